@@ -1,11 +1,327 @@
-// The application shell: start-up, main loop and shut-down of one run.
+// The application shell: start-up, main loop over the three screens, and
+// shut-down of one run. The entry owns every long-lived object of the run and
+// brings them up and down in a fixed order.
 #include "app/app.h"
 
 #include <cstdio>
+#include <memory>
+
+#include <GLFW/glfw3.h>
+
+#include "app/bmp_capture.h"
+#include "app/crash_log.h"
+#include "app/shell_state.h"
+#include "app/shell_status.h"
+#include "app/ui_setup.h"
+#include "audio/Audio.h"
+#include "backends/imgui_impl_glfw.h"
+#include "backends/imgui_impl_opengl3.h"
+#include "editors/VoxelEditor.h"
+#include "imgui.h"
+#include "render/PostFX.h"
+#include "render/Renderer.h"
+#include "render/gl.h"
+#include "replay/Replay.h"
+#include "steam/Steam.h"
+#include "steam/Workshop.h"
+#include "ui/hud/HudState.h"
+#include "ui/menus/ArsenalScreen.h"
+#include "ui/menus/MenuState.h"
+#include "world/World.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Raw key edges for the shell keys
+// ---------------------------------------------------------------------------
+// True once per press of a raw key.
+bool shellKeyPressed(GLFWwindow* window, int key) {
+    static bool down[GLFW_KEY_LAST + 1] = {};
+    const bool now = glfwGetKey(window, key) == GLFW_PRESS;
+    const bool pressed = now && !down[key];
+    down[key] = now;
+    return pressed;
+}
+
+void setMouseCaptured(GLFWwindow* window, bool captured) {
+    glfwSetInputMode(window, GLFW_CURSOR, captured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
+}
+
+// ---------------------------------------------------------------------------
+// Window creation
+// ---------------------------------------------------------------------------
+GLFWwindow* createGameWindow(int samples) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_SAMPLES, samples);
+    return glfwCreateWindow(1600, 900, "Tessaranth", nullptr, nullptr);
+}
+
+void* glProcLookup(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
+
+void printControlsBanner() {
+    std::printf(
+        "\n=== Tessaranth ===\n"
+        "WASD mover | Shift correr | Espacio saltar | Mouse mirar\n"
+        "Click izq. disparar | Click der. (mantener) agarrar objetos/cuerpos, click izq. mientras agarras = lanzar\n"
+        "Rueda: distancia de agarre | 1-9 slots de armas | Tab menu de armas (asignar slots) | N ambiente (hora, "
+        "clima)\n"
+        "Q tirar granada (mantener Q = cocinarla) | dispararle a un barril rojo = explota\n"
+        "Alt salto en plancha (moviendote) | U torreta | I barricada | M bombardeo | F4 vision nocturna | F5 tipo de "
+        "granada | O tienda (oleadas)\n"
+        "V por la espalda = muerte sigilosa | V mirando al piso = pisoton\n"
+        "F spawnear humano | Z spawnear zombie | G spawnear 5 al azar\n"
+        "V patear | E abrir/cerrar puertas | T camara lenta | Supr limpiar gore | C agacharse (corriendo: "
+        "deslizarse) | Backspace reiniciar todo | F9 grabar replay\n"
+        "F2 editor de voxels | B menu para spawnear tus modelos\n"
+        "Esc liberar mouse (Esc de nuevo = salir)\n"
+        "\n");
+}
+
+// ---------------------------------------------------------------------------
+// The long-lived objects of the run
+// ---------------------------------------------------------------------------
+struct App {
+    GLFWwindow* window = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<PostFX> postfx;
+    std::unique_ptr<Audio> audio;
+    std::unique_ptr<World> world;
+    std::unique_ptr<VoxelEditor> editor;
+    ArsenalScreen arsenal;
+    std::unique_ptr<HealthPanelState> healthPanel;
+    std::unique_ptr<PhotoMode> photoMode;
+    Replay* replay = nullptr;
+    std::unique_ptr<MenuState> menu;
+    ShellState shell;
+    RichPresenceSender presence;
+    bool platformRunning = false;
+};
+
+void frameEnd(App& app, bool rebind, bool presence, bool title, float dt, int fbWidth, int fbHeight) {
+    ShellState& s = app.shell;
+    (void)rebind;  // key rebind capture comes with the bindings screen
+
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+    if (!s.capturePath.empty() && fbWidth >= 1 && fbHeight >= 1) captureBmp(s.capturePath, fbWidth, fbHeight);
+
+    if (presence) {
+        PresenceInputs in;
+        in.screen = s.screen;
+        in.mapEditorOpen = app.world->isMapEditorOpen();
+        in.droneMission = app.world->isDroneMissionActive();
+        in.robotMode = app.world->isRobotMode();
+        in.godMode = app.world->isGodMode();
+        in.mapKind = app.world->mapKind();
+        app.presence.send(chooseRichPresence(in));
+    }
+    if (app.platformRunning) steam::runCallbacks();
+    Workshop::update();
+    glfwSwapBuffers(app.window);
+
+    if (title) {
+        s.titleFrames += 1;
+        s.titleTimer += double(dt);
+        if (s.titleTimer >= 0.5) {
+            TitleInputs t;
+            t.fps = double(s.titleFrames) / s.titleTimer;
+            t.weaponName = app.world->weaponName();
+            t.slowMotion = app.world->isSlowMotion();
+            t.living = app.world->livingPeopleCount();
+            t.objects = app.world->objectCount();
+            t.cubes = app.world->debrisCubeCount();
+            t.particles = app.world->particleCount();
+            char buf[256];
+            formatWindowTitle(buf, sizeof buf, t);
+            glfwSetWindowTitle(app.window, buf);
+            s.titleFrames = 0;
+            s.titleTimer = 0.0;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Screens
+// ---------------------------------------------------------------------------
+void menuScreen(App& app, float dt) {
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(app.window, &w, &h);
+    glViewport(0, 0, w, h);
+    glClearColor(0.06f, 0.06f, 0.08f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    ImGui::SetNextWindowPos(ImVec2(40, 40));
+    ImGui::Begin("##menu", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::PushFont(uiFonts().title);
+    ImGui::TextUnformatted("TESSARANTH");
+    ImGui::PopFont();
+    ImGui::End();
+
+    frameEnd(app, true, false, false, dt, w, h);
+}
+
+void gameScreen(App& app, float dt) {
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(app.window, &w, &h);
+    glViewport(0, 0, w, h);
+    glClearColor(0.55f, 0.70f, 0.90f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    frameEnd(app, true, true, true, dt, w, h);
+}
+
+void editorScreen(App& app, float dt) {
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(app.window, &w, &h);
+    glViewport(0, 0, w, h);
+    glClearColor(0.12f, 0.12f, 0.14f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    app.editor->frame(dt, w, h);
+    frameEnd(app, false, false, false, dt, w, h);
+}
+
+// ---------------------------------------------------------------------------
+// Main loop
+// ---------------------------------------------------------------------------
+void mainLoop(App& app) {
+    ShellState& s = app.shell;
+    for (;;) {
+        if (glfwWindowShouldClose(app.window)) break;
+        app.world->setMenuOverWorld((s.screen == kScreenMenu || s.pauseOpen) && app.menu->isCharacterScreen());
+        glfwPollEvents();
+        const double now = glfwGetTime();
+        const float dt = float(now - s.lastTime);
+        s.lastTime = now;
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ImGui::NewFrame();
+        const bool wantTextInput = ImGui::GetIO().WantTextInput;
+
+        app.audio->setMenuMode(s.screen == kScreenMenu);
+
+        // F2 toggles game and voxel editor; Escape also leaves the editor.
+        bool toggle = shellKeyPressed(app.window, GLFW_KEY_F2) && !wantTextInput && s.screen != kScreenMenu &&
+                      !s.pauseOpen;
+        if (s.screen == kScreenEditor && shellKeyPressed(app.window, GLFW_KEY_ESCAPE) && !wantTextInput) toggle = true;
+        if (toggle) {
+            if (s.screen == kScreenEditor && s.editorFromMenu) {
+                s.editorFromMenu = false;
+                s.screen = kScreenMenu;
+            } else {
+                s.screen = s.screen == kScreenGame ? kScreenEditor : kScreenGame;
+                s.weaponsMenuOpen = false;
+                s.spawnMenuOpen = false;
+                if (s.screen == kScreenEditor) app.editor->refreshFiles();
+                setMouseCaptured(app.window, s.screen == kScreenGame && !s.testRun);
+            }
+        }
+
+        s.capturePath.clear();
+        switch (s.screen) {
+            case kScreenEditor: editorScreen(app, dt); break;
+            case kScreenGame: gameScreen(app, dt); break;
+            default: menuScreen(app, dt); break;
+        }
+    }
+}
+
+}  // namespace
 
 int runApp(int argc, char** argv) {
     (void)argc;
     (void)argv;
-    std::puts("Tessaranth");
+    installCrashHandler();
+    // Log lines show up at once even when the output is a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    App app;
+    app.platformRunning = steam::init();
+    if (app.platformRunning) std::printf("Steam: %s\n", steam::personaName().c_str());
+
+    // Windowing library, window and context.
+    if (!glfwInit()) {
+        std::fprintf(stderr, "No se pudo iniciar GLFW\n");
+        return 1;
+    }
+    app.window = createGameWindow(4);
+    // Software and virtual displays often have no multisampled visual.
+    if (!app.window) app.window = createGameWindow(0);
+    if (!app.window) {
+        glfwTerminate();
+        std::fprintf(stderr, "No se pudo crear la ventana OpenGL 3.3\n");
+        return 1;
+    }
+    glfwMakeContextCurrent(app.window);
+    glfwSwapInterval(1);
+
+    if (!loadGlFunctions(glProcLookup)) {
+        std::fprintf(stderr, "No se pudieron cargar las funciones de OpenGL\n");
+        return 1;
+    }
+    std::printf("OpenGL: %s | %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    if (!app.shell.testRun) setMouseCaptured(app.window, true);
+    initUi(app.window);
+
+    app.renderer = std::make_unique<Renderer>();
+    if (!app.renderer->init()) {
+        app.renderer.reset();
+        std::fprintf(stderr, "Fallo al iniciar el renderer\n");
+        return 1;
+    }
+    app.postfx = std::make_unique<PostFX>();
+    app.postfx->init();
+    app.audio = std::make_unique<Audio>();
+    app.audio->init(false);
+
+    app.world = std::make_unique<World>();
+    app.world->setAudio(app.audio.get());
+    app.world->init(*app.renderer);
+    app.editor = std::make_unique<VoxelEditor>();
+    app.editor->init(*app.renderer);
+    app.editor->setAudio(app.audio.get());
+
+    printControlsBanner();
+
+    app.shell.screen = kScreenGame;
+    app.healthPanel = std::make_unique<HealthPanelState>();
+    app.photoMode = std::make_unique<PhotoMode>();
+    app.replay = &Replay::instance();
+    app.menu = std::make_unique<MenuState>();
+
+    app.world->statsEnabled = !app.shell.testRun;
+    if (!app.shell.testRun) app.shell.screen = kScreenMenu;
+
+    app.shell.lastTime = glfwGetTime();
+    mainLoop(app);
+
+    // Shut-down, in order.
+    app.world->saveStats();
+    app.editor->close();
+    app.world->shutdown();
+    shutdownUi();
+    Workshop::shutdown();
+    app.renderer->shutdown();
+    glfwDestroyWindow(app.window);
+    glfwTerminate();
+    if (app.platformRunning) {
+        steam::shutdown();
+        app.platformRunning = false;
+    }
+    app.menu.reset();
+    app.photoMode.reset();
+    app.healthPanel.reset();
+    app.editor.reset();
+    app.world.reset();
+    app.audio.reset();
+    app.postfx.reset();
+    app.renderer.reset();
     return 0;
 }

@@ -1,0 +1,140 @@
+// UI set-up and fonts. See ui_setup.h.
+//
+// Fonts are looked up in the game's own font folders first; where the game
+// ships none, the same faces installed by the system's font packages are used
+// (Bebas Neue, Roboto Condensed, DejaVu Sans as the system UI font). The
+// Cyrillic face merged into Bebas Neue titles is Roboto Condensed when no
+// dedicated Cyrillic title face is present, so Russian titles keep letters.
+#include "app/ui_setup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/asset_folders.h"
+#include "backends/imgui_impl_glfw.h"
+#include "backends/imgui_impl_opengl3.h"
+#include "imgui.h"
+
+namespace {
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// System packages ship some faces under other file names.
+struct SystemFont {
+    const char* gameName;
+    const char* systemPath;
+};
+const SystemFont kSystemFonts[] = {
+    {"BebasNeue-Regular.ttf", "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf"},
+    {"BebasNeue-Regular.ttf", "/usr/share/fonts/truetype/bebas-neue/BebasNeue-Regular.ttf"},
+    {"RobotoCondensed.ttf", "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf"},
+    {"RobotoCondensed.ttf", "/usr/share/fonts/truetype/roboto/hinted/RobotoCondensed-Regular.ttf"},
+    {"Oswald-SemiBold-Cyr.ttf", "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf"},
+    {"Oswald-SemiBold-Cyr.ttf", "/usr/share/fonts/truetype/roboto/hinted/RobotoCondensed-Regular.ttf"},
+};
+
+const ImWchar kCyrillicMerge[] = {0x0400, 0x04FF, 0};
+
+void setStyle() {
+    ImGui::StyleColorsDark();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 6.0f;
+    style.FrameRounding = 4.0f;
+    style.GrabRounding = 4.0f;
+    style.Colors[ImGuiCol_WindowBg].w = 0.92f;
+    style.Colors[ImGuiCol_FrameBg] = ImVec4(0.18f, 0.18f, 0.20f, 0.90f);
+    style.Colors[ImGuiCol_CheckMark] = ImVec4(0.95f, 0.35f, 0.25f, 1.00f);
+    style.Colors[ImGuiCol_SliderGrab] = ImVec4(0.85f, 0.25f, 0.18f, 1.00f);
+    style.Colors[ImGuiCol_Button] = ImVec4(0.45f, 0.12f, 0.10f, 0.80f);
+    style.Colors[ImGuiCol_ButtonHovered] = ImVec4(0.65f, 0.18f, 0.14f, 1.00f);
+    style.Colors[ImGuiCol_Header] = ImVec4(0.55f, 0.12f, 0.10f, 0.70f);
+    style.Colors[ImGuiCol_HeaderHovered] = ImVec4(0.70f, 0.16f, 0.12f, 0.80f);
+}
+
+}  // namespace
+
+UiFonts& uiFonts() {
+    static UiFonts fonts;
+    return fonts;
+}
+
+std::vector<std::string> fontFolders() {
+    std::vector<std::string> folders = {"assets/fonts/", "../assets/fonts/"};
+    const std::vector<std::string> candidates = assetCandidates();
+    if (candidates.size() > 2 && !candidates[2].empty()) folders.push_back(candidates[2] + "/fonts/");
+    return folders;
+}
+
+std::vector<std::string> baseFontCandidates() {
+    return {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf"};
+}
+
+FontLoader::FontLoader(ImFontAtlas* atlas, std::vector<std::string> folders)
+    : atlas_(atlas), folders_(std::move(folders)) {}
+
+std::string FontLoader::find(const std::string& fileName) const {
+    for (const std::string& folder : folders_) {
+        if (fileExists(folder + fileName)) return folder + fileName;
+    }
+    for (const SystemFont& font : kSystemFonts) {
+        if (fileName == font.gameName && fileExists(font.systemPath)) return font.systemPath;
+    }
+    return {};
+}
+
+ImFont* FontLoader::load(const std::string& fileName, float sizePixels) {
+    const std::string path = find(fileName);
+    if (path.empty()) return nullptr;
+    const bool bebas = fileName.find("Bebas") != std::string::npos;
+    const ImWchar* ranges = bebas ? atlas_->GetGlyphRangesDefault() : atlas_->GetGlyphRangesCyrillic();
+    ImFont* font = atlas_->AddFontFromFileTTF(path.c_str(), sizePixels, nullptr, ranges);
+    if (!font || !bebas) return font;
+
+    const std::string cyr = find("Oswald-SemiBold-Cyr.ttf");
+    if (!cyr.empty()) {
+        ImFontConfig merge;
+        merge.MergeMode = true;
+        atlas_->AddFontFromFileTTF(cyr.c_str(), 0.864f * sizePixels, &merge, kCyrillicMerge);
+    }
+    return font;
+}
+
+void initUi(GLFWwindow* window) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+
+    for (const std::string& path : baseFontCandidates()) {
+        if (!fileExists(path)) continue;
+        io.Fonts->AddFontFromFileTTF(path.c_str(), 18.0f, nullptr, io.Fonts->GetGlyphRangesCyrillic());
+        break;
+    }
+    if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
+    ImFont* base = io.Fonts->Fonts[0];
+
+    FontLoader loader(io.Fonts, fontFolders());
+    UiFonts& fonts = uiFonts();
+    fonts.title = loader.load("BebasNeue-Regular.ttf", 72.0f);
+    fonts.heading = loader.load("BebasNeue-Regular.ttf", 40.0f);
+    fonts.body = loader.load("RobotoCondensed.ttf", 24.0f);
+    fonts.small = loader.load("RobotoCondensed.ttf", 18.0f);
+    if (!fonts.title) fonts.title = base;
+    if (!fonts.heading) fonts.heading = base;
+    if (!fonts.body) fonts.body = base;
+    if (!fonts.small) fonts.small = base;
+
+    setStyle();
+    ImGui_ImplGlfw_InitForOpenGL(window, true);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+}
+
+void shutdownUi() {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    uiFonts() = UiFonts{};
+}
