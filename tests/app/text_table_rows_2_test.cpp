@@ -129,6 +129,33 @@ TEST(TextTableSecondHalf, TranslationsKeepPlaceholdersLineBreaksAndEdgeSpaces) {
     }
 }
 
+// Key hints written for the default bindings are rewritten to the live keys
+// after translation, by literal match; a translation that reworded one (say
+// "[SPACE]" as a local word) would keep naming the default key after a rebind.
+std::vector<size_t> keyHintCounts(std::string_view s) {
+    static constexpr std::string_view kHints[] = {"[E]", "(E)", "[V]", "[R]", "[M]",   "[U]",  "[I]",
+                                                  "[O]", "[C]", "[W/S]", "[A/D]", "F = ", "Q = "};
+    auto count = [s](std::string_view pattern) {
+        size_t n = 0;
+        for (size_t at = s.find(pattern); at != std::string_view::npos; at = s.find(pattern, at + pattern.size())) ++n;
+        return n;
+    };
+    std::vector<size_t> out;
+    for (std::string_view hint : kHints) out.push_back(count(hint));
+    out.push_back(count("[ESPACIO]") + count("[SPACE]"));  // both spellings name the jump key
+    return out;
+}
+
+TEST(TextTableSecondHalf, TranslationsKeepTheRebindableKeyHints) {
+    size_t rowsWithHints = 0;
+    for (size_t i = 0; i < std::size(kRows); ++i) {
+        const std::vector<size_t> es = keyHintCounts(kRows[i].text[0]);
+        for (size_t n : es) rowsWithHints += (n > 0);
+        for (int lang = 1; lang < 3; ++lang) EXPECT_EQ(keyHintCounts(kRows[i].text[lang]), es) << where(i, lang);
+    }
+    EXPECT_GT(rowsWithHints, 0u);
+}
+
 TEST(TextTableSecondHalf, TextsAreValidUtf8AndRussianIsWrittenInCyrillic) {
     for (size_t i = 0; i < std::size(kRows); ++i) {
         std::array<std::vector<uint32_t>, 3> cps;
