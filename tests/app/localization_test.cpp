@@ -104,10 +104,8 @@ TEST(TextTable, FirstFileHoldsRows1To840InOrder) {
 TEST(TextTable, TableIsBothFilesInOrder) {
     const std::span<const TextRow> table = textTable();
     ASSERT_EQ(table.size(), kFirstFile.size() + kSecondFile.size());
-    if (!kSecondFile.empty()) {
-        EXPECT_EQ(table.size(), 1696u);
-        EXPECT_STREQ(table[840].es, "menú / mapas");
-    }
+    ASSERT_EQ(table.size(), 1696u);
+    EXPECT_STREQ(table[840].es, "menú / mapas");
     for (std::size_t i = 0; i < kFirstFile.size(); ++i) EXPECT_STREQ(table[i].es, kFirstFile[i].es) << i;
 }
 
