@@ -19,6 +19,16 @@ using Appearance = std::array<int, kAppearanceCount>;
 struct Settings {
     Settings();
 
+    // Fields in the record's order; the comment of each group names its file.
+    // View and sound ("profile.ini").
+    float sensitivity = 1.0f;
+    float fov = 75.0f;  // degrees
+    float master = 1.0f;
+    float sfx = 1.0f;
+    float voices = 1.0f;
+    float music = 0.6f;
+    int gore = 2;  // 0 .. 3
+
     // Display and graphics ("settings.ini").
     bool shadows = true;
     bool vsync = true;
@@ -32,16 +42,7 @@ struct Settings {
     bool fxaa = true;
     bool wet = true;
 
-    // View and sound.
-    float sensitivity = 1.0f;
-    float fov = 75.0f;  // degrees
-    float master = 1.0f;
-    float sfx = 1.0f;
-    float voices = 1.0f;
-    float music = 0.6f;
-
-    // Gameplay.
-    int gore = 2;  // 0 .. 3
+    // Gameplay and everything below ("profile.ini").
     int weaponSkin = 0;
     int language = -1;  // -1 automatic, 0 Spanish, 1 English, 2 Russian
     int mutators = 0;   // bit mask
