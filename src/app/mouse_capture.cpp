@@ -15,14 +15,12 @@ void setCaptureFlags(MouseState& mouse, bool on) {
 }
 
 void setMouseCaptured(GLFWwindow* window, bool on) {
-    MouseState& mouse = mouseState();
-    mouse.mouseCaptured = on;
-    if (window != nullptr) {
-        glfwSetInputMode(window, GLFW_CURSOR, on ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
-        // Raw motion stays on after a release: it only matters while captured.
-        if (on && glfwRawMouseMotionSupported()) glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_TRUE);
-    }
-    setCaptureFlags(mouse, on);
+    // Flags first: any cursor event the mode change causes is the first motion.
+    setCaptureFlags(mouseState(), on);
+    if (window == nullptr) return;
+    glfwSetInputMode(window, GLFW_CURSOR, on ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
+    // Raw motion stays on after a release: it only matters while captured.
+    if (on && glfwRawMouseMotionSupported()) glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_TRUE);
 }
 
 void accumulateCursor(MouseState& mouse, double x, double y) {

@@ -6,6 +6,7 @@
 
 #include "app/input_actions.h"
 #include "app/key_names.h"
+#include "app/localization.h"
 #include "app/mouse_capture.h"
 
 namespace {
@@ -68,6 +69,7 @@ TEST_F(GlfwInputTest, EveryCodeCanBeQueriedWithoutGlfwErrors) {
 }
 
 TEST_F(GlfwInputTest, LayoutNamesPrintableKeysOnly) {
+    setLanguage(0);
     setKeyNameProvider(layoutKeyName);
     EXPECT_EQ(layoutKeyName(GLFW_KEY_SPACE), nullptr);
     EXPECT_EQ(layoutKeyName(GLFW_KEY_F11), nullptr);

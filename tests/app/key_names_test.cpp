@@ -6,12 +6,14 @@
 
 #include "app/input_actions.h"
 #include "app/key_names.h"
+#include "app/localization.h"
 
 namespace {
 
 class KeyNamesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setLanguage(0);  // the expected names are the Spanish ones
         setKeyNameProvider(nullptr);
         resetBindings(liveBindings());
     }
