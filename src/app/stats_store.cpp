@@ -1,0 +1,107 @@
+// Named counters and their counter file.
+#include "app/stats_store.h"
+
+#include <cstdio>
+
+#include "app/text_files.h"
+
+namespace {
+
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+bool isLeadingSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Longest line of a valid file: a full name, "=", a "%.6g" number.
+constexpr size_t kMaxLineLength = 256;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Names
+// ---------------------------------------------------------------------------
+bool StatsStore::isWritableName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxNameLength) return false;
+    if (isLeadingSpace(static_cast<unsigned char>(name[0]))) return false;
+    for (const char c : name) {
+        if (c == '=' || isControl(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+std::string StatsStore::writableName(std::string_view name) {
+    size_t start = 0;
+    while (start < name.size() && isLeadingSpace(static_cast<unsigned char>(name[start]))) ++start;
+    std::string result(name.substr(start));
+    for (char& c : result) {
+        if (c == '=' || isControl(static_cast<unsigned char>(c))) c = '_';
+    }
+    if (result.size() > kMaxNameLength) {
+        // Cut at a character boundary so a UTF-8 name stays valid.
+        size_t cut = kMaxNameLength;
+        while (cut > 0 && (static_cast<unsigned char>(result[cut]) & 0xC0) == 0x80) --cut;
+        result.resize(cut);
+    }
+    if (result.empty()) result.push_back('_');
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Counters
+// ---------------------------------------------------------------------------
+double& StatsStore::slot(std::string_view name) {
+    if (!isWritableName(name)) return counters_[writableName(name)];
+    const auto found = counters_.find(name);
+    if (found != counters_.end()) return found->second;
+    return counters_.emplace(std::string(name), 0.0).first->second;
+}
+
+double StatsStore::get(std::string_view name) const {
+    auto found = counters_.find(name);
+    if (found == counters_.end() && !isWritableName(name)) found = counters_.find(writableName(name));
+    return found != counters_.end() ? found->second : 0.0;
+}
+
+bool StatsStore::has(std::string_view name) const {
+    if (counters_.find(name) != counters_.end()) return true;
+    return !isWritableName(name) && counters_.find(writableName(name)) != counters_.end();
+}
+
+void StatsStore::add(std::string_view name, double value) {
+    slot(name) += value;
+    dirty_ = true;
+}
+
+void StatsStore::set(std::string_view name, double value) {
+    slot(name) = value;
+    dirty_ = true;
+}
+
+// ---------------------------------------------------------------------------
+// Counter file
+// ---------------------------------------------------------------------------
+bool StatsStore::load(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return false;
+    // A damaged line is skipped and the counters after it still load: the
+    // next save rewrites the whole file, and stopping here would erase them.
+    LineReader reader(file, kMaxLineLength);
+    std::string_view line;
+    bool overlong = false;
+    while (reader.next(line, overlong)) {
+        std::string_view name;
+        double value = 0.0;
+        if (overlong || !parseKeyValueLine(line, kMaxNameLength, name, value)) continue;
+        slot(name) = value;
+    }
+    std::fclose(file);
+    dirty_ = false;
+    return true;
+}
+
+bool StatsStore::save(const std::string& path) {
+    AtomicFileWriter writer(path);
+    if (!writer.open()) return false;
+    for (const auto& [name, value] : counters_) std::fprintf(writer.stream(), "%s=%.6g\n", name.c_str(), value);
+    if (!writer.commit()) return false;
+    dirty_ = false;
+    return true;
+}

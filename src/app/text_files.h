@@ -1,0 +1,51 @@
+// Plain "key=value" text files: a line reader that never trusts the file (any
+// length, any byte) and a writer that replaces a file atomically, through a
+// temporary file beside it renamed over the old one, so a crash or a full disk
+// during a save leaves the previous file whole.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// Reads a text file one line at a time. Lines longer than the limit are
+// reported as overlong (their text cut) instead of growing a buffer.
+class LineReader {
+public:
+    LineReader(std::FILE* file, size_t maxLineLength);
+    // The next line without its "\n"; false at the end of the file.
+    bool next(std::string_view& line, bool& overlong);
+
+private:
+    std::FILE* file_ = nullptr;
+    size_t maxLineLength_ = 0;
+    std::string line_;
+};
+
+// One "key=value" line in the option and counter formats: white space before
+// the key is skipped, the key runs up to the first "=" (1 .. maxKeyLength
+// bytes), the value is a finite number (text after it is ignored). False for
+// any other line.
+bool parseKeyValueLine(std::string_view line, size_t maxKeyLength, std::string_view& key, double& value);
+
+// Writes a file whole or not at all.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::string path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Opens the temporary file; false when it cannot be created.
+    bool open();
+    std::FILE* stream() { return file_; }
+    // Flushes, syncs and renames the temporary over the target; on any error
+    // the temporary is removed, the target is untouched and false returned.
+    bool commit();
+
+private:
+    void discard();
+
+    std::string path_;
+    std::string tempPath_;
+    std::FILE* file_ = nullptr;
+};

@@ -1,0 +1,166 @@
+// A deterministic fuzz loop over the option-file and counter-file readers:
+// random bytes, random lines built from the files' own words, and mutations
+// of real files. No input may crash, hang or trip a sanitizer; whatever loads
+// must respect the clamps and survive a save and a load unchanged.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/stats_store.h"
+#include "app_test_support.h"
+
+namespace {
+
+const char* const kWords[] = {
+    "shadows", "vsync", "display", "fullscreen", "resW", "resH", "renderScale", "postfx", "bloom", "ssao",
+    "fxaa", "wet", "sensitivity", "fov", "master", "sfx", "voices", "music", "gore", "weaponSkin",
+    "language", "mutators", "swat0", "swat1", "swat2", "swat3", "swat", "pSkin", "pBoots", "outfit",
+    "outfit0", "outfit3", "outfit-7", "outfit4", "o", "o0_0", "o3_15", "o3_16", "o-1_2", "o2_", "o9999999999_1",
+    "robotSkin", "zombies", "controlsSeen", "damage", "immortal", "tips", "workshopNotice", "announcer",
+    "shake", "bind_", "bind_fire", "bind2_fire", "bind2_", "bind_spawn_crowd", "bind_crouch", "bajas",
+    "desafio_", "cabezas_arrancadas", "headshots",
+};
+
+const char* const kValues[] = {
+    "0", "1", "-1", "2", "3", "7", "0.5", "1e10", "-1e10", "1e400", "-1e400", "nan", "NAN", "inf",
+    "-inf", "infinity", "0x1p4", "1e-400", "2147483648", "-2147483649", "999", "1008", "1000", " 5",
+    "", "abc", "3abc", ".", "-", "+", "1.5e", "000000000000000000000000000000001",
+};
+
+const char kSeparators[] = {'=', '\n', '\r', ' ', '\t', '\0', '#', '_', '\\', '\xff'};
+
+class FuzzInput {
+public:
+    explicit FuzzInput(unsigned seed) : rng_(seed) {}
+
+    std::string next(const std::string& validFile) {
+        switch (pick(3)) {
+            case 0: return randomBytes();
+            case 1: return randomLines();
+            default: return mutate(validFile);
+        }
+    }
+
+private:
+    size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+
+    std::string randomBytes() {
+        std::string text(pick(700), '\0');
+        for (char& c : text) c = static_cast<char>(pick(256));
+        return text;
+    }
+
+    std::string randomLines() {
+        std::string text;
+        const size_t lines = pick(40);
+        for (size_t i = 0; i < lines; ++i) {
+            if (pick(8) == 0) text += kSeparators[pick(sizeof(kSeparators))];
+            text += kWords[pick(std::size(kWords))];
+            if (pick(10) != 0) text += '=';
+            text += kValues[pick(std::size(kValues))];
+            if (pick(12) == 0) text += std::string(pick(400), 'x');
+            if (pick(10) != 0) text += '\n';
+        }
+        return text;
+    }
+
+    std::string mutate(std::string text) {
+        const size_t edits = 1 + pick(8);
+        for (size_t i = 0; i < edits && !text.empty(); ++i) {
+            const size_t at = pick(text.size());
+            switch (pick(3)) {
+                case 0: text[at] = static_cast<char>(pick(256)); break;
+                case 1: text.erase(at, 1 + pick(6)); break;
+                default: text.insert(at, 1, kSeparators[pick(sizeof(kSeparators))]); break;
+            }
+        }
+        return text;
+    }
+
+    std::mt19937 rng_;
+};
+
+void expectSettingsInRange(const Settings& s) {
+    EXPECT_GE(s.display, 0);
+    EXPECT_LE(s.display, 2);
+    EXPECT_GE(s.renderScale, 0.25f);
+    EXPECT_LE(s.renderScale, 1.0f);
+    EXPECT_GE(s.gore, 0);
+    EXPECT_LE(s.gore, 3);
+    EXPECT_GE(s.damage, 0);
+    EXPECT_LE(s.damage, 1);
+    EXPECT_GE(s.shake, 0.0f);
+    EXPECT_LE(s.shake, 1.0f);
+    for (float v : {s.sensitivity, s.fov, s.master, s.sfx, s.voices, s.music}) EXPECT_TRUE(std::isfinite(v));
+}
+
+}  // namespace
+
+TEST(FileFuzz, OptionFileReadersTakeAnyInput) {
+    ScratchFolder folder;
+    Settings reference;
+    reference.outfitUsed[2] = true;
+    reference.save(folder.file("reference.ini"));
+    const std::string validDisplay = readText(folder.file("reference.ini"));
+    const std::string validProfile = readText(folder.file("profile.ini"));
+
+    FuzzInput input(20261214);
+    std::filesystem::create_directory(folder.file("out"));
+    for (int round = 0; round < 1500; ++round) {
+        writeText(folder.file("settings.ini"), input.next(validDisplay));
+        writeText(folder.file("profile.ini"), input.next(validProfile));
+        Settings s;
+        ASSERT_TRUE(s.load(folder.file("settings.ini")));
+        expectSettingsInRange(s);
+        if (round % 10 != 0) continue;
+
+        // What loaded is stable: saved and loaded again, then saved again, the
+        // files are identical.
+        ASSERT_TRUE(s.save(folder.file("out/settings.ini")));
+        const std::string firstDisplay = readText(folder.file("out/settings.ini"));
+        const std::string firstProfile = readText(folder.file("out/profile.ini"));
+        Settings again;
+        ASSERT_TRUE(again.load(folder.file("out/settings.ini")));
+        ASSERT_TRUE(again.save(folder.file("out/settings.ini")));
+        EXPECT_EQ(readText(folder.file("out/settings.ini")), firstDisplay) << "round " << round;
+        EXPECT_EQ(readText(folder.file("out/profile.ini")), firstProfile) << "round " << round;
+        if (HasFailure()) return;
+    }
+}
+
+TEST(FileFuzz, CounterFileReaderTakesAnyInput) {
+    ScratchFolder folder;
+    StatsStore reference;
+    reference.set("bajas", 120);
+    reference.set("cabezas_arrancadas", 1234567);
+    reference.set("desafio_katana", 1);
+    reference.set("oleada_max", 0.25);
+    reference.save(folder.file("reference.ini"));
+    const std::string valid = readText(folder.file("reference.ini"));
+
+    FuzzInput input(424242);
+    for (int round = 0; round < 1500; ++round) {
+        writeText(folder.file("stats.ini"), input.next(valid));
+        StatsStore store;
+        ASSERT_TRUE(store.load(folder.file("stats.ini")));
+        for (const auto& [name, value] : store.counters()) {
+            EXPECT_TRUE(StatsStore::isWritableName(name));
+            EXPECT_TRUE(std::isfinite(value));
+        }
+        if (round % 10 != 0) continue;
+
+        ASSERT_TRUE(store.save(folder.file("out.ini")));
+        StatsStore again;
+        ASSERT_TRUE(again.load(folder.file("out.ini")));
+        ASSERT_EQ(again.counters().size(), store.counters().size()) << "round " << round;
+        for (const auto& [name, value] : store.counters()) {
+            // "%.6g" keeps six significant digits.
+            EXPECT_NEAR(again.get(name), value, std::fabs(value) * 1e-5 + 1e-300) << name;
+        }
+        if (HasFailure()) return;
+    }
+}

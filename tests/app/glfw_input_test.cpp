@@ -1,0 +1,84 @@
+// The GLFW side of input on the virtual display: cursor capture, queries of
+// every kind of code without GLFW errors, and the layout's key names.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include "app/input_actions.h"
+#include "app/key_names.h"
+#include "app/localization.h"
+#include "app/mouse_capture.h"
+
+namespace {
+
+int gGlfwErrors = 0;
+
+class GlfwInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gGlfwErrors = 0;
+        glfwSetErrorCallback([](int, const char*) { ++gGlfwErrors; });
+        if (glfwInit() != GLFW_TRUE) GTEST_SKIP() << "no display";
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        window = glfwCreateWindow(320, 200, "Tessaranth", nullptr, nullptr);
+        if (window == nullptr) GTEST_SKIP() << "no window";
+    }
+    void TearDown() override {
+        setKeyNameProvider(nullptr);
+        if (window != nullptr) glfwDestroyWindow(window);
+        glfwTerminate();
+        glfwSetErrorCallback(nullptr);
+    }
+    GLFWwindow* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GlfwInputTest, CaptureHidesTheCursorAndReleaseShowsIt) {
+    mouseState().mouseDeltaX = 0.0;
+    setMouseCaptured(window, true);
+    EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_DISABLED);
+    EXPECT_TRUE(mouseState().mouseCaptured);
+    onCursorPos(window, 40.0, 50.0);  // first event after the change
+    onCursorPos(window, 45.0, 50.0);
+    EXPECT_EQ(mouseState().mouseDeltaX, 5.0);
+
+    setMouseCaptured(window, false);
+    EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+    EXPECT_FALSE(mouseState().mouseCaptured);
+    onScroll(window, 3.0, 1.0);
+    EXPECT_FLOAT_EQ(mouseState().scrollDelta, 1.0f);
+    EXPECT_EQ(gGlfwErrors, 0);
+}
+
+TEST_F(GlfwInputTest, EveryCodeCanBeQueriedWithoutGlfwErrors) {
+    ActionState state;
+    KeyLatch latch;
+    resetBindings(liveBindings());
+    liveBindings()[42] = {349, 1008};
+    updateActions(state, window);
+    for (int i = 0; i < kActionCount; ++i) EXPECT_FALSE(actionDown(state, i)) << i;
+    for (int code : {-5, 0, 31, 32, 348, 349, 999, 1000, 1007, 1008, 70000}) {
+        EXPECT_FALSE(isBindingDown(window, code)) << code;
+        EXPECT_FALSE(keyPressed(latch, window, code)) << code;
+    }
+    for (int button : {-1, 0, 7, 8}) EXPECT_FALSE(mouseButtonPressed(latch, window, button));
+    EXPECT_EQ(gGlfwErrors, 0);
+    resetBindings(liveBindings());
+}
+
+TEST_F(GlfwInputTest, LayoutNamesPrintableKeysOnly) {
+    setLanguage(0);
+    setKeyNameProvider(layoutKeyName);
+    EXPECT_EQ(layoutKeyName(GLFW_KEY_SPACE), nullptr);
+    EXPECT_EQ(layoutKeyName(GLFW_KEY_F11), nullptr);
+    EXPECT_EQ(keyName(GLFW_KEY_SPACE), "Espacio");
+    EXPECT_EQ(keyName(GLFW_KEY_F11), "F11");
+    EXPECT_EQ(keyName(GLFW_KEY_KP_ENTER), "#335");
+    // The virtual display's layout names letters in lower case; the name shown is upper case.
+    const char* a = layoutKeyName(GLFW_KEY_A);
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a, "a");
+    EXPECT_EQ(keyName(GLFW_KEY_A), "A");
+}
