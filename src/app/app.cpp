@@ -10,6 +10,14 @@
 
 #include "app/bmp_capture.h"
 #include "app/crash_log.h"
+#include "app/display_modes.h"
+#include "app/input_actions.h"
+#include "app/key_names.h"
+#include "app/localization.h"
+#include "app/mouse_capture.h"
+#include "app/rebind_capture.h"
+#include "app/settings.h"
+#include "app/settings_apply.h"
 #include "app/shell_state.h"
 #include "app/shell_status.h"
 #include "app/ui_setup.h"
@@ -30,22 +38,6 @@
 #include "world/World.h"
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// Raw key edges for the shell keys
-// ---------------------------------------------------------------------------
-// True once per press of a raw key.
-bool shellKeyPressed(GLFWwindow* window, int key) {
-    static bool down[GLFW_KEY_LAST + 1] = {};
-    const bool now = glfwGetKey(window, key) == GLFW_PRESS;
-    const bool pressed = now && !down[key];
-    down[key] = now;
-    return pressed;
-}
-
-void setMouseCaptured(GLFWwindow* window, bool captured) {
-    glfwSetInputMode(window, GLFW_CURSOR, captured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
-}
 
 // ---------------------------------------------------------------------------
 // Window creation
@@ -96,6 +88,11 @@ struct App {
     std::unique_ptr<PhotoMode> photoMode;
     Replay* replay = nullptr;
     std::unique_ptr<MenuState> menu;
+    Settings settings;
+    std::unique_ptr<ApplyUserSettings> applyUserSettings;
+    RebindContext rebind;
+    KeyLatch latch;
+    ActionState actions;
     ShellState shell;
     RichPresenceSender presence;
     bool platformRunning = false;
@@ -103,7 +100,7 @@ struct App {
 
 void frameEnd(App& app, bool rebind, bool presence, bool title, float dt, int fbWidth, int fbHeight) {
     ShellState& s = app.shell;
-    (void)rebind;  // key rebind capture comes with the bindings screen
+    if (rebind) captureRebind(app.rebind, app.window);
 
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -206,9 +203,11 @@ void mainLoop(App& app) {
         app.audio->setMenuMode(s.screen == kScreenMenu);
 
         // F2 toggles game and voxel editor; Escape also leaves the editor.
-        bool toggle = shellKeyPressed(app.window, GLFW_KEY_F2) && !wantTextInput && s.screen != kScreenMenu &&
+        bool toggle = keyPressed(app.latch, app.window, GLFW_KEY_F2) && !wantTextInput && s.screen != kScreenMenu &&
                       !s.pauseOpen;
-        if (s.screen == kScreenEditor && shellKeyPressed(app.window, GLFW_KEY_ESCAPE) && !wantTextInput) toggle = true;
+        if (s.screen == kScreenEditor && keyPressed(app.latch, app.window, GLFW_KEY_ESCAPE) && !wantTextInput) {
+            toggle = true;
+        }
         if (toggle) {
             if (s.screen == kScreenEditor && s.editorFromMenu) {
                 s.editorFromMenu = false;
@@ -258,6 +257,7 @@ int runApp(int argc, char** argv) {
         return 1;
     }
     glfwMakeContextCurrent(app.window);
+    desktopMode();  // remembers the desktop as first seen, before any mode change
     glfwSwapInterval(1);
 
     if (!loadGlFunctions(glProcLookup)) {
@@ -267,7 +267,9 @@ int runApp(int argc, char** argv) {
     std::printf("OpenGL: %s | %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-    if (!app.shell.testRun) setMouseCaptured(app.window, true);
+    glfwSetCursorPosCallback(app.window, onCursorPos);
+    glfwSetScrollCallback(app.window, onScroll);
+    setMouseCaptured(app.window, !app.shell.testRun);
     initUi(app.window);
 
     app.renderer = std::make_unique<Renderer>();
@@ -290,15 +292,36 @@ int runApp(int argc, char** argv) {
 
     printControlsBanner();
 
+    // Settings, then the command line's language, then the first apply.
+    app.settings.load("settings.ini");
+    SettingsTargets targets;
+    targets.applyToWorld = [](const Settings& settings) { setLanguage(resolveLanguage(settings.language)); };
+    targets.setVolumes = [&app](float master, float effects, float voices, float music) {
+        app.audio->setVolumes(master, effects, voices, music);
+    };
+    targets.window = app.window;
+    targets.testRun = app.shell.testRun;
+    app.applyUserSettings = std::make_unique<ApplyUserSettings>(app.settings, std::move(targets));
+    (*app.applyUserSettings)();
+
     app.shell.screen = kScreenGame;
     app.healthPanel = std::make_unique<HealthPanelState>();
     app.photoMode = std::make_unique<PhotoMode>();
     app.replay = &Replay::instance();
     app.menu = std::make_unique<MenuState>();
+    app.rebind.rebindAction = &app.menu->rebindAction;
+    app.rebind.rebindSlot = &app.menu->rebindSlot;
+    app.rebind.settings = &app.settings;
+    app.rebind.apply = [&app] { (*app.applyUserSettings)(); };
+    app.rebind.settingsPath = "settings.ini";
 
     app.world->statsEnabled = !app.shell.testRun;
+    (*app.applyUserSettings)();
     if (!app.shell.testRun) app.shell.screen = kScreenMenu;
 
+    app.latch.clear();
+    app.actions.clear();
+    setKeyNameProvider(layoutKeyName);
     app.shell.lastTime = glfwGetTime();
     mainLoop(app);
 

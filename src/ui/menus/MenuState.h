@@ -4,4 +4,8 @@
 class MenuState {
 public:
     bool isCharacterScreen() const { return false; }
+
+    // The binding slot the options screen is capturing a key for (-1 none).
+    int rebindAction = -1;
+    int rebindSlot = 0;
 };
