@@ -25,8 +25,10 @@ struct RunResult {
     std::vector<StartMapCall> startCalls;
 };
 
-// An uncompressed 24-bit BMP of a small gradient that changes with the frame.
+// An uncompressed 24-bit BMP of a small gradient that changes with the frame; a
+// path ending in "vacia.bmp" gets one flat colour, for the runner's blank check.
 inline bool writeBmp(const std::string& path, int frame) {
+    const bool flat = path.size() >= 9 && path.compare(path.size() - 9, 9, "vacia.bmp") == 0;
     const int width = 32;
     const int height = 18;
     const int stride = (width * 3 + 3) / 4 * 4;
@@ -48,9 +50,9 @@ inline bool writeBmp(const std::string& path, int frame) {
     std::vector<std::uint8_t> row(static_cast<std::size_t>(stride), 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            row[static_cast<std::size_t>(x * 3 + 0)] = static_cast<std::uint8_t>(x * 8);
-            row[static_cast<std::size_t>(x * 3 + 1)] = static_cast<std::uint8_t>(y * 14);
-            row[static_cast<std::size_t>(x * 3 + 2)] = static_cast<std::uint8_t>(frame);
+            row[static_cast<std::size_t>(x * 3 + 0)] = static_cast<std::uint8_t>(flat ? 90 : x * 8);
+            row[static_cast<std::size_t>(x * 3 + 1)] = static_cast<std::uint8_t>(flat ? 90 : y * 14);
+            row[static_cast<std::size_t>(x * 3 + 2)] = static_cast<std::uint8_t>(flat ? 90 : frame);
         }
         ok = ok && std::fwrite(row.data(), 1, row.size(), file) == row.size();
     }

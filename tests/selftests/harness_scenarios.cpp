@@ -47,6 +47,15 @@ bool harnessLostShot(ScenarioContext& ctx) {
     return crossed(0.1);
 }
 
+// Asks for one flat-coloured picture, then closes.
+bool harnessBlankShot(ScenarioContext& ctx) {
+    static ScriptClock clock;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    if (crossed(0.0)) *ctx.capturePath = *ctx.outDir + "/vacia.bmp";
+    return crossed(0.1);
+}
+
 // Never ends: the runner's timeout has to stop it.
 bool harnessHang(ScenarioContext&) { return false; }
 
@@ -54,6 +63,7 @@ const bool kRegistered[] = {
     registerScenarioTest("--harnesstest", 2, harnessTest),
     registerScenarioTest("--harnessmenu", -1, harnessMenu),
     registerScenarioTest("--harnesslostshot", 2, harnessLostShot),
+    registerScenarioTest("--harnessblank", 2, harnessBlankShot),
     registerScenarioTest("--harnesshang", 2, harnessHang),
 };
 
