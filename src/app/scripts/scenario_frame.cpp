@@ -255,7 +255,7 @@ bool ScenarioRunner::runGameScreen(ScenarioFrameContext& frame) {
 }
 
 bool ScenarioRunner::runMenuScreen(ScenarioFrameContext& frame) {
-    if (registered_ == nullptr || registered_->mapKind >= 0) return false;
+    if (!hasMenuTest()) return false;
     ScenarioContext ctx = frame.scenario;
     return registered_->script(ctx);
 }

@@ -124,6 +124,8 @@ public:
     bool runGameScreen(ScenarioFrameContext& frame);
     // The registered test of a negative map kind, over the main menu.
     bool runMenuScreen(ScenarioFrameContext& frame);
+    // Such a test drives the menus alone: the shell discards the main menu's result.
+    bool hasMenuTest() const { return registered_ != nullptr && registered_->mapKind < 0; }
 
     // After the frame's capture: a picture that could not be written fails the run.
     void noteCapture(const std::string& path, bool written);

@@ -119,6 +119,8 @@ TEST(ScenarioRunner, MenuTestRunsOnlyOnTheMenuScreen) {
     const CommandLine cl = parse({"--frame-menu", "o"});
     ScenarioRunner runner(cl, kTestScripts);
     EXPECT_TRUE(runner.blocks().empty());
+    EXPECT_TRUE(runner.hasMenuTest());
+    EXPECT_FALSE(ScenarioRunner(parse({"--frame-map"}), kTestScripts).hasMenuTest());
     ScenarioFrameContext frame;
     frameLog().clear();
     EXPECT_FALSE(runner.runGameScreen(frame));
