@@ -233,7 +233,7 @@ void ScenarioRunner::addBlock(ScriptFlagId flag, std::span<const InlineScriptEnt
     // until someone closes the window.
     if (block.script == nullptr) {
         const std::string name(flag.name());
-        std::fprintf(stderr, "Esta prueba no tiene guion en esta version: %s\n", name.c_str());
+        std::fprintf(stderr, "Esta prueba no tiene guion en esta versión: %s\n", name.c_str());
     }
     blocks_[blockCount_++] = block;
 }

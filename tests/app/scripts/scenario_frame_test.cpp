@@ -133,7 +133,7 @@ TEST(ScenarioRunner, SelectedFlagWithoutAScriptIsReported) {
     const CommandLine cl = parse({"--firetest", "o"});
     testing::internal::CaptureStderr();
     ScenarioRunner runner(cl, kTestScripts);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Esta prueba no tiene guion en esta version: --firetest\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Esta prueba no tiene guion en esta versión: --firetest\n");
     ASSERT_EQ(runner.blocks().size(), 1u);
     EXPECT_EQ(flagName(runner.blocks()[0].flag), "--firetest");
     ScenarioFrameContext frame;
