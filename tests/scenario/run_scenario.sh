@@ -47,6 +47,7 @@ if [ "$full" -eq 1 ] && [ "${TS_SCENARIO_FULL:-}" != 1 ]; then
   exit 77
 fi
 
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 failures=0
 fail() { echo "FALLO: $*"; failures=$((failures + 1)); }
 
@@ -57,6 +58,10 @@ if [ -n "$assets" ] && [ -d "$assets" ]; then ln -s -- "$assets" assets; fi
 
 export ALSOFT_DRIVERS=null
 export TS_FIXED_STEP=1
+# Leaks inside the system's graphics and audio libraries are not the game's.
+if [ -z "${LSAN_OPTIONS:-}" ] && [ -f "$repo/scripts/lsan.supp" ]; then
+  export LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp:print_suppressions=0"
+fi
 launcher=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   launcher=(xvfb-run -a -s "-screen 0 1920x1080x24")
