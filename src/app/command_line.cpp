@@ -1,0 +1,108 @@
+// Command-line passes: see command_line.h for the order the shell acts on them.
+#include "app/command_line.h"
+
+#include "selftests/scenario_registry.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+int findScriptFlag(std::string_view arg) {
+    for (std::size_t i = 0; i < kScriptFlagCount; ++i) {
+        if (kScriptFlagNames[i] == arg) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool ScriptFlags::any() const {
+    for (const bool flag : on) {
+        if (flag) return true;
+    }
+    return false;
+}
+
+namespace {
+
+int languageFromArgument(std::string_view value) {
+    if (value == "en") return 1;
+    if (value == "ru") return 2;
+    return 0;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    CommandLine cl;
+    if (argv == nullptr || argc < 1) return cl;
+    const auto arg = [argv](int i) { return std::string_view(argv[i] != nullptr ? argv[i] : ""); };
+
+    // Pass 1: the flag needs a folder after it, so its last possible place is argc - 2.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (arg(i) != "--exportguns") continue;
+        cl.exportGuns = true;
+        cl.exportDir = arg(i + 1);
+        break;
+    }
+
+    // Pass 2.
+    for (int i = 1; i < argc; ++i) {
+        if (arg(i) == "--audiotest") {
+            cl.audioTest = true;
+            break;
+        }
+    }
+
+    // Pass 3.
+    for (int i = 1; i < argc; ++i) {
+        if (arg(i) == "--waves") cl.waves = true;
+    }
+
+    // Pass 4: registered tests; the last one named wins, each takes the next argument as folder.
+    for (int i = 1; i < argc; ++i) {
+        const ScenarioTest* test = findScenarioTest(arg(i));
+        if (test == nullptr) continue;
+        cl.registered = test;
+        if (i + 1 < argc) cl.outDir = arg(i + 1);
+    }
+
+    // Pass 5: script flags, after pass 4 so their folder wins wherever they stand.
+    // The folder argument is not skipped: it may be a flag itself and count as one.
+    for (int i = 1; i < argc; ++i) {
+        const int flag = findScriptFlag(arg(i));
+        if (flag < 0) continue;
+        cl.scripts.set(ScriptFlagId::fromIndex(flag));
+        if (i + 1 < argc) cl.outDir = arg(i + 1);
+    }
+    if (cl.scripts.has("--robotcity")) cl.scripts.set("--robottest");
+
+    // Pass 6.
+    cl.testRun = cl.scripts.any() || cl.registered != nullptr;
+
+    // "--lang" pass: needs a value after it; the last one wins.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (arg(i) == "--lang") cl.lang = languageFromArgument(arg(i + 1));
+    }
+
+    // "--gunpreview <folder> <weapon>": the weapon is two places after the flag.
+    for (int i = 1; i + 2 < argc; ++i) {
+        if (arg(i) == "--gunpreview") cl.gunPreviewWeapon = arg(i + 2);
+    }
+    return cl;
+}
+
+bool ensureOutputFolder(const std::string& dir) {
+    if (dir.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return std::filesystem::is_directory(dir, ec);
+}
+
+bool prepareTestRun(const CommandLine& cl) {
+    if (!cl.testRun) return true;
+    // Every script line must reach the output at once and in order with the shell's own.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (ensureOutputFolder(cl.outDir)) return true;
+    std::fprintf(stderr, "No se pudo crear la carpeta de salida: %s\n", cl.outDir.c_str());
+    return false;
+}

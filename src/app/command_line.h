@@ -1,0 +1,58 @@
+// What the command line makes of a run, read as a pure function of argv.
+//
+// The shell calls `parseCommandLine` once at start-up and then acts on the record
+// in this order: the two run-and-exit tools (`exportGuns`, then `audioTest`), the
+// test-run preparation (`prepareTestRun`: unbuffered output and the output folder),
+// and, once the settings are loaded, `lang` when it is not -1.
+//
+// The passes read the whole argument list each, in a fixed order, and a later pass
+// never undoes what an earlier one decided; flags are compared with whole arguments,
+// exactly; anything no pass knows is ignored.
+#pragma once
+
+#include "app/script_flags.h"
+
+#include <string>
+
+struct ScenarioTest;
+
+struct CommandLine {
+    // Pass 1: "--exportguns <folder>" writes the built-in weapons and exits.
+    bool exportGuns = false;
+    std::string exportDir;
+
+    // Pass 2: "--audiotest" prints a loudness check and exits.
+    bool audioTest = false;
+
+    // Pass 3: "--waves" starts the World in wave mode (not a test run by itself).
+    bool waves = false;
+
+    // Pass 4: the last argument naming a registered scenario test.
+    const ScenarioTest* registered = nullptr;
+
+    // Pass 5: the inline script flags ("--robotcity" also sets "--robottest").
+    ScriptFlags scripts;
+
+    // Passes 4 and 5: the argument after the last recognised test flag.
+    std::string outDir = ".";
+
+    // Pass 6: any script flag or a registered test.
+    bool testRun = false;
+
+    // "--lang" pass: -1 when not given (the loaded setting stays), else
+    // 0 Spanish, 1 English ("en"), 2 Russian ("ru"); the last one wins.
+    int lang = -1;
+
+    // "--gunpreview <folder> <weapon>": the weapon name, empty when not given.
+    std::string gunPreviewWeapon;
+};
+
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// Test runs only: standard output without any buffering, then the output folder
+// created with its missing parents. Returns false when the folder cannot be made
+// (reported on standard error; the run goes on and its captures will fail).
+bool prepareTestRun(const CommandLine& cl);
+
+// Creates `dir` and its missing parents; true when it exists as a folder afterwards.
+bool ensureOutputFolder(const std::string& dir);

@@ -1,0 +1,14 @@
+// The shell's inline scenario scripts, one row each: flag and per-frame script.
+//
+// A feature adds its script here (its file under app/scripts/); the row is also what
+// links that file into the program. The order of the rows does not matter: the
+// frame runs the blocks in the fixed order of scenario_frame.cpp.
+#include "app/scripts/scenario_frame.h"
+
+namespace {
+
+const std::array<InlineScriptEntry, 0> kInlineScripts = {};
+
+}  // namespace
+
+std::span<const InlineScriptEntry> inlineScripts() { return kInlineScripts; }

@@ -1,0 +1,18 @@
+// The game's registered scenario tests, one row each: flag, map kind, script.
+//
+// A feature adds its test here (and its script file under selftests/scripts/).
+// Listing the script by name is what links its file into the program: a file that
+// only registered itself from a static initialiser would be left out of the static
+// library's link, and its flag would silently not exist.
+#include "selftests/scenario_registry.h"
+
+#include <array>
+
+namespace {
+
+// Rows in the order the tests are documented; flags must be distinct.
+const std::array<ScenarioTest, 0> kBuiltInTests = {};
+
+}  // namespace
+
+std::span<const ScenarioTest> builtInScenarioTests() { return kBuiltInTests; }

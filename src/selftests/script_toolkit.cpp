@@ -1,0 +1,108 @@
+// Screenshot namers, god-camera key latches and pose / camera measures of the scripts.
+#include "selftests/script_toolkit.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cmath>
+#include <cstdio>
+
+// ---------------------------------------------------------------------------
+// Screenshot namers
+// ---------------------------------------------------------------------------
+
+void ShotNamer::operator()(std::string_view name) const {
+    capturePath_ = outDir_;
+    capturePath_ += prefix_;
+    capturePath_ += std::to_string(counter_);
+    capturePath_ += '_';
+    capturePath_ += name;
+    capturePath_ += ".bmp";
+    ++counter_;
+}
+
+void ShotNamer::operator()() const {
+    capturePath_ = outDir_;
+    capturePath_ += prefix_;
+    capturePath_ += std::to_string(counter_);
+    capturePath_ += ".bmp";
+    ++counter_;
+}
+
+ShotNamer godShot(std::string& capturePath, const std::string& outDir) {
+    static int counter = 0;
+    return ShotNamer(capturePath, outDir, "/god", counter);
+}
+
+// ---------------------------------------------------------------------------
+// Key latches
+// ---------------------------------------------------------------------------
+
+bool KeyPressLatch::pressed(int code, bool down) {
+    if (code < 0 || code >= static_cast<int>(wasDown_.size())) return false;
+    bool& was = wasDown_[static_cast<std::size_t>(code)];
+    const bool edge = down && !was;
+    was = down;
+    return edge;
+}
+
+namespace {
+
+KeyPressLatch& godLatches() {
+    static KeyPressLatch latches;
+    return latches;
+}
+
+bool keyDown(GLFWwindow* window, int key) {
+    if (window == nullptr || key < 0 || key > GLFW_KEY_LAST) return false;
+    return glfwGetKey(window, key) == GLFW_PRESS;
+}
+
+}  // namespace
+
+float godKeyAxis(GLFWwindow* window, int key) { return keyDown(window, key) ? 1.0f : 0.0f; }
+
+bool godKeyPressed(GLFWwindow* window, int key) { return godLatches().pressed(key, keyDown(window, key)); }
+
+bool godComboPressed(int combo, bool down) {
+    if (combo < 0 || combo >= KeyPressLatch::kComboCount) return false;
+    return godLatches().comboPressed(combo, down);
+}
+
+// ---------------------------------------------------------------------------
+// Measures
+// ---------------------------------------------------------------------------
+
+PoseMeasures measurePose(const std::array<glm::vec3, 14>& parts) {
+    enum { Pelvis = 0, Chest = 2, ForearmA = 5, ForearmB = 7, ThighA = 8, ShinA = 9, ThighB = 11, ShinB = 12 };
+    const glm::vec3 side = parts[ThighA] - parts[ThighB];
+    const glm::vec3 up = parts[Chest] - parts[Pelvis];
+    const glm::vec3 across = glm::cross(side, up);
+    const float len = glm::length(across);
+    // A collapsed body has no facing; normalising would print NaN.
+    if (!(len > 1e-6f)) return {};
+    const glm::vec3 forward = across / len;
+
+    PoseMeasures m;
+    m.kneesForward = glm::dot((parts[ShinA] + parts[ShinB]) * 0.5f - parts[Pelvis], forward);
+    m.handsForward = glm::dot((parts[ForearmA] + parts[ForearmB]) * 0.5f - parts[Chest], forward);
+    return m;
+}
+
+void printPoseLine(const char* name, int pose, float tone, const PoseMeasures& m) {
+    std::printf("%s: pose=%d tono=%.2f rodillas_adelante=%.2f manos_adelante=%.2f\n", name, pose,
+                static_cast<double>(tone), static_cast<double>(m.kneesForward),
+                static_cast<double>(m.handsForward));
+}
+
+PhotoCameraAim aimPhotoCamera(const glm::vec3& eye, const glm::vec3& target, float fovDegrees) {
+    PhotoCameraAim aim;
+    aim.position = eye;
+    aim.fovDegrees = fovDegrees;
+    const glm::vec3 toward = target - eye;
+    const float len = glm::length(toward);
+    if (!(len > 1e-6f)) return aim;
+    const glm::vec3 d = toward / len;
+    aim.yaw = std::atan2(d.x, d.z);
+    aim.pitch = std::asin(glm::clamp(d.y, -1.0f, 1.0f));
+    return aim;
+}

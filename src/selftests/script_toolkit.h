@@ -1,0 +1,99 @@
+// Small helpers the scenario scripts share: screenshot namers, the god camera's
+// key latches and a few measures of poses and cameras.
+//
+// Helpers that need a running World (printing a pose, aiming the drone or the
+// god camera, fitting accessories...) sit on top of these in the scripts that use them.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+struct GLFWwindow;
+
+// ---------------------------------------------------------------------------
+// Screenshot namers
+// ---------------------------------------------------------------------------
+
+// Asks for this frame's picture under outDir + prefix + counter + "_" + name + ".bmp"
+// (or outDir + prefix + counter + ".bmp" without a name) and advances the counter.
+// The counter belongs to the script (a file-level or function-local static), so it
+// runs across every name; two requests in one frame keep only the second picture.
+class ShotNamer {
+public:
+    ShotNamer(std::string& capturePath, const std::string& outDir, const char* prefix, int& counter)
+        : capturePath_(capturePath), outDir_(outDir), prefix_(prefix), counter_(counter) {}
+
+    void operator()(std::string_view name) const;
+    void operator()() const;
+
+private:
+    std::string& capturePath_;
+    const std::string& outDir_;
+    const char* prefix_;
+    int& counter_;
+};
+
+// The god-mode script's namer: "/god" + N + "_" + name + ".bmp" with one counter
+// for the whole program.
+ShotNamer godShot(std::string& capturePath, const std::string& outDir);
+
+// ---------------------------------------------------------------------------
+// Key latches of the scripted and free god camera
+// ---------------------------------------------------------------------------
+
+// One latch per key code (GLFW's 0 .. GLFW_KEY_LAST) and three combination latches past them.
+class KeyPressLatch {
+public:
+    static constexpr int kKeyCount = 349;   // GLFW_KEY_LAST + 1
+    static constexpr int kComboCount = 3;
+
+    // True when `down` now and it was up at the previous query of the same code.
+    bool pressed(int code, bool down);
+    bool comboPressed(int combo, bool down) { return pressed(kKeyCount + combo, down); }
+
+private:
+    std::array<bool, kKeyCount + kComboCount> wasDown_{};
+};
+
+// 1 when the key is down in the window, else 0.
+float godKeyAxis(GLFWwindow* window, int key);
+// True on the frame the key goes down (one program-wide latch table).
+bool godKeyPressed(GLFWwindow* window, int key);
+// The god camera's combination latches 0 .. 2, in the same table.
+bool godComboPressed(int combo, bool down);
+
+// ---------------------------------------------------------------------------
+// Measures
+// ---------------------------------------------------------------------------
+
+// Signed reaches of a person's knees and hands ahead of its body, in metres.
+struct PoseMeasures {
+    float kneesForward = 0.0f;  // "rodillas_adelante"
+    float handsForward = 0.0f;  // "manos_adelante"
+};
+
+// From the world positions of the 14 body parts (a missing part at the origin).
+// A body without a facing (its side and up directions parallel) measures 0.
+PoseMeasures measurePose(const std::array<glm::vec3, 14>& parts);
+
+// Prints "<name>: pose=%d tono=%.2f rodillas_adelante=%.2f manos_adelante=%.2f".
+void printPoseLine(const char* name, int pose, float tone, const PoseMeasures& m);
+
+// Where the photo camera goes to look from `eye` at `target`; radians.
+struct PhotoCameraAim {
+    glm::vec3 position{0.0f};
+    float yaw = 0.0f;    // atan2(d.x, d.z)
+    float pitch = 0.0f;  // asin(d.y)
+    float fovDegrees = 60.0f;
+};
+
+// Looking at the eye itself keeps yaw and pitch at 0.
+PhotoCameraAim aimPhotoCamera(const glm::vec3& eye, const glm::vec3& target, float fovDegrees);
+
+// Length of a velocity on the ground plane (x and z), metres per second.
+inline float horizontalSpeed(const glm::vec3& velocity) {
+    return glm::length(glm::vec2(velocity.x, velocity.z));
+}

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Runs the game once on a scenario flag in a scratch working folder and checks what
+# the run left behind. Used by CTest through ts_add_scenario (tests/CMakeLists.txt).
+#
+#   run_scenario.sh --exe PATH --flag FLAG --work DIR [--timeout SECONDS] [--exit CODE]
+#                   [--arg ARG]... [--assets DIR] [--captures N] [--min-captures N]
+#                   [--line ERE]... [--value ERE MIN MAX]... [--full]
+#
+# A --full (long) run is skipped with exit code 77 unless TS_SCENARIO_FULL=1, so the
+# plain CI run stays short and the full sweep is `TS_SCENARIO_FULL=1 ctest -L scenario-full`.
+#
+# The game runs as `PATH FLAG out ARG...` inside DIR (emptied first), with
+# ALSOFT_DRIVERS=null and TS_FIXED_STEP=1, under xvfb-run when there is no display.
+# Checks: the run ends before the timeout with the expected exit code; no sanitizer
+# report; every --line pattern matches a line of standard output; every --value
+# pattern (one capture group) matches at least one line and every match lies within
+# [MIN, MAX]; the number of pictures (BMP files in out/ and "captura: " lines) is N;
+# each picture is a sound 24-bit BMP that is not one flat colour.
+set -uo pipefail
+
+exe="" flag="" work="" timeout_s=120 want_exit=0 assets="" captures="" min_captures="" full=0
+args=() lines=() values=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --exe) exe="$2"; shift 2 ;;
+    --flag) flag="$2"; shift 2 ;;
+    --work) work="$2"; shift 2 ;;
+    --timeout) timeout_s="$2"; shift 2 ;;
+    --exit) want_exit="$2"; shift 2 ;;
+    --arg) args+=("$2"); shift 2 ;;
+    --assets) assets="$2"; shift 2 ;;
+    --captures) captures="$2"; shift 2 ;;
+    --min-captures) min_captures="$2"; shift 2 ;;
+    --line) lines+=("$2"); shift 2 ;;
+    --value) values+=("$2" "$3" "$4"); shift 4 ;;
+    --full) full=1; shift ;;
+    *) echo "run_scenario: argumento desconocido: $1" >&2; exit 2 ;;
+  esac
+done
+if [ -z "$exe" ] || [ -z "$flag" ] || [ -z "$work" ]; then
+  echo "run_scenario: faltan --exe, --flag o --work" >&2
+  exit 2
+fi
+
+if [ "$full" -eq 1 ] && [ "${TS_SCENARIO_FULL:-}" != 1 ]; then
+  echo "run_scenario: $flag omitido (pasada larga: TS_SCENARIO_FULL=1)"
+  exit 77
+fi
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+failures=0
+fail() { echo "FALLO: $*"; failures=$((failures + 1)); }
+
+rm -rf -- "$work"
+mkdir -p -- "$work"
+cd -- "$work" || exit 2
+if [ -n "$assets" ] && [ -d "$assets" ]; then ln -s -- "$assets" assets; fi
+
+export ALSOFT_DRIVERS=null
+export TS_FIXED_STEP=1
+# Leaks inside the system's graphics and audio libraries are not the game's.
+if [ -z "${LSAN_OPTIONS:-}" ] && [ -f "$repo/scripts/lsan.supp" ]; then
+  export LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp:print_suppressions=0"
+fi
+launcher=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  launcher=(xvfb-run -a -s "-screen 0 1920x1080x24")
+fi
+
+start=$(date +%s)
+timeout --kill-after=10 "$timeout_s" "${launcher[@]}" "$exe" "$flag" out "${args[@]}" >stdout.txt 2>stderr.txt
+rc=$?
+echo "run_scenario: $flag terminado con codigo $rc en $(( $(date +%s) - start )) s"
+
+# --- exit and time ---------------------------------------------------------
+if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+  fail "se agoto el tiempo ($timeout_s s)"
+elif [ "$rc" -ne "$want_exit" ]; then
+  fail "codigo de salida $rc, esperado $want_exit"
+fi
+if grep -Eq 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' stderr.txt; then
+  fail "informe del sanitizador en la salida de errores"
+fi
+
+# --- required lines and numeric bounds -------------------------------------
+for re in "${lines[@]+"${lines[@]}"}"; do
+  grep -Eq -- "$re" stdout.txt || fail "ninguna linea coincide con: $re"
+done
+i=0
+while [ $i -lt ${#values[@]} ]; do
+  re="${values[$i]}" lo="${values[$((i + 1))]}" hi="${values[$((i + 2))]}"
+  i=$((i + 3))
+  sep=$'\001'
+  found=$(sed -nE "s${sep}^.*${re}.*\$${sep}\\1${sep}p" stdout.txt)
+  if [ -z "$found" ]; then
+    fail "ninguna linea con valor para: $re"
+    continue
+  fi
+  bad=$(printf '%s\n' "$found" | awk -v lo="$lo" -v hi="$hi" \
+    '{ if ($0 !~ /^[-+]?[0-9]*\.?[0-9]+([eE][-+]?[0-9]+)?$/ || $0 + 0 < lo + 0 || $0 + 0 > hi + 0) print $0 }')
+  [ -z "$bad" ] || fail "valores fuera de [$lo, $hi] para $re: $(echo $bad)"
+done
+
+# --- pictures ---------------------------------------------------------------
+bmp_problem() {
+  local f="$1" w h bpp stride size rows pixels
+  [ "$(head -c 2 -- "$f")" = "BM" ] || { echo "no es un BMP"; return; }
+  read -r w h <<<"$(od -An -t d4 -j 18 -N 8 -- "$f")"
+  bpp=$(od -An -t u2 -j 28 -N 2 -- "$f" | tr -d ' ')
+  [ "$bpp" = 24 ] || { echo "no es de 24 bits"; return; }
+  if [ "${w:-0}" -le 0 ] || [ "${h:-0}" -le 0 ]; then echo "tamano ${w}x${h}"; return; fi
+  stride=$(( (w * 3 + 3) / 4 * 4 ))
+  size=$(stat -c %s -- "$f")
+  [ "$size" -ge $(( 54 + stride * h )) ] || { echo "cortado ($size bytes)"; return; }
+  # Rows that differ mean at least two colours; else look inside the one row.
+  rows=$(od -An -v -tx1 -w"$stride" -j 54 -N $(( stride * h )) -- "$f" | uniq | head -n 2 | wc -l)
+  [ "$rows" -gt 1 ] && return
+  pixels=$(od -An -v -tx1 -w3 -j 54 -N $(( w * 3 )) -- "$f" | sort -u | head -n 2 | wc -l)
+  [ "$pixels" -gt 1 ] || echo "de un solo color"
+}
+shopt -s nullglob
+bmps=(out/*.bmp)
+announced=$(grep -c '^captura: ' stdout.txt || true)
+while IFS= read -r path; do
+  [ -f "$path" ] || fail "la captura anunciada no existe: $path"
+done < <(sed -n 's/^captura: //p' stdout.txt)
+for f in "${bmps[@]}"; do
+  problem=$(bmp_problem "$f")
+  [ -z "$problem" ] || fail "captura $f: $problem"
+done
+if [ -n "$captures" ]; then
+  [ "${#bmps[@]}" -eq "$captures" ] || fail "capturas: ${#bmps[@]}, esperadas $captures"
+  [ "$announced" -eq "$captures" ] || fail "lineas de captura: $announced, esperadas $captures"
+fi
+if [ -n "$min_captures" ] && [ "${#bmps[@]}" -lt "$min_captures" ]; then
+  fail "capturas: ${#bmps[@]}, esperadas al menos $min_captures"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "--- salida (ultimas lineas) ---"; tail -n 25 stdout.txt
+  echo "--- errores (ultimas lineas) ---"; tail -n 25 stderr.txt
+  exit 1
+fi
+echo "run_scenario: $flag correcto (${#bmps[@]} capturas)"
