@@ -1,7 +1,8 @@
 // Mesher throughput on 32^3 models: a prop (a barrel-like solid of revolution with a
 // hollow core), terrain-like ground (noisy height field filling about half the grid)
 // and the checkerboard worst case (every solid cell shows all six faces).
-// Reports time per model and per voxel of the grid.
+// Reports time per model and, as the counter ns_per_voxel, nanoseconds per grid cell
+// (Google Benchmark prints that inverted rate with an "s" suffix; read it as ns).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

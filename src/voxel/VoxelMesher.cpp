@@ -6,7 +6,6 @@
 // apart so occlusion gradients do not crease.
 #include "voxel/VoxelModel.h"
 
-
 namespace {
 
 // Brightness for occlusion levels 0..3: trunc({0.42, 0.62, 0.82, 1.0} * 255).
