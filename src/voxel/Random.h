@@ -1,0 +1,49 @@
+// The game's one random generator and the spatial hash behind all colour noise.
+//
+// `rng()` is the global xorshift64 state every gameplay choice draws from; builders
+// that must come out the same every time keep a local state and step it with the
+// same `rngStep`. `voxelHash` gives every integer cell a repeatable value in [0, 1];
+// model and terrain colours take their noise from it, never from the generator.
+#pragma once
+#include <cstdint>
+#include <glm/vec3.hpp>
+
+// The program-wide generator state (starts at 0xC0FFEE, never reseeded).
+uint64_t& rng();
+
+// One xorshift64 step (13, 7, 17) on a caller-held state; returns the new value.
+uint64_t rngStep(uint64_t& state);
+
+// Steps once; bits 16..39 of the new state scaled by 2^-24, so the result is in [0, 1).
+float rngFloat(uint64_t& state);
+
+// Steps once; true when p is above the uniform draw (p <= 0 never, p > 1 always).
+bool randomChance(uint64_t& state, float p);
+
+// Integer draw used by the builders: steps once, low 32 bits of (state >> 16) mod n.
+uint32_t rngMod(uint64_t& state, uint32_t n);
+
+// The multiplier that turns a seed into a hash key (wrapping 32-bit product).
+constexpr uint32_t kSeedKeyMul = 2654435761u;
+inline uint32_t seedKey(uint32_t seed) { return seed * kSeedKeyMul; }
+
+// The two halves of the hash, for builders that combine coordinates their own way.
+inline uint32_t hashMix(uint32_t h) { return (h ^ (h >> 13)) * 1540483477u; }
+inline float hashUnit(uint32_t h) { return float((h ^ (h >> 15)) & 0xFFFFu) / 65535.0f; }
+
+// Repeatable value in [0, 1] for a cell and a key; negative coordinates hash as
+// their two's-complement bit patterns.
+inline float voxelHash(int x, int y, int z, uint32_t key) {
+    const uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u) ^
+                       (uint32_t(z) * 83492791u) ^ key;
+    return hashUnit(hashMix(h));
+}
+
+// Each channel of base times 1 + amplitude * (2u - 1), clamped to 0..1, with u keyed
+// by an already mixed key (the builders' fixed per-part keys).
+glm::vec3 shadeColor(const glm::vec3& base, int x, int y, int z, uint32_t key, float amplitude);
+
+// shadeColor keyed by a seed: key = seed * 2654435761.
+inline glm::vec3 jitterColor(const glm::vec3& base, int x, int y, int z, uint32_t seed, float amplitude) {
+    return shadeColor(base, x, y, z, seedKey(seed), amplitude);
+}

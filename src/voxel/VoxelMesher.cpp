@@ -1,0 +1,183 @@
+// Turns a voxel model into triangles: one quad per exposed cell face, no merging,
+// with per-corner ambient occlusion from the three cells in front of each corner.
+//
+// The model box is centred on the origin. Faces of a cell come in the order -x, +x,
+// -y, +y, -z, +z; a quad is split along the diagonal that keeps the darker corners
+// apart so occlusion gradients do not crease.
+#include "voxel/VoxelModel.h"
+
+namespace {
+
+// Brightness for occlusion levels 0..3: trunc({0.42, 0.62, 0.82, 1.0} * 255).
+constexpr uint8_t kAoBrightness[4] = {107, 158, 209, 255};
+
+// Occupancy of the grid with a one-cell empty border, so neighbour and occlusion
+// reads need no bounds tests. Kept per thread and reused to avoid allocating per call.
+struct PaddedOccupancy {
+    std::vector<uint8_t> solid;
+    int stride[3] = {1, 0, 0};
+
+    void build(const VoxelModel& m) {
+        const int px = m.nx + 2, py = m.ny + 2, pz = m.nz + 2;
+        stride[0] = 1;
+        stride[1] = px;
+        stride[2] = px * py;
+        solid.assign(size_t(px) * size_t(py) * size_t(pz), 0);
+        const Voxel* src = m.voxels.data();
+        for (int z = 0; z < m.nz; ++z) {
+            for (int y = 0; y < m.ny; ++y) {
+                uint8_t* dst = &solid[size_t(1 + px * ((y + 1) + py * (z + 1)))];
+                for (int x = 0; x < m.nx; ++x) dst[x] = src[x].material != 0;
+                src += m.nx;
+            }
+        }
+    }
+};
+
+// Corner offsets (du, dv) per side: index 0 is the - side, 1 the + side.
+constexpr int kCornerDu[2][4] = {{0, 1, 1, 0}, {0, 1, 1, 0}};
+constexpr int kCornerDv[2][4] = {{1, 1, 0, 0}, {0, 0, 1, 1}};
+
+// Number of set bits of a 6-bit face mask.
+constexpr uint8_t kBitCount[64] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 1, 2, 2, 3, 2, 3, 3, 4,
+                                   2, 3, 3, 4, 3, 4, 4, 5, 1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5,
+                                   2, 3, 3, 4, 3, 4, 4, 5, 3, 4, 4, 5, 4, 5, 5, 6};
+
+// Per face direction (dir = 2 * axis + side): the cell-corner offset of each of the
+// four vertices on x, y, z, and the normal.
+struct FaceTable {
+    int corner[6][4][3];
+    int8_t normal[6][3];
+};
+
+constexpr FaceTable makeFaceTable() {
+    FaceTable t{};
+    for (int dir = 0; dir < 6; ++dir) {
+        const int a = dir / 2, side = dir % 2, u = (a + 1) % 3, v = (a + 2) % 3;
+        for (int c = 0; c < 4; ++c) {
+            t.corner[dir][c][a] = side;
+            t.corner[dir][c][u] = kCornerDu[side][c];
+            t.corner[dir][c][v] = kCornerDv[side][c];
+        }
+        t.normal[dir][a] = int8_t(side ? 127 : -127);
+    }
+    return t;
+}
+constexpr FaceTable kFaces = makeFaceTable();
+
+} // namespace
+
+void VoxelModel::buildMesh(std::vector<MeshVertex>& vertices, std::vector<uint32_t>& indices) const {
+    vertices.clear();
+    indices.clear();
+    if (nx < 1 || ny < 1 || nz < 1 || voxels.size() != size_t(nx) * size_t(ny) * size_t(nz)) return;
+
+    thread_local PaddedOccupancy occ;
+    occ.build(*this);
+    const uint8_t* solid = occ.solid.data();
+    const int st[3] = {occ.stride[0], occ.stride[1], occ.stride[2]};
+
+    // First pass: a mask of exposed faces per cell (bit dir = 2 * axis + side), so
+    // the arrays are sized once and buried cells cost one test in the second pass.
+    thread_local std::vector<uint8_t> faceMaskStore;
+    faceMaskStore.resize(voxels.size());
+    uint8_t* faceMask = faceMaskStore.data();
+    size_t faces = 0;
+    for (int z = 0, i = 0; z < nz; ++z) {
+        for (int y = 0; y < ny; ++y) {
+            const uint8_t* p = solid + 1 + st[1] * (y + 1) + st[2] * (z + 1);
+            for (int x = 0; x < nx; ++x, ++p, ++i) {
+                const unsigned mask = (unsigned(p[-1] ^ 1) | unsigned(p[1] ^ 1) << 1 | unsigned(p[-st[1]] ^ 1) << 2 |
+                                       unsigned(p[st[1]] ^ 1) << 3 | unsigned(p[-st[2]] ^ 1) << 4 |
+                                       unsigned(p[st[2]] ^ 1) << 5) & (*p ? 0x3Fu : 0u);
+                faceMask[i] = uint8_t(mask);
+                faces += kBitCount[mask];
+            }
+        }
+    }
+    if (faces == 0) return;
+    vertices.resize(faces * 4);
+    indices.resize(faces * 6);
+    MeshVertex* vOut = vertices.data();
+    uint32_t* iOut = indices.data();
+    uint32_t base = 0;
+
+    // Corner coordinates per axis, computed once: corner * s - half, so faces of
+    // neighbouring cells share bit-identical positions.
+    thread_local std::vector<float> coordStore;
+    coordStore.resize(size_t(nx + ny + nz + 3));
+    float* coord[3] = {coordStore.data(), coordStore.data() + nx + 1, coordStore.data() + nx + ny + 2};
+    const int counts[3] = {nx, ny, nz};
+    for (int a = 0; a < 3; ++a) {
+        const float half = float(counts[a]) * voxelSize * 0.5f;
+        for (int i = 0; i <= counts[a]; ++i) coord[a][i] = float(i) * voxelSize - half;
+    }
+    const float* cx = coord[0];
+    const float* cy = coord[1];
+    const float* cz = coord[2];
+
+    for (int z = 0; z < nz; ++z) {
+        for (int y = 0; y < ny; ++y) {
+            const int row = 1 + st[1] * (y + 1) + st[2] * (z + 1);
+            const size_t first = size_t(nx) * size_t(y + ny * z);
+            const Voxel* cells = &voxels[first];
+            const uint8_t* masks = &faceMask[first];
+            for (int x = 0; x < nx; ++x) {
+                unsigned mask = masks[x];
+                if (mask == 0) continue;
+                const int p = row + x;
+                const Voxel& cell = cells[x];
+                // Bits in ascending order give the faces as -x, +x, -y, +y, -z, +z.
+                for (; mask != 0; mask &= mask - 1) {
+                    const int dir = __builtin_ctz(mask);
+                    const int a = dir >> 1, side = dir & 1;
+                    const int n = p + (side ? st[a] : -st[a]);
+
+                    // The eight cells around the neighbour in the layer in front of the face.
+                    const int su = st[(a + 1) % 3], sv = st[(a + 2) % 3];
+                    const int uNeg = solid[n - su], uPos = solid[n + su];
+                    const int vNeg = solid[n - sv], vPos = solid[n + sv];
+                    const int cNN = solid[n - su - sv], cPN = solid[n + su - sv];
+                    const int cNP = solid[n - su + sv], cPP = solid[n + su + sv];
+
+                    int level[4];
+                    for (int c = 0; c < 4; ++c) {
+                        const int du = kCornerDu[side][c], dv = kCornerDv[side][c];
+                        const int s1 = du ? uPos : uNeg;
+                        const int s2 = dv ? vPos : vNeg;
+                        const int cc = du ? (dv ? cPP : cPN) : (dv ? cNP : cNN);
+                        level[c] = (s1 && s2) ? 0 : 3 - s1 - s2 - cc;
+                    }
+
+                    const int8_t* normal = kFaces.normal[dir];
+                    for (int c = 0; c < 4; ++c) {
+                        const int* off = kFaces.corner[dir][c];
+                        MeshVertex& out = vOut[c];
+                        out.pos[0] = cx[x + off[0]];
+                        out.pos[1] = cy[y + off[1]];
+                        out.pos[2] = cz[z + off[2]];
+                        out.normal[0] = normal[0];
+                        out.normal[1] = normal[1];
+                        out.normal[2] = normal[2];
+                        out.pad = 0;
+                        out.color[0] = cell.r;
+                        out.color[1] = cell.g;
+                        out.color[2] = cell.b;
+                        out.ao = kAoBrightness[level[c]];
+                    }
+                    vOut += 4;
+
+                    if (level[0] + level[2] < level[1] + level[3]) {
+                        iOut[0] = base + 1; iOut[1] = base + 2; iOut[2] = base + 3;
+                        iOut[3] = base + 1; iOut[4] = base + 3; iOut[5] = base;
+                    } else {
+                        iOut[0] = base; iOut[1] = base + 1; iOut[2] = base + 2;
+                        iOut[3] = base; iOut[4] = base + 2; iOut[5] = base + 3;
+                    }
+                    iOut += 6;
+                    base += 4;
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,120 @@
+// Questions asked of a model: where a ray first meets a solid cell, which solid
+// cells hang together (so a damaged object can split), and the box of a cell list.
+#include "voxel/VoxelModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/common.hpp>
+
+// ---------------------------------------------------------------------------
+// Ray march: clip the ray to the grid box, then walk cell by cell.
+// ---------------------------------------------------------------------------
+bool VoxelModel::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxT,
+                         glm::ivec3& hitCell, float& hitT) const {
+    if (nx < 1 || ny < 1 || nz < 1 || voxels.size() != size_t(nx) * size_t(ny) * size_t(nz)) return false;
+    // A non-finite ray would turn into an undefined cell index below.
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(origin[i]) || !std::isfinite(direction[i])) return false;
+    if (std::isnan(maxT)) return false;
+
+    const int n[3] = {nx, ny, nz};
+    float tNear = 0.0f, tFar = maxT;
+    for (int i = 0; i < 3; ++i) {
+        const float o = origin[i], d = direction[i];
+        if (std::fabs(d) < 1e-8f) {
+            if (o < 0.0f || o > float(n[i])) return false;
+            continue;
+        }
+        float t1 = (0.0f - o) / d, t2 = (float(n[i]) - o) / d;
+        if (t1 > t2) std::swap(t1, t2);
+        tNear = std::max(tNear, t1);
+        tFar = std::min(tFar, t2);
+        if (tNear > tFar) return false;
+    }
+
+    constexpr float kNudge = 0.0001f;
+    const glm::vec3 p = origin + direction * (tNear + kNudge);
+    int c[3], step[3];
+    float tDelta[3], tNext[3];
+    for (int i = 0; i < 3; ++i) {
+        const float d = direction[i];
+        // Clamp in float first: the entry point may lie a nudge past the box.
+        c[i] = int(std::clamp(std::floor(p[i]), 0.0f, float(n[i] - 1)));
+        if (d > 0.0f) {
+            step[i] = 1;
+            tDelta[i] = 1.0f / d;
+            tNext[i] = (float(c[i]) + 1.0f - p[i]) / d + tNear + kNudge;
+        } else if (d < 0.0f) {
+            step[i] = -1;
+            tDelta[i] = -1.0f / d;
+            tNext[i] = (float(c[i]) - p[i]) / d + tNear + kNudge;
+        } else {
+            step[i] = 0;
+            tDelta[i] = 1e30f;
+            tNext[i] = 1e30f;
+        }
+    }
+
+    float t = tNear;
+    while (t <= tFar) {
+        if (voxels[size_t(index(c[0], c[1], c[2]))].material != 0) {
+            hitCell = glm::ivec3(c[0], c[1], c[2]);
+            hitT = t;
+            return true;
+        }
+        int axis;
+        if (tNext[1] <= tNext[0]) axis = (tNext[2] <= tNext[1]) ? 2 : 1;
+        else axis = (tNext[0] < tNext[2]) ? 0 : 2;
+        t = tNext[axis];
+        c[axis] += step[axis];
+        tNext[axis] += tDelta[axis];
+        if (c[axis] < 0 || c[axis] >= n[axis]) return false;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Connected parts: depth-first flood over face neighbours (6-connectivity).
+// ---------------------------------------------------------------------------
+std::vector<std::vector<int>> VoxelModel::components() const {
+    std::vector<std::vector<int>> groups;
+    const int total = cellCount();
+    if (total <= 0 || voxels.size() != size_t(total)) return groups;
+
+    std::vector<uint8_t> visited(size_t(total), 0);
+    std::vector<int> stack;
+    const int strideY = nx, strideZ = nx * ny;
+    for (int start = 0; start < total; ++start) {
+        if (visited[size_t(start)] || voxels[size_t(start)].material == 0) continue;
+        std::vector<int>& group = groups.emplace_back();
+        visited[size_t(start)] = 1;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            group.push_back(i);
+            const int x = i % nx, y = (i / nx) % ny, z = i / strideZ;
+            // Neighbour order +x, -x, +y, -y, +z, -z decides the order cells are popped.
+            const int next[6] = {x + 1 < nx ? i + 1 : -1,       x > 0 ? i - 1 : -1,
+                                 y + 1 < ny ? i + strideY : -1, y > 0 ? i - strideY : -1,
+                                 z + 1 < nz ? i + strideZ : -1, z > 0 ? i - strideZ : -1};
+            for (const int j : next) {
+                if (j < 0 || visited[size_t(j)] || voxels[size_t(j)].material == 0) continue;
+                visited[size_t(j)] = 1;
+                stack.push_back(j);
+            }
+        }
+    }
+    return groups;
+}
+
+void VoxelModel::indexBounds(const std::vector<int>& cells, glm::ivec3& min, glm::ivec3& max) const {
+    min = glm::ivec3(1073741824);
+    max = glm::ivec3(-1073741824);
+    if (nx < 1 || ny < 1) return;
+    for (const int i : cells) {
+        const glm::ivec3 c(i % nx, (i / nx) % ny, i / (nx * ny));
+        min = glm::min(min, c);
+        max = glm::max(max, c);
+    }
+}

@@ -1,0 +1,101 @@
+// The generator and the hash are part of the game's behaviour: a changed value
+// changes every map layout and every model colour. These golden values pin them.
+#include <gtest/gtest.h>
+
+#include "voxel/Random.h"
+
+TEST(Rng, StartsAtCoffeeAndFollowsXorshift13_7_17) {
+    // Copy the global so this test does not disturb other draws.
+    uint64_t s = rng();
+    EXPECT_EQ(s, 0xC0FFEEull);
+    const uint64_t expected[5] = {0x305e1ea4214591ull, 0xd0fb1e9b3f3e435aull, 0xe15234f95c03a95cull,
+                                  0xac0d33b32966790eull, 0x4a0a1324b573367cull};
+    for (const uint64_t e : expected) EXPECT_EQ(rngStep(s), e);
+    EXPECT_EQ(s, expected[4]);
+}
+
+TEST(Rng, FloatTakesBits16To39) {
+    uint64_t s = 0xC0FFEE;
+    const float expected[5] = {0.11969190835952759f, 0.6064337491989136f, 0.9740602374076843f,
+                               0.6998504400253296f, 0.14339369535446167f};
+    for (const float e : expected) EXPECT_FLOAT_EQ(rngFloat(s), e);
+
+    // All ones in bits 16..39 gives the largest value, 1 - 2^-24, never 1.
+    uint64_t probe = 0;
+    for (int i = 0; i < 1000; ++i) {
+        probe = 0x9E3779B97F4A7C15ull * uint64_t(i + 1);
+        const float f = rngFloat(probe);
+        EXPECT_GE(f, 0.0f);
+        EXPECT_LT(f, 1.0f);
+    }
+}
+
+TEST(Rng, RandomChanceEdgesAndOneStepPerCall) {
+    uint64_t a = 12345, b = 12345;
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_FALSE(randomChance(a, 0.0f));
+        rngStep(b);
+        EXPECT_EQ(a, b);
+        EXPECT_TRUE(randomChance(a, 1.0f));
+        rngStep(b);
+        EXPECT_EQ(a, b);
+        EXPECT_FALSE(randomChance(a, -3.0f));
+        EXPECT_TRUE(randomChance(a, 2.0f));
+        rngStep(b);
+        rngStep(b);
+    }
+}
+
+TEST(Rng, NonZeroStateNeverBecomesZero) {
+    uint64_t s = 1;
+    for (int i = 0; i < 100000; ++i) ASSERT_NE(rngStep(s), 0u);
+}
+
+TEST(Rng, ModDrawUsesLow32BitsOfStateShifted16) {
+    uint64_t a = 0xC0FFEE, b = 0xC0FFEE;
+    for (int i = 0; i < 50; ++i) {
+        const uint32_t n = uint32_t(i + 1) * 7u;
+        const uint64_t next = rngStep(b);
+        EXPECT_EQ(rngMod(a, n), uint32_t(next >> 16) % n);
+    }
+}
+
+TEST(VoxelHash, GoldenValues) {
+    struct Case { int x, y, z; uint32_t key; int unit16; };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0},
+        {1, 2, 3, 0, 5854},
+        {-1, -5, 7, 123456789u, 5220},
+        {100, 200, 300, 7u * 2654435761u, 23531},
+        {5, 0, 0, 0, 18940},
+        {2, 3, 4, 9u * 2654435761u, 11776},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.z << " key " << c.key);
+        EXPECT_FLOAT_EQ(voxelHash(c.x, c.y, c.z, c.key), float(c.unit16) / 65535.0f);
+    }
+}
+
+TEST(VoxelHash, StaysInUnitRange) {
+    for (int x = -20; x < 20; ++x)
+        for (int z = -20; z < 20; ++z) {
+            const float u = voxelHash(x, x * z, z, uint32_t(x * 31 + z));
+            ASSERT_GE(u, 0.0f);
+            ASSERT_LE(u, 1.0f);
+        }
+}
+
+TEST(JitterColor, GoldenAndEdges) {
+    // Seed 9 at cell (2, 3, 4): u = 11776 / 65535.
+    const float u = 11776.0f / 65535.0f;
+    const float f = 1.0f + 0.1f * (2.0f * u - 1.0f);
+    const glm::vec3 c = jitterColor({0.5f, 0.4f, 0.3f}, 2, 3, 4, 9, 0.1f);
+    EXPECT_FLOAT_EQ(c.x, 0.5f * f);
+    EXPECT_FLOAT_EQ(c.y, 0.4f * f);
+    EXPECT_FLOAT_EQ(c.z, 0.3f * f);
+    EXPECT_NEAR(f, 0.93593804f, 1e-6f);
+
+    // Amplitude 0 returns the base, clamped to 0..1.
+    const glm::vec3 flat = jitterColor({1.5f, -0.2f, 0.25f}, 7, 8, 9, 3, 0.0f);
+    EXPECT_EQ(flat, glm::vec3(1.0f, 0.0f, 0.25f));
+}
