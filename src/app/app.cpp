@@ -9,6 +9,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/bmp_capture.h"
+#include "app/command_line.h"
 #include "app/crash_log.h"
 #include "app/display_modes.h"
 #include "app/input_actions.h"
@@ -18,6 +19,7 @@
 #include "app/rebind_capture.h"
 #include "app/settings.h"
 #include "app/settings_apply.h"
+#include "app/scripts/scenario_frame.h"
 #include "app/shell_state.h"
 #include "app/shell_status.h"
 #include "app/ui_setup.h"
@@ -96,7 +98,28 @@ struct App {
     ShellState shell;
     RichPresenceSender presence;
     bool platformRunning = false;
+
+    CommandLine commandLine;
+    std::unique_ptr<ScenarioRunner> scenarios;
+    std::unique_ptr<FrameClock> clock;
 };
+
+// The record a scenario script gets this frame.
+ScenarioFrameContext scenarioFrame(App& app, const FrameTime& t) {
+    ScenarioFrameContext frame;
+    ScenarioContext& c = frame.scenario;
+    c.world = app.world.get();
+    c.now = t.now;
+    c.dt = t.dt;
+    c.fps = ImGui::GetIO().Framerate;
+    c.outDir = &app.shell.outDir;
+    c.capturePath = &app.shell.capturePath;
+    c.healthPanelOpen = &app.shell.healthMenuOpen;
+    c.environmentPanelOpen = &app.shell.environmentOpen;
+    c.spawnPanelOpen = &app.shell.spawnMenuOpen;
+    frame.commandLine = &app.commandLine;
+    return frame;
+}
 
 void frameEnd(App& app, bool rebind, bool presence, bool title, float dt, int fbWidth, int fbHeight) {
     ShellState& s = app.shell;
@@ -105,7 +128,9 @@ void frameEnd(App& app, bool rebind, bool presence, bool title, float dt, int fb
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
-    if (!s.capturePath.empty() && fbWidth >= 1 && fbHeight >= 1) captureBmp(s.capturePath, fbWidth, fbHeight);
+    if (!s.capturePath.empty() && fbWidth >= 1 && fbHeight >= 1) {
+        app.scenarios->noteCapture(s.capturePath, captureBmp(s.capturePath, fbWidth, fbHeight));
+    }
 
     if (presence) {
         PresenceInputs in;
@@ -145,7 +170,8 @@ void frameEnd(App& app, bool rebind, bool presence, bool title, float dt, int fb
 // ---------------------------------------------------------------------------
 // Screens
 // ---------------------------------------------------------------------------
-void menuScreen(App& app, float dt) {
+void menuScreen(App& app, const FrameTime& t) {
+    const float dt = t.dt;
     int w = 0, h = 0;
     glfwGetFramebufferSize(app.window, &w, &h);
     glViewport(0, 0, w, h);
@@ -160,12 +186,22 @@ void menuScreen(App& app, float dt) {
     ImGui::PopFont();
     ImGui::End();
 
+    if (app.shell.disclaimerClock < 0.0f) {  // scripts wait while the opening notice shows
+        ScenarioFrameContext frame = scenarioFrame(app, t);
+        frame.scenario.menu = app.menu.get();
+        if (app.scenarios->runMenuScreen(frame)) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+    }
     frameEnd(app, true, false, false, dt, w, h);
 }
 
-void gameScreen(App& app, float dt) {
+void gameScreen(App& app, const FrameTime& t) {
+    const float dt = t.dt;
     int w = 0, h = 0;
     glfwGetFramebufferSize(app.window, &w, &h);
+    if (app.shell.testRun) {
+        ScenarioFrameContext frame = scenarioFrame(app, t);
+        if (app.scenarios->runGameScreen(frame)) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+    }
     glViewport(0, 0, w, h);
     glClearColor(0.55f, 0.70f, 0.90f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -191,9 +227,9 @@ void mainLoop(App& app) {
         if (glfwWindowShouldClose(app.window)) break;
         app.world->setMenuOverWorld((s.screen == kScreenMenu || s.pauseOpen) && app.menu->isCharacterScreen());
         glfwPollEvents();
-        const double now = glfwGetTime();
-        const float dt = float(now - s.lastTime);
-        s.lastTime = now;
+        const FrameTime t = app.clock->tick(glfwGetTime());
+        const float dt = t.dt;
+        s.lastTime = t.now;
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
@@ -224,8 +260,8 @@ void mainLoop(App& app) {
         s.capturePath.clear();
         switch (s.screen) {
             case kScreenEditor: editorScreen(app, dt); break;
-            case kScreenGame: gameScreen(app, dt); break;
-            default: menuScreen(app, dt); break;
+            case kScreenGame: gameScreen(app, t); break;
+            default: menuScreen(app, t); break;
         }
     }
 }
@@ -233,8 +269,6 @@ void mainLoop(App& app) {
 }  // namespace
 
 int runApp(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
     installCrashHandler();
     // Log lines show up at once even when the output is a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -242,6 +276,15 @@ int runApp(int argc, char** argv) {
     App app;
     app.platformRunning = steam::init();
     if (app.platformRunning) std::printf("Steam: %s\n", steam::personaName().c_str());
+
+    // Command line: the run-and-exit tools, then what kind of run this is.
+    app.commandLine = parseCommandLine(argc, argv);
+    const CommandLine& cl = app.commandLine;
+    if (cl.testRun) prepareTestRun(cl);
+    app.shell.testRun = cl.testRun;
+    app.shell.outDir = cl.outDir;
+    app.shell.disclaimerClock = !cl.testRun ? 0.0f : (cl.scripts.has(ScriptFlagId("--disclaimertest")) ? 0.0f : -1.0f);
+    app.scenarios = std::make_unique<ScenarioRunner>(cl);
 
     // Windowing library, window and context.
     if (!glfwInit()) {
@@ -294,6 +337,7 @@ int runApp(int argc, char** argv) {
 
     // Settings, then the command line's language, then the first apply.
     app.settings.load("settings.ini");
+    if (cl.lang >= 0) app.settings.language = cl.lang;
     SettingsTargets targets;
     targets.applyToWorld = [](const Settings& settings) { setLanguage(resolveLanguage(settings.language)); };
     targets.setVolumes = [&app](float master, float effects, float voices, float music) {
@@ -315,13 +359,21 @@ int runApp(int argc, char** argv) {
     app.rebind.apply = [&app] { (*app.applyUserSettings)(); };
     app.rebind.settingsPath = "settings.ini";
 
-    app.world->statsEnabled = !app.shell.testRun;
+    // Statistics: recorded outside test runs and by the three statistics scripts.
+    const bool reportTest = cl.scripts.has(ScriptFlagId("--reporttest"));
+    const bool statsTest = cl.scripts.has(ScriptFlagId("--statstest"));
+    const bool challengeTest = cl.scripts.has(ScriptFlagId("--challengetest"));
+    app.world->statsEnabled = !cl.testRun || reportTest || statsTest || challengeTest;
+    if (reportTest) app.world->statsFile = cl.outDir + "/report_stats.ini";
+    if (statsTest) app.world->statsFile = cl.outDir + "/stats_test.ini";
+    if (challengeTest) app.world->statsFile = cl.outDir + "/challenge_stats.ini";
     (*app.applyUserSettings)();
-    if (!app.shell.testRun) app.shell.screen = kScreenMenu;
+    if (opensMainMenuAtStart(cl)) app.shell.screen = kScreenMenu;
 
     app.latch.clear();
     app.actions.clear();
     setKeyNameProvider(layoutKeyName);
+    app.clock = std::make_unique<FrameClock>(glfwGetTime(), fixedStepFromEnvironment());
     app.shell.lastTime = glfwGetTime();
     mainLoop(app);
 
@@ -346,5 +398,5 @@ int runApp(int argc, char** argv) {
     app.audio.reset();
     app.postfx.reset();
     app.renderer.reset();
-    return 0;
+    return app.scenarios->exitCode();
 }
