@@ -413,6 +413,12 @@ beg|¡Por favor, no me mates!
 surrender|¡Me rindo, me rindo!
 flee|¡Corran, corran!
 hit|¡Me dieron!
+alert|¡Eh! ¿Quién anda ahí?
+rage|¡Te voy a matar!
+panic|¡No, no, no!
+taunt|¡Ven aquí, cobarde!
+choke|¡Agh... no puedo respirar!
+order|Un café, por favor.
 EOF
 )
 squad=$(cat <<'EOF'
@@ -424,6 +430,11 @@ clearroom|¡Habitación despejada!
 hold|¡Mantengan la posición!
 follow|¡Síganme!
 grab|¡Lo tengo!
+flash|¡Granada cegadora!
+safe|¡Rehén a salvo!
+drop|¡Suelta el arma!
+arrest|¡Al suelo, estás detenido!
+police|¡Policía! ¡No se mueva!
 EOF
 )
 announcer=$(cat <<'EOF'

@@ -388,7 +388,12 @@ bool Audio::init(bool offline) {
         freeEcho(st);
     }
 
-    // 5. Sound files: per id, its files and a pool of voices per file.
+    // 5. Sound files: per id, its files and a pool of voices per file. A
+    // second init after a shutdown starts from an empty table.
+    for (SfxSlot& slot : st.slots) slot = SfxSlot{};
+    st.loadedSounds = 0;
+    st.loadedFiles = 0;
+    st.phraseLast.clear();
     const std::vector<std::string>& folders = st.folders;
     for (int id = 0; id < kSfxCount; ++id) {
         SfxSlot& slot = st.slots[id];

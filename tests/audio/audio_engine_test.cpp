@@ -542,6 +542,15 @@ TEST_F(AudioEngine, ShutdownTwiceAndCallsAfterwardAreHarmless) {
     EXPECT_FALSE(audio_.isPlaying(1));
 }
 
+TEST_F(AudioEngine, InitAgainAfterShutdownLoadsTheSetAfresh) {
+    audio_.shutdown();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(audio_.init(true));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), initOutput_);
+    audio_.play(Sfx::pistol_shot, std::nullopt, 1.0f, 0.0f, 1.0f);
+    EXPECT_GT(level(0.2f), 0.1f);
+}
+
 TEST_F(AudioEngine, TwoEnginesMixApart) {
     Audio other;
     other.setSoundFolders({folder_});
