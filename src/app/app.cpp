@@ -24,6 +24,7 @@
 #include "app/shell_status.h"
 #include "app/ui_setup.h"
 #include "audio/Audio.h"
+#include "audio/audio_test_tool.h"
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "editors/VoxelEditor.h"
@@ -37,6 +38,7 @@
 #include "ui/hud/HudState.h"
 #include "ui/menus/ArsenalScreen.h"
 #include "ui/menus/MenuState.h"
+#include "voxel/Random.h"
 #include "world/World.h"
 
 namespace {
@@ -280,6 +282,7 @@ int runApp(int argc, char** argv) {
     // Command line: the run-and-exit tools, then what kind of run this is.
     app.commandLine = parseCommandLine(argc, argv);
     const CommandLine& cl = app.commandLine;
+    if (cl.audioTest) return runAudioTest();
     if (cl.testRun) prepareTestRun(cl);
     app.shell.testRun = cl.testRun;
     app.shell.outDir = cl.outDir;
@@ -325,6 +328,7 @@ int runApp(int argc, char** argv) {
     app.postfx->init();
     app.audio = std::make_unique<Audio>();
     app.audio->init(false);
+    app.audio->useRandomState(rng());
 
     app.world = std::make_unique<World>();
     app.world->setAudio(app.audio.get());

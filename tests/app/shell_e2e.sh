@@ -3,6 +3,7 @@
 #   start_close  - starts, prints its start lines in order, closes on request, exits 0
 #   no_display   - without a display prints exactly "No se pudo iniciar GLFW", exits 1
 #   crash        - a SIGSEGV leaves crash.log with the code line and frame lines
+#   audiotest    - the loudness check runs without a window and ends with the handle released
 # Usage: shell_e2e.sh CASE GAME_EXE CLOSE_TOOL
 set -u
 case_name="$1"; game="$2"; closer="$3"
@@ -64,6 +65,15 @@ crash)
     [ "$frames" -ge 1 ] || { cat crash.log; fail "sin marcos"; }
     [ "$frames" -le 32 ] || fail "mas de 32 marcos"
     grep -q "=== CRASH" err.txt || fail "el informe no salio por stderr"
+    ;;
+audiotest)
+    # Runs before any window: works without a display and returns 0.
+    env -u DISPLAY "$game" --audiotest >out.txt 2>err.txt
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "codigo de salida $rc"
+    [ "$(grep -c " rms=[0-9.]* " out.txt)" -eq 9 ] || fail "no hay nueve mediciones"
+    grep " rms=" out.txt | head -1 | grep -q "^silencio de base .* SILENCIO$" || fail "la base no es silencio"
+    [ "$(tail -1 out.txt)" = "manija liberada: si" ] || fail "la manija sigue viva"
     ;;
 *) fail "caso desconocido $case_name" ;;
 esac
