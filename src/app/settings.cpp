@@ -286,21 +286,10 @@ bool writeFile(const std::string& path, const Settings& s, SettingsFile file) {
 Settings::Settings() { resetBindings(bindings); }
 
 bool Settings::readFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) return false;
     // A damaged line is skipped and the lines after it still load, so the
     // next save cannot drop options the reader never reached.
-    LineReader reader(file, kMaxLineLength);
-    std::string_view line;
-    bool overlong = false;
-    while (reader.next(line, overlong)) {
-        std::string_view key;
-        double value = 0.0;
-        if (overlong || !parseKeyValueLine(line, kMaxKeyLength, key, value)) continue;
-        storeKey(*this, key, value);
-    }
-    std::fclose(file);
-    return true;
+    return readKeyValueFile(path, kMaxLineLength, kMaxKeyLength,
+                            [this](std::string_view key, double value) { storeKey(*this, key, value); });
 }
 
 bool Settings::load(const std::string& path) {

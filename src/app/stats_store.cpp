@@ -79,20 +79,11 @@ void StatsStore::set(std::string_view name, double value) {
 // Counter file
 // ---------------------------------------------------------------------------
 bool StatsStore::load(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) return false;
     // A damaged line is skipped and the counters after it still load: the
     // next save rewrites the whole file, and stopping here would erase them.
-    LineReader reader(file, kMaxLineLength);
-    std::string_view line;
-    bool overlong = false;
-    while (reader.next(line, overlong)) {
-        std::string_view name;
-        double value = 0.0;
-        if (overlong || !parseKeyValueLine(line, kMaxNameLength, name, value)) continue;
-        slot(name) = value;
-    }
-    std::fclose(file);
+    const bool read = readKeyValueFile(path, kMaxLineLength, kMaxNameLength,
+                                       [this](std::string_view name, double value) { slot(name) = value; });
+    if (!read) return false;
     dirty_ = false;
     return true;
 }

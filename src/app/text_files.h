@@ -27,6 +27,26 @@ private:
 // any other line.
 bool parseKeyValueLine(std::string_view line, size_t maxKeyLength, std::string_view& key, double& value);
 
+// Reads every well-formed "key=value" line of a file in order and hands it to
+// visit; damaged lines (too long, no key, no finite number) are skipped and the
+// lines after them still count. False when the file cannot be opened.
+template <typename Visit>
+bool readKeyValueFile(const std::string& path, size_t maxLineLength, size_t maxKeyLength, Visit&& visit) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return false;
+    LineReader reader(file, maxLineLength);
+    std::string_view line;
+    bool overlong = false;
+    while (reader.next(line, overlong)) {
+        std::string_view key;
+        double value = 0.0;
+        if (overlong || !parseKeyValueLine(line, maxKeyLength, key, value)) continue;
+        visit(key, value);
+    }
+    std::fclose(file);
+    return true;
+}
+
 // Writes a file whole or not at all.
 class AtomicFileWriter {
 public:

@@ -10,6 +10,8 @@
 // nothing reaches the target prop unless the whole file made sense.
 #include "voxel/PropAsset.h"
 
+#include "app/text_files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -247,17 +249,11 @@ bool decodePropAsset(const uint8_t* data, size_t size, PropAsset& prop, const ch
 // ---------------------------------------------------------------------------
 bool savePropAsset(const std::string& path, const PropAsset& prop) {
     const std::vector<uint8_t> image = encodePropAsset(prop);
-    // Write beside the target and rename over it, so a crash mid-save keeps the old prop.
-    const std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    // Written beside the target and renamed over it, so a crash mid-save keeps the old prop.
+    AtomicFileWriter writer(path);
+    if (!writer.open()) return false;
+    if (std::fwrite(image.data(), 1, image.size(), writer.stream()) != image.size()) return false;
+    return writer.commit();
 }
 
 bool loadPropAsset(const std::string& path, PropAsset& prop) {
