@@ -3,17 +3,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 int selectShadingLights(const std::vector<PointLight>& lights, const glm::vec3& eye, std::vector<PointLight>& out) {
-    out.assign(lights.begin(), lights.end());
-    if (out.size() <= static_cast<size_t>(kMaxShadingLights)) return static_cast<int>(out.size());
-    auto nearer = [&eye](const PointLight& a, const PointLight& b) {
-        return glm::length(eye - a.pos) - a.radius < glm::length(eye - b.pos) - b.radius;
-    };
-    std::partial_sort(out.begin(), out.begin() + kMaxShadingLights, out.end(), nearer);
-    out.resize(kMaxShadingLights);
+    out.clear();
+    if (lights.size() <= static_cast<size_t>(kMaxShadingLights)) {
+        out.insert(out.end(), lights.begin(), lights.end());
+        return static_cast<int>(out.size());
+    }
+    // Each key once (a square root per light), then a partial sort of the keys;
+    // the index breaks ties so the choice never depends on the sort's whims.
+    thread_local std::vector<std::pair<float, uint32_t>> keys;
+    keys.clear();
+    for (size_t i = 0; i < lights.size(); ++i)
+        keys.emplace_back(glm::length(eye - lights[i].pos) - lights[i].radius, static_cast<uint32_t>(i));
+    std::partial_sort(keys.begin(), keys.begin() + kMaxShadingLights, keys.end());
+    for (int i = 0; i < kMaxShadingLights; ++i) out.push_back(lights[keys[static_cast<size_t>(i)].second]);
     return kMaxShadingLights;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace testgl {
 
@@ -48,6 +49,10 @@ bool ensureContext() {
         glfwMakeContextCurrent(window);
         return loadGlFunctions(reinterpret_cast<GlProcLookup>(glfwGetProcAddress));
     }
+    // Software rasterising on the calling thread: the tiny test images gain nothing
+    // from worker threads, and the leak checker's exit scan is unreliable while
+    // the driver's threads still run.
+    setenv("LP_NUM_THREADS", "0", 0);
     if (!glfwInit()) return false;
     // Without multisampling on a display that cannot give it.
     window = openWindow(4);
@@ -77,6 +82,11 @@ std::vector<uint8_t> readPixels(uint32_t fbo, int width, int height) {
 }
 
 Rgba pixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y) {
+    const int height = static_cast<int>(pixels.size() / 4) / width;
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") lies outside the " << width << "x" << height << " image";
+        return {};
+    }
     const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }

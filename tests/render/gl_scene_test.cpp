@@ -223,22 +223,25 @@ TEST_F(GlScene, RainWetsOnlyOpenGroundAndNothingWithoutAMask) {
     const std::vector<uint8_t> dry = renderScene(false, false);
     EXPECT_EQ(noMask, dry);
 
-    // Left half of the ground (x < 0) under a roof at 10 m, right half open.
-    std::vector<float> tops(40 * 40);
+    // The mask covers x from -20 to 10 m: under a roof at 10 m for x < 0, open
+    // sky from 0 to 10 m; beyond 10 m lies outside the mask.
+    std::vector<float> tops(30 * 40);
     for (int z = 0; z < 40; ++z)
-        for (int x = 0; x < 40; ++x) tops[static_cast<size_t>(z * 40 + x)] = x < 20 ? 10.0f : -10.0f;
-    renderer.uploadRainMask(tops.data(), 40, 40, glm::vec3(-20.0f, 0.0f, -20.0f), 1.0f);
+        for (int x = 0; x < 30; ++x) tops[static_cast<size_t>(z * 30 + x)] = x < 20 ? 10.0f : -10.0f;
+    renderer.uploadRainMask(tops.data(), 30, 40, glm::vec3(-20.0f, 0.0f, -20.0f), 1.0f);
     EXPECT_EQ(renderer.rainMaskXform, glm::vec4(-20.0f, -20.0f, 1.0f, 0.0f));
     renderer.wet = 1.0f;
     const std::vector<uint8_t> rain = renderScene(false, false);
     const glm::vec3 roofed(-4.0f, 0.0f, 2.0f);
     const glm::vec3 open(4.0f, 0.0f, 2.0f);
+    const glm::vec3 offMask(12.0f, 0.0f, -6.0f);
     EXPECT_EQ(at(rain, roofed).luminance(), at(dry, roofed).luminance()) << "under the roof stays dry";
+    EXPECT_EQ(at(rain, offMask).luminance(), at(dry, offMask).luminance()) << "outside the mask counts as covered";
     EXPECT_NE(at(rain, open).luminance(), at(dry, open).luminance()) << "open ground gets wet";
 
     // Same size again replaces the texels in place.
     const uint32_t texture = renderer.rainMaskTex;
-    renderer.uploadRainMask(tops.data(), 40, 40, glm::vec3(0.0f), 0.5f);
+    renderer.uploadRainMask(tops.data(), 30, 40, glm::vec3(0.0f), 0.5f);
     EXPECT_EQ(renderer.rainMaskTex, texture);
     EXPECT_EQ(renderer.rainMaskXform, glm::vec4(0.0f, 0.0f, 2.0f, 0.0f));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
