@@ -28,6 +28,9 @@
 class Renderer {
 public:
     Renderer() = default;
+    // One renderer owns its GL objects; a copy would free them twice.
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
 
     // Builds the programs (all are attempted; false when any failed), the cube,
     // the quad, the shadow map and the 2-D overlay. Once, after loadGlFunctions.
