@@ -1,10 +1,121 @@
-// STUB (replaced by the renderer work): the OpenGL renderer as the shell sees it.
+// The renderer: the one object through which the world is drawn.
+//
+// It owns the eight scene programs, the shared unit cube and unit quad, the
+// 2048 x 2048 sun shadow map and the frame's lighting state. A frame is:
+//   setLights / uploadRainMask (when the rain grid changed)
+//   beginShadowPass(focus, halfExtent) ... drawMesh / drawInstanced ... endShadowPass()
+//   beginScene(camera, width, height) ... drawMesh / drawInstanced / setHeat ...
+//   clearDepth() ... the view model
+// The render walk sets the public frame fields (sunDir, env, wet, snow, thermal,
+// sea, seaColor) before the passes; the post-processing stage points sceneFbo at
+// its scene target. While the replay records, `capture` points at its block and
+// every scene draw is appended to it.
+//
+// renderPreview draws one mesh under a studio light into a RenderTarget between
+// frames and gives every piece of frame state back. Main thread only.
 #pragma once
+#include <chrono>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "render/Mesh.h"
+#include "render/RenderTypes.h"
+#include "render/ShaderProgram.h"
 
 class Renderer {
 public:
-    // Compiles the shader programs and creates the targets; false on failure.
+    Renderer() = default;
+    // One renderer owns its GL objects; a copy would free them twice.
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Builds the programs (all are attempted; false when any failed), the cube,
+    // the quad, the shadow map and the 2-D overlay. Once, after loadGlFunctions.
     bool init();
-    // Releases the GPU objects; called once before the window goes.
-    void shutdown();
+    // Deletes the cube, quad, shadow texture and overlay buffers; before the window goes.
+    void destroy();
+    // The shell's name for destroy().
+    void shutdown() { destroy(); }
+
+    // ---- frame state --------------------------------------------------------
+    void setLights(const std::vector<PointLight>& pointLights, const SpotLight& spotLight);
+    // tops: width x height roof heights (world y), row by row; origin: world x, z of cell (0, 0).
+    void uploadRainMask(const float* tops, int width, int height, const glm::vec3& origin, float cellSize);
+    void setHeat(float h) { heat = h; }
+
+    // ---- passes -------------------------------------------------------------
+    void beginShadowPass(const glm::vec3& focus, float halfExtent);
+    void endShadowPass();
+    void beginScene(const CameraView& camera, int width, int height);
+    void drawSky(const CameraView& camera, int width, int height);
+    // Makes the program current and sets the whole lighting set on it.
+    void setLitUniforms(ShaderProgram& program, const CameraView& camera);
+    void drawMesh(const Mesh& mesh, const glm::mat4& model, const glm::vec3& tint = glm::vec3(1.0f));
+    void drawInstanced(InstancedMesh& instancedMesh);
+    void clearDepth();
+
+    // ---- previews -----------------------------------------------------------
+    using PreviewExtras = std::vector<std::pair<const Mesh*, glm::mat4>>;
+    void renderPreview(RenderTarget& target, const Mesh& mesh, const glm::mat4& model, const glm::vec3& cameraOffset,
+                       float fovDegrees, const glm::vec4& background, const PreviewExtras* extras);
+
+    // ---- fields -------------------------------------------------------------
+    glm::vec3 sunDir = glm::normalize(glm::vec3(0.45f, 0.8f, 0.3f));
+    int32_t pass = 0;  // 0 none, 1 shadow pass, 2 scene pass
+
+    ShaderProgram lit;
+    ShaderProgram litInstanced;
+    ShaderProgram shadow;
+    ShaderProgram shadowInstanced;
+    ShaderProgram screen;
+    ShaderProgram water;
+    ShaderProgram sightGlass;
+    ShaderProgram sky;
+
+    uint32_t cubeVbo = 0;
+    uint32_t cubeIbo = 0;
+    uint32_t quadVao = 0;  // also bound for the vertex-less full-screen draws
+    uint32_t quadVbo = 0;
+    uint32_t shadowFbo = 0;
+    uint32_t shadowDepthTex = 0;
+    uint32_t sceneFbo = 0;  // 0 = the window; the post-processing stage sets it
+
+    float wet = 0.0f;
+    float snow = 0.0f;
+    int32_t thermal = 0;  // 0 normal, 1 white-hot, 2 black-hot
+    float heat = 0.0f;
+    glm::vec4 sea{0.0f};  // level, open sea present, absorption per metre, camera under water
+    glm::vec3 seaColor{0.0f};
+
+    uint32_t rainMaskTex = 0;
+    int32_t rainMaskWidth = 0;
+    int32_t rainMaskHeight = 0;
+    glm::vec4 rainMaskXform{0.0f};
+
+    int32_t shadowSize = 2048;
+    glm::mat4 lightViewProj{1.0f};
+
+    uint32_t screenVao = 0;
+    uint32_t screenVbo = 0;
+    std::vector<float> screenVerts;
+    int32_t screenWidth = 1;
+    int32_t screenHeight = 1;
+
+    RenderEnv env;
+    std::vector<PointLight> lights;
+    SpotLight spot;
+
+    RenderCapture* capture = nullptr;
+
+private:
+    // Whether scene draws go into the capture block now. Only a frame whose scene
+    // was begun is kept by the recorder, so nothing is booked for any other.
+    bool recordingScene() const { return capture && pass == 2 && capture->sceneBegun; }
+
+    std::vector<PointLight> shadingLights_;  // reused per frame by setLitUniforms
+    std::chrono::steady_clock::time_point skyClockStart_{};
+    bool skyClockStarted_ = false;
 };

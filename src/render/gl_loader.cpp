@@ -1,17 +1,24 @@
-// STUB (replaced by the renderer work): checks the entry points the shell uses.
+// The entry-point table of gl.h and the loader that fills it at start-up.
 #include "render/gl.h"
 
 #include <cstdio>
-#include <initializer_list>
+
+namespace tsgl {
+#define TS_GL_DEFINE(type, name) type name = nullptr;
+TS_GL_ENTRY_POINTS(TS_GL_DEFINE)
+#undef TS_GL_DEFINE
+} // namespace tsgl
 
 bool loadGlFunctions(GlProcLookup getProc) {
     bool ok = true;
-    for (const char* name : {"glGetString", "glViewport", "glClearColor", "glClear", "glPixelStorei",
-                             "glReadBuffer", "glReadPixels"}) {
-        if (!getProc(name)) {
-            std::fprintf(stderr, "GL: falta %s\n", name);
-            ok = false;
-        }
+    // Keep going after a miss so the log names every missing function at once.
+#define TS_GL_LOAD(type, name)                                        \
+    tsgl::name = reinterpret_cast<type>(getProc(#name));              \
+    if (!tsgl::name) {                                                \
+        std::fprintf(stderr, "GL: falta %s\n", #name);                \
+        ok = false;                                                   \
     }
+    TS_GL_ENTRY_POINTS(TS_GL_LOAD)
+#undef TS_GL_LOAD
     return ok;
 }

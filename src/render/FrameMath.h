@@ -1,0 +1,33 @@
+// Pure per-frame computations of the renderer, kept apart from GL so they can be
+// tested and measured alone: which point lights shade the frame, where the sun's
+// shadow box sits, and the sky's matrices.
+#pragma once
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "render/RenderTypes.h"
+
+// The lit shaders take at most this many point lights.
+constexpr int kMaxShadingLights = 16;
+
+// Fills `out` with the lights to shade with: the list as given when it holds 16 or
+// fewer, else the 16 whose spheres lie nearest the eye (|eye - pos| - radius) in
+// ascending order. Reuses out's storage. Returns the count kept.
+int selectShadingLights(const std::vector<PointLight>& lights, const glm::vec3& eye, std::vector<PointLight>& out);
+
+// The sun's orthographic shadow box around a focus point, moved only in whole
+// shadow-map texels so shadows do not shimmer while the camera moves.
+struct ShadowBox {
+    glm::mat4 view{1.0f};
+    glm::mat4 proj{1.0f};
+    glm::mat4 viewProj{1.0f};
+    glm::vec2 centre{0.0f};  // light-space x, y of the box centre, a multiple of texel
+    float texel = 0.0f;      // metres per shadow-map texel
+};
+ShadowBox computeShadowBox(const glm::vec3& sunDir, const glm::vec3& focus, float halfExtent, int shadowSize);
+
+// inverse(projection x camera rotation): turns screen points into view directions.
+glm::mat4 skyInverseViewProj(const CameraView& camera);
+// The star sky's rotation with the hour, about the axis (0, 0.6, 0.8).
+glm::mat4 skyTurnMatrix(float skyTurn);

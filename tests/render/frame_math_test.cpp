@@ -1,0 +1,96 @@
+// Pure frame computations: which point lights shade a frame and how the sun's
+// shadow box follows the camera.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render/FrameMath.h"
+
+namespace {
+
+PointLight lightAt(float x, float radius) { return {glm::vec3(x, 0.0f, 0.0f), glm::vec3(1.0f), radius}; }
+
+} // namespace
+
+TEST(ShadingLights, SixteenOrFewerKeepTheOrderTheyWereSetIn) {
+    std::vector<PointLight> lights;
+    for (int i = 0; i < 16; ++i) lights.push_back(lightAt(100.0f - i * 5.0f, 1.0f));  // far ones first
+    std::vector<PointLight> out;
+    EXPECT_EQ(selectShadingLights(lights, glm::vec3(0.0f), out), 16);
+    ASSERT_EQ(out.size(), 16u);
+    for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].pos.x, lights[i].pos.x);
+
+    EXPECT_EQ(selectShadingLights({}, glm::vec3(0.0f), out), 0);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(ShadingLights, TwentyKeepTheSixteenNearestSpheresInAscendingOrder) {
+    // Distance to the sphere, not to the centre, decides: a big far light can
+    // beat a small near one.
+    std::vector<PointLight> lights;
+    for (int i = 0; i < 20; ++i) lights.push_back(lightAt(10.0f + i, 1.0f));  // keys 9..28
+    lights[19].radius = 25.0f;                                                 // key 29 - 25 = 4: nearest
+    lights[0].pos.x = 60.0f;                                                   // key 59: dropped
+    std::vector<PointLight> out;
+    ASSERT_EQ(selectShadingLights(lights, glm::vec3(0.0f), out), 16);
+    ASSERT_EQ(out.size(), 16u);
+    EXPECT_EQ(out[0].radius, 25.0f);
+    for (size_t i = 1; i < out.size(); ++i) {
+        const float previous = out[i - 1].pos.x - out[i - 1].radius;
+        EXPECT_LE(previous, out[i].pos.x - out[i].radius);
+    }
+    for (const PointLight& l : out) EXPECT_NE(l.pos.x, 60.0f);
+    EXPECT_EQ(lights.size(), 20u) << "the caller's list is untouched";
+}
+
+TEST(ShadowBox, CentreIsAWholeNumberOfTexels) {
+    const glm::vec3 sun = glm::normalize(glm::vec3(0.45f, 0.8f, 0.3f));
+    for (const glm::vec3& focus : {glm::vec3(0.0f), glm::vec3(13.37f, 2.0f, -7.1f), glm::vec3(-250.3f, 40.0f, 911.9f)}) {
+        const ShadowBox box = computeShadowBox(sun, focus, 40.0f, 2048);
+        EXPECT_FLOAT_EQ(box.texel, 80.0f / 2048.0f);
+        for (float c : {box.centre.x, box.centre.y}) {
+            const float cells = c / box.texel;
+            EXPECT_NEAR(cells, std::round(cells), 1e-3f) << c;
+        }
+        // The focus lies inside the box, within one texel of its centre.
+        const glm::vec4 f = box.view * glm::vec4(focus, 1.0f);
+        EXPECT_GE(f.x, box.centre.x - 1e-4f);
+        EXPECT_LT(f.x, box.centre.x + box.texel + 1e-4f);
+        EXPECT_GE(f.y, box.centre.y - 1e-4f);
+        EXPECT_LT(f.y, box.centre.y + box.texel + 1e-4f);
+    }
+}
+
+TEST(ShadowBox, MovingWithinOneTexelAcrossTheLightLeavesTheMatrixUnchanged) {
+    const glm::vec3 sun = glm::normalize(glm::vec3(0.45f, 0.8f, 0.3f));
+    const float half = 28.0f;
+    const ShadowBox base = computeShadowBox(sun, glm::vec3(0.0f), half, 2048);
+    // Start in the middle of a texel cell so small moves stay inside it.
+    const glm::mat4 toWorld = glm::inverse(base.view);
+    const glm::vec3 right = glm::vec3(toWorld[0]);
+    const glm::vec3 up = glm::vec3(toWorld[1]);
+    const glm::vec3 start = (base.centre.x + 0.5f * base.texel) * right + (base.centre.y + 0.5f * base.texel) * up;
+    const ShadowBox reference = computeShadowBox(sun, start, half, 2048);
+    for (float dx : {-0.3f, 0.0f, 0.3f}) {
+        for (float dy : {-0.3f, 0.3f}) {
+            const glm::vec3 focus = start + (dx * right + dy * up) * reference.texel;
+            const ShadowBox moved = computeShadowBox(sun, focus, half, 2048);
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r) EXPECT_EQ(moved.viewProj[c][r], reference.viewProj[c][r]);
+        }
+    }
+    // One whole texel further the box moves by exactly one texel.
+    const ShadowBox next = computeShadowBox(sun, start + right * reference.texel, half, 2048);
+    EXPECT_NEAR(next.centre.x - reference.centre.x, reference.texel, 1e-4f);
+}
+
+TEST(ShadowBox, SunStraightOverheadStillGivesAUsableMatrix) {
+    const ShadowBox box = computeShadowBox(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(3.0f, 0.0f, 4.0f), 20.0f, 2048);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_TRUE(std::isfinite(box.viewProj[c][r]));
+    // A point under the focus lands inside the clip box.
+    const glm::vec4 p = box.viewProj * glm::vec4(3.0f, 0.0f, 4.0f, 1.0f);
+    EXPECT_LE(std::abs(p.x), 1.0f);
+    EXPECT_LE(std::abs(p.y), 1.0f);
+    EXPECT_LE(std::abs(p.z), 1.0f);
+}
