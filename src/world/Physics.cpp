@@ -40,6 +40,10 @@ namespace {
 
 constexpr float kMaxLinearVelocity = 500.0f;
 constexpr float kMaxAngularVelocity = 0.25f * 3.14159265f * 60.0f;
+// Hinge limits stop dead: the library's last limit factor is a bounce.
+constexpr float kLimitSoftness = 0.9f;
+constexpr float kLimitBias = 0.3f;
+constexpr float kLimitBounce = 0.0f;
 
 int layerGroup(ObjectLayer layer) { return 1 << std::min<int>(layer, 15); }
 
@@ -572,7 +576,7 @@ ConstraintId Physics::addHinge(const HingeSpec& spec) {
     } else {
         hinge = std::make_unique<btHingeConstraint>(*a->body, frameA);
     }
-    if (spec.hasLimits) hinge->setLimit(spec.minAngle, spec.maxAngle, 0.9f, 0.3f, 1.0f);
+    if (spec.hasLimits) hinge->setLimit(spec.minAngle, spec.maxAngle, kLimitSoftness, kLimitBias, kLimitBounce);
     // Friction is a motor that holds zero speed with a capped torque.
     if (spec.maxFrictionTorque > 0.0f) hinge->enableAngularMotor(true, 0.0f, spec.maxFrictionTorque / 60.0f);
 
@@ -633,7 +637,7 @@ float Physics::hingeAngle(ConstraintId id) const {
 void Physics::setHingeLimits(ConstraintId id, float minAngle, float maxAngle) {
     ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
     if (!c) return;
-    c->hinge->setLimit(minAngle, maxAngle, 0.9f, 0.3f, 1.0f);
+    c->hinge->setLimit(minAngle, maxAngle, kLimitSoftness, kLimitBias, kLimitBounce);
     c->hasLimits = true;
     c->minAngle = minAngle;
     c->maxAngle = maxAngle;
