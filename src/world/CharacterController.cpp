@@ -36,7 +36,7 @@ public:
                                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
         // Surfaces we move away from or along never stop us: this is what lets
         // the capsule slide over the seams of a floor it already touches.
-        if (normal.dot(motion_) > -1e-6f * motion_.length()) return 1.0f;
+        if (normal.dot(motion_) > -1e-4f * motion_.length()) return 1.0f;
         return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
     }
 
@@ -145,8 +145,7 @@ void CharacterController::probeGround() {
     }
     groundState_ = walkable(hit.normal) ? GroundState::OnGround : GroundState::OnSteepGround;
     // Standing keeps exactly the padding gap, so walking never grazes the floor.
-    if (groundState_ == GroundState::OnGround && velocity_.y <= 0.0f)
-        position_.y -= std::max(hit.fraction * reach - kPadding, 0.0f);
+    if (groundState_ == GroundState::OnGround && velocity_.y <= 0.0f) position_.y -= hit.fraction * reach - kPadding;
 }
 
 // ---------------------------------------------------------------------------
@@ -183,14 +182,30 @@ bool CharacterController::moveAndSlide(const glm::vec3& displacement, float dt) 
         if (!walkable(normal) && normal.y > -0.3f) {
             steep = true;
             steepNormal_ = normal;
-            // A slope too steep to walk acts as a wall for every move but a fall.
+            // A slope too steep to walk acts as a wall whenever sliding along
+            // it would carry us up: only falls follow its surface.
             const glm::vec3 flat = horizontal(normal);
-            if (remaining.y >= 0.0f && glm::length(flat) > 1e-4f) normal = glm::normalize(flat);
+            const glm::vec3 slid = remaining - normal * std::min(glm::dot(remaining, normal), 0.0f);
+            if (slid.y > std::max(remaining.y, 0.0f) && glm::length(flat) > 1e-4f) normal = glm::normalize(flat);
         }
         const float into = glm::dot(remaining, normal);
-        if (into < 0.0f) remaining -= normal * into;
-        const float against = glm::dot(velocity_, normal);
-        if (against < 0.0f) velocity_ -= normal * against;
+        const float climb = glm::dot(horizontal(remaining), normal);
+        if (walkable(normal) && climb < 0.0f) {
+            // Up a walkable slope the walk keeps its pace: the move is lifted
+            // onto the slope instead of being cut by it.
+            // A hair above the plane, so the next sweep does not meet it again.
+            remaining.y = std::max(remaining.y, -climb / normal.y + 1e-3f * glm::length(horizontal(remaining)));
+        } else if (into < 0.0f) {
+            remaining -= normal * into;
+        }
+        if (walkable(normal)) {
+            // Ground: the fall stops, the walk goes on; sliding over a bump
+            // must not turn into a hop.
+            velocity_.y = std::max(velocity_.y, 0.0f);
+        } else {
+            const float against = glm::dot(velocity_, normal);
+            if (against < 0.0f) velocity_ -= normal * against;
+        }
     }
     return steep;
 }
@@ -228,14 +243,16 @@ bool CharacterController::walkStairs(const glm::vec3& horizontalStep, const Char
     p += direction * travel;
 
     // Down onto the step.
-    const Sweep down = sweep(p, p - glm::vec3(0.0f, rise, 0.0f));
+    Sweep down = sweep(p, p - glm::vec3(0.0f, rise, 0.0f));
     if (!down.hit) return false;
     if (!walkable(down.normal)) {
-        // Landed on the step's edge: accept when the floor a little further on is walkable.
+        // Landed on the step's edge: step on to the floor a little further on
+        // when it is walkable, rather than balance on the edge.
         const glm::vec3 q = p + direction * s.stepForwardTest;
         if (sweep(p, q).hit) return false;
-        const Sweep further = sweep(q, q - glm::vec3(0.0f, rise, 0.0f));
-        if (!further.hit || !walkable(further.normal)) return false;
+        down = sweep(q, q - glm::vec3(0.0f, rise, 0.0f));
+        if (!down.hit || !walkable(down.normal)) return false;
+        p = q;
     }
     const glm::vec3 landed = p - glm::vec3(0.0f, std::max(down.fraction * rise - kPadding, 0.0f), 0.0f);
     if (landed.y <= start.y + 1e-3f) return false;
