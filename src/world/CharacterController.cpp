@@ -155,7 +155,11 @@ void CharacterController::push(const Sweep& hit, float dt) {
     if (!physics_.isDynamic(hit.body)) return;
     const float approach = glm::dot(velocity_ - physics_.pointVelocity(hit.body, hit.point), -hit.normal);
     if (approach <= 0.0f) return;
-    const float impulse = std::min(settings_.mass * approach, settings_.maxStrength * dt);
+    // One update pushes with at most the character's strength, however many
+    // contacts it meets.
+    const float impulse = std::min(settings_.mass * approach, pushBudget_);
+    if (impulse <= 0.0f) return;
+    pushBudget_ -= impulse;
     physics_.addImpulseAt(hit.body, -hit.normal * impulse, hit.point);
 }
 
@@ -263,6 +267,7 @@ bool CharacterController::walkStairs(const glm::vec3& horizontalStep, const Char
 
 void CharacterController::update(float dt, const glm::vec3& gravity) {
     if (!(dt > 0.0f) || !physics_.isInitialised()) return;
+    pushBudget_ = settings_.maxStrength * dt;
     recoverFromPenetration();
     moveAndSlide(velocity_ * dt, dt);
     probeGround();
@@ -278,6 +283,7 @@ void CharacterController::extendedUpdate(float dt, const glm::vec3& gravity, con
     const glm::vec3 wished = velocity_;
     const glm::vec3 wishedStep = horizontal(velocity_) * dt;
 
+    pushBudget_ = settings_.maxStrength * dt;
     recoverFromPenetration();
     const bool blocked = moveAndSlide(velocity_ * dt, dt);
     probeGround();

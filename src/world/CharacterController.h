@@ -103,4 +103,5 @@ private:
     glm::vec3 groundNormal_{0.0f, 1.0f, 0.0f};
     glm::vec3 groundVelocity_{0.0f};
     glm::vec3 steepNormal_{0.0f};  // the last steep surface that stopped the move
+    float pushBudget_ = 0.0f;      // impulse left to push bodies with this update
 };

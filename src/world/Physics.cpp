@@ -371,11 +371,12 @@ void Physics::setObjectLayer(BodyId id, ObjectLayer layer) {
     BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
     if (!slot || slot->layer == layer) return;
     slot->layer = layer;
-    btBroadphaseProxy* proxy = slot->body->getBroadphaseHandle();
-    proxy->m_collisionFilterGroup = layerGroup(layer);
-    proxy->m_collisionFilterMask = layerMask(layer);
-    // Pairs made under the old layer may no longer be allowed.
-    impl_->world->getPairCache()->cleanProxyFromPairs(proxy, &impl_->dispatcher);
+    // Re-adding drops every pair made under the old layer and lets the new
+    // filters decide afresh.
+    btRigidBody& body = *slot->body;
+    impl_->world->removeRigidBody(&body);
+    impl_->world->addRigidBody(&body, layerGroup(layer), layerMask(layer));
+    if (slot->motionType != Motion::Static) body.activate(true);
 }
 
 uint64_t Physics::userData(BodyId id) const {

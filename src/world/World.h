@@ -117,6 +117,7 @@ struct ScenarioState {
     float halfMapSize = 30.0f;
     glm::vec3 spawnPoint{0.0f};
     glm::vec3 wind{0.0f};
+    glm::vec3 disasterWind{0.0f};  // zeroed each sub-step before the tornado and black holes add theirs
     float groundSnow = 0.0f;
     int restartRequested = 0;  // 1: the next frame acts as if confirm was pressed
     bool menuScene = false;     // the main menu's background scene runs
@@ -190,6 +191,8 @@ struct PlayerWeapons {
     float kickCooldown = 0.0f;
     bool kickHitDone = false;
     float scopeBlend = 0.0f;
+    int damageSource = -1;  // who the current action's harm is credited to; -1 nobody
+    int selectedGadget = 0;
     Ref<Turret> usedTurret;
     GrabState grab;
 };

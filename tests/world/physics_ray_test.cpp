@@ -148,5 +148,11 @@ TEST(PhysicsRays, RaysIntoAVoxelTerrainFindTheClosestBox) {
             EXPECT_NEAR(hit.normal.y, 1.0f, 1e-6f);
         }
     }
+    // From inside the ground (a shot fired by someone buried in rubble).
+    RayHit inside;
+    ASSERT_TRUE(physics.rayCast({1.3f, 0.1f, 1.3f}, {1, 0, 0}, 20.0f, inside, BodyFilter(), RayMask::StaticOnly));
+    EXPECT_EQ(inside.bodyId, id);
+    EXPECT_EQ(inside.distance, 0.0f);
+    EXPECT_NEAR(glm::length(inside.normal), 1.0f, 1e-6f);
     physics.shutdown();
 }

@@ -58,6 +58,18 @@ TEST_F(PhysicsSim, DebrisRestsOnTheWorldAndIsPushedNoCollisionFallsThrough) {
     EXPECT_GT(physics.bodyPosition(chip).x, 0.2f);
 }
 
+TEST_F(PhysicsSim, ChangingTheLayerChangesWhatTheBodyMeets) {
+    addStaticBox(physics, {5, 0.5f, 5}, {0, -0.5f, 0});
+    const BodyId box = addDynamicBox(physics, glm::vec3(0.2f), {0, 0.5f, 0});
+    stepFor(physics, 1.0f);
+    EXPECT_NEAR(physics.bodyPosition(box).y, 0.2f, 0.01f);
+    physics.setObjectLayer(box, Layers::NO_COLLISION);
+    EXPECT_EQ(physics.objectLayer(box), Layers::NO_COLLISION);
+    physics.activate(box);
+    stepFor(physics, 1.0f);
+    EXPECT_LT(physics.bodyPosition(box).y, -1.0f);
+}
+
 TEST_F(PhysicsSim, RagdollGroupsDecideWhichPartsTouch) {
     physics.setGravity(glm::vec3(0.0f));
     auto table = std::make_shared<GroupFilterTable>(3);
