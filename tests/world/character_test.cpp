@@ -88,6 +88,25 @@ TEST_F(CharacterTest, ClimbsStepsUpToFourDecimetresAndNotHigher) {
     }
 }
 
+TEST_F(CharacterTest, WalksUpAVoxelStaircase) {
+    // Steps of one 0.25 m voxel up and two voxels deep, as a building has them.
+    TestGrid grid(40, 8, 8, 0.25f);
+    grid.fill([](int x, int y, int) { return y <= x / 2 - 4; });  // first step at x = 8..9
+    BodySpec spec;
+    spec.shape = buildVoxelShape(grid.view(), false, kNoBoxLimit);
+    spec.position = glm::vec3(5.0f, 1.0f, 1.0f);  // the grid spans x 0..10, y 0..2, z 0..2
+    spec.motionType = Motion::Static;
+    spec.layer = Layers::NON_MOVING;
+    physics.createBody(spec);
+    addStaticBox(physics, {20, 0.5f, 20}, {0, -0.5f, 0});
+    spawn({0.5f, 0, 1.0f});
+    walk({0, 0, 0}, 0.2f);
+    walk({2.5f, 0, 0}, 3.0f);
+    EXPECT_GT(character->position().x, 7.5f);
+    EXPECT_NEAR(character->position().y, 2.0f + CharacterController::kPadding, 0.01f);  // top of the stairs
+    EXPECT_EQ(character->groundState(), GroundState::OnGround);
+}
+
 TEST_F(CharacterTest, WalksUpGentleSlopesButNotOnesSteeperThanFiftyDegrees) {
     struct Case {
         float degrees;
