@@ -37,7 +37,7 @@ bool World::shopItemOwned(int item) const {
     if (item == kBodyArmourItem) return player.armour >= 100.0f;
     if (item == kFirstAidItem) return player.hudHealth >= 100.0f;
     const int weapon = shopItemWeapon(item);
-    return weapon >= 0 && weapons.owned[weapon];
+    return weapon >= 0 && weapons.ownedWeapons[weapon];
 }
 
 // ---------------------------------------------------------------------------

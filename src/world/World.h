@@ -159,7 +159,7 @@ struct PlayerState {
     float slideBlend = 0.0f;
     bool weaponBlocked = false;
     std::string prompt;  // the interaction prompt of the frame
-    Ref<Person> ragdoll;  // the player's ragdoll while knocked over
+    Ref<Person> playerRagdoll;  // the player's ragdoll while knocked over
     glm::vec3 ragdollParkingPoint{0.0f};
     Ref<Person> humanShield;
 };
@@ -169,9 +169,9 @@ struct PlayerWeapons {
     int weaponId = 0;
     std::array<int, kWeaponCount> magazine{};
     std::array<int, kWeaponCount> reserve{};  // -1 unlimited
-    std::array<bool, kWeaponCount> owned{};
-    std::array<float, kWeaponCount> blood{};  // 0..1
-    std::array<int, kWeaponSlotCount> slots{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    std::array<bool, kWeaponCount> ownedWeapons{};
+    std::array<float, kWeaponCount> weaponBlood{};  // 0..1
+    std::array<int, kWeaponSlotCount> weaponSlots{0, 1, 2, 3, 4, 5, 6, 7, 8};
     std::array<int, kWeaponSlotCount> pendingSlots{};
     bool pendingSlotsSet = false;
     int grenades = -1;  // -1 unlimited
@@ -199,14 +199,14 @@ struct PlayerWeapons {
 
 // First-person geometry of each weapon's model, metres from its centre.
 struct WeaponViewGeometry {
-    std::array<glm::vec3, kWeaponCount> halfExtents{};
-    std::array<glm::vec3, kWeaponCount> grip{};
-    std::array<glm::vec3, kWeaponCount> gripLeft{};
-    std::array<glm::vec3, kWeaponCount> magazinePoint{};
-    std::array<glm::vec3, kWeaponCount> sightPoint{};
-    std::array<float, kWeaponCount> sightDistance{};
-    std::array<glm::vec3, kWeaponCount> laserPoint{};
-    std::array<glm::vec3, kWeaponCount> chargingHandle{};
+    std::array<glm::vec3, kWeaponCount> weaponHalfExtents{};
+    std::array<glm::vec3, kWeaponCount> weaponGrip{};
+    std::array<glm::vec3, kWeaponCount> weaponGripLeft{};
+    std::array<glm::vec3, kWeaponCount> weaponMagazinePoint{};
+    std::array<glm::vec3, kWeaponCount> weaponSightPoint{};
+    std::array<float, kWeaponCount> weaponSightDistance{};
+    std::array<glm::vec3, kWeaponCount> weaponLaserPoint{};
+    std::array<glm::vec3, kWeaponCount> weaponChargingHandle{};
 };
 
 // Camera feel: shake, kicks, aim spring, lens blood, hit marker, bullet camera.
@@ -246,9 +246,9 @@ struct FeedbackState {
 };
 
 struct GodModeState {
-    bool active = false;
-    bool confirm = false;  // the confirm key of the frame while god mode filters input
-    int timeMode = 0;      // 0 normal, 1 slow motion, 2 paused
+    bool godMode = false;
+    bool godConfirm = false;  // the confirm key of the frame while god mode filters input
+    int godTimeMode = 0;      // 0 normal, 1 slow motion, 2 paused
     glm::vec3 cameraEye{0.0f};
 };
 
@@ -308,7 +308,7 @@ public:
     bool isMapEditorOpen() const { return scenario.mapEditorOpen; }
     bool isDroneMissionActive() const;
     bool isRobotMode() const { return robotMode; }
-    bool isGodMode() const { return god.active; }
+    bool isGodMode() const { return god.godMode; }
     int mapKind() const { return scenario.mapKind; }
 
     // ---- Services --------------------------------------------------------

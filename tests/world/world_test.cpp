@@ -30,7 +30,7 @@ TEST(WorldObject, ConstructedWorldHasTheDocumentedDefaults) {
     EXPECT_FLOAT_EQ(world.weapons.kickTime, -1.0f);
     EXPECT_EQ(world.weapons.grab.bodyId, kInvalidBodyId);
     EXPECT_FLOAT_EQ(world.weapons.grab.distance, 3.0f);
-    for (int slot = 0; slot < kWeaponSlotCount; ++slot) EXPECT_EQ(world.weapons.slots[slot], slot);
+    for (int slot = 0; slot < kWeaponSlotCount; ++slot) EXPECT_EQ(world.weapons.weaponSlots[slot], slot);
     EXPECT_FLOAT_EQ(world.view.sinceShot, 10.0f);
     EXPECT_EQ(world.feedback.statsPath, "stats.ini");
     EXPECT_FLOAT_EQ(world.time.clock, 0.0f);
@@ -95,7 +95,7 @@ TEST(WorldObject, ShopItemOwnedRules) {
     EXPECT_TRUE(world.shopItemOwned(1));
     for (int item : {0, 3, 4, 10, 12, -5, 99}) EXPECT_FALSE(world.shopItemOwned(item)) << item;
     EXPECT_FALSE(world.shopItemOwned(6));
-    world.weapons.owned[10] = true;
+    world.weapons.ownedWeapons[10] = true;
     EXPECT_TRUE(world.shopItemOwned(6));
 }
 
@@ -107,7 +107,7 @@ TEST(WorldObject, ShellNamesForwardToTheWorldState) {
     EXPECT_EQ(world.feedback.statsPath, "other.ini");
     world.scenario.mapKind = 12;
     EXPECT_EQ(world.mapKind(), 12);
-    world.god.active = true;
+    world.god.godMode = true;
     EXPECT_TRUE(world.isGodMode());
     world.robotMode = true;
     EXPECT_TRUE(world.isRobotMode());
