@@ -50,6 +50,6 @@ public:
     }
 
 private:
-    T* record_ = nullptr;
+    T* record_ = nullptr;  // never handed out once the life has ended
     std::weak_ptr<const char> life_;
 };

@@ -13,6 +13,11 @@ struct Sample {
     int value = 0;
 };
 
+// The sweep frees records far from where refs are read; out of line here too,
+// so the compiler does not take the test's deliberate stale read for a bug.
+[[gnu::noinline]] void sweep(std::unique_ptr<Sample>& record) { record.reset(); }
+[[gnu::noinline]] void grow(std::vector<Sample>& records) { records.resize(64); }
+
 }  // namespace
 
 TEST(RecordRef, ReadsGoneAfterTheRecordIsDeleted) {
@@ -22,7 +27,7 @@ TEST(RecordRef, ReadsGoneAfterTheRecordIsDeleted) {
     ASSERT_TRUE(ref);
     EXPECT_EQ(ref->value, 7);
     EXPECT_TRUE(ref.refersTo(record.get()));
-    record.reset();
+    sweep(record);
     EXPECT_FALSE(ref);
     EXPECT_EQ(ref.get(), nullptr);
 }
@@ -49,7 +54,7 @@ TEST(RecordRef, CopiesAreOtherRecordsAndMovedOutRecordsReadGone) {
     // A record moved by a growing vector is a new record; refs to the old slot read gone.
     std::vector<Sample> byValue(1);
     const Ref<Sample> toElement(&byValue[0]);
-    byValue.resize(64);
+    grow(byValue);
     EXPECT_EQ(toElement.get(), nullptr);
 
     Ref<Sample> empty;
