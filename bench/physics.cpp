@@ -54,6 +54,18 @@ void BM_ChunkShapeTypical(benchmark::State& state) {
 }
 BENCHMARK(BM_ChunkShapeTypical)->Unit(benchmark::kMicrosecond);
 
+// The greedy cover alone, to tell it from building the library geometry.
+void BM_ChunkCoverTypical(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = typicalChunk(1);
+    VoxelCover cover;
+    for (auto _ : state) {
+        coverVoxels(chunkView(bytes), kNoBoxLimit, cover);
+        benchmark::DoNotOptimize(cover.boxes.data());
+    }
+    state.counters["boxes"] = static_cast<double>(cover.boxes.size());
+}
+BENCHMARK(BM_ChunkCoverTypical)->Unit(benchmark::kMicrosecond);
+
 void BM_ChunkShapeWorst(benchmark::State& state) {
     const std::vector<uint8_t> bytes = worstChunk();
     int boxes = 0;

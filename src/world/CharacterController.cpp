@@ -169,15 +169,19 @@ bool CharacterController::moveAndSlide(const glm::vec3& displacement, float dt) 
     for (int iteration = 0; iteration < 5; ++iteration) {
         const float length = glm::length(remaining);
         if (length < 1e-6f) break;
-        const Sweep hit = sweep(position_, position_ + remaining);
-        if (!hit.hit) {
+        // Sweep a padding further than the move: a surface just beyond the
+        // end must still keep its gap.
+        const glm::vec3 direction = remaining / length;
+        const float reach = length + kPadding;
+        const Sweep hit = sweep(position_, position_ + direction * reach);
+        const float facing = hit.hit ? std::max(-glm::dot(direction, hit.normal), 1e-3f) : 1.0f;
+        const float allowed = hit.hit ? hit.fraction * reach - kPadding / facing : reach;
+        if (allowed >= length) {
             position_ += remaining;
             break;
         }
         // Stop short of the surface by the padding, measured along its normal.
-        const glm::vec3 direction = remaining / length;
-        const float facing = std::max(-glm::dot(direction, hit.normal), 1e-3f);
-        const float travel = std::clamp(hit.fraction * length - kPadding / facing, 0.0f, hit.fraction * length);
+        const float travel = std::max(allowed, 0.0f);
         position_ += direction * travel;
         remaining = direction * (length - travel);
         push(hit, dt);

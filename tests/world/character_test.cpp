@@ -194,6 +194,31 @@ TEST_F(CharacterTest, DebrisIsWalkedThroughWallsStopTheWalk) {
     EXPECT_NEAR(character->linearVelocity().x, 0.0f, 1e-4f);  // the wall took the speed
 }
 
+TEST_F(CharacterTest, SlidesAlongAWallAndLosesAJumpToTheCeiling) {
+    addStaticBox(physics, {20, 0.5f, 20}, {0, -0.5f, 0});
+    addStaticBox(physics, {0.2f, 2.0f, 10.0f}, {2.0f, 2.0f, 0});  // wall across x = 1.8
+    spawn({0, 0, 0});
+    walk({0, 0, 0}, 0.2f);
+    // 45° into the wall: the part along it is kept.
+    walk({3, 0, 3}, 1.0f);
+    EXPECT_NEAR(character->position().x, 1.8f - 0.3f - CharacterController::kPadding, 0.02f);
+    EXPECT_GT(character->position().z, 2.7f);
+
+    // A 2 m room: a jump at 5 m/s meets the ceiling and stops rising at once.
+    addStaticBox(physics, {3, 0.2f, 3}, {0, 2.2f, 10.0f});
+    spawn({0, 0, 10.0f});
+    walk({0, 0, 0}, 0.2f);
+    character->setLinearVelocity({0, 5, 0});
+    float highest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        character->update(kStep, {0, -kGravity, 0});
+        highest = std::max(highest, character->position().y);
+        EXPECT_LE(character->linearVelocity().y, 5.0f);
+        character->setLinearVelocity(character->linearVelocity() - glm::vec3(0, kGravity * kStep, 0));
+    }
+    EXPECT_NEAR(highest, 2.0f - 1.8f - CharacterController::kPadding, 0.02f);
+}
+
 TEST_F(CharacterTest, ReportsTheBodyItStandsOnAndItsVelocity) {
     addStaticBox(physics, {20, 0.5f, 20}, {0, -5.5f, 0});
     BodySpec platform;
