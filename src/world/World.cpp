@@ -1,6 +1,54 @@
-// STUB (replaced by the World work): an empty world.
+// World construction, destruction and the small queries of the World object.
 #include "world/World.h"
 
-void World::init(Renderer&) {}
-void World::shutdown() {}
-void World::saveStats() {}
+#include <array>
+
+World::World() = default;
+
+// Members go in reverse order of declaration. Bodies were released by
+// `shutdown`; a World that was never initialised makes no physics call here.
+World::~World() = default;
+
+bool World::isDynamicBody(BodyId id) const {
+    return id != kInvalidBodyId && physics.isDynamic(id);
+}
+
+// ---------------------------------------------------------------------------
+// Wave shop
+// ---------------------------------------------------------------------------
+namespace {
+
+// The weapon each shop item sells (-1: not a weapon).
+constexpr std::array<int, kShopItemCount> kShopItemWeapons = {
+    -1, -1, -1, -1, -1, 1, 10, 2, 11, 4, -1, 17, -1, 18, 19, 20,
+};
+
+constexpr int kBodyArmourItem = 1;
+constexpr int kFirstAidItem = 2;
+
+}  // namespace
+
+int World::shopItemWeapon(int item) {
+    if (item < 0 || item >= kShopItemCount) return -1;
+    return kShopItemWeapons[item];
+}
+
+bool World::shopItemOwned(int item) const {
+    if (item == kBodyArmourItem) return player.armour >= 100.0f;
+    if (item == kFirstAidItem) return player.hudHealth >= 100.0f;
+    const int weapon = shopItemWeapon(item);
+    return weapon >= 0 && weapons.ownedWeapons[weapon];
+}
+
+// ---------------------------------------------------------------------------
+// Queries of the shell (window title, rich presence)
+// ---------------------------------------------------------------------------
+// The weapon table, the people, the voxel objects, the particle system and
+// the drone mission join the World with their own work; until then these
+// counts are those of an empty map.
+const char* World::weaponName() const { return ""; }
+int World::livingPeopleCount() const { return 0; }
+int World::objectCount() const { return 0; }
+int World::debrisCubeCount() const { return 0; }
+int World::particleCount() const { return 0; }
+bool World::isDroneMissionActive() const { return false; }

@@ -1,0 +1,679 @@
+// The physics wrapper on the rigid-body library: body slots, stepping, body
+// interface and constraints. Ray casts live in world/PhysicsRays.cpp, shapes
+// and tables in world/PhysicsShapes.cpp.
+//
+// Frames: the library moves a body's centre of mass (turned to its principal
+// axes when it is dynamic). Each slot keeps that frame relative to the game's
+// origin, so every query answers the origin and every setter takes one.
+#include <algorithm>
+#include <cmath>
+
+#include "world/PhysicsInternal.h"
+
+// ---------------------------------------------------------------------------
+// Pair filter: layers, then the collision groups of ragdolls
+// ---------------------------------------------------------------------------
+class PairFilterCallback : public btOverlapFilterCallback {
+public:
+    explicit PairFilterCallback(const Physics::Impl& impl) : impl_(impl) {}
+
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
+        if ((proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) == 0) return false;
+        if ((proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) == 0) return false;
+        const auto* object0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+        const auto* object1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+        const uint32_t index0 = Physics::Impl::slotOf(object0);
+        const uint32_t index1 = Physics::Impl::slotOf(object1);
+        if (index0 >= impl_.slots.size() || index1 >= impl_.slots.size()) return true;
+        const BodySlot& a = impl_.slots[index0];
+        const BodySlot& b = impl_.slots[index1];
+        if (a.groupFilter) return a.groupFilter->canCollide(a.groupId, a.subGroupId, b.groupId, b.subGroupId);
+        if (b.groupFilter) return b.groupFilter->canCollide(b.groupId, b.subGroupId, a.groupId, a.subGroupId);
+        return true;
+    }
+
+private:
+    const Physics::Impl& impl_;
+};
+
+namespace {
+
+constexpr float kMaxLinearVelocity = 500.0f;
+constexpr float kMaxAngularVelocity = 0.25f * 3.14159265f * 60.0f;
+// Hinge limits stop dead: the library's last limit factor is a bounce.
+constexpr float kLimitSoftness = 0.9f;
+constexpr float kLimitBias = 0.3f;
+constexpr float kLimitBounce = 0.0f;
+
+int layerGroup(ObjectLayer layer) { return 1 << std::min<int>(layer, 15); }
+
+int layerMask(ObjectLayer layer) {
+    int mask = 0;
+    for (int other = 0; other < Layers::NUM_LAYERS; ++other)
+        if (objectLayersCollide(layer, static_cast<ObjectLayer>(other))) mask |= 1 << other;
+    return mask;
+}
+
+glm::quat safeRotation(const glm::quat& q) {
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!(length > 0.0f) || !std::isfinite(length)) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return glm::quat(q.w / length, q.x / length, q.y / length, q.z / length);
+}
+
+btTransform frameOf(const BodySlot& slot) { return toBt(slot.frameOffset, slot.frameRotation); }
+
+// Picks the library frame and geometry for the slot's shape and motion type.
+btCollisionShape* applyFrame(BodySlot& slot) {
+    const PhysicsShape& shape = *slot.shape;
+    slot.frameOffset = shape.centreOfMass;
+    if (slot.motionType == Motion::Dynamic) {
+        slot.frameRotation = shape.principalRotation;
+        return shape.principalShape;
+    }
+    slot.frameRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return shape.comShape;
+}
+
+void setLibraryMass(BodySlot& slot) {
+    btRigidBody& body = *slot.body;
+    if (slot.motionType == Motion::Dynamic) {
+        body.setMassProps(slot.mass, toBt(slot.principalInertia));
+    } else {
+        body.setMassProps(0.0f, btVector3(0, 0, 0));
+    }
+    body.updateInertiaTensor();
+}
+
+void setMotionFlags(btRigidBody& body, uint8_t motionType) {
+    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (motionType == Motion::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (motionType == Motion::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body.setCollisionFlags(flags);
+}
+
+void clampVelocities(btRigidBody& body) {
+    const btVector3 v = body.getLinearVelocity();
+    const float speed = v.length();
+    if (speed > kMaxLinearVelocity) body.setLinearVelocity(v * (kMaxLinearVelocity / speed));
+    const btVector3 w = body.getAngularVelocity();
+    const float spin = w.length();
+    if (spin > kMaxAngularVelocity) body.setAngularVelocity(w * (kMaxAngularVelocity / spin));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Impl
+// ---------------------------------------------------------------------------
+Physics::Impl::Impl() {
+    pairFilter = std::make_unique<PairFilterCallback>(*this);
+    world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &collisionConfig);
+    world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
+    // Sleeping static bodies (every terrain chunk) keep their bounds untouched.
+    world->setForceUpdateAllAabbs(false);
+    world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    slots.reserve(1024);
+}
+
+Physics::Impl::~Impl() {
+    for (ConstraintSlot& c : constraints)
+        if (c.inUse && c.hinge) world->removeConstraint(c.hinge.get());
+    for (BodySlot& slot : slots)
+        if (slot.inUse && slot.body) world->removeRigidBody(slot.body.get());
+    constraints.clear();
+    slots.clear();
+    world.reset();
+}
+
+const BodySlot* Physics::Impl::find(BodyId id) const {
+    if (id == kInvalidBodyId) return nullptr;
+    const uint32_t index = id & kSlotMask;
+    if (index >= slots.size()) return nullptr;
+    const BodySlot& slot = slots[index];
+    if (!slot.inUse || slot.sequence != (id >> kSlotBits)) return nullptr;
+    return &slot;
+}
+
+BodySlot* Physics::Impl::find(BodyId id) {
+    return const_cast<BodySlot*>(static_cast<const Impl*>(this)->find(id));
+}
+
+BodyId Physics::Impl::idOfSlot(uint32_t slot) const {
+    if (slot >= slots.size() || !slots[slot].inUse) return kInvalidBodyId;
+    return (slots[slot].sequence << kSlotBits) | slot;
+}
+
+btTransform Physics::Impl::originTransform(const BodySlot& slot) const {
+    return slot.body->getWorldTransform() * frameOf(slot).inverse();
+}
+
+// ---------------------------------------------------------------------------
+// Life
+// ---------------------------------------------------------------------------
+Physics::Physics() = default;
+Physics::~Physics() = default;
+
+bool Physics::init() {
+    impl_ = std::make_unique<Impl>();
+    return true;
+}
+
+void Physics::shutdown() { impl_.reset(); }
+
+void Physics::step(float dt) {
+    if (!impl_ || !(dt > 0.0f)) return;
+    Impl& p = *impl_;
+    // Kinematic bodies travel by their velocity, as dynamic ones do; the library
+    // derives their contact velocity from this move.
+    for (uint32_t index : p.kinematicSlots) {
+        btRigidBody& body = *p.slots[index].body;
+        if (body.getLinearVelocity().isZero() && body.getAngularVelocity().isZero()) continue;
+        btTransform moved;
+        btTransformUtil::integrateTransform(body.getWorldTransform(), body.getLinearVelocity(), body.getAngularVelocity(), dt, moved);
+        body.setWorldTransform(moved);
+        body.activate(true);
+    }
+    for (ConstraintSlot& c : p.constraints) {
+        if (!c.inUse || !c.hinge->getEnableAngularMotor()) continue;
+        c.hinge->setMaxMotorImpulse(c.motorMaxTorque * dt);
+        if (c.positionMotor) c.hinge->setMotorTarget(c.motorTarget, dt);
+    }
+    p.world->stepSimulation(dt, 0, dt);
+    btAlignedObjectArray<btRigidBody*>& moving = p.world->getNonStaticRigidBodies();
+    for (int i = 0; i < moving.size(); ++i)
+        if (!moving[i]->isKinematicObject()) clampVelocities(*moving[i]);
+}
+
+void Physics::setGravity(const glm::vec3& gravity) {
+    if (!impl_) return;
+    impl_->world->setGravity(toBt(gravity));
+    // The library copies gravity into each body when it is added.
+    btAlignedObjectArray<btRigidBody*>& moving = impl_->world->getNonStaticRigidBodies();
+    for (int i = 0; i < moving.size(); ++i) moving[i]->setGravity(toBt(gravity));
+}
+
+glm::vec3 Physics::gravity() const { return impl_ ? toGlm(impl_->world->getGravity()) : glm::vec3(0.0f); }
+
+// ---------------------------------------------------------------------------
+// Bodies
+// ---------------------------------------------------------------------------
+BodyId Physics::createBody(const BodySpec& spec) {
+    if (!impl_) return kInvalidBodyId;
+    Impl& p = *impl_;
+    if (p.liveBodies >= kMaxBodies) return kInvalidBodyId;
+    ShapeRef shape = spec.shape ? spec.shape : makeBoxShape(spec.halfExtents);
+    if (!shape || shape->boxes.empty()) return kInvalidBodyId;
+
+    uint32_t index;
+    if (!p.freeSlots.empty()) {
+        index = p.freeSlots.front();
+        p.freeSlots.pop_front();
+    } else {
+        index = static_cast<uint32_t>(p.slots.size());
+        p.slots.emplace_back();
+    }
+    BodySlot& slot = p.slots[index];
+    slot.inUse = true;
+    slot.shape = shape;
+    slot.groupFilter = spec.groupFilter;
+    slot.groupId = spec.groupId;
+    slot.subGroupId = spec.subGroupId;
+    slot.userData = spec.userData;
+    slot.layer = spec.layer;
+    slot.motionType = std::min<uint8_t>(spec.motionType, Motion::Dynamic);
+
+    // Mass from the density, or the given mass with the inertia scaled to it.
+    const float densityMass = shape->volume * kDefaultDensity;
+    slot.mass = (spec.mass > 0.0f && slot.motionType == Motion::Dynamic) ? spec.mass : densityMass;
+    slot.mass = std::max(slot.mass, 1e-6f);
+    slot.principalInertia = glm::max(shape->principalInertia * kDefaultDensity * (slot.mass / std::max(densityMass, 1e-12f)),
+                                     glm::vec3(1e-9f));
+
+    btCollisionShape* geometry = applyFrame(slot);
+    const btTransform origin = toBt(spec.position, safeRotation(spec.rotation));
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, geometry, btVector3(0, 0, 0));
+    info.m_startWorldTransform = origin * frameOf(slot);
+    info.m_friction = spec.friction;
+    info.m_restitution = spec.restitution;
+    info.m_linearDamping = std::clamp(spec.linearDamping, 0.0f, 1.0f);
+    info.m_angularDamping = std::clamp(spec.angularDamping, 0.0f, 1.0f);
+    slot.body = std::make_unique<btRigidBody>(info);
+    btRigidBody& body = *slot.body;
+    body.setUserIndex(static_cast<int>(index));
+    setMotionFlags(body, slot.motionType);
+    setLibraryMass(slot);
+    body.setSleepingThresholds(0.05f, 0.05f);
+    if (spec.continuous) {
+        body.setCcdMotionThreshold(shape->smallestHalfExtent);
+        body.setCcdSweptSphereRadius(shape->smallestHalfExtent * 0.9f);
+    }
+    p.world->addRigidBody(&body, layerGroup(slot.layer), layerMask(slot.layer));
+    if (slot.motionType != Motion::Static) body.activate(true);
+    if (slot.motionType == Motion::Kinematic) p.kinematicSlots.push_back(index);
+    ++p.liveBodies;
+    return p.idOfSlot(index);
+}
+
+void Physics::removeBody(BodyId id) {
+    if (!impl_) return;
+    BodySlot* slot = impl_->find(id);
+    if (!slot) return;
+    // Constraints on the body go with it.
+    const std::vector<ConstraintId> attached = slot->constraints;
+    for (ConstraintId c : attached) removeConstraint(c);
+    const uint32_t index = id & kSlotMask;
+    impl_->world->removeRigidBody(slot->body.get());
+    std::erase(impl_->kinematicSlots, index);
+    slot->body.reset();
+    slot->shape.reset();
+    slot->groupFilter.reset();
+    slot->constraints.clear();
+    slot->inUse = false;
+    slot->userData = 0;
+    slot->sequence = (slot->sequence + 1) & ((1u << (32 - kSlotBits)) - 1u);
+    impl_->freeSlots.push_back(index);
+    --impl_->liveBodies;
+}
+
+bool Physics::isValid(BodyId id) const { return impl_ && impl_->find(id) != nullptr; }
+int Physics::bodyCount() const { return impl_ ? impl_->liveBodies : 0; }
+
+glm::vec3 Physics::bodyPosition(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot) return glm::vec3(0.0f);
+    return toGlm(impl_->originTransform(*slot).getOrigin());
+}
+
+glm::quat Physics::bodyRotation(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return glm::normalize(toGlm(impl_->originTransform(*slot).getRotation()));
+}
+
+glm::mat4 Physics::bodyTransform(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot) return glm::mat4(1.0f);
+    btScalar m[16];
+    impl_->originTransform(*slot).getOpenGLMatrix(m);
+    glm::mat4 result;
+    for (int i = 0; i < 16; ++i) result[i / 4][i % 4] = m[i];
+    return result;
+}
+
+glm::vec3 Physics::centerOfMassPosition(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    return slot ? toGlm(slot->body->getWorldTransform().getOrigin()) : glm::vec3(0.0f);
+}
+
+void Physics::setPosition(BodyId id, const glm::vec3& position, bool activateBody) {
+    setPositionAndRotation(id, position, bodyRotation(id), activateBody);
+}
+
+void Physics::setPositionAndRotation(BodyId id, const glm::vec3& position, const glm::quat& rotation, bool activateBody) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot) return;
+    const btTransform placed = toBt(position, safeRotation(rotation)) * frameOf(*slot);
+    slot->body->setWorldTransform(placed);
+    // A teleport is not a motion: kinematic bodies must not read a velocity from it.
+    slot->body->setInterpolationWorldTransform(placed);
+    impl_->world->updateSingleAabb(slot->body.get());
+    if (activateBody && slot->motionType != Motion::Static) slot->body->activate(true);
+}
+
+uint8_t Physics::motionType(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    return slot ? slot->motionType : Motion::Static;
+}
+
+bool Physics::isDynamic(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    return slot && slot->motionType == Motion::Dynamic;
+}
+
+void Physics::setMotionType(BodyId id, uint8_t type, bool activateBody) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot) return;
+    type = std::min<uint8_t>(type, Motion::Dynamic);
+    if (slot->motionType == type) {
+        if (activateBody && type != Motion::Static) slot->body->activate(true);
+        return;
+    }
+    Impl& p = *impl_;
+    btRigidBody& body = *slot->body;
+    const uint32_t index = id & kSlotMask;
+    const btTransform origin = p.originTransform(*slot);
+    p.world->removeRigidBody(&body);
+    if (slot->motionType == Motion::Kinematic) std::erase(p.kinematicSlots, index);
+    slot->motionType = type;
+    body.setCollisionShape(applyFrame(*slot));
+    const btTransform placed = origin * frameOf(*slot);
+    body.setWorldTransform(placed);
+    body.setInterpolationWorldTransform(placed);
+    setMotionFlags(body, type);
+    setLibraryMass(*slot);
+    if (type == Motion::Static) {
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        body.forceActivationState(ACTIVE_TAG);
+    }
+    p.world->addRigidBody(&body, layerGroup(slot->layer), layerMask(slot->layer));
+    if (type == Motion::Kinematic) p.kinematicSlots.push_back(index);
+    if (activateBody && type != Motion::Static) body.activate(true);
+}
+
+ObjectLayer Physics::objectLayer(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    return slot ? slot->layer : Layers::NO_COLLISION;
+}
+
+void Physics::setObjectLayer(BodyId id, ObjectLayer layer) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot || slot->layer == layer) return;
+    slot->layer = layer;
+    // Re-adding drops every pair made under the old layer and lets the new
+    // filters decide afresh.
+    btRigidBody& body = *slot->body;
+    impl_->world->removeRigidBody(&body);
+    impl_->world->addRigidBody(&body, layerGroup(layer), layerMask(layer));
+    if (slot->motionType != Motion::Static) body.activate(true);
+}
+
+uint64_t Physics::userData(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    return slot ? slot->userData : 0;
+}
+
+void Physics::setUserData(BodyId id, uint64_t userData) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (slot) slot->userData = userData;
+}
+
+float Physics::mass(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot || slot->motionType != Motion::Dynamic) return 0.0f;
+    return slot->mass;
+}
+
+glm::mat3 Physics::inertiaTensor(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot) return glm::mat3(0.0f);
+    glm::mat3 diagonal(0.0f);
+    diagonal[0][0] = slot->principalInertia.x;
+    diagonal[1][1] = slot->principalInertia.y;
+    diagonal[2][2] = slot->principalInertia.z;
+    const glm::mat3 r = glm::mat3_cast(slot->shape->principalRotation);
+    return r * diagonal * glm::transpose(r);
+}
+
+ShapeRef Physics::shape(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    return slot ? slot->shape : nullptr;
+}
+
+void Physics::setShape(BodyId id, const ShapeRef& newShape, bool updateMass, bool activateBody) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot || !newShape || newShape->boxes.empty()) return;
+    Impl& p = *impl_;
+    btRigidBody& body = *slot->body;
+    const btTransform origin = p.originTransform(*slot);
+    // Cached contact pairs hold algorithms built for the old geometry: purge
+    // them before that geometry can go.
+    p.world->getPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(), &p.dispatcher);
+    const ShapeRef keepAlive = slot->shape;
+    slot->shape = newShape;
+    body.setCollisionShape(applyFrame(*slot));
+    const btTransform placed = origin * frameOf(*slot);
+    body.setWorldTransform(placed);
+    body.setInterpolationWorldTransform(placed);
+    if (updateMass) {
+        slot->mass = std::max(newShape->volume * kDefaultDensity, 1e-6f);
+        slot->principalInertia = glm::max(newShape->principalInertia * kDefaultDensity, glm::vec3(1e-9f));
+    }
+    setLibraryMass(*slot);
+    p.world->updateSingleAabb(&body);
+    if (activateBody && slot->motionType != Motion::Static) body.activate(true);
+}
+
+glm::vec3 Physics::linearVelocity(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    return slot ? toGlm(slot->body->getLinearVelocity()) : glm::vec3(0.0f);
+}
+
+glm::vec3 Physics::angularVelocity(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    return slot ? toGlm(slot->body->getAngularVelocity()) : glm::vec3(0.0f);
+}
+
+glm::vec3 Physics::pointVelocity(BodyId id, const glm::vec3& worldPoint) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot) return glm::vec3(0.0f);
+    const btRigidBody& body = *slot->body;
+    return toGlm(body.getVelocityInLocalPoint(toBt(worldPoint) - body.getWorldTransform().getOrigin()));
+}
+
+void Physics::setLinearVelocity(BodyId id, const glm::vec3& velocity) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot || slot->motionType == Motion::Static) return;
+    slot->body->setLinearVelocity(toBt(velocity));
+    if (glm::dot(velocity, velocity) > 0.0f) slot->body->activate(true);
+}
+
+void Physics::setAngularVelocity(BodyId id, const glm::vec3& velocity) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot || slot->motionType == Motion::Static) return;
+    slot->body->setAngularVelocity(toBt(velocity));
+    if (glm::dot(velocity, velocity) > 0.0f) slot->body->activate(true);
+}
+
+void Physics::addImpulse(BodyId id, const glm::vec3& impulse) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot || slot->motionType != Motion::Dynamic) return;
+    slot->body->applyCentralImpulse(toBt(impulse));
+    slot->body->activate(true);
+}
+
+void Physics::addImpulseAt(BodyId id, const glm::vec3& impulse, const glm::vec3& worldPoint) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot || slot->motionType != Motion::Dynamic) return;
+    btRigidBody& body = *slot->body;
+    body.applyImpulse(toBt(impulse), toBt(worldPoint) - body.getWorldTransform().getOrigin());
+    body.activate(true);
+}
+
+void Physics::addAngularImpulse(BodyId id, const glm::vec3& impulse) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot || slot->motionType != Motion::Dynamic) return;
+    slot->body->applyTorqueImpulse(toBt(impulse));
+    slot->body->activate(true);
+}
+
+void Physics::addForce(BodyId id, const glm::vec3& force) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot || slot->motionType != Motion::Dynamic) return;
+    slot->body->applyCentralForce(toBt(force));
+    slot->body->activate(true);
+}
+
+void Physics::addForceAt(BodyId id, const glm::vec3& force, const glm::vec3& worldPoint) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot || slot->motionType != Motion::Dynamic) return;
+    btRigidBody& body = *slot->body;
+    body.applyForce(toBt(force), toBt(worldPoint) - body.getWorldTransform().getOrigin());
+    body.activate(true);
+}
+
+void Physics::addTorque(BodyId id, const glm::vec3& torque) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot || slot->motionType != Motion::Dynamic) return;
+    slot->body->applyTorque(toBt(torque));
+    slot->body->activate(true);
+}
+
+void Physics::moveKinematic(BodyId id, const glm::vec3& position, const glm::quat& rotation, float dt) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot || slot->motionType != Motion::Kinematic || !(dt > 0.0f)) return;
+    btRigidBody& body = *slot->body;
+    const btTransform target = toBt(position, safeRotation(rotation)) * frameOf(*slot);
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(body.getWorldTransform(), target, dt, linear, angular);
+    body.setLinearVelocity(linear);
+    body.setAngularVelocity(angular);
+    body.activate(true);
+}
+
+void Physics::activate(BodyId id) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (slot && slot->motionType != Motion::Static) slot->body->activate(true);
+}
+
+void Physics::deactivate(BodyId id) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (slot && slot->motionType != Motion::Static) slot->body->setActivationState(ISLAND_SLEEPING);
+}
+
+bool Physics::isActive(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    return slot && slot->motionType != Motion::Static && slot->body->isActive();
+}
+
+// ---------------------------------------------------------------------------
+// Constraints
+// ---------------------------------------------------------------------------
+namespace {
+
+ConstraintSlot* findConstraint(Physics::Impl& p, ConstraintId id) {
+    if (id == kInvalidConstraintId) return nullptr;
+    const uint32_t index = id & kSlotMask;
+    if (index >= p.constraints.size()) return nullptr;
+    ConstraintSlot& c = p.constraints[index];
+    if (!c.inUse || c.sequence != (id >> kSlotBits)) return nullptr;
+    return &c;
+}
+
+// A frame at the pivot whose z axis is the hinge axis, seen from the body.
+btTransform hingeFrame(const btTransform& body, const glm::vec3& point, const glm::vec3& axis) {
+    const btVector3 z = toBt(glm::normalize(axis));
+    btVector3 x, y;
+    btPlaneSpace1(z, x, y);
+    const btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    return body.inverse() * btTransform(basis, toBt(point));
+}
+
+}  // namespace
+
+ConstraintId Physics::addHinge(const HingeSpec& spec) {
+    if (!impl_ || !(glm::length(spec.axis) > 1e-6f)) return kInvalidConstraintId;
+    Impl& p = *impl_;
+    BodySlot* a = p.find(spec.bodyA);
+    BodySlot* b = spec.bodyB == kInvalidBodyId ? nullptr : p.find(spec.bodyB);
+    if (!a || (spec.bodyB != kInvalidBodyId && !b) || a == b) return kInvalidConstraintId;
+
+    std::unique_ptr<btHingeConstraint> hinge;
+    const btTransform frameA = hingeFrame(a->body->getWorldTransform(), spec.point, spec.axis);
+    if (b) {
+        const btTransform frameB = hingeFrame(b->body->getWorldTransform(), spec.point, spec.axis);
+        hinge = std::make_unique<btHingeConstraint>(*a->body, *b->body, frameA, frameB);
+    } else {
+        hinge = std::make_unique<btHingeConstraint>(*a->body, frameA);
+    }
+    if (spec.hasLimits) hinge->setLimit(spec.minAngle, spec.maxAngle, kLimitSoftness, kLimitBias, kLimitBounce);
+    // Friction is a motor that holds zero speed with a capped torque.
+    if (spec.maxFrictionTorque > 0.0f) hinge->enableAngularMotor(true, 0.0f, spec.maxFrictionTorque / 60.0f);
+
+    uint32_t index;
+    if (!p.freeConstraints.empty()) {
+        index = p.freeConstraints.front();
+        p.freeConstraints.pop_front();
+    } else {
+        index = static_cast<uint32_t>(p.constraints.size());
+        p.constraints.emplace_back();
+    }
+    ConstraintSlot& c = p.constraints[index];
+    c.hinge = std::move(hinge);
+    c.bodyA = spec.bodyA;
+    c.bodyB = spec.bodyB;
+    c.inUse = true;
+    c.hasLimits = spec.hasLimits;
+    c.minAngle = spec.minAngle;
+    c.maxAngle = spec.maxAngle;
+    c.positionMotor = false;
+    c.motorMaxTorque = spec.maxFrictionTorque;
+    p.world->addConstraint(c.hinge.get(), false);
+    const ConstraintId id = (c.sequence << kSlotBits) | index;
+    a->constraints.push_back(id);
+    if (b) b->constraints.push_back(id);
+    ++p.liveConstraints;
+    return id;
+}
+
+void Physics::removeConstraint(ConstraintId id) {
+    if (!impl_) return;
+    Impl& p = *impl_;
+    ConstraintSlot* c = findConstraint(p, id);
+    if (!c) return;
+    p.world->removeConstraint(c->hinge.get());
+    for (BodyId body : {c->bodyA, c->bodyB}) {
+        BodySlot* slot = p.find(body);
+        if (!slot) continue;
+        std::erase(slot->constraints, id);
+        if (slot->motionType != Motion::Static) slot->body->activate(true);
+    }
+    c->hinge.reset();
+    c->inUse = false;
+    c->positionMotor = false;
+    c->sequence = (c->sequence + 1) & ((1u << (32 - kSlotBits)) - 1u);
+    p.freeConstraints.push_back(id & kSlotMask);
+    --p.liveConstraints;
+}
+
+bool Physics::isConstraintValid(ConstraintId id) const { return impl_ && findConstraint(*impl_, id) != nullptr; }
+int Physics::constraintCount() const { return impl_ ? impl_->liveConstraints : 0; }
+
+float Physics::hingeAngle(ConstraintId id) const {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    return c ? c->hinge->getHingeAngle() : 0.0f;
+}
+
+void Physics::setHingeLimits(ConstraintId id, float minAngle, float maxAngle) {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c) return;
+    c->hinge->setLimit(minAngle, maxAngle, kLimitSoftness, kLimitBias, kLimitBounce);
+    c->hasLimits = true;
+    c->minAngle = minAngle;
+    c->maxAngle = maxAngle;
+}
+
+bool Physics::hingeHasLimits(ConstraintId id) const {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    return c && c->hasLimits;
+}
+
+void Physics::setHingeMotorTarget(ConstraintId id, float targetAngle, float maxTorque) {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c) return;
+    if (c->hasLimits) targetAngle = std::clamp(targetAngle, c->minAngle, c->maxAngle);
+    c->positionMotor = true;
+    c->motorTarget = targetAngle;
+    c->motorMaxTorque = maxTorque;
+    c->hinge->enableAngularMotor(true, 0.0f, maxTorque / 60.0f);  // the step sets the real impulse
+    activate(c->bodyA);
+    activate(c->bodyB);
+}
+
+void Physics::setHingeMotorVelocity(ConstraintId id, float angularVelocity, float maxTorque) {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c) return;
+    c->positionMotor = false;
+    c->motorMaxTorque = maxTorque;
+    c->hinge->enableAngularMotor(true, angularVelocity, maxTorque / 60.0f);
+    activate(c->bodyA);
+    activate(c->bodyB);
+}
+
+void Physics::setHingeMotorOff(ConstraintId id) {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c) return;
+    c->positionMotor = false;
+    c->hinge->enableMotor(false);
+}

@@ -1,0 +1,133 @@
+// Library side of the physics wrapper: the shape record and the wrapper's state.
+// Included only by the wrapper's own .cpp files in src/world/; the rest of the
+// game sees Physics.h alone.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "world/Physics.h"
+
+// ---------------------------------------------------------------------------
+// Conversions
+// ---------------------------------------------------------------------------
+inline btVector3 toBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline glm::vec3 toGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion toBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline glm::quat toGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform toBt(const glm::vec3& p, const glm::quat& q) { return btTransform(toBt(q), toBt(p)); }
+
+// ---------------------------------------------------------------------------
+// Shapes: every shape is a flat list of boxes in its own frame
+// ---------------------------------------------------------------------------
+struct ShapeBox {
+    glm::vec3 halfExtents{0.0f};
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool rotated = false;  // rotation differs from identity
+};
+
+class PhysicsShape {
+public:
+    std::vector<ShapeBox> boxes;
+    float volume = 0.0f;
+    glm::vec3 centreOfMass{0.0f};
+    glm::mat3 unitInertia{0.0f};  // about the centre of mass at density 1
+
+    // Library geometry in the centre-of-mass frame (shape frame shifted by
+    // -centreOfMass, axes kept): static and kinematic bodies use it as is.
+    btCollisionShape* comShape = nullptr;
+    // Dynamic bodies turn with the principal axes of inertia: when those are not
+    // the shape's axes, `principalShape` wraps `comShape` rotated into them.
+    btCollisionShape* principalShape = nullptr;
+    glm::quat principalRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 principalInertia{0.0f};  // at density 1
+    float smallestHalfExtent = 0.0f;
+
+    PhysicsShape() = default;
+    ~PhysicsShape();
+    PhysicsShape(const PhysicsShape&) = delete;
+    PhysicsShape& operator=(const PhysicsShape&) = delete;
+
+    // Computes mass properties and builds the library geometry from `boxes`.
+    // `massCentre` overrides the computed centre (offset shapes) when given.
+    void finish(const glm::vec3* massCentre = nullptr, const glm::mat3* keepInertia = nullptr);
+
+private:
+    std::vector<std::unique_ptr<btCollisionShape>> owned_;
+};
+
+// ---------------------------------------------------------------------------
+// The wrapper's state
+// ---------------------------------------------------------------------------
+struct BodySlot {
+    std::unique_ptr<btRigidBody> body;
+    ShapeRef shape;
+    GroupFilterRef groupFilter;
+    uint64_t userData = 0;
+    uint32_t sequence = 0;
+    uint32_t groupId = kInvalidGroup;
+    uint32_t subGroupId = kInvalidGroup;
+    ObjectLayer layer = Layers::MOVING;
+    uint8_t motionType = Motion::Dynamic;
+    bool inUse = false;
+    float mass = 0.0f;                   // kept across motion-type changes
+    glm::vec3 principalInertia{0.0f};    // diagonal, kept with the mass
+    glm::vec3 frameOffset{0.0f};         // library frame relative to the origin
+    glm::quat frameRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<ConstraintId> constraints;  // hinges on this body
+};
+
+struct ConstraintSlot {
+    std::unique_ptr<btHingeConstraint> hinge;
+    BodyId bodyA = kInvalidBodyId;
+    BodyId bodyB = kInvalidBodyId;
+    uint32_t sequence = 0;
+    bool inUse = false;
+    bool hasLimits = false;
+    float minAngle = 0.0f;
+    float maxAngle = 0.0f;
+    bool positionMotor = false;
+    float motorTarget = 0.0f;
+    float motorMaxTorque = 0.0f;  // N·m; the step turns it into this step's impulse
+};
+
+class PairFilterCallback;
+
+struct Physics::Impl {
+    btDefaultCollisionConfiguration collisionConfig;
+    btCollisionDispatcher dispatcher{&collisionConfig};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<PairFilterCallback> pairFilter;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+    std::vector<BodySlot> slots;
+    std::deque<uint32_t> freeSlots;  // oldest first, so a slot rests before reuse
+    std::vector<uint32_t> kinematicSlots;
+    int liveBodies = 0;
+
+    std::vector<ConstraintSlot> constraints;
+    std::deque<uint32_t> freeConstraints;
+    int liveConstraints = 0;
+
+    // Scratch of the ray query, kept to avoid allocations per ray.
+    mutable btAlignedObjectArray<const btDbvtNode*> rayStack;
+
+    Impl();
+    ~Impl();
+
+    const BodySlot* find(BodyId id) const;
+    BodySlot* find(BodyId id);
+    static uint32_t slotOf(const btCollisionObject* object) { return static_cast<uint32_t>(object->getUserIndex()); }
+    BodyId idOfSlot(uint32_t slot) const;
+    btTransform originTransform(const BodySlot& slot) const;
+};
+
+// Id layout: low 15 bits slot index, high 17 bits sequence.
+constexpr uint32_t kSlotBits = 15;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1u;
+static_assert(kMaxBodies <= static_cast<int>(kSlotMask), "slot index must fit below the invalid id");

@@ -1,0 +1,118 @@
+// Greedy box cover of voxel grids and the collision shapes built from it.
+#include "world/VoxelShape.h"
+
+#include <algorithm>
+
+#include "world/PhysicsInternal.h"
+
+VoxelGridView VoxelGridView::ofModel(int nx, int ny, int nz, float voxelSize, const uint8_t* voxels) {
+    VoxelGridView view;
+    view.nx = nx;
+    view.ny = ny;
+    view.nz = nz;
+    view.voxelSize = voxelSize;
+    view.material = voxels;
+    view.strideX = 4;
+    view.strideY = 4 * static_cast<ptrdiff_t>(nx);
+    view.strideZ = 4 * static_cast<ptrdiff_t>(nx) * ny;
+    return view;
+}
+
+VoxelGridView VoxelGridView::ofTerrainBlock(const uint8_t* grid, int gx, int gz, int x0, int y0, int z0, int nx, int ny,
+                                            int nz, float voxelSize) {
+    VoxelGridView view;
+    view.nx = nx;
+    view.ny = ny;
+    view.nz = nz;
+    view.voxelSize = voxelSize;
+    view.strideX = 1;
+    view.strideZ = gx;
+    view.strideY = static_cast<ptrdiff_t>(gx) * gz;
+    view.material = grid + x0 + view.strideZ * z0 + view.strideY * y0;
+    return view;
+}
+
+void coverVoxels(const VoxelGridView& grid, int boxLimit, VoxelCover& out) {
+    out.boxes.clear();
+    out.overflow = false;
+    out.bounds = VoxelBox{};
+    if (grid.nx <= 0 || grid.ny <= 0 || grid.nz <= 0 || grid.material == nullptr) return;
+
+    const int nx = grid.nx, ny = grid.ny, nz = grid.nz;
+    // Reused between calls: chunk rebuilds happen every frame of a fight.
+    thread_local std::vector<uint8_t> visited;
+    visited.assign(static_cast<size_t>(nx) * ny * nz, 0);
+    auto seen = [&](int x, int y, int z) -> uint8_t& { return visited[x + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z)]; };
+    auto open = [&](int x, int y, int z) { return grid.solid(x, y, z) && !seen(x, y, z); };
+
+    int lo[3] = {1 << 30, 1 << 30, 1 << 30};
+    int hi[3] = {-(1 << 30), -(1 << 30), -(1 << 30)};
+    for (int z = 0; z < nz; ++z) {
+        for (int y = 0; y < ny; ++y) {
+            for (int x = 0; x < nx; ++x) {
+                if (!grid.solid(x, y, z)) continue;
+                // The fallback box spans every solid voxel, visited or not.
+                lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+                lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+                lo[2] = std::min(lo[2], z), hi[2] = std::max(hi[2], z);
+                if (seen(x, y, z) || out.overflow) continue;
+
+                int x1 = x;
+                while (x1 + 1 < nx && open(x1 + 1, y, z)) ++x1;
+                int y1 = y;
+                for (bool grow = true; grow && y1 + 1 < ny;) {
+                    for (int i = x; i <= x1 && grow; ++i) grow = open(i, y1 + 1, z);
+                    if (grow) ++y1;
+                }
+                int z1 = z;
+                for (bool grow = true; grow && z1 + 1 < nz;) {
+                    for (int j = y; j <= y1 && grow; ++j)
+                        for (int i = x; i <= x1 && grow; ++i) grow = open(i, j, z1 + 1);
+                    if (grow) ++z1;
+                }
+                for (int k = z; k <= z1; ++k)
+                    for (int j = y; j <= y1; ++j)
+                        for (int i = x; i <= x1; ++i) seen(i, j, k) = 1;
+                out.boxes.push_back(VoxelBox{x, y, z, x1, y1, z1});
+                if (static_cast<int>(out.boxes.size()) > boxLimit) out.overflow = true;
+            }
+        }
+    }
+    if (hi[0] >= lo[0]) out.bounds = VoxelBox{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
+}
+
+namespace {
+
+ShapeBox boxInGridFrame(const VoxelBox& b, const VoxelGridView& grid) {
+    const float s = grid.voxelSize;
+    const glm::vec3 half = glm::vec3(grid.nx, grid.ny, grid.nz) * (s * 0.5f);
+    ShapeBox box;
+    box.halfExtents = glm::vec3(b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, b.z1 - b.z0 + 1) * (s * 0.5f);
+    box.position = glm::vec3(b.x0 + b.x1 + 1, b.y0 + b.y1 + 1, b.z0 + b.z1 + 1) * (s * 0.5f) - half;
+    return box;
+}
+
+}  // namespace
+
+ShapeRef buildVoxelShape(const VoxelGridView& grid, bool centreMass, int boxLimit) {
+    thread_local VoxelCover cover;
+    coverVoxels(grid, boxLimit, cover);
+    if (cover.boxes.empty() || !(grid.voxelSize > 0.0f)) return nullptr;
+
+    auto shape = std::make_shared<PhysicsShape>();
+    if (cover.overflow) {
+        shape->boxes.push_back(boxInGridFrame(cover.bounds, grid));
+    } else {
+        shape->boxes.reserve(cover.boxes.size());
+        for (const VoxelBox& box : cover.boxes) shape->boxes.push_back(boxInGridFrame(box, grid));
+    }
+    shape->finish();
+    if (!centreMass || glm::dot(shape->centreOfMass, shape->centreOfMass) <= 1e-10f) return shape;
+
+    // The body's centre of mass at the grid centre, the inertia kept.
+    auto centred = std::make_shared<PhysicsShape>();
+    centred->boxes = shape->boxes;
+    const glm::vec3 gridCentre(0.0f);
+    centred->finish(&gridCentre, &shape->unitInertia);
+    return centred;
+}

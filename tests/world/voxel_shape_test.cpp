@@ -1,0 +1,163 @@
+// Voxel collision shapes: the greedy cover, the box limit, the grid frame and
+// the centre of mass.
+#include <gtest/gtest.h>
+
+#include "physics_test_util.h"
+
+namespace {
+
+void expectBox(const VoxelBox& b, int x0, int y0, int z0, int x1, int y1, int z1) {
+    EXPECT_EQ(b.x0, x0);
+    EXPECT_EQ(b.y0, y0);
+    EXPECT_EQ(b.z0, z0);
+    EXPECT_EQ(b.x1, x1);
+    EXPECT_EQ(b.y1, y1);
+    EXPECT_EQ(b.z1, z1);
+}
+
+}  // namespace
+
+TEST(VoxelShape, EmptyGridGivesNoShape) {
+    TestGrid grid(4, 4, 4, 0.1f);
+    EXPECT_EQ(buildVoxelShape(grid.view(), false, kObjectBoxLimit), nullptr);
+    TestGrid flat(4, 4, 0, 0.1f);
+    EXPECT_EQ(buildVoxelShape(flat.view(), true, kObjectBoxLimit), nullptr);
+}
+
+TEST(VoxelShape, SolidBlockIsOneCentredBox) {
+    TestGrid grid(4, 3, 2, 0.1f);
+    grid.fill([](int, int, int) { return true; });
+    VoxelCover cover;
+    coverVoxels(grid.view(), kObjectBoxLimit, cover);
+    ASSERT_EQ(cover.boxes.size(), 1u);
+    expectBox(cover.boxes[0], 0, 0, 0, 3, 2, 1);
+
+    const ShapeRef shape = buildVoxelShape(grid.view(), false, kObjectBoxLimit);
+    ASSERT_EQ(shapeBoxCount(shape), 1);
+    const ShapeMass m = shapeMassProperties(shape);
+    EXPECT_NEAR(m.mass, 0.4f * 0.3f * 0.2f * 1000.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(m.centreOfMass), 0.0f, 1e-6f);
+    // Its bounds are the box of half extents (0.2, 0.15, 0.1) about the origin.
+    Physics physics;
+    physics.init();
+    BodySpec spec;
+    spec.shape = shape;
+    spec.motionType = Motion::Static;
+    spec.layer = Layers::NON_MOVING;
+    physics.createBody(spec);
+    RayHit hit;
+    const struct {
+        glm::vec3 from, dir;
+        float distance;
+    } probes[] = {{{1, 0, 0}, {-1, 0, 0}, 0.8f}, {{0, 1, 0}, {0, -1, 0}, 0.85f}, {{0, 0, -1}, {0, 0, 1}, 0.9f}};
+    for (const auto& p : probes) {
+        ASSERT_TRUE(physics.rayCast(p.from, p.dir, 2.0f, hit, BodyFilter(), RayMask::Everything));
+        EXPECT_NEAR(hit.distance, p.distance, 1e-5f);
+    }
+    physics.shutdown();
+}
+
+TEST(VoxelShape, PlateWithOneHoleGivesTwoBoxes) {
+    TestGrid grid(2, 2, 1, 0.1f);
+    grid.fill([](int x, int y, int) { return !(x == 1 && y == 1); });
+    VoxelCover cover;
+    coverVoxels(grid.view(), kObjectBoxLimit, cover);
+    ASSERT_EQ(cover.boxes.size(), 2u);
+    expectBox(cover.boxes[0], 0, 0, 0, 1, 0, 0);
+    expectBox(cover.boxes[1], 0, 1, 0, 0, 1, 0);
+}
+
+TEST(VoxelShape, GrowsAlongXThenYThenZ) {
+    // An L in the xz plane: the first box takes the full x row, grows in z
+    // only while whole rows stay solid.
+    TestGrid grid(3, 1, 3, 0.1f);
+    grid.fill([](int x, int, int z) { return z == 0 || x == 0; });
+    VoxelCover cover;
+    coverVoxels(grid.view(), kObjectBoxLimit, cover);
+    ASSERT_EQ(cover.boxes.size(), 2u);
+    expectBox(cover.boxes[0], 0, 0, 0, 2, 0, 0);
+    expectBox(cover.boxes[1], 0, 0, 1, 0, 0, 2);
+}
+
+TEST(VoxelShape, BoxLimitFallsBackToOneBoxOverEverySolidVoxel) {
+    // 400 isolated voxels: a checkerboard of a 40 × 1 × 20 grid.
+    TestGrid grid(40, 1, 20, 0.1f);
+    grid.fill([](int x, int, int z) { return (x + z) % 2 == 0; });
+    VoxelCover cover;
+    coverVoxels(grid.view(), kNoBoxLimit, cover);
+    EXPECT_EQ(cover.boxes.size(), 400u);
+    EXPECT_FALSE(cover.overflow);
+    EXPECT_EQ(shapeBoxCount(buildVoxelShape(grid.view(), false, kNoBoxLimit)), 400);
+
+    coverVoxels(grid.view(), kObjectBoxLimit, cover);
+    EXPECT_TRUE(cover.overflow);
+    EXPECT_EQ(cover.boxes.size(), 161u);  // the 161st box sets the flag and stays
+    expectBox(cover.bounds, 0, 0, 0, 39, 0, 19);
+    const ShapeRef shape = buildVoxelShape(grid.view(), false, kObjectBoxLimit);
+    EXPECT_EQ(shapeBoxCount(shape), 1);
+    EXPECT_NEAR(shapeMassProperties(shape).mass, 4.0f * 0.1f * 2.0f * 1000.0f, 0.1f);
+}
+
+TEST(VoxelShape, CentreOfMassMovesToTheGridCentreOnlyWhenAsked) {
+    // Symmetric about the centre: no offset either way.
+    TestGrid ring(5, 1, 5, 0.1f);
+    ring.fill([](int x, int, int z) { return x == 0 || x == 4 || z == 0 || z == 4; });
+    EXPECT_NEAR(glm::length(shapeCentreOfMass(buildVoxelShape(ring.view(), true, kObjectBoxLimit))), 0.0f, 1e-6f);
+    EXPECT_NEAR(glm::length(shapeCentreOfMass(buildVoxelShape(ring.view(), false, kObjectBoxLimit))), 0.0f, 1e-6f);
+
+    // Solid only in its +x half: the mass sits at +x/4 unless moved.
+    TestGrid half(8, 2, 2, 0.1f);
+    half.fill([](int x, int, int) { return x >= 4; });
+    const ShapeRef natural = buildVoxelShape(half.view(), false, kObjectBoxLimit);
+    const ShapeRef centred = buildVoxelShape(half.view(), true, kObjectBoxLimit);
+    EXPECT_NEAR(shapeCentreOfMass(natural).x, 0.2f, 1e-6f);
+    EXPECT_NEAR(glm::length(shapeCentreOfMass(centred)), 0.0f, 1e-6f);
+    EXPECT_NEAR(shapeMassProperties(centred).mass, shapeMassProperties(natural).mass, 1e-3f);
+
+    // A body of it keeps its geometry where the grid puts it.
+    Physics physics;
+    physics.init();
+    BodySpec spec;
+    spec.shape = centred;
+    spec.position = glm::vec3(0, 5, 0);
+    const BodyId id = physics.createBody(spec);
+    RayHit hit;
+    ASSERT_TRUE(physics.rayCast({-1, 5, 0}, {1, 0, 0}, 3.0f, hit, BodyFilter(), RayMask::Everything));
+    EXPECT_EQ(hit.bodyId, id);
+    EXPECT_NEAR(hit.point.x, 0.0f, 1e-5f);  // the solid half starts at the grid centre
+    EXPECT_NEAR(glm::length(physics.centerOfMassPosition(id) - glm::vec3(0, 5, 0)), 0.0f, 1e-5f);
+    physics.shutdown();
+}
+
+TEST(VoxelShape, TerrainBlockViewReadsTheSameVoxelsAsAModel) {
+    // A dense 1-byte grid 64 × 8 × 48 (index x + gx·(z + gz·y)); compare its
+    // block (32..63, 0..7, 16..47) with the same voxels copied into a model.
+    const int gx = 64, gy = 8, gz = 48;
+    std::vector<uint8_t> terrain(static_cast<size_t>(gx) * gy * gz);
+    auto pattern = [](int x, int y, int z) { return y <= (x * 3 + z * 5) % 7 ? uint8_t(13) : uint8_t(0); };
+    for (int y = 0; y < gy; ++y)
+        for (int z = 0; z < gz; ++z)
+            for (int x = 0; x < gx; ++x) terrain[x + gx * (z + gz * y)] = pattern(x, y, z);
+    TestGrid model(32, 8, 32, 0.25f);
+    model.fill([&](int x, int y, int z) { return pattern(x + 32, y, z + 16) != 0; });
+
+    VoxelCover fromTerrain, fromModel;
+    coverVoxels(VoxelGridView::ofTerrainBlock(terrain.data(), gx, gz, 32, 0, 16, 32, 8, 32, 0.25f), kNoBoxLimit, fromTerrain);
+    coverVoxels(model.view(), kNoBoxLimit, fromModel);
+    ASSERT_EQ(fromTerrain.boxes.size(), fromModel.boxes.size());
+    for (size_t i = 0; i < fromModel.boxes.size(); ++i) {
+        const VoxelBox& a = fromTerrain.boxes[i];
+        const VoxelBox& b = fromModel.boxes[i];
+        EXPECT_TRUE(a.x0 == b.x0 && a.y0 == b.y0 && a.z0 == b.z0 && a.x1 == b.x1 && a.y1 == b.y1 && a.z1 == b.z1) << i;
+    }
+    // Every solid voxel is covered exactly once.
+    std::vector<int> covered(static_cast<size_t>(32) * 8 * 32, 0);
+    for (const VoxelBox& b : fromModel.boxes)
+        for (int z = b.z0; z <= b.z1; ++z)
+            for (int y = b.y0; y <= b.y1; ++y)
+                for (int x = b.x0; x <= b.x1; ++x) ++covered[x + 32 * (y + 8 * z)];
+    for (int z = 0; z < 32; ++z)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x)
+                ASSERT_EQ(covered[x + 32 * (y + 8 * z)], pattern(x + 32, y, z + 16) ? 1 : 0) << x << "," << y << "," << z;
+}
