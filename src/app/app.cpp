@@ -371,6 +371,7 @@ int runApp(int argc, char** argv) {
     if (reportTest) app.world->statsFile = cl.outDir + "/report_stats.ini";
     if (statsTest) app.world->statsFile = cl.outDir + "/stats_test.ini";
     if (challengeTest) app.world->statsFile = cl.outDir + "/challenge_stats.ini";
+    if (!cl.testRun) app.world->feedback.stats.load("stats.ini");
     (*app.applyUserSettings)();
     if (opensMainMenuAtStart(cl)) app.shell.screen = kScreenMenu;
 

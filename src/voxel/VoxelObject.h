@@ -15,25 +15,11 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "render/Mesh.h"
 #include "voxel/VoxelModel.h"
+#include "world/BodyTag.h"
 
 class Person;
-
-// What a physics body's user data points at: what kind of thing owns the body.
-struct BodyTag {
-    uint8_t kind = 0; // 1 voxel object, 5 terrain, 6 ceiling light, 7 light switch
-    void* owner = nullptr;
-};
-
-// The GPU names of an uploaded mesh, held by value; all zero = nothing uploaded.
-// Same fields as the renderer's indexed mesh, so the renderer fills it in place.
-struct MeshHandle {
-    uint32_t vao = 0;
-    uint32_t vbo = 0;
-    uint32_t ibo = 0;
-    uint32_t indexCount = 0;
-    uint64_t byteSize = 0;
-};
 
 constexpr uint32_t kNoBody = 0xFFFFFFFFu;
 
@@ -55,7 +41,7 @@ struct BleedPoint {
 struct VoxelObject {
     BodyTag tag;
     VoxelModel model;
-    MeshHandle mesh;
+    Mesh mesh;
     uint32_t body = kNoBody;
     glm::mat4 transform = glm::mat4(1.0f);
     glm::vec4 tint = glm::vec4(1.0f);

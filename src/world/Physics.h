@@ -25,6 +25,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "world/BodyTag.h"
+
 // ---------------------------------------------------------------------------
 // Ids, layers and tags
 // ---------------------------------------------------------------------------
@@ -74,31 +76,6 @@ constexpr uint8_t Static = 0;
 constexpr uint8_t Kinematic = 1;
 constexpr uint8_t Dynamic = 2;
 }  // namespace Motion
-
-// What a body's user data points at, so a hit leads back to its game record.
-// It lives inside the record that owns the body and must outlive the body.
-struct BodyTag {
-    uint8_t kind = 0;
-    void* owner = nullptr;
-};
-
-namespace BodyKind {
-constexpr uint8_t StaticMap = 0;     // shared tag of ground slabs and map boxes; owner null
-constexpr uint8_t VoxelObject = 1;
-constexpr uint8_t DebrisChunk = 2;
-constexpr uint8_t Grenade = 4;
-constexpr uint8_t TerrainChunk = 5;
-constexpr uint8_t Lamp = 6;
-constexpr uint8_t LightSwitch = 7;
-}  // namespace BodyKind
-
-inline uint64_t tagUserData(const BodyTag* tag) { return reinterpret_cast<uintptr_t>(tag); }
-// The tag behind a body's user data when it has the wanted kind, else null.
-inline const BodyTag* tagOfKind(uint64_t userData, uint8_t kind) {
-    const BodyTag* tag = reinterpret_cast<const BodyTag*>(static_cast<uintptr_t>(userData));
-    if (tag == nullptr || tag->kind != kind) return nullptr;
-    return tag;
-}
 
 // ---------------------------------------------------------------------------
 // Collision groups (ragdolls): which sub-groups of one group may touch

@@ -22,6 +22,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app/stats_store.h"
 #include "world/CharacterController.h"
 #include "world/Physics.h"
 #include "world/RecordRef.h"
@@ -240,6 +241,7 @@ struct FeedbackState {
     float styleMeter = 0.0f;  // 0..1600
     float styleIdle = 0.0f;
     float styleFlash = 0.0f;
+    StatsStore stats;  // the player's persistent counters
     std::string statsPath = "stats.ini";
     bool recordStats = false;
     std::vector<DelayedSound> delayedSounds;

@@ -44,7 +44,10 @@ void World::shutdown() {
 
 // The statistics store is written by main through its own save; the World has
 // nothing further to write until it keeps the store itself.
-void World::saveStats() {}
+// Written only when statistics are recorded in this run and something changed.
+void World::saveStats() {
+    if (feedback.recordStats && feedback.stats.dirty()) feedback.stats.save(feedback.statsPath);
+}
 
 void World::createSharedMeshes(Renderer&) {}
 void World::releaseSharedMeshes() {}
