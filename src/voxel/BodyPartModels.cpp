@@ -66,7 +66,8 @@ float tearChance(const PersonLook& look) {
 } // namespace
 
 void paintClothing(VoxelModel& m, const PersonLook& look, int part, int x, int y, int z, const glm::vec3& base) {
-    if (voxelHash(x, y, z, layerKey(look, LayerTorn, part)) < tearChance(look)) {
+    const float tear = tearChance(look);
+    if (tear > 0.0f && voxelHash(x, y, z, layerKey(look, LayerTorn, part)) < tear) {
         putLimbFlesh(m, look, x, y, z);
         return;
     }

@@ -370,13 +370,17 @@ void buildBloaterTorso(VoxelModel& m, int part, const PersonLook& look) {
     const float e = part == PartAbdomen ? 2.5f : 5.0f; // a belly curved top and bottom
     const uint32_t kTorn = layerKey(look, LayerBloaterTorn, part);
     const uint32_t kInside = layerKey(look, LayerBloaterInside, part);
+    // The shape value is a sum of one term per axis: take the powers once per row.
+    auto offset = [](int i, int count) { return (float(i) + 0.5f - float(count) * 0.5f) / (float(count) * 0.5f); };
+    float powX[24], powY[10], powZ[20];
+    for (int x = 0; x < n.x; ++x) powX[x] = std::pow(std::fabs(offset(x, n.x)), 2.5f);
+    for (int y = 0; y < n.y; ++y) powY[y] = std::pow(std::fabs(offset(y, n.y)), e);
+    for (int z = 0; z < n.z; ++z) powZ[z] = std::pow(std::fabs(offset(z, n.z)), 2.5f);
     for (int z = 0; z < n.z; ++z) {
         for (int y = 0; y < n.y; ++y) {
             for (int x = 0; x < n.x; ++x) {
-                const float X = (float(x) + 0.5f - n.x * 0.5f) / (n.x * 0.5f);
-                const float Y = (float(y) + 0.5f - n.y * 0.5f) / (n.y * 0.5f);
-                const float Z = (float(z) + 0.5f - n.z * 0.5f) / (n.z * 0.5f);
-                const float v = std::pow(std::fabs(X), 2.5f) + std::pow(std::fabs(Z), 2.5f) + std::pow(std::fabs(Y), e);
+                const float X = offset(x, n.x), Y = offset(y, n.y), Z = offset(z, n.z);
+                const float v = powX[x] + powZ[z] + powY[y];
                 if (v > 1.0f) continue;
                 if (v > 0.78f) {
                     const bool trousers = part == PartPelvis && Y < 0.3f;
