@@ -183,6 +183,25 @@ TEST(ContactSheet, EveryPersonAndWeaponModelDrawsVisibly) {
     masked.garment = 3;
     masked.bloodOnClothes = 2;
     cells.push_back(personCell("pumpkin butcher", masked));
+    for (const int kind : {KindTerrorist, KindGangMember, KindJunkie, KindHostage})
+        cells.push_back(personCell("kind " + std::to_string(kind), personLookForKind(kind)));
+    // The customisation's outfits: garments, vests and prints.
+    for (int garment = 1; garment <= 9; ++garment) {
+        PersonLook look = randomPersonLook(false);
+        look.headwear = 0;
+        look.garment = garment;
+        cells.push_back(personCell("garment " + std::to_string(garment), look));
+    }
+    for (int i = 1; i <= 6; ++i) {
+        PersonLook look = randomPersonLook(false);
+        look.headwear = 0;
+        look.gearColor = {0.2f, 0.24f, 0.16f};
+        if (i <= 2) look.vest = i;
+        else look.shirtPattern = look.trousersPattern = i - 2;
+        look.facePaint = i - 1;
+        look.gloves = i % 4;
+        cells.push_back(personCell("outfit " + std::to_string(i), look));
+    }
     // Heads seen closer, one per headwear and mask.
     for (int headwear = 1; headwear <= 13; ++headwear) {
         PersonLook look = randomPersonLook(false);
