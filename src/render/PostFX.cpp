@@ -15,6 +15,8 @@ namespace {
 // Bright-pass threshold: above white in HDR, just below it when the scene is clamped.
 constexpr float kThresholdHdr = 1.25f;
 constexpr float kThresholdLdr = 0.9f;
+// Goggles below this strength are off (the composite's own test).
+constexpr float kNightVisionOn = 0.001f;
 
 glm::vec2 texelOf(int w, int h) { return glm::vec2(1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h)); }
 
@@ -74,7 +76,8 @@ bool PostFX::init(const PostFxSources& sources) {
                        ambientOcclusion.build(sources.vertex, sources.ambientOcclusion, "") &&
                        occlusionBlur.build(sources.vertex, sources.occlusionBlur, "") &&
                        composite.build(sources.vertex, sources.composite, "") &&
-                       fxaa.build(sources.vertex, sources.fxaa, "");
+                       fxaa.build(sources.vertex, sources.fxaa, "") &&
+                       compositeNight.build(sources.vertex, sources.composite, "#define NIGHT_VISION\n");
     if (!built) {
         std::fprintf(stderr, "PostFX: fallo un shader, se desactiva el post-procesado\n");
         enabled = false;
@@ -287,24 +290,25 @@ void PostFX::runAmbientOcclusion(const FrameView& view) {
 
 void PostFX::runComposite(const FrameView& view, const PostFxSettings& settings, int windowWidth,
                           int windowHeight) {
-    glUseProgram(composite.id);
-    composite.setInt("uScene", 0);
-    composite.setInt("uBloom", 1);
-    composite.setInt("uAO", 2);
-    composite.setFloat("uAOOn", settings.ssao ? 1.0f : 0.0f);
-    composite.setFloat("uBloomStr", settings.bloom ? settings.bloomStrength : 0.0f);
-    composite.setFloat("uExposure", view.exposure);
-    composite.setFloat("uContrast", view.contrast);
-    composite.setFloat("uSat", view.saturation);
-    composite.setVec3("uTint", view.tint);
-    composite.setFloat("uVignette", view.vignette);
-    composite.setFloat("uHurt", view.hurt);
-    composite.setFloat("uLow", view.lowHealth);
-    composite.setFloat("uTime", view.time);
-    composite.setInt("uFilter", view.filter);
-    composite.setFloat("uGrain", view.grain);
-    composite.setFloat("uNvg", view.nightVision);
-    composite.setVec2("uRes", glm::vec2(static_cast<float>(width), static_cast<float>(height)));
+    ShaderProgram& program = view.nightVision > kNightVisionOn ? compositeNight : composite;
+    glUseProgram(program.id);
+    program.setInt("uScene", 0);
+    program.setInt("uBloom", 1);
+    program.setInt("uAO", 2);
+    program.setFloat("uAOOn", settings.ssao ? 1.0f : 0.0f);
+    program.setFloat("uBloomStr", settings.bloom ? settings.bloomStrength : 0.0f);
+    program.setFloat("uExposure", view.exposure);
+    program.setFloat("uContrast", view.contrast);
+    program.setFloat("uSat", view.saturation);
+    program.setVec3("uTint", view.tint);
+    program.setFloat("uVignette", view.vignette);
+    program.setFloat("uHurt", view.hurt);
+    program.setFloat("uLow", view.lowHealth);
+    program.setFloat("uTime", view.time);
+    program.setInt("uFilter", view.filter);
+    program.setFloat("uGrain", view.grain);
+    program.setFloat("uNvg", view.nightVision);
+    program.setVec2("uRes", glm::vec2(static_cast<float>(width), static_cast<float>(height)));
 
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, aoBlurred.tex);

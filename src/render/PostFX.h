@@ -121,6 +121,7 @@ public:
     ShaderProgram occlusionBlur;
     ShaderProgram composite;
     ShaderProgram fxaa;
+    ShaderProgram compositeNight;  // the composite with the night-vision image compiled in
 
     uint32_t vao = 0;  // empty; every pass is one vertex-less triangle
 

@@ -3,7 +3,9 @@
 // its blur, the composite with grading, filters and night vision, and FXAA).
 //
 // Every stage reads "vUV" and writes "oColor". The composite stores the luma in
-// alpha so FXAA needs no second luminance pass.
+// alpha so FXAA needs no second luminance pass. The composite is built twice, the
+// second time with NIGHT_VISION defined: a software rasteriser runs both sides of
+// a branch, and the goggles' image would otherwise double the cost of every frame.
 #include "render/shaders.h"
 
 namespace shaders {
@@ -162,6 +164,7 @@ const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
 
+#ifdef NIGHT_VISION
 // Two white-phosphor tubes: a pale-blue image inside two overlapping circles.
 vec3 nightVision(vec2 uv) {
     float asp = uRes.x / uRes.y;
@@ -200,6 +203,7 @@ vec3 nightVision(vec2 uv) {
     ph *= 1.0 - 0.6 * d * d * d;
     return ph * (1.0 - smoothstep(0.955, 1.0, d));
 }
+#endif
 
 void main() {
     vec2 uv = vUV;
@@ -252,7 +256,9 @@ void main() {
 
     // Step 8: night-vision goggles replace the picture.
     bool nvg = uNvg > 0.001;
+#ifdef NIGHT_VISION
     if (nvg) c = nightVision(uv);
+#endif
 
     // Step 9: red edge of fresh damage and the low-health pulse.
     float edge = smoothstep(0.08, 0.5, r2 * 2.0);

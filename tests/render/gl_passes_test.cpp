@@ -99,6 +99,16 @@ TEST_F(GlWater, BloodTintShowsWhereBloodWasSet) {
     EXPECT_NEAR(at(image, glm::vec3(0.0f, 0.0f, 2.8f)).r, 128, 1);
 }
 
+TEST_F(GlWater, SurfaceShowsFromBelowToo) {
+    // The camera 2 m under the surface, looking up at it.
+    camera.eye = glm::vec3(0.0f, -2.0f, 0.0f);
+    camera.view = glm::lookAt(camera.eye, glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, -1.0f));
+    const Rgba below = at(drawPond(noRipples), glm::vec3(0.5f, 0.0f, 0.5f));
+    // Mostly opaque water over the grey clear.
+    EXPECT_GT(std::abs(below.g - 128) + std::abs(below.r - 128), 40);
+    EXPECT_GT(below.g, below.r);
+}
+
 TEST_F(GlWater, FreshRippleRaisesFoamAtItsPointOnly) {
     const std::vector<uint8_t> calm = drawPond(noRipples);
     std::array<glm::vec4, kWaterRipples> ripples{};

@@ -265,6 +265,7 @@ TEST_F(GlPostFx, BloomSpreadsLightAroundABrightPatchOnly) {
     };
     const Case cases[] = {
         {"bright patch, bloom on", 4.0f, true, true},
+        // Runs after a bloom frame: the old bloom texture stays bound but adds nothing.
         {"bright patch, bloom off", 4.0f, false, false},
         {"patch below the threshold", 0.6f, true, false},
     };
@@ -486,7 +487,7 @@ TEST_F(GlPostFxComposite, EdgesDarkenAndRedden) {
     }
 }
 
-TEST_F(GlPostFxComposite, NightVisionShowsTwoTubesAndNoGrain) {
+TEST_F(GlPostFxComposite, NightVisionShowsTwoTubesOnceSwitchedOn) {
     FrameView view = neutralView();
     view.nightVision = 1.0f;
     view.grain = 0.5f;
@@ -501,6 +502,17 @@ TEST_F(GlPostFxComposite, NightVisionShowsTwoTubesAndNoGrain) {
     EXPECT_GT(inside.b, 60);
     EXPECT_GT(inside.b, inside.r);
     EXPECT_GT(inside.g, inside.r);
+
+    // Below the switch-on strength the goggles are off: the scene shows, grainy.
+    view.nightVision = 0.0005f;
+    const std::vector<uint8_t> off = flatFrame(glm::vec4(0.3f, 0.3f, 0.3f, 1.0f), view, allOff());
+    int grainy = 0;
+    for (int x = 0; x < kSize; ++x) {
+        const Rgba p = testgl::pixelAt(off, kSize, x, 0);
+        EXPECT_TRUE(isGrey(p));
+        grainy += std::abs(p.g - byteOf(0.3f)) > 3;
+    }
+    EXPECT_GT(grainy, 10);
 }
 
 TEST_F(GlPostFxComposite, GrainVariesAFlatPicture) {
