@@ -66,10 +66,10 @@ struct PostFxSettings {
 // The shell's name for the settings record.
 using PostFXOptions = PostFxSettings;
 
-// Sources of the six programs; init() uses the game's own. A test can hand in a
-// broken one to see the stage switch itself off.
+// Sources of the chain's programs; init() uses the game's own. A test can hand in
+// a broken one to see the stage switch itself off.
 struct PostFxSources {
-    const char* vertex = nullptr;  // the full-screen triangle shared by all six
+    const char* vertex = nullptr;  // the full-screen triangle shared by all stages
     const char* bright = nullptr;
     const char* upsample = nullptr;
     const char* ambientOcclusion = nullptr;
@@ -88,7 +88,8 @@ public:
     PostFX(const PostFX&) = delete;
     PostFX& operator=(const PostFX&) = delete;
 
-    // Builds the six programs, once after Renderer::init. On a failure prints
+    // Builds the programs (the six stages and the night-vision composite), once
+    // after Renderer::init. On a failure prints
     // "PostFX: fallo un shader, se desactiva el post-procesado" and stays off.
     bool init();
     bool init(const PostFxSources& sources);
