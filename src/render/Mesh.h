@@ -92,6 +92,22 @@ struct RenderTarget {
     void release();
 };
 
+// A water surface: flat triangles given as (x, z) pairs in world metres, three
+// per triangle; the height comes from the level and the waves on the GPU. The
+// blood texture holds one texel per water cell (amount 0..1 as a byte).
+// The World holds one and releases it.
+struct WaterMesh {
+    uint32_t vao = 0;
+    uint32_t vbo = 0;
+    uint32_t bloodTex = 0;  // R8, 0 = none
+    int32_t vertexCount = 0;
+    int32_t bloodWidth = 0;
+    int32_t bloodHeight = 0;
+
+    // Deletes the vertex array, buffer and blood texture and zeroes the record.
+    void release();
+};
+
 // Creates the target's textures and framebuffer (releasing any it held before).
 // Prints "RenderTarget %dx%d incompleto" and returns false when incomplete; the
 // target keeps its objects either way.

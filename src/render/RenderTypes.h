@@ -74,6 +74,10 @@ struct InstancedDrawRecord {
     std::vector<ModelInstance> data;  // empty unless hasData
 };
 
+// Ripples the water pass takes: (x, z, age in seconds, strength); strength <= 0
+// marks an empty slot.
+constexpr int kWaterRipples = 24;
+
 // A water surface draw; filled by the water pass.
 struct WaterDrawRecord {
     uint32_t vao = 0;
@@ -82,7 +86,7 @@ struct WaterDrawRecord {
     float level = 0.0f;
     float time = 0.0f;
     glm::vec4 bloodXform{0.0f};
-    glm::vec4 ripples[24] = {};
+    glm::vec4 ripples[kWaterRipples] = {};
 };
 
 // What the frame being recorded drew. The replay recorder owns it and clears it

@@ -5,7 +5,9 @@
 //   setLights / uploadRainMask (when the rain grid changed)
 //   beginShadowPass(focus, halfExtent) ... drawMesh / drawInstanced ... endShadowPass()
 //   beginScene(camera, width, height) ... drawMesh / drawInstanced / setHeat ...
-//   clearDepth() ... the view model
+//   drawWater(...) for lakes and sea, after the opaque draws
+//   clearDepth() ... the view model ... drawSightGlass(...)
+// and, over the finished frame, begin2D / addRect2D / flush2D.
 // The render walk sets the public frame fields (sunDir, env, wet, snow, thermal,
 // sea, seaColor) before the passes; the post-processing stage points sceneFbo at
 // its scene target. While the replay records, `capture` points at its block and
@@ -16,6 +18,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -56,6 +59,27 @@ public:
     void drawMesh(const Mesh& mesh, const glm::mat4& model, const glm::vec3& tint = glm::vec3(1.0f));
     void drawInstanced(InstancedMesh& instancedMesh);
     void clearDepth();
+
+    // ---- water, sight glass and 2-D overlay (renderer_passes.cpp) -------------
+    // Replaces the surface's triangles: (x, z) pairs in world metres, three per triangle.
+    void uploadWaterMesh(WaterMesh& waterMesh, std::span<const glm::vec2> xz);
+    // width x height blood amounts 0..1, row by row, one per water cell. Too few
+    // amounts or an empty size change nothing.
+    void uploadWaterBlood(WaterMesh& waterMesh, std::span<const float> amounts, int width, int height);
+    // In the scene pass, after the opaque draws. bloodXform: (origin x, origin z,
+    // 1 / grid width in metres, 1 / grid depth in metres); time: the World clock.
+    void drawWater(const WaterMesh& waterMesh, const CameraView& camera, float level, const glm::vec4& bloodXform,
+                   float time, std::span<const glm::vec4, kWaterRipples> ripples);
+    // The glass pane of a reflex or holographic sight, after clearDepth and the
+    // view model. model: the sight's transform; corners in model space (the plane
+    // at minCorner.z); reticle 0 none, 1 red dot, 2 holographic; brightness 2.6 in play.
+    void drawSightGlass(const CameraView& camera, const glm::mat4& model, const glm::vec3& minCorner,
+                        const glm::vec3& maxCorner, int reticle, float brightness);
+    // Rectangles in window pixels (origin top-left, y down) over the finished frame.
+    void begin2D(int width, int height);
+    void addRect2D(float x, float y, float w, float h, const glm::vec4& color);
+    // Draws the list into the bound framebuffer; the list stays until begin2D.
+    void flush2D();
 
     // ---- previews -----------------------------------------------------------
     using PreviewExtras = std::vector<std::pair<const Mesh*, glm::mat4>>;
@@ -116,6 +140,7 @@ private:
     bool recordingScene() const { return capture && pass == 2 && capture->sceneBegun; }
 
     std::vector<PointLight> shadingLights_;  // reused per frame by setLitUniforms
+    std::vector<uint8_t> bloodBytes_;        // reused by uploadWaterBlood
     std::chrono::steady_clock::time_point skyClockStart_{};
     bool skyClockStarted_ = false;
 };

@@ -1,5 +1,6 @@
-// GLSL sources of the renderer's programs, as text constants without a version line
-// (ShaderProgram::build prepends "#version 330 core" and the defines).
+// GLSL sources of the renderer's and the post-processing stage's programs, as
+// text constants without a version line (ShaderProgram::build prepends
+// "#version 330 core" and the defines).
 //
 // The scene pair serves four programs through defines: lit, lit instanced
 // ("#define INSTANCED"), shadow ("#define SHADOW") and shadow instanced.
@@ -20,5 +21,15 @@ extern const char* const waterVertex;
 extern const char* const waterFragment;
 extern const char* const sightVertex;
 extern const char* const sightFragment;
+
+// Post-processing: the shared full-screen vertex stage and the six fragment
+// stages of PostFX (shaders_post.cpp).
+extern const char* const postVertex;
+extern const char* const postBrightFragment;
+extern const char* const postUpsampleFragment;
+extern const char* const postAoFragment;
+extern const char* const postAoBlurFragment;
+extern const char* const postCompositeFragment;
+extern const char* const postFxaaFragment;
 
 } // namespace shaders

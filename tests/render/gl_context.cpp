@@ -17,6 +17,7 @@ PFNGLGETUNIFORMFVPROC getUniformfv = nullptr;
 PFNGLSCISSORPROC scissor = nullptr;
 PFNGLISTEXTUREPROC isTexture = nullptr;
 PFNGLISFRAMEBUFFERPROC isFramebuffer = nullptr;
+PFNGLGETTEXIMAGEPROC getTexImage = nullptr;
 
 namespace {
 
@@ -68,6 +69,7 @@ bool ensureContext() {
     loadQuery(scissor, "glScissor");
     loadQuery(isTexture, "glIsTexture");
     loadQuery(isFramebuffer, "glIsFramebuffer");
+    loadQuery(getTexImage, "glGetTexImage");
     return true;
 }
 

@@ -21,6 +21,7 @@ extern PFNGLGETUNIFORMFVPROC getUniformfv;
 extern PFNGLSCISSORPROC scissor;
 extern PFNGLISTEXTUREPROC isTexture;
 extern PFNGLISFRAMEBUFFERPROC isFramebuffer;
+extern PFNGLGETTEXIMAGEPROC getTexImage;
 
 // RGBA pixels of a framebuffer, bottom row first.
 std::vector<uint8_t> readPixels(uint32_t fbo, int width, int height);
