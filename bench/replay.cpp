@@ -53,7 +53,8 @@ struct SyntheticScene {
                 ModelInstance box;
                 const float x = float(k % 50) * 0.8f - 20.0f;
                 const float z = float(k / 50) * 0.8f - 20.0f;
-                box.model = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(x, 0.2f * float(m), z)), glm::vec3(0.2f));
+                const glm::vec3 at(x, 0.2f * float(m), z);
+                box.model = glm::scale(glm::translate(glm::mat4(1.0f), at), glm::vec3(0.2f));
                 box.color = glm::vec4(0.3f + 0.1f * float(m), 0.5f, 0.4f, 1.0f);
                 list.boxes.push_back(box);
             }
@@ -73,8 +74,8 @@ struct SyntheticScene {
 
     glm::mat4 objectModel(int k) const {
         const float a = 0.05f * float(frame) + float(k);
-        return glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(float(k % 10) * 2.0f - 10.0f, 0.5f, float(k / 10) * 2.0f - 6.0f)),
-                           a, glm::vec3(0.0f, 1.0f, 0.0f));
+        const glm::vec3 at(float(k % 10) * 2.0f - 10.0f, 0.5f, float(k / 10) * 2.0f - 6.0f);
+        return glm::rotate(glm::translate(glm::mat4(1.0f), at), a, glm::vec3(0.0f, 1.0f, 0.0f));
     }
 
     // What the renderer would book for this frame (the first frame, or one after a
@@ -137,8 +138,8 @@ void BM_RecordSyntheticScene(benchmark::State& state) {
     state.counters["frames"] = double(frames);
     state.counters["MiB_per_s"] = bytesPerSecond / 1048576.0;
     state.counters["MiB_per_120s"] = bytesPerSecond * 120.0 / 1048576.0;
-    state.counters["us_per_stored_frame"] =
-        benchmark::Counter(double(frames) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const auto perFrame = benchmark::Counter::kIsRate | benchmark::Counter::kInvert;
+    state.counters["us_per_stored_frame"] = benchmark::Counter(double(frames) * double(state.iterations()), perFrame);
 }
 BENCHMARK(BM_RecordSyntheticScene)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -152,7 +153,8 @@ void BM_DecodeForward(benchmark::State& state) {
     size_t n = 0;
     for (auto _ : state) {
         const ReplayFrame& f = replay.frames[n % replay.frames.size()];
-        benchmark::DoNotOptimize(replay.decodeInstances(f.instancedDraws[1].vao, f.instancedDraws[1].blob.get()).data());
+        const FrameInstancedDraw& debris = f.instancedDraws[1];
+        benchmark::DoNotOptimize(replay.decodeInstances(debris.vao, debris.blob.get()).data());
         ++n;
     }
     replay.reset();
@@ -222,7 +224,8 @@ void BM_PlaybackRender(benchmark::State& state) {
     std::vector<Mesh> meshes(kChunks + kObjects);
     SyntheticScene scene;
     for (int k = 0; k < kChunks; ++k) {
-        uploadTile(meshes[static_cast<size_t>(k)], glm::vec3(float(k % 20) * 8.0f - 80.0f, 0.0f, float(k / 20) * 8.0f - 100.0f));
+        const glm::vec3 corner(float(k % 20) * 8.0f - 80.0f, 0.0f, float(k / 20) * 8.0f - 100.0f);
+        uploadTile(meshes[static_cast<size_t>(k)], corner);
         scene.chunkVaos[static_cast<size_t>(k)] = meshes[static_cast<size_t>(k)].vao;
     }
     for (int k = 0; k < kObjects; ++k) {

@@ -242,8 +242,9 @@ void Replay::prepareMeshes(const Blend& blend) {
     blendedModels_.resize(a.meshDraws.size());
     for (size_t k = 0; k < a.meshDraws.size(); ++k) {
         const int32_t m = meshMatch_[k];
-        blendedModels_[k] = m >= 0 ? interpolateDraw(a.meshDraws[k].model, b.meshDraws[static_cast<size_t>(m)].model, blend.f)
-                                   : completeModel(a.meshDraws[k].model);
+        const AffineModel& model = a.meshDraws[k].model;
+        blendedModels_[k] = m >= 0 ? interpolateDraw(model, b.meshDraws[static_cast<size_t>(m)].model, blend.f)
+                                   : completeModel(model);
     }
 }
 

@@ -76,7 +76,11 @@ protected:
         renderer.drawMesh(ground, glm::mat4(1.0f));
         renderer.drawMesh(box, boxModel);
         renderer.drawInstanced(cubes);
-        if (renderer.capture) renderer.capture->waterDraws.insert(renderer.capture->waterDraws.end(), water.begin(), water.end());
+        // The water pass appends its surfaces here.
+        if (renderer.capture) {
+            std::vector<WaterDrawRecord>& draws = renderer.capture->waterDraws;
+            draws.insert(draws.end(), water.begin(), water.end());
+        }
         renderer.clearDepth();
         renderer.drawMesh(gun, glm::translate(glm::inverse(live.view), glm::vec3(0.3f, -0.25f, -0.8f)));
     }
@@ -145,13 +149,13 @@ TEST_F(GlReplay, RecordedRunPlaysBackFromTwoCameras) {
     EXPECT_GT(drawnPixels(recorded), total / 3) << "recorded camera picture is blank";
     EXPECT_GT(meanDifference(free, recorded), 3.0) << "two cameras, one picture";
     EXPECT_LT(meanDifference(recorded, firstLive), 1.5) << "the replayed frame differs from the live one";
+    // TS_REPLAY_DUMP=folder writes the three pictures for a look.
     if (const char* dump = std::getenv("TS_REPLAY_DUMP")) {
         std::vector<uint8_t> copies[3] = {free, recorded, firstLive};
         savePng(std::string(dump) + "/free.png", kW, kH, copies[0]);
         savePng(std::string(dump) + "/recorded.png", kW, kH, copies[1]);
         savePng(std::string(dump) + "/live.png", kW, kH, copies[2]);
     }
-    std::printf("diff live %.3f free %.3f\n", meanDifference(recorded, firstLive), meanDifference(free, recorded));
 
     // Half-way between two stored frames, and after playing on.
     EXPECT_GT(drawnPixels(play((replay.frames[5].time + replay.frames[6].time) / 2, false)), total / 3);
@@ -193,7 +197,8 @@ TEST_F(GlReplay, RemeshedMeshShowsAsRecorded) {
         replay.render(renderer, kW, kH);
         // The box's projected centre.
         const ReplayFrame& f = replay.frames[static_cast<size_t>(replay.frameIndexAt(t))];
-        const glm::vec4 clip = f.camera.proj * f.camera.view * glm::vec4(-1.0f + 0.1f * float(replay.frameIndexAt(t)), 0.75f, 0.0f, 1.0f);
+        const float boxX = -1.0f + 0.1f * float(replay.frameIndexAt(t));
+        const glm::vec4 clip = f.camera.proj * f.camera.view * glm::vec4(boxX, 0.75f, 0.0f, 1.0f);
         const int x = int((clip.x / clip.w * 0.5f + 0.5f) * kW);
         const int y = int((clip.y / clip.w * 0.5f + 0.5f) * kH);
         return testgl::pixelAt(testgl::readPixels(target.fbo, kW, kH), kW, x, y);
