@@ -258,9 +258,10 @@ private:
     std::vector<DrawKey> keysJ_;
     std::vector<glm::mat4> blendedModels_;
     std::vector<const ReplayBlob*> chain_;
+    // What playMeshes[n] holds: exactly the list of `blob` (not blended), or unknown.
     struct Uploaded {
-        const ReplayBlob* blob = nullptr;  // what playMeshes[n] holds, unblended
-        bool blended = true;
+        const ReplayBlob* blob = nullptr;
+        bool exact = false;
     };
     std::vector<Uploaded> uploaded_;
 };

@@ -265,7 +265,7 @@ void Replay::prepareInstances(Renderer& renderer, const Blend& blend) {
         const bool blended = next && next != draw.blob.get() && blend.f > 0.0f;
         // An unblended list already on the GPU needs no upload (paused playback,
         // lists that do not move).
-        if (!blended && !uploaded_[n].blended && uploaded_[n].blob == draw.blob.get()) continue;
+        if (!blended && uploaded_[n].exact && uploaded_[n].blob == draw.blob.get()) continue;
 
         const std::vector<CompactInstance>& listA = decodeInstances(draw.vao, draw.blob.get());
         scratch.resize(listA.size());
@@ -282,7 +282,7 @@ void Replay::prepareInstances(Renderer& renderer, const Blend& blend) {
             }
         }
         playMeshes[n].setInstances(scratch.data(), static_cast<int32_t>(scratch.size()));
-        uploaded_[n] = {draw.blob.get(), blended};
+        uploaded_[n] = {draw.blob.get(), !blended};
     }
 }
 
