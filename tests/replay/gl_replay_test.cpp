@@ -95,7 +95,7 @@ protected:
             replay.beginFrame(renderer, kStep);
             drawWorld(glm::translate(glm::mat4(1.0f), glm::vec3(-1.0f + 0.1f * float(k), 0.75f, 0.0f)));
             replay.storeFrame(renderer, FrameView{});
-            if (k == 0) firstLive = testgl::readPixels(target.fbo, kW, kH);
+            livePictures.push_back(testgl::readPixels(target.fbo, kW, kH));
         }
         replay.stopRecording();
     }
@@ -131,7 +131,7 @@ protected:
     InstancedMesh cubes;
     CameraView live;
     std::vector<WaterDrawRecord> water;
-    std::vector<uint8_t> firstLive;
+    std::vector<std::vector<uint8_t>> livePictures;  // what each recorded frame showed
 };
 
 // The first frame through the recorded camera is the frame the player saw.
@@ -148,10 +148,10 @@ TEST_F(GlReplay, RecordedRunPlaysBackFromTwoCameras) {
     EXPECT_GT(drawnPixels(free), total / 3) << "free camera picture is blank";
     EXPECT_GT(drawnPixels(recorded), total / 3) << "recorded camera picture is blank";
     EXPECT_GT(meanDifference(free, recorded), 3.0) << "two cameras, one picture";
-    EXPECT_LT(meanDifference(recorded, firstLive), 1.5) << "the replayed frame differs from the live one";
+    EXPECT_LT(meanDifference(recorded, livePictures[0]), 1.5) << "the replayed frame differs from the live one";
     // TS_REPLAY_DUMP=folder writes the three pictures for a look.
     if (const char* dump = std::getenv("TS_REPLAY_DUMP")) {
-        std::vector<uint8_t> copies[3] = {free, recorded, firstLive};
+        std::vector<uint8_t> copies[3] = {free, recorded, livePictures[0]};
         savePng(std::string(dump) + "/free.png", kW, kH, copies[0]);
         savePng(std::string(dump) + "/recorded.png", kW, kH, copies[1]);
         savePng(std::string(dump) + "/live.png", kW, kH, copies[2]);
@@ -175,6 +175,17 @@ TEST_F(GlReplay, ViewModelOnlyThroughThePlayersEyes) {
     EXPECT_GT(gunPixel.b, 150) << "the white gun over the scene";
     const testgl::Rgba below = testgl::pixelAt(play(replay.frames[1].time, true), kW, kW * 3 / 4, kH / 5);
     EXPECT_LT(below.b, 120) << "no view model from the free camera";
+}
+
+// Every stored frame seen through the recorded camera is the frame the player saw,
+// in any order of seeking (decoded chains, cached uploads, matched draws).
+TEST_F(GlReplay, EveryStoredFrameLooksAsItWasSeen) {
+    recordRun(12);
+    replay.openViewer();
+    for (size_t k : {0u, 1u, 7u, 11u, 11u, 3u, 10u, 2u}) {
+        const std::vector<uint8_t> seen = play(replay.frames[k].time, false);
+        EXPECT_LT(meanDifference(seen, livePictures[k]), 1.5) << "frame " << k;
+    }
 }
 
 // A mesh remeshed during the recording: early frames still draw the old geometry
