@@ -90,7 +90,7 @@ protected:
         replay.start(nullptr);
         for (int k = 0; k < frames; ++k) {
             if (before) before(k);
-            const std::vector<ModelInstance> list = cubeList(k % 10, 0.05f * float(k));
+            const std::vector<ModelInstance> list = cubeList(k % 10, 0.3f * float(k));
             cubes.setInstances(list.data(), static_cast<int32_t>(list.size()));
             replay.beginFrame(renderer, kStep);
             drawWorld(glm::translate(glm::mat4(1.0f), glm::vec3(-1.0f + 0.1f * float(k), 0.75f, 0.0f)));
@@ -112,6 +112,18 @@ protected:
         int n = 0;
         for (size_t p = 0; p < pixels.size(); p += 4)
             if (std::abs(pixels[p] - 13) + std::abs(pixels[p + 1] - 13) + std::abs(pixels[p + 2] - 13) > 12) ++n;
+        return n;
+    }
+
+    // Pixels of two pictures that differ clearly in some channel.
+    static int differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int n = 0;
+        for (size_t p = 0; p < a.size(); p += 4)
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(int(a[p + c]) - int(b[p + c])) > 24) {
+                    ++n;
+                    break;
+                }
         return n;
     }
 
@@ -184,7 +196,8 @@ TEST_F(GlReplay, EveryStoredFrameLooksAsItWasSeen) {
     replay.openViewer();
     for (size_t k : {0u, 1u, 7u, 11u, 11u, 3u, 10u, 2u}) {
         const std::vector<uint8_t> seen = play(replay.frames[k].time, false);
-        EXPECT_LT(meanDifference(seen, livePictures[k]), 1.5) << "frame " << k;
+        EXPECT_LE(differingPixels(seen, livePictures[k]), 4) << "frame " << k;
+        if (k > 0) EXPECT_GT(differingPixels(livePictures[k], livePictures[k - 1]), 10) << "frames too alike to tell";
     }
 }
 
