@@ -201,6 +201,42 @@ TEST_F(GlReplay, EveryStoredFrameLooksAsItWasSeen) {
     }
 }
 
+// Half-way between two frames a box that moved less than 0.6 m glides, one that
+// jumped farther stays where it was (a cut), and rotation and colour are not blended.
+TEST_F(GlReplay, InstancesGlideOrCutHalfWay) {
+    std::vector<ModelInstance> a = cubeList(0, 0.0f);
+    std::vector<ModelInstance> b = a;
+    b[0].model[3].x += 0.5f;
+    b[1].model[3].x += 0.7f;
+    b[2].color = glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    replay.start(nullptr);
+    for (const std::vector<ModelInstance>* list : {&a, &b}) {
+        cubes.setInstances(list->data(), 40);
+        replay.beginFrame(renderer, kStep);
+        drawWorld(glm::mat4(1.0f));
+        replay.storeFrame(renderer, FrameView{});
+    }
+    replay.stopRecording();
+    replay.openViewer();
+    play((replay.frames[0].time + replay.frames[1].time) / 2, true);
+    ASSERT_EQ(replay.playMeshes.size(), 1u);
+
+    const InstancedMesh& shown = replay.playMeshes[0];
+    ASSERT_EQ(shown.count, 40);
+    glBindBuffer(GL_ARRAY_BUFFER, shown.instanceVbo);
+    const auto* boxes = static_cast<const ModelInstance*>(
+        glMapBufferRange(GL_ARRAY_BUFFER, 0, 40 * sizeof(ModelInstance), GL_MAP_READ_BIT));
+    ASSERT_NE(boxes, nullptr);
+    const float glided = boxes[0].model[3].x;
+    const float cut = boxes[1].model[3].x;
+    const glm::vec4 colour = boxes[2].color;
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_NEAR(glided, a[0].model[3].x + 0.25f, 1e-5f);
+    EXPECT_FLOAT_EQ(cut, a[1].model[3].x);
+    EXPECT_NEAR(colour.r, a[2].color.r, 1e-3f);
+}
+
 // A mesh remeshed during the recording: early frames still draw the old geometry
 // (kept alive by retention), later ones the new.
 TEST_F(GlReplay, RemeshedMeshShowsAsRecorded) {
