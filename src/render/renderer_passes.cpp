@@ -4,6 +4,7 @@
 #include "render/Renderer.h"
 
 #include "render/gl.h"
+#include "replay/ReplayWater.h"
 
 #include <algorithm>
 
@@ -26,7 +27,32 @@ constexpr int kFloatsPer2DVertex = 6;
 
 } // namespace
 
+// A surface a stored replay frame drew is handed to the replay instead of
+// being refilled or deleted, so the replay never draws from a stale or deleted object.
+namespace {
+
+void handOverRecordedMesh(WaterMesh& mesh) {
+    const uint64_t bytes = uint64_t(mesh.vertexCount > 0 ? mesh.vertexCount : 0) * 8u;
+    if (mesh.vao && retainRecordedWaterMesh(mesh.vao, mesh.vbo, bytes)) {
+        mesh.vao = 0;
+        mesh.vbo = 0;
+    }
+}
+
+void handOverRecordedBlood(WaterMesh& mesh) {
+    const uint64_t bytes = uint64_t(mesh.bloodWidth > 0 ? mesh.bloodWidth : 0) * uint64_t(mesh.bloodHeight > 0 ? mesh.bloodHeight : 0);
+    if (mesh.bloodTex && retainRecordedWaterBlood(mesh.bloodTex, bytes)) {
+        mesh.bloodTex = 0;
+        mesh.bloodWidth = 0;
+        mesh.bloodHeight = 0;
+    }
+}
+
+}  // namespace
+
 void WaterMesh::release() {
+    handOverRecordedMesh(*this);
+    handOverRecordedBlood(*this);
     if (vbo) glDeleteBuffers(1, &vbo);
     if (vao) glDeleteVertexArrays(1, &vao);
     if (bloodTex) glDeleteTextures(1, &bloodTex);
@@ -38,6 +64,7 @@ void WaterMesh::release() {
 // ---------------------------------------------------------------------------
 
 void Renderer::uploadWaterMesh(WaterMesh& waterMesh, std::span<const glm::vec2> xz) {
+    handOverRecordedMesh(waterMesh);
     if (waterMesh.vao == 0) {
         glGenVertexArrays(1, &waterMesh.vao);
         glGenBuffers(1, &waterMesh.vbo);
@@ -61,6 +88,7 @@ void Renderer::uploadWaterBlood(WaterMesh& waterMesh, std::span<const float> amo
     std::transform(amounts.begin(), amounts.begin() + static_cast<std::ptrdiff_t>(cells), bloodBytes_.begin(),
                    bloodByte);
 
+    handOverRecordedBlood(waterMesh);
     glActiveTexture(GL_TEXTURE2);
     // Byte rows have no padding.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -1,13 +1,28 @@
 // Kept-alive water objects of stored replay frames.
 #include "replay/ReplayWater.h"
 
+#include "render/Renderer.h"
+
 #include "render/gl.h"
 
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-ReplayWaterDrawFn replayWaterDraw = nullptr;
+namespace {
+
+// Draws a kept surface with the live water pass.
+void drawRecordedWater(Renderer& renderer, const WaterDrawRecord& surface, const CameraView& camera, float time) {
+    WaterMesh mesh;
+    mesh.vao = surface.vao;
+    mesh.bloodTex = surface.bloodTex;
+    mesh.vertexCount = surface.vertexCount;
+    renderer.drawWater(mesh, camera, surface.level, surface.bloodXform, time, surface.ripples);
+}
+
+}  // namespace
+
+ReplayWaterDrawFn replayWaterDraw = drawRecordedWater;
 
 namespace {
 

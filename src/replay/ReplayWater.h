@@ -9,16 +9,9 @@
 // takes the objects over (and frees them when it resets) and the water pass makes
 // fresh ones.
 //
-// Wiring (water pass):
-//   Renderer::uploadWaterMesh, before refilling and in the water's release:
-//       if (retainRecordedWaterMesh(mesh.vao, mesh.vbo, bytes)) mesh.vao = mesh.vbo = 0;
-//   Renderer::uploadWaterBlood, before replacing texels and in the release:
-//       if (retainRecordedWaterBlood(mesh.bloodTex, bytes)) { mesh.bloodTex = 0; size = 0; }
-//   and once at start-up:
-//       replayWaterDraw = [](Renderer& r, const WaterDrawRecord& w, const CameraView& c, float t) {
-//           WaterMesh m; m.vao = w.vao; m.bloodTex = w.bloodTex; m.vertexCount = w.vertexCount;
-//           r.drawWater(m, c, w.level, w.bloodXform, t, w.ripples); };
-// Until the hook is set, playback leaves water out. Main thread only.
+// The water pass hands over through retainRecordedWaterMesh and
+// retainRecordedWaterBlood; playback draws kept surfaces through replayWaterDraw
+// (the live water pass; tests may swap it). Main thread only.
 #pragma once
 #include <cstdint>
 

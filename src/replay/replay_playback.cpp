@@ -6,7 +6,6 @@
 #include "audio/Audio.h"
 #include "render/Renderer.h"
 #include "replay/ReplayWater.h"
-#include "replay/view_fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,10 +143,10 @@ void Replay::grabCamera() {
 FrameView Replay::frameView(int width, int height) const {
     FrameView view;
     if (!frames.empty()) view = frames[static_cast<size_t>(frameIndexAt(time))].view;
-    setViewProjection(view, camera(width, height).proj);
+    view.proj = camera(width, height).proj;
     // The player's damage effects belong to the player's eyes.
     if (freeCamera) {
-        setViewHurt(view, 0.0f);
+        view.hurt = 0.0f;
         view.lowHealth = 0.0f;
     }
     return view;

@@ -197,7 +197,9 @@ TEST_F(GlReplay, EveryStoredFrameLooksAsItWasSeen) {
     for (size_t k : {0u, 1u, 7u, 11u, 11u, 3u, 10u, 2u}) {
         const std::vector<uint8_t> seen = play(replay.frames[k].time, false);
         EXPECT_LE(differingPixels(seen, livePictures[k]), 4) << "frame " << k;
-        if (k > 0) EXPECT_GT(differingPixels(livePictures[k], livePictures[k - 1]), 10) << "frames too alike to tell";
+        if (k > 0) {
+            EXPECT_GT(differingPixels(livePictures[k], livePictures[k - 1]), 10) << "frames too alike to tell";
+        }
     }
 }
 

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "audio/Audio.h"
-#include "replay/view_fields.h"
 #include "replay_test_support.h"
 
 using namespace replaytest;
@@ -260,7 +259,7 @@ TEST_F(Playback, FrameViewTakesTheStoredEffectsAndThePlaybackProjection) {
         FrameView view;
         view.exposure = 1.0f + float(k);
         view.lowHealth = 0.5f;
-        setViewHurt(view, 0.8f);
+        view.hurt = 0.8f;
         frame(replay, renderer, 0.05f, [](RenderCapture& c) { c.camera = replaytest::cameraAt(glm::vec3(0)); }, view);
     }
     replay.stopRecording();
@@ -270,13 +269,13 @@ TEST_F(Playback, FrameViewTakesTheStoredEffectsAndThePlaybackProjection) {
     replay.freeCamera = false;
     FrameView seen = replay.frameView(320, 200);
     EXPECT_FLOAT_EQ(seen.exposure, 2.0f);
-    EXPECT_FLOAT_EQ(viewHurt(seen), 0.8f) << "through the player's eyes";
+    EXPECT_FLOAT_EQ(seen.hurt, 0.8f) << "through the player's eyes";
     EXPECT_FLOAT_EQ(seen.lowHealth, 0.5f);
-    expectNearMat(viewProjection(seen), replay.camera(320, 200).proj, 1e-6f, "proj");
+    expectNearMat(seen.proj, replay.camera(320, 200).proj, 1e-6f, "proj");
 
     replay.freeCamera = true;
     seen = replay.frameView(320, 200);
-    EXPECT_EQ(viewHurt(seen), 0.0f);
+    EXPECT_EQ(seen.hurt, 0.0f);
     EXPECT_EQ(seen.lowHealth, 0.0f);
 }
 
