@@ -388,6 +388,7 @@ int runApp(int argc, char** argv) {
     app.world->shutdown();
     shutdownUi();
     Workshop::shutdown();
+    app.replay->reset();    // kept meshes and sound hooks go while the context and the engine live
     app.postfx->destroy();  // its targets go while the context is still current
     app.renderer->shutdown();
     glfwDestroyWindow(app.window);
