@@ -48,7 +48,7 @@ bool World::shopItemOwned(int item) const {
 // counts are those of an empty map.
 const char* World::weaponName() const { return ""; }
 int World::livingPeopleCount() const { return 0; }
-int World::objectCount() const { return 0; }
+int World::objectCount() const { return int(objects.size()); }
 int World::debrisCubeCount() const { return 0; }
 int World::particleCount() const { return 0; }
 bool World::isDroneMissionActive() const { return false; }

@@ -23,13 +23,20 @@
 #include <glm/glm.hpp>
 
 #include "app/stats_store.h"
+#include "render/RenderTypes.h"
+#include "terrain/Environment.h"
+#include "voxel/MeshVertex.h"
+#include "voxel/VoxelObject.h"
 #include "world/CharacterController.h"
 #include "world/Physics.h"
+#include "world/PlayerInput.h"
 #include "world/RecordRef.h"
+#include "world/WorldRules.h"
 
 class Renderer;
 class Audio;
 class Person;
+struct Settings;
 struct Turret;
 
 constexpr int kWeaponCount = 94;     // 30 built in, 64 from definition files
@@ -72,6 +79,32 @@ struct HudMessage {
     float scale = 1.0f;
 };
 
+// A recent hit on the player, for the HUD's direction markers.
+struct DamageIndicator {
+    glm::vec3 point{0.0f};  // where the hit came from
+    float time = 0.0f;      // `clock` at the hit; dropped 1.2 s later
+    float amount = 0.0f;
+};
+
+// A short-lived point light that fades over its life.
+struct TransientLight {
+    PointLight light;
+    float life = 0.0f;     // seconds left
+    float maxLife = 0.0f;
+};
+
+// A smoke grenade's cloud: it keeps breathing smoke for 14 s.
+struct SmokePuff {
+    glm::vec3 position{0.0f};
+    float age = 0.0f;
+};
+
+// Where a ride holds the player's character, and the ride's velocity.
+struct RideSeat {
+    glm::vec3 position{0.0f};
+    glm::vec3 velocity{0.0f};
+};
+
 // The body held by the grab action.
 struct GrabState {
     BodyId bodyId = kInvalidBodyId;
@@ -98,6 +131,14 @@ struct WorldOptions {
     uint32_t mutators = 0;
     bool zombieCrowds = true;
     int weaponSkin = -1;  // -1: not built yet
+    int robotSkin = 0;
+    // What the mutators and the gore level make of the particles and the terrain;
+    // the particle system and the terrain read these.
+    float gravityScale = 1.0f;  // 0.25 under "Gravedad lunar"
+    bool rainbowBlood = false;
+    float bloodMultiplier = 1.0f;
+    float terrainLoadCapacity = 1.0f;
+    GoreBudget gore;
 };
 
 // Switches and measurements of the scripted self-tests.
@@ -129,6 +170,9 @@ struct ScenarioState {
     bool keepMapEditor = false;
     std::vector<BodyId> extraBodies;  // static bodies of the map outside the terrain chunks
     std::vector<ObstacleBox> obstacleBoxes;
+    Environment environment;
+    float sinceLightning = -1.0f;  // s since the last lightning; -1 none yet
+    float nextLightning = 0.0f;    // s until the weather may strike
     // Navigation grid bookkeeping.
     glm::vec2 navGridCentre{0.0f};
     int navCellCount = 0;
@@ -163,6 +207,12 @@ struct PlayerState {
     Ref<Person> playerRagdoll;  // the player's ragdoll while knocked over
     glm::vec3 ragdollParkingPoint{0.0f};
     Ref<Person> humanShield;
+    // Near misses: the whiz sound's timer, how long the suppression holds, the
+    // suppression itself (0..1) and its screen flash.
+    float whizTimer = 0.0f;
+    float suppressionHold = 0.0f;
+    float suppression = 0.0f;
+    float nearMissFlash = 0.0f;
 };
 
 // Weapons, ammunition and the hand-held actions of the player.
@@ -208,6 +258,7 @@ struct WeaponViewGeometry {
     std::array<float, kWeaponCount> weaponSightDistance{};
     std::array<glm::vec3, kWeaponCount> weaponLaserPoint{};
     std::array<glm::vec3, kWeaponCount> weaponChargingHandle{};
+    int modelsBuilt = 0;  // times the 94 first-person models were (re)built
 };
 
 // Camera feel: shake, kicks, aim spring, lens blood, hit marker, bullet camera.
@@ -245,6 +296,14 @@ struct FeedbackState {
     std::string statsPath = "stats.ini";
     bool recordStats = false;
     std::vector<DelayedSound> delayedSounds;
+    std::vector<DamageIndicator> damageIndicators;
+};
+
+// Lights and smoke of the frame.
+struct FrameEffects {
+    std::vector<PointLight> frameLights;  // emptied by every frame update; features append
+    std::vector<TransientLight> transientLights;
+    std::vector<SmokePuff> smokePuffs;
 };
 
 struct GodModeState {
@@ -269,7 +328,10 @@ struct WorldTime {
     bool slowMotionToggle = false;
     bool healthMenuSlow = false;
     float hitStop = 0.0f;
-    int peopleLodCounter = 0;
+    int peopleLodCounter = 0;  // counts sub-steps; only its value mod 3 matters
+    float corpseLimitTimer = 0.0f;
+    float subStepDt = 0.0f;    // game time of the last sub-step (scale / 60 s)
+    int subStepsThisFrame = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -284,21 +346,59 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // Life (main's order: setAudio, init, ..., saveStats, shutdown, destructor).
+    // ---- Life (world_setup.cpp, world_settings.cpp) ----------------------
+    // Main's order: setAudio, init, applySettings after every change of
+    // options, the frames, saveStats, shutdown, destructor.
     void setAudio(Audio* engine) { audio = engine; }
-    // Physics, shared meshes, the player's character and a first map. Once.
+    // Physics, shared meshes, the ragdoll table, the weapons' view points, the
+    // loadout, the player's character and the first map (of `mapKind`). Once.
     bool init(Renderer& renderer);
+    // Copies the user's options into the World; also sets the text language.
+    void applySettings(const Settings& settings);
+    // Switches off every looping channel the World may have started.
+    void stopLoopingSounds();
     // Releases every body, constraint, the character and the GPU meshes, then
-    // the physics system. Saves nothing.
+    // the physics system. Saves nothing; a second call does nothing.
     void shutdown();
     void saveStats();
     void setMenuOverWorld(bool on) { scenario.menuOverWorld = on; }
+
+    // ---- Scenario (world_scenario.cpp) -------------------------------------
+    // Switches to a new scenario (game mode, gadgets, tools) and rebuilds the level.
+    void newGame(int mapKind, bool wave);
+    // Empties the level and regenerates the map of the current kind; the game
+    // mode, the gadgets and the map kind stay.
+    void resetLevel();
+    void resetLoadout(bool restricted);
+    // The scene behind the main menu: map kind 0 with a few zombies and civilians.
+    void loadMenuScene();
+    // The map kind's time of day and weather, unless the player keeps them.
+    void setMapEnvironment();
+
+    // ---- Frame (world_update.cpp, world_substep.cpp) -----------------------
+    // One displayed frame: the frame's steps with h = min(dt, 0.1), then at most
+    // four fixed sub-steps, then terrain streaming and the objects' transforms
+    // and meshes.
+    void update(float dt, const PlayerInput& input);
+    // One fixed sub-step of dt seconds of game time.
+    void tick(float dt, const PlayerInput& input);
+    // The sub-steps' time scale of this moment (1 unless time is slowed).
+    float subStepScale() const;
+
+    // ---- Voxel objects -----------------------------------------------------
+    // Marks an object for the end-of-frame sweep.
+    void destroyObject(VoxelObject& object);
+    // Removes the bodies and meshes of marked objects and deletes them.
+    void purgeRemovedObjects();
 
     // Small queries.
     bool isDynamicBody(BodyId id) const;
     static int shopItemCount() { return kShopItemCount; }
     static int shopItemWeapon(int item);
     bool shopItemOwned(int item) const;
+    // The direction the player aims along: the bullet camera's, the driven
+    // tank's, else the view angles'.
+    glm::vec3 aimDirection() const;
 
     // Read by the window title and rich presence.
     const char* weaponName() const;
@@ -328,6 +428,7 @@ public:
     WeaponViewGeometry weaponView;
     ViewFeel view;
     FeedbackState feedback;
+    FrameEffects effects;
     GodModeState god;
     bool robotMode = false;
     EvacHelicopter evacHelicopter;
@@ -335,6 +436,7 @@ public:
     Ref<Vehicle> drivenCar;
     Ref<Vehicle> drivenTank;
     glm::vec3 tankViewDirection{0.0f, 0.0f, 1.0f};
+    std::vector<VoxelObjectPtr> objects;  // every free voxel object
     WorldTime time;
 
     // The shell's names for the statistics switch and file.
@@ -342,10 +444,244 @@ public:
     std::string& statsFile = feedback.statsPath;
 
 private:
+    // ---- Set-up and scenario helpers ---------------------------------------
     // GPU meshes shared by the World's features. The render walk creates and
     // releases them; until it exists the World draws nothing of its own.
     void createSharedMeshes(Renderer& renderer);
     void releaseSharedMeshes();
-    // Stand-in for map generation: a flat static ground at y = 0.
+    void buildRagdollFilter();
+    void buildWeaponViewGeometry();
+    void rebuildWeaponModels();
+    void applyLoadout(const Loadout& loadout);
+    void removeObjectsAndMapBodies();
+    // Builds the map of `mapKind`: for now every kind gets the flat ground at
+    // y = 0 until the terrain generators arrive.
+    void generateMap(int kind);
     void buildFlatGround();
+
+    // ---- Frame helpers -----------------------------------------------------
+    void runFixedSubSteps(float h, const PlayerInput& input);
+    void updateDeathAndHealth(float h, PlayerInput& input);
+    void refreshNavGrid(float h);
+    void updateSmokePuffs(float h);
+    void ageFrameTimers(float h);
+    void washWeapons(float h);
+    void updateListener();
+    void updateObjectTransforms(float h);
+    void remeshObjects();
+    void placeCharacter(float dt, const PlayerInput& input);
+    void stepPeopleTimed(float dt);
+    glm::vec3 playerPosition() const;
+
+    bool gpuMeshes_ = false;  // the renderer has a GL context: meshes may be uploaded
+    MeshData meshScratch_;    // reused by every voxel-object remesh
+
+    // -----------------------------------------------------------------------
+    // Hooks of later features (world_hooks.cpp). Each is called at its place in
+    // the set-up, the scenario start, the frame or the sub-step, so the order is
+    // fixed now; the feature named next to it replaces the one-line body.
+    // -----------------------------------------------------------------------
+    // Set-up and shut-down.
+    void applyWeaponDefinitions();
+    void initParticles(Renderer& renderer);
+    void buildToolModels(Renderer& renderer);
+    VoxelModel buildWeaponTypeModel(int weaponId) const;
+    glm::vec3 defaultAdsPoint(const VoxelModel& model) const;
+    const WeaponPointKeys* weaponPointKeys(int weaponId) const;
+    std::span<const RagdollPartBox> ragdollSkeleton() const;
+    void buildWeaponModel(int weaponId);
+    void loadAccessories();
+    void buildPlayerLimbMeshes();
+    void updatePlayerLook(const Settings& settings);
+    void setRobotSkin(int skin);
+    void applyParticleOptions();
+    void robotLaserOff();
+    void releaseToolMeshes();
+    void releaseWeaponMeshes();
+    WeaponRowInfo weaponRow(int weaponId) const;
+    uint32_t unlockedMutators() const;
+    uint32_t unlockedWeaponSkins() const;
+
+    // Scenario start and level reset.
+    void releaseGodTools();
+    void clearGodToolLists();
+    void resetDroneMission();
+    void setRobotMode(bool on);
+    void clearRobotHands();
+    void startGameMode(int mapKind, bool wave);
+    void makeScenarioGadgets();
+    void snapshotSessionStats();
+    bool waveGameActive() const;
+    void removeAllVehicles();
+    void clearTurretsDogsAndShredders();
+    void resetBoss();
+    void clearMeteorsAndBarricades();
+    void clearFirePools();
+    void removeAllPeople();
+    void clearQuadrupeds();
+    void clearBalancers();
+    void removeDoors(bool removeHinges);
+    void clearTerrainChunks();
+    void removePickups();
+    void clearSingularityShots();
+    void resetTools();
+    void clearPendingExplosions();
+    void removeLampsAndSwitches();
+    void clearVoiceSlots();
+    void clearFireState();
+    void clearParticles();
+    void resetParticles();
+    void clearTreatmentPickups();
+    void clearBirdFlocks();
+    void removeGrenades();
+    void removeShellCasings();
+    void removeDroppedMagazines();
+    void clearBloodPools();
+    void clearWeatherDrops();
+    void resetPlayerHealth();
+    void spawnMenuScenePerson(const glm::vec3& position, bool zombie, int kind);
+    float mapDocHour() const;
+    void adjustEnvironmentByMode(Environment& environment);
+
+    // Frame update, in the order the frame calls them.
+    bool gameModeRunning() const;
+    void gameModePreUpdate(PlayerInput& input);
+    void updateGameOver(float h);
+    void updateMapEditor(float h);
+    void updateDroneMission(float h);
+    void updateGodMode(float h);
+    glm::vec3 godCameraForward() const;
+    void updateRobotControls(float h, const PlayerInput& input);
+    void updateGadgets(float h, const PlayerInput& input);
+    void updatePhysgun(float h, const PlayerInput& input);
+    bool gameModeAllowsRespawn() const;
+    void updatePlayerHealth(float h, const PlayerInput& input);
+    void updatePickups(float h);
+    void handleWeaponChoiceAndSpawnKeys(float h, PlayerInput& input);
+    void clearGore();
+    void updateDriving(float h, const PlayerInput& input);
+    void updateBoatRide(float h, const PlayerInput& input);
+    void updateSubmarineControls(float h, const PlayerInput& input);
+    void updatePlaneControls(float h, const PlayerInput& input);
+    void updateFish(float h);
+    void updateCars(float h, const PlayerInput& input);
+    void updateRiding(float h, const PlayerInput& input);
+    void updatePlayerRagdoll(float h, const PlayerInput& input);
+    void updateBulletCamera(float h, const PlayerInput& input);
+    void updateScopeAndAimSpring(float h, const PlayerInput& input);
+    void updateWeaponSway(float h, float lookX, float lookY);
+    void updateBodyMotion(float h, bool onGround);
+    void updateRecoilAndMouseLook(float h, const PlayerInput& input);
+    void updateThirdPersonCamera(float h, float wheel);
+    void updateViewSprings(float h);
+    void updateHandGrenades(float h, PlayerInput& input);
+    void updateReload(float h, const PlayerInput& input);
+    void updateSwitchesAndPrompt(float h, PlayerInput& input);
+    int terrainEditCounter() const;
+    bool isStreamedMap() const;
+    void buildNavGrid();
+    void updatePlayerDistanceField();
+    void updateWeather(float h);
+    void checkRagdollSlams(float h);
+    void processKills(float h);
+    void updateStructures(float h);
+    void updateBloodAndWater(float h);
+    void updateFirePools(float h);
+    void gameModeUpdate(float h);
+    bool gameModeIsOver() const;
+    void updateArenaAmbience(float h);
+    void updatePumpFires(float h);
+    void updateWantedLevel(float h);
+    void updateZombieRise(float h);
+    void updateRace(float h);
+    void updateMeteors(float h);
+    void updateStormFlicker(float h);
+    void updateRandomEvents(float h);
+    void updateBirds(float h);
+    void updateMusic(float h);
+    void updateGasLeaks(float h);
+    void updateMines(float h);
+    void updateParticleCamera();
+    void updateScreenBloodAndMarkers(float h);
+    void callAirStrike();
+    void placeTurret();
+    void placeBarricade();
+    void chooseGrenadeType(const PlayerInput& input);
+    void spawnSmokeParticle(const glm::vec3& position, const glm::vec3& velocity, const glm::vec3& colour, float size,
+                            float gravity, float life);
+    void updateNightVisionAndDive(float h, const PlayerInput& input);
+    void ageShotCooldown(float h);
+    void updateFrozenPeople(float h);
+    void ageRailgunBeams(float h);
+    void ageLyingSawBlades(float h);
+    float playerSubmersion() const;
+    bool playerUnderRoof() const;
+    void addWeaponBlood(int weaponId, float change);
+    void ageMovementCooldown(float h);
+    void updateTurrets(float h);
+    void updateAirStrikes(float h);
+    void killPendingPerson(Person& person);
+    void ageShoutCooldown(float h);
+    void shout();
+    void orderSquad(int order);
+    void reportFallenSquadMembers();
+    void updateMelee(float h, const PlayerInput& input);
+    void updateDoors(float h);
+    void updateKick(float h, const PlayerInput& input);
+    void updateFists(float h, const PlayerInput& input);
+    void updateSpear(float h, const PlayerInput& input);
+    void updateSprayPaint(float h, const PlayerInput& input);
+    void updateLasso(float h, const PlayerInput& input);
+    void updateSling(float h, const PlayerInput& input);
+    void updateStuckMachete(float h);
+    void updateTurretUse(const PlayerInput& input);
+    void ageSecondShotCooldown(float h);
+    void updateMinigunAndGrab(float h, PlayerInput& input);
+    void limitCorpses();
+    glm::vec3 eyePosition() const;
+    glm::vec3 leanEyePosition() const;
+    void streamMetro(float h);
+    void streamOpenDesert(float h);
+    void updateTerrainChunks();
+
+    // Fixed sub-step, in the order the sub-step calls them.
+    bool tankSeat(RideSeat& seat) const;
+    bool carSeat(RideSeat& seat) const;
+    bool boatSeat(RideSeat& seat) const;
+    bool submarineSeat(RideSeat& seat) const;
+    bool planeSeat(RideSeat& seat) const;
+    bool riderSeat(RideSeat& seat) const;
+    void updateRobotMovement(float dt, const PlayerInput& input);
+    void movePlayer(float dt, const PlayerInput& input);
+    void stepPeople(float dt, const glm::vec3& eye);
+    void stepGrab(float dt, const PlayerInput& input);
+    void holdHumanShield();
+    void stepGodTools(float dt);
+    void updateRobotHands(float dt);
+    void stepHarpoon(float dt);
+    void stepLasso(float dt);
+    void stepSlingSwing(float dt);
+    void pullStuckBodyPart(float dt);
+    void updateDogs(float dt);
+    void updateQuadrupeds(float dt);
+    void updateBalancers(float dt);
+    void updateAcidPools(float dt);
+    void updateGunship(float dt);
+    void updateHeldShields(float dt);
+    void updateCasingsAndSmoke(float dt);
+    void updateAbomination(float dt);
+    void updateLeviathan(float dt);
+    void stepShredders(float dt);
+    void updateTornado(float dt);
+    void updateBlackHoles(float dt);
+    void updateEarthquake(float dt);
+    void liftFloatingDead(float dt);
+    void stepBuoyancy(float dt);
+    void stepBoats(float dt);
+    void stepSubmarines(float dt);
+    void stepPlanes(float dt);
+    void stepProjectiles(float dt);
+    void updateParticles(float dt);
+    void updateFire(float dt);
+    void updateObjectBleeding(float dt);
 };

@@ -1,0 +1,144 @@
+// The World's life-cycle and frame rules that do not need a World: the ragdoll
+// collision table, the per-weapon view points, the gore budgets, the loadout of a
+// scenario, the sub-step time scale, the staggering of far people and the lift of
+// floating corpses. The World's feature files use them; tests pin them directly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include <glm/glm.hpp>
+
+class GroupFilterTable;
+
+// ---------------------------------------------------------------------------
+// Ragdoll collision table (set-up)
+// ---------------------------------------------------------------------------
+constexpr int kRagdollSubGroups = 15;  // 14 body parts, then sub-group 14: no body part
+
+// What the table reads of a skeleton row: parent index (-1 for the root), box
+// size and rest centre, both in voxels.
+struct RagdollPartBox {
+    int parent = -1;
+    glm::vec3 size{0.0f};
+    glm::vec3 centre{0.0f};
+};
+
+// Enables every pair, then disables the pairs with sub-group 14, parent-child
+// pairs and pairs whose rest boxes overlap once each is grown by one voxel on
+// every side. Rows past the 14th are ignored; parts without a row only lose their
+// pairs with sub-group 14. Returns the number of pairs left enabled.
+int buildRagdollTable(GroupFilterTable& table, std::span<const RagdollPartBox> parts);
+
+// ---------------------------------------------------------------------------
+// Per-weapon view points (set-up)
+// ---------------------------------------------------------------------------
+// The points a weapon definition file may give, in voxels of the model's grid.
+struct WeaponPointKeys {
+    std::optional<glm::vec3> gripRight;       // "grip_right"
+    std::optional<glm::vec3> gripLeft;        // "grip_left"
+    std::optional<glm::vec3> magazine;        // "magazine"
+    std::optional<glm::vec3> ads;             // "ads"
+    float adsDistance = 0.0f;                 // "ads_distance", used when above 0
+    std::optional<glm::vec3> laser;           // "laser"
+    std::optional<glm::vec3> chargingHandle;  // "charging_handle"
+};
+
+// Metres from the model's centre; x across, y up, z along the barrel (muzzle at low z).
+struct WeaponViewPoints {
+    glm::vec3 halfExtents{0.0f};
+    glm::vec3 grip{0.0f};
+    glm::vec3 gripLeft{0.0f};
+    glm::vec3 magazinePoint{0.0f};
+    glm::vec3 sightPoint{0.0f};
+    float sightDistance = 0.0f;
+    glm::vec3 laserPoint{0.0f};
+    glm::vec3 chargingHandle{0.0f};
+};
+
+// `grid` is the model's size in voxels; `defaultAds` the model's default sight
+// point in voxels; `keys` the weapon's definition (null: none).
+WeaponViewPoints weaponViewPoints(int weaponId, const glm::ivec3& grid, float voxelSize, const glm::vec3& defaultAds,
+                                  const WeaponPointKeys* keys);
+
+// ---------------------------------------------------------------------------
+// Options (settings)
+// ---------------------------------------------------------------------------
+// Particle budgets for a gore level; levels outside 0..3 are clamped.
+struct GoreBudget {
+    float factor = 1.0f;
+    int debrisCap = 900;
+    int particleCap = 12000;
+    int stainCap = 8000;
+};
+GoreBudget goreBudget(int gore);
+
+// Mutator bits the World tests itself.
+namespace Mutator {
+constexpr uint32_t LowGravity = 1u << 1;      // "Gravedad lunar"
+constexpr uint32_t RainbowBlood = 1u << 3;    // "Sangre arcoiris"
+constexpr uint32_t EndlessBlood = 1u << 7;    // "Sangre infinita"
+constexpr uint32_t CardboardBuildings = 1u << 9;  // "Edificios de carton"
+constexpr uint32_t FloatingDead = 1u << 11;   // "Muertos flotantes"
+constexpr uint32_t BloodRain = 1u << 13;      // "Lluvia de sangre"
+}  // namespace Mutator
+
+// ---------------------------------------------------------------------------
+// Loadout (scenario start)
+// ---------------------------------------------------------------------------
+constexpr int kLoadoutWeapons = 94;
+
+// What the loadout reads of a weapon table row.
+struct WeaponRowInfo {
+    int magSize = 0;
+    bool usesAmmo = false;
+    bool hasDefinition = false;  // ids 30..93: a definition file gives the row
+};
+
+struct Loadout {
+    std::array<bool, kLoadoutWeapons> owned{};
+    std::array<int, kLoadoutWeapons> magazine{};
+    std::array<int, kLoadoutWeapons> reserve{};  // -1 unlimited
+    int weaponId = -1;  // -1: keep the held weapon
+    int grenades = -1;  // -1 unlimited
+};
+
+// The restricted arsenal applies in the wave game and on map kinds 6, 11 and 18.
+bool restrictedLoadout(bool waveGameActive, int mapKind);
+// The weapons of a scenario: the loadout reset, then the map kind's extras.
+// `rows` holds one row per weapon id.
+Loadout scenarioLoadout(bool restricted, int mapKind, std::span<const WeaponRowInfo, kLoadoutWeapons> rows);
+
+// ---------------------------------------------------------------------------
+// Frame and sub-step
+// ---------------------------------------------------------------------------
+constexpr float kMaxFrameStep = 0.1f;      // s of game time a frame may advance at most
+constexpr float kFixedSubStep = 1.0f / 60.0f;
+constexpr int kMaxSubStepsPerFrame = 4;
+
+// The frame's time step: min(dt, 0.1); a negative or non-finite step counts as 0.
+float clampFrameStep(float dt);
+
+// What decides the sub-steps' time scale, in order of precedence.
+struct TimeScaleState {
+    bool healthMenuSlow = false;    // 0.08
+    float hitStop = 0.0f;           // > 0: 0.06
+    bool bulletCamActive = false;   // 0.12 orbiting, else 0.02
+    bool bulletCamOrbiting = false;
+    bool slowMotionToggle = false;  // or slowMotionTimer > 0: 0.25
+    float slowMotionTimer = 0.0f;
+};
+float subStepTimeScale(const TimeScaleState& state);
+
+// Far battle participants: a person of a battle side, alive and standing, more than
+// 55 m from the eye.
+bool isFarFighter(int side, bool alive, bool standing, const glm::vec3& position, const glm::vec3& eye);
+// The multiple of the sub-step a person at `index` is updated with this sub-step:
+// 1 for everyone but far fighters, who get 3 on one sub-step in three and 0 otherwise.
+int personStepFactor(int lodCounter, int index, bool farFighter);
+
+// "Muertos flotantes": a corpse part's new velocity, drifting up toward 1.2 m/s
+// with the sub-step's gravity cancelled.
+glm::vec3 floatingDeadVelocity(const glm::vec3& velocity, float dt, float gravityScale);

@@ -1,0 +1,222 @@
+// Hooks of later features: the places in the World's set-up, scenario start,
+// frame update and fixed sub-step where a feature that is not built yet acts.
+//
+// Each body is one line that does nothing (or answers what an empty map answers)
+// and names the feature that fills it. That feature moves the member into its own
+// file and gives it its behaviour; the call sites and their order stay as they are.
+// The ordered list is kept in ARCHITECTURE.md.
+#include "world/World.h"
+
+// ---------------------------------------------------------------------------
+// Set-up and shut-down
+// ---------------------------------------------------------------------------
+void World::applyWeaponDefinitions() {}                       // weapons: definition files fill rows 30..93
+void World::initParticles(Renderer&) {}                       // particles: init with the renderer, terrain and water; blood pool mesh
+void World::buildToolModels(Renderer&) {}                     // weapons: magazine, minigun, bolt, rockets, spear, spray paint, lasso, sling, machete
+VoxelModel World::buildWeaponTypeModel(int) const {           // weapon models: the weapon's voxel model; a 1 x 1 x 1 model until then
+    VoxelModel model;
+    model.init(1, 1, 1);
+    return model;
+}
+glm::vec3 World::defaultAdsPoint(const VoxelModel& m) const { return glm::vec3(m.nx, m.ny, m.nz) * 0.5f; }  // weapons: sight point of the model
+const WeaponPointKeys* World::weaponPointKeys(int) const { return nullptr; }  // weapons: a definition's point keys
+std::span<const RagdollPartBox> World::ragdollSkeleton() const { return {}; }  // body models: the 14 skeleton rows
+void World::buildWeaponModel(int) {}                          // player: first-person model with finish and blood
+void World::loadAccessories() {}                              // weapons: accessory definitions
+void World::buildPlayerLimbMeshes() {}                        // player: first-person arms and kicking leg
+void World::updatePlayerLook(const Settings&) {}              // player: body meshes when the look changed
+void World::setRobotSkin(int skin) { options.robotSkin = skin; }  // robot: skin of the robot form
+void World::applyParticleOptions() {}                         // particles: gravity, rainbow blood, multiplier and caps of `options`
+void World::robotLaserOff() {}                                // robot: its laser
+void World::releaseToolMeshes() {}                            // weapons: spray paint, lasso and sling meshes
+void World::releaseWeaponMeshes() {}                          // player: weapon, arm, magazine and rocket meshes
+WeaponRowInfo World::weaponRow(int) const { return {}; }      // weapons: the weapon table's row
+uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
+uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
+
+// ---------------------------------------------------------------------------
+// Scenario start and level reset
+// ---------------------------------------------------------------------------
+void World::releaseGodTools() {}                              // god mode: held tools
+void World::clearGodToolLists() {}                            // god mode: its three tool lists
+void World::resetDroneMission() {}                            // missions: drone mission defaults and lists
+void World::setRobotMode(bool on) { robotMode = on; }         // robot: leaving the robot form
+void World::clearRobotHands() {}                              // robot: held references, state and lists
+void World::startGameMode(int, bool) {}                       // game modes: makeGameMode (null: sandbox)
+void World::makeScenarioGadgets() {}                          // game modes: makeGadgets
+void World::snapshotSessionStats() {}                         // game modes: statistics snapshot of the run
+bool World::waveGameActive() const { return false; }          // game modes: waveStatus reports an active wave game
+void World::removeAllVehicles() {}                            // vehicles: leave and delete every vehicle
+void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, shredders
+void World::resetBoss() {}                                    // people: boss inactive, health 2000
+void World::clearMeteorsAndBarricades() {}                    // meteors; barricades and their block
+void World::clearFirePools() {}                               // fire pools
+void World::removeAllPeople() {}                              // people: bodies removed, records deleted
+void World::clearQuadrupeds() {}                              // animals
+void World::clearBalancers() {}                               // people: balancing figures
+void World::removeDoors(bool) {}                              // doors: hinge constraints (removed at shut-down, dropped at reset)
+void World::clearTerrainChunks() {}                           // terrain: chunk meshes and bodies, streamed mode off
+void World::removePickups() {}                                // pickups: bodies and records
+void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
+void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
+void World::clearPendingExplosions() {}                       // projectiles: pending explosions
+void World::removeLampsAndSwitches() {}                       // lamps and light switches: bodies and records
+void World::clearVoiceSlots() {}                              // voices
+void World::clearFireState() {}                               // fire: burning cells, fire lights, burning count
+void World::clearParticles() {}                               // particles: clear
+void World::resetParticles() {}                               // particles: reset before the physics goes
+void World::clearTreatmentPickups() {}                        // player: treatment pickups
+void World::clearBirdFlocks() {}                              // birds
+void World::removeGrenades() {}                               // grenades: bodies and records
+void World::removeShellCasings() {}                           // casings: bodies and records
+void World::removeDroppedMagazines() {}                       // reloading: dropped magazines' bodies
+void World::clearBloodPools() {}                              // blood pools
+void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
+void World::resetPlayerHealth() {}                            // player: injury model with the mode's treatment stock
+void World::spawnMenuScenePerson(const glm::vec3&, bool, int) {}  // spawning: spawnPerson for the menu scene
+float World::mapDocHour() const { return 14.0f; }             // map editor: the document's hour
+void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adjustEnvironment
+
+// ---------------------------------------------------------------------------
+// Frame update
+// ---------------------------------------------------------------------------
+bool World::gameModeRunning() const { return false; }         // game modes: a mode runs (null: sandbox)
+void World::gameModePreUpdate(PlayerInput&) {}                // game modes: preUpdate
+void World::updateGameOver(float) {}                          // game modes: game-over snapshot
+void World::updateMapEditor(float) {}                         // map editor
+void World::updateDroneMission(float) {}                      // missions: drone mission
+void World::updateGodMode(float) {}                           // god mode
+glm::vec3 World::godCameraForward() const { return glm::vec3(0.0f, 0.0f, 1.0f); }  // god mode: camera direction
+void World::updateRobotControls(float, const PlayerInput&) {}  // robot: controls
+void World::updateGadgets(float, const PlayerInput&) {}       // gadgets
+void World::updatePhysgun(float, const PlayerInput&) {}       // weapons: physics gun
+bool World::gameModeAllowsRespawn() const { return true; }    // game modes: allowsRespawn
+void World::updatePlayerHealth(float, const PlayerInput&) {}  // player: injury model
+void World::updatePickups(float) {}                           // player: treatment pickups
+void World::handleWeaponChoiceAndSpawnKeys(float, PlayerInput&) {}  // player actions: weapon choice, slow motion, spawn keys
+void World::clearGore() {}                                    // objects: clear gore
+void World::updateDriving(float, const PlayerInput&) {}       // vehicles: driving
+void World::updateBoatRide(float, const PlayerInput&) {}      // boats
+void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
+void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
+void World::updateFish(float) {}                              // ocean: fish
+void World::updateCars(float, const PlayerInput&) {}          // vehicles: damage, doors, wrecks
+void World::updateRiding(float, const PlayerInput&) {}        // animals: riding
+void World::updatePlayerRagdoll(float, const PlayerInput&) {}  // player: knocked-over state
+void World::updateBulletCamera(float, const PlayerInput&) {}  // camera: bullet camera
+void World::updateScopeAndAimSpring(float, const PlayerInput&) {}  // view feel: scope blend, aim-raise spring
+void World::updateWeaponSway(float, float, float) {}          // weapon sway
+void World::updateBodyMotion(float, bool) {}                  // player: first-person body motion
+void World::updateRecoilAndMouseLook(float, const PlayerInput&) {}  // view feel: recoil recovery, mouse look
+void World::updateThirdPersonCamera(float, float) {}          // player: third-person camera
+void World::updateViewSprings(float) {}                       // view feel: shake, view springs, punch, peaks
+void World::updateHandGrenades(float, PlayerInput&) {}        // player actions: hand grenades
+void World::updateReload(float, const PlayerInput&) {}        // reloading
+void World::updateSwitchesAndPrompt(float, PlayerInput&) {}   // player actions: laser, flashlight, prompt
+int World::terrainEditCounter() const { return 0; }           // terrain: edit counter
+bool World::isStreamedMap() const { return false; }           // terrain: streamed map
+void World::buildNavGrid() {}                                 // navigation grid
+void World::updatePlayerDistanceField() {}                    // player distance field
+void World::updateWeather(float) {}                           // weather
+void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
+void World::processKills(float) {}                            // kill registration and statistics
+void World::updateStructures(float) {}                        // structure collapse
+void World::updateBloodAndWater(float) {}                     // water and blood
+void World::updateFirePools(float) {}                         // fire pools
+void World::gameModeUpdate(float) {}                          // game modes: update
+bool World::gameModeIsOver() const { return false; }          // game modes: isOver
+void World::updateArenaAmbience(float) {}                     // weather: arena ambience
+void World::updatePumpFires(float) {}                         // gas-station fires
+void World::updateWantedLevel(float) {}                       // people: police wanted level
+void World::updateZombieRise(float) {}                        // rising dead
+void World::updateRace(float) {}                              // missions: race
+void World::updateMeteors(float) {}                           // meteors
+void World::updateStormFlicker(float) {}                      // street lamps: storm flicker
+void World::updateRandomEvents(float) {}                      // random event director
+void World::updateBirds(float) {}                             // birds
+void World::updateMusic(float) {}                             // combat music
+void World::updateGasLeaks(float) {}                          // gas leaks
+void World::updateMines(float) {}                             // mines
+void World::updateParticleCamera() {}                         // view feel: particle camera, screen blood taken
+void World::updateScreenBloodAndMarkers(float) {}             // view feel: lens blood, style, hit marker
+void World::callAirStrike() {}                                // air strike call
+void World::placeTurret() {}                                  // player: turret
+void World::placeBarricade() {}                               // player: barricade
+void World::chooseGrenadeType(const PlayerInput&) {}          // player actions: grenade type
+void World::spawnSmokeParticle(const glm::vec3&, const glm::vec3&, const glm::vec3&, float, float, float) {}  // particles: spawnParticle
+void World::updateNightVisionAndDive(float, const PlayerInput&) {}  // player actions: night vision, dive
+void World::ageShotCooldown(float) {}                         // combat: a shot cooldown of fireWeapon
+void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
+void World::ageRailgunBeams(float) {}                         // small visuals: railgun beams
+void World::ageLyingSawBlades(float) {}                       // projectiles: lying saw blades
+float World::playerSubmersion() const { return 0.0f; }        // water: submersion of the player
+bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
+void World::ageMovementCooldown(float) {}                     // player: movement cooldown
+void World::updateTurrets(float) {}                           // turrets
+void World::updateAirStrikes(float) {}                        // air strike barrage
+void World::killPendingPerson(Person&) {}                     // people: die unless dead
+void World::ageShoutCooldown(float) {}                        // police shout
+void World::shout() {}                                        // police shout
+void World::orderSquad(int) {}                                // squad orders
+void World::reportFallenSquadMembers() {}                     // squad radio: "mandown"
+void World::updateMelee(float, const PlayerInput&) {}         // melee
+void World::updateDoors(float) {}                             // door hinges
+void World::updateKick(float, const PlayerInput&) {}          // player actions: kick
+void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
+void World::updateSpear(float, const PlayerInput&) {}         // weapons: spear
+void World::updateSprayPaint(float, const PlayerInput&) {}    // weapons: spray paint
+void World::updateLasso(float, const PlayerInput&) {}         // weapons: lasso
+void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
+void World::updateStuckMachete(float) {}                      // weapons: stuck machete
+void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret use
+void World::ageSecondShotCooldown(float) {}                   // combat: the second shot cooldown of fireWeapon
+void World::updateMinigunAndGrab(float, PlayerInput&) {}      // player actions: minigun, grab and throw
+void World::limitCorpses() {}                                 // people: corpse limit
+glm::vec3 World::eyePosition() const { return playerPosition() + glm::vec3(0.0f, player.eyeHeight, 0.0f); }  // camera: eye
+glm::vec3 World::leanEyePosition() const { return eyePosition(); }  // camera: eye with lean
+void World::streamMetro(float) {}                             // city streaming
+void World::streamOpenDesert(float) {}                        // desert streaming
+void World::updateTerrainChunks() {}                          // terrain: updateChunks(physics, 3, 10)
+
+// ---------------------------------------------------------------------------
+// Fixed sub-step
+// ---------------------------------------------------------------------------
+bool World::tankSeat(RideSeat&) const { return false; }       // vehicles: tank
+bool World::carSeat(RideSeat&) const { return false; }        // vehicles: driver's seat frame
+bool World::boatSeat(RideSeat&) const { return false; }       // boats
+bool World::submarineSeat(RideSeat&) const { return false; }  // submarine
+bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
+bool World::riderSeat(RideSeat&) const { return false; }      // animals: rider point
+void World::updateRobotMovement(float, const PlayerInput&) {}  // robot: movement
+void World::movePlayer(float, const PlayerInput&) {}          // player movement step
+void World::stepPeople(float, const glm::vec3&) {}            // people: update with personStepFactor
+void World::stepGrab(float, const PlayerInput&) {}            // grab and drag
+void World::holdHumanShield() {}                              // weapons: human shield
+void World::stepGodTools(float) {}                            // god mode: tools
+void World::updateRobotHands(float) {}                        // robot: hands
+void World::stepHarpoon(float) {}                             // harpoon line
+void World::stepLasso(float) {}                               // weapons: lasso
+void World::stepSlingSwing(float) {}                          // weapons: sling
+void World::pullStuckBodyPart(float) {}                       // weapons: stuck machete
+void World::updateDogs(float) {}                              // animals: dogs
+void World::updateQuadrupeds(float) {}                        // animals
+void World::updateBalancers(float) {}                         // people: balancing figures
+void World::updateAcidPools(float) {}                         // acid pools
+void World::updateGunship(float) {}                           // enemy gunship
+void World::updateHeldShields(float) {}                       // carried shields
+void World::updateCasingsAndSmoke(float) {}                   // shell casings and barrel smoke
+void World::updateAbomination(float) {}                       // people: the boss
+void World::updateLeviathan(float) {}                         // ocean: leviathan
+void World::stepShredders(float) {}                           // weapons: shredders
+void World::updateTornado(float) {}                           // tornado
+void World::updateBlackHoles(float) {}                        // black holes
+void World::updateEarthquake(float) {}                        // earthquake
+void World::liftFloatingDead(float) {}                        // people: corpse parts get floatingDeadVelocity
+void World::stepBuoyancy(float) {}                            // ocean: buoyancy
+void World::stepBoats(float) {}                               // boats
+void World::stepSubmarines(float) {}                          // submarine
+void World::stepPlanes(float) {}                              // seaplane
+void World::stepProjectiles(float) {}                         // projectiles and pending explosions
+void World::updateParticles(float) {}                         // particles: update with obstacleBoxes
+void World::updateFire(float) {}                              // fire
+void World::updateObjectBleeding(float) {}                    // bleeding objects

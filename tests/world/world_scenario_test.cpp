@@ -1,0 +1,331 @@
+// Scenario start, level reset, the scenario's loadout and the map environment.
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "world_test_support.h"
+
+using WorldScenario = HeadlessWorld;
+
+TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
+    world->newGame(0, false);
+    const int bodies = world->physics.bodyCount();
+    const int constraints = world->physics.constraintCount();
+    for (int kind = 0; kind < 22; ++kind) {
+        for (int round = 0; round < 2; ++round) {
+            addBoxObject(glm::vec3(1.0f, 2.0f, 3.0f));
+            addBoxObject(glm::vec3(2.0f, 0.5f, 3.0f), true);
+            world->newGame(kind, round == 1);
+            EXPECT_EQ(world->mapKind(), kind);
+            EXPECT_EQ(world->scenario.waveMode, round == 1);
+            EXPECT_TRUE(world->objects.empty()) << kind;
+            EXPECT_EQ(world->physics.bodyCount(), bodies) << kind;
+            EXPECT_EQ(world->physics.constraintCount(), constraints) << kind;
+            EXPECT_EQ(world->scenario.extraBodies.size(), 1u) << kind;
+        }
+        world->update(kFrame, PlayerInput{});
+    }
+}
+
+TEST_F(WorldScenario, ResetLevelEmptiesTheLevelAndKeepsWhatOutlivesIt) {
+    world->newGame(5, false);
+    addBoxObject(glm::vec3(0.0f, 3.0f, 0.0f));
+    world->effects.transientLights.resize(3);
+    world->effects.smokePuffs.resize(2);
+    world->scenario.obstacleBoxes.resize(4);
+    world->view.lensBlood.resize(5);
+    world->view.cameraShake = 0.7f;
+    world->view.kickPitch = 0.2f;
+    world->weapons.grab.bodyId = 42;
+    world->weapons.grab.distance = 1.5f;
+    world->player.hudHealth = 12.0f;
+    world->player.damageFlash = 0.8f;
+    world->player.armour = 60.0f;
+    world->player.dead = true;
+    world->player.velocity = glm::vec3(3.0f, 0.0f, 0.0f);
+    world->player.character->setPosition(glm::vec3(30.0f, 4.0f, -7.0f));
+    world->scenario.disasterWind = glm::vec3(1.0f);
+    // Kept by a reset.
+    world->time.clock = 12.0f;
+    world->time.stepAccumulator = 0.01f;
+    world->time.slowMotionTimer = 2.0f;
+    world->time.hitStop = 0.1f;
+    world->feedback.hudMessages.resize(2);
+    world->feedback.damageIndicators.resize(1);
+    world->feedback.delayedSounds.resize(1);
+    world->feedback.stats.add("bajas", 3.0);
+    world->options.mouseSensitivity = 2.5f;
+
+    world->resetLevel();
+
+    EXPECT_TRUE(world->objects.empty());
+    EXPECT_TRUE(world->effects.transientLights.empty());
+    EXPECT_TRUE(world->effects.smokePuffs.empty());
+    EXPECT_TRUE(world->scenario.obstacleBoxes.empty());
+    EXPECT_TRUE(world->view.lensBlood.empty());
+    EXPECT_FLOAT_EQ(world->view.cameraShake, 0.0f);
+    EXPECT_FLOAT_EQ(world->view.kickPitch, 0.0f);
+    EXPECT_EQ(world->weapons.grab.bodyId, kInvalidBodyId);
+    EXPECT_FLOAT_EQ(world->weapons.grab.distance, 3.0f);
+    EXPECT_FLOAT_EQ(world->player.hudHealth, 100.0f);
+    EXPECT_FLOAT_EQ(world->player.damageFlash, 0.0f);
+    EXPECT_FLOAT_EQ(world->player.armour, 0.0f);
+    EXPECT_FALSE(world->player.dead);
+    EXPECT_EQ(world->player.velocity, glm::vec3(0.0f));
+    EXPECT_NEAR(glm::length(world->player.character->position() - world->scenario.spawnPoint), 0.0f, 0.1f);
+    EXPECT_EQ(world->scenario.disasterWind, glm::vec3(0.0f));
+    EXPECT_EQ(world->mapKind(), 5);
+
+    EXPECT_FLOAT_EQ(world->time.clock, 12.0f);
+    EXPECT_FLOAT_EQ(world->time.stepAccumulator, 0.01f);
+    EXPECT_FLOAT_EQ(world->time.slowMotionTimer, 2.0f);
+    EXPECT_FLOAT_EQ(world->time.hitStop, 0.1f);
+    EXPECT_EQ(world->feedback.hudMessages.size(), 2u);
+    EXPECT_EQ(world->feedback.damageIndicators.size(), 1u);
+    EXPECT_EQ(world->feedback.delayedSounds.size(), 1u);
+    EXPECT_DOUBLE_EQ(world->feedback.stats.get("bajas"), 3.0);
+    EXPECT_FLOAT_EQ(world->options.mouseSensitivity, 2.5f);
+}
+
+TEST_F(WorldScenario, ResetMapActionRebuildsTheLevelInTheFrame) {
+    addBoxObject(glm::vec3(0.0f, 3.0f, 0.0f));
+    PlayerInput input;
+    input.resetMapPressed = true;
+    world->update(kFrame, input);
+    EXPECT_TRUE(world->objects.empty());
+    EXPECT_EQ(world->scenario.extraBodies.size(), 1u);
+}
+
+TEST_F(WorldScenario, NewGameClearsTheScenarioSwitches) {
+    world->scenario.menuScene = true;
+    world->god.godMode = true;
+    world->robotMode = true;
+    world->scenario.fixedCamera = true;
+    world->selfTest.playerInvulnerable = true;
+    world->player.flashBlind = 3.0f;
+    world->evacHelicopter.visible = true;
+    world->newGame(9, true);
+    EXPECT_FALSE(world->scenario.menuScene);
+    EXPECT_FALSE(world->god.godMode);
+    EXPECT_FALSE(world->robotMode);
+    EXPECT_FALSE(world->scenario.fixedCamera);
+    EXPECT_FALSE(world->selfTest.playerInvulnerable);
+    EXPECT_FLOAT_EQ(world->player.flashBlind, 0.0f);
+    EXPECT_FALSE(world->evacHelicopter.visible);
+    EXPECT_EQ(world->mapKind(), 9);
+    EXPECT_TRUE(world->scenario.waveMode);
+}
+
+TEST_F(WorldScenario, MapEditorOpeningSurvivesOneScenarioStartOnly) {
+    world->scenario.mapEditorOpen = true;
+    world->scenario.keepMapEditor = true;
+    world->newGame(0, false);
+    EXPECT_TRUE(world->scenario.mapEditorOpen);
+    EXPECT_FALSE(world->scenario.keepMapEditor);
+    world->newGame(0, false);
+    EXPECT_FALSE(world->scenario.mapEditorOpen);
+}
+
+TEST_F(WorldScenario, MenuSceneKeepsThePlayerUnhurtUntilTheNextStart) {
+    world->loadMenuScene();
+    EXPECT_EQ(world->mapKind(), 0);
+    EXPECT_TRUE(world->scenario.menuScene);
+    EXPECT_TRUE(world->selfTest.playerInvulnerable);
+    EXPECT_TRUE(world->scenario.fixedCamera);
+    EXPECT_FLOAT_EQ(world->scenario.menuCameraTimer, 2.5f);
+    world->update(kFrame, PlayerInput{});
+    EXPECT_TRUE(world->selfTest.playerInvulnerable);
+    world->newGame(2, false);
+    EXPECT_FALSE(world->selfTest.playerInvulnerable);
+    EXPECT_FALSE(world->scenario.menuScene);
+}
+
+// ---------------------------------------------------------------------------
+// Loadout
+// ---------------------------------------------------------------------------
+namespace {
+
+// Every weapon holds 30 in a magazine; weapons 0..29 and 40 use ammunition; 40 is defined.
+std::array<WeaponRowInfo, kLoadoutWeapons> testRows() {
+    std::array<WeaponRowInfo, kLoadoutWeapons> rows{};
+    for (int id = 0; id < kLoadoutWeapons; ++id) {
+        rows[size_t(id)].magSize = 30;
+        rows[size_t(id)].usesAmmo = id < 30 && id != 22;
+    }
+    rows[40].usesAmmo = true;
+    rows[40].hasDefinition = true;
+    return rows;
+}
+
+std::set<int> ownedIds(const Loadout& l) {
+    std::set<int> ids;
+    for (int id = 0; id < kLoadoutWeapons; ++id) {
+        if (l.owned[size_t(id)]) ids.insert(id);
+    }
+    return ids;
+}
+
+}  // namespace
+
+TEST(ScenarioLoadout, RestrictedInTheWaveGameAndOnKindsSixElevenEighteen) {
+    for (int kind = 0; kind < 22; ++kind) {
+        EXPECT_EQ(restrictedLoadout(false, kind), kind == 6 || kind == 11 || kind == 18) << kind;
+        EXPECT_TRUE(restrictedLoadout(true, kind)) << kind;
+    }
+}
+
+TEST(ScenarioLoadout, FullArsenalOwnsBuiltInAndDefinedWeaponsWithUnlimitedReserve) {
+    const auto rows = testRows();
+    const Loadout l = scenarioLoadout(false, 0, rows);
+    for (int id = 0; id < kLoadoutWeapons; ++id) {
+        EXPECT_EQ(l.owned[size_t(id)], id < 30 || id == 40) << id;
+        EXPECT_EQ(l.magazine[size_t(id)], 30) << id;
+        EXPECT_EQ(l.reserve[size_t(id)], -1) << id;
+    }
+    EXPECT_EQ(l.grenades, -1);
+    EXPECT_EQ(l.weaponId, -1);  // the held weapon stays
+}
+
+TEST(ScenarioLoadout, WaveGameOnKindSevenGivesTheSmallArsenal) {
+    const auto rows = testRows();
+    const Loadout l = scenarioLoadout(restrictedLoadout(true, 7), 7, rows);
+    EXPECT_EQ(ownedIds(l), (std::set<int>{0, 6, 8, 22}));
+    EXPECT_EQ(l.reserve[0], 36);
+    EXPECT_EQ(l.grenades, 2);
+    EXPECT_EQ(l.weaponId, 0);
+    for (int id : {1, 6, 8, 29, 40}) EXPECT_EQ(l.reserve[size_t(id)], 0) << id;
+    EXPECT_EQ(l.reserve[22], -1);  // no ammunition: unlimited
+}
+
+TEST(ScenarioLoadout, KindEighteenHoldsWeaponThreeWithFifteenRoundsInAll) {
+    for (int magSize : {30, 3}) {
+        auto rows = testRows();
+        rows[3].magSize = magSize;
+        const Loadout l = scenarioLoadout(restrictedLoadout(false, 18), 18, rows);
+        EXPECT_EQ(l.weaponId, 3);
+        EXPECT_EQ(l.magazine[3], std::min(magSize, 5));
+        EXPECT_EQ(l.magazine[3] + l.reserve[3], 15);
+        EXPECT_EQ(l.reserve[0], 12);
+        EXPECT_EQ(l.grenades, 0);
+        EXPECT_EQ(ownedIds(l), (std::set<int>{0, 3, 22}));
+    }
+}
+
+TEST(ScenarioLoadout, KindsElevenAndSixAddTheirWeapons) {
+    const auto rows = testRows();
+    const Loadout eleven = scenarioLoadout(true, 11, rows);
+    EXPECT_EQ(ownedIds(eleven), (std::set<int>{0, 1, 2, 6, 13, 14, 22}));
+    const std::pair<int, int> elevenReserves[] = {{0, 72}, {2, 120}, {14, 30}, {13, 3}, {1, 24}};
+    for (auto [id, reserve] : elevenReserves) EXPECT_EQ(eleven.reserve[size_t(id)], reserve) << id;
+
+    const Loadout six = scenarioLoadout(true, 6, rows);
+    EXPECT_EQ(ownedIds(six), (std::set<int>{0, 1, 6, 13, 16, 22}));
+    const std::pair<int, int> sixReserves[] = {{0, 60}, {16, 2}, {13, 3}, {1, 24}};
+    for (auto [id, reserve] : sixReserves) EXPECT_EQ(six.reserve[size_t(id)], reserve) << id;
+    EXPECT_EQ(six.magazine[13], 1);
+    EXPECT_EQ(six.magazine[16], 1);
+}
+
+TEST_F(WorldScenario, KindEighteenResetPutsWeaponThreeInHand) {
+    world->weapons.weaponId = 7;
+    world->newGame(18, false);
+    EXPECT_EQ(world->weapons.weaponId, 3);
+    EXPECT_TRUE(world->weapons.ownedWeapons[3]);
+    EXPECT_FALSE(world->weapons.ownedWeapons[6]);
+    EXPECT_EQ(world->weapons.grenades, 0);
+    world->newGame(1, false);
+    EXPECT_EQ(world->weapons.weaponId, 3);  // the full arsenal keeps the held weapon
+    EXPECT_EQ(world->weapons.grenades, -1);
+}
+
+TEST_F(WorldScenario, PendingSlotsReplaceTheNumberKeysAtTheNextLoadout) {
+    world->weapons.pendingSlots = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+    world->weapons.pendingSlotsSet = true;
+    world->resetLoadout(false);
+    EXPECT_FALSE(world->weapons.pendingSlotsSet);
+    EXPECT_EQ(world->weapons.weaponSlots[0], 9);
+    EXPECT_EQ(world->weapons.weaponSlots[8], 1);
+}
+
+// ---------------------------------------------------------------------------
+// Map environment
+// ---------------------------------------------------------------------------
+TEST_F(WorldScenario, MapKindsGiveTheirTimeAndWeather) {
+    struct Case {
+        int kind;
+        float hour, daySpeed, clouds, rain, storm, wind, windDir, fog;
+    };
+    const Case cases[] = {
+        {0, 14, 0, 0.1f, 0, 0, 0.2f, 40, 0},        {1, 0.5f, 0, 0.85f, 0.4f, 0.15f, 0.35f, 40, 0},
+        {2, 12, 0, 0.1f, 0, 0, 0.1f, 40, 0},        {4, 23.5f, 0, 0.7f, 0.25f, 0, 0.25f, 40, 0},
+        {5, 17.2f, 0, 0.25f, 0, 0, 0.2f, 40, 0},    {7, 17.3f, 0, 0.15f, 0, 0, 0.15f, 40, 0},
+        {8, 11.5f, 0, 0.35f, 0, 0, 0.15f, 40, 0},   {9, 2, 0, 0.8f, 0.5f, 0, 0.3f, 40, 0},
+        {10, 18.2f, 1, 0.3f, 0, 0, 0.2f, 40, 0},    {11, 18.6f, 0.6f, 0.45f, 0, 0, 0.3f, 40, 0.12f},
+        {12, 3, 0, 0.95f, 0.6f, 0.35f, 0.4f, 40, 0}, {13, 15.5f, 0, 0.08f, 0, 0, 0.2f, 40, 0},
+        {15, 14, 0, 0.1f, 0, 0, 0.2f, 40, 0},       {19, 18.2f, 1, 0.3f, 0, 0, 0.2f, 40, 0},
+        {21, 23.4f, 0, 0.45f, 0, 0, 0.25f, 40, 0.04f},
+    };
+    for (const Case& c : cases) {
+        world->scenario.mapKind = c.kind;
+        world->scenario.environment.rain = 0.9f;  // leftovers of the previous map
+        world->setMapEnvironment();
+        const Environment& e = world->scenario.environment;
+        EXPECT_FLOAT_EQ(e.hour, c.hour) << c.kind;
+        EXPECT_FLOAT_EQ(e.daySpeed, c.daySpeed) << c.kind;
+        EXPECT_FLOAT_EQ(e.clouds, c.clouds) << c.kind;
+        EXPECT_FLOAT_EQ(e.rain, c.rain) << c.kind;
+        EXPECT_FLOAT_EQ(e.storm, c.storm) << c.kind;
+        EXPECT_FLOAT_EQ(e.wind, c.wind) << c.kind;
+        EXPECT_FLOAT_EQ(e.windDir, c.windDir) << c.kind;
+        EXPECT_FLOAT_EQ(e.fog, c.fog) << c.kind;
+        EXPECT_FLOAT_EQ(e.snow, 0.0f) << c.kind;
+        EXPECT_FLOAT_EQ(world->scenario.sinceLightning, -1.0f);
+        EXPECT_GE(world->scenario.nextLightning, 4.0f);
+        EXPECT_LT(world->scenario.nextLightning, 10.0f);
+    }
+}
+
+TEST_F(WorldScenario, WindyKindsTakeTheirWindFromTheMap) {
+    world->scenario.wind = glm::vec3(0.0f, 0.0f, 7.0f);
+    world->scenario.mapKind = 6;
+    world->setMapEnvironment();
+    EXPECT_FLOAT_EQ(world->scenario.environment.windDir, 90.0f);
+    EXPECT_FLOAT_EQ(world->scenario.environment.wind, 0.35f);
+
+    world->scenario.mapKind = 3;
+    int snowy = 0;
+    for (int i = 0; i < 200; ++i) {
+        world->setMapEnvironment();
+        const Environment& e = world->scenario.environment;
+        if (e.snow > 0.0f) {
+            ++snowy;
+            EXPECT_FLOAT_EQ(e.hour, 13.0f);
+            EXPECT_FLOAT_EQ(world->scenario.groundSnow, 0.9f);
+        } else {
+            EXPECT_FLOAT_EQ(e.hour, 16.5f);
+            EXPECT_FLOAT_EQ(e.wind, 1.0f + 0.15f);
+            EXPECT_FLOAT_EQ(e.windDir, 90.0f);
+            EXPECT_FLOAT_EQ(world->scenario.groundSnow, 0.0f);
+        }
+    }
+    EXPECT_GT(snowy, 20);  // about one day in four
+    EXPECT_LT(snowy, 90);
+}
+
+TEST_F(WorldScenario, KeptEnvironmentSurvivesEveryScenarioStart) {
+    Environment& e = world->scenario.environment;
+    e.hour = 5.5f;
+    e.rain = 0.8f;
+    e.echo = false;
+    e.keepOnMapChange = true;
+    for (int kind : {1, 3, 12, 0}) {
+        world->newGame(kind, false);
+        EXPECT_FLOAT_EQ(e.hour, 5.5f);
+        EXPECT_FLOAT_EQ(e.rain, 0.8f);
+        EXPECT_FALSE(e.echo);
+    }
+    e.keepOnMapChange = false;
+    world->newGame(2, false);
+    EXPECT_FLOAT_EQ(e.hour, 12.0f);
+    EXPECT_FALSE(e.echo);  // the player's switches stay
+}

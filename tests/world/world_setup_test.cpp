@@ -1,0 +1,299 @@
+// World set-up: the ragdoll collision table, the weapons' view points, the
+// options and the gore budgets, the looping sounds, and the frame profiler.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/localization.h"
+#include "app/settings.h"
+#include "world/FrameProfiler.h"
+#include "world_test_support.h"
+
+// ---------------------------------------------------------------------------
+// Ragdoll table
+// ---------------------------------------------------------------------------
+namespace {
+
+// A chain-and-branches skeleton whose boxes all lie far apart, except parts 12
+// and 13 (no parent relation) which touch once grown by a voxel.
+std::vector<RagdollPartBox> farApartSkeleton() {
+    std::vector<RagdollPartBox> parts(14);
+    const int parents[14] = {-1, 0, 1, 2, 1, 4, 5, 1, 7, 8, 0, 10, 0, 12};
+    for (int i = 0; i < 14; ++i) {
+        parts[size_t(i)].parent = parents[i];
+        parts[size_t(i)].size = glm::vec3(2.0f);
+        parts[size_t(i)].centre = glm::vec3(20.0f * float(i), 0.0f, 0.0f);
+    }
+    parts[13].parent = 0;
+    parts[13].centre = parts[12].centre + glm::vec3(0.0f, 3.9f, 0.0f);  // 2/2 + 1 + 2/2 + 1 = 4 apart at most
+    return parts;
+}
+
+}  // namespace
+
+TEST(RagdollTable, ParentsTouchingBoxesAndSubGroupFourteenNeverCollide) {
+    const std::vector<RagdollPartBox> parts = farApartSkeleton();
+    GroupFilterTable table(kRagdollSubGroups);
+    const int enabled = buildRagdollTable(table, parts);
+    int counted = 0;
+    for (int j = 1; j < kRagdollSubGroups; ++j) {
+        for (int i = 0; i < j; ++i) {
+            const bool related = j < 14 && (parts[size_t(j)].parent == i || parts[size_t(i)].parent == j);
+            const bool touching = i == 12 && j == 13;
+            const bool expected = j != 14 && !related && !touching;
+            EXPECT_EQ(table.isCollisionEnabled(uint32_t(i), uint32_t(j)), expected) << i << "," << j;
+            counted += expected;
+        }
+    }
+    EXPECT_EQ(enabled, counted);
+    EXPECT_EQ(enabled, 91 - 13 - 1);  // 13 parent links, one touching pair
+}
+
+TEST(RagdollTable, BoxesJustOutOfReachStillCollide) {
+    std::vector<RagdollPartBox> parts = farApartSkeleton();
+    parts[13].centre = parts[12].centre + glm::vec3(0.0f, 4.0f, 0.0f);  // exactly at the reach: no overlap
+    GroupFilterTable table(kRagdollSubGroups);
+    buildRagdollTable(table, parts);
+    EXPECT_TRUE(table.isCollisionEnabled(12, 13));
+}
+
+TEST_F(HeadlessWorld, InitBuildsTheRagdollFilterWithFifteenSubGroups) {
+    ASSERT_NE(world->ragdollFilter, nullptr);
+    EXPECT_EQ(world->ragdollFilter->subGroupCount(), 15);
+    for (uint32_t i = 0; i < 14; ++i) EXPECT_FALSE(world->ragdollFilter->isCollisionEnabled(i, 14)) << i;
+}
+
+// ---------------------------------------------------------------------------
+// Weapon view points
+// ---------------------------------------------------------------------------
+TEST(WeaponViewPoints, BuiltInWeaponsUseTheirTableRowInMetresFromTheCentre) {
+    const glm::ivec3 grid(4, 6, 30);
+    const float s = 0.01f;
+    const WeaponViewPoints p = weaponViewPoints(0, grid, s, glm::vec3(2.0f, 5.0f, 10.0f), nullptr);
+    const glm::vec3 half(0.02f, 0.03f, 0.15f);
+    EXPECT_NEAR(glm::length(p.halfExtents - half), 0.0f, 1e-6f);
+    EXPECT_NEAR(glm::length(p.grip - (glm::vec3(2, 3, 15) * s - half)), 0.0f, 1e-6f);
+    EXPECT_NEAR(glm::length(p.gripLeft - (glm::vec3(2, 1.5f, 13) * s - half)), 0.0f, 1e-6f);
+    EXPECT_NEAR(glm::length(p.magazinePoint - (glm::vec3(2, 0.5f, 15) * s - half)), 0.0f, 1e-6f);
+    EXPECT_NEAR(glm::length(p.sightPoint - (glm::vec3(2, 5, 10) * s - half)), 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(p.sightDistance, 0.34f);
+    EXPECT_NEAR(glm::length(p.laserPoint - glm::vec3(0.0f, p.grip.y + 0.01f, 0.03f - half.z)), 0.0f, 1e-6f);
+    EXPECT_NEAR(glm::length(p.chargingHandle - glm::vec3(0.0f, p.sightPoint.y - 0.015f,
+                                                         std::min(half.z - 0.01f, p.grip.z + 0.02f))),
+                0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(weaponViewPoints(5, grid, s, glm::vec3(0.0f), nullptr).sightDistance, 0.22f);
+}
+
+TEST(WeaponViewPoints, CustomWeaponFallbacks) {
+    const glm::ivec3 grid(10, 8, 40);
+    const float s = 0.02f;
+    const glm::vec3 half = glm::vec3(grid) * s / 2.0f;
+
+    // Nothing given: the grid's proportions.
+    const WeaponViewPoints bare = weaponViewPoints(50, grid, s, glm::vec3(5, 8, 20), nullptr);
+    EXPECT_NEAR(glm::length(bare.grip - (glm::vec3(5, 2, 28) * s - half)), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::length(bare.gripLeft - (glm::vec3(5, 2, 16) * s - half)), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::length(bare.magazinePoint), 0.0f, 1e-5f);  // the grid centre
+    EXPECT_NEAR(glm::length(bare.laserPoint - glm::vec3(half.x + 0.012f, bare.sightPoint.y - 0.035f,
+                                                        0.55f * bare.grip.z - 0.45f * half.z)),
+                0.0f, 1e-5f);
+
+    // Only a right grip: the left hand sits 3 voxels nearer the muzzle, the magazine at the grip.
+    WeaponPointKeys keys;
+    keys.gripRight = glm::vec3(4, 3, 25);
+    keys.adsDistance = 0.3f;
+    const WeaponViewPoints custom = weaponViewPoints(50, grid, s, glm::vec3(5, 8, 20), &keys);
+    EXPECT_NEAR(custom.grip.z - custom.gripLeft.z, 3.0f * s, 1e-6f);
+    EXPECT_NEAR(glm::length(custom.magazinePoint - custom.grip), 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(custom.sightDistance, 0.3f);
+
+    // Given points win over every fallback.
+    keys.gripLeft = glm::vec3(1, 1, 1);
+    keys.laser = glm::vec3(0, 0, 0);
+    keys.chargingHandle = glm::vec3(10, 8, 40);
+    const WeaponViewPoints given = weaponViewPoints(2, grid, s, glm::vec3(5, 8, 20), &keys);
+    EXPECT_NEAR(glm::length(given.gripLeft - (glm::vec3(1) * s - half)), 0.0f, 1e-6f);
+    EXPECT_NEAR(glm::length(given.laserPoint + half), 0.0f, 1e-6f);
+    EXPECT_NEAR(glm::length(given.chargingHandle - half), 0.0f, 1e-6f);
+}
+
+// ---------------------------------------------------------------------------
+// Options
+// ---------------------------------------------------------------------------
+TEST(GoreBudget, LevelsAreClampedAndTruncatedInSinglePrecision) {
+    struct Case {
+        int gore;
+        int debris, particles, stains;
+    };
+    const Case cases[] = {
+        {-2, 315, 4200, 2800}, {0, 315, 4200, 2800}, {1, 585, 7799, 5200},
+        {2, 900, 12000, 8000}, {3, 1440, 19200, 12800}, {7, 1440, 19200, 12800},
+    };
+    for (const Case& c : cases) {
+        const GoreBudget b = goreBudget(c.gore);
+        EXPECT_EQ(b.debrisCap, c.debris) << c.gore;
+        EXPECT_EQ(b.particleCap, c.particles) << c.gore;
+        EXPECT_EQ(b.stainCap, c.stains) << c.gore;
+    }
+}
+
+class WorldSettings : public HeadlessWorld {
+protected:
+    void TearDown() override {
+        setLanguage(0);
+        HeadlessWorld::TearDown();
+    }
+};
+
+TEST_F(WorldSettings, OptionsAreCopiedAndClamped) {
+    Settings s;
+    s.zombies = false;
+    s.damage = 0;
+    s.immortal = true;
+    s.announcer = false;
+    s.shake = 4.0f;
+    s.postfx = true;
+    s.wet = false;
+    s.sensitivity = 1.7f;
+    s.fov = 90.0f;
+    s.shadows = false;
+    s.gore = 1;
+    s.robotSkin = 3;
+    s.language = 2;
+    world->applySettings(s);
+    const WorldOptions& o = world->options;
+    EXPECT_FALSE(o.zombieCrowds);
+    EXPECT_FALSE(o.realisticDamage);
+    EXPECT_TRUE(o.immortal);
+    EXPECT_FALSE(o.announcerOn);
+    EXPECT_FLOAT_EQ(o.shakeScale, 1.0f);
+    EXPECT_TRUE(o.postFxEnabled);
+    EXPECT_FALSE(o.wetEnabled);
+    EXPECT_FLOAT_EQ(o.mouseSensitivity, 1.7f);
+    EXPECT_FLOAT_EQ(o.playerFov, 90.0f);
+    EXPECT_FALSE(o.shadowsOn);
+    EXPECT_EQ(o.gore.particleCap, 7799);
+    EXPECT_EQ(o.robotSkin, 3);
+    EXPECT_EQ(currentLanguage(), 2);
+
+    s.shake = -1.0f;
+    s.damage = 1;
+    s.language = 0;
+    world->applySettings(s);
+    EXPECT_FLOAT_EQ(world->options.shakeScale, 0.0f);
+    EXPECT_TRUE(world->options.realisticDamage);
+    EXPECT_EQ(currentLanguage(), 0);
+}
+
+TEST_F(WorldSettings, LockedMutatorsAndSkinsAreDropped) {
+    Settings s;
+    s.mutators = int(Mutator::LowGravity | Mutator::EndlessBlood | Mutator::CardboardBuildings);
+    s.weaponSkin = 5;  // not unlocked
+    world->applySettings(s);
+    EXPECT_EQ(world->options.mutators, 0u);  // no challenge completed yet
+    EXPECT_EQ(world->options.weaponSkin, 0);
+    EXPECT_FLOAT_EQ(world->options.gravityScale, 1.0f);
+    EXPECT_FLOAT_EQ(world->options.bloodMultiplier, 1.0f);
+    EXPECT_FLOAT_EQ(world->options.terrainLoadCapacity, 1.0f);
+    EXPECT_FLOAT_EQ(world->physics.gravity().y, -9.81f);
+    for (int skin : {-1, 12, 99}) {
+        s.weaponSkin = skin;
+        world->applySettings(s);
+        EXPECT_EQ(world->options.weaponSkin, 0) << skin;
+    }
+}
+
+TEST_F(WorldSettings, WeaponModelsAreRebuiltOnlyWhenTheSkinChanges) {
+    EXPECT_EQ(world->options.weaponSkin, 0);  // init built them once: -1 became 0
+    EXPECT_EQ(world->weaponView.modelsBuilt, 1);
+    Settings s;
+    s.weaponSkin = 0;
+    world->applySettings(s);
+    world->applySettings(s);
+    EXPECT_EQ(world->weaponView.modelsBuilt, 1);
+    world->options.weaponSkin = 4;  // as if skin 4 had been applied
+    world->applySettings(s);
+    EXPECT_EQ(world->weaponView.modelsBuilt, 2);
+    EXPECT_EQ(world->options.weaponSkin, 0);
+}
+
+TEST_F(HeadlessWorld, InitHandsOutTheFullArsenal) {
+    for (int id = 0; id < kWeaponCount; ++id) {
+        EXPECT_EQ(world->weapons.ownedWeapons[size_t(id)], id < 30) << id;  // no definitions loaded
+        EXPECT_EQ(world->weapons.reserve[size_t(id)], -1) << id;
+    }
+    EXPECT_EQ(world->weapons.grenades, -1);
+    EXPECT_FALSE(world->weapons.reloading);
+}
+
+TEST(WorldLooping, StopLoopingSoundsWithoutAnEngineChangesNothing) {
+    World world;
+    world.stopLoopingSounds();
+    EXPECT_EQ(world.audio, nullptr);
+}
+
+TEST(WorldLife, ShutdownReleasesObjectsAndMapBodiesBeforeThePhysics) {
+    Renderer renderer;
+    World world;
+    ASSERT_TRUE(world.init(renderer));
+    VoxelObjectPtr object = makeVoxelObject();
+    BodySpec spec;
+    spec.halfExtents = glm::vec3(0.3f);
+    spec.position = glm::vec3(0.0f, 2.0f, 0.0f);
+    object->body = world.physics.createBody(spec);
+    world.objects.push_back(std::move(object));
+    EXPECT_EQ(world.physics.bodyCount(), 2);  // the ground and the object
+    world.shutdown();
+    EXPECT_TRUE(world.objects.empty());
+    EXPECT_TRUE(world.scenario.extraBodies.empty());
+    EXPECT_FALSE(world.physics.isInitialised());
+}
+
+// ---------------------------------------------------------------------------
+// Frame profiler
+// ---------------------------------------------------------------------------
+TEST(FrameProfiler, ScopesAddTheirTimeOnEveryWayOut) {
+    resetProfile();
+    {
+        ProfileScope scope(kProfileRender);
+    }
+    const double first = profileTotals[kProfileRender];
+    EXPECT_GE(first, 0.0);
+    ProfileScope scope(kProfileRender);
+    const double total = scope.end();
+    EXPECT_DOUBLE_EQ(total, profileTotals[kProfileRender]);
+    EXPECT_GE(total, first);
+    EXPECT_DOUBLE_EQ(scope.end(), 0.0);  // ended once only
+    EXPECT_DOUBLE_EQ(profileTotals[kProfileRender], total);
+    ProfileScope outOfRange(12);
+    EXPECT_DOUBLE_EQ(outOfRange.end(), 0.0);
+}
+
+TEST_F(HeadlessWorld, FrameSectionsAreTimedAndTheUnusedOnesStayZero) {
+    resetProfile();
+    run(30);
+    EXPECT_EQ(fixedStepCount, 30);
+    EXPECT_GT(profileTotals[kProfileUpdate], 0.0);
+    EXPECT_GE(profileTotals[kProfileUpdate], profileTotals[kProfileFixedStep]);
+    EXPECT_GE(profileTotals[kProfileFixedStep], profileTotals[kProfilePhysics]);
+    EXPECT_DOUBLE_EQ(profileTotals[kProfileShadows], 0.0);
+    EXPECT_DOUBLE_EQ(profileTotals[kProfileMainPass], 0.0);
+    EXPECT_DOUBLE_EQ(profileTotals[kProfileRender], 0.0);
+}
+
+TEST(FrameProfiler, ReportLineListsTheSectionsPerFrame) {
+    resetProfile();
+    for (int s = 0; s < kProfileSectionCount; ++s) profileTotals[size_t(s)] = 2.0 * (s + 1);
+    char line[512];
+    const int n = formatProfileReport(line, sizeof line, 2);
+    EXPECT_STREQ(line,
+                 "perf      update 1.00 ms | paso fijo 2.00 ms | fisica 3.00 ms | sangre 4.00 ms | terreno 5.00 ms |"
+                 " render 6.00 ms | sombras 7.00 ms | pase principal 8.00 ms |\n");
+    EXPECT_EQ(n, int(std::string(line).size()));
+    char small[16];
+    EXPECT_EQ(formatProfileReport(small, sizeof small, 2), n);  // the length it needed
+    EXPECT_EQ(std::string(small), std::string(line).substr(0, 15));  // cut, still terminated
+    resetProfile();
+    EXPECT_EQ(fixedStepCount, 0);
+    for (double total : profileTotals) EXPECT_DOUBLE_EQ(total, 0.0);
+}
