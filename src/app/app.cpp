@@ -39,6 +39,7 @@
 #include "ui/menus/ArsenalScreen.h"
 #include "ui/menus/MenuState.h"
 #include "voxel/Random.h"
+#include "world/PlayerInput.h"
 #include "world/World.h"
 
 namespace {
@@ -174,6 +175,8 @@ void frameEnd(App& app, bool rebind, bool presence, bool title, float dt, int fb
 // ---------------------------------------------------------------------------
 void menuScreen(App& app, const FrameTime& t) {
     const float dt = t.dt;
+    const PlayerInput noInput;
+    app.world->update(dt, noInput);
     int w = 0, h = 0;
     glfwGetFramebufferSize(app.window, &w, &h);
     glViewport(0, 0, w, h);
@@ -190,6 +193,8 @@ void menuScreen(App& app, const FrameTime& t) {
 
     if (app.shell.disclaimerClock < 0.0f) {  // scripts wait while the opening notice shows
         ScenarioFrameContext frame = scenarioFrame(app, t);
+        PlayerInput menuInput;
+        frame.scenario.input = &menuInput;
         frame.scenario.menu = app.menu.get();
         if (app.scenarios->runMenuScreen(frame)) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
     }
@@ -200,10 +205,13 @@ void gameScreen(App& app, const FrameTime& t) {
     const float dt = t.dt;
     int w = 0, h = 0;
     glfwGetFramebufferSize(app.window, &w, &h);
+    PlayerInput input;
     if (app.shell.testRun) {
         ScenarioFrameContext frame = scenarioFrame(app, t);
+        frame.scenario.input = &input;
         if (app.scenarios->runGameScreen(frame)) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
     }
+    app.world->update(dt, input);
     glViewport(0, 0, w, h);
     glClearColor(0.55f, 0.70f, 0.90f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -337,13 +345,19 @@ int runApp(int argc, char** argv) {
     app.editor->init(*app.renderer);
     app.editor->setAudio(app.audio.get());
 
+    // Maps the command line starts.
+    for (const StartMapCall& call : startMapCalls(cl)) {
+        if (call.action == StartMapAction::NewGame) app.world->newGame(call.mapKind, call.waves);
+        if (call.action == StartMapAction::DroneMission) app.world->newGame(call.mapKind, false);
+    }
+
     printControlsBanner();
 
     // Settings, then the command line's language, then the first apply.
     app.settings.load("settings.ini");
     if (cl.lang >= 0) app.settings.language = cl.lang;
     SettingsTargets targets;
-    targets.applyToWorld = [](const Settings& settings) { setLanguage(resolveLanguage(settings.language)); };
+    targets.applyToWorld = [&app](const Settings& settings) { app.world->applySettings(settings); };
     targets.setVolumes = [&app](float master, float effects, float voices, float music) {
         app.audio->setVolumes(master, effects, voices, music);
     };
@@ -373,7 +387,10 @@ int runApp(int argc, char** argv) {
     if (challengeTest) app.world->statsFile = cl.outDir + "/challenge_stats.ini";
     if (!cl.testRun) app.world->feedback.stats.load("stats.ini");
     (*app.applyUserSettings)();
-    if (opensMainMenuAtStart(cl)) app.shell.screen = kScreenMenu;
+    if (opensMainMenuAtStart(cl)) {
+        app.world->loadMenuScene();
+        app.shell.screen = kScreenMenu;
+    }
 
     app.latch.clear();
     app.actions.clear();

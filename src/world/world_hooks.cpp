@@ -13,14 +13,8 @@
 void World::applyWeaponDefinitions() {}                       // weapons: definition files fill rows 30..93
 void World::initParticles(Renderer&) {}                       // particles: init with the renderer, terrain and water; blood pool mesh
 void World::buildToolModels(Renderer&) {}                     // weapons: magazine, minigun, bolt, rockets, spear, spray paint, lasso, sling, machete
-VoxelModel World::buildWeaponTypeModel(int) const {           // weapon models: the weapon's voxel model; a 1 x 1 x 1 model until then
-    VoxelModel model;
-    model.init(1, 1, 1);
-    return model;
-}
 glm::vec3 World::defaultAdsPoint(const VoxelModel& m) const { return glm::vec3(m.nx, m.ny, m.nz) * 0.5f; }  // weapons: sight point of the model
 const WeaponPointKeys* World::weaponPointKeys(int) const { return nullptr; }  // weapons: a definition's point keys
-std::span<const RagdollPartBox> World::ragdollSkeleton() const { return {}; }  // body models: the 14 skeleton rows
 void World::buildWeaponModel(int) {}                          // player: first-person model with finish and blood
 void World::loadAccessories() {}                              // weapons: accessory definitions
 void World::buildPlayerLimbMeshes() {}                        // player: first-person arms and kicking leg
