@@ -1,0 +1,72 @@
+// The long-lived objects of one run and the pieces every screen's frame
+// shares: the scenario record of the frame and the frame end. The entry
+// (app.cpp) builds an App, the main loop hands it to one screen per frame
+// (screen_menu.cpp, screen_game.cpp, screen_editor.cpp).
+#pragma once
+#include <memory>
+
+#include "app/command_line.h"
+#include "app/input_actions.h"
+#include "app/rebind_capture.h"
+#include "app/scripts/scenario_frame.h"
+#include "app/settings.h"
+#include "app/settings_apply.h"
+#include "app/shell_state.h"
+#include "app/shell_status.h"
+#include "ui/menus/ArsenalScreen.h"
+
+struct GLFWwindow;
+class Renderer;
+class PostFX;
+class Audio;
+class World;
+class VoxelEditor;
+class HealthPanelState;
+class PhotoMode;
+class Replay;
+class MenuState;
+
+// ---------------------------------------------------------------------------
+// The long-lived objects of the run
+// ---------------------------------------------------------------------------
+struct App {
+    App();
+    ~App();
+
+    GLFWwindow* window = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<PostFX> postfx;
+    std::unique_ptr<Audio> audio;
+    std::unique_ptr<World> world;
+    std::unique_ptr<VoxelEditor> editor;
+    ArsenalScreen arsenal;
+    std::unique_ptr<HealthPanelState> healthPanel;
+    std::unique_ptr<PhotoMode> photoMode;
+    Replay* replay = nullptr;
+    std::unique_ptr<MenuState> menu;
+    Settings settings;
+    std::unique_ptr<ApplyUserSettings> applyUserSettings;
+    RebindContext rebind;
+    KeyLatch latch;
+    ActionState actions;
+    ShellState shell;
+    RichPresenceSender presence;
+    bool platformRunning = false;
+
+    CommandLine commandLine;
+    std::unique_ptr<ScenarioRunner> scenarios;
+    std::unique_ptr<FrameClock> clock;
+};
+
+// The record a scenario script gets this frame.
+ScenarioFrameContext scenarioFrame(App& app, const FrameTime& t);
+
+// The end of every screen's frame: rebind capture (when asked), UI draw, the
+// requested BMP capture, rich presence (when asked), platform callbacks,
+// Workshop pump, buffer swap and the window title (when asked).
+void frameEnd(App& app, bool rebind, bool presence, bool title, float dt, int fbWidth, int fbHeight);
+
+// One frame of each screen.
+void menuScreen(App& app, const FrameTime& t);
+void gameScreen(App& app, const FrameTime& t);
+void editorScreen(App& app, float dt);
