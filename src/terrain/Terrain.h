@@ -227,6 +227,10 @@ void setMapVoxel(Terrain& terrain, bool mark, int32_t x, int32_t y, int32_t z, u
 // Load-bearing materials: metal, concrete, brick, plaster, tile and glass.
 bool isStructuralMaterial(uint8_t material);
 
+// Whether a box lies wholly outside one of the six planes of a view-projection
+// matrix (conservative: a box near a frustum corner may count as inside).
+bool boxOutsideFrustum(const glm::mat4& viewProj, const glm::vec3& boxMin, const glm::vec3& boxMax);
+
 // Value noise in [0, 1] shared by the colours and the map generators.
 float valueNoise2D(float x, float z, int32_t seed);
 float valueNoise3D(float x, float y, float z, int32_t seed);

@@ -22,10 +22,13 @@ namespace {
 constexpr float kShadowRadius = 45.0f;     // metres around the shadow focus
 constexpr float kWakeMargin = 0.5f;        // metres around a rebuilt chunk
 constexpr int kCursorStep = 7;             // chunks the upkeep scan moves per call
-constexpr int kResultsPerWorker = 4;       // chunks a worker may run ahead of the consumer
+constexpr size_t kMinWindow = 64;          // finished chunks that may wait for the consumer
+constexpr size_t kResultsPerWorker = 16;
 
+// Every core but the calling thread's, which uploads and makes the bodies.
 int workerCount(int requested, size_t jobs) {
-    int n = requested > 0 ? requested : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int n = requested > 0 ? requested : std::max(cores - 1, 1);
     return int(std::min<size_t>(size_t(n), jobs));
 }
 
@@ -124,7 +127,7 @@ void Terrain::buildChunksParallel(const std::vector<int>& chunkIndices, bool wit
         ShapeRef shape;
         bool ready = false;
     };
-    const size_t window = size_t(workers) * kResultsPerWorker;
+    const size_t window = std::max(kMinWindow, size_t(workers) * kResultsPerWorker);
     std::vector<Result> results(workers > 1 ? window : 1);
     std::mutex mutex;
     std::condition_variable readyCv, spaceCv;
@@ -149,7 +152,7 @@ void Terrain::buildChunksParallel(const std::vector<int>& chunkIndices, bool wit
                 std::lock_guard<std::mutex> lock(mutex);
                 r.ready = true;
             }
-            readyCv.notify_all();
+            readyCv.notify_one();  // only the consumer waits here
         }
     };
 
@@ -244,6 +247,22 @@ void Terrain::updateChunks(Physics& physics, int collisionBudget, int meshBudget
 // ---------------------------------------------------------------------------
 // Drawing
 // ---------------------------------------------------------------------------
+bool boxOutsideFrustum(const glm::mat4& viewProj, const glm::vec3& boxMin, const glm::vec3& boxMax) {
+    // Planes r3 +- r0, r3 +- r1, r3 +- r2 from the rows of the matrix, unnormalised;
+    // each is tested at the box corner farthest along its normal.
+    const glm::vec4 r0(viewProj[0][0], viewProj[1][0], viewProj[2][0], viewProj[3][0]);
+    const glm::vec4 r1(viewProj[0][1], viewProj[1][1], viewProj[2][1], viewProj[3][1]);
+    const glm::vec4 r2(viewProj[0][2], viewProj[1][2], viewProj[2][2], viewProj[3][2]);
+    const glm::vec4 r3(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
+    const glm::vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (const glm::vec4& p : planes) {
+        const glm::vec3 corner(p.x >= 0.0f ? boxMax.x : boxMin.x, p.y >= 0.0f ? boxMax.y : boxMin.y,
+                               p.z >= 0.0f ? boxMax.z : boxMin.z);
+        if (p.x * corner.x + p.y * corner.y + p.z * corner.z + p.w < 0.0f) return true;
+    }
+    return false;
+}
+
 void Terrain::draw(Renderer& renderer, const glm::mat4& viewProj, bool shadowPass, const glm::vec3& focus) const {
     const glm::mat4 identity(1.0f);
     if (shadowPass) {
@@ -256,31 +275,9 @@ void Terrain::draw(Renderer& renderer, const glm::mat4& viewProj, bool shadowPas
         return;
     }
 
-    // Frustum planes r3 +- r0, r3 +- r1, r3 +- r2 (rows of the matrix), unnormalised.
-    glm::vec4 planes[6];
-    const glm::vec4 r0(viewProj[0][0], viewProj[1][0], viewProj[2][0], viewProj[3][0]);
-    const glm::vec4 r1(viewProj[0][1], viewProj[1][1], viewProj[2][1], viewProj[3][1]);
-    const glm::vec4 r2(viewProj[0][2], viewProj[1][2], viewProj[2][2], viewProj[3][2]);
-    const glm::vec4 r3(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
-    planes[0] = r3 + r0;
-    planes[1] = r3 - r0;
-    planes[2] = r3 + r1;
-    planes[3] = r3 - r1;
-    planes[4] = r3 + r2;
-    planes[5] = r3 - r2;
-
     for (const TerrainChunk& c : chunks) {
         if (c.mesh.indexCount == 0 || c.mesh.vao == 0) continue;
-        bool outside = false;
-        for (const glm::vec4& p : planes) {
-            const glm::vec3 corner(p.x >= 0.0f ? c.boundsMax.x : c.boundsMin.x, p.y >= 0.0f ? c.boundsMax.y : c.boundsMin.y,
-                                   p.z >= 0.0f ? c.boundsMax.z : c.boundsMin.z);
-            if (p.x * corner.x + p.y * corner.y + p.z * corner.z + p.w < 0.0f) {
-                outside = true;
-                break;
-            }
-        }
-        if (!outside) {
+        if (!boxOutsideFrustum(viewProj, c.boundsMin, c.boundsMax)) {
             renderer.drawMesh(c.mesh, identity);
             continue;
         }

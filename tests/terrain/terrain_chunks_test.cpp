@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "terrain_fixture.h"
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "world/VoxelShape.h"
 
 using namespace terraintest;
@@ -174,4 +176,25 @@ TEST_F(TerrainChunks, ClearChunksReleasesEverything) {
     EXPECT_FALSE(terrain.streamed);
     // Edits on a terrain without chunks mark nothing and do not fail.
     EXPECT_TRUE(terrain.removeVoxel(glm::ivec3(3, 3, 3)));
+}
+
+TEST(TerrainDraw, FrustumTestKeepsWhatTheCameraCanSee) {
+    const glm::mat4 view = glm::lookAt(glm::vec3(0.0f, 2.0f, 0.0f), glm::vec3(0.0f, 2.0f, -10.0f), glm::vec3(0, 1, 0));
+    const glm::mat4 viewProj = glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 100.0f) * view;
+    struct Case {
+        const char* what;
+        glm::vec3 min;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"straight ahead", {-4.0f, -2.0f, -20.0f}, false},
+        {"around the camera", {-4.0f, -2.0f, -4.0f}, false},
+        {"behind", {-4.0f, -2.0f, 10.0f}, true},
+        {"far to the left", {-80.0f, -2.0f, -20.0f}, true},
+        {"far above", {-4.0f, 60.0f, -20.0f}, true},
+        {"past the far plane", {-4.0f, -2.0f, -120.0f}, true},
+        {"partly in view at the side", {-14.0f, -2.0f, -20.0f}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(boxOutsideFrustum(viewProj, c.min, c.min + glm::vec3(8.0f)), c.outside) << c.what;
 }
