@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -373,11 +374,11 @@ void solveSupportInCopy(const std::vector<uint8_t>& bytes, const glm::ivec3& min
 void Terrain::findUnsupported(glm::ivec3& min, glm::ivec3& max, VoxelList& out, float* maxRatio) {
     if (maxRatio) *maxRatio = 0.0f;
     if (!clampBox(*this, min, max)) return;
-    glm::ivec3 peak(0);
-    glm::ivec3 noPeak(INT32_MIN);
-    peak = noPeak;
+    // The peak is written only when some check found a load; keep the last one otherwise.
+    const glm::ivec3 none(INT32_MIN);
+    glm::ivec3 peak = none;
     analyseSupport(*this, min, max, glassIsStructural, loadCapacityFactor, out, maxRatio, &peak);
-    if (peak != noPeak) peakLoadPoint = voxelCenter(peak);
+    if (peak != none) peakLoadPoint = voxelCenter(peak);
 }
 
 bool Terrain::copyBox(glm::ivec3& min, glm::ivec3& max, std::vector<uint8_t>& bytes) const {

@@ -8,6 +8,7 @@
 #include "terrain/Terrain.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "voxel/Materials.h"
 
