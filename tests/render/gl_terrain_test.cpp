@@ -120,3 +120,28 @@ TEST_F(GlTerrain, ChunksOutsideTheViewAreRecordedForTheReplayButNotDrawn) {
     EXPECT_TRUE(isGrass(testgl::pixelAt(pixels, kW, kW / 2, kH / 2)));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+TEST_F(GlTerrain, OnlyChunksNearTheShadowFocusCastShadows) {
+    // A wall on the slab with the sun at 45 degrees from -x: its shadow falls 1 m toward +x.
+    terrain.fillBox(24, 27, 12, 40, 16, 47, MatBrick);  // ny is 16: the wall is 4 voxels tall
+    for (TerrainChunk& c : terrain.chunks) c.collisionDirty = true;  // raw writes mark nothing
+    terrain.rebuildChangedChunks(physics);
+    renderer.sunDir = glm::normalize(glm::vec3(-1.0f, 1.0f, 0.0f));
+    const CameraView camera = topDown(glm::vec3(0.0f, 1.0f, 0.0f), 60.0f);
+    const glm::vec3 inShadow(-0.6f, 1.0f, 0.0f);  // just past the wall's +x face, on the slab top
+    const glm::vec4 clip = camera.proj * camera.view * glm::vec4(inShadow, 1.0f);
+    const int px = int((clip.x / clip.w * 0.5f + 0.5f) * kW), py = int((clip.y / clip.w * 0.5f + 0.5f) * kH);
+
+    auto frame = [&](const glm::vec3& terrainFocus) {
+        renderer.beginShadowPass(glm::vec3(0.0f), 20.0f);
+        terrain.draw(renderer, glm::mat4(1.0f), true, terrainFocus);
+        renderer.endShadowPass();
+        renderer.beginScene(camera, kW, kH);
+        terrain.draw(renderer, camera.proj * camera.view, false, camera.eye);
+        return testgl::readPixels(target.fbo, kW, kH);
+    };
+    const testgl::Rgba near = testgl::pixelAt(frame(glm::vec3(0.0f)), kW, px, py);
+    const testgl::Rgba far = testgl::pixelAt(frame(glm::vec3(100.0f, 0.0f, 0.0f)), kW, px, py);
+    EXPECT_LT(near.luminance() * 100, far.luminance() * 85) << "near " << near.luminance() << " far " << far.luminance();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
