@@ -1,0 +1,492 @@
+// The structural support analysis, its two entry points (live terrain and a
+// copied box), and the support pillars that map generators add under whatever
+// their buildings left unsupported.
+#include "terrain/SupportAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "voxel/Materials.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Material table: lateral cost per sideways step, section and span capacity
+// ---------------------------------------------------------------------------
+struct SupportRow {
+    uint8_t material;
+    int32_t lateralCost;
+    float sectionCapacity;
+    float spanCapacity;
+};
+
+constexpr SupportRow kSupportRows[] = {
+    {MatMetal, 4, 3000.0f, 600.0f},
+    {MatConcrete, 11, 640.0f, 185.0f},
+    {MatBrick, 28, 260.0f, 45.0f},
+    {MatPlaster, 36, 200.0f, 12.0f},
+    {MatTile, 20, 400.0f, 80.0f},
+};
+constexpr SupportRow kOtherRow = {0, 64, 40.0f, 5.0f};  // glass and anything else
+
+const SupportRow& supportRow(uint8_t material) {
+    for (const SupportRow& row : kSupportRows)
+        if (row.material == material) return row;
+    return kOtherRow;
+}
+
+// Per-cell flags of the work area.
+constexpr uint8_t kStructural = 1;
+constexpr uint8_t kSeed = 2;
+constexpr uint8_t kDone = 4;
+constexpr uint8_t kVertical = 8;
+constexpr uint8_t kInSection = 16;
+constexpr uint8_t kFailed = 32;
+
+constexpr int kLevels = 256;
+
+// The debug switch, read once per process for each of the two entry points.
+bool terrainDebug() {
+    static const bool on = std::getenv("TS_STRUCT_DEBUG") != nullptr;
+    return on;
+}
+bool copyDebug() {
+    static const bool on = std::getenv("TS_STRUCT_DEBUG") != nullptr;
+    return on;
+}
+
+struct Analysis {
+    const uint8_t* bytes = nullptr;
+    glm::ivec3 min{0};
+    int32_t w = 0, h = 0, d = 0;
+    bool glass = true;
+    float factor = 1.0f;
+    bool debug = false;
+
+    std::vector<uint8_t> level;
+    std::vector<uint8_t> flags;
+    std::vector<float> load;
+    std::vector<int32_t> order;
+
+    int32_t layer() const { return w * d; }
+    int32_t xOf(int32_t i) const { return i % w; }
+    int32_t zOf(int32_t i) const { return (i / w) % d; }
+    int32_t yOf(int32_t i) const { return i / layer(); }
+    glm::ivec3 gridOf(int32_t i) const { return min + glm::ivec3(xOf(i), yOf(i), zOf(i)); }
+
+    bool structural(uint8_t m) const { return isStructuralMaterial(m) && (m != MatGlass || glass); }
+
+    // Neighbour of i in direction dir (0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z), or -1 outside the box.
+    int32_t neighbour(int32_t i, int dir) const {
+        switch (dir) {
+        case 0: return xOf(i) + 1 < w ? i + 1 : -1;
+        case 1: return xOf(i) > 0 ? i - 1 : -1;
+        case 2: return yOf(i) + 1 < h ? i + layer() : -1;
+        case 3: return yOf(i) > 0 ? i - layer() : -1;
+        case 4: return zOf(i) + 1 < d ? i + w : -1;
+        default: return zOf(i) > 0 ? i - w : -1;
+        }
+    }
+
+    // The cell directly below carries i's whole load when it is done and at least as strong.
+    int32_t verticalSupport(int32_t i) const {
+        const int32_t below = neighbour(i, 3);
+        if (below < 0 || !(flags[size_t(below)] & kDone)) return -1;
+        return level[size_t(below)] >= level[size_t(i)] ? below : -1;
+    }
+
+    void run(VoxelList& out, float* maxRatioOut, glm::ivec3* peakOut);
+    void seed();
+    void spreadLevels();
+    void addLoads();
+    void checkSections(float& maxRatio, glm::ivec3& peak, bool& peakFound);
+    void checkSpans(float& maxRatio, glm::ivec3& peak, bool& peakFound);
+    void spreadFailure();
+};
+
+void Analysis::seed() {
+    const size_t cells = size_t(w) * size_t(h) * size_t(d);
+    level.assign(cells, 0);
+    flags.assign(cells, 0);
+    load.assign(cells, 0.0f);
+    order.clear();
+    for (int32_t i = 0; i < int32_t(cells); ++i)
+        if (structural(bytes[i])) flags[size_t(i)] = kStructural;
+
+    for (int32_t y = 0, i = 0; y < h; ++y) {
+        for (int32_t z = 0; z < d; ++z) {
+            for (int32_t x = 0; x < w; ++x, ++i) {
+                if (!(flags[size_t(i)] & kStructural)) continue;
+                bool isSeed = min.y + y <= 1 || y == 0 || x == 0 || x == w - 1 || z == 0 || z == d - 1;
+                if (!isSeed) {
+                    const int32_t below = i - layer();
+                    isSeed = bytes[below] != 0 && !(flags[size_t(below)] & kStructural);
+                }
+                if (!isSeed) continue;
+                flags[size_t(i)] |= kSeed;
+                level[size_t(i)] = 255;
+            }
+        }
+    }
+}
+
+void Analysis::spreadLevels() {
+    // A bucket queue that always serves the highest level; stale entries are skipped.
+    std::vector<std::vector<int32_t>> buckets(kLevels);
+    for (int32_t i = 0; i < int32_t(flags.size()); ++i)
+        if (flags[size_t(i)] & kSeed) buckets[255].push_back(i);
+
+    for (int o = kLevels - 1; o >= 1; --o) {
+        std::vector<int32_t>& bucket = buckets[size_t(o)];
+        for (size_t k = 0; k < bucket.size(); ++k) {
+            const int32_t i = bucket[k];
+            if (level[size_t(i)] != o || (flags[size_t(i)] & kDone)) continue;
+            flags[size_t(i)] |= kDone;
+            order.push_back(i);
+            for (int dir = 0; dir < 6; ++dir) {
+                if (dir == 3) continue;  // support never flows downward
+                const int32_t j = neighbour(i, dir);
+                if (j < 0) continue;
+                const uint8_t f = flags[size_t(j)];
+                if (!(f & kStructural) || (f & kDone)) continue;
+                const int candidate = dir == 2 ? o : o - supportRow(bytes[j]).lateralCost;
+                if (candidate <= int(level[size_t(j)])) continue;
+                level[size_t(j)] = uint8_t(candidate);
+                buckets[size_t(candidate)].push_back(j);
+            }
+        }
+        std::vector<int32_t>().swap(bucket);
+    }
+}
+
+void Analysis::addLoads() {
+    static const int kHorizontal[4] = {0, 1, 4, 5};
+    for (size_t k = order.size(); k-- > 0;) {
+        const int32_t i = order[k];
+        load[size_t(i)] += 1.0f;
+        if (flags[size_t(i)] & kSeed) continue;
+        const int32_t below = verticalSupport(i);
+        if (below >= 0) {
+            load[size_t(below)] += load[size_t(i)];
+            flags[size_t(i)] |= kVertical;
+            continue;
+        }
+        int32_t supports[4];
+        int count = 0;
+        for (int dir : kHorizontal) {
+            const int32_t j = neighbour(i, dir);
+            if (j >= 0 && (flags[size_t(j)] & kDone) && level[size_t(j)] > level[size_t(i)]) supports[count++] = j;
+        }
+        if (count == 0) continue;
+        const float share = load[size_t(i)] / float(count);
+        for (int s = 0; s < count; ++s) load[size_t(supports[s])] += share;
+    }
+}
+
+void Analysis::checkSections(float& maxRatio, glm::ivec3& peak, bool& peakFound) {
+    static const int kHorizontal[4] = {0, 1, 4, 5};
+    std::vector<int32_t> members, stack;
+    for (const int32_t first : order) {
+        if (!(flags[size_t(first)] & kVertical) || (flags[size_t(first)] & kInSection)) continue;
+        members.clear();
+        stack.assign(1, first);
+        flags[size_t(first)] |= kInSection;
+        float sum = 0.0f, capacity = 0.0f;
+        bool anyCapacity = false;
+        while (!stack.empty()) {
+            const int32_t i = stack.back();
+            stack.pop_back();
+            members.push_back(i);
+            sum += load[size_t(i)];
+            const float k = supportRow(bytes[i]).sectionCapacity * factor;
+            capacity = anyCapacity ? std::min(capacity, k) : k;
+            anyCapacity = true;
+            for (int dir : kHorizontal) {
+                const int32_t j = neighbour(i, dir);
+                if (j < 0) continue;
+                const uint8_t f = flags[size_t(j)];
+                if (!(f & kVertical) || (f & kInSection)) continue;
+                flags[size_t(j)] |= kInSection;
+                stack.push_back(j);
+            }
+        }
+        const int n = int(members.size());
+        const float ratio = (sum / float(n)) / capacity;
+        if (debug && ratio > 0.3f && n < 40) {
+            const glm::ivec3 g = gridOf(first);
+            std::printf("  seccion %2d voxels en la celda %d %d %d: %3.0f%%\n", n, g.x, g.y, g.z, double(ratio * 100.0f));
+        }
+        if (ratio > maxRatio) {
+            maxRatio = ratio;
+            peak = gridOf(first);
+            peakFound = true;
+        }
+        if (ratio > 1.0f)
+            for (const int32_t m : members) flags[size_t(m)] |= kFailed;
+    }
+}
+
+void Analysis::checkSpans(float& maxRatio, glm::ivec3& peak, bool& peakFound) {
+    for (const int32_t i : order) {
+        if (flags[size_t(i)] & (kVertical | kSeed | kFailed)) continue;
+        const float ratio = load[size_t(i)] / (supportRow(bytes[i]).spanCapacity * factor);
+        if (ratio > maxRatio) {
+            maxRatio = ratio;
+            peak = gridOf(i);
+            peakFound = true;
+        }
+        if (ratio > 1.0f) flags[size_t(i)] |= kFailed;
+    }
+}
+
+void Analysis::spreadFailure() {
+    static const int kHorizontal[4] = {0, 1, 4, 5};
+    for (const int32_t i : order) {
+        if (flags[size_t(i)] & (kFailed | kSeed)) continue;
+        const int32_t below = verticalSupport(i);
+        if (below >= 0) {
+            if (flags[size_t(below)] & kFailed) flags[size_t(i)] |= kFailed;
+            continue;
+        }
+        int supports = 0, failed = 0;
+        for (int dir : kHorizontal) {
+            const int32_t j = neighbour(i, dir);
+            if (j < 0 || !(flags[size_t(j)] & kDone) || level[size_t(j)] <= level[size_t(i)]) continue;
+            ++supports;
+            if (flags[size_t(j)] & kFailed) ++failed;
+        }
+        if (supports > 0 && failed == supports) flags[size_t(i)] |= kFailed;
+    }
+}
+
+void Analysis::run(VoxelList& out, float* maxRatioOut, glm::ivec3* peakOut) {
+    if (maxRatioOut) *maxRatioOut = 0.0f;
+    const int64_t cells = int64_t(w) * int64_t(h) * int64_t(d);
+    if (w <= 0 || h <= 0 || d <= 0 || cells > int64_t(INT32_MAX) || bytes == nullptr) return;
+
+    seed();
+    spreadLevels();
+    addLoads();
+    float maxRatio = 0.0f;
+    glm::ivec3 peak(0);
+    bool peakFound = false;
+    checkSections(maxRatio, peak, peakFound);
+    checkSpans(maxRatio, peak, peakFound);
+    if (maxRatioOut) *maxRatioOut = maxRatio;
+    if (peakOut && peakFound) *peakOut = peak;
+    spreadFailure();
+
+    for (int32_t i = 0; i < int32_t(cells); ++i) {
+        const uint8_t f = flags[size_t(i)];
+        if ((f & kStructural) && (!(f & kDone) || (f & kFailed))) out.push_back(gridOf(i));
+    }
+}
+
+// Copies the box (clamped or not) in box order; voxels outside the grid or in
+// columns that are not resident read 0.
+void copyTerrainBox(const Terrain& t, const glm::ivec3& min, const glm::ivec3& max, std::vector<uint8_t>& bytes) {
+    const glm::ivec3 size = max - min + 1;
+    bytes.assign(size_t(size.x) * size_t(size.y) * size_t(size.z), 0);
+    const int32_t xa = std::max(min.x, 0), xb = std::min(max.x, t.nx - 1);
+    for (int32_t y = std::max(min.y, 0); y <= std::min(max.y, t.ny - 1); ++y) {
+        for (int32_t z = std::max(min.z, 0); z <= std::min(max.z, t.nz - 1); ++z) {
+            uint8_t* row = &bytes[(size_t(y - min.y) * size_t(size.z) + size_t(z - min.z)) * size_t(size.x)];
+            if (!t.streamed) {
+                if (xa <= xb) std::memcpy(row + (xa - min.x), &t.voxels[size_t(t.cellIndex(xa, y, z))], size_t(xb - xa + 1));
+                continue;
+            }
+            for (int32_t x = xa; x <= xb; ++x) row[x - min.x] = t.rawCell(x, y, z);
+        }
+    }
+}
+
+// Clamps a box to the grid in place; false when nothing is left.
+bool clampBox(const Terrain& t, glm::ivec3& min, glm::ivec3& max) {
+    min = glm::max(min, glm::ivec3(0));
+    max = glm::min(max, glm::ivec3(t.nx - 1, t.ny - 1, t.nz - 1));
+    return min.x <= max.x && min.y <= max.y && min.z <= max.z;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Table and entry points
+// ---------------------------------------------------------------------------
+int32_t lateralCost(uint8_t material) { return supportRow(material).lateralCost; }
+float sectionCapacity(uint8_t material) { return supportRow(material).sectionCapacity; }
+float spanCapacity(uint8_t material) { return supportRow(material).spanCapacity; }
+
+void analyseSupport(const Terrain& terrain, const glm::ivec3& min, const glm::ivec3& max, bool glassIsStructural,
+                    float capacityFactor, VoxelList& out, float* maxRatio, glm::ivec3* peakCell) {
+    if (maxRatio) *maxRatio = 0.0f;
+    if (min.x > max.x || min.y > max.y || min.z > max.z) return;
+    std::vector<uint8_t> bytes;
+    copyTerrainBox(terrain, min, max, bytes);
+    Analysis a;
+    a.bytes = bytes.data();
+    a.min = min;
+    a.w = max.x - min.x + 1;
+    a.h = max.y - min.y + 1;
+    a.d = max.z - min.z + 1;
+    a.glass = glassIsStructural;
+    a.factor = capacityFactor;
+    a.debug = terrainDebug();
+    a.run(out, maxRatio, peakCell);
+}
+
+void analyseSupport(const VoxelBoxCopy& copy, bool glassIsStructural, float capacityFactor, VoxelList& out,
+                    float* maxRatio, glm::ivec3* peakCell) {
+    Analysis a;
+    a.bytes = copy.bytes;
+    a.min = copy.min;
+    a.w = copy.size.x;
+    a.h = copy.size.y;
+    a.d = copy.size.z;
+    a.glass = glassIsStructural;
+    a.factor = capacityFactor;
+    a.debug = copyDebug();
+    a.run(out, maxRatio, peakCell);
+}
+
+void solveSupportInCopy(const std::vector<uint8_t>& bytes, const glm::ivec3& min, const glm::ivec3& max,
+                        bool glassIsStructural, float capacityFactor, VoxelList& out, float* maxRatio,
+                        glm::ivec3* peakCell) {
+    const glm::ivec3 size = max - min + 1;
+    if (maxRatio) *maxRatio = 0.0f;
+    // A copy shorter than its corners say would be read past its end.
+    if (size.x <= 0 || size.y <= 0 || size.z <= 0 ||
+        bytes.size() < size_t(size.x) * size_t(size.y) * size_t(size.z))
+        return;
+    VoxelBoxCopy copy;
+    copy.bytes = bytes.data();
+    copy.min = min;
+    copy.size = size;
+    analyseSupport(copy, glassIsStructural, capacityFactor, out, maxRatio, peakCell);
+}
+
+// ---------------------------------------------------------------------------
+// Terrain side
+// ---------------------------------------------------------------------------
+void Terrain::findUnsupported(glm::ivec3& min, glm::ivec3& max, VoxelList& out, float* maxRatio) {
+    if (maxRatio) *maxRatio = 0.0f;
+    if (!clampBox(*this, min, max)) return;
+    // The peak is written only when some check found a load; keep the last one otherwise.
+    const glm::ivec3 none(INT32_MIN);
+    glm::ivec3 peak = none;
+    analyseSupport(*this, min, max, glassIsStructural, loadCapacityFactor, out, maxRatio, &peak);
+    if (peak != none) peakLoadPoint = voxelCenter(peak);
+}
+
+bool Terrain::copyBox(glm::ivec3& min, glm::ivec3& max, std::vector<uint8_t>& bytes) const {
+    if (!clampBox(*this, min, max)) return false;
+    copyTerrainBox(*this, min, max, bytes);
+    return true;
+}
+
+namespace {
+
+// Restores the capacity factor however the pillar search ends.
+struct FactorGuard {
+    float& factor;
+    float saved;
+    FactorGuard(float& f, float temporary) : factor(f), saved(f) { factor = temporary; }
+    ~FactorGuard() { factor = saved; }
+};
+
+struct PillarTile {
+    int64_t sumX = 0, sumY = 0, sumZ = 0;
+    int32_t count = 0;
+    int32_t minY = INT32_MAX;
+};
+
+constexpr int kTile = 16;             // columns per tile side
+constexpr int kMaxPasses = 8;
+constexpr int kMaxRing = 6;           // candidate rings around a tile's centre
+constexpr int kMaxPillarSpan = 20;    // t - b: at most 21 voxels of pillar
+constexpr float kProtectedRadius = 1.3f;
+
+int32_t roundHalfAway(double v) { return int32_t(std::lround(v)); }
+
+} // namespace
+
+int Terrain::addSupportPillars(std::vector<glm::vec3>* outPoints, const std::vector<glm::vec3>& protectedPoints) {
+    FactorGuard guard(loadCapacityFactor, 0.85f);
+    if (nx <= 0 || ny <= 0 || nz <= 0) return 0;
+    const int32_t tilesX = (nx + kTile - 1) / kTile, tilesZ = (nz + kTile - 1) / kTile;
+    int placed = 0;
+    VoxelList unsupported;
+    std::vector<PillarTile> tiles;
+
+    auto empty = [&](int32_t x, int32_t y, int32_t z) { return cellAt(x, y, z) == 0; };
+    // One candidate column pair: the pillar's span [b, t], or false.
+    auto tryPillar = [&](int32_t cx, int32_t cz, int32_t m) {
+        if (!(cx > 0 && cz > 0 && cx + 1 < nx - 1 && cz + 1 < nz - 1)) return false;
+        const float px = float(cx + 1) * voxelSize + origin.x, pz = float(cz + 1) * voxelSize + origin.z;
+        for (const glm::vec3& p : protectedPoints) {
+            const float dx = px - p.x, dz = pz - p.z;
+            if (std::sqrt(dx * dx + dz * dz) < kProtectedRadius) return false;
+        }
+        int32_t t = std::min(m, ny - 1);
+        while (t >= 0 && !empty(cx, t, cz)) --t;
+        if (t < 0) return false;
+        int32_t ground = t;
+        while (ground >= 0 && empty(cx, ground, cz)) --ground;
+        if (ground < 0) return false;
+        const int32_t b = ground + 1;
+        if (t - b > kMaxPillarSpan) return false;
+        for (int32_t y = b; y <= t; ++y)
+            for (int32_t z = cz - 1; z <= cz + 2; ++z)
+                for (int32_t x = cx - 1; x <= cx + 2; ++x)
+                    if (!empty(x, y, z)) return false;
+        for (int32_t y = b; y <= t; ++y)
+            for (int32_t z = cz; z <= cz + 1; ++z)
+                for (int32_t x = cx; x <= cx + 1; ++x) {
+                    voxels[size_t(cellIndex(x, y, z))] = MatConcrete;
+                    if (!chunks.empty()) markDirty(glm::ivec3(x, y, z), true);
+                }
+        if (outPoints) outPoints->push_back(glm::vec3(px, float(b) * voxelSize + origin.y, pz));
+        return true;
+    };
+
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        unsupported.clear();
+        glm::ivec3 lo(0), hi(nx - 1, ny - 1, nz - 1);
+        findUnsupported(lo, hi, unsupported, nullptr);
+        if (unsupported.empty()) break;
+
+        tiles.assign(size_t(tilesX) * size_t(tilesZ), PillarTile{});
+        for (const glm::ivec3& v : unsupported) {
+            PillarTile& tile = tiles[size_t(v.x / kTile) + size_t(tilesX) * size_t(v.z / kTile)];
+            tile.sumX += v.x;
+            tile.sumY += v.y;
+            tile.sumZ += v.z;
+            ++tile.count;
+            tile.minY = std::min(tile.minY, v.y);
+        }
+
+        int placedThisPass = 0;
+        for (int32_t tz = 0; tz < tilesZ; ++tz) {
+            for (int32_t tx = 0; tx < tilesX; ++tx) {
+                const PillarTile& tile = tiles[size_t(tx) + size_t(tilesX) * size_t(tz)];
+                if (tile.count == 0) continue;
+                const int32_t gx = roundHalfAway(double(tile.sumX) / tile.count);
+                const int32_t gz = roundHalfAway(double(tile.sumZ) / tile.count);
+                bool done = false;
+                for (int r = 0; r <= kMaxRing && !done; ++r)
+                    for (int oz = -r; oz <= r && !done; ++oz)
+                        for (int ox = -r; ox <= r && !done; ++ox) {
+                            if (std::max(std::abs(ox), std::abs(oz)) != r) continue;
+                            done = tryPillar(gx + ox, gz + oz, tile.minY);
+                        }
+                if (done) ++placedThisPass;
+            }
+        }
+        placed += placedThisPass;
+        if (placedThisPass == 0) break;
+    }
+    return placed;
+}

@@ -1,0 +1,134 @@
+// The terrain grid itself: size, cell addressing in both layouts, and the chunk
+// layout of a fixed map.
+#include "terrain/Terrain.h"
+
+#include <algorithm>
+#include <cmath>
+
+Terrain::Terrain() { voxels.assign(size_t(nx) * size_t(ny) * size_t(nz), 0); }
+
+void Terrain::resize(int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
+    nx = std::max(sizeX, 0);
+    ny = std::max(sizeY, 0);
+    nz = std::max(sizeZ, 0);
+    voxels.assign(size_t(nx) * size_t(ny) * size_t(nz), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Cell access
+// ---------------------------------------------------------------------------
+int32_t Terrain::cellIndex(int32_t x, int32_t y, int32_t z) const {
+    if (!streamed) return x + nx * (z + nz * y);
+    const int32_t d = ringVoxels;
+    return (x % d) + d * ((z % d) + d * y);
+}
+
+bool Terrain::isChunkColumnLoaded(int32_t x, int32_t z) const {
+    if (x < 0 || z < 0) return false;
+    const int32_t n = ringColumns;
+    const int32_t columnX = x / kChunkSize, columnZ = z / kChunkSize;
+    const size_t slot = size_t(columnX % n) + size_t(n) * size_t(columnZ % n);
+    if (slot >= columnSlots.size()) return false;
+    const ColumnSlot& s = columnSlots[slot];
+    return s.resident && s.x == columnX && s.z == columnZ;
+}
+
+bool Terrain::isCellValid(int32_t x, int32_t y, int32_t z) const {
+    if (!insideGrid(x, y, z)) return false;
+    return !streamed || isChunkColumnLoaded(x, z);
+}
+
+uint8_t Terrain::cellAt(int32_t x, int32_t y, int32_t z) const {
+    return isCellValid(x, y, z) ? voxels[size_t(cellIndex(x, y, z))] : 0;
+}
+
+uint8_t Terrain::rawCell(int32_t x, int32_t y, int32_t z) const {
+    if (streamed && !isChunkColumnLoaded(x, z)) return 0;
+    return voxels[size_t(cellIndex(x, y, z))];
+}
+
+glm::vec3 Terrain::voxelCenter(int32_t x, int32_t y, int32_t z) const {
+    return origin + (glm::vec3(float(x), float(y), float(z)) + 0.5f) * voxelSize;
+}
+
+namespace {
+
+// Floor of a cell coordinate, kept within a range an int holds; NaN lands far
+// outside every grid.
+int32_t cellCoordinate(float units) {
+    const float f = std::floor(units);
+    if (!(f > -1.0e9f)) return -1000000000;
+    if (f > 1.0e9f) return 1000000000;
+    return int32_t(f);
+}
+
+} // namespace
+
+glm::ivec3 Terrain::worldToCell(const glm::vec3& point) const {
+    const glm::vec3 q = (point - origin) / voxelSize;
+    return {cellCoordinate(q.x), cellCoordinate(q.y), cellCoordinate(q.z)};
+}
+
+// ---------------------------------------------------------------------------
+// Chunk layout
+// ---------------------------------------------------------------------------
+int32_t Terrain::chunkIndexOf(int32_t cx, int32_t cy, int32_t cz) const {
+    if (!streamed) return cx + chunksX * (cz + chunksZ * cy);
+    const int32_t n = ringColumns;
+    return (cx % n) + n * ((cz % n) + n * cy);
+}
+
+void Terrain::resetChunks() {
+    streamed = false;
+    glassIsStructural = true;
+    chunksX = (nx + kChunkSize - 1) / kChunkSize;
+    chunksY = (ny + kChunkSize - 1) / kChunkSize;
+    chunksZ = (nz + kChunkSize - 1) / kChunkSize;
+    // A generator that resized the grid by hand without the voxels would leave
+    // every read past the array's end: keep the array the grid's size.
+    const size_t cells = size_t(nx) * size_t(ny) * size_t(nz);
+    if (voxels.size() != cells) voxels.resize(cells, 0);
+
+    columnSlots.clear();
+    heightMap.clear();
+    marks.clear();
+    marks.shrink_to_fit();
+    ++layoutVersion;
+
+    chunks.clear();
+    chunks.resize(size_t(chunksX) * size_t(chunksY) * size_t(chunksZ));
+    const float side = float(kChunkSize) * voxelSize;
+    for (int32_t cy = 0; cy < chunksY; ++cy) {
+        for (int32_t cz = 0; cz < chunksZ; ++cz) {
+            for (int32_t cx = 0; cx < chunksX; ++cx) {
+                TerrainChunk& c = chunks[size_t(chunkIndexOf(cx, cy, cz))];
+                c.cx = cx;
+                c.cy = cy;
+                c.cz = cz;
+                c.boundsMin = origin + side * glm::vec3(float(cx), float(cy), float(cz));
+                c.boundsMax = c.boundsMin + glm::vec3(side);
+                c.meshDirty = true;
+                c.collisionDirty = true;
+            }
+        }
+    }
+    bodyTag = BodyTag{BodyKind::TerrainChunk, this};
+}
+
+void Terrain::clearChunks(Physics& physics) {
+    for (TerrainChunk& c : chunks) {
+        c.mesh.release();
+        physics.removeBody(c.bodyId);
+        c.bodyId = kInvalidBodyId;
+    }
+    chunks.clear();
+    chunksX = chunksY = chunksZ = 0;
+    rebuildCursor = 0;
+    // The ring's voxel array is far smaller than the streamed world's size: leave
+    // an empty grid rather than one whose reads would run past the array.
+    if (streamed) {
+        voxels.clear();
+        nx = ny = nz = 0;
+    }
+    streamed = false;
+}

@@ -1,0 +1,237 @@
+// Terrain: the world voxel grid of the running map.
+//
+// One material byte per 0.25 m voxel (0 empty, every other id solid), held as a
+// dense box (every fixed map) or as a ring of resident 32 x 32 columns around the
+// player (streamed maps). The grid is cut into 32^3-voxel chunks; each carries a
+// render mesh of its visible faces and one static physics body. Edits never
+// rebuild anything themselves: they mark chunks dirty, and the World's frame
+// update rebuilds a few of them per frame (`updateChunks`).
+//
+// The World owns exactly one Terrain for the whole run and reuses it for every
+// map: level reset -> clearChunks; generator sets the size and voxels ->
+// resetChunks; rebuildAllChunks; during play updateChunks(physics, 3, 10) per
+// frame; clearChunks at shut-down, before the physics system goes away. Chunk
+// bodies point their user data at `bodyTag`, so the Terrain must not move once
+// chunks exist (it is neither copied nor moved).
+//
+// Features live in one file each: Terrain.cpp (grid, layout, cell access),
+// terrain_chunks.cpp (rebuilds, bodies, drawing), terrain_mesher.cpp (chunk
+// faces), terrain_edits.cpp (queries and edits), terrain_colors.cpp (voxel
+// colours, noise), terrain_pieces.cpp (loose pieces, structure box) and
+// SupportAnalysis.cpp (structural support and support pillars).
+//
+// Main thread only, except where a function says otherwise.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "render/Mesh.h"
+#include "voxel/MeshVertex.h"
+#include "world/BodyTag.h"
+#include "world/Physics.h"
+
+class Renderer;
+class VoxelModel;
+
+constexpr int kChunkSize = 32;  // voxels along each side of a chunk
+
+// One 32^3 chunk of the grid. Fresh records have an empty mesh, no body, both
+// dirty flags set and zero bounds and coordinates.
+struct TerrainChunk {
+    Mesh mesh;                      // indexCount 0: nothing to draw
+    BodyId bodyId = kInvalidBodyId; // the chunk's static body, or none
+    bool meshDirty = true;          // faces or shading must be rebuilt
+    bool collisionDirty = true;     // the set of solid voxels changed: mesh and body
+    glm::vec3 boundsMin{0.0f};      // the chunk's box in the world (8 m cube)
+    glm::vec3 boundsMax{0.0f};
+    int32_t cx = 0, cy = 0, cz = 0; // chunk coordinates
+};
+
+// One voxel cut out of the terrain: its centre, its colour and the material it had.
+struct RemovedVoxel {
+    glm::vec3 position{0.0f};
+    glm::vec3 color{0.0f};
+    uint8_t material = 0;
+};
+
+// A lake dug by a map generator; the World turns it into water after the build.
+struct LakeSite {
+    float x = 0.0f, z = 0.0f;
+    float radius = 0.0f;
+};
+
+// A ring slot of a streamed map: which column it holds and whether that column
+// is resident and was changed by the player.
+struct ColumnSlot {
+    int32_t x = -1, z = -1;
+    bool resident = false;
+    bool modified = false;
+};
+
+// A group of voxels: grid coordinates in the order a search reached them.
+using VoxelList = std::vector<glm::ivec3>;
+
+// Paints a map document's elements into the terrain (through setMapVoxel).
+using MapElementPainter = std::function<void(class Terrain&)>;
+
+class Terrain {
+public:
+    Terrain();
+    ~Terrain() = default;
+    Terrain(const Terrain&) = delete;
+    Terrain& operator=(const Terrain&) = delete;
+
+    // ---- grid geometry and voxels -------------------------------------------
+    float voxelSize = 0.25f;
+    int32_t nx = 384, ny = 128, nz = 384;
+    glm::vec3 origin{-48.0f, -8.0f, -48.0f};
+    // Fixed mode: index x + nx*(z + nz*y), length nx*ny*nz. Streamed mode: the ring
+    // index (x mod d) + d*((z mod d) + d*y) with d = ringVoxels.
+    std::vector<uint8_t> voxels;
+
+    // Streamed-mode members (the streamed ring fills them; fixed maps leave them be).
+    bool streamed = false;
+    int32_t floorDepth = 0;   // voxels below y = 0; the city's street level
+    int32_t ringColumns = 1;  // n: columns per side of the resident ring
+    int32_t ringVoxels = 1;   // 32 n
+    std::vector<ColumnSlot> columnSlots;  // n * n, slot i + n*j holds column x = i, z = j (mod n)
+    std::vector<uint8_t> heightMap;       // ringVoxels^2: highest solid y + 1 per voxel column
+
+    // ---- chunks -------------------------------------------------------------
+    std::vector<TerrainChunk> chunks;
+    int32_t chunksX = 0, chunksY = 0, chunksZ = 0;
+    int32_t rebuildCursor = 0;  // where the cyclic scan of updateChunks starts
+    int32_t layoutVersion = 0;  // raised by every re-layout and every change of solidity
+    BodyTag bodyTag;            // what every chunk body's user data points at
+    // Headless runs (tests, tools, benchmarks) build meshes without a GL context:
+    // the index count is kept, nothing is sent to the GPU.
+    bool uploadMeshes = true;
+
+    // ---- structural settings ------------------------------------------------
+    bool glassIsStructural = true;
+    float loadCapacityFactor = 1.0f;
+    glm::vec3 peakLoadPoint{0.0f};  // world centre of the last analysis' highest load ratio
+
+    // ---- generated lakes ----------------------------------------------------
+    bool hasLakes = false;
+    std::vector<LakeSite> lakes;
+    float lakeLevel = 0.0f;
+
+    // ---- work areas of the piece searches -----------------------------------
+    std::vector<uint8_t> marks;
+    uint8_t markGeneration = 0;
+
+    // ---- cell access --------------------------------------------------------
+    // Sets the grid size and replaces the voxels with nx*ny*nz empty bytes.
+    void resize(int32_t sizeX, int32_t sizeY, int32_t sizeZ);
+    // Index of a voxel in `voxels`; no bounds check.
+    int32_t cellIndex(int32_t x, int32_t y, int32_t z) const;
+    // Streamed only: whether the ring slot of (x, z) is resident and holds that column.
+    bool isChunkColumnLoaded(int32_t x, int32_t z) const;
+    bool isCellValid(int32_t x, int32_t y, int32_t z) const;
+    // 0 outside the grid or in a column that is not resident.
+    uint8_t cellAt(int32_t x, int32_t y, int32_t z) const;
+    // Callers check bounds; a column that is not resident reads 0.
+    uint8_t rawCell(int32_t x, int32_t y, int32_t z) const;
+    glm::vec3 voxelCenter(int32_t x, int32_t y, int32_t z) const;
+    glm::vec3 voxelCenter(const glm::ivec3& v) const { return voxelCenter(v.x, v.y, v.z); }
+    glm::ivec3 worldToCell(const glm::vec3& point) const;
+
+    // ---- chunks (terrain_chunks.cpp, terrain_mesher.cpp) ---------------------
+    // Lays the chunk list out for the current fixed-mode grid. The caller has run
+    // clearChunks before (this does not release the list it replaces).
+    void resetChunks();
+    // Rebuilds mesh and body of every chunk, in index order. Meshes and shapes are
+    // made on `threads` worker threads (0: every core); bodies on this thread.
+    void rebuildAllChunks(Physics& physics, int threads = 0);
+    // Rebuilds mesh and body of every collision-dirty chunk.
+    void rebuildChangedChunks(Physics& physics, int threads = 0);
+    // Per-frame upkeep: at most collisionBudget full and meshBudget mesh-only rebuilds.
+    void updateChunks(Physics& physics, int collisionBudget, int meshBudget);
+    // Releases every mesh and body and empties the chunk list.
+    void clearChunks(Physics& physics);
+    // Empties both arrays, then appends the chunk's visible faces in world space.
+    // Thread-safe for concurrent calls while nothing writes the grid.
+    void buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, std::vector<uint32_t>& indices) const;
+    // Creates, reshapes or removes the chunk's static body.
+    void buildChunkBody(int chunkIndex, Physics& physics);
+    // The chunk's collision shape (empty for an all-empty chunk). Thread-safe like
+    // buildChunkMesh.
+    ShapeRef buildChunkShape(int chunkIndex) const;
+    // Hands a shape made by buildChunkShape to the chunk's body.
+    void applyChunkShape(int chunkIndex, const ShapeRef& shape, Physics& physics);
+    // Meshes the listed chunks on `threads` workers (0: every core) and calls
+    // `consume` for each, in list order, on the calling thread.
+    using ChunkMeshConsumer = std::function<void(int chunkIndex, const MeshData& mesh, const ShapeRef& shape)>;
+    void buildChunksParallel(const std::vector<int>& chunkIndices, bool withShapes, int threads,
+                             const ChunkMeshConsumer& consume) const;
+    // Submits the chunk meshes: the shadow pass within 45 m of `focus`, the lit
+    // pass culled by the frustum of `viewProj`.
+    void draw(Renderer& renderer, const glm::mat4& viewProj, bool shadowPass, const glm::vec3& focus) const;
+    // Index of chunk (cx, cy, cz) in `chunks` (ring-wrapped on streamed maps).
+    int32_t chunkIndexOf(int32_t cx, int32_t cy, int32_t cz) const;
+
+    // ---- queries (terrain_edits.cpp) -----------------------------------------
+    float groundBelow(const glm::vec3& point) const;
+    float heightAt(float x, float z) const;
+    glm::vec3 voxelColor(const glm::ivec3& v, uint8_t material) const;
+
+    // ---- edits (terrain_edits.cpp) -------------------------------------------
+    bool removeVoxel(const glm::ivec3& v);
+    void carveSphere(const glm::vec3& centre, float radius, std::vector<RemovedVoxel>& out);
+    // Cuts the listed voxels out into a new model with their colours; false (model
+    // emptied, centre untouched) for an empty list.
+    bool extractVoxels(const VoxelList& list, VoxelModel& model, glm::vec3& centre);
+    void markDirty(const glm::ivec3& v, bool solidityChanged);
+    void fillBox(int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t z0, int32_t z1, uint8_t material);
+    // Rebuilds a fixed map's voxels: bedrock, dirt and two layers of `groundMaterial`,
+    // then the painter's elements; marks only the chunks that changed. False on a
+    // streamed map (nothing changes).
+    bool applyMapDoc(uint8_t groundMaterial, const MapElementPainter& paintElements);
+    // Streamed only: recomputes one height-map entry.
+    void updateColumnHeight(int32_t x, int32_t z);
+
+    // ---- loose pieces and structure box (terrain_pieces.cpp) ----------------
+    void findLoosePieces(const VoxelList& damaged, int maxPieceSize, std::vector<VoxelList>& out);
+    bool structureBox(const VoxelList& voxels, int margin, glm::ivec3& min, glm::ivec3& max);
+
+    // ---- structural support (SupportAnalysis.cpp) -----------------------------
+    void findUnsupported(glm::ivec3& min, glm::ivec3& max, VoxelList& out, float* maxRatio);
+    bool copyBox(glm::ivec3& min, glm::ivec3& max, std::vector<uint8_t>& bytes) const;
+    int addSupportPillars(std::vector<glm::vec3>* outPoints, const std::vector<glm::vec3>& protectedPoints);
+
+    // Strides of the voxel array (fixed or ring layout).
+    int32_t rowStride() const { return streamed ? ringVoxels : nx; }
+    int32_t layerStride() const { return streamed ? ringVoxels * ringVoxels : nx * nz; }
+
+private:
+    bool insideGrid(int32_t x, int32_t y, int32_t z) const {
+        return x >= 0 && y >= 0 && z >= 0 && x < nx && y < ny && z < nz;
+    }
+    void rebuildChunkList(const std::vector<int>& chunkIndices, Physics& physics, int threads);
+    void uploadChunkMesh(TerrainChunk& chunk, const MeshData& mesh);
+    void prepareMarks();
+
+    MeshData meshScratch_;           // one pair of arrays serves every rebuild of a frame
+    std::vector<glm::ivec3> stack_;  // flood stack of the piece searches
+};
+
+// The voxel writer of map elements. Ignores voxels outside the grid and layer 0.
+// Without `mark` it only writes the byte (a map built from scratch); with it, it
+// skips non-resident columns and marks the chunks (the map editor's live edits).
+void setMapVoxel(Terrain& terrain, bool mark, int32_t x, int32_t y, int32_t z, uint8_t material);
+
+// Load-bearing materials: metal, concrete, brick, plaster, tile and glass.
+bool isStructuralMaterial(uint8_t material);
+
+// Whether a box lies wholly outside one of the six planes of a view-projection
+// matrix (conservative: a box near a frustum corner may count as inside).
+bool boxOutsideFrustum(const glm::mat4& viewProj, const glm::vec3& boxMin, const glm::vec3& boxMax);
+
+// Value noise in [0, 1] shared by the colours and the map generators.
+float valueNoise2D(float x, float z, int32_t seed);
+float valueNoise3D(float x, float y, float z, int32_t seed);
+float fbmNoise2D(float x, float z, int32_t seed, int octaves);

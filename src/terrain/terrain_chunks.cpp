@@ -1,0 +1,290 @@
+// Chunk upkeep: rebuilding meshes and static bodies from the dirty flags, the
+// parallel full rebuild of a new map, and drawing the chunk meshes.
+//
+// Full rebuilds mesh chunks and build their collision shapes on worker threads;
+// results are handed back in list order to the calling thread, which uploads the
+// meshes and creates the bodies, so a parallel rebuild equals a serial one.
+#include "terrain/Terrain.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "render/Renderer.h"
+#include "world/PhysicsWake.h"
+#include "world/VoxelShape.h"
+
+namespace {
+
+constexpr float kShadowRadius = 45.0f;     // metres around the shadow focus
+constexpr float kWakeMargin = 0.5f;        // metres around a rebuilt chunk
+constexpr int kCursorStep = 7;             // chunks the upkeep scan moves per call
+constexpr size_t kMinWindow = 64;          // finished chunks that may wait for the consumer
+constexpr size_t kResultsPerWorker = 16;
+
+// Every core but the calling thread's, which uploads and makes the bodies.
+int workerCount(int requested, size_t jobs) {
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int n = requested > 0 ? requested : std::max(cores - 1, 1);
+    return int(std::min<size_t>(size_t(n), jobs));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Shapes and bodies
+// ---------------------------------------------------------------------------
+ShapeRef Terrain::buildChunkShape(int chunkIndex) const {
+    if (chunkIndex < 0 || size_t(chunkIndex) >= chunks.size()) return nullptr;
+    const TerrainChunk& c = chunks[size_t(chunkIndex)];
+    const int32_t x0 = c.cx * kChunkSize, y0 = c.cy * kChunkSize, z0 = c.cz * kChunkSize;
+    if (x0 >= nx || y0 >= ny || z0 >= nz) return nullptr;
+    if (streamed && !isChunkColumnLoaded(x0, z0)) return nullptr;
+
+    const int countX = std::min(kChunkSize, nx - x0);
+    const int countY = std::min(kChunkSize, ny - y0);
+    const int countZ = std::min(kChunkSize, nz - z0);
+    const int32_t rows = rowStride(), layers = layerStride();
+    const uint8_t* first = &voxels[size_t(cellIndex(x0, y0, z0))];
+    if (countX == kChunkSize && countY == kChunkSize && countZ == kChunkSize) {
+        const VoxelGridView view = VoxelGridView::ofTerrainBlock(first, rows, layers / rows, 0, 0, 0, kChunkSize,
+                                                                 kChunkSize, kChunkSize, voxelSize);
+        return buildVoxelShape(view, false, kNoBoxLimit);
+    }
+    // A chunk past the grid's end: its missing part reads empty, and the shape
+    // keeps the full chunk's frame, so the body sits at the chunk's middle.
+    thread_local std::vector<uint8_t> block;
+    block.assign(size_t(kChunkSize) * kChunkSize * kChunkSize, 0);
+    for (int y = 0; y < countY; ++y)
+        for (int z = 0; z < countZ; ++z)
+            std::memcpy(&block[size_t(kChunkSize) * (z + kChunkSize * y)], first + size_t(layers) * y + size_t(rows) * z,
+                        size_t(countX));
+    const VoxelGridView view = VoxelGridView::ofTerrainBlock(block.data(), kChunkSize, kChunkSize, 0, 0, 0, kChunkSize,
+                                                             kChunkSize, kChunkSize, voxelSize);
+    return buildVoxelShape(view, false, kNoBoxLimit);
+}
+
+void Terrain::applyChunkShape(int chunkIndex, const ShapeRef& shape, Physics& physics) {
+    if (chunkIndex < 0 || size_t(chunkIndex) >= chunks.size()) return;
+    TerrainChunk& c = chunks[size_t(chunkIndex)];
+    // A body that went with an earlier physics world counts as none.
+    if (c.bodyId != kInvalidBodyId && !physics.isValid(c.bodyId)) c.bodyId = kInvalidBodyId;
+
+    if (shape && c.bodyId == kInvalidBodyId) {
+        BodySpec spec;
+        spec.position = (c.boundsMin + c.boundsMax) * 0.5f;
+        spec.motionType = Motion::Static;
+        spec.layer = Layers::NON_MOVING;
+        spec.mass = 0.0f;
+        spec.friction = 0.8f;
+        spec.restitution = 0.1f;
+        spec.linearDamping = 0.05f;
+        spec.angularDamping = 0.1f;
+        spec.userData = tagUserData(&bodyTag);
+        spec.shape = shape;
+        c.bodyId = physics.createBody(spec);
+    } else if (shape) {
+        physics.setShape(c.bodyId, shape, false, false);
+    } else if (c.bodyId != kInvalidBodyId) {
+        physics.removeBody(c.bodyId);
+        c.bodyId = kInvalidBodyId;
+    }
+    activateBodiesInBox(physics, c.boundsMin - glm::vec3(kWakeMargin), c.boundsMax + glm::vec3(kWakeMargin));
+}
+
+void Terrain::buildChunkBody(int chunkIndex, Physics& physics) {
+    applyChunkShape(chunkIndex, buildChunkShape(chunkIndex), physics);
+}
+
+void Terrain::uploadChunkMesh(TerrainChunk& chunk, const MeshData& mesh) {
+    if (!uploadMeshes) {
+        chunk.mesh.indexCount = uint32_t(mesh.indices.size());
+        chunk.mesh.byteSize = mesh.vertices.size() * sizeof(MeshVertex) + mesh.indices.size() * sizeof(uint32_t);
+        return;
+    }
+    // All-air chunks keep no GL objects at all.
+    if (mesh.indices.empty()) {
+        chunk.mesh.release();
+        return;
+    }
+    chunk.mesh.upload(mesh.vertices, mesh.indices);
+}
+
+// ---------------------------------------------------------------------------
+// Rebuilds
+// ---------------------------------------------------------------------------
+void Terrain::buildChunksParallel(const std::vector<int>& chunkIndices, bool withShapes, int threads,
+                                  const ChunkMeshConsumer& consume) const {
+    const size_t jobs = chunkIndices.size();
+    if (jobs == 0) return;
+    const int workers = workerCount(threads, jobs);
+
+    struct Result {
+        MeshData mesh;
+        ShapeRef shape;
+        bool ready = false;
+    };
+    const size_t window = std::max(kMinWindow, size_t(workers) * kResultsPerWorker);
+    std::vector<Result> results(workers > 1 ? window : 1);
+    std::mutex mutex;
+    std::condition_variable readyCv, spaceCv;
+    size_t next = 0, consumed = 0;
+
+    auto build = [&](size_t job, Result& r) {
+        buildChunkMesh(chunkIndices[job], r.mesh.vertices, r.mesh.indices);
+        r.shape = withShapes ? buildChunkShape(chunkIndices[job]) : nullptr;
+    };
+    auto work = [&] {
+        for (;;) {
+            size_t job = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                spaceCv.wait(lock, [&] { return next >= jobs || next < consumed + window; });
+                if (next >= jobs) return;
+                job = next++;
+            }
+            Result& r = results[job % window];
+            build(job, r);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                r.ready = true;
+            }
+            readyCv.notify_one();  // only the consumer waits here
+        }
+    };
+
+    std::vector<std::thread> pool;
+    if (workers > 1) {
+        pool.reserve(size_t(workers));
+        for (int i = 0; i < workers; ++i) {
+            try {
+                pool.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // fewer threads than asked; the ones started do the work
+            }
+        }
+    }
+    if (pool.empty()) {
+        Result& r = results[0];
+        for (size_t job = 0; job < jobs; ++job) {
+            build(job, r);
+            consume(chunkIndices[job], r.mesh, r.shape);
+            r.shape.reset();
+        }
+        return;
+    }
+
+    for (size_t job = 0; job < jobs; ++job) {
+        Result& r = results[job % window];
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            readyCv.wait(lock, [&] { return r.ready; });
+        }
+        consume(chunkIndices[job], r.mesh, r.shape);
+        r.shape.reset();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            r.ready = false;
+            ++consumed;
+        }
+        spaceCv.notify_all();
+    }
+    for (std::thread& t : pool) t.join();
+}
+
+void Terrain::rebuildChunkList(const std::vector<int>& chunkIndices, Physics& physics, int threads) {
+    buildChunksParallel(chunkIndices, true, threads, [&](int index, const MeshData& mesh, const ShapeRef& shape) {
+        TerrainChunk& c = chunks[size_t(index)];
+        uploadChunkMesh(c, mesh);
+        applyChunkShape(index, shape, physics);
+        c.meshDirty = false;
+        c.collisionDirty = false;
+    });
+}
+
+void Terrain::rebuildAllChunks(Physics& physics, int threads) {
+    std::vector<int> all(chunks.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+    rebuildChunkList(all, physics, threads);
+}
+
+void Terrain::rebuildChangedChunks(Physics& physics, int threads) {
+    std::vector<int> changed;
+    for (size_t i = 0; i < chunks.size(); ++i)
+        if (chunks[i].collisionDirty) changed.push_back(int(i));
+    rebuildChunkList(changed, physics, threads);
+}
+
+void Terrain::updateChunks(Physics& physics, int collisionBudget, int meshBudget) {
+    const int n = int(chunks.size());
+    int rebuilt = 0, remeshed = 0;
+    for (int k = 0; k < n; ++k) {
+        if (rebuilt >= collisionBudget && remeshed >= meshBudget) break;
+        const int index = int((int64_t(rebuildCursor) + k) % n);
+        TerrainChunk& c = chunks[size_t(index)];
+        if (c.collisionDirty) {
+            if (rebuilt >= collisionBudget) continue;
+            buildChunkMesh(index, meshScratch_.vertices, meshScratch_.indices);
+            uploadChunkMesh(c, meshScratch_);
+            buildChunkBody(index, physics);
+            c.meshDirty = false;
+            c.collisionDirty = false;
+            ++rebuilt;
+        } else if (c.meshDirty) {
+            if (remeshed >= meshBudget) continue;
+            buildChunkMesh(index, meshScratch_.vertices, meshScratch_.indices);
+            uploadChunkMesh(c, meshScratch_);
+            c.meshDirty = false;
+            ++remeshed;
+        }
+    }
+    rebuildCursor = (rebuildCursor + kCursorStep) % std::max(n, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------
+bool boxOutsideFrustum(const glm::mat4& viewProj, const glm::vec3& boxMin, const glm::vec3& boxMax) {
+    // Planes r3 +- r0, r3 +- r1, r3 +- r2 from the rows of the matrix, unnormalised;
+    // each is tested at the box corner farthest along its normal.
+    const glm::vec4 r0(viewProj[0][0], viewProj[1][0], viewProj[2][0], viewProj[3][0]);
+    const glm::vec4 r1(viewProj[0][1], viewProj[1][1], viewProj[2][1], viewProj[3][1]);
+    const glm::vec4 r2(viewProj[0][2], viewProj[1][2], viewProj[2][2], viewProj[3][2]);
+    const glm::vec4 r3(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
+    const glm::vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (const glm::vec4& p : planes) {
+        const glm::vec3 corner(p.x >= 0.0f ? boxMax.x : boxMin.x, p.y >= 0.0f ? boxMax.y : boxMin.y,
+                               p.z >= 0.0f ? boxMax.z : boxMin.z);
+        if (p.x * corner.x + p.y * corner.y + p.z * corner.z + p.w < 0.0f) return true;
+    }
+    return false;
+}
+
+void Terrain::draw(Renderer& renderer, const glm::mat4& viewProj, bool shadowPass, const glm::vec3& focus) const {
+    const glm::mat4 identity(1.0f);
+    if (shadowPass) {
+        for (const TerrainChunk& c : chunks) {
+            if (c.mesh.indexCount == 0 || c.mesh.vao == 0) continue;
+            const glm::vec3 mid = (c.boundsMin + c.boundsMax) * 0.5f;
+            const float dx = mid.x - focus.x, dz = mid.z - focus.z;
+            if (dx * dx + dz * dz <= kShadowRadius * kShadowRadius) renderer.drawMesh(c.mesh, identity);
+        }
+        return;
+    }
+
+    for (const TerrainChunk& c : chunks) {
+        if (c.mesh.indexCount == 0 || c.mesh.vao == 0) continue;
+        if (!boxOutsideFrustum(viewProj, c.boundsMin, c.boundsMax)) {
+            renderer.drawMesh(c.mesh, identity);
+            continue;
+        }
+        // The replay keeps the whole terrain, so a later camera can look anywhere.
+        if (renderer.capture == nullptr) continue;
+        renderer.capture->recordOnly = true;
+        renderer.drawMesh(c.mesh, identity);
+        renderer.capture->recordOnly = false;
+    }
+}

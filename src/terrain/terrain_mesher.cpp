@@ -1,0 +1,201 @@
+// Chunk meshes: one quad per visible voxel face, in world coordinates, with
+// per-corner ambient occlusion read from the whole grid (so chunk borders show
+// no seams) and the voxel's procedural colour.
+//
+// The bottom of the world is never drawn; faces toward the grid's sides and top
+// are. Corner order and the quad split follow the model mesher: the positive face
+// takes its corners (0,0), (1,0), (1,1), (0,1) in its plane, the negative face the
+// reverse, and the quad is cut along the diagonal whose corners are brighter
+// together, so occlusion gradients do not crease.
+#include "terrain/Terrain.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kPad = kChunkSize + 2;  // the chunk with a one-voxel border
+constexpr int kPadCells = kPad * kPad * kPad;
+
+// The terrain's own brightness per occlusion level: trunc({0.45, 0.64, 0.83, 1} * 255).
+constexpr uint8_t kTerrainAo[4] = {114, 163, 211, 255};
+
+// Corner offsets (du, dv) per side: index 0 the negative face, 1 the positive one.
+constexpr int kCornerDu[2][4] = {{0, 1, 1, 0}, {0, 1, 1, 0}};
+constexpr int kCornerDv[2][4] = {{1, 1, 0, 0}, {0, 0, 1, 1}};
+
+constexpr uint8_t kBitCount[64] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 1, 2, 2, 3, 2, 3, 3, 4,
+                                   2, 3, 3, 4, 3, 4, 4, 5, 1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5,
+                                   2, 3, 3, 4, 3, 4, 4, 5, 3, 4, 4, 5, 4, 5, 5, 6};
+
+// Solid flags of the chunk and its border, x fastest, then z, then y. Below the
+// world counts as solid (no bottom faces, occluding); beyond the grid's sides and
+// top, and in columns that are not resident, as empty. Kept per thread.
+struct PaddedChunk {
+    uint8_t solid[kPadCells];
+    uint8_t faceMask[kChunkSize * kChunkSize * kChunkSize];
+};
+
+uint8_t* padRow(PaddedChunk& p, int py, int pz) { return &p.solid[kPad * (pz + kPad * py)]; }
+
+uint8_t borderCell(const Terrain& t, int32_t x, int32_t y, int32_t z) {
+    if (y < 0) return 1;
+    if (x < 0 || z < 0 || x >= t.nx || z >= t.nz || y >= t.ny) return 0;
+    return t.rawCell(x, y, z) != 0;
+}
+
+// Fills the padded flags; false when the chunk holds no solid voxel.
+bool fillPadded(const Terrain& t, const TerrainChunk& c, PaddedChunk& p) {
+    const int32_t x0 = c.cx * kChunkSize, y0 = c.cy * kChunkSize, z0 = c.cz * kChunkSize;
+    const int32_t insideX = std::clamp(t.nx - x0, 0, kChunkSize);
+    bool any = false;
+    for (int py = 0; py < kPad; ++py) {
+        const int32_t gy = y0 + py - 1;
+        for (int pz = 0; pz < kPad; ++pz) {
+            const int32_t gz = z0 + pz - 1;
+            uint8_t* row = padRow(p, py, pz);
+            if (gy < 0) {
+                std::memset(row, 1, kPad);
+                continue;
+            }
+            if (gy >= t.ny || gz < 0 || gz >= t.nz) {
+                std::memset(row, 0, kPad);
+                continue;
+            }
+            row[0] = borderCell(t, x0 - 1, gy, gz);
+            row[kPad - 1] = borderCell(t, x0 + kChunkSize, gy, gz);
+            std::memset(row + 1, 0, kChunkSize);
+            // Border rows in z belong to the neighbouring column, which may be absent.
+            if (insideX == 0 || (t.streamed && !t.isChunkColumnLoaded(x0, gz))) continue;
+            const uint8_t* src = &t.voxels[size_t(t.cellIndex(x0, gy, gz))];
+            uint8_t seen = 0;
+            for (int i = 0; i < insideX; ++i) {
+                const uint8_t s = src[i] != 0;
+                row[1 + i] = s;
+                seen |= s;
+            }
+            // Border rows belong to neighbours; only the chunk's own voxels count.
+            if (py >= 1 && py <= kChunkSize && pz >= 1 && pz <= kChunkSize && seen) any = true;
+        }
+    }
+    return any;
+}
+
+} // namespace
+
+void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, std::vector<uint32_t>& indices) const {
+    vertices.clear();
+    indices.clear();
+    if (chunkIndex < 0 || size_t(chunkIndex) >= chunks.size()) return;
+    const TerrainChunk& chunk = chunks[size_t(chunkIndex)];
+    thread_local PaddedChunk pad;
+    if (!fillPadded(*this, chunk, pad)) return;
+
+    const int32_t x0 = chunk.cx * kChunkSize, y0 = chunk.cy * kChunkSize, z0 = chunk.cz * kChunkSize;
+    const int countX = std::clamp(nx - x0, 0, kChunkSize);
+    const int countY = std::clamp(ny - y0, 0, kChunkSize);
+    const int countZ = std::clamp(nz - z0, 0, kChunkSize);
+    // Neighbour strides per axis a = 0 (x), 1 (y), 2 (z) in the padded block.
+    const int st[3] = {1, kPad * kPad, kPad};
+    const uint8_t* solid = pad.solid;
+
+    // First pass: the exposed faces of every voxel (bit 2a + side), so the arrays
+    // are sized once and buried voxels cost one test in the second pass.
+    size_t faces = 0;
+    for (int y = 0; y < countY; ++y) {
+        for (int z = 0; z < countZ; ++z) {
+            const uint8_t* p = solid + (1 + st[2] * (z + 1) + st[1] * (y + 1));
+            uint8_t* masks = &pad.faceMask[kChunkSize * (z + kChunkSize * y)];
+            for (int x = 0; x < countX; ++x, ++p) {
+                const unsigned mask = (unsigned(p[-1] ^ 1) | unsigned(p[1] ^ 1) << 1 | unsigned(p[-st[1]] ^ 1) << 2 |
+                                       unsigned(p[st[1]] ^ 1) << 3 | unsigned(p[-st[2]] ^ 1) << 4 |
+                                       unsigned(p[st[2]] ^ 1) << 5) & (*p ? 0x3Fu : 0u);
+                masks[x] = uint8_t(mask);
+                faces += kBitCount[mask];
+            }
+        }
+    }
+    if (faces == 0) return;
+    vertices.resize(faces * 4);
+    indices.resize(faces * 6);
+    MeshVertex* vOut = vertices.data();
+    uint32_t* iOut = indices.data();
+    uint32_t base = 0;
+
+    // Corner coordinates origin + voxelSize * (voxel + e), per axis, once.
+    float coord[3][kChunkSize + 1];
+    const int32_t first[3] = {x0, y0, z0};
+    for (int a = 0; a < 3; ++a)
+        for (int i = 0; i <= kChunkSize; ++i) coord[a][i] = origin[a] + voxelSize * float(first[a] + i);
+
+    for (int y = 0; y < countY; ++y) {
+        for (int z = 0; z < countZ; ++z) {
+            const uint8_t* masks = &pad.faceMask[kChunkSize * (z + kChunkSize * y)];
+            const int rowBase = 1 + st[2] * (z + 1) + st[1] * (y + 1);
+            const size_t gridRow = size_t(cellIndex(x0, y0 + y, z0 + z));
+            for (int x = 0; x < countX; ++x) {
+                unsigned mask = masks[x];
+                if (mask == 0) continue;
+                const int local[3] = {x, y, z};
+                const int p = rowBase + x;
+                const uint8_t material = voxels[gridRow + size_t(x)];
+                const glm::vec3 colour =
+                    glm::clamp(voxelColor(glm::ivec3(x0 + x, y0 + y, z0 + z), material), glm::vec3(0.0f), glm::vec3(1.0f));
+                const uint8_t rgb[3] = {uint8_t(colour.r * 255.0f), uint8_t(colour.g * 255.0f), uint8_t(colour.b * 255.0f)};
+
+                // Bits in ascending order give the faces as -x, +x, -y, +y, -z, +z.
+                for (; mask != 0; mask &= mask - 1) {
+                    const int dir = __builtin_ctz(mask);
+                    const int a = dir >> 1, side = dir & 1;
+                    const int u = (a + 1) % 3, v = (a + 2) % 3;
+                    const int n = p + (side ? st[a] : -st[a]);
+                    const int su = st[u], sv = st[v];
+                    const int uNeg = solid[n - su], uPos = solid[n + su];
+                    const int vNeg = solid[n - sv], vPos = solid[n + sv];
+                    const int cNN = solid[n - su - sv], cPN = solid[n + su - sv];
+                    const int cNP = solid[n - su + sv], cPP = solid[n + su + sv];
+
+                    int level[4];
+                    for (int c = 0; c < 4; ++c) {
+                        const int du = kCornerDu[side][c], dv = kCornerDv[side][c];
+                        const int s1 = du ? uPos : uNeg;
+                        const int s2 = dv ? vPos : vNeg;
+                        const int cc = du ? (dv ? cPP : cPN) : (dv ? cNP : cNN);
+                        level[c] = (s1 && s2) ? 0 : 3 - s1 - s2 - cc;
+                    }
+
+                    for (int c = 0; c < 4; ++c) {
+                        int corner[3];
+                        corner[a] = local[a] + side;
+                        corner[u] = local[u] + kCornerDu[side][c];
+                        corner[v] = local[v] + kCornerDv[side][c];
+                        MeshVertex& out = vOut[c];
+                        out.pos[0] = coord[0][corner[0]];
+                        out.pos[1] = coord[1][corner[1]];
+                        out.pos[2] = coord[2][corner[2]];
+                        out.normal[0] = 0;
+                        out.normal[1] = 0;
+                        out.normal[2] = 0;
+                        out.normal[a] = int8_t(side ? 127 : -127);
+                        out.pad = 0;
+                        out.color[0] = rgb[0];
+                        out.color[1] = rgb[1];
+                        out.color[2] = rgb[2];
+                        out.ao = kTerrainAo[level[c]];
+                    }
+                    vOut += 4;
+
+                    if (level[0] + level[2] < level[1] + level[3]) {
+                        iOut[0] = base + 1; iOut[1] = base + 2; iOut[2] = base + 3;
+                        iOut[3] = base + 1; iOut[4] = base + 3; iOut[5] = base;
+                    } else {
+                        iOut[0] = base; iOut[1] = base + 1; iOut[2] = base + 2;
+                        iOut[3] = base; iOut[4] = base + 2; iOut[5] = base + 3;
+                    }
+                    iOut += 6;
+                    base += 4;
+                }
+            }
+        }
+    }
+}

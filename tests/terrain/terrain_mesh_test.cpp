@@ -1,0 +1,246 @@
+// Chunk meshes on small hand-built terrains: which faces are drawn, their
+// winding, corner shading and quad split, and that a parallel full build equals
+// a serial one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "terrain_fixture.h"
+#include "world/VoxelShape.h"
+
+using namespace terraintest;
+
+namespace {
+
+struct Faces {
+    int total = 0;
+    int perDir[6] = {};  // -x, +x, -y, +y, -z, +z
+};
+
+Faces countFaces(const Terrain& t) {
+    Faces f;
+    std::vector<MeshVertex> v;
+    std::vector<uint32_t> i;
+    for (size_t c = 0; c < t.chunks.size(); ++c) {
+        t.buildChunkMesh(int(c), v, i);
+        EXPECT_EQ(i.size(), v.size() / 4 * 6);
+        for (size_t q = 0; q < v.size(); q += 4) {
+            const MeshVertex& m = v[q];
+            for (int a = 0; a < 3; ++a)
+                if (m.normal[a] != 0) ++f.perDir[2 * a + (m.normal[a] > 0 ? 1 : 0)];
+            ++f.total;
+        }
+    }
+    return f;
+}
+
+// The vertex of a face with the given normal axis/sign at a world corner.
+const MeshVertex* findCorner(const std::vector<MeshVertex>& v, int axis, int sign, const glm::vec3& at) {
+    for (const MeshVertex& m : v) {
+        if (m.normal[axis] != sign * 127) continue;
+        if (std::fabs(m.pos[0] - at.x) < 1e-4f && std::fabs(m.pos[1] - at.y) < 1e-4f && std::fabs(m.pos[2] - at.z) < 1e-4f)
+            return &m;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(TerrainMesh, FaceCountsOfSmallTerrains) {
+    struct Case {
+        const char* what;
+        std::vector<glm::ivec3> solid;
+        int faces;
+        int bottomFaces;
+    };
+    const Case cases[] = {
+        {"a voxel on the floor shows no bottom face", {{10, 0, 10}}, 5, 0},
+        {"a floating voxel shows six", {{10, 5, 10}}, 6, 1},
+        {"two voxels side by side share no face", {{10, 5, 10}, {11, 5, 10}}, 10, 2},
+        {"neighbours across a chunk border share no face", {{31, 5, 10}, {32, 5, 10}}, 10, 2},
+        {"neighbours across a vertical chunk border", {{10, 31, 10}, {10, 32, 10}}, 10, 1},
+        {"grid sides and the top layer show outward faces", {{0, 47, 0}, {63, 47, 63}}, 12, 2},
+    };
+    for (const Case& c : cases) {
+        Terrain t;
+        makeGrid(t, 64, 48, 64);
+        for (const glm::ivec3& v : c.solid) set(t, v.x, v.y, v.z, MatStone);
+        const Faces f = countFaces(t);
+        EXPECT_EQ(f.total, c.faces) << c.what;
+        EXPECT_EQ(f.perDir[2], c.bottomFaces) << c.what;
+    }
+}
+
+TEST(TerrainMesh, FacesWindCounterClockwiseSeenFromOutsideAndSitInWorldSpace) {
+    Terrain t;
+    makeGrid(t, 32, 32, 32, glm::vec3(-4.0f, -2.0f, 1.0f));
+    set(t, 5, 6, 7, MatConcrete);
+    std::vector<MeshVertex> v;
+    std::vector<uint32_t> i;
+    t.buildChunkMesh(0, v, i);
+    ASSERT_EQ(v.size(), 24u);
+    for (size_t tri = 0; tri < i.size(); tri += 3) {
+        const glm::vec3 a(v[i[tri]].pos[0], v[i[tri]].pos[1], v[i[tri]].pos[2]);
+        const glm::vec3 b(v[i[tri + 1]].pos[0], v[i[tri + 1]].pos[1], v[i[tri + 1]].pos[2]);
+        const glm::vec3 c(v[i[tri + 2]].pos[0], v[i[tri + 2]].pos[1], v[i[tri + 2]].pos[2]);
+        const glm::vec3 n(v[i[tri]].normal[0], v[i[tri]].normal[1], v[i[tri]].normal[2]);
+        EXPECT_GT(glm::dot(glm::cross(b - a, c - a), n), 0.0f) << "triangle " << tri / 3;
+    }
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const MeshVertex& m : v) {
+        lo = glm::min(lo, glm::vec3(m.pos[0], m.pos[1], m.pos[2]));
+        hi = glm::max(hi, glm::vec3(m.pos[0], m.pos[1], m.pos[2]));
+        EXPECT_EQ(m.pad, 0);
+    }
+    EXPECT_EQ(lo, t.origin + 0.25f * glm::vec3(5, 6, 7));
+    EXPECT_EQ(hi, t.origin + 0.25f * glm::vec3(6, 7, 8));
+    // Colour: the voxel's procedural colour, truncated to bytes.
+    const glm::vec3 colour = t.voxelColor({5, 6, 7}, MatConcrete);
+    EXPECT_EQ(v[0].color[0], uint8_t(colour.r * 255.0f));
+    EXPECT_EQ(v[0].color[2], uint8_t(colour.b * 255.0f));
+}
+
+TEST(TerrainMesh, CornerShadingFollowsTheTerrainTable) {
+    // The top face of the voxel (5, 1, 5); its in-plane axes are u = z, v = x.
+    auto topCorner = [](const Terrain& t, int x, int z) {
+        std::vector<MeshVertex> v;
+        std::vector<uint32_t> i;
+        t.buildChunkMesh(0, v, i);
+        const MeshVertex* m = findCorner(v, 1, 1, glm::vec3(x * 0.25f, 2 * 0.25f, z * 0.25f));
+        return m ? int(m->ao) : -1;
+    };
+    {
+        Terrain t;
+        makeGrid(t, 16, 16, 16);
+        set(t, 5, 1, 5, MatStone);
+        EXPECT_EQ(topCorner(t, 5, 5), 255) << "fully open";
+        set(t, 5, 2, 4, MatStone);  // side along -z
+        set(t, 4, 2, 5, MatStone);  // side along -x; the corner cell (4, 2, 4) stays open
+        EXPECT_EQ(topCorner(t, 5, 5), 114) << "two sides occlude";
+        set(t, 4, 2, 5, 0);
+        EXPECT_EQ(topCorner(t, 5, 5), 211) << "one side";
+        set(t, 4, 2, 4, MatStone);
+        EXPECT_EQ(topCorner(t, 5, 5), 163) << "one side and the corner";
+    }
+    {
+        // Below the world counts as occluding: a floor voxel's side faces are
+        // darker at their lower corners.
+        Terrain t;
+        makeGrid(t, 16, 16, 16);
+        set(t, 5, 0, 5, MatStone);
+        std::vector<MeshVertex> v;
+        std::vector<uint32_t> i;
+        t.buildChunkMesh(0, v, i);
+        const MeshVertex* low = findCorner(v, 0, -1, glm::vec3(5 * 0.25f, 0.0f, 5 * 0.25f));
+        const MeshVertex* high = findCorner(v, 0, -1, glm::vec3(5 * 0.25f, 0.25f, 5 * 0.25f));
+        ASSERT_TRUE(low && high);
+        EXPECT_EQ(low->ao, 163);  // side below and corner below both occlude
+        EXPECT_EQ(high->ao, 255);
+    }
+}
+
+TEST(TerrainMesh, QuadIsSplitAlongTheBrighterDiagonal) {
+    // Corner cells alone: levels 3/2 by corner. Corners in order (x, z) = (5, 5),
+    // (5, 6), (6, 6), (6, 5).
+    struct Case {
+        glm::ivec3 shade[2];
+        uint32_t indices[6];
+    };
+    const Case cases[] = {
+        {{{4, 2, 6}, {6, 2, 4}}, {0, 1, 2, 0, 2, 3}},  // levels (3, 2, 3, 2): the 0-2 diagonal
+        {{{4, 2, 4}, {6, 2, 6}}, {1, 2, 3, 1, 3, 0}},  // levels (2, 3, 2, 3): the 1-3 diagonal
+    };
+    for (const Case& c : cases) {
+        Terrain t;
+        makeGrid(t, 16, 16, 16);
+        set(t, 5, 1, 5, MatStone);
+        for (const glm::ivec3& s : c.shade) set(t, s.x, s.y, s.z, MatStone);
+        std::vector<MeshVertex> v;
+        std::vector<uint32_t> i;
+        t.buildChunkMesh(0, v, i);
+        // The top face of the voxel: the quad whose first corner is (5, 2, 5) facing +y.
+        size_t quad = v.size();
+        for (size_t q = 0; q < v.size(); q += 4)
+            if (v[q].normal[1] == 127 && std::fabs(v[q].pos[1] - 0.5f) < 1e-4f && std::fabs(v[q].pos[0] - 1.25f) < 1e-4f &&
+                std::fabs(v[q].pos[2] - 1.25f) < 1e-4f)
+                quad = q;
+        ASSERT_LT(quad, v.size());
+        const uint32_t b = uint32_t(quad);
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(i[quad / 4 * 6 + size_t(k)], b + c.indices[k]);
+    }
+}
+
+TEST(TerrainMesh, AFaceTowardAColumnThatIsNotResidentIsDrawn) {
+    Terrain t;
+    t.uploadMeshes = false;
+    t.streamed = true;
+    t.nx = t.nz = 64;
+    t.ny = 32;
+    t.ringColumns = 2;
+    t.ringVoxels = 64;
+    t.voxels.assign(size_t(32) * 64 * 64, MatStone);  // both columns full of stone
+    t.columnSlots.assign(4, ColumnSlot{});
+    t.columnSlots[0] = ColumnSlot{0, 0, true, false};  // only column (0, 0) is resident
+    t.chunksX = t.chunksZ = 2;
+    t.chunksY = 1;
+    t.chunks.resize(4);
+    t.chunks[1].cx = 1;  // ring slots of the other three columns
+    t.chunks[2].cz = 1;
+    t.chunks[3].cx = 1;
+    t.chunks[3].cz = 1;
+    const Faces f = countFaces(t);
+    // The resident 32 x 32 x 32 block shows its top and the two sides toward the
+    // missing columns (its -x and -z sides are the world's border).
+    EXPECT_EQ(f.perDir[3], 32 * 32);
+    EXPECT_EQ(f.perDir[1], 32 * 32);
+    EXPECT_EQ(f.perDir[5], 32 * 32);
+    EXPECT_EQ(f.perDir[0], 32 * 32);
+    EXPECT_EQ(f.perDir[2], 0);
+}
+
+TEST(TerrainMesh, ParallelBuildEqualsSerialBuild) {
+    Terrain t;
+    makeGrid(t, 96, 64, 96);
+    // Rolling ground with caves and a few buildings: every face rule in play.
+    for (int z = 0; z < 96; ++z)
+        for (int x = 0; x < 96; ++x) {
+            const int h = 20 + int(10.0f * valueNoise2D(x * 0.07f, z * 0.07f, 9));
+            for (int y = 0; y < h; ++y) set(t, x, y, z, y + 1 == h ? MatGrass : (y < 3 ? MatBedrock : MatDirt));
+        }
+    for (int i = 0; i < 2000; ++i) {
+        const int x = (i * 37) % 96, y = (i * 11) % 40, z = (i * 53) % 96;
+        set(t, x, y, z, (i % 3) ? 0 : MatBrick);
+    }
+    std::vector<int> all(t.chunks.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+
+    std::vector<MeshData> serial(all.size()), parallel(all.size());
+    std::vector<int> serialBoxes(all.size()), parallelBoxes(all.size());
+    std::vector<int> order;
+    t.buildChunksParallel(all, true, 1, [&](int c, const MeshData& m, const ShapeRef& s) {
+        serial[size_t(c)] = m;
+        serialBoxes[size_t(c)] = s ? shapeBoxCount(s) : 0;
+    });
+    t.buildChunksParallel(all, true, 8, [&](int c, const MeshData& m, const ShapeRef& s) {
+        order.push_back(c);
+        parallel[size_t(c)] = m;
+        parallelBoxes[size_t(c)] = s ? shapeBoxCount(s) : 0;
+    });
+    EXPECT_EQ(order, all) << "results come back in list order";
+    size_t nonEmpty = 0;
+    for (size_t c = 0; c < all.size(); ++c) {
+        ASSERT_EQ(serial[c].vertices.size(), parallel[c].vertices.size()) << "chunk " << c;
+        EXPECT_EQ(0, std::memcmp(serial[c].vertices.data(), parallel[c].vertices.data(),
+                                 serial[c].vertices.size() * sizeof(MeshVertex)));
+        EXPECT_EQ(serial[c].indices, parallel[c].indices);
+        EXPECT_EQ(serialBoxes[c], parallelBoxes[c]);
+        // And both equal the one-chunk builder.
+        std::vector<MeshVertex> v;
+        std::vector<uint32_t> i;
+        t.buildChunkMesh(int(c), v, i);
+        EXPECT_EQ(i, serial[c].indices);
+        nonEmpty += serial[c].indices.empty() ? 0 : 1;
+    }
+    EXPECT_GT(nonEmpty, all.size() / 2);
+}

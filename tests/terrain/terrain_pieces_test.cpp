@@ -1,0 +1,128 @@
+// Loose pieces after cuts, and the structure box around damage.
+#include <gtest/gtest.h>
+
+#include "terrain_fixture.h"
+
+using namespace terraintest;
+
+namespace {
+
+void column(Terrain& t, int x, int z, int y0, int y1, uint8_t m) {
+    for (int y = y0; y <= y1; ++y) set(t, x, y, z, m);
+}
+
+} // namespace
+
+TEST(LoosePieces, ACutPillarFallsAndItsFootStays) {
+    Terrain t;
+    makeGrid(t, 16, 16, 16);
+    column(t, 5, 5, 0, 9, MatStone);
+    std::vector<VoxelList> pieces;
+    t.findLoosePieces({{5, 9, 5}}, 3000, pieces);
+    EXPECT_TRUE(pieces.empty()) << "a pillar standing on the bottom layers is anchored";
+
+    ASSERT_TRUE(t.removeVoxel({5, 3, 5}));
+    t.findLoosePieces({{5, 3, 5}}, 3000, pieces);
+    ASSERT_EQ(pieces.size(), 1u);
+    std::set<Cell> expected;
+    for (int y = 4; y <= 9; ++y) expected.insert({5, y, 5});
+    EXPECT_EQ(cellSet(pieces[0]), expected);
+    EXPECT_EQ(pieces[0].front(), glm::ivec3(5, 4, 5)) << "members in the order they were reached";
+    EXPECT_EQ(t.cellAt(5, 4, 5), MatStone) << "the search changes no voxel";
+}
+
+TEST(LoosePieces, SeparateFragmentsComeBackSeparatelyAndTouchingAnchorsHolds) {
+    Terrain t;
+    makeGrid(t, 16, 16, 16);
+    column(t, 5, 5, 0, 12, MatStone);
+    column(t, 9, 5, 0, 12, MatStone);
+    set(t, 6, 10, 5, MatStone);  // a bracket from the first pillar...
+    ASSERT_TRUE(t.removeVoxel({5, 3, 5}));
+    ASSERT_TRUE(t.removeVoxel({5, 7, 5}));
+    std::vector<VoxelList> pieces;
+    t.findLoosePieces({{5, 3, 5}, {5, 7, 5}}, 3000, pieces);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].size(), 3u);  // 4..6
+    EXPECT_EQ(pieces[1].size(), 6u);  // 8..12 and the bracket
+
+    // The same upper part joined through one voxel to the second pillar is anchored.
+    set(t, 7, 10, 5, MatStone);
+    set(t, 8, 10, 5, MatStone);
+    pieces.clear();
+    t.findLoosePieces({{5, 7, 5}}, 3000, pieces);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].size(), 3u) << "only the middle part is loose now";
+}
+
+TEST(LoosePieces, PiecesAboveTheSizeLimitStayInTheTerrain) {
+    Terrain t;
+    makeGrid(t, 64, 16, 64);
+    t.fillBox(2, 51, 8, 8, 2, 61, MatConcrete);  // 50 x 60 = 3,000
+    set(t, 2, 9, 2, MatConcrete);                // and one more: 3,001
+    column(t, 20, 20, 0, 7, MatConcrete);        // the post holding it
+    ASSERT_TRUE(t.removeVoxel({20, 7, 20}));
+    std::vector<VoxelList> pieces;
+    t.findLoosePieces({{20, 7, 20}}, 3000, pieces);
+    EXPECT_TRUE(pieces.empty());
+    t.findLoosePieces({{20, 7, 20}}, 6000, pieces);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].size(), 3001u);
+}
+
+TEST(LoosePieces, SearchesNeverSeeEachOthersMarksOverManyCalls) {
+    Terrain t;
+    makeGrid(t, 32, 16, 32);
+    column(t, 5, 5, 2, 8, MatBrick);  // floating: always a piece
+    column(t, 20, 20, 0, 8, MatBrick);
+    for (int call = 0; call < 600; ++call) {
+        std::vector<VoxelList> pieces;
+        t.findLoosePieces({{5, 9, 5}, {20, 9, 20}}, 3000, pieces);
+        ASSERT_EQ(pieces.size(), 1u) << "call " << call;
+        EXPECT_EQ(pieces[0].size(), 7u);
+        glm::ivec3 lo, hi;
+        ASSERT_TRUE(t.structureBox({{20, 9, 20}}, 80, lo, hi)) << "call " << call;
+        EXPECT_EQ(lo, glm::ivec3(20, 0, 20));
+        EXPECT_EQ(hi, glm::ivec3(20, 9, 20));
+    }
+}
+
+TEST(StructureBox, DirtHasNoStructure) {
+    Terrain t;
+    makeGrid(t, 32, 16, 32);
+    t.fillBox(0, 31, 0, 8, 0, 31, MatDirt);
+    glm::ivec3 lo(-7), hi(-7);
+    ASSERT_TRUE(t.removeVoxel({10, 8, 10}));
+    EXPECT_FALSE(t.structureBox({{10, 8, 10}}, 80, lo, hi));
+    EXPECT_EQ(lo, glm::ivec3(-7));
+    EXPECT_FALSE(t.structureBox({}, 80, lo, hi));
+}
+
+TEST(StructureBox, ReachesTheConnectedWallButNoFartherThanTheMargin) {
+    Terrain t;
+    makeGrid(t, 256, 16, 16);
+    t.fillBox(0, 255, 0, 9, 5, 5, MatBrick);
+    const VoxelList hole = {{128, 3, 5}, {128, 4, 5}, {129, 4, 5}};
+    for (const glm::ivec3& v : hole) ASSERT_TRUE(t.removeVoxel(v));
+    glm::ivec3 lo, hi;
+    ASSERT_TRUE(t.structureBox(hole, 80, lo, hi));
+    EXPECT_EQ(lo, glm::ivec3(128 - 80, 0, 5));
+    EXPECT_EQ(hi, glm::ivec3(129 + 80, 9, 5));
+    ASSERT_TRUE(t.structureBox(hole, 200, lo, hi));
+    EXPECT_EQ(lo, glm::ivec3(0, 0, 5));
+    EXPECT_EQ(hi, glm::ivec3(255, 9, 5));
+}
+
+TEST(StructureBox, GlassJoinsWallsOnlyWhileItIsStructural) {
+    Terrain t;
+    makeGrid(t, 64, 16, 16);
+    t.fillBox(10, 19, 0, 9, 5, 5, MatBrick);
+    t.fillBox(20, 24, 3, 6, 5, 5, MatGlass);
+    t.fillBox(25, 34, 0, 9, 5, 5, MatBrick);
+    glm::ivec3 lo, hi;
+    ASSERT_TRUE(t.structureBox({{12, 10, 5}}, 80, lo, hi));
+    EXPECT_EQ(hi.x, 34);
+    t.glassIsStructural = false;
+    ASSERT_TRUE(t.structureBox({{12, 10, 5}}, 80, lo, hi));
+    EXPECT_EQ(lo.x, 10);
+    EXPECT_EQ(hi.x, 19);
+}
