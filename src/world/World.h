@@ -25,6 +25,7 @@
 #include "app/stats_store.h"
 #include "render/RenderTypes.h"
 #include "terrain/Environment.h"
+#include "terrain/Terrain.h"
 #include "voxel/MeshVertex.h"
 #include "voxel/VoxelObject.h"
 #include "world/CharacterController.h"
@@ -416,6 +417,7 @@ public:
     // ---- Services --------------------------------------------------------
     Audio* audio = nullptr;  // main's sound engine; sound calls are skipped while null
     Physics physics;
+    Terrain terrain;  // after physics: its chunk bodies point at its tag
     GroupFilterRef ragdollFilter;
     BodyTag staticTag;  // shared tag of kind 0 for ground slabs and map boxes
 

@@ -49,7 +49,6 @@ void World::removeAllPeople() {}                              // people: bodies 
 void World::clearQuadrupeds() {}                              // animals
 void World::clearBalancers() {}                               // people: balancing figures
 void World::removeDoors(bool) {}                              // doors: hinge constraints (removed at shut-down, dropped at reset)
-void World::clearTerrainChunks() {}                           // terrain: chunk meshes and bodies, streamed mode off
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
 void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
@@ -107,8 +106,6 @@ void World::updateViewSprings(float) {}                       // view feel: shak
 void World::updateHandGrenades(float, PlayerInput&) {}        // player actions: hand grenades
 void World::updateReload(float, const PlayerInput&) {}        // reloading
 void World::updateSwitchesAndPrompt(float, PlayerInput&) {}   // player actions: laser, flashlight, prompt
-int World::terrainEditCounter() const { return 0; }           // terrain: edit counter
-bool World::isStreamedMap() const { return false; }           // terrain: streamed map
 void World::buildNavGrid() {}                                 // navigation grid
 void World::updatePlayerDistanceField() {}                    // player distance field
 void World::updateWeather(float) {}                           // weather
@@ -170,7 +167,6 @@ glm::vec3 World::eyePosition() const { return playerPosition() + glm::vec3(0.0f,
 glm::vec3 World::leanEyePosition() const { return eyePosition(); }  // camera: eye with lean
 void World::streamMetro(float) {}                             // city streaming
 void World::streamOpenDesert(float) {}                        // desert streaming
-void World::updateTerrainChunks() {}                          // terrain: updateChunks(physics, 3, 10)
 
 // ---------------------------------------------------------------------------
 // Fixed sub-step

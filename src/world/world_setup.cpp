@@ -188,6 +188,7 @@ WeaponViewPoints weaponViewPoints(int weaponId, const glm::ivec3& gridSize, floa
 // ---------------------------------------------------------------------------
 bool World::init(Renderer& renderer) {
     gpuMeshes_ = renderer.cubeVbo != 0;
+    terrain.uploadMeshes = gpuMeshes_;
     applyWeaponDefinitions();
     physics.init();
     initParticles(renderer);

@@ -1,0 +1,12 @@
+// The World's terrain upkeep: chunk meshes and bodies follow the edits within
+// the per-frame budget, and go with the level and at shut-down.
+#include "world/World.h"
+
+void World::clearTerrainChunks() { terrain.clearChunks(physics); }
+
+int World::terrainEditCounter() const { return terrain.layoutVersion; }
+
+bool World::isStreamedMap() const { return terrain.streamed; }
+
+// Three chunk bodies and ten meshes a frame keep a blast's rebuild off the frame time.
+void World::updateTerrainChunks() { terrain.updateChunks(physics, 3, 10); }
