@@ -7,6 +7,7 @@
 // takes its corners (0,0), (1,0), (1,1), (0,1) in its plane, the negative face the
 // reverse, and the quad is cut along the diagonal whose corners are brighter
 // together, so occlusion gradients do not crease.
+#include "voxel/FaceMask.h"
 #include "terrain/Terrain.h"
 
 #include <algorithm>
@@ -19,14 +20,6 @@ constexpr int kPadCells = kPad * kPad * kPad;
 
 // The terrain's own brightness per occlusion level: trunc({0.45, 0.64, 0.83, 1} * 255).
 constexpr uint8_t kTerrainAo[4] = {114, 163, 211, 255};
-
-// Corner offsets (du, dv) per side: index 0 the negative face, 1 the positive one.
-constexpr int kCornerDu[2][4] = {{0, 1, 1, 0}, {0, 1, 1, 0}};
-constexpr int kCornerDv[2][4] = {{1, 1, 0, 0}, {0, 0, 1, 1}};
-
-constexpr uint8_t kBitCount[64] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 1, 2, 2, 3, 2, 3, 3, 4,
-                                   2, 3, 3, 4, 3, 4, 4, 5, 1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5,
-                                   2, 3, 3, 4, 3, 4, 4, 5, 3, 4, 4, 5, 4, 5, 5, 6};
 
 // Solid flags of the chunk and its border, x fastest, then z, then y. Below the
 // world counts as solid (no bottom faces, occluding); beyond the grid's sides and
@@ -107,9 +100,7 @@ void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, 
             const uint8_t* p = solid + (1 + st[2] * (z + 1) + st[1] * (y + 1));
             uint8_t* masks = &pad.faceMask[kChunkSize * (z + kChunkSize * y)];
             for (int x = 0; x < countX; ++x, ++p) {
-                const unsigned mask = (unsigned(p[-1] ^ 1) | unsigned(p[1] ^ 1) << 1 | unsigned(p[-st[1]] ^ 1) << 2 |
-                                       unsigned(p[st[1]] ^ 1) << 3 | unsigned(p[-st[2]] ^ 1) << 4 |
-                                       unsigned(p[st[2]] ^ 1) << 5) & (*p ? 0x3Fu : 0u);
+                const unsigned mask = exposedFaceMask(p, st);
                 masks[x] = uint8_t(mask);
                 faces += kBitCount[mask];
             }

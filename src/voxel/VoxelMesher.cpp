@@ -6,6 +6,8 @@
 // apart so occlusion gradients do not crease.
 #include "voxel/VoxelModel.h"
 
+#include "voxel/FaceMask.h"
+
 namespace {
 
 // Brightness for occlusion levels 0..3: trunc({0.42, 0.62, 0.82, 1.0} * 255).
@@ -33,15 +35,6 @@ struct PaddedOccupancy {
         }
     }
 };
-
-// Corner offsets (du, dv) per side: index 0 is the - side, 1 the + side.
-constexpr int kCornerDu[2][4] = {{0, 1, 1, 0}, {0, 1, 1, 0}};
-constexpr int kCornerDv[2][4] = {{1, 1, 0, 0}, {0, 0, 1, 1}};
-
-// Number of set bits of a 6-bit face mask.
-constexpr uint8_t kBitCount[64] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 1, 2, 2, 3, 2, 3, 3, 4,
-                                   2, 3, 3, 4, 3, 4, 4, 5, 1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5,
-                                   2, 3, 3, 4, 3, 4, 4, 5, 3, 4, 4, 5, 4, 5, 5, 6};
 
 // Per face direction (dir = 2 * axis + side): the cell-corner offset of each of the
 // four vertices on x, y, z, and the normal.
@@ -87,9 +80,7 @@ void VoxelModel::buildMesh(std::vector<MeshVertex>& vertices, std::vector<uint32
         for (int y = 0; y < ny; ++y) {
             const uint8_t* p = solid + 1 + st[1] * (y + 1) + st[2] * (z + 1);
             for (int x = 0; x < nx; ++x, ++p, ++i) {
-                const unsigned mask = (unsigned(p[-1] ^ 1) | unsigned(p[1] ^ 1) << 1 | unsigned(p[-st[1]] ^ 1) << 2 |
-                                       unsigned(p[st[1]] ^ 1) << 3 | unsigned(p[-st[2]] ^ 1) << 4 |
-                                       unsigned(p[st[2]] ^ 1) << 5) & (*p ? 0x3Fu : 0u);
+                const unsigned mask = exposedFaceMask(p, st);
                 faceMask[i] = uint8_t(mask);
                 faces += kBitCount[mask];
             }

@@ -1,0 +1,22 @@
+// Pieces the two voxel meshers share (models and terrain chunks): the corner
+// order of a face and the mask of a cell's exposed faces.
+#pragma once
+#include <cstdint>
+
+// Corner offsets (du, dv) per side: index 0 is the - side, 1 the + side.
+constexpr int kCornerDu[2][4] = {{0, 1, 1, 0}, {0, 1, 1, 0}};
+constexpr int kCornerDv[2][4] = {{1, 1, 0, 0}, {0, 0, 1, 1}};
+
+// Number of set bits of a 6-bit face mask.
+constexpr uint8_t kBitCount[64] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 1, 2, 2, 3, 2, 3, 3, 4,
+                                   2, 3, 3, 4, 3, 4, 4, 5, 1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5,
+                                   2, 3, 3, 4, 3, 4, 4, 5, 3, 4, 4, 5, 4, 5, 5, 6};
+
+// The faces of a solid cell that touch an empty neighbour, as bit 2 * axis + side
+// (0 for an empty cell). p points at the cell in a padded 0/1 solid array whose
+// strides along x, y and z are st[0] (always 1), st[1] and st[2].
+inline unsigned exposedFaceMask(const uint8_t* p, const int st[3]) {
+    const unsigned mask = unsigned(p[-1] ^ 1) | unsigned(p[1] ^ 1) << 1 | unsigned(p[-st[1]] ^ 1) << 2 |
+                          unsigned(p[st[1]] ^ 1) << 3 | unsigned(p[-st[2]] ^ 1) << 4 | unsigned(p[st[2]] ^ 1) << 5;
+    return mask & (*p ? 0x3Fu : 0u);
+}
