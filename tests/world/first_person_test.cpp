@@ -234,3 +234,60 @@ TEST_F(FirstPerson, CrouchingLowersTheEyeAndSlowsTheWalk) {
     run(60);
     EXPECT_NEAR(world->player.eyeHeight, 1.62f, 0.02f);
 }
+
+TEST_F(FirstPerson, RecoilIsPaidBackAfterAPauseAndNeverPastTheLookLimit) {
+    settle();
+    world->player.pitch = 0.3f;
+    world->view.recoilDebt = 0.1f;
+    world->view.sinceShot = 0.0f;
+    run(6);  // 0.1 s: still waiting
+    EXPECT_FLOAT_EQ(world->player.pitch, 0.3f);
+    run(120);
+    EXPECT_LT(world->view.recoilDebt, 0.01f);
+    EXPECT_NEAR(world->player.pitch, 0.3f - 0.7f * (0.1f - world->view.recoilDebt), 1e-4f);
+
+    world->player.pitch = -1.49f;
+    world->view.recoilDebt = 1.0f;
+    run(60);
+    EXPECT_GE(world->player.pitch, -1.5f);
+}
+
+TEST_F(FirstPerson, TheBulletCameraFollowsOrbitsAndEndsAndRefusesTheGround) {
+    settle();
+    const glm::vec3 eye = world->eyePosition();
+    // Straight down into the ground slab: no living person, no bullet camera.
+    EXPECT_FALSE(world->startBulletCamera(eye + glm::vec3(0, 20, 0), glm::vec3(0, -1, 0), eye));
+    EXPECT_FALSE(world->isBulletCamActive());
+
+    BulletCamera& cam = world->view.bulletCam;
+    cam.active = true;
+    cam.shotOrigin = cam.eye = eye;
+    cam.shotDirection = glm::vec3(0, 0, 1);
+    cam.target = eye + glm::vec3(0, 0, 10);
+    cam.hitDistance = 10.0f;
+    cam.flightTime = 0.9f;
+    PlayerInput input;
+    input.moveZ = 1.0f;
+    input.fireHeld = true;
+    const glm::vec3 feet = world->playerPosition();
+    run(30, kFrame, input);
+    EXPECT_FALSE(cam.orbiting);
+    EXPECT_GT(cam.bulletPosition.z, eye.z + 4.0f);
+    EXPECT_EQ(world->eyePosition(), cam.eye);
+    EXPECT_NEAR(glm::length(world->playerPosition() - feet), 0.0f, 1e-3f);  // the input was emptied
+    run(30, kFrame, input);
+    EXPECT_TRUE(cam.orbiting);
+    EXPECT_GT(world->selfTest.peakShake, 0.35f);  // the shot landed with a jolt
+    run(90, kFrame, input);
+    EXPECT_FALSE(world->isBulletCamActive());
+}
+
+TEST_F(FirstPerson, WalkingCountsDistanceWhileStatisticsAreRecorded) {
+    settle();
+    world->feedback.recordStats = true;
+    PlayerInput input;
+    input.moveZ = 1.0f;
+    run(150, kFrame, input);
+    EXPECT_NEAR(world->feedback.stats.get("distancia"), 12.5f - 5.0f / 28.0f, 0.2f);
+    EXPECT_TRUE(world->feedback.stats.dirty());
+}
