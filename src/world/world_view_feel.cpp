@@ -150,7 +150,9 @@ void World::updateParticleCamera() {
 }
 
 void World::splatterLens(float amount) {
-    int n = int(std::floor(0.22f * amount));
+    // Capped before the conversion: a huge or broken amount must not overflow.
+    if (!(amount > 0.0f)) return;
+    int n = int(std::min(std::floor(0.22f * amount), float(kMaxDropsPerSplash)));
     if (draw() < 0.3f * amount) n += 1;
     n = std::min(n, kMaxDropsPerSplash);
     for (int i = 0; i < n && view.lensBlood.size() < kMaxLensDrops; ++i) {

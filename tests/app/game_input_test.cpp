@@ -149,7 +149,9 @@ TEST(GameScreenKeys, PanelsOpenCloseAndFollowTheCaptureRule) {
         replayAndPanelKeys(shell, actionsWith({c.action}), world, fake.actions());
         EXPECT_TRUE(c.opened(shell)) << c.name;
         const bool anyOpen = shell.spawnMenuOpen || shell.weaponsMenuOpen || shell.environmentOpen || shell.healthMenuOpen;
-        if (anyOpen) EXPECT_FALSE(fake.captured) << c.name;  // an open panel frees the mouse
+        if (anyOpen) {
+            EXPECT_FALSE(fake.captured) << c.name;  // an open panel frees the mouse
+        }
     }
 
     // The weapons key closes the spawn menu and the environment panel; closing recaptures.

@@ -79,6 +79,12 @@ TEST_F(FirstPerson, LensBloodDropsAreCountedCappedAndKeptOutOfTheCentre) {
         world->splatterLens(c.amount);
         EXPECT_EQ(world->view.lensBlood.size(), c.drops) << c.amount;
     }
+    world->view.lensBlood.clear();
+    world->splatterLens(std::nanf(""));
+    world->splatterLens(-3.0f);
+    EXPECT_TRUE(world->view.lensBlood.empty());
+    world->splatterLens(1e30f);  // capped, never an overflow
+    EXPECT_EQ(world->view.lensBlood.size(), 10u);
     for (int i = 0; i < 10; ++i) world->splatterLens(50.0f);
     EXPECT_EQ(world->view.lensBlood.size(), 60u);
     for (const LensBloodDrop& d : world->view.lensBlood) {
