@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/game_frame.h"
 #include "app/game_input.h"
 #include "app/key_names.h"
 #include "app/mouse_capture.h"
@@ -152,18 +153,17 @@ PlayerInput gameScreenInput(App& app) {
 void tickWorld(App& app, float dt, const PlayerInput& input) {
     ShellState& s = app.shell;
     PhotoMode& photo = *app.photoMode;
-    if (s.replayViewerOpen) return;
-    if (photo.active) {
+    if (photo.active && !s.replayViewerOpen) {
         const glm::vec3 forward(std::cos(photo.pitch) * std::sin(photo.yaw), std::sin(photo.pitch),
                                 std::cos(photo.pitch) * std::cos(photo.yaw));
         app.world->setFixedCamera(true, photo.position, photo.position + forward);
         app.world->options.fov = photo.fov;
-        if (photo.timeSpeed > 0.001f) app.world->update(dt * photo.timeSpeed, PlayerInput{});
-        return;
     }
-    if (s.pauseOpen || s.controlsShown) return;
+    const TickChoice tick = chooseTick(s.replayViewerOpen, photo.active, photo.timeSpeed, s.pauseOpen, s.controlsShown, dt);
+    if (tick.kind == TickKind::Photo) app.world->update(tick.dt, PlayerInput{});
+    if (tick.kind != TickKind::Normal) return;
     app.world->setHealthMenuOpen(s.healthMenuOpen);
-    app.world->update(dt, input);
+    app.world->update(tick.dt, input);
 }
 
 // Photo mode's own look replaces the grade's; injuries never show in a photo.
@@ -205,20 +205,15 @@ void renderPicture(App& app, float dt, const PostFXOptions& options, const Frame
         postfx.end(renderer, app.replay->frameView(W, H), options, 0, 0);
         return;
     }
-    const float scale = std::clamp(app.settings.renderScale, 0.25f, 1.0f);
-    const int w = std::max(1, int(std::lround(float(W) * scale)));
-    const int h = std::max(1, int(std::lround(float(H) * scale)));
-    const bool scaled = postfx.isEnabled() && (w != W || h != H);
-    const int rw = scaled ? w : W, rh = scaled ? h : H;
     const bool photo = app.photoMode->active;
-    const bool post = app.settings.postfx || photo || scaled;
-    if (post) postfx.begin(renderer, rw, rh);
+    const PictureSize size = choosePictureSize(W, H, app.settings.renderScale, postfx.isEnabled(), app.settings.postfx, photo);
+    if (size.post) postfx.begin(renderer, size.width, size.height);
     const bool recording = app.replay->isRecording();
     if (recording) app.replay->beginFrame(renderer, s.pauseOpen || photo || s.controlsShown ? 0.0f : dt);
-    app.world->render(renderer, rw, rh);
+    app.world->render(renderer, size.width, size.height);
     if (recording) app.replay->storeFrame(renderer, view);
     // A reduced render scale still goes through the stage to reach the window.
-    if (post) postfx.end(renderer, view, app.settings.postfx || photo ? options : PostFXOptions{false, false, false, 0.4f}, W, H);
+    if (size.post) postfx.end(renderer, view, size.neutral ? PostFXOptions{false, false, false, 0.4f} : options, W, H);
 }
 
 void takePhoto(App& app, int W, int H) {
