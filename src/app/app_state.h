@@ -66,6 +66,12 @@ ScenarioFrameContext scenarioFrame(App& app, const FrameTime& t);
 // Workshop pump, buffer swap and the window title (when asked).
 void frameEnd(App& app, bool rebind, bool presence, bool title, float dt, int fbWidth, int fbHeight);
 
+// Shell actions of the game screen: photo mode and the replay viewer.
+void enterPhotoMode(App& app);
+void leavePhotoMode(App& app);
+void openReplayViewer(App& app);
+void closeReplayViewer(App& app);
+
 // One frame of each screen.
 void menuScreen(App& app, const FrameTime& t);
 void gameScreen(App& app, const FrameTime& t);

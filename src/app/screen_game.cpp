@@ -1,27 +1,261 @@
-// The game screen: the frame's input, the scripts of a test run, the World
-// update and the frame end.
+// The game screen: the frame's input (Escape chain, panel keys, PlayerInput),
+// the scripts of a test run, the World's tick, its picture through the
+// post-processing stage at the user's render scale, the replay recorder, the
+// high-resolution still a script asked for, the photo the player asked for,
+// the body-damage overlay, and the frame end.
 #include "app/app_state.h"
 
 #include <GLFW/glfw3.h>
 
+#include <cmath>
+#include <cstdio>
+
+#include "app/game_frame.h"
+#include "app/game_input.h"
+#include "app/key_names.h"
+#include "app/mouse_capture.h"
+#include "audio/Audio.h"
+#include "editors/VoxelEditor.h"
+#include "imgui.h"
+#include "render/ImageFiles.h"
+#include "render/PostFX.h"
+#include "render/Renderer.h"
 #include "render/gl.h"
+#include "replay/Replay.h"
+#include "ui/hud/HudState.h"
+#include "ui/menus/MenuState.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
+// ---------------------------------------------------------------------------
+// Photo mode and the replay viewer
+// ---------------------------------------------------------------------------
+void enterPhotoMode(App& app) {
+    PhotoMode& photo = *app.photoMode;
+    photo.active = true;
+    photo.position = app.world->cameraEye();
+    photo.yaw = app.world->yaw();
+    photo.pitch = app.world->pitch();
+    ShellState& s = app.shell;
+    s.environmentOpen = s.weaponsMenuOpen = s.spawnMenuOpen = s.pauseOpen = false;
+    app.world->stopLoopingSounds();
+    setMouseCaptured(app.window, false);
+}
+
+void leavePhotoMode(App& app) {
+    app.photoMode->active = false;
+    app.world->setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
+    app.world->options.fov = 40.0f;
+    setMouseCaptured(app.window, !app.shell.testRun);
+}
+
+void openReplayViewer(App& app) {
+    app.replay->openViewer();
+    ShellState& s = app.shell;
+    s.replayUiHidden = false;
+    s.shopOpen = s.healthMenuOpen = s.environmentOpen = s.weaponsMenuOpen = s.spawnMenuOpen = false;
+    app.world->stopLoopingSounds();
+    setMouseCaptured(app.window, false);
+}
+
+void closeReplayViewer(App& app) {
+    app.replay->close();
+    setMouseCaptured(app.window, !app.shell.testRun);
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------
+GameKeys readGameKeys(App& app) {
+    GameKeys keys;
+    keys.escape = keyPressed(app.latch, app.window, GLFW_KEY_ESCAPE);
+    for (int i = 0; i < 9; ++i) keys.digits[size_t(i)] = keyPressed(app.latch, app.window, GLFW_KEY_1 + i);
+    keys.enter = keyPressed(app.latch, app.window, GLFW_KEY_ENTER);
+    keys.leftClick = mouseButtonPressed(app.latch, app.window, 0);
+    keys.rightClick = mouseButtonPressed(app.latch, app.window, 1);
+    return keys;
+}
+
+GameInputWorld askWorld(App& app) {
+    const World& w = *app.world;
+    GameInputWorld q;
+    q.mapEditorOpen = w.isMapEditorOpen();
+    q.godMode = w.isGodMode();
+    q.droneMissionActive = w.isDroneMissionActive();
+    q.gameOver = w.isGameOver();
+    q.canOpenShop = w.canOpenShop();
+    q.healthModelActive = w.healthModelActive();
+    q.playerDeadOrGodMode = w.playerDeadOrGodMode();
+    q.raidRunning = w.isRaidRunning();
+    q.canAimWeapon = w.canAimWeapon();
+    q.replaysAllowed = w.replaysAllowed();
+    q.photoModeActive = app.photoMode->active;
+    q.uiWantsMouse = ImGui::GetIO().WantCaptureMouse;
+    q.wantTextInput = ImGui::GetIO().WantTextInput;
+    return q;
+}
+
+GameInputActions shellActions(App& app) {
+    GameInputActions a;
+    Replay& replay = *app.replay;
+    a.replayViewerOpen = [&replay] { return replay.isViewerOpen(); };
+    a.replayRecording = [&replay] { return replay.isRecording(); };
+    a.replayHasRecording = [&replay] { return replay.hasRecording(); };
+    a.replayFull = [&replay] { return replay.isFull(); };
+    a.closeReplayViewer = [&app] { closeReplayViewer(app); };
+    a.openReplayViewer = [&app] { openReplayViewer(app); };
+    a.startReplay = [&app] {
+        app.replay->start(app.audio.get());
+        app.audio->play(Sfx::ui_click, std::nullopt, 1.0f, 0.0f, 1.0f);
+    };
+    a.stopReplay = [&replay] { replay.stopRecording(); };
+    a.enterPhotoMode = [&app] { enterPhotoMode(app); };
+    a.leavePhotoMode = [&app] { leavePhotoMode(app); };
+    a.mapEditorCancelSelection = [] { return false; };  // the map editor joins with its own work
+    a.resetMenuToTop = [&app] { app.menu->resetToTop(); };
+    a.stopLoopingSounds = [&app] { app.world->stopLoopingSounds(); };
+    a.refreshEditorFiles = [&app] { app.editor->refreshFiles(); };
+    a.openHealthPanel = [&app] { app.healthPanel->open(*app.world); };
+    a.mouseCaptured = [] { return mouseState().mouseCaptured; };
+    a.setMouseCaptured = [&app](bool on) { setMouseCaptured(app.window, on); };
+    a.showToast = [](const std::string& text, float seconds) { showToast(text, seconds); };
+    a.replayKeyName = [] { return bindingName(liveBindings(), Action::Replay); };
+    return a;
+}
+
+PlayerInput gameScreenInput(App& app) {
+    ShellState& s = app.shell;
+    const GameKeys keys = readGameKeys(app);
+    GameInputWorld world = askWorld(app);
+    const GameInputActions act = shellActions(app);
+
+    escapeChain(s, keys, world, act);
+    updateActions(app.actions, app.window);
+    world.photoModeActive = app.photoMode->active;
+    replayAndPanelKeys(s, app.actions, world, act);
+    captureClick(s, keys, world, act);
+
+    MouseState& mouse = mouseState();
+    s.frameDx = float(mouse.mouseDeltaX);
+    s.frameDy = float(mouse.mouseDeltaY);
+    s.frameWheel = mouse.scrollDelta;
+    mouse.mouseDeltaX = mouse.mouseDeltaY = 0.0;
+    mouse.scrollDelta = 0.0f;
+    return buildPlayerInput(app.actions, keys, world, mouse.mouseCaptured, s.clickCaptured, s.frameDx, s.frameDy,
+                            s.frameWheel);
+}
+
+// ---------------------------------------------------------------------------
+// Tick, picture and stills
+// ---------------------------------------------------------------------------
+void tickWorld(App& app, float dt, const PlayerInput& input) {
+    ShellState& s = app.shell;
+    PhotoMode& photo = *app.photoMode;
+    if (photo.active && !s.replayViewerOpen) {
+        const glm::vec3 forward(std::cos(photo.pitch) * std::sin(photo.yaw), std::sin(photo.pitch),
+                                std::cos(photo.pitch) * std::cos(photo.yaw));
+        app.world->setFixedCamera(true, photo.position, photo.position + forward);
+        app.world->options.fov = photo.fov;
+    }
+    const TickChoice tick = chooseTick(s.replayViewerOpen, photo.active, photo.timeSpeed, s.pauseOpen, s.controlsShown, dt);
+    if (tick.kind == TickKind::Photo) app.world->update(tick.dt, PlayerInput{});
+    if (tick.kind != TickKind::Normal) return;
+    app.world->setHealthMenuOpen(s.healthMenuOpen);
+    app.world->update(tick.dt, input);
+}
+
+// Photo mode's own look replaces the grade's; injuries never show in a photo.
+void applyPhotoLook(const PhotoMode& photo, FrameView& view) {
+    if (!photo.active) return;
+    view.filter = photo.filter;
+    view.exposure *= photo.exposure;
+    view.contrast *= photo.contrast;
+    view.saturation *= photo.saturation;
+    view.vignette = photo.vignette;
+    view.grain = photo.grain;
+    view.hurt = 0.0f;
+    view.lowHealth = 0.0f;
+}
+
+void renderStill(App& app, const PostFXOptions& options, int W, int H) {
+    ShellState& s = app.shell;
+    PostFXOptions still = options;
+    still.fxaa = true;
+    app.postfx->begin(*app.renderer, s.stillWidth, s.stillHeight);
+    app.world->render(*app.renderer, s.stillWidth, s.stillHeight);
+    FrameView view = app.world->frameView();
+    applyPhotoLook(*app.photoMode, view);
+    app.postfx->end(*app.renderer, view, still, W, H);
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    const bool ok = app.postfx->readFrame(pixels, width, height) && savePng(s.stillPath, width, height, pixels);
+    std::printf("alta: %s %dx%d %s\n", s.stillPath.c_str(), width, height, ok ? "ok" : "FALLO");
+    s.stillPath.clear();
+}
+
+void renderPicture(App& app, float dt, const PostFXOptions& options, const FrameView& view, int W, int H) {
+    ShellState& s = app.shell;
+    Renderer& renderer = *app.renderer;
+    PostFX& postfx = *app.postfx;
+    if (s.replayViewerOpen) {
+        postfx.begin(renderer, W, H);
+        app.replay->render(renderer, W, H);
+        postfx.end(renderer, app.replay->frameView(W, H), options, 0, 0);
+        return;
+    }
+    const bool photo = app.photoMode->active;
+    const PictureSize size = choosePictureSize(W, H, app.settings.renderScale, postfx.isEnabled(), app.settings.postfx, photo);
+    if (size.post) postfx.begin(renderer, size.width, size.height);
+    const bool recording = app.replay->isRecording();
+    if (recording) app.replay->beginFrame(renderer, s.pauseOpen || photo || s.controlsShown ? 0.0f : dt);
+    app.world->render(renderer, size.width, size.height);
+    if (recording) app.replay->storeFrame(renderer, view);
+    // A reduced render scale still goes through the stage to reach the window.
+    if (size.post) postfx.end(renderer, view, size.neutral ? PostFXOptions{false, false, false, 0.4f} : options, W, H);
+}
+
+void takePhoto(App& app, int W, int H) {
+    PhotoMode& photo = *app.photoMode;
+    if (!photo.shotRequested) return;
+    photo.shotRequested = false;
+    const std::string path = photoPath("screenshots");
+    const bool ok = saveWindowPng(path, W, H);
+    photo.toastText = ok ? "Foto guardada: " + path : "No se pudo guardar la foto";
+    photo.toastTime = 3.0f;
+    photo.flash = 1.0f;
+    app.audio->play(Sfx::ui_click, std::nullopt, 1.0f, 0.0f, 1.0f);
+}
+
+}  // namespace
+
 void gameScreen(App& app, const FrameTime& t) {
     const float dt = t.dt;
-    int w = 0, h = 0;
-    glfwGetFramebufferSize(app.window, &w, &h);
-    PlayerInput input;
+    PlayerInput input = gameScreenInput(app);
     if (app.shell.testRun) {
         ScenarioFrameContext frame = scenarioFrame(app, t);
         frame.scenario.input = &input;
         if (app.scenarios->runGameScreen(frame)) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
     }
-    app.world->update(dt, input);
-    glViewport(0, 0, w, h);
-    glClearColor(0.55f, 0.70f, 0.90f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    frameEnd(app, true, true, true, dt, w, h);
-}
+    tickWorld(app, dt, input);
 
+    int W = 0, H = 0;
+    glfwGetFramebufferSize(app.window, &W, &H);
+    if (W > 0 && H > 0) {
+        ShellState& s = app.shell;
+        PostFXOptions options;
+        options.bloom = app.settings.bloom;
+        options.ssao = app.settings.ssao;
+        options.fxaa = app.settings.fxaa;
+        options.bloomStrength = 0.4f;
+        FrameView view = app.world->frameView();
+        applyPhotoLook(*app.photoMode, view);
+        if (!s.stillPath.empty()) renderStill(app, options, W, H);
+        renderPicture(app, dt, options, view, W, H);
+        takePhoto(app, W, H);
+        if (!s.pauseOpen && !app.photoMode->active && !app.world->isGodMode() && !s.replayViewerOpen)
+            app.world->drawBodyDamage(*app.renderer, W, H);
+    }
+    frameEnd(app, true, true, true, dt, W, H);
+}

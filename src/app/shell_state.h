@@ -38,5 +38,6 @@ struct ShellState {
     // Values of the current game frame.
     bool replayViewerOpen = false;
     bool clickCaptured = false;
+    bool replayWasFull = false;  // the replay's full state of the previous frame
     float frameDx = 0.0f, frameDy = 0.0f, frameWheel = 0.0f;
 };

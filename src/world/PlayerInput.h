@@ -3,7 +3,10 @@
 // Main builds one per displayed frame from the input actions and the mouse (an
 // empty one behind the main menu and in photo mode) and hands it to
 // `World::update`, which works on its own copy. A held flag is set while its
-// action is down, a pressed flag only in the frame the action went down.
+// action is down, a pressed flag only in the frame the action went down. The
+// game screen fills it (app/game_input.h): the mouse motion goes into
+// `lookX`/`lookY` raw, in pixels; the number keys into `slotKey`; Enter into
+// `confirmHeld` (the "ENTER: otra vez" of a finished mode).
 #pragma once
 
 struct PlayerInput {

@@ -23,6 +23,8 @@
 #include <glm/glm.hpp>
 
 #include "app/stats_store.h"
+#include "audio/Sfx.h"
+#include "render/PostFX.h"
 #include "render/RenderTypes.h"
 #include "terrain/Environment.h"
 #include "terrain/Terrain.h"
@@ -55,6 +57,25 @@ struct LensBloodDrop {
     float life = 0.0f;
     float run = 0.0f;  // how far it has run down, at most 0.25
     float runRate = 0.0f;
+};
+
+// The slow-motion camera that follows a long sniper shot to a living target,
+// then circles it. A default record looks along +z; a reset leaves `cooldown`.
+struct BulletCamera {
+    bool active = false;
+    bool orbiting = false;  // false while following the bullet
+    glm::vec3 shotOrigin{0.0f};
+    glm::vec3 shotDirection{0.0f, 0.0f, 1.0f};
+    glm::vec3 muzzle{0.0f};
+    glm::vec3 bulletPosition{0.0f};
+    glm::vec3 target{0.0f};
+    glm::vec3 eye{0.0f};
+    glm::vec3 lookDirection{0.0f, 0.0f, 1.0f};
+    float hitDistance = 0.0f;
+    float elapsed = 0.0f;     // s in the current phase
+    float flightTime = 1.3f;  // s following the bullet
+    float orbitTime = 1.4f;   // s circling the target
+    float cooldown = 0.0f;    // s before the next one may start
 };
 
 // A sound waiting to play.
@@ -166,7 +187,14 @@ struct ScenarioState {
     bool menuScene = false;     // the main menu's background scene runs
     bool menuOverWorld = false; // the menu is drawn over the world
     float menuCameraTimer = 2.0f;
-    bool fixedCamera = false;
+    bool fixedCamera = false;  // photo mode, menu scenes and tests look from a fixed point
+    glm::vec3 fixedEye{0.0f};
+    glm::vec3 fixedTarget{0.0f, 0.0f, 1.0f};
+    glm::vec3 fixedUp{0.0f, 1.0f, 0.0f};
+    // The map's static decoration boxes, built with the map; the flat-ground
+    // stand-in is one of them until the terrain draws its own ground.
+    std::vector<ModelInstance> decoration;
+    bool decorationDirty = true;
     bool mapEditorOpen = false;
     bool keepMapEditor = false;
     std::vector<BodyId> extraBodies;  // static bodies of the map outside the terrain chunks
@@ -188,6 +216,35 @@ struct PlayerState {
     float pitch = -0.1f;  // clamped to -1.5..1.5
     glm::vec3 velocity{0.0f};
     float eyeHeight = 1.62f;
+    // Stance as the movement step sees it; the stance feature owns the rules.
+    bool crouched = false;
+    bool prone = false;
+    float proneBlend = 0.0f;
+    // Dive.
+    bool diving = false;
+    float diveTime = 0.0f;
+    glm::vec3 diveDirection{0.0f, 0.0f, 1.0f};
+    float diveRecovery = 0.0f;
+    float diveCooldown = 0.0f;
+    float diveRoll = 0.0f;
+    // Water and moving platforms.
+    float swimStrokeTimer = 0.0f;
+    float lastSubmersion = 0.0f;
+    bool onScooter = false;
+    float scooterThrottle = 0.0f;
+    float deckTimer = 0.0f;
+    // Footsteps and bloody footprints.
+    float stepDistance = 0.0f;
+    float footprintBlood = 0.0f;
+    glm::vec3 footprintColor{0.5f, 0.02f, 0.02f};
+    float footprintDistance = 0.0f;
+    bool footprintSide = false;
+    int footprintCount = 0;
+    // Eye offsets the camera adds: limping, landings and bumps, leaning.
+    float limpDip = 0.0f;
+    glm::vec3 viewOffset{0.0f};
+    float leanAmount = 0.0f;
+    glm::vec3 leanOffset{0.0f};
     float hudHealth = 100.0f;
     float armour = 0.0f;
     float damageFlash = 0.0f;
@@ -279,12 +336,32 @@ struct ViewFeel {
     bool hitMarkerKill = false;
     float playerHitCooldown = 0.0f;
     std::vector<LensBloodDrop> lensBlood;  // at most 60
-    struct BulletCamera {
-        bool active = false;
-        bool slow = false;
-        bool orbiting = false;
-        glm::vec3 direction{0.0f, 0.0f, 1.0f};
-    } bulletCam;
+    float hitPunch = 0.0f;  // 1 when the player's shot hits a person, falling 3.5 per second
+    // Third-person view: blend, camera offset from the eye, extra roll and pitch.
+    float thirdPersonBlend = 0.0f;
+    glm::vec3 thirdPersonOffset{0.0f};
+    float thirdPersonRoll = 0.0f;
+    float thirdPersonPitch = 0.0f;
+    // Walk bob and landing dip.
+    float bobPhase = 0.0f;
+    float bobAmount = 0.0f;
+    float landingDip = 0.0f;
+    using BulletCamera = ::BulletCamera;
+    BulletCamera bulletCam;
+};
+
+// What the render walk keeps between frames for the camera queries, the screen
+// grade and its own bookkeeping.
+struct RenderWalkState {
+    float aspect = 16.0f / 9.0f;
+    glm::mat4 projection{1.0f};
+    glm::mat4 viewProj{1.0f};
+    int drawnObjects = 0;
+    int laserCount = 0;
+    std::vector<ModelInstance> frameInstances;  // emptied and refilled by every walk
+    std::vector<PointLight> lights;             // the frame's light list, reused
+    InstancedMesh frameInstanceSet;
+    InstancedMesh decorationSet;
 };
 
 // What the HUD shows and the statistics keep.
@@ -364,6 +441,55 @@ public:
     void saveStats();
     void setMenuOverWorld(bool on) { scenario.menuOverWorld = on; }
 
+    // ---- Camera (world_camera.cpp) -------------------------------------------
+    // Cheap and free of side effects: many features ask every frame.
+    glm::vec3 eyePosition() const;
+    glm::vec3 cameraEye() const { return eyePosition(); }
+    // The eye moved back while the third-person view blends in.
+    glm::vec3 leanEyePosition() const;
+    glm::vec3 playerPosition() const;
+    glm::vec3 viewDirection() const;
+    // World to camera, with shake, kicks, bob and tilts.
+    glm::mat4 cameraTransform() const;
+    void setFixedCamera(bool on, const glm::vec3& eye, const glm::vec3& target);
+    // 0..1 from the top-left of the last rendered frame; false behind or too
+    // close to the camera.
+    bool worldToScreen(const glm::vec3& point, glm::vec2& screen) const;
+    // True when the slow-motion shot camera took the shot over.
+    bool startBulletCamera(const glm::vec3& origin, const glm::vec3& direction, const glm::vec3& muzzle);
+    bool isBulletCamActive() const { return view.bulletCam.active; }
+
+    // ---- View feel (world_view_feel.cpp) -------------------------------------
+    // Blood on the lens for `amount` of blood flying at the camera.
+    void splatterLens(float amount);
+
+    // ---- Screen grade (world_screen_grade.cpp) -------------------------------
+    // The post-processing look of the frame for the World's current camera.
+    FrameView& frameView(FrameView& out) const;
+    FrameView frameView() const {
+        FrameView v;
+        return frameView(v);
+    }
+
+    // ---- Render walk (world_render.cpp) ---------------------------------------
+    // Draws the frame; between PostFX::begin and PostFX::end. A height below 1
+    // counts as 1 for the aspect ratio.
+    void render(Renderer& renderer, int width, int height);
+
+    // ---- Queries of the game screen (world_shell_queries.cpp) ------------------
+    float yaw() const { return player.yaw; }
+    float pitch() const { return player.pitch; }
+    bool isGameOver() const;
+    bool canOpenShop() const;
+    bool healthModelActive() const;
+    bool playerDeadOrGodMode() const { return player.dead || god.godMode; }
+    bool isRaidRunning() const;
+    bool canAimWeapon() const;
+    bool replaysAllowed() const;
+    void setHealthMenuOpen(bool open) { time.healthMenuSlow = open; }
+    // The overlay of the player's damaged body parts.
+    void drawBodyDamage(Renderer& renderer, int width, int height);
+
     // ---- Scenario (world_scenario.cpp) -------------------------------------
     // Switches to a new scenario (game mode, gadgets, tools) and rebuilds the level.
     void newGame(int mapKind, bool wave);
@@ -385,6 +511,10 @@ public:
     void tick(float dt, const PlayerInput& input);
     // The sub-steps' time scale of this moment (1 unless time is slowed).
     float subStepScale() const;
+    // The player on foot for one sub-step (world_movement.cpp).
+    void movePlayer(float dt, const PlayerInput& input);
+    // The footstep sound for a foot at that point.
+    Sfx footstepSound(const glm::vec3& foot) const;
 
     // ---- Voxel objects -----------------------------------------------------
     // Marks an object for the end-of-frame sweep.
@@ -429,6 +559,7 @@ public:
     PlayerWeapons weapons;
     WeaponViewGeometry weaponView;
     ViewFeel view;
+    RenderWalkState renderWalk;
     FeedbackState feedback;
     FrameEffects effects;
     GodModeState god;
@@ -473,7 +604,6 @@ private:
     void remeshObjects();
     void placeCharacter(float dt, const PlayerInput& input);
     void stepPeopleTimed(float dt);
-    glm::vec3 playerPosition() const;
 
     bool gpuMeshes_ = false;  // the renderer has a GL context: meshes may be uploaded
     MeshData meshScratch_;    // reused by every voxel-object remesh
@@ -569,7 +699,7 @@ private:
     void updateCars(float h, const PlayerInput& input);
     void updateRiding(float h, const PlayerInput& input);
     void updatePlayerRagdoll(float h, const PlayerInput& input);
-    void updateBulletCamera(float h, const PlayerInput& input);
+    void updateBulletCamera(float h, PlayerInput& input);
     void updateScopeAndAimSpring(float h, const PlayerInput& input);
     void updateWeaponSway(float h, float lookX, float lookY);
     void updateBodyMotion(float h, bool onGround);
@@ -640,8 +770,6 @@ private:
     void ageSecondShotCooldown(float h);
     void updateMinigunAndGrab(float h, PlayerInput& input);
     void limitCorpses();
-    glm::vec3 eyePosition() const;
-    glm::vec3 leanEyePosition() const;
     void streamMetro(float h);
     void streamOpenDesert(float h);
     void updateTerrainChunks();
@@ -654,7 +782,6 @@ private:
     bool planeSeat(RideSeat& seat) const;
     bool riderSeat(RideSeat& seat) const;
     void updateRobotMovement(float dt, const PlayerInput& input);
-    void movePlayer(float dt, const PlayerInput& input);
     void stepPeople(float dt, const glm::vec3& eye);
     void stepGrab(float dt, const PlayerInput& input);
     void holdHumanShield();
@@ -686,4 +813,90 @@ private:
     void updateParticles(float dt);
     void updateFire(float dt);
     void updateObjectBleeding(float dt);
+
+    // View feel (world_view_feel.cpp) asks these of later features.
+    bool aimsThroughScope() const;
+    float attachmentMultiplier(int channel) const;
+    void setParticleCamera(const glm::vec3& eye, const glm::vec3& direction);
+    float takeScreenBlood();
+    void updateStyleMeterDecay(float h);
+
+    // Camera (world_camera.cpp).
+    glm::vec3 tankEye() const;
+    bool seatedEye(float eyeHeight, glm::vec3& eye) const;
+    glm::vec3 ragdollEye() const;
+    float carLean() const;
+    float planeRoll() const;
+    bool isLivingPersonPart(BodyId id) const;
+    void traceBulletCameraShot();
+
+    // Player movement step (world_movement.cpp).
+    bool updateVault(float dt, const PlayerInput& input);
+    float updateStance(float dt, const PlayerInput& input, const glm::vec3& forward, const glm::vec3& wish,
+                       bool grounded);
+    bool tryStartVault(const PlayerInput& input);
+    void updateSlide(float dt, const PlayerInput& input, const glm::vec3& wish, glm::vec3& v, float& w, bool grounded);
+    glm::vec3 boatDeckVelocity(float dt);
+    void shoulderCharge(float dt, glm::vec3& v);
+    void constrainPlayerToLasso(glm::vec3& v);
+    void harpoonGrapple(glm::vec3& v, float& w);
+    void swayJumpImpulse();
+    float waterLevel() const;
+    float submersionAt(const glm::vec3& point) const;
+    void waterSplash(const glm::vec3& point, float strength);
+    float bloodAround(const glm::vec3& feet, glm::vec3& colour) const;
+    void addFootprint(const glm::vec3& point, const glm::vec3& direction, const glm::vec3& colour);
+    float groundBelow(const glm::vec3& point) const;
+    float groundHeightAt(float x, float z) const;
+    uint8_t terrainMaterialAt(const glm::vec3& point) const;
+    float fallOutFloor() const;
+
+    // Screen grade (world_screen_grade.cpp).
+    float daylight() const;
+    glm::vec3 sunDirection() const;
+    float playerBloodVolume() const;
+    float headTrauma() const;
+    float gasExposure() const;
+    int droneMissionPhase() const;
+    bool eyeUnderwater() const;
+    float waterBloodAt(const glm::vec3& point) const;
+    bool seaMonsterAttack(float& timer) const;
+
+    // Render walk (world_render.cpp), in the order of the walk.
+    void drawViewModel(const glm::mat4& view);
+    bool menuCameraPose(glm::vec3& eye, glm::vec3& target) const;
+    float speedBlend() const;
+    float opticFovScale() const;
+    float scopeFov() const;
+    void updateRainMask(Renderer& renderer);
+    float wetness() const;
+    void fillRenderEnv(RenderEnv& env, float flash) const;
+    int thermalMode() const;
+    void applyUnderwaterFog(Renderer& renderer);
+    void appendLampLights(std::vector<PointLight>& lights) const;
+    void appendFireLights(std::vector<PointLight>& lights) const;
+    void appendStreetLampLights(std::vector<PointLight>& lights) const;
+    void vehicleSpotLight(SpotLight& spot) const;
+    void uploadParticleInstances();
+    void fillFrameInstances(std::vector<ModelInstance>& instances);
+    void buildWeatherInstances(const CameraView& camera);
+    bool droneShadowFocus(glm::vec3& focus, float& radius) const;
+    void drawTerrain(Renderer& renderer, const glm::mat4& viewProj, bool shadowPass, const glm::vec3& point);
+    void drawShadowFeatures(Renderer& renderer);
+    void drawPlayerBody(Renderer& renderer, int pass);
+    void drawRobotParts(Renderer& renderer);
+    void drawAmbienceAndBirds(Renderer& renderer);
+    void drawSceneFeatures(Renderer& renderer, const CameraView& camera);
+    void drawLaserSights(Renderer& renderer);
+    float thermalHeat(const VoxelObject& object) const;
+    void drawParticlesAndTools(Renderer& renderer, const CameraView& camera, bool thermal);
+    void drawThrownAndStuck(Renderer& renderer);
+    void drawBloodPools(Renderer& renderer);
+    void drawWater(Renderer& renderer, const CameraView& camera);
+    void drawWeatherInstances(Renderer& renderer);
+    void drawFirstPersonItems(Renderer& renderer, const CameraView& camera);
+
+    // Queries of the game screen (world_shell_queries.cpp).
+    bool waveShopPause() const;
+    bool raidRunning() const;
 };

@@ -95,6 +95,7 @@ struct WeaponRowInfo {
     int magSize = 0;
     bool usesAmmo = false;
     bool hasDefinition = false;  // ids 30..93: a definition file gives the row
+    bool melee = false;
 };
 
 struct Loadout {
@@ -142,3 +143,11 @@ int personStepFactor(int lodCounter, int index, bool farFighter);
 // "Muertos flotantes": a corpse part's new velocity, drifting up toward 1.2 m/s
 // with the sub-step's gravity cancelled.
 glm::vec3 floatingDeadVelocity(const glm::vec3& velocity, float dt, float gravityScale);
+
+// ---------------------------------------------------------------------------
+// View feel
+// ---------------------------------------------------------------------------
+// The damped spring of the view's kicks, integrated over min(0.1, step) in
+// sub-steps of at most 1/240 s: velocity += ((target - position) k - velocity c) s;
+// position += velocity s.
+void springStep(float& position, float& velocity, float target, float k, float c, float step);

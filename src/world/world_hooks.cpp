@@ -5,6 +5,9 @@
 // and names the feature that fills it. That feature moves the member into its own
 // file and gives it its behaviour; the call sites and their order stay as they are.
 // The ordered list is kept in ARCHITECTURE.md.
+#include <algorithm>
+#include <cmath>
+
 #include "world/World.h"
 
 // ---------------------------------------------------------------------------
@@ -96,13 +99,9 @@ void World::updateFish(float) {}                              // ocean: fish
 void World::updateCars(float, const PlayerInput&) {}          // vehicles: damage, doors, wrecks
 void World::updateRiding(float, const PlayerInput&) {}        // animals: riding
 void World::updatePlayerRagdoll(float, const PlayerInput&) {}  // player: knocked-over state
-void World::updateBulletCamera(float, const PlayerInput&) {}  // camera: bullet camera
-void World::updateScopeAndAimSpring(float, const PlayerInput&) {}  // view feel: scope blend, aim-raise spring
 void World::updateWeaponSway(float, float, float) {}          // weapon sway
 void World::updateBodyMotion(float, bool) {}                  // player: first-person body motion
-void World::updateRecoilAndMouseLook(float, const PlayerInput&) {}  // view feel: recoil recovery, mouse look
 void World::updateThirdPersonCamera(float, float) {}          // player: third-person camera
-void World::updateViewSprings(float) {}                       // view feel: shake, view springs, punch, peaks
 void World::updateHandGrenades(float, PlayerInput&) {}        // player actions: hand grenades
 void World::updateReload(float, const PlayerInput&) {}        // reloading
 void World::updateSwitchesAndPrompt(float, PlayerInput&) {}   // player actions: laser, flashlight, prompt
@@ -128,8 +127,6 @@ void World::updateBirds(float) {}                             // birds
 void World::updateMusic(float) {}                             // combat music
 void World::updateGasLeaks(float) {}                          // gas leaks
 void World::updateMines(float) {}                             // mines
-void World::updateParticleCamera() {}                         // view feel: particle camera, screen blood taken
-void World::updateScreenBloodAndMarkers(float) {}             // view feel: lens blood, style, hit marker
 void World::callAirStrike() {}                                // air strike call
 void World::placeTurret() {}                                  // player: turret
 void World::placeBarricade() {}                               // player: barricade
@@ -163,8 +160,6 @@ void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret
 void World::ageSecondShotCooldown(float) {}                   // combat: the second shot cooldown of fireWeapon
 void World::updateMinigunAndGrab(float, PlayerInput&) {}      // player actions: minigun, grab and throw
 void World::limitCorpses() {}                                 // people: corpse limit
-glm::vec3 World::eyePosition() const { return playerPosition() + glm::vec3(0.0f, player.eyeHeight, 0.0f); }  // camera: eye
-glm::vec3 World::leanEyePosition() const { return eyePosition(); }  // camera: eye with lean
 void World::streamMetro(float) {}                             // city streaming
 void World::streamOpenDesert(float) {}                        // desert streaming
 
@@ -178,7 +173,6 @@ bool World::submarineSeat(RideSeat&) const { return false; }  // submarine
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 bool World::riderSeat(RideSeat&) const { return false; }      // animals: rider point
 void World::updateRobotMovement(float, const PlayerInput&) {}  // robot: movement
-void World::movePlayer(float, const PlayerInput&) {}          // player movement step
 void World::stepPeople(float, const glm::vec3&) {}            // people: update with personStepFactor
 void World::stepGrab(float, const PlayerInput&) {}            // grab and drag
 void World::holdHumanShield() {}                              // weapons: human shield
@@ -210,3 +204,119 @@ void World::stepProjectiles(float) {}                         // projectiles and
 void World::updateParticles(float) {}                         // particles: update with obstacleBoxes
 void World::updateFire(float) {}                              // fire
 void World::updateObjectBleeding(float) {}                    // bleeding objects
+
+// ---------------------------------------------------------------------------
+// View feel
+// ---------------------------------------------------------------------------
+bool World::aimsThroughScope() const { return false; }        // weapons: the held weapon shows a scope view
+float World::attachmentMultiplier(int) const { return 1.0f; }  // weapons: accessories' multiplier of a channel
+void World::setParticleCamera(const glm::vec3&, const glm::vec3&) {}  // particles: eye and view for the lens blood
+float World::takeScreenBlood() { return 0.0f; }               // particles: blood that flew at the lens, then zeroed
+void World::updateStyleMeterDecay(float) {}                   // statistics: style meter decay
+
+// ---------------------------------------------------------------------------
+// Camera
+// ---------------------------------------------------------------------------
+glm::vec3 World::tankEye() const { return playerPosition() + glm::vec3(0.0f, player.eyeHeight, 0.0f); }  // vehicles: the tank's camera point
+bool World::seatedEye(float, glm::vec3&) const { return false; }  // animals, cars, boats, submarine, seaplane: the seat's eye
+glm::vec3 World::ragdollEye() const { return player.ragdollParkingPoint; }  // player: camera point following the ragdoll
+float World::carLean() const { return 0.0f; }                 // vehicles: motorbike lean
+float World::planeRoll() const { return 0.0f; }               // seaplane: roll
+bool World::isLivingPersonPart(BodyId) const { return false; }  // people: body part of a living person
+void World::traceBulletCameraShot() {}                        // combat: traceShot of weapon 3 from the bullet camera's shot
+
+// ---------------------------------------------------------------------------
+// Player movement step
+// ---------------------------------------------------------------------------
+bool World::updateVault(float, const PlayerInput&) { return false; }  // player: vault in progress
+bool World::tryStartVault(const PlayerInput&) { return false; }       // player: vault start
+void World::updateSlide(float, const PlayerInput&, const glm::vec3&, glm::vec3&, float&, bool) {}  // player: slide
+glm::vec3 World::boatDeckVelocity(float) { return glm::vec3(0.0f); }  // boats: deck under the player
+void World::shoulderCharge(float, glm::vec3&) {}              // player: shoulder charge
+void World::constrainPlayerToLasso(glm::vec3&) {}             // weapons: lasso
+void World::harpoonGrapple(glm::vec3&, float&) {}             // harpoon line: grapple pull
+void World::swayJumpImpulse() {}                              // weapon sway: downward impulse of a jump
+float World::waterLevel() const { return 0.0f; }              // water: level
+float World::submersionAt(const glm::vec3&) const { return 0.0f; }  // water: submersion of a point
+void World::waterSplash(const glm::vec3&, float) {}           // water ripples: splash
+float World::bloodAround(const glm::vec3&, glm::vec3&) const { return 0.0f; }  // blood pools: amountAround and colour
+void World::addFootprint(const glm::vec3&, const glm::vec3&, const glm::vec3&) {}  // particles: addFootprint
+float World::groundBelow(const glm::vec3&) const { return 0.0f; }  // terrain: groundBelow (flat-ground stand-in: y = 0)
+float World::groundHeightAt(float, float) const { return 0.0f; }   // terrain: heightAt (flat-ground stand-in: y = 0)
+uint8_t World::terrainMaterialAt(const glm::vec3& p) const { return p.y < 0.0f ? 14 : 0; }  // terrain: cellAt (stand-in: grass below 0)
+float World::fallOutFloor() const { return -20.0f; }          // ocean: sea level - depth + 6 on the open sea
+
+// ---------------------------------------------------------------------------
+// Screen grade
+// ---------------------------------------------------------------------------
+// environment: the sun model. Until it joins, the sun crosses the sky from
+// east (6 h) to west (18 h) and the daylight is the smoothstep of its height.
+glm::vec3 World::sunDirection() const {
+    const float a = (scenario.environment.hour - 6.0f) / 12.0f * 3.14159265f;
+    return glm::normalize(glm::vec3(std::cos(a), std::sin(a), 0.35f));
+}
+float World::daylight() const {
+    const float t = std::clamp((sunDirection().y + 0.1f) / 0.35f, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+float World::playerBloodVolume() const { return 5.0f; }       // player: blood volume in litres
+float World::headTrauma() const { return 0.0f; }              // player: head trauma
+float World::gasExposure() const { return 0.0f; }             // gas clouds: exposure 0..1
+int World::droneMissionPhase() const { return 0; }            // missions: drone mission phase
+bool World::eyeUnderwater() const { return false; }           // water: the camera is under the surface
+float World::waterBloodAt(const glm::vec3&) const { return 0.0f; }  // water: bloodAt
+bool World::seaMonsterAttack(float&) const { return false; }  // ocean: leviathan attack flag and timer
+
+// ---------------------------------------------------------------------------
+// Render walk
+// ---------------------------------------------------------------------------
+void World::drawViewModel(const glm::mat4&) {}                // player: poses arms and weapon for the frame
+bool World::menuCameraPose(glm::vec3&, glm::vec3&) const { return false; }  // player: menu camera around the character
+float World::speedBlend() const { return 0.0f; }              // weapon sway: smoothed speed
+float World::opticFovScale() const { return 1.0f; }           // weapons: zoom of a fitted non-scope optic
+float World::scopeFov() const { return 20.0f; }               // weapons: the scope's field of view
+void World::updateRainMask(Renderer&) {}                      // weather: rain mask
+float World::wetness() const { return 0.0f; }                 // weather: ground wetness
+// environment: Environment::renderEnv. Until it joins, the default sky lit by
+// the stand-in sun, darkening with the night and brightened by a flash.
+void World::fillRenderEnv(RenderEnv& env, float flash) const {
+    const float day = daylight();
+    env.sunDir = sunDirection();
+    if (env.sunDir.y < 0.0f) env.sunDir = glm::normalize(glm::vec3(-env.sunDir.x, 0.3f, env.sunDir.z));
+    env.sunColor *= 0.15f + 0.85f * day + flash;
+    env.skyColor *= 0.12f + 0.88f * day + 0.5f * flash;
+    env.fogColor *= 0.1f + 0.9f * day + 0.5f * flash;
+    env.ambient *= 0.35f + 0.65f * day;
+    env.skySunDir = sunDirection();
+    env.sunDisc = glm::vec4(1.0f, 0.95f, 0.85f, day);
+}
+int World::thermalMode() const { return 0; }                  // missions and weapons: drone vision, Javelin sight
+void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
+void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
+void World::appendFireLights(std::vector<PointLight>&) const {}  // fire: fireLights
+void World::appendStreetLampLights(std::vector<PointLight>&) const {}  // street lamps
+void World::vehicleSpotLight(SpotLight&) const {}             // submarine headlight, seaplane landing light
+void World::uploadParticleInstances() {}                      // particles: uploadInstances
+void World::fillFrameInstances(std::vector<ModelInstance>&) {}  // small visuals, pickups, gadgets, god tools, editor, robot
+void World::buildWeatherInstances(const CameraView&) {}      // weather: rain and snow around the eye
+bool World::droneShadowFocus(glm::vec3&, float&) const { return false; }  // missions: the drone camera's ground point
+void World::drawTerrain(Renderer&, const glm::mat4&, bool, const glm::vec3&) {}  // terrain: Terrain::draw of the resident chunks
+void World::drawShadowFeatures(Renderer&) {}                  // particles' debris, cars, evacuation helicopter
+void World::drawPlayerBody(Renderer&, int) {}                 // player: body pass 0..3
+void World::drawRobotParts(Renderer&) {}                      // robot
+void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
+void World::drawSceneFeatures(Renderer&, const CameraView&) {}  // helicopters, tornado, meteors, flies, race, casings, magazines, boss, boats, submarines, planes, sea, fish, black holes, shredders
+void World::drawLaserSights(Renderer&) {}                     // people's laser sights, railgun beams, the player's laser
+float World::thermalHeat(const VoxelObject&) const { return 0.0f; }  // missions: heat of an object in the thermal view
+void World::drawParticlesAndTools(Renderer&, const CameraView&, bool) {}  // particles, spray paint, cars, helicopter, rockets, spears, lasso, sling
+void World::drawThrownAndStuck(Renderer&) {}                  // projectiles, turrets, saw blades, stuck items, harpoon line
+void World::drawBloodPools(Renderer&) {}                      // blood pools
+void World::drawWater(Renderer&, const CameraView&) {}        // water: lake mesh, blood texture, ripples, drawWater
+void World::drawWeatherInstances(Renderer&) {}                // weather: rain and snow instances
+void World::drawFirstPersonItems(Renderer&, const CameraView&) {}  // held weapon, accessories, arms, kicking leg, sight lens
+
+// ---------------------------------------------------------------------------
+// Queries of the game screen
+// ---------------------------------------------------------------------------
+bool World::waveShopPause() const { return false; }           // game modes: wave mode in its state 0
+bool World::raidRunning() const { return false; }             // game modes: raidStatus running flag

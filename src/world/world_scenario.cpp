@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "audio/Audio.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -277,6 +279,8 @@ void World::applyLoadout(const Loadout& loadout) {
 void World::generateMap(int kind) {
     // What the map build owns of the World starts empty.
     scenario.obstacleBoxes.clear();
+    scenario.decoration.clear();
+    scenario.decorationDirty = true;
     scenario.disasterWind = glm::vec3(0.0f);
     buildFlatGround();
     scenario.spawnPoint = kFlatMapSpawn;
@@ -300,6 +304,12 @@ void World::buildFlatGround() {
     ground.userData = tagUserData(&staticTag);
     const BodyId id = physics.createBody(ground);
     if (id != kInvalidBodyId) scenario.extraBodies.push_back(id);
+
+    // Drawn as a grassy slab with the floor-grid pattern (shading flag 2).
+    ModelInstance slab;
+    slab.model = glm::scale(glm::translate(glm::mat4(1.0f), ground.position), 2.0f * ground.halfExtents);
+    slab.color = glm::vec4(0.36f, 0.47f, 0.27f, 2.0f);
+    scenario.decoration.push_back(slab);
 }
 
 void World::setMapEnvironment() {

@@ -307,6 +307,3 @@ void World::removeObjectsAndMapBodies() {
 void World::saveStats() {
     if (feedback.recordStats && feedback.stats.dirty()) feedback.stats.save(feedback.statsPath);
 }
-
-void World::createSharedMeshes(Renderer&) {}
-void World::releaseSharedMeshes() {}

@@ -65,13 +65,12 @@ float clampFrameStep(float dt) {
 }
 
 glm::vec3 World::aimDirection() const {
-    if (view.bulletCam.active) return view.bulletCam.direction;
+    if (view.bulletCam.active) return view.bulletCam.lookDirection;
     if (drivenTank) return tankViewDirection;
     return glm::vec3(std::sin(player.yaw) * std::cos(player.pitch), std::sin(player.pitch),
                      std::cos(player.yaw) * std::cos(player.pitch));
 }
 
-glm::vec3 World::playerPosition() const { return player.character ? player.character->position() : glm::vec3(0.0f); }
 
 // ---------------------------------------------------------------------------
 // update

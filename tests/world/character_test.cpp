@@ -68,7 +68,7 @@ TEST_F(CharacterTest, ClimbsStepsUpToFourDecimetresAndNotHigher) {
         float height;
         bool climbs;
     };
-    const Case cases[] = {{0.1f, true}, {0.25f, true}, {0.4f, true}, {0.5f, false}, {0.8f, false}};
+    const Case cases[] = {{0.1f, true}, {0.25f, true}, {0.4f, true}, {0.5f, false}, {0.6f, false}, {0.8f, false}};
     for (const Case& c : cases) {
         physics.shutdown();
         physics.init();
@@ -180,6 +180,37 @@ TEST_F(CharacterTest, VoxelFloorSeamsDoNotSnag) {
         EXPECT_GT(minY, start.y - 0.005f);
         EXPECT_EQ(stepsOffGround, 0);
     }
+}
+
+TEST_F(CharacterTest, GlidesAlongAVoxelWallAtAShallowAngleWithoutSnagging) {
+    // A wall of 0.25 m voxel boxes along x, as a building's side is built.
+    TestGrid grid(64, 8, 2, 0.25f);
+    grid.fill([](int, int, int) { return true; });
+    BodySpec spec;
+    spec.shape = buildVoxelShape(grid.view(), false, kNoBoxLimit);
+    spec.position = glm::vec3(8.0f, 1.0f, 1.25f);  // spans x 0..16, z 1..1.5
+    spec.motionType = Motion::Static;
+    spec.layer = Layers::NON_MOVING;
+    physics.createBody(spec);
+    addStaticBox(physics, {20, 0.5f, 20}, {0, -0.5f, 0});
+    spawn({1.0f, 0, 0.4f});
+    walk({0, 0, 0}, 0.2f);
+    // 10° into the wall: the capsule meets it, then slides along at the cosine.
+    const glm::vec3 d(std::cos(glm::radians(10.0f)), 0.0f, std::sin(glm::radians(10.0f)));
+    walk(d * 5.0f, 0.5f);
+    const float touching = 1.0f - 0.3f - CharacterController::kPadding;
+    ASSERT_NEAR(character->position().z, touching, 0.01f);
+    const float x0 = character->position().x;
+    float slowest = 1e9f;
+    for (int i = 0; i < 90; ++i) {
+        const float before = character->position().x;
+        walk(d * 5.0f, kStep);
+        slowest = std::min(slowest, (character->position().x - before) / kStep);
+    }
+    EXPECT_NEAR(character->position().x - x0, 1.5f * 5.0f * d.x, 0.1f);
+    EXPECT_GT(slowest, 0.9f * 5.0f * d.x);  // no frame catches on a seam
+    EXPECT_NEAR(character->position().z, touching, 0.01f);
+    EXPECT_LT(character->position().y, 0.05f);
 }
 
 TEST_F(CharacterTest, DebrisIsWalkedThroughWallsStopTheWalk) {

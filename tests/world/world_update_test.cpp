@@ -279,7 +279,7 @@ TEST_F(WorldFrame, AimFollowsTheBulletCameraThenTheViewAngles) {
     world->player.yaw = 3.14159265f / 2.0f;
     EXPECT_NEAR(world->aimDirection().x, 1.0f, 1e-6f);
     world->view.bulletCam.active = true;
-    world->view.bulletCam.direction = glm::vec3(0.0f, -1.0f, 0.0f);
+    world->view.bulletCam.lookDirection = glm::vec3(0.0f, -1.0f, 0.0f);
     EXPECT_EQ(world->aimDirection(), glm::vec3(0.0f, -1.0f, 0.0f));
 }
 

@@ -4,6 +4,7 @@
 class MenuState {
 public:
     bool isCharacterScreen() const { return false; }
+    void resetToTop() {}
 
     // The binding slot the options screen is capturing a key for (-1 none).
     int rebindAction = -1;

@@ -1,0 +1,27 @@
+// The World's answers to the game screen's per-frame questions: whether the
+// mode is over, whether the shop, the health panel, aiming and replays are
+// available, and the overlay of the player's damaged body. Each is a line or two
+// over the state of the feature that owns it.
+#include "world/World.h"
+
+bool World::isGameOver() const { return gameModeRunning() && gameModeIsOver(); }
+
+// Only in the pause before and between waves, and only alive.
+bool World::canOpenShop() const { return waveShopPause() && !player.dead; }
+
+bool World::healthModelActive() const { return options.realisticDamage && !robotMode && !god.godMode; }
+
+bool World::isRaidRunning() const { return raidRunning(); }
+
+bool World::canAimWeapon() const { return !weaponRow(weapons.weaponId).melee; }
+
+// Replays record the sandbox, raids and the modes that allow them, never the
+// free-camera modes, the menu's scenes, the map editor or the open ocean.
+bool World::replaysAllowed() const {
+    const bool modeAllows = !gameModeRunning() || raidRunning();
+    if (!modeAllows) return false;
+    return !god.godMode && !robotMode && !isDroneMissionActive() && !scenario.menuScene && !scenario.menuOverWorld &&
+           scenario.mapKind != 21 && !scenario.mapEditorOpen;
+}
+
+void World::drawBodyDamage(Renderer&, int, int) {}  // player: overlay of the damaged body parts

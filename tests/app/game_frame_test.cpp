@@ -1,0 +1,60 @@
+// Game-screen frame rules: when the World advances and at what size it is drawn.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/game_frame.h"
+
+TEST(GameFrameTick, TheWorldAdvancesOnlyInPlayOrAPhotoWithTimeRunning) {
+    struct Case {
+        const char* name;
+        bool viewer, photo;
+        float speed;
+        bool paused, controls;
+        TickKind kind;
+        float dt;
+    };
+    const Case cases[] = {
+        {"play", false, false, 0.0f, false, false, TickKind::Normal, 0.02f},
+        {"paused", false, false, 0.0f, true, false, TickKind::None, 0.0f},
+        {"controls card", false, false, 0.0f, false, true, TickKind::None, 0.0f},
+        {"replay viewer", true, true, 1.0f, false, false, TickKind::None, 0.0f},
+        {"frozen photo", false, true, 0.0f, false, false, TickKind::None, 0.0f},
+        {"half-speed photo", false, true, 0.5f, false, false, TickKind::Photo, 0.01f},
+        {"photo while paused still runs", false, true, 1.0f, true, false, TickKind::Photo, 0.02f},
+    };
+    for (const Case& c : cases) {
+        const TickChoice t = chooseTick(c.viewer, c.photo, c.speed, c.paused, c.controls, 0.02f);
+        EXPECT_EQ(t.kind, c.kind) << c.name;
+        EXPECT_FLOAT_EQ(t.dt, c.dt) << c.name;
+    }
+}
+
+TEST(GameFramePicture, RenderScaleAndPostProcessingChooseTheSceneSize) {
+    struct Case {
+        const char* name;
+        float scale;
+        bool stage, postfx, photo;
+        int w, h;
+        bool post, neutral;
+    };
+    const Case cases[] = {
+        {"full size through the chain", 1.0f, true, true, false, 1600, 900, true, false},
+        {"full size without post straight to the window", 1.0f, true, false, false, 1600, 900, false, false},
+        {"0.1 is clamped to a quarter", 0.1f, true, true, false, 400, 225, true, false},
+        {"reduced scale without post scales with effects off", 0.5f, true, false, false, 800, 450, true, true},
+        {"a broken stage draws full size", 0.5f, false, false, false, 1600, 900, false, false},
+        {"photo mode always goes through the chain", 1.0f, true, false, true, 1600, 900, true, false},
+        {"not a number reads as full size", std::nanf(""), true, true, false, 1600, 900, true, false},
+    };
+    for (const Case& c : cases) {
+        const PictureSize p = choosePictureSize(1600, 900, c.scale, c.stage, c.postfx, c.photo);
+        EXPECT_EQ(p.width, c.w) << c.name;
+        EXPECT_EQ(p.height, c.h) << c.name;
+        EXPECT_EQ(p.post, c.post) << c.name;
+        EXPECT_EQ(p.neutral, c.neutral) << c.name;
+    }
+    const PictureSize tiny = choosePictureSize(3, 1, 0.25f, true, true, false);
+    EXPECT_EQ(tiny.width, 1);  // halves round away from zero, never below 1
+    EXPECT_EQ(tiny.height, 1);
+}

@@ -1,0 +1,234 @@
+// Game-screen input: the PlayerInput built from ActionState fixtures, the
+// Escape chain and the panel keys with their mouse-capture rule.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "app/game_input.h"
+
+namespace {
+
+// Actions held now and before: a press is held now and not before.
+ActionState actionsWith(std::initializer_list<int> held, std::initializer_list<int> heldBefore = {}) {
+    ActionState s;
+    for (int i : held) s.current[size_t(i)] = 1;
+    for (int i : heldBefore) s.previous[size_t(i)] = 1;
+    return s;
+}
+
+// The shell's services, recording what the step did.
+struct FakeShell {
+    bool viewerOpen = false;
+    bool recording = false;
+    bool captured = false;
+    int pauses = 0;
+    int photoEntered = 0;
+    int photoLeft = 0;
+    int viewerClosed = 0;
+    std::string toast;
+    GameInputActions actions() {
+        GameInputActions a;
+        a.replayViewerOpen = [this] { return viewerOpen; };
+        a.replayRecording = [this] { return recording; };
+        a.replayHasRecording = [] { return false; };
+        a.replayFull = [] { return false; };
+        a.closeReplayViewer = [this] { viewerOpen = false, ++viewerClosed; };
+        a.openReplayViewer = [this] { viewerOpen = true; };
+        a.startReplay = [this] { recording = true; };
+        a.stopReplay = [this] { recording = false; };
+        a.enterPhotoMode = [this] { ++photoEntered; };
+        a.leavePhotoMode = [this] { ++photoLeft; };
+        a.mapEditorCancelSelection = [] { return false; };
+        a.resetMenuToTop = [this] { ++pauses; };
+        a.stopLoopingSounds = [] {};
+        a.refreshEditorFiles = [] {};
+        a.openHealthPanel = [] {};
+        a.mouseCaptured = [this] { return captured; };
+        a.setMouseCaptured = [this](bool on) { captured = on; };
+        a.showToast = [this](const std::string& text, float) { toast = text; };
+        a.replayKeyName = [] { return std::string("F9"); };
+        return a;
+    }
+};
+
+}  // namespace
+
+TEST(PlayerInputFromActions, FieldsFollowTheActionsTheCaptureAndTheKeys) {
+    struct Case {
+        const char* name;
+        ActionState actions;
+        GameKeys keys;
+        GameInputWorld world;
+        bool captured;
+        bool clickCaptured;
+        bool (*check)(const PlayerInput&);
+    };
+    GameKeys digits37;
+    digits37.digits[2] = digits37.digits[6] = true;
+    GameKeys enter;
+    enter.enter = true;
+    GameInputWorld raid;
+    raid.raidRunning = true;
+    GameInputWorld typing;
+    typing.wantTextInput = true;
+    GameInputWorld cannotAim;
+    cannotAim.canAimWeapon = false;
+    const GameInputWorld plain;
+    const Case cases[] = {
+        {"walk forward and right", actionsWith({Action::MoveForward, Action::MoveRight}), {}, plain, true, false,
+         [](const PlayerInput& i) { return i.moveZ == 1.0f && i.moveX == 1.0f; }},
+        {"opposite keys cancel", actionsWith({Action::MoveLeft, Action::MoveRight}), {}, plain, true, false,
+         [](const PlayerInput& i) { return i.moveX == 0.0f; }},
+        {"keys 3 and 7 select slot 6", {}, digits37, plain, false, false,
+         [](const PlayerInput& i) { return i.slotKey == 6; }},
+        {"no digit keeps -1", {}, {}, plain, true, false, [](const PlayerInput& i) { return i.slotKey == -1; }},
+        {"Enter restarts, captured or not", {}, enter, plain, false, false,
+         [](const PlayerInput& i) { return i.confirmHeld; }},
+        {"aiming turns Q and E into leaning",
+         actionsWith({Action::Aim, Action::LeanLeft, Action::Grenade, Action::Interact}), {}, plain, true, false,
+         [](const PlayerInput& i) {
+             return i.leanLeftHeld && !i.grenadePressed && !i.interactPressed && i.grenadeHeld && i.interactHeld;
+         }},
+        {"a weapon that cannot aim keeps Q and E",
+         actionsWith({Action::Aim, Action::LeanLeft, Action::Grenade, Action::Interact}), {}, cannotAim, true, false,
+         [](const PlayerInput& i) { return !i.leanLeftHeld && i.grenadePressed && i.interactPressed; }},
+        {"the capturing click does not fire", actionsWith({Action::Fire}), {}, plain, true, true,
+         [](const PlayerInput& i) { return !i.fireHeld && !i.firePressed; }},
+        {"a released mouse zeroes the body but not the pressed keys",
+         actionsWith({Action::MoveForward, Action::Fire, Action::Crouch, Action::Kick, Action::Reload,
+                      Action::SpawnCivil, Action::SquadHold}),
+         {}, plain, false, false,
+         [](const PlayerInput& i) {
+             return i.moveZ == 0.0f && !i.fireHeld && !i.crouchHeld && !i.kickPressed && i.squadOrder == -1 &&
+                    i.reloadPressed && i.spawnCivilPressed && i.lookX == 0.0f && i.wheel == 0.0f;
+         }},
+        {"during a raid the civilian key shouts", actionsWith({Action::SpawnCivil}), {}, raid, true, false,
+         [](const PlayerInput& i) { return !i.spawnCivilPressed && i.shoutPressed; }},
+        {"typing silences the pressed actions", actionsWith({Action::Reload, Action::ResetMap}), {}, typing, true, false,
+         [](const PlayerInput& i) { return !i.reloadPressed && !i.resetMapPressed; }},
+        {"a held key is not pressed again", actionsWith({Action::Reload}, {Action::Reload}), {}, plain, true, false,
+         [](const PlayerInput& i) { return !i.reloadPressed; }},
+        {"the highest squad order wins", actionsWith({Action::SquadFollow, Action::SquadClear}), {}, plain, true, false,
+         [](const PlayerInput& i) { return i.squadOrder == 2; }},
+    };
+    for (const Case& c : cases) {
+        const PlayerInput in = buildPlayerInput(c.actions, c.keys, c.world, c.captured, c.clickCaptured, 0.0f, 0.0f, 0.0f);
+        EXPECT_TRUE(c.check(in)) << c.name;
+    }
+    const PlayerInput look = buildPlayerInput({}, {}, plain, true, false, 12.0f, -3.0f, 1.0f);
+    EXPECT_EQ(look.lookX, 12.0f);
+    EXPECT_EQ(look.lookY, -3.0f);
+    EXPECT_EQ(look.wheel, 1.0f);
+}
+
+TEST(GameScreenKeys, PanelsOpenCloseAndFollowTheCaptureRule) {
+    struct Case {
+        const char* name;
+        int action;
+        bool paused;
+        bool (*opened)(const ShellState&);
+    };
+    const Case cases[] = {
+        {"B while paused", Action::SpawnMenu, true, [](const ShellState& s) { return s.spawnMenuOpen; }},
+        {"Tab while paused", Action::WeaponMenu, true, [](const ShellState& s) { return s.weaponsMenuOpen; }},
+        {"N while playing", Action::Environment, false, [](const ShellState& s) { return s.environmentOpen; }},
+        {"N not while paused", Action::Environment, true, [](const ShellState& s) { return !s.environmentOpen; }},
+        {"G not while paused", Action::Bandage, true, [](const ShellState& s) { return !s.healthMenuOpen; }},
+        {"G while playing", Action::Bandage, false, [](const ShellState& s) { return s.healthMenuOpen; }},
+        {"O only when the shop may open", Action::Shop, false, [](const ShellState& s) { return !s.shopOpen; }},
+    };
+    GameInputWorld world;
+    world.healthModelActive = true;
+    for (const Case& c : cases) {
+        FakeShell fake;
+        fake.captured = true;
+        ShellState shell;
+        shell.screen = kScreenGame;
+        shell.pauseOpen = c.paused;
+        replayAndPanelKeys(shell, actionsWith({c.action}), world, fake.actions());
+        EXPECT_TRUE(c.opened(shell)) << c.name;
+        const bool anyOpen = shell.spawnMenuOpen || shell.weaponsMenuOpen || shell.environmentOpen || shell.healthMenuOpen;
+        if (anyOpen) {
+            EXPECT_FALSE(fake.captured) << c.name;  // an open panel frees the mouse
+        }
+    }
+
+    // The weapons key closes the spawn menu and the environment panel; closing recaptures.
+    FakeShell fake;
+    ShellState shell;
+    shell.screen = kScreenGame;
+    shell.spawnMenuOpen = shell.environmentOpen = true;
+    replayAndPanelKeys(shell, actionsWith({Action::WeaponMenu}), world, fake.actions());
+    EXPECT_TRUE(shell.weaponsMenuOpen);
+    EXPECT_FALSE(shell.spawnMenuOpen || shell.environmentOpen);
+    replayAndPanelKeys(shell, actionsWith({Action::WeaponMenu}), world, fake.actions());
+    EXPECT_FALSE(shell.weaponsMenuOpen);
+    EXPECT_TRUE(fake.captured);
+
+    // A test run never captures the cursor.
+    shell.testRun = true;
+    replayAndPanelKeys(shell, actionsWith({Action::WeaponMenu}), world, fake.actions());
+    replayAndPanelKeys(shell, actionsWith({Action::WeaponMenu}), world, fake.actions());
+    EXPECT_FALSE(fake.captured);
+}
+
+TEST(GameScreenKeys, EscapeLeavesTheViewerFirstThenClosesPanelsThenPauses) {
+    GameKeys escape;
+    escape.escape = true;
+    GameInputWorld photo;
+    photo.photoModeActive = true;
+
+    FakeShell fake;
+    fake.viewerOpen = true;
+    ShellState shell;
+    escapeChain(shell, escape, photo, fake.actions());
+    EXPECT_EQ(fake.viewerClosed, 1);
+    EXPECT_EQ(fake.photoLeft, 0);  // only the viewer closes
+    escapeChain(shell, escape, photo, fake.actions());
+    EXPECT_EQ(fake.photoLeft, 1);
+
+    const GameInputWorld plain;
+    shell.spawnMenuOpen = shell.healthMenuOpen = shell.shopOpen = true;
+    escapeChain(shell, escape, plain, fake.actions());
+    EXPECT_FALSE(shell.spawnMenuOpen || shell.healthMenuOpen || shell.pauseOpen);
+    EXPECT_TRUE(shell.shopOpen);  // the shop is not closed by Escape
+    EXPECT_TRUE(fake.captured);
+
+    escapeChain(shell, escape, plain, fake.actions());  // the shop alone does not stop the pause
+    EXPECT_TRUE(shell.pauseOpen);
+    EXPECT_FALSE(fake.captured);
+    escapeChain(shell, escape, plain, fake.actions());  // a second Escape does not unpause
+    EXPECT_TRUE(shell.pauseOpen);
+    EXPECT_EQ(fake.pauses, 1);
+}
+
+TEST(GameScreenKeys, ReplayKeyStopsAndShowsOrExplainsAndTheClickCaptures) {
+    GameInputWorld world;
+    FakeShell fake;
+    ShellState shell;
+    shell.screen = kScreenGame;
+    replayAndPanelKeys(shell, actionsWith({Action::Replay}), world, fake.actions());
+    EXPECT_FALSE(fake.recording);
+    EXPECT_FALSE(fake.toast.empty());  // not allowed here: a note says where replays record
+
+    world.replaysAllowed = true;
+    replayAndPanelKeys(shell, actionsWith({Action::Replay}), world, fake.actions());
+    EXPECT_TRUE(fake.recording);
+    replayAndPanelKeys(shell, actionsWith({Action::Replay}), world, fake.actions());
+    EXPECT_FALSE(fake.recording);
+    EXPECT_TRUE(fake.viewerOpen);  // stopped and opened in the same frame
+    EXPECT_TRUE(shell.replayViewerOpen);
+
+    GameKeys click;
+    click.leftClick = true;
+    FakeShell released;
+    ShellState game;
+    captureClick(game, click, world, released.actions());
+    EXPECT_TRUE(released.captured);
+    EXPECT_TRUE(game.clickCaptured);
+    game.testRun = true;
+    released.captured = false;
+    captureClick(game, click, world, released.actions());
+    EXPECT_FALSE(released.captured);
+}

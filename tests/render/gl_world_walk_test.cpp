@@ -1,0 +1,104 @@
+// A scripted walk through the game screen's input rules and the World's
+// update at the fixed frame step, then the picture from the eye drawn by the
+// render walk through the post-processing stage: ground below, sky above.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/bmp_capture.h"
+#include "app/game_input.h"
+#include "gl_context.h"
+#include "render/PostFX.h"
+#include "render/Renderer.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr float kFrameStep = 1.0f / 60.0f;  // what TS_FIXED_STEP=1 gives every frame
+constexpr int kWidth = 320, kHeight = 180;
+
+struct Average {
+    double r = 0, g = 0, b = 0;
+};
+
+// Mean colour of the rows [y0, y1) of an RGBA image, bottom row first.
+Average rows(const std::vector<uint8_t>& pixels, int width, int y0, int y1) {
+    Average a;
+    const double n = double(width) * (y1 - y0);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = &pixels[size_t(4 * (y * width + x))];
+            a.r += p[0] / n;
+            a.g += p[1] / n;
+            a.b += p[2] / n;
+        }
+    }
+    return a;
+}
+
+}  // namespace
+
+TEST(GlWorldWalk, AScriptedWalkCoversItsDistanceAndTheEyeSeesGroundAndSky) {
+    ASSERT_TRUE(testgl::ensureContext());
+    Renderer renderer;
+    ASSERT_TRUE(renderer.init());
+    PostFX postfx;
+    ASSERT_TRUE(postfx.init());
+    auto world = std::make_unique<World>();
+    ASSERT_TRUE(world->init(renderer));
+
+    // Stand, then hold "move_fwd" for three seconds with the mouse captured.
+    for (int i = 0; i < 30; ++i) world->update(kFrameStep, PlayerInput{});
+    const glm::vec3 start = world->playerPosition();
+    ActionState actions;
+    actions.current[Action::MoveForward] = 1;
+    const GameInputWorld noQueries;
+    for (int frame = 0; frame < 180; ++frame) {
+        const PlayerInput input = buildPlayerInput(actions, GameKeys{}, noQueries, true, false, 0.0f, 0.0f, 0.0f);
+        world->update(kFrameStep, input);
+        actions.previous = actions.current;
+    }
+    const glm::vec3 end = world->playerPosition();
+    const float walked = glm::length(glm::vec2(end.x - start.x, end.z - start.z));
+    // 3 s at 5 m/s, less the first steps of the acceleration (14 per second).
+    EXPECT_NEAR(walked, 15.0f - 5.0f / 28.0f, 0.3f);
+    EXPECT_NEAR(end.y, start.y, 0.01f);
+
+    // The picture from the eye at noon, looking at the horizon.
+    world->scenario.environment.hour = 12.0f;
+    world->player.pitch = 0.0f;
+    postfx.begin(renderer, kWidth, kHeight);
+    world->render(renderer, kWidth, kHeight);
+    PostFxSettings options;
+    options.fxaa = true;
+    postfx.end(renderer, world->frameView(), options, kWidth, kHeight);
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(postfx.readFrame(pixels, w, h));
+    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(h, kHeight);
+    const std::string bmp = (std::filesystem::temp_directory_path() / "tessaranth_walk_eye.bmp").string();
+    EXPECT_TRUE(writeBmp(bmp, pixels.data(), w, h));
+    std::printf("eye picture: %s\n", bmp.c_str());
+
+    const Average sky = rows(pixels, w, h - 30, h);  // the top rows
+    const Average ground = rows(pixels, w, 0, 30);   // the bottom rows
+    EXPECT_GT(sky.b, sky.r);        // a blue sky
+    EXPECT_GT(sky.b, 120.0);
+    EXPECT_GT(ground.g, ground.b);  // grass
+    EXPECT_GT(std::abs(sky.b - ground.b), 40.0);
+    EXPECT_NEAR(world->renderWalk.aspect, float(kWidth) / kHeight, 1e-5f);
+
+    // A height of 0 counts as 1 for the aspect ratio.
+    postfx.begin(renderer, kWidth, kHeight);
+    world->render(renderer, kWidth, 0);
+    postfx.end(renderer, world->frameView(), options, kWidth, kHeight);
+    EXPECT_NEAR(world->renderWalk.aspect, float(kWidth), 1e-3f);
+
+    world->shutdown();
+    world.reset();
+    postfx.destroy();
+    renderer.destroy();
+}
