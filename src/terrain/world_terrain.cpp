@@ -10,3 +10,9 @@ bool World::isStreamedMap() const { return terrain.streamed; }
 
 // Three chunk bodies and ten meshes a frame keep a blast's rebuild off the frame time.
 void World::updateTerrainChunks() { terrain.updateChunks(physics, 3, 10); }
+
+// The resident chunks near enough and in view; the shadow pass keeps to the
+// chunks around its focus.
+void World::drawTerrain(Renderer& renderer, const glm::mat4& viewProj, bool shadowPass, const glm::vec3& point) {
+    terrain.draw(renderer, viewProj, shadowPass, point);
+}

@@ -300,7 +300,6 @@ void World::uploadParticleInstances() {}                      // particles: uplo
 void World::fillFrameInstances(std::vector<ModelInstance>&) {}  // small visuals, pickups, gadgets, god tools, editor, robot
 void World::buildWeatherInstances(const CameraView&) {}      // weather: rain and snow around the eye
 bool World::droneShadowFocus(glm::vec3&, float&) const { return false; }  // missions: the drone camera's ground point
-void World::drawTerrain(Renderer&, const glm::mat4&, bool, const glm::vec3&) {}  // terrain: Terrain::draw of the resident chunks
 void World::drawShadowFeatures(Renderer&) {}                  // particles' debris, cars, evacuation helicopter
 void World::drawPlayerBody(Renderer&, int) {}                 // player: body pass 0..3
 void World::drawRobotParts(Renderer&) {}                      // robot
