@@ -107,7 +107,7 @@ void mainLoop(App& app) {
         if (toggle) {
             if (s.screen == kScreenEditor && s.editorFromMenu) {
                 s.editorFromMenu = false;
-                s.screen = kScreenMenu;
+                backToMenu(app, false);
             } else {
                 s.screen = s.screen == kScreenGame ? kScreenEditor : kScreenGame;
                 s.weaponsMenuOpen = false;
@@ -237,10 +237,7 @@ int runApp(int argc, char** argv) {
     if (challengeTest) app.world->statsFile = cl.outDir + "/challenge_stats.ini";
     if (!cl.testRun) app.world->feedback.stats.load("stats.ini");
     (*app.applyUserSettings)();
-    if (opensMainMenuAtStart(cl)) {
-        app.world->loadMenuScene();
-        app.shell.screen = kScreenMenu;
-    }
+    if (opensMainMenuAtStart(cl)) backToMenu(app, true);
 
     app.latch.clear();
     app.actions.clear();

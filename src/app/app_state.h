@@ -66,11 +66,16 @@ ScenarioFrameContext scenarioFrame(App& app, const FrameTime& t);
 // Workshop pump, buffer swap and the window title (when asked).
 void frameEnd(App& app, bool rebind, bool presence, bool title, float dt, int fbWidth, int fbHeight);
 
-// Shell actions of the game screen: photo mode and the replay viewer.
+// The shell's screen transitions (shell_actions.cpp).
 void enterPhotoMode(App& app);
 void leavePhotoMode(App& app);
 void openReplayViewer(App& app);
 void closeReplayViewer(App& app);
+// Ends whatever runs and shows the main menu over the menu scene; firstTime
+// plays the menu's opening animation.
+void backToMenu(App& app, bool firstTime);
+// Starts a game on a map kind and shows the game screen.
+void startMode(App& app, int mapKind, bool waves);
 
 // One frame of each screen.
 void menuScreen(App& app, const FrameTime& t);

@@ -27,42 +27,6 @@
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
-// ---------------------------------------------------------------------------
-// Photo mode and the replay viewer
-// ---------------------------------------------------------------------------
-void enterPhotoMode(App& app) {
-    PhotoMode& photo = *app.photoMode;
-    photo.active = true;
-    photo.position = app.world->cameraEye();
-    photo.yaw = app.world->yaw();
-    photo.pitch = app.world->pitch();
-    ShellState& s = app.shell;
-    s.environmentOpen = s.weaponsMenuOpen = s.spawnMenuOpen = s.pauseOpen = false;
-    app.world->stopLoopingSounds();
-    setMouseCaptured(app.window, false);
-}
-
-void leavePhotoMode(App& app) {
-    app.photoMode->active = false;
-    app.world->setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
-    app.world->options.fov = 40.0f;
-    setMouseCaptured(app.window, !app.shell.testRun);
-}
-
-void openReplayViewer(App& app) {
-    app.replay->openViewer();
-    ShellState& s = app.shell;
-    s.replayUiHidden = false;
-    s.shopOpen = s.healthMenuOpen = s.environmentOpen = s.weaponsMenuOpen = s.spawnMenuOpen = false;
-    app.world->stopLoopingSounds();
-    setMouseCaptured(app.window, false);
-}
-
-void closeReplayViewer(App& app) {
-    app.replay->close();
-    setMouseCaptured(app.window, !app.shell.testRun);
-}
-
 namespace {
 
 // ---------------------------------------------------------------------------

@@ -1,40 +1,176 @@
-// The main-menu screen: the World runs behind the menu with empty input and is
-// its background; the menu's scripts of a test run act after it.
+// The main-menu screen: the World runs behind the menu as its live background
+// with no player input; over it the opening notice of a normal start, then the
+// main menu, whose choice starts a mode, opens the voxel editor or quits. The
+// menu-screen scripts of a test run act here too.
 #include "app/app_state.h"
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+
+#include "app/localization.h"
+#include "app/mouse_capture.h"
 #include "app/ui_setup.h"
+#include "editors/VoxelEditor.h"
 #include "imgui.h"
+#include "render/PostFX.h"
+#include "render/Renderer.h"
 #include "render/gl.h"
+#include "ui/menus/MainMenu.h"
+#include "ui/menus/MenuState.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
-void menuScreen(App& app, const FrameTime& t) {
-    const float dt = t.dt;
-    const PlayerInput noInput;
-    app.world->update(dt, noInput);
-    int w = 0, h = 0;
-    glfwGetFramebufferSize(app.window, &w, &h);
-    glViewport(0, 0, w, h);
-    glClearColor(0.06f, 0.06f, 0.08f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+namespace {
 
-    ImGui::SetNextWindowPos(ImVec2(40, 40));
-    ImGui::Begin("##menu", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysAutoResize);
-    ImGui::PushFont(uiFonts().title);
-    ImGui::TextUnformatted("TESSARANTH");
-    ImGui::PopFont();
-    ImGui::End();
+// ---------------------------------------------------------------------------
+// Opening notice
+// ---------------------------------------------------------------------------
+// Draws the notice for a clock value over everything else.
+void drawDisclaimer(float clock) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float W = io.DisplaySize.x, H = io.DisplaySize.y;
+    const float s = H / 900.0f;
+    const float fade = clock > 8.4f ? (9.0f - clock) / 0.6f : 1.0f;
+    const float a = std::clamp(fade, 0.0f, 1.0f);
+    const float k = std::clamp(clock / 0.5f, 0.0f, 1.0f) * a;
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    draw->AddRectFilled(ImVec2(0, 0), ImVec2(W, H), IM_COL32(0, 0, 0, int(255.0f * a)));
 
-    if (app.shell.disclaimerClock < 0.0f) {  // scripts wait while the opening notice shows
-        ScenarioFrameContext frame = scenarioFrame(app, t);
-        PlayerInput menuInput;
-        frame.scenario.input = &menuInput;
-        frame.scenario.menu = app.menu.get();
-        if (app.scenarios->runMenuScreen(frame)) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+    ImFont* title = uiFonts().title ? uiFonts().title : ImGui::GetFont();
+    ImFont* body = uiFonts().body ? uiFonts().body : ImGui::GetFont();
+    const char* heading = tr("AVISO");
+    const float titleSize = 64.0f * s;
+    const ImVec2 titleExtent = title->CalcTextSizeA(titleSize, 1e9f, 0.0f, heading);
+    draw->AddText(title, titleSize, ImVec2(W * 0.5f - titleExtent.x * 0.5f, 0.24f * H),
+                  IM_COL32(230, 45, 35, int(255.0f * k)), heading);
+
+    float y = 0.24f * H + 90.0f * s;
+    const float column = std::min(980.0f * s, W - 64.0f);
+    const float bodySize = 24.0f * s;
+    static const char* const kParagraphs[] = {
+        "Tessaranth es una obra de ficción. Todos los personajes, lugares, organizaciones y hechos son inventados: "
+        "cualquier parecido con personas, lugares o hechos reales es pura coincidencia.",
+        "El juego contiene violencia extrema y gore caricaturesco. No apoya, promueve ni incita a la violencia, al uso "
+        "de armas ni a ninguna conducta ilegal o dañina en la vida real.",
+        "Lo que pasa en el juego no representa las opiniones de Halvane Games.",
+    };
+    for (const char* paragraph : kParagraphs) {
+        const char* text = tr(paragraph);
+        draw->AddText(body, bodySize, ImVec2(W * 0.5f - column * 0.5f, y), IM_COL32(225, 220, 215, int(255.0f * k)),
+                      text, nullptr, column);
+        y += body->CalcTextSizeA(bodySize, 1e9f, column, text).y + 22.0f * s;
     }
-    frameEnd(app, true, false, false, dt, w, h);
+    if (clock > 1.5f) {
+        const char* hint = tr("Click o cualquier tecla para continuar");
+        const float hintSize = 18.0f * s;
+        const ImVec2 extent = body->CalcTextSizeA(hintSize, 1e9f, 0.0f, hint);
+        draw->AddText(body, hintSize, ImVec2(W * 0.5f - extent.x * 0.5f, 0.86f * H),
+                      IM_COL32(150, 145, 140, int(200.0f * k)), hint);
+    }
 }
 
+// A click or any named key pressed in this frame.
+bool anyPressThisFrame() {
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right)) return true;
+    for (int key = 0; key < IM_ARRAYSIZE(ImGui::GetIO().KeysDown); ++key) {
+        if (ImGui::IsKeyPressed(key, false)) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Menu results
+// ---------------------------------------------------------------------------
+// The map kind and wave flag a start result asks for; false for other results.
+bool startFor(int result, int& mapKind, bool& waves) {
+    struct Start {
+        int result, mapKind;
+        bool waves;
+    };
+    static constexpr Start kStarts[] = {
+        {1, 0, false},   {2, 3, false},   {3, 2, false},   {4, 5, false},   {5, 6, false},   {6, 7, true},
+        {7, 8, false},   {8, 9, false},   {9, 10, false},  {10, 11, false}, {11, 1, true},   {12, 12, true},
+        {13, 4, false},  {25, 15, false}, {26, 16, false}, {27, 17, false}, {28, 18, false}, {29, 19, false},
+        {30, 20, false}, {31, 21, false},
+    };
+    for (const Start& start : kStarts) {
+        if (start.result != result) continue;
+        mapKind = start.mapKind;
+        waves = start.waves;
+        return true;
+    }
+    return false;
+}
+
+void actOnResult(App& app, int result) {
+    int mapKind = 0;
+    bool waves = false;
+    if (startFor(result, mapKind, waves)) {
+        startMode(app, mapKind, waves);
+        return;
+    }
+    switch (result) {
+        case 14:
+            app.shell.screen = kScreenEditor;
+            app.shell.editorFromMenu = true;
+            app.editor->refreshFiles();
+            break;
+        case 17: glfwSetWindowShouldClose(app.window, GLFW_TRUE); break;
+        default: break;  // entries whose features are not in this build
+    }
+}
+
+}  // namespace
+
+void menuScreen(App& app, const FrameTime& t) {
+    const float dt = t.dt;
+    ShellState& s = app.shell;
+    MouseState& mouse = mouseState();
+    mouse.mouseDeltaX = mouse.mouseDeltaY = 0.0;
+    mouse.scrollDelta = 0.0f;
+    PlayerInput noInput;
+
+    app.world->updateMenuScene(dt);
+    app.world->update(dt, noInput);
+
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(app.window, &w, &h);
+    if (w > 0 && h > 0) {
+        const bool post = app.settings.postfx;
+        if (post) app.postfx->begin(*app.renderer, w, h);
+        app.world->render(*app.renderer, w, h);
+        if (post) {
+            const PostFXOptions options{app.settings.bloom, app.settings.ssao, app.settings.fxaa, 0.4f};
+            app.postfx->end(*app.renderer, app.world->frameView(), options, 0, 0);
+        }
+    }
+
+    bool settingsChanged = false;
+    int result = 0;
+    if (s.disclaimerClock >= 0.0f) {
+        s.disclaimerClock += dt;
+        drawDisclaimer(s.disclaimerClock);
+        if (anyPressThisFrame() && s.disclaimerClock > 1.5f && s.disclaimerClock < 8.4f) s.disclaimerClock = 8.4f;
+        if (s.disclaimerClock >= 9.0f) s.disclaimerClock = -1.0f;
+        // "--disclaimertest" pictures the notice once it is fully shown, then closes.
+        if (app.commandLine.scripts.has(ScriptFlagId("--disclaimertest"))) {
+            const float clock = s.disclaimerClock;
+            if (clock > 2.0f && clock - dt <= 2.0f) s.capturePath = s.outDir + "/disclaimer.bmp";
+            if (clock > 2.6f) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+        }
+    } else {
+        ScenarioFrameContext frame = scenarioFrame(app, t);
+        frame.scenario.input = &noInput;
+        frame.scenario.menu = app.menu.get();
+        if (app.scenarios->runMenuScreen(frame)) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+        result = MainMenu::draw(*app.menu, dt, app.settings, settingsChanged);
+        if (app.scenarios->hasMenuTest()) result = 0;
+    }
+    if (settingsChanged) {
+        (*app.applyUserSettings)();
+        app.settings.save("settings.ini");
+    }
+    actOnResult(app, result);
+    frameEnd(app, true, false, false, dt, w, h);
+}

@@ -499,6 +499,8 @@ public:
     void resetLoadout(bool restricted);
     // The scene behind the main menu: map kind 0 with a few zombies and civilians.
     void loadMenuScene();
+    // The menu scene's director: who walks, fights and falls behind the menu.
+    void updateMenuScene(float dt);
     // The map kind's time of day and weather, unless the player keeps them.
     void setMapEnvironment();
 

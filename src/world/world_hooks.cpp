@@ -69,6 +69,7 @@ void World::removeDroppedMagazines() {}                       // reloading: drop
 void World::clearBloodPools() {}                              // blood pools
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
 void World::resetPlayerHealth() {}                            // player: injury model with the mode's treatment stock
+void World::updateMenuScene(float) {}                         // people: the menu scene's director
 void World::spawnMenuScenePerson(const glm::vec3&, bool, int) {}  // spawning: spawnPerson for the menu scene
 float World::mapDocHour() const { return 14.0f; }             // map editor: the document's hour
 void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adjustEnvironment

@@ -5,8 +5,13 @@ class MenuState {
 public:
     bool isCharacterScreen() const { return false; }
     void resetToTop() {}
+    // Back to the first screen; with firstTime the opening animation plays again.
+    void reset(bool firstTime) { openingPlayed = !firstTime; }
 
     // The binding slot the options screen is capturing a key for (-1 none).
     int rebindAction = -1;
     int rebindSlot = 0;
+    // The map card chosen for god and robot mode (0 .. 6).
+    int chosenMapIndex = 0;
+    bool openingPlayed = false;
 };
