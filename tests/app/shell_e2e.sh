@@ -33,7 +33,7 @@ start_close)
     pid=$!
     wait_started "$pid" || fail "no arranco"
     sleep 1
-    "$closer" Tessaranth || fail "no se encontro la ventana"
+    "$closer" "$pid" || fail "no se encontro la ventana"
     for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && { kill -9 "$pid"; fail "no se cerro"; }
     wait "$pid"; rc=$?
