@@ -13,8 +13,6 @@
 
 namespace {
 
-const glm::vec3 kFlatMapSpawn(0.0f, 0.05f, 14.0f);
-
 // ---------------------------------------------------------------------------
 // Time of day and weather by map kind
 // ---------------------------------------------------------------------------
@@ -248,7 +246,7 @@ void World::resetLevel() {
     for (int id = 0; id < kLoadoutWeapons; ++id) rows[size_t(id)] = weaponRow(id);
     applyLoadout(scenarioLoadout(restricted, scenario.mapKind, rows));
 
-    generateMap(scenario.mapKind);
+    generateMap();
     resetPlayerHealth();
 }
 
@@ -272,36 +270,8 @@ void World::applyLoadout(const Loadout& loadout) {
 }
 
 // ---------------------------------------------------------------------------
-// Map
+// Map environment
 // ---------------------------------------------------------------------------
-void World::generateMap(int kind) {
-    // What the map build owns of the World starts empty.
-    scenario.obstacleBoxes.clear();
-    scenario.disasterWind = glm::vec3(0.0f);
-    buildFlatGround();
-    scenario.spawnPoint = kFlatMapSpawn;
-    setMapEnvironment();
-    player.velocity = glm::vec3(0.0f);
-    if (player.character) {
-        player.character->setPosition(scenario.spawnPoint);
-        player.character->setLinearVelocity(glm::vec3(0.0f));
-    }
-    (void)kind;  // every kind gets the flat ground until the generators arrive
-}
-
-void World::buildFlatGround() {
-    staticTag.kind = BodyKind::StaticMap;
-    staticTag.owner = nullptr;
-    BodySpec ground;
-    ground.halfExtents = glm::vec3(256.0f, 0.5f, 256.0f);
-    ground.position = glm::vec3(0.0f, -0.5f, 0.0f);
-    ground.motionType = Motion::Static;
-    ground.layer = Layers::NON_MOVING;
-    ground.userData = tagUserData(&staticTag);
-    const BodyId id = physics.createBody(ground);
-    if (id != kInvalidBodyId) scenario.extraBodies.push_back(id);
-}
-
 void World::setMapEnvironment() {
     Environment& current = scenario.environment;
     if (current.keepOnMapChange) return;
