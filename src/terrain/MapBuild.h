@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 
 #include <glm/glm.hpp>
 
@@ -22,6 +23,10 @@ BodySpec propBodySpec(const VoxelModel& model, const glm::vec3& centre, bool dyn
 
 // The colour seed of a map prop: one integer draw of the global generator.
 int propColourSeed();
+
+// Whether the demolition yard's place `place` (from 0) holds a zombie: every
+// third place from the second, and only while the player has zombies on.
+bool demolitionPlaceHoldsZombie(size_t place, bool zombiesOn);
 
 // The map timing lines print the milliseconds since this point.
 double millisecondsSince(const std::chrono::steady_clock::time_point& start);

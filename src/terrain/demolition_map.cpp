@@ -68,6 +68,8 @@ void buildCarPark(Terrain& t, std::vector<glm::vec3>& places) {
 
 }  // namespace
 
+bool demolitionPlaceHoldsZombie(size_t place, bool zombiesOn) { return zombiesOn && place % 3 == 1; }
+
 void Terrain::generateDemolition(std::vector<glm::vec3>& spawnPoints) {
     origin = glm::vec3(-32.0f, -2.0f, -32.0f);
     resize(256, 64, 256);
@@ -118,7 +120,6 @@ void World::setupDemolition() {
     // Every third place holds a zombie, when the player has zombies on.
     const std::vector<glm::vec3> places = scenario.mapSpawnPoints;
     for (size_t j = 0; j < places.size(); ++j) {
-        const bool zombie = j % 3 == 1 && options.zombieCrowds;
-        spawnPerson(zombie, places[j] + glm::vec3(0.0f, 0.02f, 0.0f), false, 0, -1);
+        spawnPerson(demolitionPlaceHoldsZombie(j, options.zombieCrowds), places[j] + glm::vec3(0.0f, 0.02f, 0.0f), false, 0, -1);
     }
 }
