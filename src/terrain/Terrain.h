@@ -17,8 +17,9 @@
 // Features live in one file each: Terrain.cpp (grid, layout, cell access),
 // terrain_chunks.cpp (rebuilds, bodies, drawing), terrain_mesher.cpp (chunk
 // faces), terrain_edits.cpp (queries and edits), terrain_colors.cpp (voxel
-// colours, noise), terrain_pieces.cpp (loose pieces, structure box) and
-// SupportAnalysis.cpp (structural support and support pillars).
+// colours, noise), terrain_pieces.cpp (loose pieces, structure box),
+// SupportAnalysis.cpp (structural support and support pillars) and the map
+// builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp).
 //
 // Main thread only, except where a function says otherwise.
 #pragma once

@@ -5,8 +5,6 @@
 //
 // The level reset has already emptied people, objects, vehicles and tools,
 // removed the previous map's static boxes and cleared the terrain chunks.
-#include <cstdio>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "terrain/MapBuild.h"
