@@ -3,13 +3,19 @@
 // The World holds one for the whole run. Each map build gives it the map kind's
 // defaults through `World::setMapEnvironment`, unless the player chose to keep
 // it (`keepOnMapChange`); a game mode may override it, and the environment panel
-// and the scenario tests edit it live. The sun model, the weather presets and
-// the render atmosphere join this record with the weather work.
+// and the scenario tests edit it live. The sun model turns the hour into a sun
+// direction and a daylight factor; `renderEnv` turns the whole record into the
+// frame's lighting, sky and fog (environment_sky.cpp). Eight named presets set
+// the weather fields in one step.
 #pragma once
 
 #include <cmath>
 
 #include <glm/glm.hpp>
+
+#include "render/RenderTypes.h"
+
+constexpr int kWeatherPresetCount = 8;
 
 struct Environment {
     float hour = 14.0f;     // 0 <= hour < 24
@@ -32,4 +38,18 @@ struct Environment {
         const float d = glm::radians(windDir);
         return glm::vec3(std::cos(d) * 7.0f * wind, 0.0f, std::sin(d) * 7.0f * wind);
     }
+
+    // Unit vector toward the sun: rises in +x at 6 h, highest at noon, sets in -x
+    // at 18 h, always leaning toward +z; below the horizon at night.
+    glm::vec3 sunDirection() const;
+    // 0 at night, 1 from about 8 h to 16 h, about 0.286 at 6 h and 18 h.
+    float daylight() const;
+    // Fills every field of `out` from the hour and weather; `flash` is this
+    // frame's lightning strength (0 none). Returns `out`.
+    RenderEnv& renderEnv(RenderEnv& out, float flash) const;
+    // Row `preset` of the weather preset table; anything outside 0..7 does nothing.
+    void applyPreset(int preset);
 };
+
+// The preset's Spanish name ("Soleado", ...) for 0..7, "" otherwise.
+const char* weatherPresetName(int index);

@@ -17,8 +17,9 @@
 // Features live in one file each: Terrain.cpp (grid, layout, cell access),
 // terrain_chunks.cpp (rebuilds, bodies, drawing), terrain_mesher.cpp (chunk
 // faces), terrain_edits.cpp (queries and edits), terrain_colors.cpp (voxel
-// colours, noise), terrain_pieces.cpp (loose pieces, structure box) and
-// SupportAnalysis.cpp (structural support and support pillars).
+// colours, noise), terrain_pieces.cpp (loose pieces, structure box),
+// SupportAnalysis.cpp (structural support and support pillars) and the map
+// builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp).
 //
 // Main thread only, except where a function says otherwise.
 #pragma once
@@ -35,6 +36,7 @@
 
 class Renderer;
 class VoxelModel;
+struct MapDoc;
 
 constexpr int kChunkSize = 32;  // voxels along each side of a chunk
 
@@ -120,6 +122,9 @@ public:
     std::vector<LakeSite> lakes;
     float lakeLevel = 0.0f;
 
+    // ---- generator outputs --------------------------------------------------
+    int32_t seed = 0;  // the seed the last generator was given
+
     // ---- work areas of the piece searches -----------------------------------
     std::vector<uint8_t> marks;
     uint8_t markGeneration = 0;
@@ -193,6 +198,18 @@ public:
     bool applyMapDoc(uint8_t groundMaterial, const MapElementPainter& paintElements);
     // Streamed only: recomputes one height-map entry.
     void updateColumnHeight(int32_t x, int32_t z);
+
+    // ---- map builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp) ----
+    // Each sizes the grid, writes every voxel and lays the chunks out; the caller
+    // rebuilds the chunks. Pure in their inputs: no global random draws.
+    // Map kind 2: 256 x 32 x 256, a white floor at 0 m.
+    void generateFlat();
+    // Map kind 14: a square of the document's size (40..320 m) with its elements.
+    void buildFromMapDoc(const MapDoc& doc);
+    // The default map: 384 x 128 x 384 of grass hills around a flat plain.
+    void generateHills(int32_t seed);
+    // Map kind 5: the demolition yard; appends the eleven people's places.
+    void generateDemolition(std::vector<glm::vec3>& spawnPoints);
 
     // ---- loose pieces and structure box (terrain_pieces.cpp) ----------------
     void findLoosePieces(const VoxelList& damaged, int maxPieceSize, std::vector<VoxelList>& out);

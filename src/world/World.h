@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@
 #include "render/PostFX.h"
 #include "render/RenderTypes.h"
 #include "terrain/Environment.h"
+#include "terrain/NavGrid.h"
 #include "terrain/Terrain.h"
+#include "terrain/Water.h"
 #include "voxel/MeshVertex.h"
 #include "voxel/VoxelObject.h"
 #include "world/CharacterController.h"
@@ -197,16 +200,18 @@ struct ScenarioState {
     bool decorationDirty = true;
     bool mapEditorOpen = false;
     bool keepMapEditor = false;
-    std::vector<BodyId> extraBodies;  // static bodies of the map outside the terrain chunks
+    std::vector<BodyId> extraBodies;  // static box bodies of the map, removed by the level reset
     std::vector<ObstacleBox> obstacleBoxes;
     Environment environment;
     float sinceLightning = -1.0f;  // s since the last lightning; -1 none yet
     float nextLightning = 0.0f;    // s until the weather may strike
-    // Navigation grid bookkeeping.
-    glm::vec2 navGridCentre{0.0f};
-    int navCellCount = 0;
-    int navTerrainVersion = 0;
-    float navRefreshTimer = 0.0f;
+    // What a map build leaves for the rest of the World (terrain/world_maps.cpp
+    // empties every one of them before the next map).
+    std::vector<ModelInstance> staticInstances;  // the map's static boxes, drawn as unit cubes
+    std::vector<glm::vec3> mapSpawnPoints;       // places for the map's people
+    std::vector<glm::vec3> streetLamps;          // lit while the daylight is low
+    NavGrid navGrid;
+    int32_t waterLayoutVersion = 0;  // Terrain::layoutVersion the water was built for
 };
 
 // The player on foot: angles, body, health and the capsule that carries it.
@@ -503,6 +508,18 @@ public:
     void updateMenuScene(float dt);
     // The map kind's time of day and weather, unless the player keeps them.
     void setMapEnvironment();
+    // Drops the previous map's state and builds the map of `mapKind` (or lets the
+    // game mode build its own), then its static boxes, lakes, weather and the
+    // player's start (terrain/world_maps.cpp).
+    void generateMap();
+
+    // ---- Map builders (terrain/hills_map.cpp, terrain/demolition_map.cpp) ----
+    void setupHills();
+    void setupDemolition();
+    // Registers a voxel object with a physics body; the World owns it from then on.
+    VoxelObject* addObject(VoxelObjectPtr object, BodySpec& spec);
+    // Rebuilds the navigation grid's walkable cells (terrain/world_navgrid.cpp).
+    void buildNavGrid();
 
     // ---- Frame (world_update.cpp, world_substep.cpp) -----------------------
     // One displayed frame: the frame's steps with h = min(dt, 0.1), then at most
@@ -550,6 +567,7 @@ public:
     Audio* audio = nullptr;  // main's sound engine; sound calls are skipped while null
     Physics physics;
     Terrain terrain;  // after physics: its chunk bodies point at its tag
+    Water water;      // the map's lakes or open sea
     GroupFilterRef ragdollFilter;
     BodyTag staticTag;  // shared tag of kind 0 for ground slabs and map boxes
 
@@ -589,10 +607,8 @@ private:
     void rebuildWeaponModels();
     void applyLoadout(const Loadout& loadout);
     void removeObjectsAndMapBodies();
-    // Builds the map of `mapKind`: for now every kind gets the flat ground at
-    // y = 0 until the terrain generators arrive.
-    void generateMap(int kind);
-    void buildFlatGround();
+    void dropMapState();
+    void placePlayerAtStart();
 
     // ---- Frame helpers -----------------------------------------------------
     void runFixedSubSteps(float h, const PlayerInput& input);
@@ -677,6 +693,48 @@ private:
     float mapDocHour() const;
     void adjustEnvironmentByMode(Environment& environment);
 
+    // Map build: what the previous map left, in the order it is dropped.
+    void dropStructureWork();
+    void clearArenaCrowd();
+    void clearGasClouds();
+    void resetAirStrike();
+    void clearKillFeed();
+    void resetFuelPumps();
+    void resetGunship();
+    void resetRace();
+    void resetSeaMonster();
+    void removeBoatsAndSubmarines();
+    void clearPlanes();
+    void clearFishAndScooter();
+    void clearBlackHolesAndTornado();
+    void calmEarthquake();
+    void clearSpears();
+    void clearArenaPoints();
+    void clearWaterRipples();
+    // Map build: the game mode's own map and set-up.
+    bool gameModeBuildsOwnMap() const;
+    void gameModeSetup();
+    // Map build: the builders of map kinds made by later features.
+    void setupCqb();
+    void hangDoors();
+    void furnishHospital();
+    void setupForest();
+    void setupArena();
+    void setupUrbanBlock();
+    void setupVillage();
+    void setupMetro();
+    void setupOpenDesert();
+    void generateOcean();
+    void buildCustomMap();
+    // Map build: vehicles and people the map places, and the static boxes' mesh.
+    Vehicle* spawnJeep(const glm::vec3& position, float heading, int paint);
+    Vehicle* spawnCar(int type, const glm::vec3& position, float heading, int paint);
+    Vehicle* spawnMotorbike(const glm::vec3& position, float heading);
+    Person* spawnPerson(bool zombie, std::optional<glm::vec3> point, bool soldier, int zombieType, int role);
+    void uploadStaticInstances();
+    void applyParticleWind();
+    float navFloorLevel() const;
+
     // Frame update, in the order the frame calls them.
     bool gameModeRunning() const;
     void gameModePreUpdate(PlayerInput& input);
@@ -713,7 +771,6 @@ private:
     void updateSwitchesAndPrompt(float h, PlayerInput& input);
     int terrainEditCounter() const;
     bool isStreamedMap() const;
-    void buildNavGrid();
     void updatePlayerDistanceField();
     void updateWeather(float h);
     void checkRagdollSlams(float h);

@@ -75,6 +75,49 @@ float World::mapDocHour() const { return 14.0f; }             // map editor: the
 void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adjustEnvironment
 
 // ---------------------------------------------------------------------------
+// Map build (terrain/world_maps.cpp)
+// ---------------------------------------------------------------------------
+void World::dropStructureWork() {}                            // destruction: burning cells, structure regions and tasks, last check -1e9 s
+void World::clearArenaCrowd() {}                              // arena: crowd
+void World::clearGasClouds() {}                               // gas clouds
+void World::resetAirStrike() {}                               // air strike
+void World::clearKillFeed() {}                                // kill feed
+void World::resetFuelPumps() {}                               // urban block: fuel-pump count 0
+void World::resetGunship() {}                                 // enemy gunship inactive
+void World::resetRace() {}                                    // missions: checkpoint race
+void World::resetSeaMonster() {}                              // ocean: leviathan inactive
+void World::removeBoatsAndSubmarines() {}                     // boats and submarines deleted, none boarded
+void World::clearPlanes() {}                                  // seaplane: planes, loops, cockpit camera
+void World::clearFishAndScooter() {}                          // ocean: fish; underwater scooter off
+void World::clearBlackHolesAndTornado() {}                    // black holes, tornado
+void World::calmEarthquake() {}                               // earthquake: load capacity restored, state cleared
+void World::clearSpears() {}                                  // weapons: spears
+void World::clearArenaPoints() {}                             // arena: gate and lamp points
+void World::clearWaterRipples() {}                            // water ripples: the 24 ripples and the ring index
+bool World::gameModeBuildsOwnMap() const { return false; }    // game modes: buildsOwnMap (trench, war)
+void World::gameModeSetup() {}                                // game modes: setup
+// Map kinds whose builders come later. PLACEHOLDER: until each lands, its kind
+// gets the default hills so every map kind starts and can be walked.
+void World::setupCqb() { setupHills(); }                      // CQB building (kinds 1, 4, 8, 9, 12) -- placeholder
+void World::hangDoors() {}                                    // doors, windows and panes of the CQB building
+void World::furnishHospital() {}                              // hospital furnishing (kind 12)
+void World::setupForest() { setupHills(); }                   // procedural forest (kinds 3, 6, 18) -- placeholder
+void World::setupArena() { setupHills(); }                    // arena (kind 7) -- placeholder
+void World::setupUrbanBlock() { setupHills(); }               // urban block (kind 10) -- placeholder
+void World::setupVillage() { setupHills(); }                  // desert village (kind 13) -- placeholder
+void World::setupMetro() { setupHills(); }                    // streamed city (kinds 11, 19) -- placeholder
+void World::setupOpenDesert() { setupHills(); }               // streamed desert (kind 20) -- placeholder
+void World::generateOcean() { setupHills(); }                 // open sea (kind 21) -- placeholder
+void World::buildCustomMap() { setupHills(); }                // map editor: custom map (kind 14) -- placeholder
+World::Vehicle* World::spawnJeep(const glm::vec3&, float, int) { return nullptr; }  // vehicles: jeep
+World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
+World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
+Person* World::spawnPerson(bool, std::optional<glm::vec3>, bool, int, int) { return nullptr; }  // people: spawnPerson
+void World::uploadStaticInstances() {}                        // render walk: staticInstances into the static instanced mesh
+void World::applyParticleWind() {}                            // particles: wind = scenario.wind
+float World::navFloorLevel() const { return 0.0f; }           // CQB building: the room layout's floorY
+
+// ---------------------------------------------------------------------------
 // Frame update
 // ---------------------------------------------------------------------------
 bool World::gameModeRunning() const { return false; }         // game modes: a mode runs (null: sandbox)
@@ -106,7 +149,6 @@ void World::updateThirdPersonCamera(float, float) {}          // player: third-p
 void World::updateHandGrenades(float, PlayerInput&) {}        // player actions: hand grenades
 void World::updateReload(float, const PlayerInput&) {}        // reloading
 void World::updateSwitchesAndPrompt(float, PlayerInput&) {}   // player actions: laser, flashlight, prompt
-void World::buildNavGrid() {}                                 // navigation grid
 void World::updatePlayerDistanceField() {}                    // player distance field
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams

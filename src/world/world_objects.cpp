@@ -5,7 +5,34 @@
 // objects are dropped by the same sweep as those lists arrive.
 #include <algorithm>
 
+#include "world/VoxelShape.h"
 #include "world/World.h"
+
+// Registration: the object's tag points at itself, its body comes from the spec
+// (or from its voxels when the spec brings no shape), and the World owns it.
+VoxelObject* World::addObject(VoxelObjectPtr object, BodySpec& spec) {
+    if (!object) return nullptr;
+    VoxelObject* o = object.get();
+    o->tag = BodyTag{BodyKind::VoxelObject, o};
+    spec.userData = tagUserData(&o->tag);
+    o->isStatic = spec.motionType == Motion::Static;
+    if (!spec.shape && o->model.countSolid() > 0) {
+        // Body parts keep few boxes: a ragdoll of many compounds steps slowly.
+        const bool bodyPart = o->ownerPerson != nullptr || o->balancerPart;
+        const VoxelModel& m = o->model;
+        const VoxelGridView view = VoxelGridView::ofModel(m.nx, m.ny, m.nz, m.voxelSize,
+                                                          reinterpret_cast<const uint8_t*>(m.voxels.data()));
+        spec.shape = buildVoxelShape(view, false, bodyPart ? kObjectBoxLimit : kNoBoxLimit);
+    }
+    o->body = physics.createBody(spec);
+    o->registeredSolid = o->model.countSolid();
+    o->transform = physics.bodyTransform(o->body);
+    o->meshDirty = true;
+    objects.push_back(std::move(object));
+    spec.shape = ShapeRef{};
+    spec.groupFilter = GroupFilterRef{};
+    return o;
+}
 
 void World::destroyObject(VoxelObject& object) { object.destroyed = true; }
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-const glm::vec3 kFlatMapSpawn(0.0f, 0.05f, 14.0f);
-
 // ---------------------------------------------------------------------------
 // Time of day and weather by map kind
 // ---------------------------------------------------------------------------
@@ -250,7 +248,7 @@ void World::resetLevel() {
     for (int id = 0; id < kLoadoutWeapons; ++id) rows[size_t(id)] = weaponRow(id);
     applyLoadout(scenarioLoadout(restricted, scenario.mapKind, rows));
 
-    generateMap(scenario.mapKind);
+    generateMap();
     resetPlayerHealth();
 }
 
@@ -274,44 +272,8 @@ void World::applyLoadout(const Loadout& loadout) {
 }
 
 // ---------------------------------------------------------------------------
-// Map
+// Map environment
 // ---------------------------------------------------------------------------
-void World::generateMap(int kind) {
-    // What the map build owns of the World starts empty.
-    scenario.obstacleBoxes.clear();
-    scenario.decoration.clear();
-    scenario.decorationDirty = true;
-    scenario.disasterWind = glm::vec3(0.0f);
-    buildFlatGround();
-    scenario.spawnPoint = kFlatMapSpawn;
-    setMapEnvironment();
-    player.velocity = glm::vec3(0.0f);
-    if (player.character) {
-        player.character->setPosition(scenario.spawnPoint);
-        player.character->setLinearVelocity(glm::vec3(0.0f));
-    }
-    (void)kind;  // every kind gets the flat ground until the generators arrive
-}
-
-void World::buildFlatGround() {
-    staticTag.kind = BodyKind::StaticMap;
-    staticTag.owner = nullptr;
-    BodySpec ground;
-    ground.halfExtents = glm::vec3(256.0f, 0.5f, 256.0f);
-    ground.position = glm::vec3(0.0f, -0.5f, 0.0f);
-    ground.motionType = Motion::Static;
-    ground.layer = Layers::NON_MOVING;
-    ground.userData = tagUserData(&staticTag);
-    const BodyId id = physics.createBody(ground);
-    if (id != kInvalidBodyId) scenario.extraBodies.push_back(id);
-
-    // Drawn as a grassy slab with the floor-grid pattern (shading flag 2).
-    ModelInstance slab;
-    slab.model = glm::scale(glm::translate(glm::mat4(1.0f), ground.position), 2.0f * ground.halfExtents);
-    slab.color = glm::vec4(0.36f, 0.47f, 0.27f, 2.0f);
-    scenario.decoration.push_back(slab);
-}
-
 void World::setMapEnvironment() {
     Environment& current = scenario.environment;
     if (current.keepOnMapChange) return;

@@ -220,7 +220,7 @@ bool World::init(Renderer& renderer) {
 
     buildPlayerLimbMeshes();
     player.character = std::make_shared<CharacterController>(physics, playerCharacterSettings(), kCharacterStart);
-    generateMap(scenario.mapKind);
+    generateMap();
     return true;
 }
 

@@ -283,15 +283,16 @@ void World::updateDeathAndHealth(float h, PlayerInput& input) {
 }
 
 void World::refreshNavGrid(float h) {
-    if (scenario.navCellCount <= 0) return;
-    scenario.navRefreshTimer -= h;
-    if (scenario.navRefreshTimer > 0.0f) return;
-    scenario.navRefreshTimer = kNavRefreshInterval;
-    if (terrainEditCounter() != scenario.navTerrainVersion) {
+    NavGrid& grid = scenario.navGrid;
+    if (!grid.exists()) return;
+    grid.refreshTimer -= h;
+    if (grid.refreshTimer > 0.0f) return;
+    grid.refreshTimer = kNavRefreshInterval;
+    if (terrainEditCounter() != grid.builtForLayout) {
         buildNavGrid();
     } else if (isStreamedMap()) {
         const glm::vec3 p = playerPosition();
-        if (glm::length(glm::vec2(p.x, p.z) - scenario.navGridCentre) > kNavRecentreDistance) buildNavGrid();
+        if (glm::length(glm::vec2(p.x, p.z) - grid.center) > kNavRecentreDistance) buildNavGrid();
     }
     updatePlayerDistanceField();
 }

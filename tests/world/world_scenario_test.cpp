@@ -8,20 +8,27 @@
 using WorldScenario = HeadlessWorld;
 
 TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
-    world->newGame(0, false);
-    const int bodies = world->physics.bodyCount();
     const int constraints = world->physics.constraintCount();
     for (int kind = 0; kind < 22; ++kind) {
+        int bodies = -1;
+        size_t mapObjects = 0;
         for (int round = 0; round < 2; ++round) {
             addBoxObject(glm::vec3(1.0f, 2.0f, 3.0f));
             addBoxObject(glm::vec3(2.0f, 0.5f, 3.0f), true);
             world->newGame(kind, round == 1);
             EXPECT_EQ(world->mapKind(), kind);
             EXPECT_EQ(world->scenario.waveMode, round == 1);
-            EXPECT_TRUE(world->objects.empty()) << kind;
+            // The second build of a kind holds exactly what the first held.
+            if (round == 0) {
+                bodies = world->physics.bodyCount();
+                mapObjects = world->objects.size();
+            }
+            EXPECT_EQ(world->objects.size(), mapObjects) << kind;
+            for (const VoxelObjectPtr& o : world->objects) EXPECT_NE(o->model.nx, 2) << kind;  // no test box left
             EXPECT_EQ(world->physics.bodyCount(), bodies) << kind;
             EXPECT_EQ(world->physics.constraintCount(), constraints) << kind;
-            EXPECT_EQ(world->scenario.extraBodies.size(), 1u) << kind;
+            // Only the map's own static boxes stay: one body per drawn box.
+            EXPECT_EQ(world->scenario.extraBodies.size(), world->scenario.staticInstances.size()) << kind;
         }
         world->update(kFrame, PlayerInput{});
     }
@@ -58,7 +65,9 @@ TEST_F(WorldScenario, ResetLevelEmptiesTheLevelAndKeepsWhatOutlivesIt) {
 
     world->resetLevel();
 
-    EXPECT_TRUE(world->objects.empty());
+    // Only the yard's five barrels stand again.
+    EXPECT_EQ(world->objects.size(), 5u);
+    for (const VoxelObjectPtr& o : world->objects) EXPECT_TRUE(o->explosive);
     EXPECT_TRUE(world->effects.transientLights.empty());
     EXPECT_TRUE(world->effects.smokePuffs.empty());
     EXPECT_TRUE(world->scenario.obstacleBoxes.empty());
@@ -92,8 +101,9 @@ TEST_F(WorldScenario, ResetMapActionRebuildsTheLevelInTheFrame) {
     PlayerInput input;
     input.resetMapPressed = true;
     world->update(kFrame, input);
+    // The flat test map comes back as it was built: no props, no boxes.
     EXPECT_TRUE(world->objects.empty());
-    EXPECT_EQ(world->scenario.extraBodies.size(), 1u);
+    EXPECT_TRUE(world->scenario.extraBodies.empty());
 }
 
 TEST_F(WorldScenario, NewGameClearsTheScenarioSwitches) {

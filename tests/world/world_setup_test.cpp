@@ -236,13 +236,14 @@ TEST(WorldLife, ShutdownReleasesObjectsAndMapBodiesBeforeThePhysics) {
     Renderer renderer;
     World world;
     ASSERT_TRUE(world.init(renderer));
+    const int mapBodies = world.physics.bodyCount();  // the hills' chunks, boxes and props
     VoxelObjectPtr object = makeVoxelObject();
     BodySpec spec;
     spec.halfExtents = glm::vec3(0.3f);
     spec.position = glm::vec3(0.0f, 2.0f, 0.0f);
     object->body = world.physics.createBody(spec);
     world.objects.push_back(std::move(object));
-    EXPECT_EQ(world.physics.bodyCount(), 2);  // the ground and the object
+    EXPECT_EQ(world.physics.bodyCount(), mapBodies + 1);
     world.shutdown();
     EXPECT_TRUE(world.objects.empty());
     EXPECT_TRUE(world.scenario.extraBodies.empty());

@@ -55,18 +55,18 @@ TEST(WorldObject, InitAndShutdownHeadless) {
     EXPECT_NEAR(glm::degrees(character.settings().maxSlopeAngle), 50.0f, 1e-4f);
     EXPECT_NEAR(character.position().x, 0.0f, 1e-6f);
     EXPECT_NEAR(character.position().z, 14.0f, 1e-6f);
-    // The stand-in map is a flat static ground the character lands on.
-    ASSERT_EQ(world.scenario.extraBodies.size(), 1u);
-    const BodyId ground = world.scenario.extraBodies[0];
+    // The first map is the hills: the character lands on a terrain chunk.
+    EXPECT_EQ(world.scenario.extraBodies.size(), 3u);  // the three walls
     for (int i = 0; i < 30; ++i) {
         character.setLinearVelocity(character.linearVelocity() - glm::vec3(0.0f, 9.81f / 60.0f, 0.0f));
         character.update(1.0f / 60.0f, {0.0f, -9.81f, 0.0f});
     }
     EXPECT_EQ(character.groundState(), GroundState::OnGround);
-    EXPECT_EQ(character.groundBodyId(), ground);
-    EXPECT_NE(tagOfKind(world.physics.userData(ground), BodyKind::StaticMap), nullptr);
+    const BodyId ground = character.groundBodyId();
+    EXPECT_NE(tagOfKind(world.physics.userData(ground), BodyKind::TerrainChunk), nullptr);
     EXPECT_FALSE(world.isDynamicBody(ground));
     EXPECT_FALSE(world.isDynamicBody(kInvalidBodyId));
+    EXPECT_NE(tagOfKind(world.physics.userData(world.scenario.extraBodies[0]), BodyKind::StaticMap), nullptr);
 
     world.saveStats();
     world.shutdown();

@@ -1,5 +1,5 @@
 // A headless World for the life-cycle and frame tests: initialised on a renderer
-// that never met a GL context, so nothing is uploaded.
+// that never met a GL context, so nothing is uploaded, on the flat test map.
 #pragma once
 
 #include <memory>
@@ -15,6 +15,8 @@ class HeadlessWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         world = std::make_unique<World>();
+        // The empty test map: small, quick to build and without props.
+        world->scenario.mapKind = 2;
         ASSERT_TRUE(world->init(renderer));
     }
     void TearDown() override {

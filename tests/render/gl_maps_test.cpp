@@ -1,0 +1,91 @@
+// The flat test map and the demolition yard drawn through the renderer from
+// their start points: the white floor, the lawn and the brick buildings show.
+// The pictures are written next to the test as "map_flat.png" and "map_demolition.png".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "gl_context.h"
+#include "render/ImageFiles.h"
+#include "render/Renderer.h"
+#include "terrain/Environment.h"
+#include "terrain/Terrain.h"
+
+namespace {
+
+constexpr int kW = 160;
+constexpr int kH = 90;
+
+class GlMaps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testgl::ensureContext()) << "no OpenGL 3.3 core context";
+        ASSERT_TRUE(renderer.init());
+        ASSERT_TRUE(createRenderTarget(renderer, target, kW, kH));
+        renderer.sceneFbo = target.fbo;
+        ASSERT_TRUE(physics.init());
+        Environment noon;
+        noon.hour = 12.0f;
+        noon.renderEnv(renderer.env, 0.0f);
+        renderer.sunDir = renderer.env.sunDir;
+    }
+    void TearDown() override {
+        terrain.clearChunks(physics);
+        physics.shutdown();
+        target.release();
+        renderer.destroy();
+    }
+
+    // Draws the terrain from `eye` toward `at` and counts the pixels a test asks for.
+    std::vector<uint8_t> render(const glm::vec3& eye, const glm::vec3& at, const char* name) {
+        terrain.rebuildAllChunks(physics);
+        CameraView c;
+        c.eye = eye;
+        c.view = glm::lookAt(eye, at, glm::vec3(0.0f, 1.0f, 0.0f));
+        c.proj = glm::perspective(glm::radians(75.0f), float(kW) / float(kH), 0.1f, 200.0f);
+        renderer.beginShadowPass(eye, 45.0f);
+        terrain.draw(renderer, glm::mat4(1.0f), true, eye);
+        renderer.endShadowPass();
+        renderer.beginScene(c, kW, kH);
+        terrain.draw(renderer, c.proj * c.view, false, eye);
+        std::vector<uint8_t> pixels = testgl::readPixels(target.fbo, kW, kH);
+        savePng(std::string("map_") + name + ".png", kW, kH, pixels);
+        return pixels;
+    }
+
+    template <class Test>
+    int count(const std::vector<uint8_t>& pixels, const Test& test) const {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) n += test(testgl::pixelAt(pixels, kW, x, y)) ? 1 : 0;
+        return n;
+    }
+
+    Renderer renderer;
+    RenderTarget target;
+    Physics physics;
+    Terrain terrain;
+};
+
+}  // namespace
+
+TEST_F(GlMaps, FlatTestMapShowsItsWhiteFloor) {
+    terrain.generateFlat();
+    const std::vector<uint8_t> pixels = render({0.0f, 1.7f, 6.0f}, {0.0f, 0.0f, -10.0f}, "flat");
+    // The lower half is the pale floor, lit by the noon sun.
+    const int pale = count(pixels, [](const testgl::Rgba& p) { return p.r > 150 && p.g > 150 && p.b > 150; });
+    EXPECT_GT(pale, kW * kH / 3);
+}
+
+TEST_F(GlMaps, DemolitionYardShowsLawnAndBrick) {
+    std::vector<glm::vec3> places;
+    terrain.generateDemolition(places);
+    // From the start point toward the house (west) and the car park (north).
+    const std::vector<uint8_t> pixels = render({0.0f, 1.7f, 12.0f}, {-8.0f, 1.5f, -8.0f}, "demolition");
+    const int grass = count(pixels, [](const testgl::Rgba& p) { return p.g > p.r + 20 && p.g > p.b + 20; });
+    const int brick = count(pixels, [](const testgl::Rgba& p) { return p.r > p.g + 30 && p.r > p.b + 30; });
+    EXPECT_GT(grass, kW * kH / 10);
+    EXPECT_GT(brick, 200);
+}
