@@ -194,10 +194,6 @@ struct ScenarioState {
     glm::vec3 fixedEye{0.0f};
     glm::vec3 fixedTarget{0.0f, 0.0f, 1.0f};
     glm::vec3 fixedUp{0.0f, 1.0f, 0.0f};
-    // The map's static decoration boxes, built with the map; the flat-ground
-    // stand-in is one of them until the terrain draws its own ground.
-    std::vector<ModelInstance> decoration;
-    bool decorationDirty = true;
     bool mapEditorOpen = false;
     bool keepMapEditor = false;
     std::vector<BodyId> extraBodies;  // static box bodies of the map, removed by the level reset
@@ -208,6 +204,7 @@ struct ScenarioState {
     // What a map build leaves for the rest of the World (terrain/world_maps.cpp
     // empties every one of them before the next map).
     std::vector<ModelInstance> staticInstances;  // the map's static boxes, drawn as unit cubes
+    bool staticInstancesDirty = true;            // to be uploaded to the static instanced mesh
     std::vector<glm::vec3> mapSpawnPoints;       // places for the map's people
     std::vector<glm::vec3> streetLamps;          // lit while the daylight is low
     NavGrid navGrid;
@@ -366,7 +363,7 @@ struct RenderWalkState {
     std::vector<ModelInstance> frameInstances;  // emptied and refilled by every walk
     std::vector<PointLight> lights;             // the frame's light list, reused
     InstancedMesh frameInstanceSet;
-    InstancedMesh decorationSet;
+    InstancedMesh staticSet;  // the map's static boxes
 };
 
 // What the HUD shows and the statistics keep.

@@ -113,7 +113,6 @@ World::Vehicle* World::spawnJeep(const glm::vec3&, float, int) { return nullptr;
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 Person* World::spawnPerson(bool, std::optional<glm::vec3>, bool, int, int) { return nullptr; }  // people: spawnPerson
-void World::uploadStaticInstances() {}                        // render walk: staticInstances into the static instanced mesh
 void World::applyParticleWind() {}                            // particles: wind = scenario.wind
 float World::navFloorLevel() const { return 0.0f; }           // CQB building: the room layout's floorY
 
@@ -292,16 +291,6 @@ float World::fallOutFloor() const { return -20.0f; }          // ocean: sea leve
 // ---------------------------------------------------------------------------
 // Screen grade
 // ---------------------------------------------------------------------------
-// environment: the sun model. Until it joins, the sun crosses the sky from
-// east (6 h) to west (18 h) and the daylight is the smoothstep of its height.
-glm::vec3 World::sunDirection() const {
-    const float a = (scenario.environment.hour - 6.0f) / 12.0f * 3.14159265f;
-    return glm::normalize(glm::vec3(std::cos(a), std::sin(a), 0.35f));
-}
-float World::daylight() const {
-    const float t = std::clamp((sunDirection().y + 0.1f) / 0.35f, 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 float World::playerBloodVolume() const { return 5.0f; }       // player: blood volume in litres
 float World::headTrauma() const { return 0.0f; }              // player: head trauma
 float World::gasExposure() const { return 0.0f; }             // gas clouds: exposure 0..1
@@ -320,19 +309,6 @@ float World::opticFovScale() const { return 1.0f; }           // weapons: zoom o
 float World::scopeFov() const { return 20.0f; }               // weapons: the scope's field of view
 void World::updateRainMask(Renderer&) {}                      // weather: rain mask
 float World::wetness() const { return 0.0f; }                 // weather: ground wetness
-// environment: Environment::renderEnv. Until it joins, the default sky lit by
-// the stand-in sun, darkening with the night and brightened by a flash.
-void World::fillRenderEnv(RenderEnv& env, float flash) const {
-    const float day = daylight();
-    env.sunDir = sunDirection();
-    if (env.sunDir.y < 0.0f) env.sunDir = glm::normalize(glm::vec3(-env.sunDir.x, 0.3f, env.sunDir.z));
-    env.sunColor *= 0.15f + 0.85f * day + flash;
-    env.skyColor *= 0.12f + 0.88f * day + 0.5f * flash;
-    env.fogColor *= 0.1f + 0.9f * day + 0.5f * flash;
-    env.ambient *= 0.35f + 0.65f * day;
-    env.skySunDir = sunDirection();
-    env.sunDisc = glm::vec4(1.0f, 0.95f, 0.85f, day);
-}
 int World::thermalMode() const { return 0; }                  // missions and weapons: drone vision, Javelin sight
 void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps

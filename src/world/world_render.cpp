@@ -96,13 +96,13 @@ glm::vec3 centreOf(const VoxelObject& object) { return glm::vec3(object.transfor
 void World::createSharedMeshes(Renderer& renderer) {
     if (!gpuMeshes_) return;
     renderWalk.frameInstanceSet.create(renderer.cubeVbo, renderer.cubeIbo);
-    renderWalk.decorationSet.create(renderer.cubeVbo, renderer.cubeIbo);
-    scenario.decorationDirty = true;
+    renderWalk.staticSet.create(renderer.cubeVbo, renderer.cubeIbo);
+    scenario.staticInstancesDirty = true;
 }
 
 void World::releaseSharedMeshes() {
     renderWalk.frameInstanceSet.release();
-    renderWalk.decorationSet.release();
+    renderWalk.staticSet.release();
 }
 
 // ---------------------------------------------------------------------------
@@ -226,9 +226,9 @@ void World::render(Renderer& renderer, int width, int height) {
     const bool instanceSets = walk.frameInstanceSet.vao != 0;
     if (instanceSets) {
         walk.frameInstanceSet.setInstances(walk.frameInstances.data(), int32_t(walk.frameInstances.size()));
-        if (scenario.decorationDirty) {
-            walk.decorationSet.setInstances(scenario.decoration.data(), int32_t(scenario.decoration.size()));
-            scenario.decorationDirty = false;
+        if (scenario.staticInstancesDirty) {
+            walk.staticSet.setInstances(scenario.staticInstances.data(), int32_t(scenario.staticInstances.size()));
+            scenario.staticInstancesDirty = false;
         }
     }
     buildWeatherInstances(camera);
@@ -246,7 +246,7 @@ void World::render(Renderer& renderer, int width, int height) {
     if (options.shadowsOn) {
         drawTerrain(renderer, viewProj, true, focus);
         if (instanceSets) {
-            renderer.drawInstanced(walk.decorationSet);
+            renderer.drawInstanced(walk.staticSet);
             renderer.drawInstanced(walk.frameInstanceSet);
         }
         for (const VoxelObjectPtr& object : objects) {
@@ -265,7 +265,7 @@ void World::render(Renderer& renderer, int width, int height) {
     renderer.beginScene(camera, width, height);
     drawTerrain(renderer, viewProj, false, eye);
     if (instanceSets) {
-        renderer.drawInstanced(walk.decorationSet);
+        renderer.drawInstanced(walk.staticSet);
         renderer.drawInstanced(walk.frameInstanceSet);
     }
     drawAmbienceAndBirds(renderer);
