@@ -124,6 +124,10 @@ void Terrain::generateMetro(uint32_t seed, int32_t blocks) {
     library->resize(kCityLibrarySize);
     {
         auto scratch = std::make_unique<Terrain>();
+        // The blocks are built and checked as the city will judge them: glass
+        // carries nothing. A fresh terrain counts glass as load-bearing, and every
+        // window would then cut its wall's section capacity to glass's.
+        scratch->glassIsStructural = false;
         for (int32_t i = 0; i < kCityLibrarySize; ++i) {
             const uint64_t blockSeed = uint64_t(seed) * 131u + uint64_t(i);
             const int kind = i <= 13 ? 0 : i <= 15 ? 1 : 2;
