@@ -49,9 +49,12 @@ TEST(StreamedCity, WorldShapeAndDeterminism) {
     ASSERT_TRUE(t.cityLibrary);
     ASSERT_EQ(t.cityLibrary->size(), 17u);
 
-    // The same seed builds the same library and the same columns.
+    // The same seed builds the same library and the same columns, and every block
+    // of it passes its support check (no report line).
     Terrain again;
+    testing::internal::CaptureStdout();
     again.generateMetro(4711, 40);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Ciudad:"), std::string::npos);
     for (size_t i = 0; i < 17; ++i) {
         EXPECT_EQ((*again.cityLibrary)[i].columns, (*t.cityLibrary)[i].columns) << i;
         EXPECT_EQ((*again.cityLibrary)[i].palette, (*t.cityLibrary)[i].palette) << i;
