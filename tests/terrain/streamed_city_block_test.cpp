@@ -168,7 +168,9 @@ TEST(CityBlock, CarParkHasBaysAWallWithGatewaysAndABooth) {
     EXPECT_EQ(b.block.paths.size(), 3u);
 }
 
-TEST(CityBlock, EveryLibraryBlockStandsOnItsOwn) {
+// A library may keep a weak block (the city reports it); this seed's are all sound,
+// so a builder change that weakens buildings shows here.
+TEST(CityBlock, TheBlocksOfALibraryStandOnTheirOwn) {
     for (int i = 0; i < 17; ++i) {
         const int kind = i <= 13 ? 0 : i <= 15 ? 1 : 2;
         BuiltBlock b(uint64_t(2024) * 131u + uint64_t(i), kind);

@@ -159,6 +159,25 @@ TEST(StreamedDesert, StreamsAroundAWalkingPlayer) {
     // The start stands on the road crossing, level with the street.
     EXPECT_FLOAT_EQ(terrain.groundBelow(start + glm::vec3(0.0f, 3.0f, 0.0f)), 0.25f);
 
+    // A crater by the start survives walking 30 columns away and back, byte for byte.
+    std::vector<RemovedVoxel> removed;
+    terrain.carveSphere(start, 1.5f, removed);
+    ASSERT_FALSE(removed.empty());
+    const glm::ivec3 c = terrain.worldToCell(start);
+    auto snapshot = [&] {
+        std::vector<uint8_t> bytes;
+        for (int y = 0; y < terrain.ny; ++y)
+            for (int z = c.z - 8; z <= c.z + 8; ++z)
+                for (int x = c.x - 8; x <= c.x + 8; ++x) bytes.push_back(terrain.cellAt(x, y, z));
+        return bytes;
+    };
+    const std::vector<uint8_t> carved = snapshot();
+    for (int k = 1; k <= 30; ++k) terrain.streamAround(physics, start + glm::vec3(8.0f * k, 0.0f, 0.0f), 1048576);
+    EXPECT_EQ(terrain.cellAt(c.x, c.y, c.z), 0) << "not resident: reads as air";
+    for (int k = 29; k >= 0; --k) terrain.streamAround(physics, start + glm::vec3(8.0f * k, 0.0f, 0.0f), 1048576);
+    EXPECT_EQ(snapshot(), carved);
+    terrain.updateChunks(physics, 1048576, 1048576);
+
     // Walk 60 m east at 5 m/s, one frame at a time, streaming 8 columns a frame.
     glm::vec3 p = start;
     for (int frame = 0; frame < 720; ++frame) {
