@@ -90,6 +90,8 @@ void Terrain::initStreamed(int32_t columns, int32_t height, int32_t ringMax, Col
 // ---------------------------------------------------------------------------
 void Terrain::streamAround(Physics& physics, const glm::vec3& centre, int budget) {
     if (!streamed || columnSlots.empty()) return;
+    // A broken position (NaN from a physics blow-up) must not empty the ring.
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z)) return;
     streamCenter = centre;
     const glm::ivec3 cell = worldToCell(centre);  // clamped, NaN-safe floors
     const int32_t ccx = floorDiv(cell.x, kChunkSize), ccz = floorDiv(cell.z, kChunkSize);
@@ -131,7 +133,10 @@ void Terrain::streamAround(Physics& physics, const glm::vec3& centre, int budget
 void Terrain::loadColumn(int32_t slot, int32_t columnX, int32_t columnZ) {
     if (!streamed || slot < 0 || size_t(slot) >= columnSlots.size()) return;
     if (columnX < 0 || columnZ < 0 || columnX >= worldColumns || columnZ >= worldColumns) return;
+    // A column lives only in its own slot: anything else would alias another column.
+    if (slot != columnX % ringColumns + ringColumns * (columnZ % ringColumns)) return;
     ColumnSlot& s = columnSlots[size_t(slot)];
+    if (s.resident) return;  // the caller unloads first
     const size_t columnBytes = size_t(ny) * kColumnArea;
     uint8_t* scratch = columnScratch_.data();
 

@@ -4,6 +4,7 @@
 // and the height map.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -330,4 +331,28 @@ TEST_F(StreamedRing, NothingHappensOnAFixedMapAndClearingEndsStreaming) {
     EXPECT_FALSE(terrain.streamed);
     EXPECT_EQ(physics.bodyCount(), 0);
     EXPECT_EQ(terrain.cellAt(10, 1, 10), 0);
+}
+
+TEST_F(StreamedRing, BrokenInputLeavesTheRingAlone) {
+    start(40, 4);
+    terrain.streamAround(physics, columnMiddle(10, 10), 1048576);
+    const std::vector<ColumnSlot> before = terrain.columnSlots;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    terrain.streamAround(physics, glm::vec3(nan, 0.0f, 0.0f), 1048576);
+    terrain.streamAround(physics, glm::vec3(0.0f, std::numeric_limits<float>::infinity(), 0.0f), 1048576);
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_TRUE(terrain.columnSlots[i].resident);
+        EXPECT_EQ(terrain.columnSlots[i].x, before[i].x);
+    }
+    // A column handed to another column's slot, or to a full slot, is refused.
+    const int loads = terrain.columnLoads;
+    terrain.loadColumn(0, 9, 9);   // 9 mod 4 = 1: not slot 0
+    terrain.loadColumn(0, 12, 8);  // slot 0, but it holds a resident column
+    terrain.loadColumn(-1, 0, 0);
+    terrain.loadColumn(0, 400, 0);
+    EXPECT_EQ(terrain.columnLoads, loads);
+    // Far outside the world the whole ring is air, and queries answer the floor.
+    terrain.streamAround(physics, glm::vec3(1.0e6f, 0.0f, -1.0e6f), 1048576);
+    for (const ColumnSlot& s : terrain.columnSlots) EXPECT_FALSE(s.resident);
+    EXPECT_FLOAT_EQ(terrain.groundBelow(columnMiddle(10, 10)), terrain.origin.y);
 }
