@@ -89,8 +89,7 @@ void Terrain::resetChunks() {
     const size_t cells = size_t(nx) * size_t(ny) * size_t(nz);
     if (voxels.size() != cells) voxels.resize(cells, 0);
 
-    columnSlots.clear();
-    heightMap.clear();
+    clearStreamedState();
     marks.clear();
     marks.shrink_to_fit();
     ++layoutVersion;

@@ -14,12 +14,19 @@
 // bodies point their user data at `bodyTag`, so the Terrain must not move once
 // chunks exist (it is neither copied nor moved).
 //
+// Streamed maps: generateDesert or generateMetro enters streamed mode; the World
+// then calls streamAround(physics, start, 1048576) and updateChunks(physics,
+// 1048576, 1048576) once, and every frame streamAround(physics, player, 8 or 4)
+// before its usual updateChunks(physics, 3, 10).
+//
 // Features live in one file each: Terrain.cpp (grid, layout, cell access),
 // terrain_chunks.cpp (rebuilds, bodies, drawing), terrain_mesher.cpp (chunk
 // faces), terrain_edits.cpp (queries and edits), terrain_colors.cpp (voxel
 // colours, noise), terrain_pieces.cpp (loose pieces, structure box),
-// SupportAnalysis.cpp (structural support and support pillars) and the map
-// builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp).
+// SupportAnalysis.cpp (structural support and support pillars), the map
+// builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp),
+// terrain_stream.cpp (the streamed column ring), desert_map.cpp (the open
+// desert), city_map.cpp (the streamed city) and city_blocks.cpp (its blocks).
 //
 // Main thread only, except where a function says otherwise.
 #pragma once
@@ -30,6 +37,8 @@
 #include <glm/glm.hpp>
 
 #include "render/Mesh.h"
+#include "terrain/CityLibrary.h"
+#include "terrain/ColumnCache.h"
 #include "voxel/MeshVertex.h"
 #include "world/BodyTag.h"
 #include "world/Physics.h"
@@ -37,6 +46,7 @@
 class Renderer;
 class VoxelModel;
 struct MapDoc;
+struct DesertSite;
 
 constexpr int kChunkSize = 32;  // voxels along each side of a chunk
 
@@ -73,6 +83,11 @@ struct ColumnSlot {
     bool modified = false;
 };
 
+// Produces one streamed column: writes its material bytes into a zeroed buffer,
+// index x + 32 z + 1024 y (x, z local 0..31). Must give the same column every time
+// for the same coordinates: unchanged columns are generated again, never stored.
+using ColumnGenerator = std::function<void(int32_t columnX, int32_t columnZ, uint8_t* column)>;
+
 // A group of voxels: grid coordinates in the order a search reached them.
 using VoxelList = std::vector<glm::ivec3>;
 
@@ -101,6 +116,15 @@ public:
     int32_t ringVoxels = 1;   // 32 n
     std::vector<ColumnSlot> columnSlots;  // n * n, slot i + n*j holds column x = i, z = j (mod n)
     std::vector<uint8_t> heightMap;       // ringVoxels^2: highest solid y + 1 per voxel column
+    int32_t worldColumns = 0;             // columns per side of the streamed world
+    int32_t ringMinColumnX = 0, ringMinColumnZ = 0;  // the ring's lowest corner
+    int32_t pendingColumns = 0;  // missing columns the last streamAround left for later
+    int32_t columnLoads = 0;     // raised by every column load: new ground to populate
+    glm::vec3 streamCenter{0.0f};
+    ColumnGenerator generator;
+    ColumnCache columnCache;     // changed columns that left the ring
+    uint32_t mapSeed = 0;
+    CityLibraryRef cityLibrary;  // the streamed city's blocks; null on every other map
 
     // ---- chunks -------------------------------------------------------------
     std::vector<TerrainChunk> chunks;
@@ -211,6 +235,45 @@ public:
     // Map kind 5: the demolition yard; appends the eleven people's places.
     void generateDemolition(std::vector<glm::vec3>& spawnPoints);
 
+    // ---- streamed ring (terrain_stream.cpp) -----------------------------------
+    // Enters streamed mode: a world of columns x columns 32-voxel columns, `height`
+    // voxels high, floorDepth of them below y = 0, with a resident ring of
+    // min(columns, ringMax) columns per side. Loads nothing. Chunks of an earlier
+    // map must have been cleared (clearChunks) first.
+    void initStreamed(int32_t columns, int32_t height, int32_t ringMax, ColumnGenerator columnGenerator,
+                      int32_t floorDepthVoxels);
+    // Recentres the ring on a point and loads up to `budget` missing columns,
+    // nearest first; the rest are counted in pendingColumns.
+    void streamAround(Physics& physics, const glm::vec3& centre, int budget);
+    // Fills a slot with a column (from the cache of changed columns or the
+    // generator). The slot must have been unloaded first.
+    void loadColumn(int32_t slot, int32_t columnX, int32_t columnZ);
+    // Frees a slot's meshes and bodies; a changed column goes into the cache.
+    void unloadColumn(Physics& physics, int32_t slot);
+    // Rebuilds dirty chunks nearest the stream centre first: every one within the
+    // near radius (20 m, or 70 m for budgets of 100000 and up), then the farther
+    // ones while 4 ms have not passed.
+    void rebuildStreamedChunks(Physics& physics, int budget);
+    // Chunks whose mesh or body waits for a rebuild.
+    int pendingChunks() const;
+
+    // ---- open desert (desert_map.cpp) -----------------------------------------
+    void generateDesert(uint32_t seed, int32_t columns);
+    // The site of a cell: its centre column, ground height and kind; false without one.
+    bool desertSite(int32_t cellX, int32_t cellZ, DesertSite& site, int32_t& kind) const;
+    // The site's standing point in the world; the origin and kind 0 without one.
+    glm::vec3 desertSitePoint(int32_t cellX, int32_t cellZ, int32_t& kind) const;
+
+    // ---- streamed city (city_map.cpp) -----------------------------------------
+    // Builds the block library of the seed and enters streamed mode.
+    void generateMetro(uint32_t seed, int32_t blocks);
+    // The library block and its column under world column (x, z); false on a street.
+    bool cityBlockAt(int32_t x, int32_t z, int32_t& libraryIndex, int32_t& localX, int32_t& localZ) const;
+    void cityBlockPaths(int32_t bx, int32_t bz, std::vector<CityWorldPath>& out) const;
+    void cityRoofSpots(int32_t bx, int32_t bz, std::vector<CityWorldRoofSpot>& out) const;
+    // Replaces `out` with the street-lamp light points within `radius` of a point.
+    void cityLampPoints(const glm::vec3& point, float radius, std::vector<glm::vec3>& out) const;
+
     // ---- loose pieces and structure box (terrain_pieces.cpp) ----------------
     void findLoosePieces(const VoxelList& damaged, int maxPieceSize, std::vector<VoxelList>& out);
     bool structureBox(const VoxelList& voxels, int margin, glm::ivec3& min, glm::ivec3& max);
@@ -232,8 +295,26 @@ private:
     void uploadChunkMesh(TerrainChunk& chunk, const MeshData& mesh);
     void prepareMarks();
 
+    void rebuildStreamedChunk(int chunkIndex, Physics& physics);
+    void clearStreamedState();
+
     MeshData meshScratch_;           // one pair of arrays serves every rebuild of a frame
     std::vector<glm::ivec3> stack_;  // flood stack of the piece searches
+
+    // Streamed-ring work areas, kept so a frame's streaming allocates nothing.
+    struct ColumnCandidate {
+        int32_t slot = 0, x = 0, z = 0;
+        int32_t distance = 0;  // squared column distance to the centre column
+    };
+    struct ChunkPriority {
+        float priority = 0.0f;
+        int32_t index = 0;
+    };
+    std::vector<uint8_t> columnScratch_;     // ny * 1024: a column on its way in or out
+    std::vector<uint8_t> generatedScratch_;  // ny * 1024: the generated column to diff against
+    std::vector<ColumnCandidate> candidates_;
+    std::vector<ChunkPriority> rebuildOrder_;
+    std::vector<int> nearChunks_;
 };
 
 // The voxel writer of map elements. Ignores voxels outside the grid and layer 0.

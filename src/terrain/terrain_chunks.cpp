@@ -219,6 +219,11 @@ void Terrain::rebuildChangedChunks(Physics& physics, int threads) {
 }
 
 void Terrain::updateChunks(Physics& physics, int collisionBudget, int meshBudget) {
+    // The ring rebuilds nearest first under its own time budget.
+    if (streamed) {
+        rebuildStreamedChunks(physics, collisionBudget);
+        return;
+    }
     const int n = int(chunks.size());
     int rebuilt = 0, remeshed = 0;
     for (int k = 0; k < n; ++k) {

@@ -31,6 +31,12 @@ float valueNoise2DKey(float x, float z, uint32_t key) {
     return a * (1.0f - sz) + b * sz;
 }
 
+// The city's facade colours, by the block library's palette number - 1.
+const glm::vec3 kFacadeColors[10] = {{0.86f, 0.8f, 0.66f}, {0.88f, 0.87f, 0.84f}, {0.87f, 0.76f, 0.45f},
+                                     {0.82f, 0.58f, 0.48f}, {0.6f, 0.72f, 0.8f},   {0.62f, 0.76f, 0.66f},
+                                     {0.7f, 0.7f, 0.72f},   {0.7f, 0.42f, 0.3f},   {0.78f, 0.6f, 0.62f},
+                                     {0.76f, 0.68f, 0.56f}};
+
 const glm::vec3 kPaintBands[4] = {{0.75f, 0.12f, 0.1f}, {0.1f, 0.4f, 0.2f}, {0.1f, 0.25f, 0.6f}, {0.85f, 0.55f, 0.1f}};
 
 } // namespace
@@ -69,8 +75,22 @@ glm::vec3 Terrain::voxelColor(const glm::ivec3& v, uint8_t material) const {
     const int32_t x = v.x, y = v.y, z = v.z;
     const float c = voxelHash(x, y, z, 3428989595u);
     const float fx = float(x), fy = float(y), fz = float(z);
-    // The streamed city's facade colours for brick and concrete join here with the
-    // city block library; without a library every map takes the table below.
+    // The streamed city paints its facades by block; a block's street level is darker.
+    if (streamed && cityLibrary && (material == MatBrick || (material == MatConcrete && y > floorDepth)) &&
+        isCellValid(x, y, z)) {
+        int32_t index = 0, lx = 0, lz = 0;
+        if (cityBlockAt(x, z, index, lx, lz) && size_t(index) < cityLibrary->size()) {
+            const std::vector<uint8_t>& palette = (*cityLibrary)[size_t(index)].palette;
+            const size_t at = size_t(lz) * kCityBlockInterior + size_t(lx);
+            const uint8_t p = at < palette.size() ? palette[at] : 0;
+            if (p != 0) {
+                glm::vec3 base = kFacadeColors[(p - 1) % 10];
+                if (y <= floorDepth + 3) base *= 0.62f;
+                const float o = unitMix((uint32_t(x) * P1) ^ (uint32_t(z) * P2) ^ 1035485675u) > 0.93f ? 0.86f : 1.0f;
+                return base * (0.94f + 0.07f * c) * o;
+            }
+        }
+    }
     switch (material) {
     case MatWood: {
         const float k = 0.75f + 0.25f * unitMix((uint32_t(x) * P1) ^ (uint32_t(z) * P2) ^ 2175734977u) + 0.12f * c;

@@ -1,0 +1,182 @@
+// The city block builder: split plots, storey heights and parapets, shops, park
+// trees, car parks, the copy into library columns, support, and determinism.
+#include <gtest/gtest.h>
+
+#include "terrain_fixture.h"
+
+namespace {
+
+// A scratch terrain as the city library builds in: glass carries nothing.
+struct BuiltBlock {
+    Terrain scratch;
+    CityLibraryBlock block;
+    BuiltBlock(uint64_t seed, int kind) {
+        scratch.glassIsStructural = false;
+        buildCityBlock(scratch, seed, kind, block);
+    }
+    uint8_t at(int x, int y, int z) const { return scratch.cellAt(x, y, z); }
+};
+
+// The plots a building block was split into, read back from its palette or walls.
+bool isSplit(const BuiltBlock& b) { return b.at(45, 5, 30) != 0 && b.at(49, 5, 30) != 0 && b.at(47, 5, 30) == 0; }
+
+} // namespace
+
+TEST(CityBlock, TheSameSeedGivesTheSameBlock) {
+    for (int kind = 0; kind < 3; ++kind) {
+        const BuiltBlock a(4711u * 131u + 3u, kind), b(4711u * 131u + 3u, kind);
+        EXPECT_EQ(a.scratch.voxels, b.scratch.voxels) << kind;
+        EXPECT_EQ(a.block.columns, b.block.columns) << kind;
+        EXPECT_EQ(a.block.palette, b.block.palette) << kind;
+        EXPECT_EQ(a.block.paths.size(), b.block.paths.size()) << kind;
+    }
+    const BuiltBlock a(11, 0), b(12, 0);
+    EXPECT_NE(a.scratch.voxels, b.scratch.voxels);
+}
+
+TEST(CityBlock, GroundPavementLampsAndTheLibraryCopy) {
+    const BuiltBlock b(5, 1);
+    EXPECT_EQ(b.at(0, 0, 0), MatBedrock);
+    EXPECT_EQ(b.at(5, 1, 90), MatAsphalt);
+    EXPECT_EQ(b.at(12, 2, 12), MatConcrete);
+    EXPECT_EQ(b.at(11, 2, 12), 0);
+    for (const auto& p : {glm::ivec2(14, 14), glm::ivec2(81, 14), glm::ivec2(14, 81), glm::ivec2(81, 81)}) {
+        EXPECT_EQ(b.at(p.x, 3, p.y), MatMetal);
+        EXPECT_EQ(b.at(p.x, 20, p.y), MatMetal);
+        EXPECT_EQ(b.at(p.x + 1, 20, p.y - 1), MatMetal);
+        EXPECT_EQ(b.at(p.x, 21, p.y), 0);
+    }
+    // Library (x, z, l) is scratch (x + 12, l + 2, z + 12); the height reaches the top voxel.
+    const CityLibraryBlock& lib = b.block;
+    ASSERT_GT(lib.height, 0);
+    ASSERT_EQ(lib.columns.size(), size_t(72 * 72 * lib.height));
+    int top = 0;
+    for (int y = 95; y >= 0 && top == 0; --y)
+        for (int z = 12; z <= 83 && top == 0; ++z)
+            for (int x = 12; x <= 83; ++x)
+                if (b.at(x, y, z) != 0) {
+                    top = y;
+                    break;
+                }
+    EXPECT_EQ(lib.height, top - 1);
+    for (int z = 0; z < 72; z += 3)
+        for (int x = 0; x < 72; x += 3)
+            for (int l = 0; l < lib.height; ++l)
+                ASSERT_EQ(lib.columns[size_t(z * 72 + x) * size_t(lib.height) + size_t(l)], b.at(x + 12, l + 2, z + 12));
+}
+
+TEST(CityBlock, BuildingsHaveStoreysParapetsAndSplitPlots) {
+    bool sawSplit = false, sawOneFloor = false, sawSixFloors = false;
+    for (uint64_t seed = 1; seed < 80 && !(sawSplit && sawOneFloor && sawSixFloors); ++seed) {
+        const BuiltBlock b(seed, 0);
+        ASSERT_FALSE(b.block.roofSpots.empty());
+        if (isSplit(b)) {
+            sawSplit = true;
+            // Three voxels of pavement between the two plots' walls.
+            for (int x = 46; x <= 48; ++x) EXPECT_EQ(b.at(x, 3, 30), 0) << x;
+            EXPECT_EQ(b.at(46, 2, 30), MatConcrete);
+        }
+        for (const CityRoofSpot& spot : b.block.roofSpots) {
+            EXPECT_EQ(spot.y, 14 * spot.floors + 1);
+            const int x = spot.x + 12, z = spot.z + 12;
+            // The roof slab's top is 14 F + 2, the parapet 14 F + 3 .. 14 F + 5.
+            EXPECT_EQ(b.at(x, 14 * spot.floors + 2, z), MatConcrete) << seed;
+            EXPECT_EQ(b.at(x, 14 * spot.floors + 3, z), 0) << seed;
+            if (spot.floors == 1 && spot.x + 12 - 4 >= 16) {
+                sawOneFloor = true;
+                EXPECT_EQ(b.at(x, 16, z), MatConcrete);
+                EXPECT_EQ(b.at(x, 17, z), 0);
+            }
+            if (spot.floors == 6) {
+                sawSixFloors = true;
+                EXPECT_EQ(b.at(x, 86, z), MatConcrete);
+            }
+        }
+    }
+    EXPECT_TRUE(sawSplit);
+    EXPECT_TRUE(sawOneFloor);
+    EXPECT_TRUE(sawSixFloors);
+}
+
+TEST(CityBlock, ShopsHaveDisplaysAnAwningAndACounter) {
+    bool sawShop = false;
+    for (uint64_t seed = 1; seed < 200 && !sawShop; ++seed) {
+        const BuiltBlock b(seed, 0);
+        // A shop is the only building with a kind-0 post path inside a building block.
+        for (const CityPath& p : b.block.paths) {
+            if (p.kind != 0) continue;
+            sawShop = true;
+            const int d = p.startX + 12, z1 = p.startZ + 12 + 14;
+            EXPECT_EQ(p.endZ - p.startZ, 18);
+            // Awning over the pavement in front, display openings in the z1 face.
+            EXPECT_EQ(b.at(d, 12, z1 + 2), MatPaint);
+            EXPECT_EQ(b.at(d, 7, z1), 0) << "a display opening or the entrance";
+            // No glass in the shop's z1 face on the ground floor.
+            const int x0 = !isSplit(b) || d < 47 ? 16 : 49, x1 = !isSplit(b) || d > 47 ? 79 : 45;
+            for (int x = x0; x <= x1; ++x)
+                for (int y = 3; y <= 13; ++y) EXPECT_NE(b.at(x, y, z1), MatGlass) << x << "," << y;
+            // The counter: wood with a tile top at y = 7.
+            EXPECT_EQ(b.at(d, 7, z1 - 11), MatTile);
+            EXPECT_EQ(b.at(d, 4, z1 - 11), MatWood);
+            break;
+        }
+    }
+    EXPECT_TRUE(sawShop);
+}
+
+TEST(CityBlock, ParkTreesStayInsideAndNeverReplaceVoxels) {
+    Terrain scratch;
+    CityLibraryBlock lib;
+    buildCityBlock(scratch, 3, 1, lib);
+    // Plant a tree next to the block's edge over a filled region: only empty voxels gain leaves.
+    scratch.fillBox(10, 30, 14, 22, 10, 30, MatBrick);
+    const std::vector<uint8_t> before = scratch.voxels;
+    plantCityTree(scratch, 15, 15);
+    for (int y = 0; y < 96; ++y)
+        for (int z = 0; z < 96; ++z)
+            for (int x = 0; x < 96; ++x) {
+                const size_t i = size_t(scratch.cellIndex(x, y, z));
+                if (scratch.voxels[i] == before[i]) continue;
+                const bool trunk = x >= 15 && x <= 16 && z >= 15 && z <= 16 && y >= 3 && y <= 16;
+                if (trunk) continue;
+                EXPECT_EQ(scratch.voxels[i], MatLeaves);
+                EXPECT_EQ(before[i], 0) << "replaced a voxel";
+                EXPECT_GE(x, 13);
+                EXPECT_LE(x, 82);
+                EXPECT_GE(z, 13);
+                EXPECT_LE(z, 82);
+            }
+    // The park itself: grass, the monument, two benches' wood, kiosks' paths.
+    const BuiltBlock park(3, 1);
+    EXPECT_EQ(park.at(20, 2, 20), MatGrass);
+    EXPECT_EQ(park.at(47, 14, 47), MatStone);
+    EXPECT_EQ(park.at(47, 4, 33), MatWood);
+    EXPECT_EQ(park.block.paths.size(), 8u) << "two kiosks of three and two benches";
+}
+
+TEST(CityBlock, CarParkHasBaysAWallWithGatewaysAndABooth) {
+    const BuiltBlock b(9, 2);
+    EXPECT_EQ(b.at(20, 2, 20), MatPaint);
+    EXPECT_EQ(b.at(21, 2, 20), MatAsphalt);
+    EXPECT_EQ(b.at(13, 4, 30), MatBrick);
+    EXPECT_EQ(b.at(13, 4, 45), 0) << "gateway";
+    EXPECT_EQ(b.at(82, 4, 45), 0) << "gateway";
+    EXPECT_EQ(b.at(16, 12, 20), MatBrick);
+    EXPECT_EQ(b.at(20, 13, 20), MatConcrete);
+    EXPECT_EQ(b.at(25, 5, 19), 0) << "booth door";
+    EXPECT_EQ(b.at(20, 7, 24), MatGlass);
+    EXPECT_EQ(b.block.paths.size(), 3u);
+}
+
+// A library may keep a weak block (the city reports it); this seed's are all sound,
+// so a builder change that weakens buildings shows here.
+TEST(CityBlock, TheBlocksOfALibraryStandOnTheirOwn) {
+    for (int i = 0; i < 17; ++i) {
+        const int kind = i <= 13 ? 0 : i <= 15 ? 1 : 2;
+        BuiltBlock b(uint64_t(2024) * 131u + uint64_t(i), kind);
+        glm::ivec3 lo(0), hi(95);
+        VoxelList unsupported;
+        b.scratch.findUnsupported(lo, hi, unsupported, nullptr);
+        EXPECT_TRUE(unsupported.empty()) << "block " << i << ": " << unsupported.size();
+    }
+}
