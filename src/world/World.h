@@ -182,6 +182,7 @@ struct ScenarioState {
     int mapKind = 0;
     bool waveMode = false;
     float halfMapSize = 30.0f;
+    float streamTimer = 0.0f;  // s until the streamed map's next population pass
     glm::vec3 spawnPoint{0.0f};
     glm::vec3 wind{0.0f};
     glm::vec3 disasterWind{0.0f};  // zeroed each sub-step before the tornado and black holes add theirs

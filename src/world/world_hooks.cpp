@@ -105,8 +105,6 @@ void World::setupForest() { setupHills(); }                   // procedural fore
 void World::setupArena() { setupHills(); }                    // arena (kind 7) -- placeholder
 void World::setupUrbanBlock() { setupHills(); }               // urban block (kind 10) -- placeholder
 void World::setupVillage() { setupHills(); }                  // desert village (kind 13) -- placeholder
-void World::setupMetro() { setupHills(); }                    // streamed city (kinds 11, 19) -- placeholder
-void World::setupOpenDesert() { setupHills(); }               // streamed desert (kind 20) -- placeholder
 void World::generateOcean() { setupHills(); }                 // open sea (kind 21) -- placeholder
 void World::buildCustomMap() { setupHills(); }                // map editor: custom map (kind 14) -- placeholder
 World::Vehicle* World::spawnJeep(const glm::vec3&, float, int) { return nullptr; }  // vehicles: jeep
@@ -202,8 +200,6 @@ void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret
 void World::ageSecondShotCooldown(float) {}                   // combat: the second shot cooldown of fireWeapon
 void World::updateMinigunAndGrab(float, PlayerInput&) {}      // player actions: minigun, grab and throw
 void World::limitCorpses() {}                                 // people: corpse limit
-void World::streamMetro(float) {}                             // city streaming
-void World::streamOpenDesert(float) {}                        // desert streaming
 
 // ---------------------------------------------------------------------------
 // Fixed sub-step

@@ -7,6 +7,19 @@
 
 using WorldScenario = HeadlessWorld;
 
+namespace {
+
+// Bodies the terrain's chunks hold; a streamed map's chunks follow its random seed.
+int terrainChunkBodies(const World& world) {
+    int n = 0;
+    for (const TerrainChunk& chunk : world.terrain.chunks) n += chunk.bodyId != kInvalidBodyId;
+    return n;
+}
+
+bool isStreamedKind(int kind) { return kind == 11 || kind == 19 || kind == 20; }
+
+}  // namespace
+
 TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
     const int constraints = world->physics.constraintCount();
     for (int kind = 0; kind < 22; ++kind) {
@@ -19,16 +32,22 @@ TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
             EXPECT_EQ(world->mapKind(), kind);
             EXPECT_EQ(world->scenario.waveMode, round == 1);
             // The second build of a kind holds exactly what the first held.
+            // Streamed maps draw a new seed each start, so their chunk bodies are
+            // left out of the comparison; everything else must match.
+            const int mapBodies = world->physics.bodyCount() - (isStreamedKind(kind) ? terrainChunkBodies(*world) : 0);
             if (round == 0) {
-                bodies = world->physics.bodyCount();
+                bodies = mapBodies;
                 mapObjects = world->objects.size();
             }
             EXPECT_EQ(world->objects.size(), mapObjects) << kind;
             for (const VoxelObjectPtr& o : world->objects) EXPECT_NE(o->model.nx, 2) << kind;  // no test box left
-            EXPECT_EQ(world->physics.bodyCount(), bodies) << kind;
+            EXPECT_EQ(mapBodies, bodies) << kind;
             EXPECT_EQ(world->physics.constraintCount(), constraints) << kind;
-            // Only the map's own static boxes stay: one body per drawn box.
-            EXPECT_EQ(world->scenario.extraBodies.size(), world->scenario.staticInstances.size()) << kind;
+            // Only the map's own static boxes stay: one body per drawn box, and
+            // the ground box under a streamed map.
+            EXPECT_EQ(world->scenario.extraBodies.size(),
+                      world->scenario.staticInstances.size() + (isStreamedKind(kind) ? 1u : 0u))
+                << kind;
         }
         world->update(kFrame, PlayerInput{});
     }
@@ -338,4 +357,27 @@ TEST_F(WorldScenario, KeptEnvironmentSurvivesEveryScenarioStart) {
     world->newGame(2, false);
     EXPECT_FLOAT_EQ(e.hour, 12.0f);
     EXPECT_FALSE(e.echo);  // the player's switches stay
+}
+
+TEST_F(WorldScenario, StreamedMapsBuildTheRingAndFollowThePlayer) {
+    struct Case {
+        int kind;
+        glm::vec3 start;
+    };
+    for (const Case& c : {Case{20, glm::vec3(2.0f, 0.3f, 2.0f)}, Case{19, glm::vec3(1.5f, 0.05f, 1.5f)}}) {
+        SCOPED_TRACE(c.kind);
+        world->newGame(c.kind, false);
+        ASSERT_TRUE(world->terrain.streamed);
+        EXPECT_EQ(world->scenario.spawnPoint, c.start);
+        EXPECT_EQ(world->terrain.pendingColumns, 0) << "the ring around the start is built before the first frame";
+        EXPECT_GT(world->terrain.heightAt(c.start.x, c.start.z), world->terrain.origin.y) << "ground under the start";
+
+        // Walking far away brings new columns in, a few a frame.
+        const int loadsBefore = world->terrain.columnLoads;
+        world->player.character->setPosition(c.start + glm::vec3(120.0f, 0.0f, 0.0f));
+        for (int frame = 0; frame < 30; ++frame) world->update(kFrame, PlayerInput{});
+        EXPECT_GT(world->terrain.columnLoads, loadsBefore);
+    }
+    world->newGame(0, false);
+    EXPECT_FALSE(world->terrain.streamed) << "a fixed map ends streaming";
 }
