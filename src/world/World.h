@@ -365,6 +365,10 @@ struct RenderWalkState {
     std::vector<PointLight> lights;             // the frame's light list, reused
     InstancedMesh frameInstanceSet;
     InstancedMesh staticSet;  // the map's static boxes
+    WaterMesh waterMesh;      // the lake surface and its blood texture
+    std::vector<glm::vec2> waterSurface;  // scratch of the surface's triangles
+    int32_t waterRevision = -1;           // Water::revision the mesh was built for
+    std::array<glm::vec4, kWaterRipples> waterRipples{};  // (x, z, start time, strength); empty until splashes land
 };
 
 // What the HUD shows and the statistics keep.

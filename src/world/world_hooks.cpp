@@ -325,7 +325,6 @@ float World::thermalHeat(const VoxelObject&) const { return 0.0f; }  // missions
 void World::drawParticlesAndTools(Renderer&, const CameraView&, bool) {}  // particles, spray paint, cars, helicopter, rockets, spears, lasso, sling
 void World::drawThrownAndStuck(Renderer&) {}                  // projectiles, turrets, saw blades, stuck items, harpoon line
 void World::drawBloodPools(Renderer&) {}                      // blood pools
-void World::drawWater(Renderer&, const CameraView&) {}        // water: lake mesh, blood texture, ripples, drawWater
 void World::drawWeatherInstances(Renderer&) {}                // weather: rain and snow instances
 void World::drawFirstPersonItems(Renderer&, const CameraView&) {}  // held weapon, accessories, arms, kicking leg, sight lens
 

@@ -103,6 +103,8 @@ void World::createSharedMeshes(Renderer& renderer) {
 void World::releaseSharedMeshes() {
     renderWalk.frameInstanceSet.release();
     renderWalk.staticSet.release();
+    renderWalk.waterMesh.release();
+    renderWalk.waterRevision = -1;
 }
 
 // ---------------------------------------------------------------------------

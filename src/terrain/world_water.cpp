@@ -1,0 +1,24 @@
+// Drawing the map's water: the surface mesh follows the water's cells, the
+// blood texture follows its tint, and the water pass draws both after the
+// opaque scene.
+#include "world/World.h"
+
+#include "render/Renderer.h"
+
+void World::drawWater(Renderer& renderer, const CameraView& camera) {
+    if (!water.active || water.cellsX <= 0 || water.cellsZ <= 0) return;
+    RenderWalkState& walk = renderWalk;
+    if (walk.waterRevision != water.revision || walk.waterMesh.vao == 0) {
+        water.surfaceTriangles(walk.waterSurface);
+        renderer.uploadWaterMesh(walk.waterMesh, walk.waterSurface);
+        walk.waterRevision = water.revision;
+    }
+    if (water.bloodChanged || walk.waterMesh.bloodTex == 0) {
+        renderer.uploadWaterBlood(walk.waterMesh, water.blood, water.cellsX, water.cellsZ);
+        water.bloodChanged = false;
+    }
+    // World (x, z) to blood-texture coordinates.
+    const glm::vec4 bloodXform(water.minX, water.minZ, 1.0f / (float(water.cellsX) * water.cellSize),
+                               1.0f / (float(water.cellsZ) * water.cellSize));
+    renderer.drawWater(walk.waterMesh, camera, water.level, bloodXform, time.clock, walk.waterRipples);
+}
