@@ -15,7 +15,8 @@ int draw(MenuState&, float, Settings&, bool& settingsChanged) {
         int result;
     };
     static const Entry kEntries[] = {
-        {"JUGAR", 1}, {"MAPA VACÍO", 3}, {"DEMOLICIÓN", 4}, {"SALIR", 17},
+        {"JUGAR", 1},   {"MAPA VACÍO", 3}, {"DEMOLICIÓN", 4},
+        {"CIUDAD", 29}, {"DESIERTO", 30},  {"SALIR", 17},
     };
     const ImGuiIO& io = ImGui::GetIO();
     const float s = io.DisplaySize.y / 900.0f;
