@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <span>
 
 #include <glm/glm.hpp>
 
@@ -23,6 +24,10 @@ BodySpec propBodySpec(const VoxelModel& model, const glm::vec3& centre, bool dyn
 
 // The colour seed of a map prop: one integer draw of the global generator.
 int propColourSeed();
+
+// Red explosive barrels (30 kg, dynamic) standing on the ground at each (x, z),
+// one colour draw each, in the order given.
+void placeExplosiveBarrels(World& world, std::span<const glm::vec2> spots);
 
 // Whether the demolition yard's place `place` (from 0) holds a zombie: every
 // third place from the second, and only while the player has zombies on.

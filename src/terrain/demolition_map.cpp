@@ -104,15 +104,7 @@ void World::setupDemolition() {
 
     // Two barrels under the car park, one by the chimney, one beside the house, one by the wall.
     const glm::vec2 barrels[5] = {{3.9f, -22.3f}, {15.1f, -16.9f}, {7.0f, -5.3f}, {-11.4f, -9.0f}, {-2.0f, 0.2f}};
-    for (const glm::vec2& p : barrels) {
-        VoxelObjectPtr object = makeVoxelObject();
-        if (!object) continue;
-        buildExplosiveBarrelModel(object->model, propColourSeed());
-        object->explosive = true;
-        const float half = float(object->model.ny) * object->model.voxelSize * 0.5f;
-        BodySpec spec = propBodySpec(object->model, glm::vec3(p.x, half + 0.01f, p.y), true, 30.0f);
-        addObject(std::move(object), spec);
-    }
+    placeExplosiveBarrels(*this, barrels);
 
     spawnJeep(glm::vec3(5.0f, 0.0f, 7.0f), 3.14159f, 1);
     spawnCar(2, glm::vec3(-6.0f, 0.0f, 3.0f), 3.14159f, 4);

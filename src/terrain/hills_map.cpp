@@ -177,15 +177,7 @@ void World::setupHills() {
     // Explosive barrels to blow up.
     const glm::vec2 barrels[7] = {{-3.0f, -4.0f}, {-2.2f, -4.6f}, {6.0f, -10.0f}, {-14.0f, 3.0f},
                                   {4.0f, 6.0f},   {18.0f, 10.0f}, {-18.0f, -16.0f}};
-    for (const glm::vec2& p : barrels) {
-        VoxelObjectPtr object = makeVoxelObject();
-        if (!object) continue;
-        buildExplosiveBarrelModel(object->model, propColourSeed());
-        object->explosive = true;
-        const float half = float(object->model.ny) * object->model.voxelSize * 0.5f;
-        BodySpec spec = propBodySpec(object->model, glm::vec3(p.x, half + 0.01f, p.y), true, 30.0f);
-        addObject(std::move(object), spec);
-    }
+    placeExplosiveBarrels(*this, barrels);
 
     spawnJeep(glm::vec3(-8.0f, 0.0f, 11.0f), 1.5708f, 0);
     spawnMotorbike(glm::vec3(-5.0f, 0.0f, 13.5f), 1.5708f);

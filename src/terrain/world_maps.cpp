@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "terrain/MapBuild.h"
+#include "voxel/PropModels.h"
 #include "voxel/Random.h"
 #include "voxel/VoxelModel.h"
 #include "world/World.h"
@@ -62,6 +63,18 @@ BodySpec propBodySpec(const VoxelModel& model, const glm::vec3& centre, bool dyn
 }
 
 int propColourSeed() { return int(rngMod(rng(), 10000u)); }
+
+void placeExplosiveBarrels(World& world, std::span<const glm::vec2> spots) {
+    for (const glm::vec2& p : spots) {
+        VoxelObjectPtr object = makeVoxelObject();
+        if (!object) continue;
+        buildExplosiveBarrelModel(object->model, propColourSeed());
+        object->explosive = true;
+        const float half = float(object->model.ny) * object->model.voxelSize * 0.5f;
+        BodySpec spec = propBodySpec(object->model, glm::vec3(p.x, half + 0.01f, p.y), true, 30.0f);
+        world.addObject(std::move(object), spec);
+    }
+}
 
 double millisecondsSince(const std::chrono::steady_clock::time_point& start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -20,3 +20,18 @@ inline unsigned exposedFaceMask(const uint8_t* p, const int st[3]) {
                           unsigned(p[st[1]] ^ 1) << 3 | unsigned(p[-st[2]] ^ 1) << 4 | unsigned(p[st[2]] ^ 1) << 5;
     return mask & (*p ? 0x3Fu : 0u);
 }
+
+// Writes the two triangles of a quad whose four corners start at `base`,
+// split along the diagonal whose corners are brighter together (occlusion
+// levels per corner), so occlusion gradients do not crease. Returns the
+// position after the six indices.
+inline uint32_t* emitQuadIndices(uint32_t* out, uint32_t base, const int level[4]) {
+    if (level[0] + level[2] < level[1] + level[3]) {
+        out[0] = base + 1; out[1] = base + 2; out[2] = base + 3;
+        out[3] = base + 1; out[4] = base + 3; out[5] = base;
+    } else {
+        out[0] = base; out[1] = base + 1; out[2] = base + 2;
+        out[3] = base; out[4] = base + 2; out[5] = base + 3;
+    }
+    return out + 6;
+}

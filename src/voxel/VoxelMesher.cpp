@@ -158,14 +158,7 @@ void VoxelModel::buildMesh(std::vector<MeshVertex>& vertices, std::vector<uint32
                     }
                     vOut += 4;
 
-                    if (level[0] + level[2] < level[1] + level[3]) {
-                        iOut[0] = base + 1; iOut[1] = base + 2; iOut[2] = base + 3;
-                        iOut[3] = base + 1; iOut[4] = base + 3; iOut[5] = base;
-                    } else {
-                        iOut[0] = base; iOut[1] = base + 1; iOut[2] = base + 2;
-                        iOut[3] = base; iOut[4] = base + 2; iOut[5] = base + 3;
-                    }
-                    iOut += 6;
+                    iOut = emitQuadIndices(iOut, base, level);
                     base += 4;
                 }
             }
