@@ -460,22 +460,27 @@ TEST_F(IndoorWorld, DoorSwungOpenStopsAtItsLimit) {
                 0.5f * (1.25f - 0.16f), 0.06f);
 }
 
+// The motor of an ajar door swings it open within the limits and lets go after
+// 2 s. A crate or the player may stand in one leaf's way, so most, not all,
+// ajar doors must have opened.
 TEST_F(IndoorWorld, AjarDoorsMotorHoldsTwoSecondsThenStops) {
-    // Seeds of the global generator until a build leaves a door ajar.
-    Door* ajar = nullptr;
-    for (int tries = 0; tries < 6 && !ajar; ++tries) {
+    std::vector<size_t> ajar;
+    for (int tries = 0; tries < 6 && ajar.empty(); ++tries) {
         world->newGame(1, false);
-        for (Door& d : world->indoor.doors)
-            if (d.motorTimer > 0.0f) ajar = &d;
+        for (size_t i = 0; i < world->indoor.doors.size(); ++i)
+            if (world->indoor.doors[i].motorTimer > 0.0f) ajar.push_back(i);
     }
-    ASSERT_NE(ajar, nullptr);
-    const ConstraintId hinge = ajar->hinge;
+    ASSERT_FALSE(ajar.empty());
     run(60);
-    const float opened = std::fabs(world->physics.hingeAngle(hinge));
-    EXPECT_GT(opened, 0.5f);
-    EXPECT_LE(opened, 1.75f + 0.05f);
+    size_t opened = 0;
+    for (size_t i : ajar) {
+        const float angle = std::fabs(world->physics.hingeAngle(world->indoor.doors[i].hinge));
+        opened += angle > 0.5f ? 1u : 0u;
+        EXPECT_LE(angle, 1.75f + 0.05f);
+    }
+    EXPECT_GE(2 * opened, ajar.size());
     run(75);
-    EXPECT_LE(ajar->motorTimer, 0.0f);
+    for (const Door& d : world->indoor.doors) EXPECT_LE(d.motorTimer, 0.0f);
 }
 
 TEST_F(IndoorWorld, ArenaSeatsTheCrowdAndEmptiesTheRooms) {

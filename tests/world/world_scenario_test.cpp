@@ -9,6 +9,9 @@ using WorldScenario = HeadlessWorld;
 
 TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
     const int constraints = world->physics.constraintCount();
+    // The close-quarters kinds split new rooms on every build: their objects,
+    // lights, switches and door hinges are counted from the World's own lists.
+    const auto randomLayout = [](int kind) { return kind == 1 || kind == 4 || kind == 8 || kind == 9 || kind == 12; };
     for (int kind = 0; kind < 22; ++kind) {
         int bodies = -1;
         size_t mapObjects = 0;
@@ -18,15 +21,19 @@ TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
             world->newGame(kind, round == 1);
             EXPECT_EQ(world->mapKind(), kind);
             EXPECT_EQ(world->scenario.waveMode, round == 1);
+            const int listed = int(world->objects.size() + world->indoor.roomLights.size() +
+                                   world->indoor.lightSwitches.size());
             // The second build of a kind holds exactly what the first held.
             if (round == 0) {
-                bodies = world->physics.bodyCount();
+                bodies = world->physics.bodyCount() - listed;
                 mapObjects = world->objects.size();
             }
-            EXPECT_EQ(world->objects.size(), mapObjects) << kind;
+            if (!randomLayout(kind)) {
+                EXPECT_EQ(world->objects.size(), mapObjects) << kind;
+            }
             for (const VoxelObjectPtr& o : world->objects) EXPECT_NE(o->model.nx, 2) << kind;  // no test box left
-            EXPECT_EQ(world->physics.bodyCount(), bodies) << kind;
-            EXPECT_EQ(world->physics.constraintCount(), constraints) << kind;
+            EXPECT_EQ(world->physics.bodyCount() - listed, bodies) << kind;
+            EXPECT_EQ(world->physics.constraintCount(), constraints + int(world->indoor.doors.size())) << kind;
             // Only the map's own static boxes stay: one body per drawn box.
             EXPECT_EQ(world->scenario.extraBodies.size(), world->scenario.staticInstances.size()) << kind;
         }
