@@ -423,6 +423,7 @@ TEST_F(IndoorWorld, CqbBuildPrintsLightsSwitchesDoorsAndPanes) {
     for (const Door& d : world->indoor.doors) {
         EXPECT_TRUE(world->physics.isConstraintValid(d.hinge));
         EXPECT_TRUE(world->physics.hingeHasLimits(d.hinge));
+        EXPECT_NEAR(world->physics.hingeAngle(d.hinge), 0.0f, 1e-3f);  // closed is angle 0, whichever wall
         EXPECT_EQ(d.solidAtHang, d.object->registeredSolid);
         EXPECT_FLOAT_EQ(std::fabs(d.axis.x) + std::fabs(d.axis.z), 1.0f);
         EXPECT_TRUE(d.motorTimer == 0.0f || d.motorTimer == 2.0f);
@@ -471,6 +472,7 @@ TEST_F(IndoorWorld, AjarDoorsMotorHoldsTwoSecondsThenStops) {
             if (world->indoor.doors[i].motorTimer > 0.0f) ajar.push_back(i);
     }
     ASSERT_FALSE(ajar.empty());
+    for (size_t i : ajar) EXPECT_NEAR(world->physics.hingeAngle(world->indoor.doors[i].hinge), 0.0f, 0.05f);  // hung closed
     run(60);
     size_t opened = 0;
     for (size_t i : ajar) {
