@@ -1,12 +1,16 @@
 // Close-quarters map build costs: the CQB generator (plain and bank), the arena
-// generator, and the door and gurney models the set-ups build dozens of.
+// generator, the door and gurney models the set-ups build dozens of, and the
+// whole map build of each kind on a headless World (generator, support pillars,
+// chunk meshes and bodies, props, doors, panes, furnishing).
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "render/Renderer.h"
 #include "terrain/IndoorMaps.h"
 #include "terrain/Terrain.h"
 #include "voxel/VoxelModel.h"
+#include "world/World.h"
 
 namespace {
 
@@ -61,5 +65,17 @@ void BM_FittingModels(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FittingModels)->Unit(benchmark::kMicrosecond);
+
+// Map kinds 1 (CQB), 8 (bank), 12 (hospital) and 7 (arena), built from scratch.
+void BM_WorldMapBuild(benchmark::State& state) {
+    Renderer renderer;  // no GL: meshes are built, never uploaded
+    World world;
+    world.scenario.mapKind = 2;
+    world.init(renderer);
+    const int kind = int(state.range(0));
+    for (auto _ : state) world.newGame(kind, false);  // each build prints its own timing lines too
+    world.shutdown();
+}
+BENCHMARK(BM_WorldMapBuild)->Arg(1)->Arg(8)->Arg(12)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
