@@ -105,12 +105,12 @@ World::Vehicle* World::spawnJeep(const glm::vec3&, float, int) { return nullptr;
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 Person* World::spawnPerson(bool, std::optional<glm::vec3>, bool, int, int) { return nullptr; }  // people: spawnPerson
-void World::applyParticleWind() {}
+void World::applyParticleWind() {}                            // particles: wind = scenario.wind
 Person* World::spawnPatient(const glm::vec3&) { return nullptr; }  // people: a pale zombie-preset patient on the ground
 void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
 void World::depositBlood(const glm::vec3&, float, const glm::vec3&) {}  // destruction: BloodPools::deposit
 void World::addSplat(const glm::vec3&, const glm::vec3&, float, std::optional<glm::vec3>) {}  // destruction: ParticleSystem::addSplat
-void World::breakDoorHinge(Door& door) { physics.removeConstraint(door.hinge); }  // destruction: "hinge_break", splinters; until then the leaf just falls free                            // particles: wind = scenario.wind
+void World::breakDoorHinge(Door& door) { physics.removeConstraint(door.hinge); }  // destruction: "hinge_break", splinters; until then the leaf just falls free
 
 // ---------------------------------------------------------------------------
 // Frame update

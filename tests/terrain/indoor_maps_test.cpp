@@ -485,6 +485,37 @@ TEST_F(IndoorWorld, AjarDoorsMotorHoldsTwoSecondsThenStops) {
     for (const Door& d : world->indoor.doors) EXPECT_LE(d.motorTimer, 0.0f);
 }
 
+// The door upkeep: a leaf shot below 45 % of its wood breaks off its hinge, and a
+// door whose leaf was swept away leaves the list.
+TEST_F(IndoorWorld, ShotAwayLeafBreaksItsHingeAndRemovedLeafDropsTheDoor) {
+    world->newGame(1, false);
+    ASSERT_GE(world->indoor.doors.size(), 2u);
+    const size_t doorsBefore = world->indoor.doors.size();
+    Door& shot = world->indoor.doors[0];
+    VoxelModel& wood = shot.object->model;
+    const int keep = shot.solidAtHang * 45 / 100;  // exactly 45 % stays hinged
+    int toRemove = wood.countSolid() - keep;
+    for (Voxel& v : wood.voxels) {
+        if (!v.solid() || toRemove == 0) continue;
+        v = Voxel{};
+        --toRemove;
+    }
+    ASSERT_EQ(wood.countSolid(), keep);
+    run(1);
+    EXPECT_TRUE(world->physics.isConstraintValid(shot.hinge));
+    for (Voxel& v : wood.voxels)
+        if (v.solid()) {
+            v = Voxel{};
+            break;
+        }
+    run(1);
+    EXPECT_FALSE(world->physics.isConstraintValid(world->indoor.doors[0].hinge));
+
+    world->destroyObject(*world->indoor.doors[1].object);
+    run(2);
+    EXPECT_EQ(world->indoor.doors.size(), doorsBefore - 1);
+}
+
 TEST_F(IndoorWorld, ArenaSeatsTheCrowdAndEmptiesTheRooms) {
     world->newGame(1, false);
     ASSERT_FALSE(world->indoor.roomLayout.rooms.empty());
