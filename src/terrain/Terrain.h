@@ -47,6 +47,8 @@ class Renderer;
 class VoxelModel;
 struct MapDoc;
 struct DesertSite;
+struct RoomLayout;
+struct ArenaSeat;
 
 constexpr int kChunkSize = 32;  // voxels along each side of a chunk
 
@@ -234,6 +236,12 @@ public:
     void generateHills(int32_t seed);
     // Map kind 5: the demolition yard; appends the eleven people's places.
     void generateDemolition(std::vector<glm::vec3>& spawnPoints);
+    // Map kinds 1, 4, 8, 9, 12 (cqb_map.cpp): the one-storey CQB building in its
+    // yard, rooms split anew from the seed; `bank` walls off the hall and a vault.
+    void generateCqb(int32_t seed, RoomLayout& layout, bool bank);
+    // Map kind 7 (arena_map.cpp): the same arena on every build; fills its gates,
+    // lamps and seats.
+    void generateArena(std::vector<glm::vec3>& gates, std::vector<glm::vec3>& lamps, std::vector<ArenaSeat>& seats);
 
     // ---- streamed ring (terrain_stream.cpp) -----------------------------------
     // Enters streamed mode: a world of columns x columns 32-voxel columns, `height`

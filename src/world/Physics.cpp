@@ -576,6 +576,10 @@ ConstraintId Physics::addHinge(const HingeSpec& spec) {
         hinge = std::make_unique<btHingeConstraint>(*a->body, *b->body, frameA, frameB);
     } else {
         hinge = std::make_unique<btHingeConstraint>(*a->body, frameA);
+        // The library's world hinge copies only the pivot into the world frame and
+        // keeps the body-local basis, so a turned body would read its turn as the
+        // starting angle; the world frame is the body frame as it stands now.
+        hinge->setFrames(frameA, a->body->getWorldTransform() * frameA);
     }
     if (spec.hasLimits) hinge->setLimit(spec.minAngle, spec.maxAngle, kLimitSoftness, kLimitBias, kLimitBounce);
     // Friction is a motor that holds zero speed with a capped torque.

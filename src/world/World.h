@@ -28,6 +28,7 @@
 #include "render/PostFX.h"
 #include "render/RenderTypes.h"
 #include "terrain/Environment.h"
+#include "terrain/IndoorMaps.h"
 #include "terrain/NavGrid.h"
 #include "terrain/Terrain.h"
 #include "terrain/Water.h"
@@ -518,6 +519,13 @@ public:
     // ---- Map builders (terrain/hills_map.cpp, terrain/demolition_map.cpp) ----
     void setupHills();
     void setupDemolition();
+    // The close-quarters maps (terrain/cqb_map.cpp, terrain/world_doors.cpp,
+    // terrain/arena_map.cpp, terrain/hospital_map.cpp).
+    void setupCqb();
+    void hangDoors();
+    void glazeWindows(const std::vector<OpeningBox>& boxes);
+    void furnishHospital();
+    void setupArena();
     // Registers a voxel object with a physics body; the World owns it from then on.
     VoxelObject* addObject(VoxelObjectPtr object, BodySpec& spec);
     // Rebuilds the navigation grid's walkable cells (terrain/world_navgrid.cpp).
@@ -577,6 +585,7 @@ public:
     WorldOptions options;
     SelfTestState selfTest;
     ScenarioState scenario;
+    IndoorMapState indoor;  // rooms, lights, doors and the arena of the close-quarters maps
     PlayerState player;
     PlayerWeapons weapons;
     WeaponViewGeometry weaponView;
@@ -717,11 +726,7 @@ private:
     bool gameModeBuildsOwnMap() const;
     void gameModeSetup();
     // Map build: the builders of map kinds made by later features.
-    void setupCqb();
-    void hangDoors();
-    void furnishHospital();
     void setupForest();
-    void setupArena();
     void setupUrbanBlock();
     void setupVillage();
     void setupMetro();
@@ -735,6 +740,12 @@ private:
     Person* spawnPerson(bool zombie, std::optional<glm::vec3> point, bool soldier, int zombieType, int role);
     void uploadStaticInstances();
     void applyParticleWind();
+    // Map build: what the close-quarters maps ask of people, pickups and blood.
+    Person* spawnPatient(const glm::vec3& point);
+    void dropWeaponPickup(int weaponId, const glm::vec3& point);
+    void depositBlood(const glm::vec3& point, float amount, const glm::vec3& colour);
+    void addSplat(const glm::vec3& point, const glm::vec3& normal, float size, std::optional<glm::vec3> colour);
+    void breakDoorHinge(Door& door);
     float navFloorLevel() const;
 
     // Frame update, in the order the frame calls them.

@@ -51,12 +51,10 @@ void World::clearFirePools() {}                               // fire pools
 void World::removeAllPeople() {}                              // people: bodies removed, records deleted
 void World::clearQuadrupeds() {}                              // animals
 void World::clearBalancers() {}                               // people: balancing figures
-void World::removeDoors(bool) {}                              // doors: hinge constraints (removed at shut-down, dropped at reset)
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
 void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
 void World::clearPendingExplosions() {}                       // projectiles: pending explosions
-void World::removeLampsAndSwitches() {}                       // lamps and light switches: bodies and records
 void World::clearVoiceSlots() {}                              // voices
 void World::clearFireState() {}                               // fire: burning cells, fire lights, burning count
 void World::clearParticles() {}                               // particles: clear
@@ -78,7 +76,6 @@ void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adj
 // Map build (terrain/world_maps.cpp)
 // ---------------------------------------------------------------------------
 void World::dropStructureWork() {}                            // destruction: burning cells, structure regions and tasks, last check -1e9 s
-void World::clearArenaCrowd() {}                              // arena: crowd
 void World::clearGasClouds() {}                               // gas clouds
 void World::resetAirStrike() {}                               // air strike
 void World::clearKillFeed() {}                                // kill feed
@@ -92,17 +89,12 @@ void World::clearFishAndScooter() {}                          // ocean: fish; un
 void World::clearBlackHolesAndTornado() {}                    // black holes, tornado
 void World::calmEarthquake() {}                               // earthquake: load capacity restored, state cleared
 void World::clearSpears() {}                                  // weapons: spears
-void World::clearArenaPoints() {}                             // arena: gate and lamp points
 void World::clearWaterRipples() {}                            // water ripples: the 24 ripples and the ring index
 bool World::gameModeBuildsOwnMap() const { return false; }    // game modes: buildsOwnMap (trench, war)
 void World::gameModeSetup() {}                                // game modes: setup
 // Map kinds whose builders come later. PLACEHOLDER: until each lands, its kind
 // gets the default hills so every map kind starts and can be walked.
-void World::setupCqb() { setupHills(); }                      // CQB building (kinds 1, 4, 8, 9, 12) -- placeholder
-void World::hangDoors() {}                                    // doors, windows and panes of the CQB building
-void World::furnishHospital() {}                              // hospital furnishing (kind 12)
 void World::setupForest() { setupHills(); }                   // procedural forest (kinds 3, 6, 18) -- placeholder
-void World::setupArena() { setupHills(); }                    // arena (kind 7) -- placeholder
 void World::setupUrbanBlock() { setupHills(); }               // urban block (kind 10) -- placeholder
 void World::setupVillage() { setupHills(); }                  // desert village (kind 13) -- placeholder
 void World::generateOcean() { setupHills(); }                 // open sea (kind 21) -- placeholder
@@ -112,7 +104,11 @@ World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return null
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 Person* World::spawnPerson(bool, std::optional<glm::vec3>, bool, int, int) { return nullptr; }  // people: spawnPerson
 void World::applyParticleWind() {}                            // particles: wind = scenario.wind
-float World::navFloorLevel() const { return 0.0f; }           // CQB building: the room layout's floorY
+Person* World::spawnPatient(const glm::vec3&) { return nullptr; }  // people: a pale zombie-preset patient on the ground
+void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
+void World::depositBlood(const glm::vec3&, float, const glm::vec3&) {}  // destruction: BloodPools::deposit
+void World::addSplat(const glm::vec3&, const glm::vec3&, float, std::optional<glm::vec3>) {}  // destruction: ParticleSystem::addSplat
+void World::breakDoorHinge(Door& door) { physics.removeConstraint(door.hinge); }  // destruction: "hinge_break", splinters; until then the leaf just falls free
 
 // ---------------------------------------------------------------------------
 // Frame update
@@ -188,7 +184,6 @@ void World::shout() {}                                        // police shout
 void World::orderSquad(int) {}                                // squad orders
 void World::reportFallenSquadMembers() {}                     // squad radio: "mandown"
 void World::updateMelee(float, const PlayerInput&) {}         // melee
-void World::updateDoors(float) {}                             // door hinges
 void World::updateKick(float, const PlayerInput&) {}          // player actions: kick
 void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
 void World::updateSpear(float, const PlayerInput&) {}         // weapons: spear

@@ -330,7 +330,7 @@ TEST_F(WorldMaps, KindsBuildTheirMapAndTurnThePlayer) {
         float yaw;
     };
     const Case cases[] = {{2, 0, 256, 3.14159f},    {5, 4242, 256, 3.14159f}, {15, 1337, 384, 3.14159f},
-                          {22, 1337, 384, 3.14159f}, {-1, 1337, 384, 3.14159f}, {8, 1337, 384, 0.0f}};
+                          {22, 1337, 384, 3.14159f}, {-1, 1337, 384, 3.14159f}, {16, 1337, 384, 3.14159f}};
     for (const Case& c : cases) {
         world->player.yaw = 1.0f;
         world->player.pitch = 0.7f;

@@ -2,7 +2,10 @@
 // solver, shape swaps while touching, hinges, and deterministic stepping.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "physics_test_util.h"
 
@@ -157,6 +160,31 @@ TEST_F(PhysicsSim, HingeStopsAtItsLimitAndMotorDrivesToTarget) {
     EXPECT_EQ(physics.constraintCount(), 0);
     physics.removeConstraint(id);  // nothing
     EXPECT_EQ(physics.hingeAngle(id), 0.0f);
+}
+
+// A body turned before it is hinged reads angle 0 in its starting pose, and its
+// limits are measured from there.
+TEST_F(PhysicsSim, WorldHingeOnATurnedBodyStartsAtZero) {
+    physics.setGravity(glm::vec3(0.0f));
+    BodySpec spec;
+    spec.halfExtents = {0.5f, 1.0f, 0.05f};
+    spec.position = {0.0f, 1.0f, 0.5f};
+    spec.rotation = glm::angleAxis(-1.5707963f, glm::vec3(0.0f, 1.0f, 0.0f));
+    const BodyId leaf = physics.createBody(spec);
+    HingeSpec hinge;
+    hinge.bodyA = leaf;
+    hinge.point = glm::vec3(0.0f, 1.0f, 0.0f);
+    hinge.hasLimits = true;
+    hinge.minAngle = -1.0f;
+    hinge.maxAngle = 1.0f;
+    const ConstraintId id = physics.addHinge(hinge);
+    EXPECT_NEAR(physics.hingeAngle(id), 0.0f, 1e-4f);
+    physics.setHingeMotorVelocity(id, 3.0f, 500.0f);
+    stepFor(physics, 1.5f);
+    EXPECT_NEAR(physics.hingeAngle(id), 1.0f, 0.05f);
+    // One radian of turn about the pivot from the starting pose.
+    const glm::vec3 p = physics.centerOfMassPosition(leaf);
+    EXPECT_NEAR(std::acos(glm::clamp(glm::dot(glm::normalize(glm::vec2(p.x, p.z)), glm::vec2(0.0f, 1.0f)), -1.0f, 1.0f)), 1.0f, 0.06f);
 }
 
 TEST_F(PhysicsSim, HingeBetweenTwoBodiesAndRemoval) {

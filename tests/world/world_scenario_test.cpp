@@ -22,6 +22,9 @@ bool isStreamedKind(int kind) { return kind == 11 || kind == 19 || kind == 20; }
 
 TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
     const int constraints = world->physics.constraintCount();
+    // The close-quarters kinds split new rooms on every build: their objects,
+    // lights, switches and door hinges are counted from the World's own lists.
+    const auto randomLayout = [](int kind) { return kind == 1 || kind == 4 || kind == 8 || kind == 9 || kind == 12; };
     for (int kind = 0; kind < 22; ++kind) {
         int bodies = -1;
         size_t mapObjects = 0;
@@ -31,18 +34,23 @@ TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
             world->newGame(kind, round == 1);
             EXPECT_EQ(world->mapKind(), kind);
             EXPECT_EQ(world->scenario.waveMode, round == 1);
+            const int listed = int(world->objects.size() + world->indoor.roomLights.size() +
+                                   world->indoor.lightSwitches.size());
             // The second build of a kind holds exactly what the first held.
             // Streamed maps draw a new seed each start, so their chunk bodies are
             // left out of the comparison; everything else must match.
-            const int mapBodies = world->physics.bodyCount() - (isStreamedKind(kind) ? terrainChunkBodies(*world) : 0);
+            const int mapBodies =
+                world->physics.bodyCount() - listed - (isStreamedKind(kind) ? terrainChunkBodies(*world) : 0);
             if (round == 0) {
                 bodies = mapBodies;
                 mapObjects = world->objects.size();
             }
-            EXPECT_EQ(world->objects.size(), mapObjects) << kind;
+            if (!randomLayout(kind)) {
+                EXPECT_EQ(world->objects.size(), mapObjects) << kind;
+            }
             for (const VoxelObjectPtr& o : world->objects) EXPECT_NE(o->model.nx, 2) << kind;  // no test box left
             EXPECT_EQ(mapBodies, bodies) << kind;
-            EXPECT_EQ(world->physics.constraintCount(), constraints) << kind;
+            EXPECT_EQ(world->physics.constraintCount(), constraints + int(world->indoor.doors.size())) << kind;
             // Only the map's own static boxes stay: one body per drawn box, and
             // the ground box under a streamed map.
             EXPECT_EQ(world->scenario.extraBodies.size(),
