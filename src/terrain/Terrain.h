@@ -39,6 +39,7 @@
 #include "render/Mesh.h"
 #include "terrain/CityLibrary.h"
 #include "terrain/ColumnCache.h"
+#include "terrain/MapLayouts.h"
 #include "voxel/MeshVertex.h"
 #include "world/BodyTag.h"
 #include "world/Physics.h"
@@ -148,6 +149,15 @@ public:
 
     // ---- generator outputs --------------------------------------------------
     int32_t seed = 0;  // the seed the last generator was given
+    // Lists of the urban block and the desert village; every fixed-map build
+    // empties them, and only those two maps fill them.
+    std::vector<RoofSpot> roofSpots;
+    std::vector<glm::vec3> fuelPumps;         // the foot of each fuel pump
+    glm::vec3 stationPos{0.0f};               // the service station's canopy centre
+    std::vector<WindowPane> windowPanes;
+    std::vector<glm::vec3> streetPoints;      // along the village's two roads
+    std::vector<VillageCompound> compounds;
+    std::vector<RoofSpot> villageHouses;      // the village's free-standing houses
 
     // ---- work areas of the piece searches -----------------------------------
     std::vector<uint8_t> marks;
@@ -234,6 +244,23 @@ public:
     void generateHills(int32_t seed);
     // Map kind 5: the demolition yard; appends the eleven people's places.
     void generateDemolition(std::vector<glm::vec3>& spawnPoints);
+    // Map kinds 3, 6 and 18: 800 x 128 x 800 of hills, lakes and trees from a seed;
+    // fills the lake list. Prints its summary line.
+    void generateForest(int32_t seed);
+    // Map kind 10: the 80 m town square of nine blocks; lamps, parking spots and
+    // the fountain point go to the caller, the rest to the lists above.
+    void generateUrbanBlock(int32_t seed, std::vector<glm::vec3>& streetLamps, std::vector<ParkingSpot>& parkingSpots,
+                            glm::vec3& fountain);
+    // Map kind 13: the 120 m desert village; fills the village lists.
+    void generateVillage(int32_t seed, std::vector<ParkingSpot>& parkingSpots);
+    // The trench battlefield, 640 x 64 x 640, and its layout for the trench mode.
+    void generateTrenches(int32_t seed, TrenchLayout& layout);
+    // The war desert, 960 x 96 x 960, and its layout for the war mode.
+    void generateWarMap(int32_t seed, WarLayout& layout);
+    // Stores the seed, clears the lake flag and list and empties the map lists.
+    void clearGeneratorOutputs(int32_t mapSeed);
+    // Empties the roof spots, pumps, panes and village lists (every map build).
+    void clearMapLists();
 
     // ---- streamed ring (terrain_stream.cpp) -----------------------------------
     // Enters streamed mode: a world of columns x columns 32-voxel columns, `height`

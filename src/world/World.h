@@ -207,6 +207,8 @@ struct ScenarioState {
     bool staticInstancesDirty = true;            // to be uploaded to the static instanced mesh
     std::vector<glm::vec3> mapSpawnPoints;       // places for the map's people
     std::vector<glm::vec3> streetLamps;          // lit while the daylight is low
+    glm::vec3 stationPosition{0.0f};             // the urban block's service station
+    int fuelPumpsPlaced = 0;                     // fuel pumps the urban block set up
     NavGrid navGrid;
     int32_t waterLayoutVersion = 0;  // Terrain::layoutVersion the water was built for
 };
@@ -714,6 +716,7 @@ private:
     // Map build: the builders of map kinds made by later features.
     void setupCqb();
     void hangDoors();
+    void glazeWindows(const std::vector<WindowPane>& panes);
     void furnishHospital();
     void setupForest();
     void setupArena();
@@ -725,6 +728,7 @@ private:
     void buildCustomMap();
     // Map build: vehicles and people the map places, and the static boxes' mesh.
     Vehicle* spawnJeep(const glm::vec3& position, float heading, int paint);
+    int randomCarType();
     Vehicle* spawnCar(int type, const glm::vec3& position, float heading, int paint);
     Vehicle* spawnMotorbike(const glm::vec3& position, float heading);
     Person* spawnPerson(bool zombie, std::optional<glm::vec3> point, bool soldier, int zombieType, int role);

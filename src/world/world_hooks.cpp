@@ -82,7 +82,6 @@ void World::clearArenaCrowd() {}                              // arena: crowd
 void World::clearGasClouds() {}                               // gas clouds
 void World::resetAirStrike() {}                               // air strike
 void World::clearKillFeed() {}                                // kill feed
-void World::resetFuelPumps() {}                               // urban block: fuel-pump count 0
 void World::resetGunship() {}                                 // enemy gunship inactive
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
@@ -100,16 +99,15 @@ void World::gameModeSetup() {}                                // game modes: set
 // gets the default hills so every map kind starts and can be walked.
 void World::setupCqb() { setupHills(); }                      // CQB building (kinds 1, 4, 8, 9, 12) -- placeholder
 void World::hangDoors() {}                                    // doors, windows and panes of the CQB building
+void World::glazeWindows(const std::vector<WindowPane>&) {}  // doors, windows and panes: a glass pane in each opening
 void World::furnishHospital() {}                              // hospital furnishing (kind 12)
-void World::setupForest() { setupHills(); }                   // procedural forest (kinds 3, 6, 18) -- placeholder
 void World::setupArena() { setupHills(); }                    // arena (kind 7) -- placeholder
-void World::setupUrbanBlock() { setupHills(); }               // urban block (kind 10) -- placeholder
-void World::setupVillage() { setupHills(); }                  // desert village (kind 13) -- placeholder
 void World::setupMetro() { setupHills(); }                    // streamed city (kinds 11, 19) -- placeholder
 void World::setupOpenDesert() { setupHills(); }               // streamed desert (kind 20) -- placeholder
 void World::generateOcean() { setupHills(); }                 // open sea (kind 21) -- placeholder
 void World::buildCustomMap() { setupHills(); }                // map editor: custom map (kind 14) -- placeholder
 World::Vehicle* World::spawnJeep(const glm::vec3&, float, int) { return nullptr; }  // vehicles: jeep
+int World::randomCarType() { return 0; }                      // vehicles: randomCarType
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 Person* World::spawnPerson(bool, std::optional<glm::vec3>, bool, int, int) { return nullptr; }  // people: spawnPerson
