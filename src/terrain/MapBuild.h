@@ -84,3 +84,8 @@ class Terrain;
 RoofSpot buildVillageHouse(Terrain& t, int32_t x0, int32_t x1, int32_t z0, int32_t z1, int32_t storeys, uint8_t material,
                            int32_t doorSide);
 void plantPalm(Terrain& t, uint64_t& state, float x, float z);
+
+// The war town's house: storeys of 13 voxels over grid columns x0..x1, z0..z1,
+// a doorway on `doorSide` (0 the z0 face, 1 z1, 2 x0, 3 x1); returns its roof spot.
+RoofSpot buildWarHouse(Terrain& t, int32_t x0, int32_t x1, int32_t z0, int32_t z1, int32_t floors, uint8_t material,
+                       int32_t doorSide);

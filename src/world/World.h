@@ -722,6 +722,10 @@ private:
     void setupArena();
     void setupUrbanBlock();
     void setupVillage();
+    // The battlefields the trench and war modes build for themselves: each draws
+    // its seed, generates the grid with the mode's layout and rebuilds every chunk.
+    void buildTrenchMap(TrenchLayout& layout);
+    void buildWarMap(WarLayout& layout);
     void setupMetro();
     void setupOpenDesert();
     void generateOcean();
