@@ -497,6 +497,10 @@ public:
     // ---- Scenario (world_scenario.cpp) -------------------------------------
     // Switches to a new scenario (game mode, gadgets, tools) and rebuilds the level.
     void newGame(int mapKind, bool wave);
+    // The battlefields the trench and war modes build for themselves: each draws
+    // its seed, generates the grid with the mode's layout and rebuilds every chunk.
+    void buildTrenchMap(TrenchLayout& layout);
+    void buildWarMap(WarLayout& layout);
     // Empties the level and regenerates the map of the current kind; the game
     // mode, the gadgets and the map kind stay.
     void resetLevel();
@@ -722,10 +726,6 @@ private:
     void setupArena();
     void setupUrbanBlock();
     void setupVillage();
-    // The battlefields the trench and war modes build for themselves: each draws
-    // its seed, generates the grid with the mode's layout and rebuilds every chunk.
-    void buildTrenchMap(TrenchLayout& layout);
-    void buildWarMap(WarLayout& layout);
     void setupMetro();
     void setupOpenDesert();
     void generateOcean();

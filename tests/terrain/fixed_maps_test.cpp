@@ -527,3 +527,82 @@ TEST(WarHouse, OneFloorWallsSlabParapetAndRoofSpot) {
     EXPECT_EQ(spot.floors, 1.0f);
     EXPECT_EQ(t.cellAt(0, 0, 0), MatEmpty);         // the builder leaves bedrock alone
 }
+
+// ---------------------------------------------------------------------------
+// The World's set-ups of the seeded maps
+// ---------------------------------------------------------------------------
+using SeededWorldMaps = HeadlessWorld;
+
+TEST_F(SeededWorldMaps, ForestKindsBuildTimeThemselvesAndSetTheNight) {
+    struct Case {
+        int kind;
+        bool flashlight;
+    };
+    for (const Case c : {Case{3, false}, Case{6, true}}) {
+        const std::string out = captured([&] { world->newGame(c.kind, false); });
+        EXPECT_NE(out.find("Bosque: semilla "), std::string::npos) << out;
+        EXPECT_NE(out.find("Bosque generado en "), std::string::npos) << out;
+        EXPECT_EQ(world->terrain.nx, 800);
+        EXPECT_EQ(world->player.flashlightOn, c.flashlight) << c.kind;
+        EXPECT_FLOAT_EQ(world->scenario.halfMapSize, 94.0f);
+        EXPECT_NEAR(world->scenario.spawnPoint.y, world->terrain.heightAt(0.0f, 0.0f) + 0.05f, 1e-4f);
+        const float wind = glm::length(world->scenario.wind);
+        EXPECT_GE(wind, 0.4f - 1e-4f);
+        EXPECT_LE(wind, 1.5f + 1e-4f);
+        EXPECT_TRUE(world->water.active) << c.kind;  // the lakes became water
+        for (const TerrainChunk& chunk : world->terrain.chunks) ASSERT_FALSE(chunk.collisionDirty);
+    }
+}
+
+TEST_F(SeededWorldMaps, UrbanBlockPlacesPumpsFountainAndLamps) {
+    world->newGame(10, false);
+    EXPECT_EQ(world->terrain.nx, 320);
+    EXPECT_EQ(world->scenario.fuelPumpsPlaced, 4);
+    EXPECT_EQ(world->scenario.stationPosition, world->terrain.stationPos);
+    EXPECT_EQ(world->scenario.streetLamps.size(), 108u);
+    EXPECT_EQ(world->scenario.spawnPoint, glm::vec3(0.0f, 0.05f, 13.0f));
+    EXPECT_FLOAT_EQ(world->scenario.halfMapSize, 38.0f);
+    EXPECT_TRUE(world->water.active);
+    int pumps = 0;
+    for (const VoxelObjectPtr& o : world->objects) {
+        if (!o || !o->fuelFire) continue;
+        ++pumps;
+        EXPECT_TRUE(o->explosive);
+        EXPECT_FLOAT_EQ(o->explosionPower, 1.5f);
+    }
+    EXPECT_EQ(pumps, 4);
+    // The next map forgets the block's lists.
+    world->newGame(2, false);
+    EXPECT_TRUE(world->terrain.roofSpots.empty());
+    EXPECT_TRUE(world->terrain.fuelPumps.empty());
+    EXPECT_EQ(world->scenario.fuelPumpsPlaced, 0);
+}
+
+TEST_F(SeededWorldMaps, VillageStartsOnItsFirstStreetPointOverAFarDesertFloor) {
+    world->newGame(13, false);
+    EXPECT_EQ(world->terrain.nx, 480);
+    ASSERT_FALSE(world->terrain.streetPoints.empty());
+    EXPECT_EQ(world->scenario.spawnPoint, world->terrain.streetPoints.front() + glm::vec3(0.0f, 0.05f, 0.0f));
+    EXPECT_FLOAT_EQ(world->scenario.halfMapSize, 59.0f);
+    ASSERT_EQ(world->scenario.staticInstances.size(), 1u);
+    const ModelInstance& floor = world->scenario.staticInstances[0];
+    EXPECT_NEAR(floor.model[0][0], 900.0f, 1e-3f);
+    EXPECT_NEAR(floor.model[3][1], -0.09f, 1e-6f);
+    EXPECT_FLOAT_EQ(floor.color.a, 1.0f);
+}
+
+TEST_F(SeededWorldMaps, BattlefieldsBuildThroughTheWorldWithEveryChunkMeshed) {
+    TrenchLayout trench;
+    world->buildTrenchMap(trench);
+    EXPECT_EQ(world->terrain.nx, 640);
+    EXPECT_GE(world->terrain.seed, 1);
+    EXPECT_LE(world->terrain.seed, 1000000);
+    EXPECT_EQ(trench.firingPositions[0].size(), 16u);
+    for (const TerrainChunk& chunk : world->terrain.chunks) ASSERT_FALSE(chunk.meshDirty);
+
+    WarLayout war;
+    world->buildWarMap(war);
+    EXPECT_EQ(world->terrain.nx, 960);
+    EXPECT_FALSE(war.roofSpots.empty());
+    for (const TerrainChunk& chunk : world->terrain.chunks) ASSERT_FALSE(chunk.meshDirty);
+}
