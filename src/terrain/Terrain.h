@@ -24,7 +24,8 @@
 // faces), terrain_edits.cpp (queries and edits), terrain_colors.cpp (voxel
 // colours, noise), terrain_pieces.cpp (loose pieces, structure box),
 // SupportAnalysis.cpp (structural support and support pillars), the map
-// builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp),
+// builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp, forest_map.cpp,
+// urban_block_map.cpp, village_map.cpp, trench_map.cpp, war_map.cpp),
 // terrain_stream.cpp (the streamed column ring), desert_map.cpp (the open
 // desert), city_map.cpp (the streamed city) and city_blocks.cpp (its blocks).
 //
@@ -233,7 +234,8 @@ public:
     // Streamed only: recomputes one height-map entry.
     void updateColumnHeight(int32_t x, int32_t z);
 
-    // ---- map builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp) ----
+    // ---- map builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp and the
+    //      seeded maps' files) ----
     // Each sizes the grid, writes every voxel and lays the chunks out; the caller
     // rebuilds the chunks. Pure in their inputs: no global random draws.
     // Map kind 2: 256 x 32 x 256, a white floor at 0 m.

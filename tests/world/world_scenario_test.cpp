@@ -19,16 +19,22 @@ TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
             EXPECT_EQ(world->mapKind(), kind);
             EXPECT_EQ(world->scenario.waveMode, round == 1);
             // The second build of a kind holds exactly what the first held.
+            // The seeded maps (forest, urban block, village) draw a new seed on every
+            // build, so their terrain's chunk bodies differ; everything else must not.
+            int chunkBodies = 0;
+            for (const TerrainChunk& chunk : world->terrain.chunks) chunkBodies += chunk.bodyId != kInvalidBodyId ? 1 : 0;
             if (round == 0) {
-                bodies = world->physics.bodyCount();
+                bodies = world->physics.bodyCount() - chunkBodies;
                 mapObjects = world->objects.size();
             }
             EXPECT_EQ(world->objects.size(), mapObjects) << kind;
             for (const VoxelObjectPtr& o : world->objects) EXPECT_NE(o->model.nx, 2) << kind;  // no test box left
-            EXPECT_EQ(world->physics.bodyCount(), bodies) << kind;
+            EXPECT_EQ(world->physics.bodyCount() - chunkBodies, bodies) << kind;
             EXPECT_EQ(world->physics.constraintCount(), constraints) << kind;
-            // Only the map's own static boxes stay: one body per drawn box.
-            EXPECT_EQ(world->scenario.extraBodies.size(), world->scenario.staticInstances.size()) << kind;
+            // Only the map's own static boxes stay: one body per drawn box, besides
+            // the village's far desert floor, which is drawn only.
+            const size_t drawnOnly = kind == 13 ? 1u : 0u;
+            EXPECT_EQ(world->scenario.extraBodies.size() + drawnOnly, world->scenario.staticInstances.size()) << kind;
         }
         world->update(kFrame, PlayerInput{});
     }
