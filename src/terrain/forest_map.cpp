@@ -92,10 +92,10 @@ void addForestLake(Terrain& t, std::vector<ForestLake>& lakes, uint64_t& s, floa
 }
 
 // A conifer's crown: four tiers narrowing upward from 1 m above the trunk's foot
-// to 1 m above its top.
+// to a tip 1 m above its top.
 void growConifer(Terrain& t, int32_t xi, int32_t zi, int32_t top, int32_t trunk, uint32_t q, float r) {
     const int32_t b0 = top + 4, b1 = top + trunk + 4;
-    for (int32_t y = b0; y < std::min(b1, t.ny); ++y) {
+    for (int32_t y = b0; y <= std::min(b1, t.ny - 1); ++y) {
         const float f = float(y - b0) / float(b1 - b0);
         const float tier = 4.0f * f - std::floor(4.0f * f);
         const float e = ((1.0f - tier) * 0.35f + 0.65f) * (1.0f - f) * (2.5f * r + 5.0f) + 0.8f;
