@@ -68,18 +68,25 @@ void BM_GenerateWarMap(benchmark::State& state) {
 BENCHMARK(BM_GenerateWarMap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Generation, then meshes and bodies of every chunk on every core (headless:
-// the meshes are made but not sent to a GPU). Arg 0 war, 1 forest.
+// the meshes are made but not sent to a GPU). Arg 0 war, 1 forest, 2 trench,
+// 3 urban block, 4 village.
 void BM_BuildAndMeshSeededMap(benchmark::State& state) {
     Physics physics;
     physics.init();
     Terrain t;
     t.uploadMeshes = false;
     WarLayout layout;
+    TrenchLayout trench;
+    std::vector<glm::vec3> lamps;
+    std::vector<ParkingSpot> parking;
+    glm::vec3 fountain(0.0f);
     for (auto _ : state) {
-        if (state.range(0) == 0) {
-            t.generateWarMap(777, layout);
-        } else {
-            t.generateForest(4711);
+        switch (state.range(0)) {
+            case 0: t.generateWarMap(777, layout); break;
+            case 1: t.generateForest(4711); break;
+            case 2: t.generateTrenches(2024, trench); break;
+            case 3: t.generateUrbanBlock(321, lamps, parking, fountain); break;
+            default: t.generateVillage(99, parking); break;
         }
         t.rebuildAllChunks(physics);
         state.PauseTiming();
@@ -88,6 +95,6 @@ void BM_BuildAndMeshSeededMap(benchmark::State& state) {
     }
     physics.shutdown();
 }
-BENCHMARK(BM_BuildAndMeshSeededMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_BuildAndMeshSeededMap)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
