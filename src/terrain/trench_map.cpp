@@ -30,7 +30,8 @@ struct CoveredSection {
     int line = 0;
     float x0 = 0.0f, x1 = 0.0f;
 };
-constexpr CoveredSection kCovered[] = {{1, 6.0f, 10.0f}, {2, -12.0f, -8.0f}, {3, 20.0f, 24.0f}, {4, -26.0f, -22.0f}, {4, 14.0f, 18.0f}};
+constexpr CoveredSection kCovered[] = {
+    {1, 6.0f, 10.0f}, {2, -12.0f, -8.0f}, {3, 20.0f, 24.0f}, {4, -26.0f, -22.0f}, {4, 14.0f, 18.0f}};
 
 struct CommunicationTrench {
     float x = 0.0f, z0 = 0.0f, z1 = 0.0f;

@@ -212,7 +212,8 @@ void Terrain::generateUrbanBlock(int32_t mapSeed, std::vector<glm::vec3>& street
 
             for (float a : {-0.8f, 0.0f, 0.8f}) {
                 for (float h : {-1.0f, 1.0f}) {
-                    for (const glm::vec2& post : {glm::vec2(cx + 8.4f * a, cz + 8.4f * h), glm::vec2(cx + 8.4f * h, cz + 8.4f * a)}) {
+                    const glm::vec2 posts[2] = {{cx + 8.4f * a, cz + 8.4f * h}, {cx + 8.4f * h, cz + 8.4f * a}};
+                    for (const glm::vec2& post : posts) {
                         fillBox(ix(post.x), ix(post.x), 9, 26, ix(post.y), ix(post.y), MatMetal);
                         streetLamps.push_back(glm::vec3(post.x, 4.7f, post.y));
                     }

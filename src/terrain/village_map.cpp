@@ -68,8 +68,8 @@ RoofSpot buildVillageHouse(Terrain& t, int32_t x0, int32_t x1, int32_t z0, int32
     t.fillBox(x0, x1, rim, rim + 1, z1, z1, material);
     t.fillBox(x0, x0, rim, rim + 1, z0, z1, material);
     t.fillBox(x1, x1, rim, rim + 1, z0, z1, material);
-    return RoofSpot{glm::vec3(worldOf(float(x0 + x1 + 1) / 2.0f), float(rim) * kVoxel - 2.0f, worldOf(float(z0 + z1 + 1) / 2.0f)),
-                    float(storeys)};
+    const glm::vec3 centre(worldOf(float(x0 + x1 + 1) / 2.0f), float(rim) * kVoxel - 2.0f, worldOf(float(z0 + z1 + 1) / 2.0f));
+    return RoofSpot{centre, float(storeys)};
 }
 
 // A palm: a one-voxel trunk 4.5 to 6.5 m tall and four fronds drooping outward.
@@ -212,7 +212,8 @@ void Terrain::generateVillage(int32_t mapSeed, std::vector<ParkingSpot>& parking
         if (std::fabs(hx - c) > std::fabs(hz - b)) side = hz > b ? 0 : 1;
         const uint8_t material = rngFloat(s) < 0.6f ? MatPlaster : MatBrick;
         const int32_t storeys = rngFloat(s) < 0.25f ? 2 : 1;
-        villageHouses.push_back(buildVillageHouse(*this, ix(hx - L), ix(hx + L), ix(hz - M), ix(hz + M), storeys, material, side));
+        villageHouses.push_back(
+            buildVillageHouse(*this, ix(hx - L), ix(hx + L), ix(hz - M), ix(hz + M), storeys, material, side));
     }
 
     // Palms and boulders off the roads.

@@ -149,7 +149,9 @@ void Terrain::generateWarMap(int32_t mapSeed, WarLayout& layout) {
             const int32_t g = std::clamp(nearestIndex(h / kVoxel) + 32, 2, ny - 2);
             const float dz = offsetOf(i, k + 1) - offsetOf(i, k - 1), dx = offsetOf(i + 1, k) - offsetOf(i - 1, k);
             const bool rocky = std::sqrt(dz * dz + dx * dx) > 0.42f || h > 7.5f;
-            const uint32_t word = (uint32_t(i / 5) * 73856093u) ^ (uint32_t(seed) * 2654435761u) ^ (uint32_t(k / 5) * 83492791u);
+            // Sand depth varies by patches of 5 x 5 columns.
+            const uint32_t word =
+                (uint32_t(i / 5) * 73856093u) ^ (uint32_t(seed) * 2654435761u) ^ (uint32_t(k / 5) * 83492791u);
             const int32_t sand = 3 + int32_t(3.0f * crownHash(word));
             uint8_t* col = &voxels[size_t(i) + size_t(nx) * size_t(k)];
             col[0] = MatBedrock;

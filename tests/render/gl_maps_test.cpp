@@ -111,7 +111,9 @@ TEST_F(GlMaps, SeededMapsDrawTheirGround) {
         bool (*ownColour)(const testgl::Rgba&);
     };
     auto green = [](const testgl::Rgba& p) { return p.g > p.r + 10 && p.g > p.b + 10; };
-    auto grey = [](const testgl::Rgba& p) { return std::abs(int(p.r) - int(p.g)) < 12 && std::abs(int(p.g) - int(p.b)) < 12 && p.r < 140; };
+    auto grey = [](const testgl::Rgba& p) {
+        return std::abs(p.r - p.g) < 12 && std::abs(p.g - p.b) < 12 && p.r < 140;
+    };
     auto sandy = [](const testgl::Rgba& p) { return p.r > p.b + 25 && p.g > p.b + 10; };
     auto earthy = [](const testgl::Rgba& p) { return p.r > p.b + 12 && p.r >= p.g; };
     const Shot shots[] = {

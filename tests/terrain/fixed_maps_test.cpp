@@ -233,7 +233,8 @@ TEST(UrbanBlockMap, RoofSpotsStandOnRoofsAndPanesOnLowFloors) {
     for (int32_t seed = 1; seed <= 40; ++seed) {
         const UrbanBuild u(seed);
         for (const RoofSpot& spot : u.t.roofSpots) {
-            EXPECT_TRUE(standsOnRoof(u.t, spot)) << seed << " at " << spot.point.x << " " << spot.point.y << " " << spot.point.z;
+            EXPECT_TRUE(standsOnRoof(u.t, spot))
+                << seed << " at " << spot.point.x << " " << spot.point.y << " " << spot.point.z;
             EXPECT_GE(spot.floors, 1.0f);
             EXPECT_LE(spot.floors, 4.0f);
             EXPECT_LE(spot.point.y, 76.0f * 0.25f - 2.0f);
@@ -419,7 +420,8 @@ TEST_F(TrenchMap, TrenchesAreDugOnlyAlongTheLinesAndTheirLinks) {
         }
         // In the trench the ground is 2 m below the parapet-free side.
         const float x = 10.25f;
-        const int inside = col(x), row = col(layout->lineZ[j] + 1.25f * (4.0f * std::fabs(std::fmod((x + 5.0f * j) / 16.0f, 1.0f) - 0.5f) - 1.0f));
+        const float zigzag = 4.0f * std::fabs(std::fmod((x + 5.0f * float(j)) / 16.0f, 1.0f) - 0.5f) - 1.0f;
+        const int inside = col(x), row = col(layout->lineZ[j] + 1.25f * zigzag);
         const int outside = groundTop(t, inside, row + (j == 0 ? 12 : -12));
         EXPECT_GE(outside - groundTop(t, inside, row), 7) << j;
     }
