@@ -4,12 +4,9 @@
 // pillars and crates to take cover behind, loose crates and explosive barrels,
 // a jeep, a motorbike and ten people.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
