@@ -14,6 +14,7 @@
 
 #include <glm/glm.hpp>
 
+#include "terrain/MapLayouts.h"
 #include "world/BodyTag.h"
 #include "world/Physics.h"
 
@@ -25,13 +26,6 @@ struct RoomRect {
     float x0 = 0.0f, z0 = 0.0f, x1 = 0.0f, z1 = 0.0f;
 };
 
-// A doorway or window opening. `spansX` is 1 for an opening in a wall of
-// constant z (its width runs along x), 0 in a wall of constant x.
-struct OpeningBox {
-    glm::vec3 min{0.0f};
-    glm::vec3 max{0.0f};
-    uint8_t spansX = 0;
-};
 
 // What the World knows about the CQB building. A new layout has every list
 // empty, floor 0, ceiling 3 and no hall or vault.

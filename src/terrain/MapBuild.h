@@ -1,12 +1,20 @@
 // Small helpers the map set-ups share.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <glm/glm.hpp>
 
+#include "terrain/MapLayouts.h"
 #include "world/Physics.h"
 
 class World;
@@ -35,3 +43,54 @@ bool demolitionPlaceHoldsZombie(size_t place, bool zombiesOn);
 
 // The map timing lines print the milliseconds since this point.
 double millisecondsSince(const std::chrono::steady_clock::time_point& start);
+
+// Runs rowJob(k) for every row 0..rows-1 on every core. Rows must be independent,
+// so the result does not depend on how they are shared out.
+template <class RowJob>
+void forEachMapRow(int32_t rows, const RowJob& rowJob) {
+    std::atomic<int32_t> next{0};
+    auto work = [&] {
+        for (int32_t k = next++; k < rows; k = next++) rowJob(k);
+    };
+    std::vector<std::thread> pool;
+    const unsigned helpers = std::max(1u, std::thread::hardware_concurrency()) - 1;
+    for (unsigned i = 0; i < helpers; ++i) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer helpers; this thread still does its share
+        }
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
+// The grid index nearest a world coordinate: halves go away from zero.
+inline int32_t nearestIndex(float value) { return int32_t(std::lround(value)); }
+
+// Smooth step on 0..1 after clamping.
+inline float smoothUnit(float t) {
+    const float c = std::clamp(t, 0.0f, 1.0f);
+    return c * c * (3.0f - 2.0f * c);
+}
+
+// The leaf hash of the generators' tree crowns: a repeatable value in [0, 1] of a
+// 32-bit word already mixed from the cell's coordinates.
+inline float crownHash(uint32_t word) {
+    const uint32_t m = (word ^ (word >> 13)) * 1540483477u;
+    return float((m ^ (m >> 15)) & 0xFFFFu) / 65535.0f;
+}
+
+class Terrain;
+
+// The desert village's builders: a flat-roofed house over an index box (door
+// side 0 z-min wall, 1 z-max, 2 x-min, 3 x-max) and its roof record; a palm at a
+// world point, drawing its height from the village generator's state.
+RoofSpot buildVillageHouse(Terrain& t, int32_t x0, int32_t x1, int32_t z0, int32_t z1, int32_t storeys, uint8_t material,
+                           int32_t doorSide);
+void plantPalm(Terrain& t, uint64_t& state, float x, float z);
+
+// The war town's house: storeys of 13 voxels over grid columns x0..x1, z0..z1,
+// a doorway on `doorSide` (0 the z0 face, 1 z1, 2 x0, 3 x1); returns its roof spot.
+RoofSpot buildWarHouse(Terrain& t, int32_t x0, int32_t x1, int32_t z0, int32_t z1, int32_t floors, uint8_t material,
+                       int32_t doorSide);

@@ -24,7 +24,8 @@
 // faces), terrain_edits.cpp (queries and edits), terrain_colors.cpp (voxel
 // colours, noise), terrain_pieces.cpp (loose pieces, structure box),
 // SupportAnalysis.cpp (structural support and support pillars), the map
-// builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp),
+// builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp, forest_map.cpp,
+// urban_block_map.cpp, village_map.cpp, trench_map.cpp, war_map.cpp),
 // terrain_stream.cpp (the streamed column ring), desert_map.cpp (the open
 // desert), city_map.cpp (the streamed city) and city_blocks.cpp (its blocks).
 //
@@ -39,6 +40,7 @@
 #include "render/Mesh.h"
 #include "terrain/CityLibrary.h"
 #include "terrain/ColumnCache.h"
+#include "terrain/MapLayouts.h"
 #include "voxel/MeshVertex.h"
 #include "world/BodyTag.h"
 #include "world/Physics.h"
@@ -150,6 +152,15 @@ public:
 
     // ---- generator outputs --------------------------------------------------
     int32_t seed = 0;  // the seed the last generator was given
+    // Lists of the urban block and the desert village; every fixed-map build
+    // empties them, and only those two maps fill them.
+    std::vector<RoofSpot> roofSpots;
+    std::vector<glm::vec3> fuelPumps;         // the foot of each fuel pump
+    glm::vec3 stationPos{0.0f};               // the service station's canopy centre
+    std::vector<WindowPane> windowPanes;
+    std::vector<glm::vec3> streetPoints;      // along the village's two roads
+    std::vector<VillageCompound> compounds;
+    std::vector<RoofSpot> villageHouses;      // the village's free-standing houses
 
     // ---- work areas of the piece searches -----------------------------------
     std::vector<uint8_t> marks;
@@ -225,7 +236,8 @@ public:
     // Streamed only: recomputes one height-map entry.
     void updateColumnHeight(int32_t x, int32_t z);
 
-    // ---- map builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp) ----
+    // ---- map builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp and the
+    //      seeded maps' files) ----
     // Each sizes the grid, writes every voxel and lays the chunks out; the caller
     // rebuilds the chunks. Pure in their inputs: no global random draws.
     // Map kind 2: 256 x 32 x 256, a white floor at 0 m.
@@ -242,6 +254,23 @@ public:
     // Map kind 7 (arena_map.cpp): the same arena on every build; fills its gates,
     // lamps and seats.
     void generateArena(std::vector<glm::vec3>& gates, std::vector<glm::vec3>& lamps, std::vector<ArenaSeat>& seats);
+    // Map kinds 3, 6 and 18: 800 x 128 x 800 of hills, lakes and trees from a seed;
+    // fills the lake list. Prints its summary line.
+    void generateForest(int32_t seed);
+    // Map kind 10: the 80 m town square of nine blocks; lamps, parking spots and
+    // the fountain point go to the caller, the rest to the lists above.
+    void generateUrbanBlock(int32_t seed, std::vector<glm::vec3>& streetLamps, std::vector<ParkingSpot>& parkingSpots,
+                            glm::vec3& fountain);
+    // Map kind 13: the 120 m desert village; fills the village lists.
+    void generateVillage(int32_t seed, std::vector<ParkingSpot>& parkingSpots);
+    // The trench battlefield, 640 x 64 x 640, and its layout for the trench mode.
+    void generateTrenches(int32_t seed, TrenchLayout& layout);
+    // The war desert, 960 x 96 x 960, and its layout for the war mode.
+    void generateWarMap(int32_t seed, WarLayout& layout);
+    // Stores the seed, clears the lake flag and list and empties the map lists.
+    void clearGeneratorOutputs(int32_t mapSeed);
+    // Empties the roof spots, pumps, panes and village lists (every map build).
+    void clearMapLists();
 
     // ---- streamed ring (terrain_stream.cpp) -----------------------------------
     // Enters streamed mode: a world of columns x columns 32-voxel columns, `height`

@@ -4,12 +4,9 @@
 // pillars and crates to take cover behind, loose crates and explosive barrels,
 // a jeep, a motorbike and ten people.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -49,27 +46,6 @@ bool isOre(float x, float yc, float z, int32_t seed) {
     return valueNoise3D(0.35f * x, 0.35f * yc, 0.35f * z, seed + 7) > threshold;
 }
 
-// Runs rowJob(k) for every row 0..rows-1 on every core. Rows are independent,
-// so the result does not depend on how they are shared out.
-template <class RowJob>
-void forEachRow(int32_t rows, const RowJob& rowJob) {
-    std::atomic<int32_t> next{0};
-    auto work = [&] {
-        for (int32_t k = next++; k < rows; k = next++) rowJob(k);
-    };
-    std::vector<std::thread> pool;
-    const unsigned helpers = std::max(1u, std::thread::hardware_concurrency()) - 1;
-    for (unsigned i = 0; i < helpers; ++i) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer helpers; this thread still does its share
-        }
-    }
-    work();
-    for (std::thread& t : pool) t.join();
-}
-
 }  // namespace
 
 void Terrain::generateHills(int32_t hillSeed) {
@@ -81,7 +57,7 @@ void Terrain::generateHills(int32_t hillSeed) {
 
     auto columnX = [](int32_t i) { return (float(i) + 0.5f) * kVoxel - kHalf; };
     std::vector<float> heights(size_t(nx) * size_t(nz));
-    forEachRow(nz, [&](int32_t k) {
+    forEachMapRow(nz, [&](int32_t k) {
         for (int32_t i = 0; i < nx; ++i) heights[size_t(i) + size_t(nx) * size_t(k)] = hillsHeight(columnX(i), columnX(k), seed);
     });
     auto heightOf = [&](int32_t i, int32_t k) {
@@ -89,7 +65,7 @@ void Terrain::generateHills(int32_t hillSeed) {
     };
 
     const size_t layer = size_t(nx) * size_t(nz);
-    forEachRow(nz, [&](int32_t k) {
+    forEachMapRow(nz, [&](int32_t k) {
         for (int32_t i = 0; i < nx; ++i) {
             const float x = columnX(i), z = columnX(k);
             const float h = heightOf(i, k);

@@ -161,6 +161,7 @@ void World::dropMapState() {
     dropStructureWork();
 
     scenario.mapSpawnPoints.clear();
+    terrain.clearMapLists();
     clearArenaCrowd();
     clearBirdFlocks();
     scenario.streetLamps.clear();

@@ -209,6 +209,8 @@ struct ScenarioState {
     bool staticInstancesDirty = true;            // to be uploaded to the static instanced mesh
     std::vector<glm::vec3> mapSpawnPoints;       // places for the map's people
     std::vector<glm::vec3> streetLamps;          // lit while the daylight is low
+    glm::vec3 stationPosition{0.0f};             // the urban block's service station
+    int fuelPumpsPlaced = 0;                     // fuel pumps the urban block set up
     NavGrid navGrid;
     int32_t waterLayoutVersion = 0;  // Terrain::layoutVersion the water was built for
 };
@@ -501,6 +503,10 @@ public:
     // ---- Scenario (world_scenario.cpp) -------------------------------------
     // Switches to a new scenario (game mode, gadgets, tools) and rebuilds the level.
     void newGame(int mapKind, bool wave);
+    // The battlefields the trench and war modes build for themselves: each draws
+    // its seed, generates the grid with the mode's layout and rebuilds every chunk.
+    void buildTrenchMap(TrenchLayout& layout);
+    void buildWarMap(WarLayout& layout);
     // Empties the level and regenerates the map of the current kind; the game
     // mode, the gadgets and the map kind stay.
     void resetLevel();
@@ -735,6 +741,7 @@ private:
     void buildCustomMap();
     // Map build: vehicles and people the map places, and the static boxes' mesh.
     Vehicle* spawnJeep(const glm::vec3& position, float heading, int paint);
+    int randomCarType();
     Vehicle* spawnCar(int type, const glm::vec3& position, float heading, int paint);
     Vehicle* spawnMotorbike(const glm::vec3& position, float heading);
     Person* spawnPerson(bool zombie, std::optional<glm::vec3> point, bool soldier, int zombieType, int role);

@@ -79,7 +79,6 @@ void World::dropStructureWork() {}                            // destruction: bu
 void World::clearGasClouds() {}                               // gas clouds
 void World::resetAirStrike() {}                               // air strike
 void World::clearKillFeed() {}                                // kill feed
-void World::resetFuelPumps() {}                               // urban block: fuel-pump count 0
 void World::resetGunship() {}                                 // enemy gunship inactive
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
@@ -94,12 +93,10 @@ bool World::gameModeBuildsOwnMap() const { return false; }    // game modes: bui
 void World::gameModeSetup() {}                                // game modes: setup
 // Map kinds whose builders come later. PLACEHOLDER: until each lands, its kind
 // gets the default hills so every map kind starts and can be walked.
-void World::setupForest() { setupHills(); }                   // procedural forest (kinds 3, 6, 18) -- placeholder
-void World::setupUrbanBlock() { setupHills(); }               // urban block (kind 10) -- placeholder
-void World::setupVillage() { setupHills(); }                  // desert village (kind 13) -- placeholder
 void World::generateOcean() { setupHills(); }                 // open sea (kind 21) -- placeholder
 void World::buildCustomMap() { setupHills(); }                // map editor: custom map (kind 14) -- placeholder
 World::Vehicle* World::spawnJeep(const glm::vec3&, float, int) { return nullptr; }  // vehicles: jeep
+int World::randomCarType() { return 0; }                      // vehicles: randomCarType
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 Person* World::spawnPerson(bool, std::optional<glm::vec3>, bool, int, int) { return nullptr; }  // people: spawnPerson

@@ -3,6 +3,7 @@
 // The pictures are written next to the test as "map_flat.png" and "map_demolition.png".
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -88,4 +89,64 @@ TEST_F(GlMaps, DemolitionYardShowsLawnAndBrick) {
     const int brick = count(pixels, [](const testgl::Rgba& p) { return p.r > p.g + 30 && p.r > p.b + 30; });
     EXPECT_GT(grass, kW * kH / 10);
     EXPECT_GT(brick, 200);
+}
+
+// The seeded maps, each from a point that looks over its ground: the picture
+// is not blank (it shows many shades) and carries the map's own colour. Written as "map_<name>.png".
+namespace {
+
+int distinctColours(const std::vector<uint8_t>& pixels) {
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        colours.insert(uint32_t(pixels[i]) | uint32_t(pixels[i + 1]) << 8 | uint32_t(pixels[i + 2]) << 16);
+    return int(colours.size());
+}
+
+}  // namespace
+
+TEST_F(GlMaps, SeededMapsDrawTheirGround) {
+    struct Shot {
+        const char* name;
+        glm::vec3 eye, at;
+        bool (*ownColour)(const testgl::Rgba&);
+    };
+    auto green = [](const testgl::Rgba& p) { return p.g > p.r + 10 && p.g > p.b + 10; };
+    auto grey = [](const testgl::Rgba& p) {
+        return std::abs(p.r - p.g) < 12 && std::abs(p.g - p.b) < 12 && p.r < 140;
+    };
+    auto sandy = [](const testgl::Rgba& p) { return p.r > p.b + 25 && p.g > p.b + 10; };
+    auto earthy = [](const testgl::Rgba& p) { return p.r > p.b + 12 && p.r >= p.g; };
+    const Shot shots[] = {
+        {"forest", {0.0f, 3.0f, 0.0f}, {30.0f, 0.0f, -30.0f}, green},
+        {"urban", {0.0f, 2.0f, 13.0f}, {-10.0f, 1.0f, -10.0f}, grey},
+        {"village", {0.0f, 4.0f, 0.0f}, {20.0f, 0.0f, 25.0f}, sandy},
+        {"trench", {0.0f, 4.0f, 66.0f}, {0.0f, 0.0f, 40.0f}, earthy},
+        {"war", {0.0f, 8.0f, 60.0f}, {0.0f, 0.0f, 0.0f}, sandy},
+    };
+    for (const Shot& shot : shots) {
+        const std::string name = shot.name;
+        if (name == "forest") {
+            testing::internal::CaptureStdout();
+            terrain.generateForest(4711);
+            testing::internal::GetCapturedStdout();
+        } else if (name == "urban") {
+            std::vector<glm::vec3> lamps;
+            std::vector<ParkingSpot> parking;
+            glm::vec3 fountain(0.0f);
+            terrain.generateUrbanBlock(321, lamps, parking, fountain);
+        } else if (name == "village") {
+            std::vector<ParkingSpot> parking;
+            terrain.generateVillage(99, parking);
+        } else if (name == "trench") {
+            TrenchLayout layout;
+            terrain.generateTrenches(2024, layout);
+        } else {
+            WarLayout layout;
+            terrain.generateWarMap(777, layout);
+        }
+        const std::vector<uint8_t> pixels = render(shot.eye, shot.at, shot.name);
+        terrain.clearChunks(physics);
+        EXPECT_GT(distinctColours(pixels), 100) << name;
+        EXPECT_GT(count(pixels, shot.ownColour), kW * kH / 20) << name;
+    }
 }

@@ -22,9 +22,15 @@ bool isStreamedKind(int kind) { return kind == 11 || kind == 19 || kind == 20; }
 
 TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
     const int constraints = world->physics.constraintCount();
-    // The close-quarters kinds split new rooms on every build: their objects,
+    // The close-quarters kinds split new rooms, and the seeded maps (forest,
+    // urban block, village) draw a new seed, on every build: their objects,
     // lights, switches and door hinges are counted from the World's own lists.
-    const auto randomLayout = [](int kind) { return kind == 1 || kind == 4 || kind == 8 || kind == 9 || kind == 12; };
+    const auto randomLayout = [](int kind) {
+        for (int k : {1, 3, 4, 6, 8, 9, 10, 12, 13, 18}) {
+            if (k == kind) return true;
+        }
+        return false;
+    };
     for (int kind = 0; kind < 22; ++kind) {
         int bodies = -1;
         size_t mapObjects = 0;
@@ -37,10 +43,10 @@ TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
             const int listed = int(world->objects.size() + world->indoor.roomLights.size() +
                                    world->indoor.lightSwitches.size());
             // The second build of a kind holds exactly what the first held.
-            // Streamed maps draw a new seed each start, so their chunk bodies are
-            // left out of the comparison; everything else must match.
-            const int mapBodies =
-                world->physics.bodyCount() - listed - (isStreamedKind(kind) ? terrainChunkBodies(*world) : 0);
+            // Maps drawn from a new seed on every build (the streamed maps, the
+            // forest, the urban block, the village) have other chunk bodies each
+            // time; everything else must match.
+            const int mapBodies = world->physics.bodyCount() - listed - terrainChunkBodies(*world);
             if (round == 0) {
                 bodies = mapBodies;
                 mapObjects = world->objects.size();
@@ -51,9 +57,11 @@ TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
             for (const VoxelObjectPtr& o : world->objects) EXPECT_NE(o->model.nx, 2) << kind;  // no test box left
             EXPECT_EQ(mapBodies, bodies) << kind;
             EXPECT_EQ(world->physics.constraintCount(), constraints + int(world->indoor.doors.size())) << kind;
-            // Only the map's own static boxes stay: one body per drawn box, and
-            // the ground box under a streamed map.
-            EXPECT_EQ(world->scenario.extraBodies.size(),
+            // Only the map's own static boxes stay: one body per drawn box, the
+            // ground box under a streamed map, and the village's far desert
+            // floor, which is drawn only.
+            const size_t drawnOnly = kind == 13 ? 1u : 0u;
+            EXPECT_EQ(world->scenario.extraBodies.size() + drawnOnly,
                       world->scenario.staticInstances.size() + (isStreamedKind(kind) ? 1u : 0u))
                 << kind;
         }
