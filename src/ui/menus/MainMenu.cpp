@@ -15,8 +15,9 @@ int draw(MenuState&, float, Settings&, bool& settingsChanged) {
         int result;
     };
     static const Entry kEntries[] = {
-        {"JUGAR", 1},   {"MAPA VACÍO", 3}, {"DEMOLICIÓN", 4},
-        {"CIUDAD", 29}, {"DESIERTO", 30},  {"SALIR", 17},
+        {"JUGAR", 1},       {"BOSQUE PROCEDURAL", 2}, {"NOCHE EN EL BOSQUE", 5}, {"MAPA VACÍO", 3},
+        {"DEMOLICIÓN", 4},  {"ARENA GORE", 6},        {"OLEADAS: HOSPITAL", 12}, {"CAZA", 28},
+        {"CIUDAD", 29},     {"DESIERTO", 30},         {"SALIR", 17},
     };
     const ImGuiIO& io = ImGui::GetIO();
     const float s = io.DisplaySize.y / 900.0f;
