@@ -2,6 +2,8 @@
 // the sound and phrase folders.
 #include "audio/SoundFile.h"
 
+#include "app/asset_folders.h"
+
 #include <mpg123.h>
 
 #include <cmath>
@@ -12,14 +14,12 @@
 
 namespace {
 
-// The fixed third place to look, beside the two relative ones: the assets
-// folder of the source tree this build came from, so a developer's build
-// finds the sounds from any working folder.
+// The fixed third place to look, beside the two relative ones: the
+// development assets folder of the build (the source tree's), so a
+// developer's build finds the sounds from any working folder.
 std::string devAssetsFolder() {
-    std::string here = __FILE__; // .../src/audio/SoundFile.cpp
-    const std::size_t at = here.rfind("src/audio/");
-    if (at == std::string::npos) return "assets";
-    return here.substr(0, at) + "assets";
+    const std::string dev = assetCandidates().back();
+    return dev.empty() ? std::string("assets") : dev;
 }
 
 void initMpg123Once() {
