@@ -8,8 +8,8 @@
 #include "world/VoxelShape.h"
 #include "world/World.h"
 
-// Registration: the object's tag points at itself, its body comes from the spec
-// (or from its voxels when the spec brings no shape), and the World owns it.
+// Registration: the object's tag points at itself, its body comes from the body description
+// (or from its voxels when that brings no shape), and the World owns it.
 VoxelObject* World::addObject(VoxelObjectPtr object, BodySpec& spec) {
     if (!object) return nullptr;
     VoxelObject* o = object.get();

@@ -10,7 +10,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "gl_context.h"
+#include "gl_map_view.h"
 #include "render/ImageFiles.h"
 #include "render/Renderer.h"
 #include "terrain/Environment.h"
@@ -19,45 +19,8 @@
 
 namespace {
 
-constexpr int kW = 160;
-constexpr int kH = 90;
-
-class GlIndoorMaps : public ::testing::Test {
+class GlIndoorMaps : public GlMapView {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(testgl::ensureContext()) << "no OpenGL 3.3 core context";
-        ASSERT_TRUE(renderer.init());
-        ASSERT_TRUE(createRenderTarget(renderer, target, kW, kH));
-        renderer.sceneFbo = target.fbo;
-        ASSERT_TRUE(physics.init());
-        Environment noon;
-        noon.hour = 12.0f;
-        noon.renderEnv(renderer.env, 0.0f);
-        renderer.sunDir = renderer.env.sunDir;
-    }
-    void TearDown() override {
-        terrain.clearChunks(physics);
-        physics.shutdown();
-        target.release();
-        renderer.destroy();
-    }
-
-    std::vector<uint8_t> render(const glm::vec3& eye, const glm::vec3& at, const char* name) {
-        terrain.rebuildAllChunks(physics);
-        CameraView c;
-        c.eye = eye;
-        c.view = glm::lookAt(eye, at, glm::vec3(0.0f, 1.0f, 0.0f));
-        c.proj = glm::perspective(glm::radians(75.0f), float(kW) / float(kH), 0.05f, 200.0f);
-        renderer.beginShadowPass(eye, 45.0f);
-        terrain.draw(renderer, glm::mat4(1.0f), true, eye);
-        renderer.endShadowPass();
-        renderer.beginScene(c, kW, kH);
-        terrain.draw(renderer, c.proj * c.view, false, eye);
-        std::vector<uint8_t> pixels = testgl::readPixels(target.fbo, kW, kH);
-        savePng(std::string("map_") + name + ".png", kW, kH, pixels);
-        return pixels;
-    }
-
     // Not blank: many distinct colours and a real spread of brightness.
     static void expectNotBlank(const std::vector<uint8_t>& pixels, const char* name) {
         std::set<uint32_t> colours;
@@ -75,10 +38,6 @@ protected:
         EXPECT_GT(brightest - darkest, 90) << name;
     }
 
-    Renderer renderer;
-    RenderTarget target;
-    Physics physics;
-    Terrain terrain;
 };
 
 }  // namespace
@@ -97,7 +56,7 @@ TEST_F(GlIndoorMaps, CqbBankAndHospitalFromTheirStartPoints) {
         // From the start toward the room's far corner, eye height 1.6 m.
         const RoomRect& r = layout.rooms[0];
         const glm::vec3 eye = layout.startPoint + glm::vec3(0.0f, 1.55f, 0.0f);
-        const std::vector<uint8_t> pixels = render(eye, {r.x1, 0.8f, r.z1}, c.name);
+        const std::vector<uint8_t> pixels = render(eye, {r.x1, 0.8f, r.z1}, c.name, 0.05f);
         expectNotBlank(pixels, c.name);
     }
 }
@@ -106,7 +65,7 @@ TEST_F(GlIndoorMaps, ArenaShowsSandAndStone) {
     std::vector<glm::vec3> gates, lamps;
     std::vector<ArenaSeat> seats;
     terrain.generateArena(gates, lamps, seats);
-    const std::vector<uint8_t> pixels = render({0.0f, 1.7f, 5.0f}, {0.0f, 2.0f, -16.0f}, "arena");
+    const std::vector<uint8_t> pixels = render({0.0f, 1.7f, 5.0f}, {0.0f, 2.0f, -16.0f}, "arena", 0.05f);
     expectNotBlank(pixels, "arena");
     // The sand floor: warm yellow pixels in the lower half.
     int sand = 0;

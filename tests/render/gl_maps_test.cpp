@@ -8,7 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "gl_context.h"
+#include "gl_map_view.h"
 #include "render/ImageFiles.h"
 #include "render/Renderer.h"
 #include "terrain/Environment.h"
@@ -16,46 +16,8 @@
 
 namespace {
 
-constexpr int kW = 160;
-constexpr int kH = 90;
-
-class GlMaps : public ::testing::Test {
+class GlMaps : public GlMapView {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(testgl::ensureContext()) << "no OpenGL 3.3 core context";
-        ASSERT_TRUE(renderer.init());
-        ASSERT_TRUE(createRenderTarget(renderer, target, kW, kH));
-        renderer.sceneFbo = target.fbo;
-        ASSERT_TRUE(physics.init());
-        Environment noon;
-        noon.hour = 12.0f;
-        noon.renderEnv(renderer.env, 0.0f);
-        renderer.sunDir = renderer.env.sunDir;
-    }
-    void TearDown() override {
-        terrain.clearChunks(physics);
-        physics.shutdown();
-        target.release();
-        renderer.destroy();
-    }
-
-    // Draws the terrain from `eye` toward `at` and counts the pixels a test asks for.
-    std::vector<uint8_t> render(const glm::vec3& eye, const glm::vec3& at, const char* name) {
-        terrain.rebuildAllChunks(physics);
-        CameraView c;
-        c.eye = eye;
-        c.view = glm::lookAt(eye, at, glm::vec3(0.0f, 1.0f, 0.0f));
-        c.proj = glm::perspective(glm::radians(75.0f), float(kW) / float(kH), 0.1f, 200.0f);
-        renderer.beginShadowPass(eye, 45.0f);
-        terrain.draw(renderer, glm::mat4(1.0f), true, eye);
-        renderer.endShadowPass();
-        renderer.beginScene(c, kW, kH);
-        terrain.draw(renderer, c.proj * c.view, false, eye);
-        std::vector<uint8_t> pixels = testgl::readPixels(target.fbo, kW, kH);
-        savePng(std::string("map_") + name + ".png", kW, kH, pixels);
-        return pixels;
-    }
-
     template <class Test>
     int count(const std::vector<uint8_t>& pixels, const Test& test) const {
         int n = 0;
@@ -64,10 +26,6 @@ protected:
         return n;
     }
 
-    Renderer renderer;
-    RenderTarget target;
-    Physics physics;
-    Terrain terrain;
 };
 
 }  // namespace
