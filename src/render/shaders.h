@@ -8,6 +8,37 @@
 
 namespace shaders {
 
+// GLSL the lit fragment programs share (the scene's and the water's): value
+// noise and the four-tap shadow lookup. Spliced into their sources after the
+// varying `vLight` and the uniforms `uShadowTexel` and `uShadowMap` are declared.
+inline constexpr char kGlslNoiseAndShadow[] = R"GLSL(
+float hash21(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+
+float vnoise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    float a = hash21(i);
+    float b = hash21(i + vec2(1.0, 0.0));
+    float c = hash21(i + vec2(0.0, 1.0));
+    float d = hash21(i + vec2(1.0, 1.0));
+    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
+}
+
+// Four depth-compare taps, each itself a 2x2 blend through linear filtering.
+float shadowFactor() {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float t = uShadowTexel;
+    float ref = p.z - 0.0008;
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), ref));
+    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), ref));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), ref));
+    s += texture(uShadowMap, vec3(p.xy + vec2(t, t), ref));
+    return s * 0.25;
+}
+)GLSL";
+
 // Lit family and sky (shaders_scene.cpp).
 extern const char* const sceneVertex;
 extern const char* const sceneFragment;

@@ -6,6 +6,8 @@
 // family (Renderer::setLitUniforms), so sun, sky, fog and the flashlight agree.
 #include "render/shaders.h"
 
+#include <string>
+
 namespace shaders {
 
 // ---------------------------------------------------------------------------
@@ -86,7 +88,7 @@ void main() {
 }
 )GLSL";
 
-const char* const waterFragment = R"GLSL(
+const std::string waterFragmentSource = std::string(R"GLSL(
 in vec3 vWorld;
 in vec4 vLight;
 in vec2 vRippleSlope;
@@ -113,30 +115,7 @@ uniform sampler2D uBlood;
 uniform vec4 uBloodXform;
 uniform vec4 uRipples[24];
 
-float hash21(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-
-float vnoise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    float a = hash21(i);
-    float b = hash21(i + vec2(1.0, 0.0));
-    float c = hash21(i + vec2(0.0, 1.0));
-    float d = hash21(i + vec2(1.0, 1.0));
-    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
-}
-
-float shadowFactor() {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float t = uShadowTexel;
-    float ref = p.z - 0.0008;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), ref));
-    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), ref));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), ref));
-    s += texture(uShadowMap, vec3(p.xy + vec2(t, t), ref));
-    return s * 0.25;
-}
+)GLSL") + kGlslNoiseAndShadow + R"GLSL(
 
 float seaGlow(float y) {
     return 0.03 + 0.97 * smoothstep(-0.85, 0.2, y) + 0.9 * smoothstep(0.25, 1.0, y);
@@ -257,6 +236,7 @@ void main() {
     oColor = vec4(pow(max(col, 0.0), vec3(1.0 / 2.2)), alpha);
 }
 )GLSL";
+const char* const waterFragment = waterFragmentSource.c_str();
 
 // ---------------------------------------------------------------------------
 // Sight glass: coated, slightly curved pane with a red LED reticle

@@ -5,6 +5,8 @@
 // flag: above 2.5 glowing (unlit, hot in thermal view), above 1.5 checkered ground.
 #include "render/shaders.h"
 
+#include <string>
+
 namespace shaders {
 
 // ---------------------------------------------------------------------------
@@ -63,7 +65,7 @@ void main() {
 }
 )GLSL";
 
-const char* const sceneFragment = R"GLSL(
+const std::string sceneFragmentSource = std::string(R"GLSL(
 #ifdef SHADOW
 void main() {}
 #else
@@ -105,31 +107,7 @@ uniform vec2 uMaskSize;
 uniform vec4 uSea;
 uniform vec3 uSeaColor;
 
-float hash21(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-
-float vnoise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    float a = hash21(i);
-    float b = hash21(i + vec2(1.0, 0.0));
-    float c = hash21(i + vec2(0.0, 1.0));
-    float d = hash21(i + vec2(1.0, 1.0));
-    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
-}
-
-// Four depth-compare taps, each itself a 2x2 blend through linear filtering.
-float shadowFactor() {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float t = uShadowTexel;
-    float ref = p.z - 0.0008;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), ref));
-    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), ref));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), ref));
-    s += texture(uShadowMap, vec3(p.xy + vec2(t, t), ref));
-    return s * 0.25;
-}
+)GLSL") + kGlslNoiseAndShadow + R"GLSL(
 
 vec3 dynamicLights(vec3 n) {
     vec3 sum = vec3(0.0);
@@ -258,6 +236,7 @@ void main() {
 }
 #endif
 )GLSL";
+const char* const sceneFragment = sceneFragmentSource.c_str();
 
 // ---------------------------------------------------------------------------
 // Sky: sun and moon discs, stars and the milky way, added over the fog colour
