@@ -5,13 +5,18 @@
 // only registered itself from a static initialiser would be left out of the static
 // library's link, and its flag would silently not exist.
 #include "selftests/scenario_registry.h"
+#include "selftests/scripts/stream_and_sky.h"
 
 #include <array>
 
 namespace {
 
 // Rows in the order the tests are documented; flags must be distinct.
-const std::array<ScenarioTest, 0> kBuiltInTests = {};
+const std::array kBuiltInTests = {
+    // Streamed maps and the sky.
+    ScenarioTest{"--starstest", 3, starsTest},
+    ScenarioTest{"--streamexit", 20, streamExitTest},
+};
 
 }  // namespace
 

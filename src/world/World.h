@@ -462,6 +462,11 @@ public:
     // World to camera, with shake, kicks, bob and tilts.
     glm::mat4 cameraTransform() const;
     void setFixedCamera(bool on, const glm::vec3& eye, const glm::vec3& target);
+    // Turns the player's view so that the eye looks at `point` (pitch within +-1 rad).
+    void lookAtPoint(const glm::vec3& point);
+    // Moves the player's character to `position` with every velocity cleared and
+    // turns the view toward `target` from the new eye.
+    void placePlayerLookingAt(const glm::vec3& position, const glm::vec3& target);
     // 0..1 from the top-left of the last rendered frame; false behind or too
     // close to the camera.
     bool worldToScreen(const glm::vec3& point, glm::vec2& screen) const;
@@ -496,6 +501,8 @@ public:
     bool isRaidRunning() const;
     bool canAimWeapon() const;
     bool replaysAllowed() const;
+    // Whether the terrain voxel at the point holds a material.
+    bool isSolidAt(const glm::vec3& point) const;
     void setHealthMenuOpen(bool open) { time.healthMenuSlow = open; }
     // The overlay of the player's damaged body parts.
     void drawBodyDamage(Renderer& renderer, int width, int height);

@@ -109,6 +109,32 @@ void World::setFixedCamera(bool on, const glm::vec3& eye, const glm::vec3& targe
     scenario.fixedUp = glm::vec3(0.0f, 1.0f, 0.0f);
 }
 
+namespace {
+
+// Yaw and pitch of the view from `eye` toward `target`; false when they coincide.
+bool viewAnglesToward(const glm::vec3& eye, const glm::vec3& target, float& yaw, float& pitch) {
+    const glm::vec3 d = target - eye;
+    const float len = glm::length(d);
+    if (!(len > 1e-6f)) return false;
+    const glm::vec3 u = d / len;
+    yaw = std::atan2(u.x, u.z);
+    pitch = std::clamp(std::asin(std::clamp(u.y, -1.0f, 1.0f)), -1.0f, 1.0f);
+    return true;
+}
+
+}  // namespace
+
+void World::lookAtPoint(const glm::vec3& point) { viewAnglesToward(eyePosition(), point, player.yaw, player.pitch); }
+
+void World::placePlayerLookingAt(const glm::vec3& position, const glm::vec3& target) {
+    if (player.character) {
+        player.character->setPosition(position);
+        player.character->setLinearVelocity(glm::vec3(0.0f));
+    }
+    player.velocity = glm::vec3(0.0f);
+    lookAtPoint(target);
+}
+
 bool World::worldToScreen(const glm::vec3& point, glm::vec2& screen) const {
     const glm::vec4 clip = renderWalk.viewProj * glm::vec4(point, 1.0f);
     if (clip.w <= 0.01f) return false;

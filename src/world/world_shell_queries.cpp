@@ -24,4 +24,9 @@ bool World::replaysAllowed() const {
            scenario.mapKind != 21 && !scenario.mapEditorOpen;
 }
 
+bool World::isSolidAt(const glm::vec3& point) const {
+    const glm::ivec3 c = terrain.worldToCell(point);
+    return terrain.cellAt(c.x, c.y, c.z) != 0;
+}
+
 void World::drawBodyDamage(Renderer&, int, int) {}  // player: overlay of the damaged body parts

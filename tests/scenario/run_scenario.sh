@@ -4,13 +4,15 @@
 #
 #   run_scenario.sh --exe PATH --flag FLAG --work DIR [--timeout SECONDS] [--exit CODE]
 #                   [--arg ARG]... [--assets DIR] [--captures N] [--min-captures N]
-#                   [--line ERE]... [--value ERE MIN MAX]... [--full]
+#                   [--line ERE]... [--value ERE MIN MAX]... [--full] [--setting KEY=VALUE]...
 #
 # A --full (long) run is skipped with exit code 77 unless TS_SCENARIO_FULL=1, so the
 # plain CI run stays short and the full sweep is `TS_SCENARIO_FULL=1 ctest -L scenario-full`.
 #
 # The game runs as `PATH FLAG out ARG...` inside DIR (emptied first), with
 # ALSOFT_DRIVERS=null and TS_FIXED_STEP=1, under xvfb-run when there is no display.
+# Each --setting line is written to the folder's "settings.ini" before the run (the
+# CI tier lowers the graphics settings there so software rendering keeps up).
 # Checks: the run ends before the timeout with the expected exit code; no sanitizer
 # report; every --line pattern matches a line of standard output; every --value
 # pattern (one capture group) matches at least one line and every match lies within
@@ -19,7 +21,7 @@
 set -uo pipefail
 
 exe="" flag="" work="" timeout_s=120 want_exit=0 assets="" captures="" min_captures="" full=0
-args=() lines=() values=()
+args=() lines=() values=() settings=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --exe) exe="$2"; shift 2 ;;
@@ -34,6 +36,7 @@ while [ $# -gt 0 ]; do
     --line) lines+=("$2"); shift 2 ;;
     --value) values+=("$2" "$3" "$4"); shift 4 ;;
     --full) full=1; shift ;;
+    --setting) settings+=("$2"); shift 2 ;;
     *) echo "run_scenario: argumento desconocido: $1" >&2; exit 2 ;;
   esac
 done
@@ -55,6 +58,7 @@ rm -rf -- "$work"
 mkdir -p -- "$work"
 cd -- "$work" || exit 2
 if [ -n "$assets" ] && [ -d "$assets" ]; then ln -s -- "$assets" assets; fi
+if [ "${#settings[@]}" -gt 0 ]; then printf '%s\n' "${settings[@]}" > settings.ini; fi
 
 export ALSOFT_DRIVERS=null
 export TS_FIXED_STEP=1

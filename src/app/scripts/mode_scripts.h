@@ -1,0 +1,6 @@
+// Inline scripts of the city and the game modes' maps (rows in inline_scripts.cpp).
+#pragma once
+
+#include "app/scripts/scenario_frame.h"
+
+bool cityScript(ScenarioFrameContext& frame);

@@ -1,0 +1,7 @@
+// Scenario tests of the streamed maps and the sky (registered in scenario_list.cpp).
+#pragma once
+
+#include "selftests/scenario_registry.h"
+
+bool streamExitTest(ScenarioContext& ctx);
+bool starsTest(ScenarioContext& ctx);
