@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/free_cameras.h"
 #include "app/game_frame.h"
 #include "app/game_input.h"
 #include "app/key_names.h"
@@ -202,6 +203,7 @@ void gameScreen(App& app, const FrameTime& t) {
         frame.scenario.input = &input;
         if (app.scenarios->runGameScreen(frame)) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
     }
+    updateFreeCameras(app, dt);
     tickWorld(app, dt, input);
 
     int W = 0, H = 0;

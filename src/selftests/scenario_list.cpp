@@ -5,6 +5,8 @@
 // only registered itself from a static initialiser would be left out of the static
 // library's link, and its flag would silently not exist.
 #include "selftests/scenario_registry.h"
+#include "selftests/scripts/replay_tests.h"
+#include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/stream_and_sky.h"
 
 #include <array>
@@ -16,6 +18,14 @@ const std::array kBuiltInTests = {
     // Streamed maps and the sky.
     ScenarioTest{"--starstest", 3, starsTest},
     ScenarioTest{"--streamexit", 20, streamExitTest},
+    // Option files.
+    ScenarioTest{"--keyslegacytest", -1, legacyKeysTest},
+    // Replays, one script on five maps.
+    ScenarioTest{"--replaytest", 0, replayTest},
+    ScenarioTest{"--replaycitytest", 19, replayTest},
+    ScenarioTest{"--replaydeserttest", 20, replayTest},
+    ScenarioTest{"--replaywartest", 15, replayTest},
+    ScenarioTest{"--replaytrenchtest", 16, replayTest},
 };
 
 }  // namespace

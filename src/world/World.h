@@ -503,6 +503,16 @@ public:
     bool replaysAllowed() const;
     // Whether the terrain voxel at the point holds a material.
     bool isSolidAt(const glm::vec3& point) const;
+    // Replays are allowed here and there is a sound engine to record.
+    bool replayAllowed() const { return replaysAllowed() && audio != nullptr; }
+
+    // ---- Services of the people, combat and destruction features ------------
+    // A person on the ground at the point's x and z (a spawn point when none).
+    Person* spawnPerson(bool zombie, std::optional<glm::vec3> point, bool soldier, int zombieType, int role);
+    // One shot of the held weapon from the eye along the view, at once.
+    void fireWeapon();
+    // An explosion that goes off after `delay` seconds.
+    void queueExplosion(const glm::vec3& point, float delay, float strength);
     void setHealthMenuOpen(bool open) { time.healthMenuSlow = open; }
     // The overlay of the player's damaged body parts.
     void drawBodyDamage(Renderer& renderer, int width, int height);
@@ -751,7 +761,6 @@ private:
     int randomCarType();
     Vehicle* spawnCar(int type, const glm::vec3& position, float heading, int paint);
     Vehicle* spawnMotorbike(const glm::vec3& position, float heading);
-    Person* spawnPerson(bool zombie, std::optional<glm::vec3> point, bool soldier, int zombieType, int role);
     void uploadStaticInstances();
     void applyParticleWind();
     // Map build: what the close-quarters maps ask of people, pickups and blood.

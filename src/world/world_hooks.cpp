@@ -100,6 +100,8 @@ int World::randomCarType() { return 0; }                      // vehicles: rando
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 Person* World::spawnPerson(bool, std::optional<glm::vec3>, bool, int, int) { return nullptr; }  // people: spawnPerson
+void World::fireWeapon() {}                                        // combat: fireWeapon
+void World::queueExplosion(const glm::vec3&, float, float) {}      // destruction: queueExplosion
 void World::applyParticleWind() {}                            // particles: wind = scenario.wind
 Person* World::spawnPatient(const glm::vec3&) { return nullptr; }  // people: a pale zombie-preset patient on the ground
 void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
