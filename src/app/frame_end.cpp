@@ -35,6 +35,7 @@ ScenarioFrameContext scenarioFrame(App& app, const FrameTime& t) {
     c.environmentPanelOpen = &app.shell.environmentOpen;
     c.spawnPanelOpen = &app.shell.spawnMenuOpen;
     frame.commandLine = &app.commandLine;
+    frame.app = &app;
     return frame;
 }
 

@@ -4,12 +4,14 @@
 // links that file into the program. The order of the rows does not matter: the
 // frame runs the blocks in the fixed order of scenario_frame.cpp.
 #include "app/scripts/scenario_frame.h"
+#include "app/scripts/frontend_scripts.h"
 #include "app/scripts/mode_scripts.h"
 
 namespace {
 
 const std::array kInlineScripts = {
     InlineScriptEntry{"--citytest", cityScript},
+    InlineScriptEntry{"--keystest", keysScript},
 };
 
 }  // namespace

@@ -88,9 +88,12 @@ bool opensMainMenuAtStart(const CommandLine& cl);
 // ---------------------------------------------------------------------------
 
 // What an inline script gets each game-screen frame.
+struct App;
+
 struct ScenarioFrameContext {
     ScenarioContext scenario;                  // filled by the shell as for a registered test
     const CommandLine* commandLine = nullptr;
+    App* app = nullptr;                        // the shell's state, for scripts that drive its screens
 };
 
 // An inline script: true asks the window to close.
