@@ -1,6 +1,8 @@
 // Screenshot namers, god-camera key latches and pose / camera measures of the scripts.
 #include "selftests/script_toolkit.h"
 
+#include "ui/hud/HudState.h"
+
 #include <GLFW/glfw3.h>
 
 #include <cmath>
@@ -105,4 +107,12 @@ PhotoCameraAim aimPhotoCamera(const glm::vec3& eye, const glm::vec3& target, flo
     aim.yaw = std::atan2(d.x, d.z);
     aim.pitch = std::asin(glm::clamp(d.y, -1.0f, 1.0f));
     return aim;
+}
+
+void aimPhotoCamera(PhotoMode& photo, const glm::vec3& eye, const glm::vec3& target, float fovDegrees) {
+    const PhotoCameraAim aim = aimPhotoCamera(eye, target, fovDegrees);
+    photo.position = aim.position;
+    photo.yaw = aim.yaw;
+    photo.pitch = aim.pitch;
+    photo.fov = aim.fovDegrees;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 struct GLFWwindow;
+class PhotoMode;
 
 // ---------------------------------------------------------------------------
 // Screenshot namers
@@ -92,6 +93,8 @@ struct PhotoCameraAim {
 
 // Looking at the eye itself keeps yaw and pitch at 0.
 PhotoCameraAim aimPhotoCamera(const glm::vec3& eye, const glm::vec3& target, float fovDegrees);
+// Puts photo mode's free camera at `eye`, turned toward `target`, with that field of view.
+void aimPhotoCamera(PhotoMode& photo, const glm::vec3& eye, const glm::vec3& target, float fovDegrees);
 
 // Length of a velocity on the ground plane (x and z), metres per second.
 inline float horizontalSpeed(const glm::vec3& velocity) {

@@ -513,6 +513,16 @@ public:
     void fireWeapon();
     // An explosion that goes off after `delay` seconds.
     void queueExplosion(const glm::vec3& point, float delay, float strength);
+    // An explosion now: radius, the flag of the blast's extra effects and strength.
+    void explode(const glm::vec3& point, float radius, bool flag, float strength);
+    // The held weapon becomes `weaponId` and one shot of it is fired as the fire action fires.
+    void fireWeaponAs(int weaponId);
+    // The n-th person from the end of the people list (0 the newest), or null.
+    Person* personFromEnd(int n);
+    // Whether the person is still in the people list.
+    bool hasPerson(const Person* person) const;
+    // Where the body of that part is; the origin without a person or a body for the part.
+    glm::vec3 bodyPartPosition(const Person* person, int part) const;
     void setHealthMenuOpen(bool open) { time.healthMenuSlow = open; }
     // The overlay of the player's damaged body parts.
     void drawBodyDamage(Renderer& renderer, int width, int height);

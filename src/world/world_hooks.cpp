@@ -102,6 +102,11 @@ World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr;
 Person* World::spawnPerson(bool, std::optional<glm::vec3>, bool, int, int) { return nullptr; }  // people: spawnPerson
 void World::fireWeapon() {}                                        // combat: fireWeapon
 void World::queueExplosion(const glm::vec3&, float, float) {}      // destruction: queueExplosion
+void World::explode(const glm::vec3&, float, bool, float) {}       // destruction: explode
+void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // combat: fireWeaponAs
+Person* World::personFromEnd(int) { return nullptr; }              // people: personFromEnd
+bool World::hasPerson(const Person*) const { return false; }       // people: hasPerson
+glm::vec3 World::bodyPartPosition(const Person*, int) const { return glm::vec3(0.0f); }  // people: bodyPartPosition
 void World::applyParticleWind() {}                            // particles: wind = scenario.wind
 Person* World::spawnPatient(const glm::vec3&) { return nullptr; }  // people: a pale zombie-preset patient on the ground
 void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines

@@ -2,6 +2,7 @@
 #include "app/scripts/scenario_frame.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
+#include "ui/hud/HudState.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,17 @@ TEST(PhotoCameraAim, YawAndPitchTowardTheTarget) {
         EXPECT_EQ(aim.position, glm::vec3(1, 2, 3));
         EXPECT_EQ(aim.fovDegrees, 42.0f);
     }
+}
+
+TEST(PhotoCameraAim, PutsPhotoModesCameraThereAndLeavesTheLookAlone) {
+    PhotoMode photo;
+    photo.filter = 3;
+    aimPhotoCamera(photo, {5, 1.2f, -4}, {0, 1.2f, -9}, 50.0f);
+    EXPECT_EQ(photo.position, glm::vec3(5, 1.2f, -4));
+    EXPECT_NEAR(photo.yaw, std::atan2(-5.0f, -5.0f), 1e-5f);
+    EXPECT_NEAR(photo.pitch, 0.0f, 1e-6f);
+    EXPECT_EQ(photo.fov, 50.0f);
+    EXPECT_EQ(photo.filter, 3);
 }
 
 TEST(HorizontalSpeed, IgnoresTheVerticalComponent) {

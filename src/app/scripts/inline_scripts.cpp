@@ -6,12 +6,15 @@
 #include "app/scripts/scenario_frame.h"
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/mode_scripts.h"
+#include "app/scripts/stills_scripts.h"
 
 namespace {
 
 const std::array kInlineScripts = {
     InlineScriptEntry{"--citytest", cityScript},
     InlineScriptEntry{"--keystest", keysScript},
+    InlineScriptEntry{"--keyart", keyArtScript},
+    InlineScriptEntry{"--phototest", photoScript},
 };
 
 }  // namespace

@@ -1,0 +1,160 @@
+// Inline scripts of pictures: the key-art stills through photo mode's camera and
+// photo mode itself (its filters, a saved photo and the photo folder).
+#include "app/scripts/stills_scripts.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "app/app_state.h"
+#include "app/shell_state.h"
+#include "selftests/script_timing.h"
+#include "selftests/script_toolkit.h"
+#include "ui/hud/HudState.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kHeadPart = 3;
+constexpr int kChestPart = 2;
+
+// The person just spawned, when the spawn made one.
+Person* spawnHeld(World& world, bool zombie, const glm::vec3& at, bool soldier) {
+    world.spawnPerson(zombie, at, soldier, 0, -1);
+    return world.personFromEnd(0);
+}
+
+bool holds(const World& world, const Person* person) { return person != nullptr && world.hasPerson(person); }
+
+void requestStill(App& app, const std::string& outDir, const char* name, int width, int height) {
+    app.shell.stillPath = outDir + name;
+    app.shell.stillWidth = width;
+    app.shell.stillHeight = height;
+}
+
+// Every ".png" entry of the photo folder with its size; the count.
+int listPhotos(const char* folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int count = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".png") continue;
+        std::error_code sizeError;
+        const auto bytes = fs::file_size(it->path(), sizeError);
+        std::printf("png: %s (%lld bytes)\n", it->path().string().c_str(),
+                    sizeError ? -1LL : static_cast<long long>(bytes));
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+// A soldier in the foreground, three zombies and a blast behind him, frozen in
+// photo mode and written as two large stills, landscape and portrait.
+bool keyArtScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static glm::vec3 P{0.0f};
+    static glm::vec3 F{0.0f, 0.0f, 1.0f};
+    static glm::vec3 S{-1.0f, 0.0f, 0.0f};
+    static Person* hero = nullptr;
+    static std::array<Person*, 3> zombies{};
+    ScenarioContext& ctx = frame.scenario;
+    App& app = *frame.app;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    world.selfTest.playerInvulnerable = true;
+
+    if (crossed(0.3)) {
+        P = world.playerPosition();
+        const glm::vec3 d = world.viewDirection();
+        const glm::vec3 flat(d.x, 0.0f, d.z);
+        F = glm::length(flat) > 1e-4f ? glm::normalize(flat) : glm::vec3(0.0f, 0.0f, 1.0f);
+        S = glm::vec3(-F.z, 0.0f, F.x);
+        hero = spawnHeld(world, false, P + F * 2.6f + S * 0.45f, true);
+        zombies[0] = spawnHeld(world, true, P + F * 9.0f - S * 1.8f, false);
+        zombies[1] = spawnHeld(world, true, P + F * 9.8f - S * 0.6f, false);
+        zombies[2] = spawnHeld(world, true, P + F * 8.6f - S * 3.0f, false);
+    }
+    if (crossed(1.45)) {
+        for (Person* z : zombies) {
+            if (!holds(world, z)) continue;
+            world.explode(world.bodyPartPosition(z, kChestPart), 1.6f, true, 1.0f);
+            break;
+        }
+    }
+    PhotoMode& photo = *app.photoMode;
+    if (crossed(1.58)) {
+        enterPhotoMode(app);
+        photo.panelShown = false;
+        photo.timeSpeed = 0.0f;
+        photo.grain = 0.0f;
+        photo.vignette = 0.45f;
+        photo.contrast = 1.08f;
+        photo.saturation = 1.1f;
+    }
+    const glm::vec3 H =
+        holds(world, hero) ? world.bodyPartPosition(hero, kHeadPart) : P + F * 2.6f + glm::vec3(0.0f, 1.6f, 0.0f);
+    if (elapsed >= 1.58 && elapsed < 2.2) {
+        aimPhotoCamera(photo, P + F * 0.7f + glm::vec3(0.0f, 1.35f, 0.0f) - S * 0.35f,
+                       H - S * 0.9f + glm::vec3(0.0f, -0.05f, 0.0f), 42.0f);
+    } else if (elapsed >= 2.2) {
+        aimPhotoCamera(photo, P + F * 0.7f + glm::vec3(0.0f, 1.2f, 0.0f), H + F * 2.0f - S * 0.4f + glm::vec3(0.0f, 0.1f, 0.0f),
+                       52.0f);
+    }
+    if (crossed(1.9)) requestStill(app, *ctx.outDir, "/keyart_h.png", 3840, 2160);
+    if (crossed(2.5)) requestStill(app, *ctx.outDir, "/keyart_v.png", 2244, 2688);
+    return elapsed > 2.8;
+}
+
+// Photo mode over four zombies hit by a grenade: one picture per filter, then a
+// saved photo and the listing of the photo folder.
+bool photoScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static bool anchored = false;
+    static glm::vec3 P{0.0f};
+    static StageTimeline stages;
+    ScenarioContext& ctx = frame.scenario;
+    App& app = *frame.app;
+    World& world = *ctx.world;
+    PhotoMode& photo = *app.photoMode;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    world.selfTest.playerInvulnerable = true;
+
+    if (!anchored) {
+        anchored = true;
+        P = world.playerPosition();
+    }
+    if (crossed(0.3)) {
+        for (int i = 0; i < 4; ++i) world.spawnPerson(true, P + glm::vec3(-1.5f + float(i), 0.0f, -7.0f), false, 0, -1);
+        world.lookAtPoint(P + glm::vec3(0.0f, -0.4f, -7.0f));
+    }
+    if (crossed(1.2)) world.fireWeaponAs(4);  // the grenade launcher
+    if (crossed(1.75)) {
+        enterPhotoMode(app);
+        aimPhotoCamera(photo, P + glm::vec3(5.0f, 1.2f, -4.0f), P + glm::vec3(0.0f, 0.6f, -7.0f), 50.0f);
+    }
+    for (int i = 0; i <= 6; ++i) {
+        if (crossed(2.0 + 0.5 * i)) photo.filter = i;
+    }
+    static constexpr std::array<double, 7> kShots = {2.3, 2.8, 3.3, 3.8, 4.3, 4.8, 5.3};
+    if (const int k = stages.take(elapsed, kShots); k >= 0) {
+        *ctx.capturePath = *ctx.outDir + "/photo" + std::to_string(k) + ".bmp";
+    }
+    if (crossed(5.6)) {
+        photo.filter = 3;
+        photo.panelShown = false;
+        photo.shotRequested = true;
+    }
+    if (crossed(6.2)) {
+        const int count = listPhotos("screenshots");
+        std::printf("fotos png=%d msg=%s\n", count, photo.toastText.c_str());
+        leavePhotoMode(app);
+    }
+    return elapsed > 6.6;
+}

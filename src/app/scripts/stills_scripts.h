@@ -1,0 +1,7 @@
+// Inline scripts of stills and photo mode (rows in inline_scripts.cpp).
+#pragma once
+
+#include "app/scripts/scenario_frame.h"
+
+bool keyArtScript(ScenarioFrameContext& frame);
+bool photoScript(ScenarioFrameContext& frame);
