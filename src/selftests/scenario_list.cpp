@@ -17,6 +17,7 @@ namespace {
 const std::array kBuiltInTests = {
     // Streamed maps and the sky.
     ScenarioTest{"--starstest", 3, starsTest},
+    ScenarioTest{"--metrostructtest", 19, metroStructureTest},
     ScenarioTest{"--streamexit", 20, streamExitTest},
     // Option files.
     ScenarioTest{"--keyslegacytest", -1, legacyKeysTest},

@@ -5,8 +5,11 @@
 
 #include "render/RenderTypes.h"
 #include "selftests/script_timing.h"
+#include "terrain/Terrain.h"
+#include "world/PlayerInput.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +23,34 @@ void fixedCapture(ScenarioContext& ctx, const char* name) { *ctx.capturePath = *
 // Looks from the player's eye height far along `d`.
 void lookAlong(World& world, const glm::vec3& d) {
     world.lookAtPoint(world.playerPosition() + glm::vec3(0.0f, 1.6f, 0.0f) + 1000.0f * d);
+}
+
+// Cells the support analysis finds unsupported or overloaded in a box of the terrain
+// around `centre`, `half` metres to each side and 100 m up and down.
+int countUnsupported(World& world, const glm::vec3& centre, float half) {
+    glm::ivec3 min = world.terrain.worldToCell(centre - glm::vec3(half, 100.0f, half));
+    glm::ivec3 max = world.terrain.worldToCell(centre + glm::vec3(half, 100.0f, half));
+    VoxelList unsupported;
+    world.terrain.findUnsupported(min, max, unsupported, nullptr);
+    return static_cast<int>(unsupported.size());
+}
+
+// Solid samples every half metre over 60 x 60 m and 20 m up: how much still stands.
+int countStandingSamples(const World& world, const glm::vec3& origin) {
+    int solid = 0;
+    for (float y = 0.4f; y < 20.0f; y += 0.5f) {
+        for (float x = -30.0f; x <= 30.0f; x += 0.5f) {
+            for (float z = -30.0f; z <= 30.0f; z += 0.5f) {
+                if (world.isSolidAt(origin + glm::vec3(x, y, z))) ++solid;
+            }
+        }
+    }
+    return solid;
+}
+
+int materialAt(const World& world, const glm::vec3& point) {
+    const glm::ivec3 c = world.terrain.worldToCell(point);
+    return world.terrain.cellAt(c.x, c.y, c.z);
 }
 
 RenderEnv currentSky(const World& world) {
@@ -94,4 +125,51 @@ bool starsTest(ScenarioContext& ctx) {
         std::printf("cielo: estrellas=%.2f sol=%.2f luna=%.2f\n", sky.stars, sky.sunDisc.a, sky.moonDisc.a);
     }
     return elapsed > 4.4;
+}
+
+// The streamed city as generated must have no unsupported or overloaded voxel;
+// then a rifle burst into a wall and what still stands six seconds later.
+bool metroStructureTest(ScenarioContext& ctx) {
+    static ScriptClock clock;
+    static glm::vec3 origin{0.0f};
+    static glm::vec3 wall{0.0f};
+    static int standingBefore = 0;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    world.selfTest.playerInvulnerable = true;
+    const glm::vec3 P = world.playerPosition();
+
+    if (crossed(1.5)) {
+        origin = P;
+        std::printf("estructura: voxels sin apoyo o sobrecargados en 100 x 100 m (16 manzanas enteras) al generar: %d "
+                    "(tiene que ser 0)\n",
+                    countUnsupported(world, origin, 50.5f));
+        standingBefore = countStandingSamples(world, origin);
+        // The nearest wall ahead and to the right, at least two storeys of it.
+        bool found = false;
+        for (float dx = 4.6f; dx < 12.0f && !found; dx += 0.125f) {
+            for (float dz = 6.0f; dz < 22.0f; dz += 0.25f) {
+                if (world.isSolidAt(P + glm::vec3(dx, 1.6f, dz)) && world.isSolidAt(P + glm::vec3(dx, 3.0f, dz))) {
+                    wall = glm::vec3(P.x + dx + 0.1f, P.y + 1.6f, P.z + dz);
+                    found = true;
+                    break;
+                }
+            }
+        }
+        std::printf("estructura: pared en (%.1f, %.1f), material %d; construccion en pie (muestras): %d\n", wall.x, wall.z,
+                    materialAt(world, wall), standingBefore);
+        world.weapons.weaponId = 2;  // the rifle
+        world.lookAtPoint(wall);
+    }
+    if (elapsed > 2.0 && elapsed < 3.0) ctx.input->fireHeld = true;
+    if (crossed(9.0)) {
+        const int standing = countStandingSamples(world, origin);
+        std::printf("estructura: despues de una rafaga de fusil y 6 s: construccion en pie %d de %d (%.1f%%), sin apoyo "
+                    "ahora: %d\n",
+                    standing, standingBefore, 100.0 * standing / std::max(standingBefore, 1),
+                    countUnsupported(world, origin, 50.5f));
+        fixedCapture(ctx, "/estructura.bmp");
+    }
+    return elapsed > 9.4;
 }

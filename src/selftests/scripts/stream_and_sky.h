@@ -4,4 +4,5 @@
 #include "selftests/scenario_registry.h"
 
 bool streamExitTest(ScenarioContext& ctx);
+bool metroStructureTest(ScenarioContext& ctx);
 bool starsTest(ScenarioContext& ctx);
