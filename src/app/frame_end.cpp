@@ -35,6 +35,9 @@ ScenarioFrameContext scenarioFrame(App& app, const FrameTime& t) {
     c.environmentPanelOpen = &app.shell.environmentOpen;
     c.spawnPanelOpen = &app.shell.spawnMenuOpen;
     frame.commandLine = &app.commandLine;
+    frame.settings = &app.settings;
+    frame.applySettings = app.applyUserSettings.get();
+    frame.postfx = app.postfx.get();
     return frame;
 }
 

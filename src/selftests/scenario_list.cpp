@@ -5,6 +5,7 @@
 // only registered itself from a static initialiser would be left out of the static
 // library's link, and its flag would silently not exist.
 #include "selftests/scenario_registry.h"
+#include "selftests/scripts/panel_tests.h"
 #include "selftests/scripts/stream_and_sky.h"
 
 #include <array>
@@ -16,6 +17,8 @@ const std::array kBuiltInTests = {
     // Streamed maps and the sky.
     ScenarioTest{"--starstest", 3, starsTest},
     ScenarioTest{"--streamexit", 20, streamExitTest},
+    // Panels, settings and menus.
+    ScenarioTest{"--envpaneltest", 10, envPanelTest},
 };
 
 }  // namespace

@@ -5,11 +5,16 @@
 // frame runs the blocks in the fixed order of scenario_frame.cpp.
 #include "app/scripts/scenario_frame.h"
 #include "app/scripts/mode_scripts.h"
+#include "app/scripts/weather_scripts.h"
 
 namespace {
 
 const std::array kInlineScripts = {
     InlineScriptEntry{"--citytest", cityScript},
+    InlineScriptEntry{"--snowtest", snowScript},
+    InlineScriptEntry{"--envtest", environmentScript},
+    InlineScriptEntry{"--gfxtest", graphicsScript},
+    InlineScriptEntry{"--nvtest", nightVisionScript},
 };
 
 }  // namespace

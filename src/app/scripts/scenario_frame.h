@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+struct Settings;
+class ApplyUserSettings;
+class PostFX;
+
 // ---------------------------------------------------------------------------
 // Frame clock
 // ---------------------------------------------------------------------------
@@ -91,6 +95,11 @@ bool opensMainMenuAtStart(const CommandLine& cl);
 struct ScenarioFrameContext {
     ScenarioContext scenario;                  // filled by the shell as for a registered test
     const CommandLine* commandLine = nullptr;
+    // The run's options, the step that applies them and the post-processing stage,
+    // for scripts that switch graphics options (null where the shell has none).
+    Settings* settings = nullptr;
+    ApplyUserSettings* applySettings = nullptr;
+    const PostFX* postfx = nullptr;
 };
 
 // An inline script: true asks the window to close.
