@@ -7,6 +7,7 @@
 #include "selftests/scenario_registry.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
+#include "selftests/scripts/panel_tests.h"
 #include "selftests/scripts/stream_and_sky.h"
 
 #include <array>
@@ -27,6 +28,8 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--replaydeserttest", 20, replayTest},
     ScenarioTest{"--replaywartest", 15, replayTest},
     ScenarioTest{"--replaytrenchtest", 16, replayTest},
+    // Panels, settings and menus.
+    ScenarioTest{"--envpaneltest", 10, envPanelTest},
 };
 
 }  // namespace

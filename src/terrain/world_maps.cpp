@@ -186,6 +186,7 @@ void World::dropMapState() {
     clearSpears();
     feedback.styleMeter = 0.0f;
     clearArenaPoints();
+    indoor.roomLayout = RoomLayout{};  // a map without rooms must not answer with the last one's
     water.clear();
     clearWaterRipples();
     clearBloodPools();

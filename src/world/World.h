@@ -187,7 +187,8 @@ struct ScenarioState {
     glm::vec3 spawnPoint{0.0f};
     glm::vec3 wind{0.0f};
     glm::vec3 disasterWind{0.0f};  // zeroed each sub-step before the tornado and black holes add theirs
-    float groundSnow = 0.0f;
+    float groundSnow = 0.0f;   // snow lying on the ground, 0..1
+    float groundWetness = 0.0f;  // wet surfaces, 0..1; the weather step moves it toward the rain
     int restartRequested = 0;  // 1: the next frame acts as if confirm was pressed
     bool menuScene = false;     // the main menu's background scene runs
     bool menuOverWorld = false; // the menu is drawn over the world
@@ -203,6 +204,7 @@ struct ScenarioState {
     Environment environment;
     float sinceLightning = -1.0f;  // s since the last lightning; -1 none yet
     float nextLightning = 0.0f;    // s until the weather may strike
+    bool lightningForced = false;  // strike when the countdown runs out, storm or not
     // What a map build leaves for the rest of the World (terrain/world_maps.cpp
     // empties every one of them before the next map).
     std::vector<ModelInstance> staticInstances;  // the map's static boxes, drawn as unit cubes
@@ -507,16 +509,10 @@ public:
     bool replayAllowed() const { return replaysAllowed() && audio != nullptr; }
 
     // ---- Services of the people, combat and destruction features ------------
-    // A person on the ground at the point's x and z (a spawn point when none).
-    Person* spawnPerson(bool zombie, std::optional<glm::vec3> point, bool soldier, int zombieType, int role);
     // One shot of the held weapon from the eye along the view, at once.
     void fireWeapon();
     // An explosion that goes off after `delay` seconds.
     void queueExplosion(const glm::vec3& point, float delay, float strength);
-    // An explosion now: radius, the flag of the blast's extra effects and strength.
-    void explode(const glm::vec3& point, float radius, bool flag, float strength);
-    // The held weapon becomes `weaponId` and one shot of it is fired as the fire action fires.
-    void fireWeaponAs(int weaponId);
     // The n-th person from the end of the people list (0 the newest), or null.
     Person* personFromEnd(int n);
     // Whether the person is still in the people list.
@@ -605,6 +601,30 @@ public:
     bool isRobotMode() const { return robotMode; }
     bool isGodMode() const { return god.godMode; }
     int mapKind() const { return scenario.mapKind; }
+
+    // ---- Services of the scenario scripts and the panels -------------------
+    // Weather and ground (terrain/world_environment.cpp). Values are kept in 0..1;
+    // anything else, NaN included, is clamped (NaN counts as 0).
+    void setSnowCover(float amount);
+    void setWetness(float amount);
+    // Lightning strikes at the weather's next update even without a storm.
+    void triggerLightning();
+    // Room n of the map's room list (terrain/world_navgrid.cpp): min and max are
+    // its corners (x and z of the rectangle, y the floor height), centre their
+    // midpoint. False, and nothing written, when there is no room n.
+    bool roomBounds(int n, glm::vec3& centre, glm::vec3& min, glm::vec3& max) const;
+    // Features that come later (world_hooks.cpp): a person spawned at the point
+    // (a free spot when none) or null; one shot of weapon `weaponId` as the fire
+    // action makes it, without its interval, magazine or reload tests; a blast;
+    // a hit on the player (nothing while selfTest.playerInvulnerable); the goggles;
+    // whether the player stands under a roof; terrain cells on fire.
+    Person* spawnPerson(bool zombie, std::optional<glm::vec3> point, bool soldier, int zombieType, int role);
+    void fireWeaponAs(int weaponId);
+    void explode(const glm::vec3& point, float radius, bool fullEffect, float strength);
+    void damagePlayer(float amount, const glm::vec3& direction, const glm::vec3& point, int kind);
+    void setNightVision(bool on);
+    bool isIndoors() const;
+    int burningCellCount() const;
 
     // ---- Services --------------------------------------------------------
     Audio* audio = nullptr;  // main's sound engine; sound calls are skipped while null

@@ -102,8 +102,6 @@ World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr;
 Person* World::spawnPerson(bool, std::optional<glm::vec3>, bool, int, int) { return nullptr; }  // people: spawnPerson
 void World::fireWeapon() {}                                        // combat: fireWeapon
 void World::queueExplosion(const glm::vec3&, float, float) {}      // destruction: queueExplosion
-void World::explode(const glm::vec3&, float, bool, float) {}       // destruction: explode
-void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // combat: fireWeaponAs
 Person* World::personFromEnd(int) { return nullptr; }              // people: personFromEnd
 bool World::hasPerson(const Person*) const { return false; }       // people: hasPerson
 glm::vec3 World::bodyPartPosition(const Person*, int) const { return glm::vec3(0.0f); }  // people: bodyPartPosition
@@ -303,7 +301,6 @@ float World::speedBlend() const { return 0.0f; }              // weapon sway: sm
 float World::opticFovScale() const { return 1.0f; }           // weapons: zoom of a fitted non-scope optic
 float World::scopeFov() const { return 20.0f; }               // weapons: the scope's field of view
 void World::updateRainMask(Renderer&) {}                      // weather: rain mask
-float World::wetness() const { return 0.0f; }                 // weather: ground wetness
 int World::thermalMode() const { return 0; }                  // missions and weapons: drone vision, Javelin sight
 void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
@@ -332,3 +329,13 @@ void World::drawFirstPersonItems(Renderer&, const CameraView&) {}  // held weapo
 // ---------------------------------------------------------------------------
 bool World::waveShopPause() const { return false; }           // game modes: wave mode in its state 0
 bool World::raidRunning() const { return false; }             // game modes: raidStatus running flag
+
+// ---------------------------------------------------------------------------
+// Services of the scenario scripts
+// ---------------------------------------------------------------------------
+void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // weapons: fireWeapon without interval, magazine or reload tests
+void World::explode(const glm::vec3&, float, bool, float) {}  // explosions: shock, damage, carving, debris, light and sound
+void World::damagePlayer(float, const glm::vec3&, const glm::vec3&, int) {}  // player health: armour, health model, indicators, kick, flash; nothing while invulnerable
+void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
+bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
+int World::burningCellCount() const { return 0; }             // fire: burning terrain cells

@@ -278,6 +278,7 @@ void World::setMapEnvironment() {
     Environment& current = scenario.environment;
     if (current.keepOnMapChange) return;
     scenario.groundSnow = 0.0f;
+    scenario.groundWetness = 0.0f;
 
     Environment e;  // the defaults: 14 h, still clock, light clouds, a breeze from 40°
     e.ambientSound = current.ambientSound;

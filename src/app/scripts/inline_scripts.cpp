@@ -7,6 +7,7 @@
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/stills_scripts.h"
+#include "app/scripts/weather_scripts.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--keystest", keysScript},
     InlineScriptEntry{"--keyart", keyArtScript},
     InlineScriptEntry{"--phototest", photoScript},
+    InlineScriptEntry{"--snowtest", snowScript},
+    InlineScriptEntry{"--envtest", environmentScript},
+    InlineScriptEntry{"--gfxtest", graphicsScript},
+    InlineScriptEntry{"--nvtest", nightVisionScript},
 };
 
 }  // namespace
