@@ -505,6 +505,25 @@ public:
     bool replaysAllowed() const;
     // Whether the terrain voxel at the point holds a material.
     bool isSolidAt(const glm::vec3& point) const;
+    // The material byte of the terrain voxel at the point; 0 outside the grid.
+    int materialAt(const glm::vec3& point) const;
+    // The support analysis over the whole terrain: the number of unsupported or
+    // overloaded voxels; the highest load fraction goes to `maxLoad`.
+    int countUnsupportedVoxels(float& maxLoad);
+    // Loose pieces of terrain still in the World.
+    int debrisObjectCount() const;
+    // Queued structural regions, running structure jobs and pieces waiting to fall.
+    int pendingStructureWork() const;
+    // Where the last structural collapse happened.
+    glm::vec3 lastCollapsePoint() const;
+    // Depth of the water at x, z (0 where there is none).
+    float waterDepthAt(float x, float z) const { return water.depthAt(x, z); }
+    // The player's eye is under the water; the air left to hold (1 = full).
+    bool isUnderwater() const { return eyeUnderwater(); }
+    float airLeft() const;
+    // Blood pools on the ground: how many, and the litres in them.
+    int bloodPoolCount() const;
+    float bloodLitres() const;
     // Replays are allowed here and there is a sound engine to record.
     bool replayAllowed() const { return replaysAllowed() && audio != nullptr; }
 

@@ -337,5 +337,10 @@ void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // we
 void World::explode(const glm::vec3&, float, bool, float) {}  // explosions: shock, damage, carving, debris, light and sound
 void World::damagePlayer(float, const glm::vec3&, const glm::vec3&, int) {}  // player health: armour, health model, indicators, kick, flash; nothing while invulnerable
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
+int World::pendingStructureWork() const { return 0; }          // destruction: the structure update's three work lists
+glm::vec3 World::lastCollapsePoint() const { return glm::vec3(0.0f); }  // destruction: the last structural collapse
+float World::airLeft() const { return 1.0f; }                  // swimming: air under water
+int World::bloodPoolCount() const { return 0; }                // blood pools
+float World::bloodLitres() const { return 0.0f; }              // blood pools
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
 int World::burningCellCount() const { return 0; }             // fire: burning terrain cells

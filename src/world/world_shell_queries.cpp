@@ -29,4 +29,25 @@ bool World::isSolidAt(const glm::vec3& point) const {
     return terrain.cellAt(c.x, c.y, c.z) != 0;
 }
 
+int World::materialAt(const glm::vec3& point) const {
+    const glm::ivec3 c = terrain.worldToCell(point);
+    return terrain.cellAt(c.x, c.y, c.z);
+}
+
+int World::countUnsupportedVoxels(float& maxLoad) {
+    glm::ivec3 min(0);
+    glm::ivec3 max(terrain.nx - 1, terrain.ny - 1, terrain.nz - 1);
+    VoxelList unsupported;
+    terrain.findUnsupported(min, max, unsupported, &maxLoad);
+    return static_cast<int>(unsupported.size());
+}
+
+int World::debrisObjectCount() const {
+    int count = 0;
+    for (const VoxelObjectPtr& object : objects) {
+        if (object && object->loosePiece && !object->destroyed) ++count;
+    }
+    return count;
+}
+
 void World::drawBodyDamage(Renderer&, int, int) {}  // player: overlay of the damaged body parts

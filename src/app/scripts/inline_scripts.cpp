@@ -7,6 +7,7 @@
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/stills_scripts.h"
+#include "app/scripts/water_scripts.h"
 #include "app/scripts/weather_scripts.h"
 
 namespace {
@@ -16,6 +17,8 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--keystest", keysScript},
     InlineScriptEntry{"--keyart", keyArtScript},
     InlineScriptEntry{"--phototest", photoScript},
+    InlineScriptEntry{"--demotest", demolitionScript},
+    InlineScriptEntry{"--watertest", waterScript},
     InlineScriptEntry{"--snowtest", snowScript},
     InlineScriptEntry{"--envtest", environmentScript},
     InlineScriptEntry{"--gfxtest", graphicsScript},

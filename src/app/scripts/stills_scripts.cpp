@@ -1,7 +1,9 @@
-// Inline scripts of pictures: the key-art stills through photo mode's camera and
-// photo mode itself (its filters, a saved photo and the photo folder).
+// Inline scripts of pictures: the key-art stills through photo mode's camera,
+// photo mode itself (its filters, a saved photo and the photo folder) and the
+// demolition house taken apart while its structure is measured.
 #include "app/scripts/stills_scripts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -157,4 +159,61 @@ bool photoScript(ScenarioFrameContext& frame) {
         leavePhotoMode(app);
     }
     return elapsed > 6.6;
+}
+
+// The demolition house: its structure as built, four blasts at its columns and
+// walls with the debris and structure work counted each second, then the
+// building map's structure as built and one blast inside it.
+bool demolitionScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline stages;
+    static PeriodicTimer prints{1.0};
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    world.selfTest.playerInvulnerable = true;
+
+    if (crossed(0.3)) {
+        float load = 0.0f;
+        const int unsupported = world.countUnsupportedVoxels(load);
+        const glm::vec3 at = world.lastCollapsePoint();
+        std::printf("inicio: %d voxels sin apoyo, carga max %.0f%% en %.1f %.1f %.1f, %d personas\n", unsupported,
+                    load * 100.0, at.x, at.y, at.z, world.livingPeopleCount());
+    }
+    if (crossed(1.0)) {
+        // The row of the column the first blast takes out.
+        for (float x = 3.0f; x <= 5.01f; x += 0.25f) std::printf("%d", world.materialAt({x, 1.3f, -22.0f}));
+        std::printf(" <- materiales en la fila de la columna\n");
+        world.explode({4.0f, 1.3f, -22.0f}, 1.3f, true, 1.0f);
+    }
+    if (crossed(7.5)) world.explode({8.7f, 0.8f, -5.3f}, 1.3f, true, 1.0f);
+    if (crossed(13.5)) world.explode({-16.0f, 1.2f, -6.2f}, 1.5f, true, 1.0f);
+    if (crossed(14.2)) world.explode({-16.0f, 1.2f, -10.0f}, 1.3f, true, 1.0f);
+
+    if (elapsed < 7.0) {
+        world.setFixedCamera(true, {2.0f, 4.5f, -5.0f}, {7.0f, 2.5f, -22.0f});
+    } else if (elapsed < 13.0) {
+        world.setFixedCamera(true, {-1.0f, 3.0f, 6.0f}, {8.5f, 5.0f, -5.5f});
+    } else {
+        world.setFixedCamera(true, {-9.0f, 4.0f, 2.0f}, {-16.0f, 3.0f, -10.0f});
+        if (elapsed >= 19.0) world.setFixedCamera(true, {-10.0f, 1.6f, -16.5f}, {-10.0f, 1.4f, -21.0f});
+    }
+    static constexpr std::array<double, 13> kShots = {0.9, 1.35, 2.2, 3.5, 6.5, 7.45, 8.3, 9.5, 12.5, 13.45, 14.6, 15.8, 18.5};
+    if (const int k = stages.take(elapsed, kShots); k >= 0) {
+        *ctx.capturePath = *ctx.outDir + "/demo" + std::to_string(k) + ".bmp";
+    }
+    if (prints.due(elapsed, 1.0)) {
+        std::printf("t=%.0f escombros=%d pendientes=%d vivos=%d fps=%.0f\n", elapsed, world.debrisObjectCount(),
+                    world.pendingStructureWork(), world.livingPeopleCount(), 1.0 / std::max(double(ctx.dt), 0.0001));
+    }
+    if (crossed(19.0)) {
+        world.newGame(1, false);
+        float load = 0.0f;
+        const int unsupported = world.countUnsupportedVoxels(load);
+        std::printf("CQB inicio: %d voxels sin apoyo, carga max %.0f%%\n", unsupported, load * 100.0);
+    }
+    if (crossed(19.5)) world.explode({-10.0f, 1.0f, -20.3f}, 1.3f, true, 1.0f);
+    if (crossed(21.5)) *ctx.capturePath = *ctx.outDir + "/demo13.bmp";
+    return elapsed > 22.0;
 }

@@ -5,3 +5,4 @@
 
 bool keyArtScript(ScenarioFrameContext& frame);
 bool photoScript(ScenarioFrameContext& frame);
+bool demolitionScript(ScenarioFrameContext& frame);

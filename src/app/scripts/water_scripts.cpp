@@ -1,0 +1,97 @@
+// Inline scripts of the water: the forest lake measured, filmed, blasted and
+// walked under, then blood pools on the empty map.
+#include "app/scripts/water_scripts.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "selftests/script_timing.h"
+#include "world/World.h"
+
+namespace {
+
+// The lake the script films: lake 0, or the middle of the water grid without lakes.
+struct LakeView {
+    glm::vec2 centre{0.0f};
+    float radius = 0.0f;
+};
+
+LakeView lakeView(const Water& water) {
+    LakeView v;
+    if (water.lakes.empty()) {
+        v.centre = {0.5f * (water.minX + water.maxX), 0.5f * (water.minZ + water.maxZ)};
+        v.radius = (water.maxX - water.minX) / 3.75f;
+    } else {
+        v.centre = {water.lakes[0].x, water.lakes[0].z};
+        v.radius = water.lakes[0].radius / 1.25f;
+    }
+    return v;
+}
+
+int wetCells(const Water& water) {
+    int n = 0;
+    for (uint8_t cell : water.waterCells) n += cell != 0 ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+bool waterScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline stages;
+    static glm::vec3 Q{0.0f};
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    world.selfTest.playerInvulnerable = true;
+
+    const Water& water = world.water;
+    const float L = water.level;
+    const LakeView lake = lakeView(water);
+    const glm::vec2 c = lake.centre;
+    const float r = lake.radius;
+
+    if (crossed(0.3)) {
+        std::printf("lago: activo=%d centro (%.1f, %.1f) radio %.1f nivel %.2f, %d celdas de agua, prof. centro %.2f\n",
+                    water.active ? 1 : 0, c.x, c.y, r, L, wetCells(water), world.waterDepthAt(c.x, c.y));
+    }
+    if (elapsed < 12.0) world.setFixedCamera(true, {c.x + 1.1f * r, L + 2.4f, c.y + 1.1f * r}, {c.x, L - 0.3f, c.y});
+    if (crossed(0.8)) {
+        for (int i = 0; i < 5; ++i) {
+            world.spawnPerson(false, glm::vec3(c.x + 0.9f * float(i - 2), L + 0.1f, c.y + 0.8f * float(i % 2)), false, 0, -1);
+        }
+    }
+    if (crossed(1.5)) world.explode({c.x, L + 0.3f, c.y + 0.4f}, 1.0f, true, 1.0f);
+    if (crossed(8.0)) {
+        world.lookAtPoint({c.x - 1.0f, L, c.y + 1.5f});
+        world.fireWeaponAs(2);  // the rifle
+    }
+    if (crossed(12.0)) {
+        world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
+        const float d = world.waterDepthAt(c.x + 0.6f, c.y + 0.6f);
+        world.placePlayerLookingAt({c.x + 0.6f, L - d + 0.05f, c.y + 0.6f}, {c.x + 5.0f, L - 0.5f, c.y + 0.6f});
+    }
+    if (crossed(12.4) || crossed(15.0)) {
+        std::printf("t=%.1f bajo el agua=%d aire=%.2f ojo y=%.2f nivel %.2f\n", elapsed, world.isUnderwater() ? 1 : 0,
+                    world.airLeft(), world.cameraEye().y, L);
+    }
+    if (crossed(15.5)) {
+        world.newGame(2, false);
+        Q = world.playerPosition();
+        for (int i = 0; i < 3; ++i) world.spawnPerson(false, Q + glm::vec3(-1.2f + 1.2f * float(i), 0.0f, -3.5f), false, 0, -1);
+    }
+    if (elapsed >= 15.5) world.setFixedCamera(true, Q + glm::vec3(2.2f, 2.0f, -1.0f), Q + glm::vec3(0.0f, 0.0f, -3.8f));
+    if (crossed(16.2)) world.explode(Q + glm::vec3(0.0f, 0.4f, -3.2f), 0.7f, false, 1.0f);
+    if (crossed(18.0) || crossed(21.0) || crossed(25.0)) {
+        std::printf("t=%.0f charcos: %d celdas, %.1f litros\n", elapsed, world.bloodPoolCount(), world.bloodLitres());
+    }
+    static constexpr std::array<double, 11> kShots = {1, 1.65, 3, 6, 8.05, 11.5, 12.2, 14.5, 17, 20, 25};
+    if (const int k = stages.take(elapsed, kShots); k >= 0) {
+        *ctx.capturePath = *ctx.outDir + "/water" + std::to_string(k) + ".bmp";
+    }
+    return elapsed > 25.5;
+}

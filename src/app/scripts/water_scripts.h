@@ -1,0 +1,6 @@
+// Inline scripts of the water (rows in inline_scripts.cpp).
+#pragma once
+
+#include "app/scripts/scenario_frame.h"
+
+bool waterScript(ScenarioFrameContext& frame);
