@@ -27,6 +27,7 @@
 #include "audio/audio_test_tool.h"
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
+#include "editors/MapDoc.h"
 #include "editors/VoxelEditor.h"
 #include "imgui.h"
 #include "render/PostFX.h"
@@ -197,8 +198,22 @@ int runApp(int argc, char** argv) {
 
     // Maps the command line starts.
     for (const StartMapCall& call : startMapCalls(cl)) {
-        if (call.action == StartMapAction::NewGame) app.world->newGame(call.mapKind, call.waves);
-        if (call.action == StartMapAction::DroneMission) app.world->newGame(call.mapKind, false);
+        switch (call.action) {
+        case StartMapAction::NewGame:
+            app.world->newGame(call.mapKind, call.waves);
+            break;
+        case StartMapAction::OpenMapEditor: {
+            MapDoc document;
+            document.name = kScriptMapName;
+            document.size = float(kScriptMapSize);
+            app.world->setMapEditorOpen(true, &document);
+            break;
+        }
+        case StartMapAction::DroneMission:
+            app.world->newGame(call.mapKind, false);
+            app.world->startDroneMission(true, call.droneLevel);
+            break;
+        }
     }
 
     printControlsBanner();

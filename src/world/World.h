@@ -43,6 +43,7 @@
 class Renderer;
 class Audio;
 class Person;
+struct MapDoc;
 struct Settings;
 struct Turret;
 
@@ -524,6 +525,11 @@ public:
     // Blood pools on the ground: how many, and the litres in them.
     int bloodPoolCount() const;
     float bloodLitres() const;
+    // Opens the map editor on a document (null: the World's current one) or closes it.
+    void setMapEditorOpen(bool open, const MapDoc* document);
+    // Starts a drone mission of a level on the current map (below 1: the player's
+    // next level), or stops it.
+    void startDroneMission(bool on, int level);
     // Replays are allowed here and there is a sound engine to record.
     bool replayAllowed() const { return replaysAllowed() && audio != nullptr; }
 

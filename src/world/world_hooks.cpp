@@ -339,6 +339,8 @@ void World::damagePlayer(float, const glm::vec3&, const glm::vec3&, int) {}  // 
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
 int World::pendingStructureWork() const { return 0; }          // destruction: the structure update's three work lists
 glm::vec3 World::lastCollapsePoint() const { return glm::vec3(0.0f); }  // destruction: the last structural collapse
+void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
+void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 float World::airLeft() const { return 1.0f; }                  // swimming: air under water
 int World::bloodPoolCount() const { return 0; }                // blood pools
 float World::bloodLitres() const { return 0.0f; }              // blood pools
