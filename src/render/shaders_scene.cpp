@@ -111,6 +111,10 @@ uniform vec3 uSeaColor;
 
 vec3 dynamicLights(vec3 n) {
     vec3 sum = vec3(0.0);
+    // NO_POINT_LIGHTS builds the programs of frames without point lights. A
+    // software rasteriser runs the loop's body at least once, masked off, for
+    // every fragment even when the count is 0.
+#ifndef NO_POINT_LIGHTS
     for (int i = 0; i < 16; ++i) {
         if (i >= uLightCount) break;
         vec3 L = uLightPos[i].xyz - vWorld;
@@ -119,6 +123,7 @@ vec3 dynamicLights(vec3 n) {
         att *= att;
         sum += uLightColor[i] * att * (max(dot(n, L) / max(d, 1e-4), 0.0) + 0.08);
     }
+#endif
     if (uSpotPos.w > 0.5) {
         vec3 L = uSpotPos.xyz - vWorld;
         float d = length(L);
