@@ -43,6 +43,7 @@ bool Renderer::init() {
     ok &= waterUnshadowed_.build(shaders::waterVertex, shaders::waterFragment, "#define NO_SHADOW_MAP\n");
     ok &= sightGlass.build(shaders::sightVertex, shaders::sightFragment, "");
     ok &= sky.build(shaders::skyVertex, shaders::skyFragment, "");
+    ok &= skyWithoutStars_.build(shaders::skyVertex, shaders::skyFragment, "#define NO_STARS\n");
 
     // Step 2: the unit quad.
     static const float quad[12] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
@@ -245,16 +246,18 @@ void Renderer::drawSky(const CameraView& camera, int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glUseProgram(sky.id);
-    sky.setMat4("uInvViewProj", skyInverseViewProj(camera));
-    sky.setMat4("uTurn", skyTurnMatrix(env.skyTurn));
-    sky.setFloat("uStars", env.stars);
-    sky.setFloat("uPixAng", 2.0f * std::atan(1.0f / camera.proj[1][1]) / static_cast<float>(height));
-    sky.setFloat("uTime", static_cast<float>(std::fmod(seconds, 1000.0)));
-    sky.setVec3("uSunDir", env.skySunDir);
-    sky.setVec3("uMoonDir", env.moonDir);
-    sky.setVec4("uSunCol", env.sunDisc);
-    sky.setVec4("uMoonCol", env.moonDisc);
+    // Without stars the program that leaves them out draws the same sky.
+    ShaderProgram& program = env.stars > 0.0f ? sky : skyWithoutStars_;
+    glUseProgram(program.id);
+    program.setMat4("uInvViewProj", skyInverseViewProj(camera));
+    program.setMat4("uTurn", skyTurnMatrix(env.skyTurn));
+    program.setFloat("uStars", env.stars);
+    program.setFloat("uPixAng", 2.0f * std::atan(1.0f / camera.proj[1][1]) / static_cast<float>(height));
+    program.setFloat("uTime", static_cast<float>(std::fmod(seconds, 1000.0)));
+    program.setVec3("uSunDir", env.skySunDir);
+    program.setVec3("uMoonDir", env.moonDir);
+    program.setVec4("uSunCol", env.sunDisc);
+    program.setVec4("uMoonCol", env.moonDisc);
     glBindVertexArray(quadVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

@@ -168,6 +168,7 @@ private:
     ShaderProgram litVariants_[kSceneVariants - 1];
     ShaderProgram litInstancedVariants_[kSceneVariants - 1];
     ShaderProgram waterUnshadowed_;
+    ShaderProgram skyWithoutStars_;
     // The programs the scene pass draws with, chosen by beginScene.
     ShaderProgram* litScene_ = &lit;
     ShaderProgram* litInstancedScene_ = &litInstanced;

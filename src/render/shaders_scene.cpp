@@ -353,6 +353,9 @@ void main() {
         col += uMoonCol.rgb * exp(-r * 22.0) * 0.06 * uMoonCol.a;
     }
 
+    // NO_STARS builds the program for skies without stars: a software rasteriser
+    // pays for a skipped branch as if it ran.
+#ifndef NO_STARS
     float up = smoothstep(-0.02, 0.3, dir.y);
     if (uStars > 0.0 && up > 0.0) {
         vec3 d = mat3(uTurn) * dir;
@@ -364,6 +367,7 @@ void main() {
                + stars(d, 40.0, 0.05, 4.0, 3.0);
         col += s * uStars * up * (1.0 - moonCover);
     }
+#endif
     oColor = vec4(col * smoothstep(-0.06, 0.0, dir.y), 1.0);
 }
 )GLSL";

@@ -163,3 +163,20 @@ TEST_F(GlCheapPaths, WithoutPointLightsTheSceneIsWhatAnUnlitLightGives) {
     renderer.setLights({}, spot);
     EXPECT_NE(red, render(camera, false, Shadows::Skipped));
 }
+
+TEST_F(GlCheapPaths, ASkyWithoutStarsIsWhatTheFullSkyDrawsWithStarsAtNothing) {
+    const CameraView camera = look({0.0f, 40.0f, 0.0f}, {10.0f, 46.0f, 10.0f});
+    renderer.env.fogColor = glm::vec3(0.05f, 0.06f, 0.1f);
+    renderer.env.skySunDir = glm::normalize(glm::vec3(1.0f, 0.5f, 1.0f));
+    renderer.env.sunDisc = glm::vec4(1.0f, 0.8f, 0.6f, 1.0f);
+    renderer.env.moonDir = glm::normalize(glm::vec3(1.0f, 0.62f, 0.8f));
+    renderer.env.moonDisc = glm::vec4(0.7f, 0.75f, 0.8f, 1.0f);
+    const auto skyPicture = [&](float stars) {
+        renderer.env.stars = stars;
+        renderer.beginScene(camera, kW, kH);
+        return testgl::readPixels(target.fbo, kW, kH);
+    };
+    // A strength too small to change a byte still runs the program with stars.
+    EXPECT_EQ(skyPicture(0.0f), skyPicture(1e-30f));
+    EXPECT_NE(skyPicture(0.0f), skyPicture(1.0f)) << "stars do show when they are on";
+}
