@@ -36,6 +36,7 @@ bool Renderer::init() {
         std::string defines;
         if (variant & kNoShadowMap) defines += "#define NO_SHADOW_MAP\n";
         if (variant & kNoPointLights) defines += "#define NO_POINT_LIGHTS\n";
+        if (variant & kNoWetSeaThermal) defines += "#define NO_WET_SEA_THERMAL\n";
         ok &= litVariant(variant).build(shaders::sceneVertex, shaders::sceneFragment, defines.c_str());
         ok &= litInstancedVariant(variant).build(shaders::sceneVertex, shaders::sceneFragment,
                                                  ("#define INSTANCED\n" + defines).c_str());
@@ -188,7 +189,12 @@ void Renderer::skipShadowPass() {
 }
 
 void Renderer::chooseScenePrograms() {
-    const int variant = (shadowMapLive_ ? 0 : kNoShadowMap) | (lights.empty() ? kNoPointLights : 0);
+    // The same tests the shader makes on the uniforms setLitUniforms sets.
+    const bool haveMask = rainMaskTex != 0;
+    const bool wetOrSnow = haveMask && (wet > 0.001f || snow > 0.001f);
+    const bool plain = !wetOrSnow && !(sea.y > 0.5f) && !(static_cast<float>(thermal) > 0.5f);
+    const int variant = (shadowMapLive_ ? 0 : kNoShadowMap) | (lights.empty() ? kNoPointLights : 0) |
+                        (plain ? kNoWetSeaThermal : 0);
     litScene_ = &litVariant(variant);
     litInstancedScene_ = &litInstancedVariant(variant);
     waterScene_ = shadowMapLive_ ? &water : &waterUnshadowed_;

@@ -150,10 +150,12 @@ private:
     bool recordingScene() const { return capture && pass == 2 && capture->sceneBegun; }
     // Scene program variants: lit / litInstanced are variant 0; bit 0 leaves out
     // the shadow lookup (no shadow pass this frame), bit 1 the point lights (none
-    // this frame). Each gives exactly what variant 0 gives in that case, cheaper.
+    // this frame), bit 2 rain, snow, the open sea and the thermal view (none of
+    // them this frame). Each gives exactly what variant 0 gives in that case, cheaper.
     static constexpr int kNoShadowMap = 1;
     static constexpr int kNoPointLights = 2;
-    static constexpr int kSceneVariants = 4;
+    static constexpr int kNoWetSeaThermal = 4;
+    static constexpr int kSceneVariants = 8;
     ShaderProgram& litVariant(int variant) { return variant == 0 ? lit : litVariants_[variant - 1]; }
     ShaderProgram& litInstancedVariant(int variant) {
         return variant == 0 ? litInstanced : litInstancedVariants_[variant - 1];

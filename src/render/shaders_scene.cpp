@@ -161,8 +161,12 @@ void main() {
         }
 
         // Rain and snow reach only upward surfaces that no roof covers.
+        // NO_WET_SEA_THERMAL builds the programs of frames without rain, snow, open
+        // sea or thermal view: a software rasteriser pays for a skipped branch as if
+        // it ran.
         float wet = 0.0;
         float puddle = 0.0;
+#ifndef NO_WET_SEA_THERMAL
         if ((uWet > 0.001 || uSnow > 0.001) && n.y > 0.5) {
             float outside = 0.0;
             vec2 mc = (vWorld.xz - uMaskXform.xy) * uMaskXform.z;
@@ -181,6 +185,7 @@ void main() {
             }
 #endif
         }
+#endif
         albedo *= mix(1.0, 0.55, wet) * mix(1.0, 0.45, puddle);
 
         float ndl = max(dot(n, uSunDir), 0.0);
@@ -189,6 +194,7 @@ void main() {
         col = albedo * (amb * vAo * uAmbient + uSunColor * ndl * sh * mix(0.55, 1.0, vAo));
         dyn = albedo * dynamicLights(n) * mix(0.6, 1.0, vAo);
 
+#ifndef NO_WET_SEA_THERMAL
         if (wet > 0.0) {
             vec3 V = normalize(uCamPos - vWorld);
             vec3 R = reflect(-V, n);
@@ -198,12 +204,16 @@ void main() {
             if (uSpotPos.w > 0.5)
                 col += uSpotColor.rgb * pow(max(dot(R, normalize(uSpotPos.xyz - vWorld)), 0.0), 60.0) * puddle * 0.8;
         }
+#endif
     }
 
     // Fog, and the sea seen from above or from below its surface.
     float d = length(vWorld - uCamPos);
     float fog = 1.0 - exp(-d * uFogDensity);
     vec3 fogCol = uFogColor;
+#ifdef NO_WET_SEA_THERMAL
+    col += dyn;
+#else
     if (uSea.y > 0.5) {
         float under = uSea.x - vWorld.y;
         float dim = glow ? 1.0 : exp(-max(under, 0.0) * 0.085);
@@ -220,8 +230,10 @@ void main() {
     } else {
         col += dyn;
     }
+#endif
     col = mix(col, fogCol, fog);
 
+#ifndef NO_WET_SEA_THERMAL
     if (uThermal > 0.5) {
         float l = dot(col, vec3(0.3, 0.59, 0.11));
 #ifdef INSTANCED
@@ -237,6 +249,7 @@ void main() {
         if (uThermal > 1.5) t = clamp(0.75 - t * 0.85, 0.008, 1.0);
         col = vec3(t);
     }
+#endif
     oColor = vec4(pow(col, vec3(1.0 / 2.2)), 1.0);
 }
 #endif

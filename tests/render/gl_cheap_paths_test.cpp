@@ -180,3 +180,32 @@ TEST_F(GlCheapPaths, ASkyWithoutStarsIsWhatTheFullSkyDrawsWithStarsAtNothing) {
     EXPECT_EQ(skyPicture(0.0f), skyPicture(1e-30f));
     EXPECT_NE(skyPicture(0.0f), skyPicture(1.0f)) << "stars do show when they are on";
 }
+
+TEST_F(GlCheapPaths, WithoutRainSeaOrThermalViewTheSceneIsWhatTheFullProgramsDrawWhenNoneReaches) {
+    const CameraView camera = look({-4.0f, 14.0f, -6.0f}, {10.0f, 4.0f, 10.0f});
+    const std::vector<uint8_t> plain = render(camera, false, Shadows::Drawn);
+
+    // Rain over a grid whose roofs cover everything: nothing gets wet.
+    std::vector<float> roofs(32 * 32, 1000.0f);
+    renderer.uploadRainMask(roofs.data(), 32, 32, glm::vec3(-8.0f, 0.0f, -8.0f), 0.5f);
+    renderer.wet = 0.8f;
+    EXPECT_EQ(render(camera, false, Shadows::Drawn), plain) << "rain under cover";
+    std::vector<float> open(32 * 32, -1000.0f);
+    renderer.uploadRainMask(open.data(), 32, 32, glm::vec3(-8.0f, 0.0f, -8.0f), 0.5f);
+    EXPECT_NE(render(camera, false, Shadows::Drawn), plain) << "rain in the open does show";
+    renderer.wet = 0.0f;
+    EXPECT_EQ(render(camera, false, Shadows::Skipped), render(camera, false, Shadows::Empty));
+
+    // An open sea far below everything, seen from above: it tints nothing.
+    renderer.sea = glm::vec4(-1000.0f, 1.0f, 0.1f, 0.0f);
+    renderer.seaColor = glm::vec3(0.0f, 0.2f, 0.3f);
+    EXPECT_EQ(render(camera, false, Shadows::Drawn), plain) << "sea out of sight";
+    renderer.sea = glm::vec4(8.0f, 1.0f, 0.5f, 0.0f);
+    EXPECT_NE(render(camera, false, Shadows::Drawn), plain) << "a sea over the low ground does show";
+    renderer.sea = glm::vec4(0.0f);
+
+    renderer.thermal = 1;
+    EXPECT_NE(render(camera, false, Shadows::Drawn), plain) << "the thermal view still shows";
+    renderer.thermal = 0;
+    EXPECT_EQ(render(camera, false, Shadows::Drawn), plain);
+}
