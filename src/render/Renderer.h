@@ -1,8 +1,9 @@
 // The renderer: the one object through which the world is drawn.
 //
-// It owns the eight scene programs (and cheaper variants of the lit and water
-// ones for frames without shadows or point lights), the shared unit cube and unit quad, the
-// 2048 x 2048 sun shadow map and the frame's lighting state. A frame is:
+// It owns the eight scene programs (and cheaper variants of the lit, water and
+// sky ones for frames without shadows, point lights, rain, sea, thermal view or
+// stars), the shared unit cube and unit quad, the 2048 x 2048 sun shadow map and
+// the frame's lighting state. A frame is:
 //   setLights / uploadRainMask (when the rain grid changed)
 //   beginShadowPass(focus, halfExtent) ... drawMesh / drawInstanced ... endShadowPass(),
 //     or skipShadowPass() when the frame has no shadows
