@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -31,8 +32,19 @@ bool Renderer::init() {
     ok &= shadowInstanced.build(shaders::sceneVertex, shaders::sceneFragment, "#define INSTANCED\n#define SHADOW\n");
     ok &= screen.build(shaders::screenVertex, shaders::screenFragment, "");
     ok &= water.build(shaders::waterVertex, shaders::waterFragment, "");
+    for (int variant = 1; variant < kSceneVariants; ++variant) {
+        std::string defines;
+        if (variant & kNoShadowMap) defines += "#define NO_SHADOW_MAP\n";
+        if (variant & kNoPointLights) defines += "#define NO_POINT_LIGHTS\n";
+        if (variant & kNoWetSeaThermal) defines += "#define NO_WET_SEA_THERMAL\n";
+        ok &= litVariant(variant).build(shaders::sceneVertex, shaders::sceneFragment, defines.c_str());
+        ok &= litInstancedVariant(variant).build(shaders::sceneVertex, shaders::sceneFragment,
+                                                 ("#define INSTANCED\n" + defines).c_str());
+    }
+    ok &= waterUnshadowed_.build(shaders::waterVertex, shaders::waterFragment, "#define NO_SHADOW_MAP\n");
     ok &= sightGlass.build(shaders::sightVertex, shaders::sightFragment, "");
     ok &= sky.build(shaders::skyVertex, shaders::skyFragment, "");
+    ok &= skyWithoutStars_.build(shaders::skyVertex, shaders::skyFragment, "#define NO_STARS\n");
 
     // Step 2: the unit quad.
     static const float quad[12] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
@@ -142,6 +154,8 @@ void Renderer::uploadRainMask(const float* tops, int width, int height, const gl
 // ---------------------------------------------------------------------------
 
 void Renderer::beginShadowPass(const glm::vec3& focus, float halfExtent) {
+    shadowMapLive_ = true;
+    shadowMapEmpty_ = false;
     lightViewProj = computeShadowBox(sunDir, focus, halfExtent, shadowSize).viewProj;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
@@ -161,6 +175,31 @@ void Renderer::endShadowPass() {
     pass = 0;
 }
 
+void Renderer::skipShadowPass() {
+    shadowMapLive_ = false;
+    pass = 0;
+    if (shadowMapEmpty_) return;
+    // Emptied once, so a draw that still samples the map (a preview) sees no shadow,
+    // as it did when every frame cleared it.
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowMapEmpty_ = true;
+}
+
+void Renderer::chooseScenePrograms() {
+    // The same tests the shader makes on the uniforms setLitUniforms sets.
+    const bool haveMask = rainMaskTex != 0;
+    const bool wetOrSnow = haveMask && (wet > 0.001f || snow > 0.001f);
+    const bool plain = !wetOrSnow && !(sea.y > 0.5f) && !(static_cast<float>(thermal) > 0.5f);
+    const int variant = (shadowMapLive_ ? 0 : kNoShadowMap) | (lights.empty() ? kNoPointLights : 0) |
+                        (plain ? kNoWetSeaThermal : 0);
+    litScene_ = &litVariant(variant);
+    litInstancedScene_ = &litInstancedVariant(variant);
+    waterScene_ = shadowMapLive_ ? &water : &waterUnshadowed_;
+}
+
 // ---------------------------------------------------------------------------
 // Scene pass
 // ---------------------------------------------------------------------------
@@ -176,8 +215,12 @@ void Renderer::beginScene(const CameraView& camera, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, rainMaskTex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowDepthTex);
+    // lit and litInstanced always get the frame's set, whichever variant draws.
+    chooseScenePrograms();
     setLitUniforms(lit, camera);
     setLitUniforms(litInstanced, camera);
+    if (litScene_ != &lit) setLitUniforms(*litScene_, camera);
+    if (litInstancedScene_ != &litInstanced) setLitUniforms(*litInstancedScene_, camera);
     pass = 2;
 
     if (!capture) return;
@@ -209,16 +252,18 @@ void Renderer::drawSky(const CameraView& camera, int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glUseProgram(sky.id);
-    sky.setMat4("uInvViewProj", skyInverseViewProj(camera));
-    sky.setMat4("uTurn", skyTurnMatrix(env.skyTurn));
-    sky.setFloat("uStars", env.stars);
-    sky.setFloat("uPixAng", 2.0f * std::atan(1.0f / camera.proj[1][1]) / static_cast<float>(height));
-    sky.setFloat("uTime", static_cast<float>(std::fmod(seconds, 1000.0)));
-    sky.setVec3("uSunDir", env.skySunDir);
-    sky.setVec3("uMoonDir", env.moonDir);
-    sky.setVec4("uSunCol", env.sunDisc);
-    sky.setVec4("uMoonCol", env.moonDisc);
+    // Without stars the program that leaves them out draws the same sky.
+    ShaderProgram& program = env.stars > 0.0f ? sky : skyWithoutStars_;
+    glUseProgram(program.id);
+    program.setMat4("uInvViewProj", skyInverseViewProj(camera));
+    program.setMat4("uTurn", skyTurnMatrix(env.skyTurn));
+    program.setFloat("uStars", env.stars);
+    program.setFloat("uPixAng", 2.0f * std::atan(1.0f / camera.proj[1][1]) / static_cast<float>(height));
+    program.setFloat("uTime", static_cast<float>(std::fmod(seconds, 1000.0)));
+    program.setVec3("uSunDir", env.skySunDir);
+    program.setVec3("uMoonDir", env.moonDir);
+    program.setVec4("uSunCol", env.sunDisc);
+    program.setVec4("uMoonCol", env.moonDisc);
     glBindVertexArray(quadVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -290,7 +335,7 @@ void Renderer::drawMesh(const Mesh& mesh, const glm::mat4& model, const glm::vec
         noteRecordedMesh(mesh.vao);
         if (capture->recordOnly) return;
     }
-    ShaderProgram& program = pass == 1 ? shadow : lit;
+    ShaderProgram& program = pass == 1 ? shadow : *litScene_;
     glUseProgram(program.id);
     program.setMat4("uModel", model);
     if (pass != 1) {
@@ -299,6 +344,29 @@ void Renderer::drawMesh(const Mesh& mesh, const glm::mat4& model, const glm::vec
     }
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT, nullptr);
+}
+
+void Renderer::drawMeshRanges(const Mesh& mesh, const glm::mat4& model,
+                              std::span<const std::pair<uint32_t, uint32_t>> ranges) {
+    if (mesh.indexCount == 0) return;
+    if (recordingScene()) {
+        capture->meshDraws.push_back({mesh.vao, mesh.indexCount, model, glm::vec3(1.0f), capture->layer});
+        noteRecordedMesh(mesh.vao);
+        if (capture->recordOnly) return;
+    }
+    ShaderProgram& program = pass == 1 ? shadow : *litScene_;
+    glUseProgram(program.id);
+    program.setMat4("uModel", model);
+    if (pass != 1) {
+        program.setVec3("uTint", glm::vec3(1.0f));
+        if (thermal != 0) program.setFloat("uHeat", heat);
+    }
+    glBindVertexArray(mesh.vao);
+    for (const auto& [first, count] : ranges) {
+        if (count == 0 || first >= mesh.indexCount || count > mesh.indexCount - first) continue;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+    }
 }
 
 void Renderer::drawInstanced(InstancedMesh& mesh) {
@@ -339,7 +407,7 @@ void Renderer::drawInstanced(InstancedMesh& mesh) {
         capture->instancedDraws.push_back(std::move(record));
         if (capture->recordOnly) return;
     }
-    ShaderProgram& program = pass == 1 ? shadowInstanced : litInstanced;
+    ShaderProgram& program = pass == 1 ? shadowInstanced : *litInstancedScene_;
     glUseProgram(program.id);
     glBindVertexArray(mesh.vao);
     glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, mesh.count);

@@ -1,9 +1,12 @@
 // The renderer: the one object through which the world is drawn.
 //
-// It owns the eight scene programs, the shared unit cube and unit quad, the
-// 2048 x 2048 sun shadow map and the frame's lighting state. A frame is:
+// It owns the eight scene programs (and cheaper variants of the lit, water and
+// sky ones for frames without shadows, point lights, rain, sea, thermal view or
+// stars), the shared unit cube and unit quad, the 2048 x 2048 sun shadow map and
+// the frame's lighting state. A frame is:
 //   setLights / uploadRainMask (when the rain grid changed)
-//   beginShadowPass(focus, halfExtent) ... drawMesh / drawInstanced ... endShadowPass()
+//   beginShadowPass(focus, halfExtent) ... drawMesh / drawInstanced ... endShadowPass(),
+//     or skipShadowPass() when the frame has no shadows
 //   beginScene(camera, width, height) ... drawMesh / drawInstanced / setHeat ...
 //   drawWater(...) for lakes and sea, after the opaque draws
 //   clearDepth() ... the view model ... drawSightGlass(...)
@@ -52,11 +55,19 @@ public:
     // ---- passes -------------------------------------------------------------
     void beginShadowPass(const glm::vec3& focus, float halfExtent);
     void endShadowPass();
+    // In place of the shadow pass when the frame has no shadows: the map is not
+    // drawn, and until the next beginShadowPass the scene and water draws use
+    // programs that skip its lookup (what an empty map would give them).
+    void skipShadowPass();
     void beginScene(const CameraView& camera, int width, int height);
     void drawSky(const CameraView& camera, int width, int height);
     // Makes the program current and sets the whole lighting set on it.
     void setLitUniforms(ShaderProgram& program, const CameraView& camera);
     void drawMesh(const Mesh& mesh, const glm::mat4& model, const glm::vec3& tint = glm::vec3(1.0f));
+    // Part of an untinted mesh: the index ranges (first, count) given, in one
+    // program set-up, for a caller that knows the rest faces away. A recording
+    // replay still keeps the whole mesh, so another camera can look at it.
+    void drawMeshRanges(const Mesh& mesh, const glm::mat4& model, std::span<const std::pair<uint32_t, uint32_t>> ranges);
     void drawInstanced(InstancedMesh& instancedMesh);
     void clearDepth();
 
@@ -138,9 +149,33 @@ private:
     // Whether scene draws go into the capture block now. Only a frame whose scene
     // was begun is kept by the recorder, so nothing is booked for any other.
     bool recordingScene() const { return capture && pass == 2 && capture->sceneBegun; }
+    // Scene program variants: lit / litInstanced are variant 0; bit 0 leaves out
+    // the shadow lookup (no shadow pass this frame), bit 1 the point lights (none
+    // this frame), bit 2 rain, snow, the open sea and the thermal view (none of
+    // them this frame). Each gives exactly what variant 0 gives in that case, cheaper.
+    static constexpr int kNoShadowMap = 1;
+    static constexpr int kNoPointLights = 2;
+    static constexpr int kNoWetSeaThermal = 4;
+    static constexpr int kSceneVariants = 8;
+    ShaderProgram& litVariant(int variant) { return variant == 0 ? lit : litVariants_[variant - 1]; }
+    ShaderProgram& litInstancedVariant(int variant) {
+        return variant == 0 ? litInstanced : litInstancedVariants_[variant - 1];
+    }
+    // Picks the programs of this scene pass from the frame's shadow pass and lights.
+    void chooseScenePrograms();
 
     std::vector<PointLight> shadingLights_;  // reused per frame by setLitUniforms
     std::vector<uint8_t> bloodBytes_;        // reused by uploadWaterBlood
     std::chrono::steady_clock::time_point skyClockStart_{};
     bool skyClockStarted_ = false;
+    ShaderProgram litVariants_[kSceneVariants - 1];
+    ShaderProgram litInstancedVariants_[kSceneVariants - 1];
+    ShaderProgram waterUnshadowed_;
+    ShaderProgram skyWithoutStars_;
+    // The programs the scene pass draws with, chosen by beginScene.
+    ShaderProgram* litScene_ = &lit;
+    ShaderProgram* litInstancedScene_ = &litInstanced;
+    ShaderProgram* waterScene_ = &water;
+    bool shadowMapLive_ = true;    // false from skipShadowPass to the next beginShadowPass
+    bool shadowMapEmpty_ = false;  // cleared by skipShadowPass and not drawn since
 };

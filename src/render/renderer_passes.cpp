@@ -128,12 +128,13 @@ void Renderer::drawWater(const WaterMesh& waterMesh, const CameraView& camera, f
     }
 
     // Step 3: the lighting set, then the water's own uniforms.
-    setLitUniforms(water, camera);
-    glUniform4fv(water.uniform("uRipples"), kWaterRipples, &ripples[0].x);
-    water.setFloat("uLevel", level);
-    water.setFloat("uTime", time);
-    water.setInt("uBlood", 2);
-    water.setVec4("uBloodXform", bloodXform);
+    ShaderProgram& program = *waterScene_;
+    setLitUniforms(program, camera);
+    glUniform4fv(program.uniform("uRipples"), kWaterRipples, &ripples[0].x);
+    program.setFloat("uLevel", level);
+    program.setFloat("uTime", time);
+    program.setInt("uBlood", 2);
+    program.setVec4("uBloodXform", bloodXform);
 
     // Step 4: the blood beside the shadow map on unit 0.
     glActiveTexture(GL_TEXTURE2);

@@ -76,6 +76,9 @@ void Renderer::renderPreview(RenderTarget& target, const Mesh& mesh, const glm::
 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowDepthTex);
+    // The preview samples whatever the map holds, as it always has.
+    ShaderProgram* const savedLitScene = litScene_;
+    litScene_ = &lit;
     setLitUniforms(lit, camera);
     pass = 2;
 
@@ -88,6 +91,7 @@ void Renderer::renderPreview(RenderTarget& target, const Mesh& mesh, const glm::
     }
 
     pass = savedPass;
+    litScene_ = savedLitScene;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     env = savedEnv;
     lights.swap(savedLights);

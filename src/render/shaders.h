@@ -26,7 +26,12 @@ float vnoise(vec2 p) {
 }
 
 // Four depth-compare taps, each itself a 2x2 blend through linear filtering.
+// NO_SHADOW_MAP builds the programs of frames without a shadow pass: an empty
+// map gives 1 everywhere, so the taps are skipped rather than sampled.
 float shadowFactor() {
+#ifdef NO_SHADOW_MAP
+    return 1.0;
+#endif
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float t = uShadowTexel;

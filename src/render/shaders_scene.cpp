@@ -111,6 +111,10 @@ uniform vec3 uSeaColor;
 
 vec3 dynamicLights(vec3 n) {
     vec3 sum = vec3(0.0);
+    // NO_POINT_LIGHTS builds the programs of frames without point lights. A
+    // software rasteriser runs the loop's body at least once, masked off, for
+    // every fragment even when the count is 0.
+#ifndef NO_POINT_LIGHTS
     for (int i = 0; i < 16; ++i) {
         if (i >= uLightCount) break;
         vec3 L = uLightPos[i].xyz - vWorld;
@@ -119,6 +123,7 @@ vec3 dynamicLights(vec3 n) {
         att *= att;
         sum += uLightColor[i] * att * (max(dot(n, L) / max(d, 1e-4), 0.0) + 0.08);
     }
+#endif
     if (uSpotPos.w > 0.5) {
         vec3 L = uSpotPos.xyz - vWorld;
         float d = length(L);
@@ -156,8 +161,12 @@ void main() {
         }
 
         // Rain and snow reach only upward surfaces that no roof covers.
+        // NO_WET_SEA_THERMAL builds the programs of frames without rain, snow, open
+        // sea or thermal view: a software rasteriser pays for a skipped branch as if
+        // it ran.
         float wet = 0.0;
         float puddle = 0.0;
+#ifndef NO_WET_SEA_THERMAL
         if ((uWet > 0.001 || uSnow > 0.001) && n.y > 0.5) {
             float outside = 0.0;
             vec2 mc = (vWorld.xz - uMaskXform.xy) * uMaskXform.z;
@@ -176,6 +185,7 @@ void main() {
             }
 #endif
         }
+#endif
         albedo *= mix(1.0, 0.55, wet) * mix(1.0, 0.45, puddle);
 
         float ndl = max(dot(n, uSunDir), 0.0);
@@ -184,6 +194,7 @@ void main() {
         col = albedo * (amb * vAo * uAmbient + uSunColor * ndl * sh * mix(0.55, 1.0, vAo));
         dyn = albedo * dynamicLights(n) * mix(0.6, 1.0, vAo);
 
+#ifndef NO_WET_SEA_THERMAL
         if (wet > 0.0) {
             vec3 V = normalize(uCamPos - vWorld);
             vec3 R = reflect(-V, n);
@@ -193,12 +204,16 @@ void main() {
             if (uSpotPos.w > 0.5)
                 col += uSpotColor.rgb * pow(max(dot(R, normalize(uSpotPos.xyz - vWorld)), 0.0), 60.0) * puddle * 0.8;
         }
+#endif
     }
 
     // Fog, and the sea seen from above or from below its surface.
     float d = length(vWorld - uCamPos);
     float fog = 1.0 - exp(-d * uFogDensity);
     vec3 fogCol = uFogColor;
+#ifdef NO_WET_SEA_THERMAL
+    col += dyn;
+#else
     if (uSea.y > 0.5) {
         float under = uSea.x - vWorld.y;
         float dim = glow ? 1.0 : exp(-max(under, 0.0) * 0.085);
@@ -215,8 +230,10 @@ void main() {
     } else {
         col += dyn;
     }
+#endif
     col = mix(col, fogCol, fog);
 
+#ifndef NO_WET_SEA_THERMAL
     if (uThermal > 0.5) {
         float l = dot(col, vec3(0.3, 0.59, 0.11));
 #ifdef INSTANCED
@@ -232,6 +249,7 @@ void main() {
         if (uThermal > 1.5) t = clamp(0.75 - t * 0.85, 0.008, 1.0);
         col = vec3(t);
     }
+#endif
     oColor = vec4(pow(col, vec3(1.0 / 2.2)), 1.0);
 }
 #endif
@@ -348,6 +366,9 @@ void main() {
         col += uMoonCol.rgb * exp(-r * 22.0) * 0.06 * uMoonCol.a;
     }
 
+    // NO_STARS builds the program for skies without stars: a software rasteriser
+    // pays for a skipped branch as if it ran.
+#ifndef NO_STARS
     float up = smoothstep(-0.02, 0.3, dir.y);
     if (uStars > 0.0 && up > 0.0) {
         vec3 d = mat3(uTurn) * dir;
@@ -359,6 +380,7 @@ void main() {
                + stars(d, 40.0, 0.05, 4.0, 3.0);
         col += s * uStars * up * (1.0 - moonCover);
     }
+#endif
     oColor = vec4(col * smoothstep(-0.06, 0.0, dir.y), 1.0);
 }
 )GLSL";

@@ -53,6 +53,9 @@ struct RoomLayout;
 struct ArenaSeat;
 
 constexpr int kChunkSize = 32;  // voxels along each side of a chunk
+// A chunk mesh holds its quads grouped by face direction, in the order -x, +x,
+// -y, +y, -z, +z (direction 2 * axis + positive side).
+constexpr int kTerrainFaceDirections = 6;
 
 // One 32^3 chunk of the grid. Fresh records have an empty mesh, no body, both
 // dirty flags set and zero bounds and coordinates.
@@ -64,7 +67,13 @@ struct TerrainChunk {
     glm::vec3 boundsMin{0.0f};      // the chunk's box in the world (8 m cube)
     glm::vec3 boundsMax{0.0f};
     int32_t cx = 0, cy = 0, cz = 0; // chunk coordinates
+    // First index of each direction's quads; the last entry is the index count.
+    uint32_t faceStart[kTerrainFaceDirections + 1] = {};
 };
+
+// The first index of each direction's quads in a mesh built by
+// Terrain::buildChunkMesh, and the index count after them.
+void terrainFaceStarts(const std::vector<MeshVertex>& vertices, uint32_t starts[kTerrainFaceDirections + 1]);
 
 // One voxel cut out of the terrain: its centre, its colour and the material it had.
 struct RemovedVoxel {

@@ -7,6 +7,9 @@
 #include "terrain/Terrain.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
+#include <utility>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -100,6 +103,7 @@ void Terrain::buildChunkBody(int chunkIndex, Physics& physics) {
 }
 
 void Terrain::uploadChunkMesh(TerrainChunk& chunk, const MeshData& mesh) {
+    terrainFaceStarts(mesh.vertices, chunk.faceStart);
     if (!uploadMeshes) {
         chunk.mesh.indexCount = uint32_t(mesh.indices.size());
         chunk.mesh.byteSize = mesh.vertices.size() * sizeof(MeshVertex) + mesh.indices.size() * sizeof(uint32_t);
@@ -268,14 +272,64 @@ bool boxOutsideFrustum(const glm::mat4& viewProj, const glm::vec3& boxMin, const
     return false;
 }
 
+namespace {
+
+// The face directions that can be front-facing (bit 2 * axis + positive side).
+// Back faces are culled by the rasteriser anyway; leaving them out of the draw
+// saves their vertex work, which a software rasteriser pays in full.
+unsigned facingDirections(const TerrainChunk& c, const glm::vec3& eye) {
+    unsigned dirs = 0;
+    for (int a = 0; a < 3; ++a) {
+        // Faces toward -a lie below boundsMax[a], faces toward +a above boundsMin[a].
+        if (eye[a] < c.boundsMax[a]) dirs |= 1u << (2 * a);
+        if (eye[a] > c.boundsMin[a]) dirs |= 1u << (2 * a + 1);
+    }
+    return dirs;
+}
+
+// The same for the sun's parallel light: the faces turned toward it, for every
+// chunk alike. Nearly edge-on directions are kept.
+unsigned sunFacingDirections(const glm::vec3& towardSun) {
+    constexpr float kEdgeOn = 1e-3f;
+    unsigned dirs = 0;
+    for (int a = 0; a < 3; ++a) {
+        if (towardSun[a] < kEdgeOn) dirs |= 1u << (2 * a);
+        if (towardSun[a] > -kEdgeOn) dirs |= 1u << (2 * a + 1);
+    }
+    return dirs;
+}
+
+// Draws the chunk's quads of the given directions, neighbouring groups as one range.
+void drawChunkFaces(Renderer& renderer, const TerrainChunk& c, unsigned dirs) {
+    const glm::mat4 identity(1.0f);
+    constexpr unsigned kAll = (1u << kTerrainFaceDirections) - 1;
+    // A mesh whose groups are not known is drawn whole.
+    if ((dirs & kAll) == kAll || c.faceStart[kTerrainFaceDirections] != c.mesh.indexCount) {
+        renderer.drawMesh(c.mesh, identity);
+        return;
+    }
+    std::array<std::pair<uint32_t, uint32_t>, kTerrainFaceDirections> ranges;
+    size_t n = 0;
+    for (int d = 0; d < kTerrainFaceDirections; ++d) {
+        const uint32_t first = c.faceStart[d], count = c.faceStart[d + 1] - first;
+        if ((dirs & (1u << d)) == 0 || count == 0) continue;
+        if (n > 0 && ranges[n - 1].first + ranges[n - 1].second == first) ranges[n - 1].second += count;
+        else ranges[n++] = {first, count};
+    }
+    renderer.drawMeshRanges(c.mesh, identity, std::span(ranges.data(), n));
+}
+
+}  // namespace
+
 void Terrain::draw(Renderer& renderer, const glm::mat4& viewProj, bool shadowPass, const glm::vec3& focus) const {
     const glm::mat4 identity(1.0f);
     if (shadowPass) {
+        const unsigned dirs = sunFacingDirections(renderer.sunDir);
         for (const TerrainChunk& c : chunks) {
             if (c.mesh.indexCount == 0 || c.mesh.vao == 0) continue;
             const glm::vec3 mid = (c.boundsMin + c.boundsMax) * 0.5f;
             const float dx = mid.x - focus.x, dz = mid.z - focus.z;
-            if (dx * dx + dz * dz <= kShadowRadius * kShadowRadius) renderer.drawMesh(c.mesh, identity);
+            if (dx * dx + dz * dz <= kShadowRadius * kShadowRadius) drawChunkFaces(renderer, c, dirs);
         }
         return;
     }
@@ -283,7 +337,7 @@ void Terrain::draw(Renderer& renderer, const glm::mat4& viewProj, bool shadowPas
     for (const TerrainChunk& c : chunks) {
         if (c.mesh.indexCount == 0 || c.mesh.vao == 0) continue;
         if (!boxOutsideFrustum(viewProj, c.boundsMin, c.boundsMax)) {
-            renderer.drawMesh(c.mesh, identity);
+            drawChunkFaces(renderer, c, facingDirections(c, focus));
             continue;
         }
         // The replay keeps the whole terrain, so a later camera can look anywhere.

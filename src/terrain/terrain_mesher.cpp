@@ -94,7 +94,7 @@ void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, 
 
     // First pass: the exposed faces of every voxel (bit 2a + side), so the arrays
     // are sized once and buried voxels cost one test in the second pass.
-    size_t faces = 0;
+    uint32_t maskCount[64] = {};
     for (int y = 0; y < countY; ++y) {
         for (int z = 0; z < countZ; ++z) {
             const uint8_t* p = solid + (1 + st[2] * (z + 1) + st[1] * (y + 1));
@@ -102,16 +102,31 @@ void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, 
             for (int x = 0; x < countX; ++x, ++p) {
                 const unsigned mask = exposedFaceMask(p, st);
                 masks[x] = uint8_t(mask);
-                faces += kBitCount[mask];
+                ++maskCount[mask];
             }
         }
+    }
+    // The quads are grouped by direction (see kTerrainFaceDirections), so a draw
+    // can leave out the directions that face away from the camera.
+    size_t dirFaces[kTerrainFaceDirections] = {};
+    for (unsigned mask = 1; mask < 64; ++mask)
+        for (int dir = 0; dir < kTerrainFaceDirections; ++dir)
+            if (mask & (1u << dir)) dirFaces[dir] += maskCount[mask];
+    size_t faces = 0;
+    MeshVertex* vOutDir[kTerrainFaceDirections];
+    uint32_t* iOutDir[kTerrainFaceDirections];
+    uint32_t baseDir[kTerrainFaceDirections];
+    for (int dir = 0; dir < kTerrainFaceDirections; ++dir) {
+        baseDir[dir] = uint32_t(faces * 4);
+        faces += dirFaces[dir];
     }
     if (faces == 0) return;
     vertices.resize(faces * 4);
     indices.resize(faces * 6);
-    MeshVertex* vOut = vertices.data();
-    uint32_t* iOut = indices.data();
-    uint32_t base = 0;
+    for (int dir = 0; dir < kTerrainFaceDirections; ++dir) {
+        vOutDir[dir] = vertices.data() + baseDir[dir];
+        iOutDir[dir] = indices.data() + baseDir[dir] / 4 * 6;
+    }
 
     // Corner coordinates origin + voxelSize * (voxel + e), per axis, once.
     float coord[3][kChunkSize + 1];
@@ -155,6 +170,7 @@ void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, 
                         level[c] = (s1 && s2) ? 0 : 3 - s1 - s2 - cc;
                     }
 
+                    MeshVertex* const vOut = vOutDir[dir];
                     for (int c = 0; c < 4; ++c) {
                         int corner[3];
                         corner[a] = local[a] + side;
@@ -174,12 +190,32 @@ void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, 
                         out.color[2] = rgb[2];
                         out.ao = kTerrainAo[level[c]];
                     }
-                    vOut += 4;
+                    vOutDir[dir] += 4;
 
-                    iOut = emitQuadIndices(iOut, base, level);
-                    base += 4;
+                    iOutDir[dir] = emitQuadIndices(iOutDir[dir], baseDir[dir], level);
+                    baseDir[dir] += 4;
                 }
             }
         }
     }
+}
+
+void terrainFaceStarts(const std::vector<MeshVertex>& vertices, uint32_t starts[kTerrainFaceDirections + 1]) {
+    const size_t quads = vertices.size() / 4;
+    const auto directionOf = [&vertices](size_t quad) {
+        const int8_t* n = vertices[quad * 4].normal;
+        const int axis = n[0] != 0 ? 0 : (n[1] != 0 ? 1 : 2);
+        return 2 * axis + (n[axis] > 0 ? 1 : 0);
+    };
+    // The quads are sorted by direction: each start is a binary search.
+    for (int dir = 0; dir < kTerrainFaceDirections; ++dir) {
+        size_t lo = 0, hi = quads;
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (directionOf(mid) < dir) lo = mid + 1;
+            else hi = mid;
+        }
+        starts[dir] = uint32_t(lo * 6);
+    }
+    starts[kTerrainFaceDirections] = uint32_t(quads * 6);
 }

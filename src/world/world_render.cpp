@@ -239,13 +239,13 @@ void World::render(Renderer& renderer, int width, int height) {
     glm::vec3 focus = eye + 12.0f * glm::vec3(viewDir.x, 0.0f, viewDir.z);
     float radius = kShadowRadius;
     droneShadowFocus(focus, radius);
-    renderer.beginShadowPass(focus, radius);
 
     const Frustum frustum(viewProj);
     const float partScale = (options.mutators & kBigHeads) != 0 ? 3.2f : 1.0f;
     walk.drawnObjects = 0;
 
     if (options.shadowsOn) {
+        renderer.beginShadowPass(focus, radius);
         drawTerrain(renderer, viewProj, true, focus);
         if (instanceSets) {
             renderer.drawInstanced(walk.staticSet);
@@ -260,8 +260,12 @@ void World::render(Renderer& renderer, int width, int height) {
         drawShadowFeatures(renderer);
         if (mode.firstPerson || mode.bodyOutside) drawPlayerBody(renderer, 0);
         drawRobotParts(renderer);
+        renderer.endShadowPass();
+    } else {
+        // The map is neither cleared nor sampled: on a software rasteriser both
+        // cost a good part of the frame.
+        renderer.skipShadowPass();
     }
-    renderer.endShadowPass();
 
     // Lit pass.
     renderer.beginScene(camera, width, height);

@@ -244,3 +244,41 @@ TEST(TerrainMesh, ParallelBuildEqualsSerialBuild) {
     }
     EXPECT_GT(nonEmpty, all.size() / 2);
 }
+
+TEST(TerrainMesh, QuadsComeGroupedByDirectionAndTheStartsFindEachGroup) {
+    // A bumpy block with a ledge and a tunnel, spread over several chunks, so
+    // every direction has faces and chunk borders cut through them.
+    Terrain t;
+    makeGrid(t, 48, 40, 48);
+    for (int z = 0; z < 48; ++z)
+        for (int x = 0; x < 48; ++x)
+            for (int y = 0; y <= 6 + (x * 7 + z * 3) % 9; ++y) set(t, x, y, z, MatStone);
+    for (int x = 10; x < 30; ++x)
+        for (int z = 12; z < 20; ++z) set(t, x, 25, z, MatStone);
+    for (int x = 0; x < 48; ++x) set(t, x, 3, 20, 0);
+    const Faces all = countFaces(t);
+    for (int d = 0; d < 6; ++d) EXPECT_GT(all.perDir[d], 0) << "direction " << d;
+
+    std::vector<MeshVertex> v;
+    std::vector<uint32_t> i;
+    for (size_t c = 0; c < t.chunks.size(); ++c) {
+        t.buildChunkMesh(int(c), v, i);
+        uint32_t starts[kTerrainFaceDirections + 1];
+        terrainFaceStarts(v, starts);
+        ASSERT_EQ(starts[kTerrainFaceDirections], i.size()) << "chunk " << c;
+        for (int d = 0; d < kTerrainFaceDirections; ++d) {
+            ASSERT_LE(starts[d], starts[d + 1]) << "chunk " << c;
+            for (uint32_t k = starts[d]; k < starts[d + 1]; k += 6) {
+                const MeshVertex& m = v[k / 6 * 4];
+                const int axis = d / 2;
+                EXPECT_EQ(m.normal[axis], (d % 2) ? 127 : -127) << "chunk " << c << " quad " << k / 6;
+                // Each quad's indices stay on its own four vertices.
+                for (int j = 0; j < 6; ++j) EXPECT_EQ(i[k + uint32_t(j)] / 4, k / 6);
+            }
+        }
+    }
+    std::vector<MeshVertex> none;
+    uint32_t starts[kTerrainFaceDirections + 1];
+    terrainFaceStarts(none, starts);
+    for (uint32_t s : starts) EXPECT_EQ(s, 0u);
+}
