@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "voxel/Materials.h"
 #include "world_test_support.h"
 
 using WorldScriptServices = HeadlessWorld;
@@ -76,4 +77,68 @@ TEST_F(WorldScriptServices, TheHospitalHasARoomThreeWithAFloorArea) {
     EXPECT_FLOAT_EQ(min.y, world->indoor.roomLayout.floorY);
     world->newGame(2, false);
     EXPECT_FALSE(world->roomBounds(0, centre, min, max));  // the open map has no rooms
+}
+
+TEST_F(WorldScriptServices, ViewTurnsTowardAPointFromTheEyeWithThePitchHeldWithinOneRadian) {
+    world->newGame(2, false);
+    const glm::vec3 eye = world->eyePosition();
+    struct Case {
+        glm::vec3 offset;
+        float yaw, pitch;
+    };
+    const Case cases[] = {
+        {{0, 0, 10}, 0.0f, 0.0f},
+        {{-10, 0, 0}, -1.5707963f, 0.0f},
+        {{0, 10, 10}, 0.0f, 0.7853982f},
+        {{0, 100, 1}, 0.0f, 1.0f},     // nearly straight up: held at 1
+        {{0, -100, -1}, 3.1415927f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        world->lookAtPoint(eye + c.offset);
+        EXPECT_NEAR(std::fabs(world->yaw()), std::fabs(c.yaw), 1e-4f) << c.offset.x << " " << c.offset.y;
+        EXPECT_NEAR(world->pitch(), c.pitch, 1e-4f) << c.offset.y;
+    }
+    // Looking at the eye itself leaves the view as it was.
+    const float yaw = world->yaw(), pitch = world->pitch();
+    world->lookAtPoint(world->eyePosition());
+    EXPECT_EQ(world->yaw(), yaw);
+    EXPECT_EQ(world->pitch(), pitch);
+}
+
+TEST_F(WorldScriptServices, PlacingThePlayerStopsHimAndLooksFromTheNewEye) {
+    world->newGame(2, false);
+    world->player.velocity = glm::vec3(5.0f, 1.0f, 0.0f);
+    world->player.character->setLinearVelocity(glm::vec3(5.0f, 1.0f, 0.0f));
+    const glm::vec3 at(3.0f, 0.05f, -4.0f);
+    world->placePlayerLookingAt(at, at + glm::vec3(10.0f, 0.0f, 0.0f) + glm::vec3(0.0f, world->player.eyeHeight, 0.0f));
+    EXPECT_EQ(world->playerPosition(), at);
+    EXPECT_EQ(world->player.velocity, glm::vec3(0.0f));
+    EXPECT_EQ(world->player.character->linearVelocity(), glm::vec3(0.0f));
+    EXPECT_NEAR(world->yaw(), 1.5707963f, 1e-3f);
+    EXPECT_NEAR(world->pitch(), 0.0f, 0.02f);
+}
+
+TEST_F(WorldScriptServices, TerrainProbesAnswerTheVoxelAndNothingOutsideTheGrid) {
+    world->newGame(2, false);
+    Terrain& t = world->terrain;
+    const glm::vec3 inside = t.origin + glm::vec3(t.voxelSize) * glm::vec3(t.nx / 2 + 0.5f, t.ny - 2.5f, t.nz / 2 + 0.5f);
+    const glm::ivec3 c = t.worldToCell(inside);
+    t.fillBox(c.x, c.x, c.y, c.y, c.z, c.z, MatBrick);
+    EXPECT_TRUE(world->isSolidAt(inside));
+    EXPECT_EQ(world->materialAt(inside), MatBrick);
+    t.fillBox(c.x, c.x, c.y, c.y, c.z, c.z, 0);
+    EXPECT_FALSE(world->isSolidAt(inside));
+    const glm::vec3 outside = t.origin - glm::vec3(5.0f);
+    EXPECT_FALSE(world->isSolidAt(outside));
+    EXPECT_EQ(world->materialAt(outside), 0);
+}
+
+TEST_F(WorldScriptServices, AFloatingVoxelIsCountedUnsupportedOverTheWholeTerrain) {
+    world->newGame(2, false);
+    float load = -1.0f;
+    EXPECT_EQ(world->countUnsupportedVoxels(load), 0);
+    EXPECT_GE(load, 0.0f);
+    Terrain& t = world->terrain;
+    t.fillBox(t.nx / 2, t.nx / 2, t.ny - 3, t.ny - 3, t.nz / 2, t.nz / 2, MatBrick);  // high in the air
+    EXPECT_GE(world->countUnsupportedVoxels(load), 1);
 }
