@@ -154,21 +154,8 @@ void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, 
                     const int dir = __builtin_ctz(mask);
                     const int a = dir >> 1, side = dir & 1;
                     const int u = (a + 1) % 3, v = (a + 2) % 3;
-                    const int n = p + (side ? st[a] : -st[a]);
-                    const int su = st[u], sv = st[v];
-                    const int uNeg = solid[n - su], uPos = solid[n + su];
-                    const int vNeg = solid[n - sv], vPos = solid[n + sv];
-                    const int cNN = solid[n - su - sv], cPN = solid[n + su - sv];
-                    const int cNP = solid[n - su + sv], cPP = solid[n + su + sv];
-
                     int level[4];
-                    for (int c = 0; c < 4; ++c) {
-                        const int du = kCornerDu[side][c], dv = kCornerDv[side][c];
-                        const int s1 = du ? uPos : uNeg;
-                        const int s2 = dv ? vPos : vNeg;
-                        const int cc = du ? (dv ? cPP : cPN) : (dv ? cNP : cNN);
-                        level[c] = (s1 && s2) ? 0 : 3 - s1 - s2 - cc;
-                    }
+                    faceCornerOcclusion(solid, p, st, dir, level);
 
                     MeshVertex* const vOut = vOutDir[dir];
                     for (int c = 0; c < 4; ++c) {

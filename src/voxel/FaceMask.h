@@ -21,6 +21,27 @@ inline unsigned exposedFaceMask(const uint8_t* p, const int st[3]) {
     return mask & (*p ? 0x3Fu : 0u);
 }
 
+// Occlusion levels (0 darkest .. 3 open) of the four corners of the face of
+// cell p toward `dir` (bit 2 * axis + side), from the cells around its neighbour
+// in the layer in front of the face; same padded array and strides as above.
+// Forced inline: it runs for every face, and a call costs a model's mesh ~6 %.
+[[gnu::always_inline]] inline void faceCornerOcclusion(const uint8_t* solid, int p, const int st[3], int dir, int level[4]) {
+    const int a = dir >> 1, side = dir & 1;
+    const int n = p + (side ? st[a] : -st[a]);
+    const int su = st[(a + 1) % 3], sv = st[(a + 2) % 3];
+    const int uNeg = solid[n - su], uPos = solid[n + su];
+    const int vNeg = solid[n - sv], vPos = solid[n + sv];
+    const int cNN = solid[n - su - sv], cPN = solid[n + su - sv];
+    const int cNP = solid[n - su + sv], cPP = solid[n + su + sv];
+    for (int c = 0; c < 4; ++c) {
+        const int du = kCornerDu[side][c], dv = kCornerDv[side][c];
+        const int s1 = du ? uPos : uNeg;
+        const int s2 = dv ? vPos : vNeg;
+        const int cc = du ? (dv ? cPP : cPN) : (dv ? cNP : cNN);
+        level[c] = (s1 && s2) ? 0 : 3 - s1 - s2 - cc;
+    }
+}
+
 // Writes the two triangles of a quad whose four corners start at `base`,
 // split along the diagonal whose corners are brighter together (occlusion
 // levels per corner), so occlusion gradients do not crease. Returns the

@@ -121,24 +121,8 @@ void VoxelModel::buildMesh(std::vector<MeshVertex>& vertices, std::vector<uint32
                 // Bits in ascending order give the faces as -x, +x, -y, +y, -z, +z.
                 for (; mask != 0; mask &= mask - 1) {
                     const int dir = __builtin_ctz(mask);
-                    const int a = dir >> 1, side = dir & 1;
-                    const int n = p + (side ? st[a] : -st[a]);
-
-                    // The eight cells around the neighbour in the layer in front of the face.
-                    const int su = st[(a + 1) % 3], sv = st[(a + 2) % 3];
-                    const int uNeg = solid[n - su], uPos = solid[n + su];
-                    const int vNeg = solid[n - sv], vPos = solid[n + sv];
-                    const int cNN = solid[n - su - sv], cPN = solid[n + su - sv];
-                    const int cNP = solid[n - su + sv], cPP = solid[n + su + sv];
-
                     int level[4];
-                    for (int c = 0; c < 4; ++c) {
-                        const int du = kCornerDu[side][c], dv = kCornerDv[side][c];
-                        const int s1 = du ? uPos : uNeg;
-                        const int s2 = dv ? vPos : vNeg;
-                        const int cc = du ? (dv ? cPP : cPN) : (dv ? cNP : cNN);
-                        level[c] = (s1 && s2) ? 0 : 3 - s1 - s2 - cc;
-                    }
+                    faceCornerOcclusion(solid, p, st, dir, level);
 
                     const int8_t* normal = kFaces.normal[dir];
                     for (int c = 0; c < 4; ++c) {
