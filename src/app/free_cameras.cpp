@@ -11,6 +11,7 @@
 #include "app/input_actions.h"
 #include "app/mouse_capture.h"
 #include "audio/Audio.h"
+#include "render/FrameMath.h"
 #include "imgui.h"
 #include "replay/Replay.h"
 #include "ui/hud/HudState.h"
@@ -96,8 +97,7 @@ void flyFreeCamera(glm::vec3& position, float& yaw, float& pitch, float& fovDegr
     if (!c.uiWantsMouse && c.wheel != 0.0f) fovDegrees = std::clamp(fovDegrees - 3.0f * c.wheel, 12.0f, 110.0f);
     if (c.uiWantsKeyboard) return;
 
-    const float cp = std::cos(pitch);
-    const glm::vec3 forward(cp * std::sin(yaw), std::sin(pitch), cp * std::cos(yaw));
+    const glm::vec3 forward = directionFromAngles(yaw, pitch);
     const glm::vec3 right = glm::normalize(glm::cross(forward, glm::vec3(0.0f, 1.0f, 0.0f)));
     const float d = dt * (c.fast ? 10.0f : 3.0f);
     if (c.forward) position += forward * d;

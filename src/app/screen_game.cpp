@@ -18,6 +18,7 @@
 #include "audio/Audio.h"
 #include "editors/VoxelEditor.h"
 #include "imgui.h"
+#include "render/FrameMath.h"
 #include "render/ImageFiles.h"
 #include "render/PostFX.h"
 #include "render/Renderer.h"
@@ -119,8 +120,7 @@ void tickWorld(App& app, float dt, const PlayerInput& input) {
     ShellState& s = app.shell;
     PhotoMode& photo = *app.photoMode;
     if (photo.active && !s.replayViewerOpen) {
-        const glm::vec3 forward(std::cos(photo.pitch) * std::sin(photo.yaw), std::sin(photo.pitch),
-                                std::cos(photo.pitch) * std::cos(photo.yaw));
+        const glm::vec3 forward = directionFromAngles(photo.yaw, photo.pitch);
         app.world->setFixedCamera(true, photo.position, photo.position + forward);
         app.world->options.fov = photo.fov;
     }

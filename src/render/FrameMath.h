@@ -2,11 +2,19 @@
 // tested and measured alone: which point lights shade the frame, where the sun's
 // shadow box sits, and the sky's matrices.
 #pragma once
+#include <cmath>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "render/RenderTypes.h"
+
+// The unit view direction of a yaw about +y (0 looks along +z) and a pitch up from
+// the ground plane, both in radians: the convention of every camera in the game.
+inline glm::vec3 directionFromAngles(float yaw, float pitch) {
+    const float cp = std::cos(pitch);
+    return glm::vec3(std::sin(yaw) * cp, std::sin(pitch), std::cos(yaw) * cp);
+}
 
 // The lit shaders take at most this many point lights.
 constexpr int kMaxShadingLights = 16;

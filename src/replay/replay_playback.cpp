@@ -4,6 +4,7 @@
 #include "replay/Replay.h"
 
 #include "audio/Audio.h"
+#include "render/FrameMath.h"
 #include "render/Renderer.h"
 #include "replay/ReplayWater.h"
 
@@ -17,10 +18,6 @@ namespace {
 constexpr float kCutDistance = 3.0f;           // a camera or mesh jump farther than this is a cut
 constexpr float kInstanceCutDistance = 0.6f;   // the same for one instanced box
 constexpr float kShadowHalfExtent = 28.0f;
-
-glm::vec3 freeForward(float yaw, float pitch) {
-    return {std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
-}
 
 } // namespace
 
@@ -116,7 +113,7 @@ CameraView Replay::camera(int width, int height) const {
     float fovY = glm::radians(camFov);
     if (freeCamera || frames.empty()) {
         cam.eye = camPos;
-        cam.view = glm::lookAt(camPos, camPos + freeForward(camYaw, camPitch), glm::vec3(0.0f, 1.0f, 0.0f));
+        cam.view = glm::lookAt(camPos, camPos + directionFromAngles(camYaw, camPitch), glm::vec3(0.0f, 1.0f, 0.0f));
     } else {
         const RecordedCamera recorded = cameraAt(time);
         const glm::mat3 r = glm::mat3_cast(recorded.rotation);

@@ -30,6 +30,17 @@ void ShotNamer::operator()() const {
     ++counter_;
 }
 
+void captureFrame(ScenarioContext& ctx, std::string_view name) {
+    *ctx.capturePath = *ctx.outDir;
+    *ctx.capturePath += name;
+}
+
+void stagedCapture(ScenarioContext& ctx, StageTimeline& stages, double elapsed, std::span<const double> times,
+                   const char* prefix) {
+    const int k = stages.take(elapsed, times);
+    if (k >= 0) *ctx.capturePath = *ctx.outDir + prefix + std::to_string(k) + ".bmp";
+}
+
 ShotNamer godShot(std::string& capturePath, const std::string& outDir) {
     static int counter = 0;
     return ShotNamer(capturePath, outDir, "/god", counter);
@@ -115,4 +126,10 @@ void aimPhotoCamera(PhotoMode& photo, const glm::vec3& eye, const glm::vec3& tar
     photo.yaw = aim.yaw;
     photo.pitch = aim.pitch;
     photo.fov = aim.fovDegrees;
+}
+
+glm::vec3 groundDirection(const glm::vec3& d) {
+    const glm::vec3 flat(d.x, 0.0f, d.z);
+    const float len = glm::length(flat);
+    return len > 1e-4f ? flat / len : glm::vec3(0.0f, 0.0f, 1.0f);
 }

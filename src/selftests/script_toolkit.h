@@ -8,8 +8,12 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "selftests/scenario_registry.h"
+#include "selftests/script_timing.h"
 
 struct GLFWwindow;
 class PhotoMode;
@@ -36,6 +40,12 @@ private:
     const char* prefix_;
     int& counter_;
 };
+
+// Asks for this frame's picture under outDir + name (the name starts with "/").
+void captureFrame(ScenarioContext& ctx, std::string_view name);
+// Staged captures: outDir + prefix + stage + ".bmp" for the stage due this frame.
+void stagedCapture(ScenarioContext& ctx, StageTimeline& stages, double elapsed, std::span<const double> times,
+                   const char* prefix);
 
 // The god-mode script's namer: "/god" + N + "_" + name + ".bmp" with one counter
 // for the whole program.
@@ -95,6 +105,9 @@ struct PhotoCameraAim {
 PhotoCameraAim aimPhotoCamera(const glm::vec3& eye, const glm::vec3& target, float fovDegrees);
 // Puts photo mode's free camera at `eye`, turned toward `target`, with that field of view.
 void aimPhotoCamera(PhotoMode& photo, const glm::vec3& eye, const glm::vec3& target, float fovDegrees);
+
+// The horizontal part of a direction, normalised; +z when it has none.
+glm::vec3 groundDirection(const glm::vec3& d);
 
 // Length of a velocity on the ground plane (x and z), metres per second.
 inline float horizontalSpeed(const glm::vec3& velocity) {

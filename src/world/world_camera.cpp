@@ -12,6 +12,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "render/FrameMath.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -69,8 +70,7 @@ glm::vec3 World::leanEyePosition() const { return eyePosition() + thirdPersonWei
 glm::vec3 World::viewDirection() const {
     if (view.bulletCam.active) return view.bulletCam.lookDirection;
     if (drivenTank) return tankViewDirection;
-    const float cp = std::cos(player.pitch);
-    return glm::vec3(std::sin(player.yaw) * cp, std::sin(player.pitch), std::cos(player.yaw) * cp);
+    return directionFromAngles(player.yaw, player.pitch);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "audio/Audio.h"
+#include "render/FrameMath.h"
 #include "render/Mesh.h"
 #include "voxel/Random.h"
 #include "world/FrameProfiler.h"
@@ -67,8 +68,7 @@ float clampFrameStep(float dt) {
 glm::vec3 World::aimDirection() const {
     if (view.bulletCam.active) return view.bulletCam.lookDirection;
     if (drivenTank) return tankViewDirection;
-    return glm::vec3(std::sin(player.yaw) * std::cos(player.pitch), std::sin(player.pitch),
-                     std::cos(player.yaw) * std::cos(player.pitch));
+    return directionFromAngles(player.yaw, player.pitch);
 }
 
 

@@ -2,10 +2,10 @@
 #include "app/scripts/mode_scripts.h"
 
 #include "selftests/script_timing.h"
+#include "selftests/script_toolkit.h"
 #include "world/World.h"
 
 #include <array>
-#include <string>
 
 #include <glm/glm.hpp>
 
@@ -28,8 +28,6 @@ bool cityScript(ScenarioFrameContext& frame) {
         world.setFixedCamera(true, {6.0f, 2.2f, 8.5f}, {0.0f, 0.5f, 0.0f});
     }
     static constexpr std::array<double, 3> kShots = {1.5, 3.5, 5.5};
-    if (const int k = stages.take(elapsed, kShots); k >= 0) {
-        *ctx.capturePath = *ctx.outDir + "/city" + std::to_string(k) + ".bmp";
-    }
+    stagedCapture(ctx, stages, elapsed, kShots, "/city");
     return elapsed > 6.0;
 }

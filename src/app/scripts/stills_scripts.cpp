@@ -73,9 +73,7 @@ bool keyArtScript(ScenarioFrameContext& frame) {
 
     if (crossed(0.3)) {
         P = world.playerPosition();
-        const glm::vec3 d = world.viewDirection();
-        const glm::vec3 flat(d.x, 0.0f, d.z);
-        F = glm::length(flat) > 1e-4f ? glm::normalize(flat) : glm::vec3(0.0f, 0.0f, 1.0f);
+        F = groundDirection(world.viewDirection());
         S = glm::vec3(-F.z, 0.0f, F.x);
         hero = spawnHeld(world, false, P + F * 2.6f + S * 0.45f, true);
         zombies[0] = spawnHeld(world, true, P + F * 9.0f - S * 1.8f, false);
@@ -145,9 +143,7 @@ bool photoScript(ScenarioFrameContext& frame) {
         if (crossed(2.0 + 0.5 * i)) photo.filter = i;
     }
     static constexpr std::array<double, 7> kShots = {2.3, 2.8, 3.3, 3.8, 4.3, 4.8, 5.3};
-    if (const int k = stages.take(elapsed, kShots); k >= 0) {
-        *ctx.capturePath = *ctx.outDir + "/photo" + std::to_string(k) + ".bmp";
-    }
+    stagedCapture(ctx, stages, elapsed, kShots, "/photo");
     if (crossed(5.6)) {
         photo.filter = 3;
         photo.panelShown = false;
@@ -200,9 +196,7 @@ bool demolitionScript(ScenarioFrameContext& frame) {
         if (elapsed >= 19.0) world.setFixedCamera(true, {-10.0f, 1.6f, -16.5f}, {-10.0f, 1.4f, -21.0f});
     }
     static constexpr std::array<double, 13> kShots = {0.9, 1.35, 2.2, 3.5, 6.5, 7.45, 8.3, 9.5, 12.5, 13.45, 14.6, 15.8, 18.5};
-    if (const int k = stages.take(elapsed, kShots); k >= 0) {
-        *ctx.capturePath = *ctx.outDir + "/demo" + std::to_string(k) + ".bmp";
-    }
+    stagedCapture(ctx, stages, elapsed, kShots, "/demo");
     if (prints.due(elapsed, 1.0)) {
         std::printf("t=%.0f escombros=%d pendientes=%d vivos=%d fps=%.0f\n", elapsed, world.debrisObjectCount(),
                     world.pendingStructureWork(), world.livingPeopleCount(), 1.0 / std::max(double(ctx.dt), 0.0001));
@@ -214,6 +208,6 @@ bool demolitionScript(ScenarioFrameContext& frame) {
         std::printf("CQB inicio: %d voxels sin apoyo, carga max %.0f%%\n", unsupported, load * 100.0);
     }
     if (crossed(19.5)) world.explode({-10.0f, 1.0f, -20.3f}, 1.3f, true, 1.0f);
-    if (crossed(21.5)) *ctx.capturePath = *ctx.outDir + "/demo13.bmp";
+    if (crossed(21.5)) captureFrame(ctx, "/demo13.bmp");
     return elapsed > 22.0;
 }

@@ -4,11 +4,11 @@
 
 #include <array>
 #include <cstdio>
-#include <string>
 
 #include <glm/glm.hpp>
 
 #include "selftests/script_timing.h"
+#include "selftests/script_toolkit.h"
 #include "world/World.h"
 
 namespace {
@@ -90,8 +90,6 @@ bool waterScript(ScenarioFrameContext& frame) {
         std::printf("t=%.0f charcos: %d celdas, %.1f litros\n", elapsed, world.bloodPoolCount(), world.bloodLitres());
     }
     static constexpr std::array<double, 11> kShots = {1, 1.65, 3, 6, 8.05, 11.5, 12.2, 14.5, 17, 20, 25};
-    if (const int k = stages.take(elapsed, kShots); k >= 0) {
-        *ctx.capturePath = *ctx.outDir + "/water" + std::to_string(k) + ".bmp";
-    }
+    stagedCapture(ctx, stages, elapsed, kShots, "/water");
     return elapsed > 25.5;
 }

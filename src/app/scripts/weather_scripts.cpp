@@ -15,18 +15,10 @@
 
 #include <array>
 #include <cstdio>
-#include <string>
 
 #include <glm/glm.hpp>
 
 namespace {
-
-// outDir + prefix + stage + ".bmp" for the stage due this frame, if any.
-void stagedCapture(ScenarioContext& ctx, StageTimeline& stages, double elapsed, std::span<const double> times,
-                   const char* prefix) {
-    const int k = stages.take(elapsed, times);
-    if (k >= 0) *ctx.capturePath = *ctx.outDir + prefix + std::to_string(k) + ".bmp";
-}
 
 // The "postfx" option switched and pushed into the game as the options screen would.
 void setPostFx(ScenarioFrameContext& frame, bool on) {

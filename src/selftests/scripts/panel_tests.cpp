@@ -3,6 +3,7 @@
 #include "selftests/scripts/panel_tests.h"
 
 #include "selftests/script_timing.h"
+#include "selftests/script_toolkit.h"
 #include "world/World.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ bool envPanelTest(ScenarioContext& ctx) {
         env.applyPreset(2);  // "Lluvia"
         env.hour = 17.6f;
     }
-    if (crossed(2.0)) *ctx.capturePath = *ctx.outDir + "/envpanel.bmp";
+    if (crossed(2.0)) captureFrame(ctx, "/envpanel.bmp");
     if (crossed(2.5)) {
         const bool open = ctx.environmentPanelOpen != nullptr && *ctx.environmentPanelOpen;
         std::printf("panel de ambiente: abierto=%d lluvia=%.2f hora=%.1f\n", open ? 1 : 0, env.rain, env.hour);

@@ -7,6 +7,7 @@
 #include "render/Mesh.h"
 #include "replay/Replay.h"
 #include "selftests/script_timing.h"
+#include "selftests/script_toolkit.h"
 #include "world/World.h"
 
 #include <cmath>
@@ -21,7 +22,7 @@ constexpr double kMiB = 1024.0 * 1024.0;
 // Playback times of the four free-camera views.
 constexpr float kFreeViewTimes[4] = {0.3f, 1.25f, 1.6f, 2.9f};
 
-void shot(ScenarioContext& ctx, const std::string& name) { *ctx.capturePath = *ctx.outDir + "/" + name + ".bmp"; }
+void shot(ScenarioContext& ctx, const std::string& name) { captureFrame(ctx, "/" + name + ".bmp"); }
 
 }  // namespace
 
@@ -29,6 +30,7 @@ bool replayTest(ScenarioContext& ctx) {
     static ScriptClock clock;
     static glm::vec3 eye{0.0f};
     static glm::vec3 forward{0.0f, 0.0f, 1.0f};
+    static glm::vec3 side{-1.0f, 0.0f, 0.0f};  // across the view: (-F.z, 0, F.x)
     static glm::vec3 centre{0.0f};
     static bool viewerOpen = false;
 
@@ -38,17 +40,13 @@ bool replayTest(ScenarioContext& ctx) {
     const Crossed crossed(elapsed, ctx.dt);
     world.selfTest.playerInvulnerable = true;
 
-    const glm::vec3 side = glm::normalize(glm::vec3(-forward.z, 0.0f, forward.x));
-
     if (crossed(0.3)) {
         eye = world.eyePosition();
-        const glm::vec3 d = world.viewDirection();
-        const glm::vec3 flat(d.x, 0.0f, d.z);
-        forward = glm::length(flat) > 1e-4f ? glm::normalize(flat) : glm::vec3(0.0f, 0.0f, 1.0f);
+        forward = groundDirection(world.viewDirection());
+        side = glm::vec3(-forward.z, 0.0f, forward.x);
         centre = eye + 7.0f * forward;
-        const glm::vec3 s = glm::normalize(glm::vec3(-forward.z, 0.0f, forward.x));
         for (int i = 0; i < 3; ++i) {
-            world.spawnPerson(false, centre + 1.2f * float(i - 1) * s + glm::vec3(0.0f, -0.6f, 0.0f), false, 0, -1);
+            world.spawnPerson(false, centre + 1.2f * float(i - 1) * side + glm::vec3(0.0f, -0.6f, 0.0f), false, 0, -1);
         }
         if (!world.replayAllowed()) {
             std::printf("replay: no se permite en este mapa\n");
@@ -86,14 +84,14 @@ bool replayTest(ScenarioContext& ctx) {
 
     // The free camera stands to the side of the scene and looks down at its centre.
     const glm::vec3 from = centre + 5.5f * side - 2.0f * forward + glm::vec3(0.0f, 1.6f, 0.0f);
-    const glm::vec3 look = glm::normalize(centre + glm::vec3(0.0f, -0.6f, 0.0f) - from);
     for (int j = 0; j < 4; ++j) {
         if (crossed(3.9 + 0.4 * j)) {
+            const PhotoCameraAim aim = aimPhotoCamera(from, centre + glm::vec3(0.0f, -0.6f, 0.0f), 60.0f);
             replay.freeCamera = true;
-            replay.camPos = from;
-            replay.camYaw = std::atan2(look.x, look.z);
-            replay.camPitch = std::asin(look.y);
-            replay.camFov = 60.0f;
+            replay.camPos = aim.position;
+            replay.camYaw = aim.yaw;
+            replay.camPitch = aim.pitch;
+            replay.camFov = aim.fovDegrees;
             replay.seek(kFreeViewTimes[j]);
         }
         if (crossed(4.1 + 0.4 * j)) shot(ctx, "rp_free" + std::to_string(j));

@@ -5,20 +5,17 @@
 
 #include "render/RenderTypes.h"
 #include "selftests/script_timing.h"
+#include "selftests/script_toolkit.h"
 #include "terrain/Terrain.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 
 #include <glm/glm.hpp>
 
 namespace {
-
-// A picture under a fixed name in the output folder.
-void fixedCapture(ScenarioContext& ctx, const char* name) { *ctx.capturePath = *ctx.outDir + name; }
 
 // Looks from the player's eye height far along `d`.
 void lookAlong(World& world, const glm::vec3& d) {
@@ -46,11 +43,6 @@ int countStandingSamples(const World& world, const glm::vec3& origin) {
         }
     }
     return solid;
-}
-
-int materialAt(const World& world, const glm::vec3& point) {
-    const glm::ivec3 c = world.terrain.worldToCell(point);
-    return world.terrain.cellAt(c.x, c.y, c.z);
 }
 
 RenderEnv currentSky(const World& world) {
@@ -98,28 +90,28 @@ bool starsTest(ScenarioContext& ctx) {
         env.hour = 23.0f;
     }
     if (crossed(0.6)) lookAlong(world, glm::normalize(glm::vec3(0.2f, 1.0f, 0.1f)));
-    if (crossed(1.0)) fixedCapture(ctx, "/stars_up.bmp");
+    if (crossed(1.0)) captureFrame(ctx, "/stars_up.bmp");
     if (crossed(1.2)) lookAlong(world, glm::normalize(glm::vec3(0.0f, 0.25f, 1.0f)));
-    if (crossed(1.6)) fixedCapture(ctx, "/stars_horizon.bmp");
+    if (crossed(1.6)) captureFrame(ctx, "/stars_horizon.bmp");
     if (crossed(1.8)) lookAlong(world, currentSky(world).moonDir);
-    if (crossed(2.2)) fixedCapture(ctx, "/moon.bmp");
+    if (crossed(2.2)) captureFrame(ctx, "/moon.bmp");
     if (crossed(2.4)) {
         env.applyPreset(1);  // "Nublado"
         lookAlong(world, glm::normalize(glm::vec3(0.2f, 1.0f, 0.1f)));
     }
-    if (crossed(2.8)) fixedCapture(ctx, "/stars_cloudy.bmp");
+    if (crossed(2.8)) captureFrame(ctx, "/stars_cloudy.bmp");
     if (crossed(3.0)) {
         env.applyPreset(0);  // "Soleado"
         env.hour = 9.5f;
         lookAlong(world, currentSky(world).skySunDir);
     }
-    if (crossed(3.4)) fixedCapture(ctx, "/sun_day.bmp");
+    if (crossed(3.4)) captureFrame(ctx, "/sun_day.bmp");
     if (crossed(3.6)) {
         env.applyPreset(6);  // "Atardecer"
         env.hour = 17.7f;
         lookAlong(world, currentSky(world).skySunDir);
     }
-    if (crossed(4.0)) fixedCapture(ctx, "/sun_sunset.bmp");
+    if (crossed(4.0)) captureFrame(ctx, "/sun_sunset.bmp");
     if (crossed(4.2)) {
         const RenderEnv sky = currentSky(world);
         std::printf("cielo: estrellas=%.2f sol=%.2f luna=%.2f\n", sky.stars, sky.sunDisc.a, sky.moonDisc.a);
@@ -158,7 +150,7 @@ bool metroStructureTest(ScenarioContext& ctx) {
             }
         }
         std::printf("estructura: pared en (%.1f, %.1f), material %d; construccion en pie (muestras): %d\n", wall.x, wall.z,
-                    materialAt(world, wall), standingBefore);
+                    world.materialAt(wall), standingBefore);
         world.weapons.weaponId = 2;  // the rifle
         world.lookAtPoint(wall);
     }
@@ -169,7 +161,7 @@ bool metroStructureTest(ScenarioContext& ctx) {
                     "ahora: %d\n",
                     standing, standingBefore, 100.0 * standing / std::max(standingBefore, 1),
                     countUnsupported(world, origin, 50.5f));
-        fixedCapture(ctx, "/estructura.bmp");
+        captureFrame(ctx, "/estructura.bmp");
     }
     return elapsed > 9.4;
 }
