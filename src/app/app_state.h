@@ -4,6 +4,7 @@
 // (screen_menu.cpp, screen_game.cpp, screen_editor.cpp).
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/input_actions.h"
@@ -13,6 +14,7 @@
 #include "app/settings_apply.h"
 #include "app/shell_state.h"
 #include "app/shell_status.h"
+#include "god/GodInput.h"
 #include "ui/menus/ArsenalScreen.h"
 
 struct GLFWwindow;
@@ -52,6 +54,10 @@ struct App {
     ShellState shell;
     RichPresenceSender presence;
     bool platformRunning = false;
+
+    // The free-camera input a test script filled this frame for the drone, god
+    // mode or the map editor; it replaces the one built from the devices.
+    std::optional<GodInput> scriptGodInput;
 
     CommandLine commandLine;
     std::unique_ptr<ScenarioRunner> scenarios;

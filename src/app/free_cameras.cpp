@@ -1,4 +1,5 @@
-// Replay viewer and photo mode cameras. See free_cameras.h.
+// Free cameras: the drone's and god mode's input, the replay viewer's and photo
+// mode's cameras. See free_cameras.h.
 #include "app/free_cameras.h"
 
 #include <GLFW/glfw3.h>
@@ -14,7 +15,10 @@
 #include "render/FrameMath.h"
 #include "imgui.h"
 #include "replay/Replay.h"
+#include "selftests/script_toolkit.h"
 #include "ui/hud/HudState.h"
+#include "world/PlayerInput.h"
+#include "world/World.h"
 
 namespace {
 
@@ -87,7 +91,161 @@ void photoModeCamera(App& app, float dt) {
     // The tick points the World's fixed camera along the photo camera.
 }
 
+// What the drone, god mode and the map editor read of this frame's devices.
+FreeCamDevices readFreeCamDevices(App& app, const PlayerInput& input, bool mapEditor) {
+    const ShellState& s = app.shell;
+    GLFWwindow* w = app.window;
+    FreeCamDevices d;
+    d.lookDx = s.frameDx;
+    d.lookDy = s.frameDy;
+    d.wheel = s.frameWheel;
+    d.leftDown = glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    d.leftClick = s.frameLeftClick;
+    d.rightClick = s.frameRightClick;
+    d.clickCaptured = s.clickCaptured;
+    d.forward = actionDown(app.actions, Action::MoveForward);
+    d.back = actionDown(app.actions, Action::MoveBack);
+    d.left = actionDown(app.actions, Action::MoveLeft);
+    d.right = actionDown(app.actions, Action::MoveRight);
+    d.fast = actionDown(app.actions, Action::Sprint);
+    d.jumpPressed = actionPressed(app.actions, Action::Jump);
+    d.up = godKeyAxis(w, GLFW_KEY_E) > 0.0f;
+    d.down = godKeyAxis(w, GLFW_KEY_Q) > 0.0f;
+    d.weaponSlot = input.slotKey;
+    d.reloadPressed = input.reloadPressed;
+    d.spawnSoldierPressed = input.spawnSoldierPressed;
+    d.slowMotionPressed = input.slowMotionPressed;
+    if (app.world->isGodMode() && !s.pauseOpen && !ImGui::GetIO().WantTextInput) {
+        d.space = godKeyPressed(w, GLFW_KEY_SPACE);
+        d.k = godKeyPressed(w, GLFW_KEY_K);
+        d.l = godKeyPressed(w, GLFW_KEY_L);
+        const bool enter = godKeyPressed(w, GLFW_KEY_ENTER);
+        const bool keypadEnter = godKeyPressed(w, GLFW_KEY_KP_ENTER);
+        d.enter = enter || keypadEnter;
+        d.o = godKeyPressed(w, GLFW_KEY_O);
+        d.h = godKeyPressed(w, GLFW_KEY_H);
+    }
+    d.zoomKeys = godKeyAxis(w, GLFW_KEY_EQUAL) + godKeyAxis(w, GLFW_KEY_KP_ADD) - godKeyAxis(w, GLFW_KEY_MINUS) -
+                 godKeyAxis(w, GLFW_KEY_KP_SUBTRACT);
+    if (mapEditor) {
+        // The editor's latches follow the keys every frame, typing or not.
+        const bool z = godKeyPressed(w, GLFW_KEY_Z);
+        const bool pageUp = godKeyPressed(w, GLFW_KEY_PAGE_UP);
+        const bool pageDown = godKeyPressed(w, GLFW_KEY_PAGE_DOWN);
+        const bool ctrl = godKeyAxis(w, GLFW_KEY_LEFT_CONTROL) > 0.0f || godKeyAxis(w, GLFW_KEY_RIGHT_CONTROL) > 0.0f;
+        d.undo = z && ctrl;
+        d.floorStep = (pageUp ? 1 : 0) - (pageDown ? 1 : 0);
+    }
+    return d;
+}
+
+void droneFreeCamera(App& app, const PlayerInput& input) {
+    const ShellState& s = app.shell;
+    const bool over = app.world->isGameOver();
+    // The mouse is the drone's while the mission runs (never in test runs).
+    if (!s.pauseOpen && !s.testRun && mouseState().mouseCaptured == over) setMouseCaptured(app.window, !over);
+    GodInput record;
+    if (!s.pauseOpen && !ImGui::GetIO().WantTextInput && !over && mouseState().mouseCaptured) {
+        record = droneGodInput(readFreeCamDevices(app, input, false));
+    }
+    if (app.scriptGodInput) record = *app.scriptGodInput;
+    app.world->setGodInput(record);
+}
+
+void godModeFreeCamera(App& app, const PlayerInput& input) {
+    static glm::vec2 freeCursor(0.0f);  // kept while the mouse looks around
+    ShellState& s = app.shell;
+    World& world = *app.world;
+    const bool typing = ImGui::GetIO().WantTextInput;
+    bool looking = false;
+    if (!s.pauseOpen && !s.testRun && !s.freeCamUiHovered) {
+        looking = glfwGetMouseButton(app.window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS;
+    }
+    if (!s.pauseOpen && !s.testRun && looking != mouseState().mouseCaptured) setMouseCaptured(app.window, looking);
+    if (!looking) {
+        double cx = 0.0, cy = 0.0;
+        int ww = 0, wh = 0;
+        glfwGetCursorPos(app.window, &cx, &cy);
+        glfwGetWindowSize(app.window, &ww, &wh);
+        freeCursor = freeCursorFromWindow(cx, cy, ww, wh, freeCursor);
+    }
+    const bool mapEditor = world.isMapEditorOpen();
+    const FreeCamDevices d = readFreeCamDevices(app, input, mapEditor);
+    GodInput record = godModeGodInput(d, freeCursor, looking, !s.pauseOpen && !typing, s.freeCamUiHovered);
+    if (!mouseState().mouseCaptured) {
+        const bool hide = world.isGodCameraAnimated() && !s.pauseOpen;
+        glfwSetInputMode(app.window, GLFW_CURSOR, hide ? GLFW_CURSOR_HIDDEN : GLFW_CURSOR_NORMAL);
+    }
+    if (mapEditor) addMapEditorFields(record, d, s.pauseOpen, typing);
+    if (app.scriptGodInput) record = *app.scriptGodInput;
+    world.setGodInput(record);
+}
+
 }  // namespace
+
+GodInput droneGodInput(const FreeCamDevices& d) {
+    GodInput in;
+    in.primaryHeld = d.leftDown && !d.clickCaptured;
+    in.primaryPressed = d.leftClick && !d.clickCaptured;
+    in.lookDx = d.lookDx;
+    in.lookDy = d.lookDy;
+    in.wheel = d.wheel;
+    in.slot = d.weaponSlot;
+    in.reloadPressed = d.reloadPressed;
+    in.spacePressed = d.jumpPressed;
+    return in;
+}
+
+GodInput godModeGodInput(const FreeCamDevices& d, const glm::vec2& cursor, bool looking, bool acceptKeys,
+                         bool uiHovered) {
+    GodInput in;
+    in.cursor = cursor;
+    in.looking = looking;
+    in.lookDx = d.lookDx;
+    in.lookDy = d.lookDy;
+    if (acceptKeys) {
+        in.primaryHeld = d.leftDown;
+        in.primaryPressed = d.leftClick;
+        const auto axis = [](bool plus, bool minus) { return (plus ? 1.0f : 0.0f) - (minus ? 1.0f : 0.0f); };
+        in.fly = glm::vec3(axis(d.right, d.left), axis(d.up, d.down), axis(d.forward, d.back));
+        in.fast = d.fast;
+        in.wheel = d.wheel;
+        in.slot = d.weaponSlot;
+        in.reloadPressed = d.reloadPressed;
+        in.spawnSoldierPressed = d.spawnSoldierPressed;
+        in.slowMotionPressed = d.slowMotionPressed;
+        in.spacePressed = d.space;
+        in.kPressed = d.k;
+        in.lPressed = d.l;
+        in.enterPressed = d.enter;
+        in.oPressed = d.o;
+        in.hPressed = d.h;
+        in.zoomRate = -25.0f * d.zoomKeys;
+    }
+    in.uiHovered = uiHovered;
+    return in;
+}
+
+void addMapEditorFields(GodInput& in, const FreeCamDevices& d, bool paused, bool typing) {
+    if (paused || typing) {
+        in.slot = -1;
+    } else {
+        in.undoPressed = d.undo;
+        in.floorStep = d.floorStep;
+        in.fastCopy = in.fast;
+        in.secondaryPressed = d.rightClick;
+    }
+    if (typing) {
+        in.slot = -1;
+        in.reloadPressed = false;
+        in.fly = glm::vec3(0.0f);
+    }
+}
+
+glm::vec2 freeCursorFromWindow(double x, double y, int width, int height, const glm::vec2& previous) {
+    if (width <= 0 || height <= 0) return previous;
+    return glm::vec2(float(2.0 * x / width - 1.0), float(1.0 - 2.0 * y / height));
+}
 
 void flyFreeCamera(glm::vec3& position, float& yaw, float& pitch, float& fovDegrees, const FlyControls& c, float dt) {
     if (c.looking) {
@@ -129,7 +287,12 @@ void applyPhotoKeys(PhotoMode& photo, bool hide, bool f12, bool space) {
     if (f12 || space) photo.shotRequested = true;
 }
 
-void updateFreeCameras(App& app, float dt) {
+void updateFreeCameras(App& app, float dt, const PlayerInput& input) {
+    if (app.world->isDroneMissionActive()) {
+        droneFreeCamera(app, input);
+    } else if (app.world->isGodMode()) {
+        godModeFreeCamera(app, input);
+    }
     if (app.replay->isViewerOpen()) {
         replayViewerCamera(app, dt);
     } else if (app.photoMode->active) {

@@ -94,6 +94,8 @@ GameInputActions shellActions(App& app) {
 PlayerInput gameScreenInput(App& app) {
     ShellState& s = app.shell;
     const GameKeys keys = readGameKeys(app);
+    s.frameLeftClick = keys.leftClick;
+    s.frameRightClick = keys.rightClick;
     GameInputWorld world = askWorld(app);
     const GameInputActions act = shellActions(app);
 
@@ -198,12 +200,13 @@ void takePhoto(App& app, int W, int H) {
 void gameScreen(App& app, const FrameTime& t) {
     const float dt = t.dt;
     PlayerInput input = gameScreenInput(app);
+    app.scriptGodInput.reset();  // a script that drives a free camera fills it again
     if (app.shell.testRun) {
         ScenarioFrameContext frame = scenarioFrame(app, t);
         frame.scenario.input = &input;
         if (app.scenarios->runGameScreen(frame)) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
     }
-    updateFreeCameras(app, dt);
+    updateFreeCameras(app, dt, input);
     tickWorld(app, dt, input);
 
     int W = 0, H = 0;

@@ -38,6 +38,8 @@ struct ShellState {
     // Values of the current game frame.
     bool replayViewerOpen = false;
     bool clickCaptured = false;
+    bool frameLeftClick = false;   // the mouse buttons went down this frame
+    bool frameRightClick = false;
     bool replayWasFull = false;  // the replay's full state of the previous frame
     float frameDx = 0.0f, frameDy = 0.0f, frameWheel = 0.0f;
 };

@@ -2,6 +2,9 @@
 #include "selftests/script_toolkit.h"
 
 #include "ui/hud/HudState.h"
+#include "god/GodInput.h"
+#include "weapons/AccessoryDef.h"
+#include "world/World.h"
 
 #include <GLFW/glfw3.h>
 
@@ -132,4 +135,65 @@ glm::vec3 groundDirection(const glm::vec3& d) {
     const glm::vec3 flat(d.x, 0.0f, d.z);
     const float len = glm::length(flat);
     return len > 1e-4f ? flat / len : glm::vec3(0.0f, 0.0f, 1.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Helpers over a running World
+// ---------------------------------------------------------------------------
+
+void printPose(const World& world, const Person* person, const char* name) {
+    std::array<glm::vec3, 14> parts{};
+    for (int i = 0; i < 14; ++i) parts[size_t(i)] = world.bodyPartPosition(person, i);
+    printPoseLine(name, world.personPoseState(person), world.personTone(person), measurePose(parts));
+}
+
+void aimDroneAtPerson(World& world, int n) {
+    glm::vec3 position(0.0f);
+    if (!world.livingPersonPosition(n, position)) position = glm::vec3(0.0f);
+    world.setDroneAimPoint(glm::vec2(position.x, position.z));
+}
+
+glm::vec3 robotFacingPoint(const glm::vec3& cameraEye, const glm::vec3& leanEye, const glm::vec3& target) {
+    return cameraEye + (target - leanEye);
+}
+
+void faceRobotAt(World& world, const glm::vec3& target) {
+    world.faceRobotToward(robotFacingPoint(world.cameraEye(), world.leanEyePosition(), target));
+}
+
+int fitAccessoriesNamed(std::span<const AccessoryDef> defs, std::string_view name,
+                        const std::function<void(int slot, int index)>& fit) {
+    for (size_t i = 0; i < defs.size(); ++i) {
+        if (defs[i].name == name) fit(defs[i].slot, static_cast<int>(i));
+    }
+    return static_cast<int>(defs.size());
+}
+
+int fitAccessoryByName(World& world, int weaponId, std::string_view name) {
+    return fitAccessoriesNamed(world.accessoryDefinitions(), name,
+                               [&](int slot, int index) { world.setAttachment(weaponId, slot, index); });
+}
+
+bool watcherSeesPlayer(const World& world, const Person* watcher) {
+    if (!watcher || !world.hasPerson(watcher) || !world.isPersonAlive(watcher)) return false;
+    const glm::vec3 from = world.personPosition(watcher) + glm::vec3(0.0f, 1.6f, 0.0f);
+    return world.personHasLineOfSight(watcher, from, world.cameraEye());
+}
+
+bool godLookAtPart(World& world, int n, int part, const glm::vec3& offset) {
+    glm::vec3 p(0.0f);
+    if (!world.personPartPosition(n, part, p)) return false;
+    world.setGodCamera(p + offset, p);
+    return true;
+}
+
+void godAimTool(World& world, GodInput& input, const glm::vec3& centre, const glm::vec3& offset, int category,
+                int tool) {
+    const glm::vec3 look = centre + offset;
+    world.setGodCamera(look + glm::vec3(0.0f, 7.0f, 6.0f), look);
+    input.cursor = glm::vec2(0.0f);
+    input.slot = category;
+    input.toolIndex = tool;
+    input.primaryHeld = true;
+    input.primaryPressed = true;
 }

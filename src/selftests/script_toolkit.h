@@ -1,13 +1,13 @@
 // Small helpers the scenario scripts share: screenshot namers, the god camera's
-// key latches and a few measures of poses and cameras.
-//
-// Helpers that need a running World (printing a pose, aiming the drone or the
-// god camera, fitting accessories...) sit on top of these in the scripts that use them.
+// key latches, a few measures of poses and cameras, and the helpers that drive a
+// running World (printing a pose, aiming the drone, the robot or the god camera,
+// fitting accessories, asking whether a person sees the player).
 #pragma once
 
 #include <glm/glm.hpp>
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,8 +15,12 @@
 #include "selftests/scenario_registry.h"
 #include "selftests/script_timing.h"
 
+struct AccessoryDef;
 struct GLFWwindow;
+struct GodInput;
+class Person;
 class PhotoMode;
+class World;
 
 // ---------------------------------------------------------------------------
 // Screenshot namers
@@ -113,3 +117,39 @@ glm::vec3 groundDirection(const glm::vec3& d);
 inline float horizontalSpeed(const glm::vec3& velocity) {
     return glm::length(glm::vec2(velocity.x, velocity.z));
 }
+
+// ---------------------------------------------------------------------------
+// Helpers over a running World
+// ---------------------------------------------------------------------------
+// A person the World no longer holds answers as none (origin, not alive).
+
+// Prints the pose line of `person` from the World's pose state, tone and body parts.
+void printPose(const World& world, const Person* person, const char* name);
+
+// Points the drone camera at the x and z of the n-th living person; at the origin
+// when there are not that many.
+void aimDroneAtPerson(World& world, int n);
+
+// The point the robot must face so that the view turns toward `target` as seen from
+// the leaning eye: cameraEye + (target - leanEye).
+glm::vec3 robotFacingPoint(const glm::vec3& cameraEye, const glm::vec3& leanEye, const glm::vec3& target);
+void faceRobotAt(World& world, const glm::vec3& target);
+
+// Calls fit(slot, index) for every definition named `name`; returns the number of definitions.
+int fitAccessoriesNamed(std::span<const AccessoryDef> defs, std::string_view name,
+                        const std::function<void(int slot, int index)>& fit);
+// Fits every loaded accessory named `name` to the weapon in its own slot; returns
+// the number of loaded accessory definitions.
+int fitAccessoryByName(World& world, int weaponId, std::string_view name);
+
+// Whether the watcher (null: none) is alive and sees the camera eye from 1.6 m above its feet.
+bool watcherSeesPlayer(const World& world, const Person* watcher);
+
+// God camera at the body part of the n-th living person that has it, plus `offset`,
+// looking at the part. False, and the camera left alone, when there is none.
+bool godLookAtPart(World& world, int n, int part, const glm::vec3& offset);
+
+// God camera above and behind `centre` + `offset` (by (0, 7, 6)) looking at it, and
+// a click of tool `tool` of category `category` at the middle of the screen.
+void godAimTool(World& world, GodInput& input, const glm::vec3& centre, const glm::vec3& offset, int category,
+                int tool);

@@ -25,6 +25,7 @@
 
 #include "app/stats_store.h"
 #include "audio/Sfx.h"
+#include "god/GodInput.h"
 #include "render/PostFX.h"
 #include "render/RenderTypes.h"
 #include "terrain/Environment.h"
@@ -34,6 +35,7 @@
 #include "terrain/Water.h"
 #include "voxel/MeshVertex.h"
 #include "voxel/VoxelObject.h"
+#include "weapons/AccessoryDef.h"
 #include "world/CharacterController.h"
 #include "world/Physics.h"
 #include "world/PlayerInput.h"
@@ -177,6 +179,7 @@ struct SelfTestState {
     float peakPunch = 0.0f;
     double peopleUpdateMs = 0.0;
     int peopleUpdateSteps = 0;
+    bool holdGodInput = false;  // a registered test writes `god.input` itself; setGodInput leaves it
 };
 
 // The running scenario and its map.
@@ -402,6 +405,9 @@ struct GodModeState {
     bool godConfirm = false;  // the confirm key of the frame while god mode filters input
     int godTimeMode = 0;      // 0 normal, 1 slow motion, 2 paused
     glm::vec3 cameraEye{0.0f};
+    float cameraYaw = 0.0f;  // radians, the free camera's look (directionFromAngles)
+    float cameraPitch = 0.0f;
+    GodInput input;  // the last free-camera input the shell (or a test) handed over
 };
 
 struct EvacHelicopter {
@@ -548,6 +554,38 @@ public:
     // The overlay of the player's damaged body parts.
     void drawBodyDamage(Renderer& renderer, int width, int height);
 
+    // ---- Free cameras: god mode, the map editor and the drone (world_camera.cpp)
+    // Keeps a copy of the frame's free-camera input, unless a registered test holds it.
+    void setGodInput(const GodInput& input);
+    const GodInput& godInput() const { return god.input; }
+    // Puts the god-mode (and map-editor) camera at `eye` looking at `target`.
+    void setGodCamera(const glm::vec3& eye, const glm::vec3& target);
+    glm::vec3 godCameraForward() const;
+    // The god camera plays its cinema path or orbits (the cursor is hidden then).
+    bool isGodCameraAnimated() const;
+    // Where the drone camera looks, on the ground (x and z).
+    void setDroneAimPoint(const glm::vec2& point) { droneAimPoint = point; }
+    glm::vec2 droneAimPointXZ() const { return droneAimPoint; }
+
+    // ---- People, robot and accessory services of the scripts (world_hooks.cpp until built)
+    // Position of body part `part` of the n-th person that is alive and still has
+    // that part's body; false, and nothing written, when there are not that many.
+    bool personPartPosition(int n, int part, glm::vec3& position) const;
+    // Position of the n-th person in the World that is alive; false when none.
+    bool livingPersonPosition(int n, glm::vec3& position) const;
+    bool isPersonAlive(const Person* person) const;
+    glm::vec3 personPosition(const Person* person) const;
+    int personPoseState(const Person* person) const;
+    float personTone(const Person* person) const;
+    // Nothing but smoke-free air between the points, the person's own body ignored.
+    bool personHasLineOfSight(const Person* person, const glm::vec3& from, const glm::vec3& to) const;
+    // Turns the view and the robot's heading toward the point.
+    void faceRobotToward(const glm::vec3& point);
+    // Fits accessory `index` to a weapon's slot (-1 removes) when the type and the weapon allow it.
+    void setAttachment(int weaponId, int slot, int index);
+    // The loaded accessory definitions, in load order.
+    const std::vector<AccessoryDef>& accessoryDefinitions() const { return accessoryDefs; }
+
     // ---- Scenario (world_scenario.cpp) -------------------------------------
     // Switches to a new scenario (game mode, gadgets, tools) and rebuilds the level.
     void newGame(int mapKind, bool wave);
@@ -672,6 +710,8 @@ public:
     FeedbackState feedback;
     FrameEffects effects;
     GodModeState god;
+    glm::vec2 droneAimPoint{0.0f};  // the drone camera's horizontal target
+    std::vector<AccessoryDef> accessoryDefs;  // filled by loadAccessories
     bool robotMode = false;
     EvacHelicopter evacHelicopter;
     std::vector<Ref<Person>> pendingDeaths;  // people to kill at the next frame
@@ -833,7 +873,6 @@ private:
     void updateMapEditor(float h);
     void updateDroneMission(float h);
     void updateGodMode(float h);
-    glm::vec3 godCameraForward() const;
     void updateRobotControls(float h, const PlayerInput& input);
     void updateGadgets(float h, const PlayerInput& input);
     void updatePhysgun(float h, const PlayerInput& input);

@@ -218,3 +218,23 @@ void World::updateBulletCamera(float dt, PlayerInput& input) {
     input.aimHeld = input.aimPressed = input.grenadePressed = false;
     input.interactPressed = input.reloadPressed = input.kickPressed = false;
 }
+
+// ---------------------------------------------------------------------------
+// Free cameras of god mode, the map editor and the drone
+// ---------------------------------------------------------------------------
+
+void World::setGodInput(const GodInput& input) {
+    if (selfTest.holdGodInput) return;
+    god.input = input;
+}
+
+void World::setGodCamera(const glm::vec3& eye, const glm::vec3& target) {
+    god.cameraEye = eye;
+    const glm::vec3 offset = target - eye;
+    if (glm::dot(offset, offset) < 1e-12f) return;  // no direction: keep the look
+    const glm::vec3 d = glm::normalize(offset);
+    god.cameraYaw = std::atan2(d.x, d.z);
+    god.cameraPitch = std::asin(std::clamp(d.y, -1.0f, 1.0f));
+}
+
+glm::vec3 World::godCameraForward() const { return directionFromAngles(god.cameraYaw, god.cameraPitch); }

@@ -105,6 +105,15 @@ void World::queueExplosion(const glm::vec3&, float, float) {}      // destructio
 Person* World::personFromEnd(int) { return nullptr; }              // people: personFromEnd
 bool World::hasPerson(const Person*) const { return false; }       // people: hasPerson
 glm::vec3 World::bodyPartPosition(const Person*, int) const { return glm::vec3(0.0f); }  // people: bodyPartPosition
+bool World::personPartPosition(int, int, glm::vec3&) const { return false; }  // people: n-th living person's body part
+bool World::livingPersonPosition(int, glm::vec3&) const { return false; }       // people: n-th living person
+bool World::isPersonAlive(const Person*) const { return false; }                 // people: Person::isAlive
+glm::vec3 World::personPosition(const Person*) const { return glm::vec3(0.0f); }  // people: Person::position
+int World::personPoseState(const Person*) const { return 0; }                    // people: the ragdoll's pose state
+float World::personTone(const Person*) const { return 0.0f; }                    // people: the ragdoll's muscle tone
+bool World::personHasLineOfSight(const Person*, const glm::vec3&, const glm::vec3&) const { return true; }  // people: Person::hasLineOfSight
+void World::faceRobotToward(const glm::vec3&) {}                                 // robot: view and heading toward a point
+void World::setAttachment(int, int, int) {}                                      // weapons: fit an accessory to a slot
 void World::applyParticleWind() {}                            // particles: wind = scenario.wind
 Person* World::spawnPatient(const glm::vec3&) { return nullptr; }  // people: a pale zombie-preset patient on the ground
 void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
@@ -121,7 +130,7 @@ void World::updateGameOver(float) {}                          // game modes: gam
 void World::updateMapEditor(float) {}                         // map editor
 void World::updateDroneMission(float) {}                      // missions: drone mission
 void World::updateGodMode(float) {}                           // god mode
-glm::vec3 World::godCameraForward() const { return glm::vec3(0.0f, 0.0f, 1.0f); }  // god mode: camera direction
+bool World::isGodCameraAnimated() const { return false; }     // god mode: cinema path or orbit playing
 void World::updateRobotControls(float, const PlayerInput&) {}  // robot: controls
 void World::updateGadgets(float, const PlayerInput&) {}       // gadgets
 void World::updatePhysgun(float, const PlayerInput&) {}       // weapons: physics gun

@@ -174,3 +174,130 @@ TEST(PhotoKeys, HideTogglesThePanelAndEitherShotKeyAsksForOnePhoto) {
     EXPECT_TRUE(photo.panelShown);
     EXPECT_TRUE(photo.shotRequested);
 }
+
+// ---------------------------------------------------------------------------
+// Drone, god mode and map editor input records
+// ---------------------------------------------------------------------------
+
+TEST(DroneInput, TheCapturingClickNeverFiresAndOnlyTheDroneFieldsAreFilled) {
+    FreeCamDevices d;
+    d.leftDown = d.leftClick = true;
+    d.clickCaptured = true;
+    d.lookDx = 4.0f;
+    d.lookDy = -2.0f;
+    d.wheel = 1.0f;
+    d.weaponSlot = 2;
+    d.reloadPressed = true;
+    d.jumpPressed = true;
+    d.forward = d.fast = d.up = d.k = true;  // god-mode keys mean nothing to the drone
+    d.zoomKeys = 1.0f;
+    GodInput in = droneGodInput(d);
+    EXPECT_FALSE(in.primaryHeld);
+    EXPECT_FALSE(in.primaryPressed);
+    EXPECT_EQ(in.lookDx, 4.0f);
+    EXPECT_EQ(in.lookDy, -2.0f);
+    EXPECT_EQ(in.wheel, 1.0f);
+    EXPECT_EQ(in.slot, 2);
+    EXPECT_EQ(in.toolIndex, -1);
+    EXPECT_TRUE(in.reloadPressed);
+    EXPECT_TRUE(in.spacePressed);  // the jump action drops flares
+    EXPECT_FALSE(in.looking);
+    EXPECT_EQ(in.fly, glm::vec3(0.0f));
+    EXPECT_FALSE(in.fast);
+    EXPECT_FALSE(in.kPressed);
+    EXPECT_EQ(in.zoomRate, 0.0f);
+
+    d.clickCaptured = false;
+    in = droneGodInput(d);
+    EXPECT_TRUE(in.primaryHeld);
+    EXPECT_TRUE(in.primaryPressed);
+}
+
+TEST(GodModeInput, KeysCountOnlyWhenAcceptedAndTheCursorAlwaysPasses) {
+    FreeCamDevices d;
+    d.leftDown = true;
+    d.right = d.down = d.back = true;
+    d.fast = true;
+    d.weaponSlot = 4;
+    d.enter = d.h = true;
+    d.zoomKeys = -1.0f;  // minus held
+    d.lookDx = 3.0f;
+    GodInput in = godModeGodInput(d, {0.25f, -0.5f}, true, true, false);
+    EXPECT_EQ(in.cursor, glm::vec2(0.25f, -0.5f));
+    EXPECT_TRUE(in.looking);
+    EXPECT_EQ(in.lookDx, 3.0f);
+    EXPECT_TRUE(in.primaryHeld);
+    EXPECT_EQ(in.fly, glm::vec3(1, -1, -1));
+    EXPECT_TRUE(in.fast);
+    EXPECT_EQ(in.slot, 4);
+    EXPECT_TRUE(in.enterPressed);
+    EXPECT_TRUE(in.hPressed);
+    EXPECT_FALSE(in.kPressed);
+    EXPECT_EQ(in.zoomRate, 25.0f);
+    EXPECT_EQ(in.toolIndex, -1);  // only scripts pick a tool
+
+    // Paused or typing: the cursor, the look and the hover flag, nothing else.
+    in = godModeGodInput(d, {0.25f, -0.5f}, false, false, true);
+    EXPECT_EQ(in.cursor, glm::vec2(0.25f, -0.5f));
+    EXPECT_TRUE(in.uiHovered);
+    EXPECT_EQ(in.lookDx, 3.0f);
+    EXPECT_FALSE(in.primaryHeld);
+    EXPECT_EQ(in.fly, glm::vec3(0.0f));
+    EXPECT_EQ(in.slot, -1);
+    EXPECT_FALSE(in.enterPressed);
+    EXPECT_EQ(in.zoomRate, 0.0f);
+}
+
+TEST(MapEditorInput, TypingClearsTheSelectionAndStopsTheCamera) {
+    FreeCamDevices d;
+    d.forward = d.fast = true;
+    d.weaponSlot = 1;
+    d.reloadPressed = true;
+    d.undo = true;
+    d.floorStep = -1;
+    d.rightClick = true;
+    struct Case {
+        bool paused, typing;
+        int slot;
+        bool reload, undo, secondary, fastCopy;
+        float flyZ;
+        int floorStep;
+    };
+    const Case cases[] = {
+        {false, false, 1, true, true, true, true, 1.0f, -1},
+        {true, false, -1, false, false, false, false, 0.0f, 0},  // paused: god mode's keys were not read
+        {false, true, -1, false, false, false, false, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        GodInput in = godModeGodInput(d, {}, false, !c.paused && !c.typing, false);
+        addMapEditorFields(in, d, c.paused, c.typing);
+        EXPECT_EQ(in.slot, c.slot);
+        EXPECT_EQ(in.reloadPressed, c.reload);
+        EXPECT_EQ(in.undoPressed, c.undo);
+        EXPECT_EQ(in.secondaryPressed, c.secondary);
+        EXPECT_EQ(in.fastCopy, c.fastCopy);
+        EXPECT_EQ(in.fly.z, c.flyZ);
+        EXPECT_EQ(in.floorStep, c.floorStep);
+    }
+    // Typing over a camera that was told to move (a script's record, say) still stops it.
+    GodInput moving;
+    moving.fly = glm::vec3(1.0f);
+    moving.slot = 2;
+    addMapEditorFields(moving, d, false, true);
+    EXPECT_EQ(moving.fly, glm::vec3(0.0f));
+    EXPECT_EQ(moving.slot, -1);
+}
+
+TEST(FreeCursor, WindowPositionMapsToMinusOneToOneWithYUp) {
+    struct Case {
+        double x, y;
+        glm::vec2 expected;
+    };
+    const Case cases[] = {
+        {0, 0, {-1, 1}}, {800, 600, {1, -1}}, {400, 300, {0, 0}}, {200, 450, {-0.5f, -0.5f}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(freeCursorFromWindow(c.x, c.y, 800, 600, {9, 9}), c.expected);
+    }
+    EXPECT_EQ(freeCursorFromWindow(10, 10, 0, 600, {0.3f, 0.4f}), glm::vec2(0.3f, 0.4f));  // no area: keep it
+}

@@ -3,6 +3,7 @@
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
 #include "ui/hud/HudState.h"
+#include "world/World.h"
 
 #include <gtest/gtest.h>
 
@@ -234,4 +235,88 @@ TEST(PhotoCameraAim, PutsPhotoModesCameraThereAndLeavesTheLookAlone) {
 
 TEST(HorizontalSpeed, IgnoresTheVerticalComponent) {
     EXPECT_FLOAT_EQ(horizontalSpeed({3.0f, -20.0f, 4.0f}), 5.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Helpers over a running World (a World without people, robot or accessories)
+// ---------------------------------------------------------------------------
+
+TEST(WorldScriptHelpers, GodAimToolPlacesTheCameraAboveTheToolPointAndClicks) {
+    World world;
+    GodInput input;
+    input.wheel = 2.0f;  // fields the helper does not own stay as the script set them
+    godAimTool(world, input, {10, 0, -4}, {1, 2, 3}, 2, 5);
+    EXPECT_EQ(world.god.cameraEye, glm::vec3(11, 9, 5));
+    const glm::vec3 forward = world.godCameraForward();
+    const glm::vec3 expected = glm::normalize(glm::vec3(0, -7, -6));
+    EXPECT_NEAR(glm::distance(forward, expected), 0.0f, 1e-5f);
+    EXPECT_EQ(input.cursor, glm::vec2(0.0f));
+    EXPECT_EQ(input.slot, 2);
+    EXPECT_EQ(input.toolIndex, 5);
+    EXPECT_TRUE(input.primaryHeld);
+    EXPECT_TRUE(input.primaryPressed);
+    EXPECT_EQ(input.wheel, 2.0f);
+}
+
+TEST(WorldScriptHelpers, LookupsThatFindNobodyChangeNothingOrAnswerNone) {
+    World world;
+    world.setGodCamera({1, 2, 3}, {1, 2, 8});
+    EXPECT_FALSE(godLookAtPart(world, 0, 3, {2, 0.6f, 2}));
+    EXPECT_EQ(world.god.cameraEye, glm::vec3(1, 2, 3));
+    EXPECT_NEAR(glm::distance(world.godCameraForward(), glm::vec3(0, 0, 1)), 0.0f, 1e-6f);
+
+    world.setDroneAimPoint({5, -7});
+    aimDroneAtPerson(world, 0);
+    EXPECT_EQ(world.droneAimPointXZ(), glm::vec2(0.0f));
+
+    // A watcher that is null or no longer in the World sees nothing (and is never
+    // dereferenced: the pointer below points at no person at all).
+    int notAPerson = 0;
+    EXPECT_FALSE(watcherSeesPlayer(world, nullptr));
+    EXPECT_FALSE(watcherSeesPlayer(world, reinterpret_cast<const Person*>(&notAPerson)));
+
+    testing::internal::CaptureStdout();
+    printPose(world, nullptr, "sin_cuerpo");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "sin_cuerpo: pose=0 tono=0.00 rodillas_adelante=0.00 manos_adelante=0.00\n");
+}
+
+TEST(WorldScriptHelpers, RobotFacesThePointSeenFromTheLeaningEye) {
+    struct Case {
+        glm::vec3 eye, leanEye, target, expected;
+    };
+    const Case cases[] = {
+        {{0, 1.6f, 0}, {0, 1.6f, 0}, {5, 1, 9}, {5, 1, 9}},           // no lean: the target itself
+        {{0, 1.6f, 0}, {0.4f, 1.5f, 0}, {5, 1, 9}, {4.6f, 1.1f, 9}},  // leaning right shifts it left
+        {{2, 0, 2}, {0, 0, 0}, {0, 0, 0}, {2, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 p = robotFacingPoint(c.eye, c.leanEye, c.target);
+        EXPECT_NEAR(glm::distance(p, c.expected), 0.0f, 1e-5f);
+    }
+}
+
+TEST(WorldScriptHelpers, AccessoriesAreFittedByNameInTheirOwnSlots) {
+    const std::vector<AccessoryDef> defs = {
+        {"silenciador", 0}, {"laser", 3}, {"silenciador_largo", 0}, {"silenciador", 0}, {"holografica", 1}};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> fits;  // slot, index
+    };
+    const Case cases[] = {
+        {"silenciador", {{0, 0}, {0, 3}}},  // every definition of that name, whole names only
+        {"holografica", {{1, 4}}},
+        {"laser", {{3, 1}}},
+        {"grip_vertical", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<int, int>> fits;
+        const int count = fitAccessoriesNamed(defs, c.name, [&](int slot, int index) { fits.emplace_back(slot, index); });
+        EXPECT_EQ(count, 5) << c.name;
+        EXPECT_EQ(fits, c.fits) << c.name;
+    }
+    World world;
+    EXPECT_EQ(fitAccessoryByName(world, 2, "silenciador"), 0);  // nothing loaded yet
+    world.accessoryDefs = defs;
+    EXPECT_EQ(fitAccessoryByName(world, 2, "silenciador"), 5);
 }

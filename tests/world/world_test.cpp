@@ -121,3 +121,41 @@ TEST(WorldObject, ShellNamesForwardToTheWorldState) {
     EXPECT_STREQ(world.weaponName(), "");
     EXPECT_EQ(world.livingPeopleCount() + world.objectCount() + world.debrisCubeCount() + world.particleCount(), 0);
 }
+
+TEST(WorldFreeCamera, GodInputIsCopiedUnlessARegisteredTestHoldsIt) {
+    World world;
+    EXPECT_EQ(world.godInput().slot, -1);  // a new record selects nothing
+    EXPECT_EQ(world.godInput().toolIndex, -1);
+    GodInput input;
+    input.slot = 3;
+    input.primaryPressed = true;
+    world.setGodInput(input);
+    EXPECT_EQ(world.godInput().slot, 3);
+    EXPECT_TRUE(world.godInput().primaryPressed);
+
+    world.selfTest.holdGodInput = true;
+    world.god.input.slot = 1;  // what the test wrote itself
+    world.setGodInput(GodInput{});
+    EXPECT_EQ(world.godInput().slot, 1);
+}
+
+TEST(WorldFreeCamera, GodCameraLooksFromTheEyeAtTheTarget) {
+    struct Case {
+        glm::vec3 eye, target;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 5}}, {{1, 2, 3}, {4, 2, 3}}, {{0, 10, 0}, {0, 0, 0.001f}}, {{-3, 1, 2}, {2, -4, -6}},
+    };
+    World world;
+    for (const Case& c : cases) {
+        world.setGodCamera(c.eye, c.target);
+        EXPECT_EQ(world.god.cameraEye, c.eye);
+        const glm::vec3 expected = glm::normalize(c.target - c.eye);
+        EXPECT_NEAR(glm::distance(world.godCameraForward(), expected), 0.0f, 1e-3f);  // asin is coarse near straight down
+    }
+    // Looking at the eye itself keeps the previous look instead of turning NaN.
+    const glm::vec3 before = world.godCameraForward();
+    world.setGodCamera({7, 7, 7}, {7, 7, 7});
+    EXPECT_EQ(world.god.cameraEye, glm::vec3(7, 7, 7));
+    EXPECT_EQ(world.godCameraForward(), before);
+}
