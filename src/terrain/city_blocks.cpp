@@ -345,7 +345,10 @@ int32_t propUnsupportedSpans(Terrain& scratch) {
         for (const glm::ivec3& v : failing) {
             if (v.y != failing.front().y) break;
             if (!propRun(scratch, v, b)) continue;
-            for (int32_t y = b; y < v.y; ++y) scratch.voxels[size_t(scratch.cellIndex(v.x, y, v.z))] = MatConcrete;
+            for (int32_t y = b; y < v.y; ++y) {
+                scratch.voxels[size_t(scratch.cellIndex(v.x, y, v.z))] = MatConcrete;
+                if (!scratch.chunks.empty()) scratch.markDirty(glm::ivec3(v.x, y, v.z), true);
+            }
             placed = true;
             break;
         }
