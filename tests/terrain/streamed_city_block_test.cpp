@@ -2,6 +2,8 @@
 // trees, car parks, the copy into library columns, support, and determinism.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "terrain_fixture.h"
 
 namespace {
@@ -168,8 +170,8 @@ TEST(CityBlock, CarParkHasBaysAWallWithGatewaysAndABooth) {
     EXPECT_EQ(b.block.paths.size(), 3u);
 }
 
-// A library may keep a weak block (the city reports it); this seed's are all sound,
-// so a builder change that weakens buildings shows here.
+// Every block of an ordinary library carries itself, so a builder change that
+// weakens buildings shows here.
 TEST(CityBlock, TheBlocksOfALibraryStandOnTheirOwn) {
     for (int i = 0; i < 17; ++i) {
         const int kind = i <= 13 ? 0 : i <= 15 ? 1 : 2;
@@ -179,4 +181,133 @@ TEST(CityBlock, TheBlocksOfALibraryStandOnTheirOwn) {
         b.scratch.findUnsupported(lo, hi, unsupported, nullptr);
         EXPECT_TRUE(unsupported.empty()) << "block " << i << ": " << unsupported.size();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Support of the library blocks
+// ---------------------------------------------------------------------------
+namespace {
+
+// A brick wall two voxels thick and 43 high on the pavement, with an opening
+// three voxels wide (x 17..19, y 5..11) over a two-voxel sill: the lintel next to
+// each pier carries its own column and half the middle one, more than brick spans.
+constexpr int kGapX0 = 17, kGapX1 = 19, kOpenY0 = 5, kOpenY1 = 11, kWallZ0 = 20, kWallZ1 = 21;
+
+void buildWallOverNarrowGap(Terrain& t) {
+    terraintest::makeGrid(t, 40, 48, 40);
+    t.fillBox(0, 39, 0, 0, 0, 39, MatBedrock);
+    t.fillBox(0, 39, 1, 1, 0, 39, MatAsphalt);
+    t.fillBox(0, 39, 2, 2, 0, 39, MatConcrete);
+    t.fillBox(10, 29, 3, 45, kWallZ0, kWallZ1, MatBrick);
+    t.fillBox(kGapX0, kGapX1, kOpenY0, kOpenY1, kWallZ0, kWallZ1, MatEmpty);
+}
+
+VoxelList unsupportedIn(Terrain& t) {
+    glm::ivec3 lo(0), hi(t.nx - 1, t.ny - 1, t.nz - 1);
+    VoxelList out;
+    t.findUnsupported(lo, hi, out, nullptr);
+    return out;
+}
+
+bool insideOpening(int x, int y, int z) {
+    return x >= kGapX0 && x <= kGapX1 && y >= kOpenY0 && y <= kOpenY1 && z >= kWallZ0 && z <= kWallZ1;
+}
+
+} // namespace
+
+// The pillar pass needs room for a 2 x 2 pillar with a free voxel around it and
+// aims at the middle of its tile of failing voxels: it cannot fit into a gap of
+// three, and what it sets up beside the wall carries nothing. That is how shop
+// fronts in the library stayed overloaded; the props close what it leaves.
+TEST(CityBlock, PropsCarryTheLintelThePillarPassCannotReach) {
+    Terrain t;
+    buildWallOverNarrowGap(t);
+    ASSERT_EQ(terraintest::cellSet(unsupportedIn(t)).count({kGapX0, kOpenY1 + 1, kWallZ0}), 1u) << "the fixture must fail";
+
+    t.addSupportPillars(nullptr, {});
+    for (int y = kOpenY0; y <= kOpenY1; ++y)
+        for (int x = kGapX0; x <= kGapX1; ++x) ASSERT_EQ(t.cellAt(x, y, kWallZ0), 0) << "a pillar fitted the gap";
+    const auto stillFailing = terraintest::cellSet(unsupportedIn(t));
+    EXPECT_EQ(stillFailing.count({kGapX0, kOpenY1 + 1, kWallZ0}), 1u);
+
+    const std::vector<uint8_t> before = t.voxels;
+    const int32_t posts = propUnsupportedSpans(t);
+    EXPECT_GE(posts, 1);
+    EXPECT_TRUE(unsupportedIn(t).empty());
+    // Only posts inside the opening, each standing on the sill and reaching the lintel.
+    int changed = 0;
+    for (int y = 0; y < t.ny; ++y)
+        for (int z = 0; z < t.nz; ++z)
+            for (int x = 0; x < t.nx; ++x) {
+                const size_t i = size_t(t.cellIndex(x, y, z));
+                if (t.voxels[i] == before[i]) continue;
+                ++changed;
+                ASSERT_TRUE(insideOpening(x, y, z)) << x << "," << y << "," << z;
+                EXPECT_EQ(t.voxels[i], MatConcrete);
+                EXPECT_EQ(before[i], 0);
+            }
+    EXPECT_EQ(changed, posts * (kOpenY1 - kOpenY0 + 1)) << "whole posts, sill to lintel";
+    EXPECT_LT(posts, (kGapX1 - kGapX0 + 1) * (kWallZ1 - kWallZ0 + 1)) << "the opening is not simply filled";
+
+    // A sound structure is left alone.
+    const std::vector<uint8_t> sound = t.voxels;
+    EXPECT_EQ(propUnsupportedSpans(t), 0);
+    EXPECT_EQ(t.voxels, sound);
+}
+
+// A post is as tall as a pillar may be (21 voxels) and stands on something.
+TEST(CityBlock, PropsStandOnTheFloorAndKeepThePillarHeightLimit) {
+    struct Case {
+        int gap;    // empty voxels between the floor and a floating slab
+        int posts;  // expected posts
+    };
+    for (const Case c : {Case{10, 1}, Case{21, 1}, Case{22, 0}}) {
+        Terrain t;
+        terraintest::makeGrid(t, 32, 40, 32);
+        t.fillBox(0, 31, 0, 0, 0, 31, MatBedrock);
+        t.fillBox(0, 31, 1, 2, 0, 31, MatDirt);
+        const int slabY = 3 + c.gap;
+        t.fillBox(12, 16, slabY, slabY, 12, 16, MatConcrete);
+        ASSERT_EQ(unsupportedIn(t).size(), 25u) << c.gap;
+        EXPECT_EQ(propUnsupportedSpans(t), c.posts) << c.gap;
+        EXPECT_EQ(unsupportedIn(t).size(), c.posts ? 0u : 25u) << c.gap;
+        if (c.posts) {
+            for (int y = 3; y < slabY; ++y) EXPECT_EQ(t.cellAt(12, y, 12), MatConcrete) << c.gap << " y " << y;
+        } else {
+            EXPECT_EQ(t.cellAt(12, slabY - 1, 12), 0);
+        }
+    }
+    // Nothing under the slab at all: nothing to stand on.
+    Terrain t;
+    terraintest::makeGrid(t, 32, 40, 32);
+    t.fillBox(12, 16, 10, 10, 12, 16, MatConcrete);
+    EXPECT_EQ(propUnsupportedSpans(t), 0);
+}
+
+// Libraries whose shop fronts the pillar pass left overloaded (five or six
+// floors over a narrow plot's display opening): every block must carry itself as
+// the city judges it. Ordinary libraries are checked above.
+TEST(CityBlock, EveryLibraryBlockCarriesItselfForSeveralSeeds) {
+    // 823273 is the city the city scenarios start in (blocks 5 and 10 were left
+    // overloaded); the others had it in block 0, in blocks 6 and 11, and in 5 and 8.
+    for (const uint32_t seed : {823273u, 7920u, 31677u, 55434u}) {
+        for (int i = 0; i < kCityLibrarySize; ++i) {
+            const int kind = i <= 13 ? 0 : i <= 15 ? 1 : 2;
+            BuiltBlock b(uint64_t(seed) * 131u + uint64_t(i), kind);
+            glm::ivec3 lo(0), hi(95);
+            VoxelList unsupported;
+            b.scratch.findUnsupported(lo, hi, unsupported, nullptr);
+            EXPECT_TRUE(unsupported.empty()) << "seed " << seed << " block " << i << ": " << unsupported.size();
+        }
+    }
+}
+
+// The city's own check prints nothing for the seed a new game's city gets.
+TEST(CityBlock, TheCityReportsNoWeakBlock) {
+    Terrain t;
+    t.uploadMeshes = false;
+    testing::internal::CaptureStdout();
+    t.generateMetro(823273, 4);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("sin apoyo"), std::string::npos) << out;
 }
