@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kFillEverything = 1048576;  // column and chunk budget that builds the whole ring at once
 
-// Seed of a streamed map: 1 .. 1,000,000 from the game's random state.
-uint32_t streamedMapSeed() { return uint32_t(rng() >> 16) % 1000000u + 1u; }
 
 // A static box under the whole map whose top is level with the top of the
 // grid's lowest voxel layer, so nothing falls out through a dug hole.
@@ -40,7 +38,7 @@ void addGroundBox(World& world, const glm::vec3& halfExtents, float centreY) {
 // Open desert
 // ---------------------------------------------------------------------------
 void World::setupOpenDesert() {
-    terrain.generateDesert(streamedMapSeed(), 512);
+    terrain.generateDesert(drawMapSeed(), 512);
     const glm::vec3 start(2.0f, 0.3f, 2.0f);
     terrain.streamAround(physics, start, kFillEverything);
     terrain.updateChunks(physics, kFillEverything, kFillEverything);
@@ -68,7 +66,7 @@ void World::streamOpenDesert(float dt) {
 // City
 // ---------------------------------------------------------------------------
 void World::setupMetro() {
-    terrain.generateMetro(streamedMapSeed(), 40);
+    terrain.generateMetro(drawMapSeed(), 40);
     const glm::vec3 start(1.5f, 0.05f, 1.5f);
     terrain.streamAround(physics, start, kFillEverything);
     terrain.updateChunks(physics, kFillEverything, kFillEverything);

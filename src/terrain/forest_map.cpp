@@ -307,7 +307,7 @@ void Terrain::generateForest(int32_t forestSeed) {
 
 void World::setupForest() {
     const auto start = std::chrono::steady_clock::now();
-    const int32_t mapSeed = int32_t(uint32_t(rngStep(rng()) >> 16) % 1000000u) + 1;
+    const int32_t mapSeed = int32_t(drawMapSeed());
     terrain.generateForest(mapSeed);
     terrain.rebuildAllChunks(physics);
     std::printf("Bosque generado en %.0f ms\n", millisecondsSince(start));

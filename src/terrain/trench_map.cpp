@@ -324,7 +324,7 @@ void Terrain::generateTrenches(int32_t mapSeed, TrenchLayout& layout) {
 }
 
 void World::buildTrenchMap(TrenchLayout& layout) {
-    const int32_t mapSeed = int32_t(uint32_t(rngStep(rng()) >> 16) % 1000000u) + 1;
+    const int32_t mapSeed = int32_t(drawMapSeed());
     terrain.generateTrenches(mapSeed, layout);
     terrain.rebuildAllChunks(physics);
 }

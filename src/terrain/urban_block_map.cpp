@@ -266,7 +266,7 @@ void Terrain::generateUrbanBlock(int32_t mapSeed, std::vector<glm::vec3>& street
 void World::resetFuelPumps() { scenario.fuelPumpsPlaced = 0; }
 
 void World::setupUrbanBlock() {
-    const int32_t mapSeed = int32_t(uint32_t(rngStep(rng()) >> 16) % 1000000u) + 1;
+    const int32_t mapSeed = int32_t(drawMapSeed());
     std::vector<ParkingSpot> parkingSpots;
     glm::vec3 fountain(0.0f);
     terrain.generateUrbanBlock(mapSeed, scenario.streetLamps, parkingSpots, fountain);

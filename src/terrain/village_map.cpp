@@ -246,7 +246,7 @@ void Terrain::generateVillage(int32_t mapSeed, std::vector<ParkingSpot>& parking
 }
 
 void World::setupVillage() {
-    const int32_t mapSeed = int32_t(uint32_t(rngStep(rng()) >> 16) % 1000000u) + 1;
+    const int32_t mapSeed = int32_t(drawMapSeed());
     std::vector<ParkingSpot> parkingSpots;
     terrain.generateVillage(mapSeed, parkingSpots);
     terrain.rebuildAllChunks(physics);

@@ -263,7 +263,7 @@ void Terrain::generateWarMap(int32_t mapSeed, WarLayout& layout) {
 }
 
 void World::buildWarMap(WarLayout& layout) {
-    const int32_t mapSeed = int32_t(uint32_t(rngStep(rng()) >> 16) % 1000000u) + 1;
+    const int32_t mapSeed = int32_t(drawMapSeed());
     terrain.generateWarMap(mapSeed, layout);
     terrain.rebuildAllChunks(physics);
 }

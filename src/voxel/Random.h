@@ -23,6 +23,9 @@ bool randomChance(uint64_t& state, float p);
 // Integer draw used by the builders: steps once, low 32 bits of (state >> 16) mod n.
 uint32_t rngMod(uint64_t& state, uint32_t n);
 
+// A map's seed, 1 .. 1,000,000, from the next value of the game's generator.
+inline uint32_t drawMapSeed() { return rngMod(rng(), 1000000u) + 1u; }
+
 // The multiplier that turns a seed into a hash key (wrapping 32-bit product).
 constexpr uint32_t kSeedKeyMul = 2654435761u;
 inline uint32_t seedKey(uint32_t seed) { return seed * kSeedKeyMul; }

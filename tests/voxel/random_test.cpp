@@ -60,6 +60,25 @@ TEST(Rng, ModDrawUsesLow32BitsOfStateShifted16) {
     }
 }
 
+// Every map draws its seed from the next value, so two maps built one after the
+// other, with nothing drawn in between, still get different seeds.
+TEST(Rng, MapSeedsComeFromTheNextValueAndStayInRange) {
+    const uint64_t saved = rng();
+    rng() = 0xC0FFEE;
+    uint64_t expected = 0xC0FFEE;
+    uint32_t previous = 0;
+    for (int i = 0; i < 200; ++i) {
+        const uint32_t seed = drawMapSeed();
+        EXPECT_EQ(seed, uint32_t(rngStep(expected) >> 16) % 1000000u + 1u);
+        EXPECT_EQ(rng(), expected);
+        EXPECT_GE(seed, 1u);
+        EXPECT_LE(seed, 1000000u);
+        EXPECT_NE(seed, previous);
+        previous = seed;
+    }
+    rng() = saved;
+}
+
 TEST(VoxelHash, GoldenValues) {
     struct Case { int x, y, z; uint32_t key; int unit16; };
     const Case cases[] = {
