@@ -36,7 +36,7 @@ void BM_GenerateUrbanBlock(benchmark::State& state) {
 BENCHMARK(BM_GenerateUrbanBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The urban block's voxels as the World builds them: generator, pillar pass and
-// posts. Seed 66402 (the city scenarios' square) is carried by its pillars; seed 4
+// posts. Seed 296246 (the city scenarios' square) is carried by its pillars; seed 4
 // needs posts under a five-storey building; seed 94 needed the most posts of the
 // first 150 seeds.
 void BM_UrbanBlockWithSupport(benchmark::State& state) {
@@ -54,7 +54,7 @@ void BM_UrbanBlockWithSupport(benchmark::State& state) {
     }
     state.counters["posts"] = double(posts);
 }
-BENCHMARK(BM_UrbanBlockWithSupport)->Arg(66402)->Arg(4)->Arg(94)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UrbanBlockWithSupport)->Arg(296246)->Arg(4)->Arg(94)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GenerateVillage(benchmark::State& state) {
     Terrain t;

@@ -356,10 +356,10 @@ TEST(UrbanBlockMap, EverySquareCarriesItselfOnceBuilt) {
         int32_t seed;
         bool soundAfterPillars;
     };
-    // 66402 is the square the city scenarios start in. Seed 4 has a five-storey
+    // 296246 is the square the city scenarios start in. Seed 4 has a five-storey
     // brick building whose door pier no pillar relieves; in 18 a first-floor pillar
     // stood on an unpropped slab.
-    for (const Case c : {Case{66402, true}, Case{4, false}, Case{18, false}}) {
+    for (const Case c : {Case{296246, true}, Case{4, false}, Case{18, false}}) {
         UrbanBuild u(c.seed);
         u.t.addSupportPillars(nullptr, {glm::vec3(0.0f, 0.0f, 13.0f)});
         ASSERT_EQ(unsupportedIn(u.t).empty(), c.soundAfterPillars) << c.seed;
