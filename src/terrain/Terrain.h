@@ -338,9 +338,10 @@ public:
     void findUnsupported(glm::ivec3& min, glm::ivec3& max, VoxelList& out, float* maxRatio);
     bool copyBox(glm::ivec3& min, glm::ivec3& max, std::vector<uint8_t>& bytes) const;
     int addSupportPillars(std::vector<glm::vec3>* outPoints, const std::vector<glm::vec3>& protectedPoints);
-    // Props from below what the pillar pass left unsupported: rounds of one-voxel
-    // concrete posts, each judged before the next, until the grid carries itself.
-    // Returns the number of posts; a sound grid is left untouched.
+    // Props from below what the pillar pass left unsupported: rounds of concrete
+    // posts (one voxel, or 2 x 2 when the settings ask), each judged before the
+    // next, until the grid carries itself or the rounds run out. Returns the number
+    // of posts; a sound grid is left untouched.
     int32_t propUnsupportedSpans(const PropSettings& settings = PropSettings{});
 
     // Strides of the voxel array (fixed or ring layout).
