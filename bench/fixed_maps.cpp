@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "terrain/MapBuild.h"
 #include "terrain/Terrain.h"
 #include "world/Physics.h"
 
@@ -33,6 +34,27 @@ void BM_GenerateUrbanBlock(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GenerateUrbanBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The urban block's voxels as the World builds them: generator, pillar pass and
+// posts. Seed 296246 (the city scenarios' square) is carried by its pillars; seed 4
+// needs posts under a five-storey building; seed 94 needed the most posts of the
+// first 150 seeds.
+void BM_UrbanBlockWithSupport(benchmark::State& state) {
+    Terrain t;
+    t.uploadMeshes = false;
+    std::vector<glm::vec3> lamps;
+    std::vector<ParkingSpot> parking;
+    glm::vec3 fountain(0.0f);
+    int32_t posts = 0;
+    for (auto _ : state) {
+        t.generateUrbanBlock(int32_t(state.range(0)), lamps, parking, fountain);
+        t.addSupportPillars(nullptr, {glm::vec3(0.0f, 0.0f, 13.0f)});
+        posts = propUrbanBlock(t);
+        benchmark::DoNotOptimize(t.voxels.data());
+    }
+    state.counters["posts"] = double(posts);
+}
+BENCHMARK(BM_UrbanBlockWithSupport)->Arg(296246)->Arg(4)->Arg(94)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GenerateVillage(benchmark::State& state) {
     Terrain t;

@@ -76,10 +76,6 @@ void buildCityBlock(Terrain& scratch, uint64_t blockSeed, int kind, CityLibraryB
 // Park and parking furniture, scratch coordinates; the kiosk appends its paths.
 void plantCityTree(Terrain& scratch, int32_t a, int32_t b);
 void buildCityKiosk(Terrain& scratch, int32_t a, int32_t b, std::vector<CityPath>& paths);
-// Props from below what the pillar pass left unsupported in a scratch block:
-// a one-voxel concrete post under each lowest failing voxel that hangs over air.
-// Returns the number of posts; a sound block is left untouched.
-int32_t propUnsupportedSpans(Terrain& scratch);
 
 // The city's column generator: column (cx, cz) of a city worldSize voxels square
 // and `height` voxels high, into a zeroed buffer indexed x + 32 z + 1024 y.

@@ -19,6 +19,11 @@
 
 class World;
 class VoxelModel;
+class Terrain;
+
+// The urban block's posts after its pillar pass (see urban_block_map.cpp): the
+// number set; a square the pillars already carry gets none.
+int32_t propUrbanBlock(Terrain& terrain);
 
 // A static coloured box: a physics box listed with the map's static bodies, a
 // unit-cube instance for drawing and, when `obstacle`, an obstacle box people

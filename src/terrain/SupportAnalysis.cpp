@@ -490,3 +490,136 @@ int Terrain::addSupportPillars(std::vector<glm::vec3>* outPoints, const std::vec
     }
     return placed;
 }
+
+// ---------------------------------------------------------------------------
+// Props for what the pillar pass cannot reach
+// ---------------------------------------------------------------------------
+// The pillar pass aims at the middle of each 16 x 16 tile of failing voxels,
+// tops its pillar at the tile's lowest failing layer and needs a 2 x 2 pillar
+// with a free voxel all around it. A shop's display opening split by its first
+// pillar leaves a gap of three voxels under five or six floors of wall: no pillar
+// fits there. In a building of several storeys the tile's lowest failing layer
+// is often on the ground floor where no pillar helps (a pier beside a wide door),
+// so the slabs higher up get no pillar, and a pillar set on an upper slab with
+// nothing under it punches through it. A failure starts at its lowest voxels
+// (whatever fails higher up rests on them), so each round sets one post under the
+// lowest failing layer that hangs over air (its first voxel, or the middle of its
+// patch when asked) and judges again: as few voxels as it takes, and nothing at
+// all in a sound grid.
+namespace {
+
+constexpr int32_t kMaxPropSpan = 20;  // the pillars' height limit: at most 21 voxels
+
+// The empty run under (x, y, z) down to the first solid voxel, as [b, y - 1]; false
+// when there is no air below, no floor under it, or the run is too tall.
+bool propRun(const Terrain& t, const glm::ivec3& v, int32_t& b) {
+    if (!t.isCellValid(v.x, v.y, v.z)) return false;
+    const int32_t top = v.y - 1;
+    if (top < 0 || t.cellAt(v.x, top, v.z) != 0) return false;
+    int32_t ground = top;
+    while (ground >= 0 && t.cellAt(v.x, ground, v.z) == 0) --ground;
+    if (ground < 0) return false;
+    b = ground + 1;
+    return top - b <= kMaxPropSpan;
+}
+
+// A 2 x 2 post holding up (x, y, z): the corner columns of one of the four
+// squares that contain the column, every one over the same empty run with solid
+// above it. False when none fits.
+bool squareRun(const Terrain& t, const glm::ivec3& v, int32_t b, glm::ivec3& corner) {
+    for (const glm::ivec2 o : {glm::ivec2(0, 0), glm::ivec2(-1, 0), glm::ivec2(0, -1), glm::ivec2(-1, -1)}) {
+        bool fits = true;
+        for (int32_t dz = 0; dz <= 1 && fits; ++dz)
+            for (int32_t dx = 0; dx <= 1 && fits; ++dx) {
+                const glm::ivec3 c(v.x + o.x + dx, v.y, v.z + o.y + dz);
+                int32_t cb = 0;
+                fits = t.isCellValid(c.x, c.y, c.z) && t.cellAt(c.x, c.y, c.z) != 0 && propRun(t, c, cb) && cb == b;
+            }
+        if (!fits) continue;
+        corner = glm::ivec3(v.x + o.x, v.y, v.z + o.y);
+        return true;
+    }
+    return false;
+}
+
+// The failing voxel nearest the middle of the lowest patch of failing voxels that
+// hang over air: the patch is that layer's failing voxels within a pillar tile
+// (16 columns) of its first one.
+bool patchCentre(const Terrain& t, const VoxelList& failing, glm::ivec3& target, int32_t& b) {
+    constexpr int32_t kPatch = 16;
+    size_t first = failing.size();
+    for (size_t i = 0; i < failing.size() && first == failing.size(); ++i)
+        if (propRun(t, failing[i], b)) first = i;
+    if (first == failing.size()) return false;
+    const glm::ivec3 v0 = failing[first];
+    glm::dvec2 sum(0.0);
+    int32_t count = 0;
+    for (size_t i = first; i < failing.size() && failing[i].y == v0.y; ++i) {
+        const glm::ivec3& v = failing[i];
+        if (std::abs(v.x - v0.x) > kPatch || std::abs(v.z - v0.z) > kPatch) continue;
+        sum += glm::dvec2(v.x, v.z);
+        ++count;
+    }
+    const glm::dvec2 centre = sum / double(count);
+    double best = 1e30;
+    for (size_t i = first; i < failing.size() && failing[i].y == v0.y; ++i) {
+        const glm::ivec3& v = failing[i];
+        int32_t vb = 0;
+        const double d = glm::dot(glm::dvec2(v.x, v.z) - centre, glm::dvec2(v.x, v.z) - centre);
+        if (d >= best || std::abs(v.x - v0.x) > kPatch || std::abs(v.z - v0.z) > kPatch || !propRun(t, v, vb)) continue;
+        best = d;
+        target = v;
+        b = vb;
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t Terrain::propUnsupportedSpans(const PropSettings& settings) {
+    int32_t posts = 0;
+    VoxelList failing;
+    const glm::ivec3 gridHi(nx - 1, ny - 1, nz - 1);
+    glm::ivec3 regionLo(0), regionHi = gridHi;
+    bool wholeGrid = true;
+    for (int32_t round = 0; round < settings.maxRounds; ++round) {
+        failing.clear();
+        glm::ivec3 lo = regionLo, hi = regionHi;
+        findUnsupported(lo, hi, failing, nullptr);
+
+        glm::ivec3 target(0);
+        int32_t b = 0;
+        bool found = false;
+        if (settings.patchCentres) found = patchCentre(*this, failing, target, b);
+        // The list runs layer by layer from the bottom. Only its lowest layer is
+        // propped: a post under a voxel that merely rests on a failure lower down
+        // would carry nothing.
+        for (size_t i = 0; !found && i < failing.size() && failing[i].y == failing.front().y; ++i) {
+            target = failing[i];
+            found = propRun(*this, target, b);
+        }
+        if (!found) {
+            if (wholeGrid) break;
+            // The region is sound, or nothing in it can be propped: the whole grid decides.
+            regionLo = glm::ivec3(0);
+            regionHi = gridHi;
+            wholeGrid = true;
+            continue;
+        }
+        glm::ivec3 corner = target;
+        const int32_t side = settings.squarePosts && squareRun(*this, target, b, corner) ? 2 : 1;
+        for (int32_t y = b; y < target.y; ++y)
+            for (int32_t z = corner.z; z < corner.z + side; ++z)
+                for (int32_t x = corner.x; x < corner.x + side; ++x) {
+                    voxels[size_t(cellIndex(x, y, z))] = MatConcrete;
+                    if (!chunks.empty()) markDirty(glm::ivec3(x, y, z), true);
+                }
+        ++posts;
+        if (settings.regionHalf > 0) {
+            regionLo = glm::ivec3(target.x - settings.regionHalf, 0, target.z - settings.regionHalf);
+            regionHi = glm::ivec3(target.x + settings.regionHalf, ny - 1, target.z + settings.regionHalf);
+            wholeGrid = false;
+        }
+    }
+    return posts;
+}

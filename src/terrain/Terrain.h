@@ -104,6 +104,16 @@ using ColumnGenerator = std::function<void(int32_t columnX, int32_t columnZ, uin
 // A group of voxels: grid coordinates in the order a search reached them.
 using VoxelList = std::vector<glm::ivec3>;
 
+// How `Terrain::propUnsupportedSpans` works through a grid. The defaults suit a
+// small grid with few weak spots: the whole grid is judged every round and each
+// post goes under the lowest failing layer.
+struct PropSettings {
+    int32_t maxRounds = 16;   // judgements of the grid or of a region
+    int32_t regionHalf = 0;   // > 0: after a post, judge only the columns this close to it
+    bool patchCentres = false; // prop the middle of the lowest failing patch that hangs over air
+    bool squarePosts = false;  // 2 x 2 posts where they fit (a slab load needs fewer of them)
+};
+
 // Paints a map document's elements into the terrain (through setMapVoxel).
 using MapElementPainter = std::function<void(class Terrain&)>;
 
@@ -328,6 +338,11 @@ public:
     void findUnsupported(glm::ivec3& min, glm::ivec3& max, VoxelList& out, float* maxRatio);
     bool copyBox(glm::ivec3& min, glm::ivec3& max, std::vector<uint8_t>& bytes) const;
     int addSupportPillars(std::vector<glm::vec3>* outPoints, const std::vector<glm::vec3>& protectedPoints);
+    // Props from below what the pillar pass left unsupported: rounds of concrete
+    // posts (one voxel, or 2 x 2 when the settings ask), each judged before the
+    // next, until the grid carries itself or the rounds run out. Returns the number
+    // of posts; a sound grid is left untouched.
+    int32_t propUnsupportedSpans(const PropSettings& settings = PropSettings{});
 
     // Strides of the voxel array (fixed or ring layout).
     int32_t rowStride() const { return streamed ? ringVoxels : nx; }

@@ -301,64 +301,6 @@ void buildCityKiosk(Terrain& scratch, int32_t a, int32_t b, std::vector<CityPath
 }
 
 // ---------------------------------------------------------------------------
-// Props for what the pillar pass cannot reach
-// ---------------------------------------------------------------------------
-// The pillar pass aims at the middle of each 16 x 16 tile of failing voxels and
-// needs a 2 x 2 pillar with a free voxel all around it. A shop's display opening
-// split by its first pillar leaves a gap of three voxels under five or six
-// floors of wall: no pillar fits there, the tile's middle lies in the empty shop
-// behind, and the lintel next to the pier stays overloaded. A failure starts at
-// its lowest voxels (whatever fails higher up rests on them), so each round sets
-// one post under the lowest failing voxel that hangs over air and judges the
-// block again: as few voxels as it takes, and nothing at all in a sound block.
-namespace {
-
-constexpr int32_t kMaxPropRounds = 16;
-constexpr int32_t kMaxPropSpan = 20;  // the pillars' height limit: at most 21 voxels
-
-// The empty run under (x, y, z) down to the first solid voxel, as [b, y - 1]; false
-// when there is no air below, no floor under it, or the run is too tall.
-bool propRun(const Terrain& t, const glm::ivec3& v, int32_t& b) {
-    const int32_t top = v.y - 1;
-    if (top < 0 || t.cellAt(v.x, top, v.z) != 0) return false;
-    int32_t ground = top;
-    while (ground >= 0 && t.cellAt(v.x, ground, v.z) == 0) --ground;
-    if (ground < 0) return false;
-    b = ground + 1;
-    return top - b <= kMaxPropSpan;
-}
-
-} // namespace
-
-int32_t propUnsupportedSpans(Terrain& scratch) {
-    int32_t posts = 0;
-    VoxelList failing;
-    for (int32_t round = 0; round < kMaxPropRounds; ++round) {
-        failing.clear();
-        glm::ivec3 lo(0), hi(scratch.nx - 1, scratch.ny - 1, scratch.nz - 1);
-        scratch.findUnsupported(lo, hi, failing, nullptr);
-        // The list runs layer by layer from the bottom. Only its lowest layer is
-        // propped: a post under a voxel that merely rests on a failure lower down
-        // would carry nothing.
-        bool placed = false;
-        int32_t b = 0;
-        for (const glm::ivec3& v : failing) {
-            if (v.y != failing.front().y) break;
-            if (!propRun(scratch, v, b)) continue;
-            for (int32_t y = b; y < v.y; ++y) {
-                scratch.voxels[size_t(scratch.cellIndex(v.x, y, v.z))] = MatConcrete;
-                if (!scratch.chunks.empty()) scratch.markDirty(glm::ivec3(v.x, y, v.z), true);
-            }
-            placed = true;
-            break;
-        }
-        if (!placed) break;
-        ++posts;
-    }
-    return posts;
-}
-
-// ---------------------------------------------------------------------------
 // One library block
 // ---------------------------------------------------------------------------
 void buildCityBlock(Terrain& scratch, uint64_t blockSeed, int kind, CityLibraryBlock& out) {
@@ -390,7 +332,7 @@ void buildCityBlock(Terrain& scratch, uint64_t blockSeed, int kind, CityLibraryB
 
     scratch.chunks.clear();
     scratch.addSupportPillars(nullptr, {});
-    propUnsupportedSpans(scratch);
+    scratch.propUnsupportedSpans();
 
     // Height: the highest non-empty layer of the interior, counted from y = 2.
     int32_t top = -1;

@@ -175,6 +175,57 @@ void buildBuilding(Terrain& t, uint64_t& s, const Rect& r, int32_t floors, uint8
 
 }  // namespace
 
+namespace {
+
+// Judgements of the post rounds; the first 150 squares needed at most about 200.
+constexpr int32_t kUrbanPropRounds = 1200;
+
+// Whether every cell of a pane's opening is empty.
+bool paneOpen(const Terrain& t, const WindowPane& pane) {
+    const glm::ivec3 lo = glm::ivec3(glm::round((pane.min - t.origin) / t.voxelSize));
+    const glm::ivec3 hi = glm::ivec3(glm::round((pane.max - t.origin) / t.voxelSize));
+    for (int32_t y = lo.y; y < hi.y; ++y)
+        for (int32_t z = lo.z; z < hi.z; ++z)
+            for (int32_t x = lo.x; x < hi.x; ++x)
+                if (t.cellAt(x, y, z) != MatEmpty) return false;
+    return true;
+}
+
+}  // namespace
+
+// The pillar pass tops every pillar of a tile at the tile's lowest failing layer.
+// In a building of four or five storeys that is a ground-floor pier beside the
+// street door, which carries the lintel of the door and its two windows and which
+// no pillar can relieve; the tile's passes end there, so the slabs above keep no
+// support, and the pillars it does set on upper floors stand on slabs with
+// nothing under them. Posts close what it leaves: 2 x 2 where they fit, in the
+// middle of the lowest failing patch, each round judged within 32 voxels of the
+// last post (judging the whole grid every round would cost seconds), the whole
+// grid deciding whenever a region is done. A square the pillars already carry is
+// left exactly as it was. A pane whose opening a post now fills is dropped: it
+// would cut through the post.
+int32_t propUrbanBlock(Terrain& terrain) {
+    std::vector<uint8_t> wasOpen(terrain.windowPanes.size());
+    for (size_t i = 0; i < wasOpen.size(); ++i) wasOpen[i] = paneOpen(terrain, terrain.windowPanes[i]) ? 1 : 0;
+
+    PropSettings settings;
+    settings.maxRounds = kUrbanPropRounds;
+    settings.patchCentres = true;
+    settings.squarePosts = true;
+    settings.regionHalf = 32;
+    const int32_t posts = terrain.propUnsupportedSpans(settings);
+    if (posts == 0) return 0;
+
+    size_t kept = 0;
+    for (size_t i = 0; i < wasOpen.size(); ++i) {
+        const WindowPane& pane = terrain.windowPanes[i];
+        if (wasOpen[i] && !paneOpen(terrain, pane)) continue;
+        terrain.windowPanes[kept++] = pane;
+    }
+    terrain.windowPanes.resize(kept);
+    return posts;
+}
+
 void Terrain::generateUrbanBlock(int32_t mapSeed, std::vector<glm::vec3>& streetLamps,
                                  std::vector<ParkingSpot>& parkingSpots, glm::vec3& fountain) {
     origin = glm::vec3(-kHalf, kFloor, -kHalf);
@@ -271,6 +322,7 @@ void World::setupUrbanBlock() {
     glm::vec3 fountain(0.0f);
     terrain.generateUrbanBlock(mapSeed, scenario.streetLamps, parkingSpots, fountain);
     terrain.addSupportPillars(nullptr, {glm::vec3(0.0f, 0.0f, 13.0f)});
+    propUrbanBlock(terrain);
     terrain.rebuildAllChunks(physics);
     glazeWindows(terrain.windowPanes);
     scenario.stationPosition = terrain.stationPos;

@@ -270,6 +270,121 @@ TEST(UrbanBlockMap, ParkedCarsStandBesideTheirBlocks) {
     }
 }
 
+namespace {
+
+VoxelList unsupportedIn(Terrain& t) {
+    glm::ivec3 lo(0), hi(t.nx - 1, t.ny - 1, t.nz - 1);
+    VoxelList out;
+    t.findUnsupported(lo, hi, out, nullptr);
+    return out;
+}
+
+// The panes whose openings hold no voxel.
+int openPanes(const Terrain& t) {
+    int open = 0;
+    for (const WindowPane& pane : t.windowPanes) {
+        const glm::ivec3 lo = glm::ivec3(glm::round((pane.min - t.origin) / t.voxelSize));
+        const glm::ivec3 hi = glm::ivec3(glm::round((pane.max - t.origin) / t.voxelSize));
+        bool empty = true;
+        for (int y = lo.y; y < hi.y; ++y)
+            for (int z = lo.z; z < hi.z; ++z)
+                for (int x = lo.x; x < hi.x; ++x) empty = empty && t.cellAt(x, y, z) == 0;
+        open += empty ? 1 : 0;
+    }
+    return open;
+}
+
+} // namespace
+
+// A two-storey hall 52 voxels square: the middle of each slab lies beyond the
+// reach of its walls. Inside, on the ground floor, a metal press stands on a glass
+// foot that it overloads. No pillar can relieve the foot (it stands on the floor),
+// yet it is the tile's lowest failing voxel, so the pillar pass tops every pillar
+// of that tile there: stubs on the floor, and the slabs above get nothing. That is
+// how the urban block's tall buildings stayed unsupported (there the foot is the
+// pier beside the street door). The posts reach the slabs.
+TEST(UrbanBlockMap, PostsReachTheSlabsAboveAFailureNoPillarCanRelieve) {
+    auto buildHall = [](Terrain& t, bool press) {
+        terraintest::makeGrid(t, 56, 40, 56);
+        t.fillBox(0, 55, 0, 0, 0, 55, MatBedrock);
+        t.fillBox(0, 55, 1, 2, 0, 55, MatDirt);
+        for (int storey = 0; storey < 2; ++storey) {
+            const int b = 3 + 14 * storey;
+            t.fillBox(2, 53, b, b + 11, 2, 3, MatBrick);
+            t.fillBox(2, 53, b, b + 11, 52, 53, MatBrick);
+            t.fillBox(2, 3, b, b + 11, 2, 53, MatBrick);
+            t.fillBox(52, 53, b, b + 11, 2, 53, MatBrick);
+            t.fillBox(2, 53, b + 12, b + 13, 2, 53, MatConcrete);
+        }
+        if (!press) return;
+        t.fillBox(30, 30, 3, 3, 30, 30, MatConcrete);  // the plinth
+        t.fillBox(30, 30, 4, 4, 30, 30, MatGlass);     // the foot
+        t.fillBox(29, 31, 5, 9, 29, 31, MatMetal);     // the press
+    };
+    // The empty hall: the pillar pass alone props both slabs.
+    Terrain empty;
+    buildHall(empty, false);
+    ASSERT_FALSE(unsupportedIn(empty).empty());
+    empty.addSupportPillars(nullptr, {});
+    ASSERT_TRUE(unsupportedIn(empty).empty());
+
+    Terrain t;
+    buildHall(t, true);
+    ASSERT_TRUE(t.glassIsStructural);
+    t.addSupportPillars(nullptr, {});
+    const auto left = terraintest::cellSet(unsupportedIn(t));
+    ASSERT_EQ(left.count({30, 4, 30}), 1u) << "the foot must still fail";
+    ASSERT_EQ(left.count({27, 15, 27}), 1u) << "the lower slab must still hang";
+    ASSERT_EQ(left.count({28, 30, 28}), 1u) << "the upper slab must still hang";
+
+    const std::vector<uint8_t> before = t.voxels;
+    ASSERT_GT(propUrbanBlock(t), 0);
+    EXPECT_TRUE(unsupportedIn(t).empty());
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (t.voxels[i] == before[i]) continue;
+        ASSERT_EQ(before[i], 0) << i;
+        ASSERT_EQ(t.voxels[i], MatConcrete) << i;
+    }
+}
+
+// The square as the World builds it: generator, pillar pass, then the posts. It
+// must carry itself as the game judges it afterwards, and a square the pillars
+// already carry must come out exactly as the pillar pass left it. A pane whose
+// opening a post filled is dropped, and only such a pane.
+TEST(UrbanBlockMap, EverySquareCarriesItselfOnceBuilt) {
+    struct Case {
+        int32_t seed;
+        bool soundAfterPillars;
+    };
+    // 296246 is the square the city scenarios start in. Seed 4 has a five-storey
+    // brick building whose door pier no pillar relieves; in 18 a first-floor pillar
+    // stood on an unpropped slab.
+    for (const Case c : {Case{296246, true}, Case{4, false}, Case{18, false}}) {
+        UrbanBuild u(c.seed);
+        u.t.addSupportPillars(nullptr, {glm::vec3(0.0f, 0.0f, 13.0f)});
+        ASSERT_EQ(unsupportedIn(u.t).empty(), c.soundAfterPillars) << c.seed;
+        const std::vector<uint8_t> pillared = u.t.voxels;
+        const size_t panes = u.t.windowPanes.size();
+        const int open = openPanes(u.t);
+
+        const int32_t posts = propUrbanBlock(u.t);
+        EXPECT_TRUE(unsupportedIn(u.t).empty()) << c.seed;
+        if (c.soundAfterPillars) {
+            EXPECT_EQ(posts, 0);
+            EXPECT_EQ(u.t.voxels, pillared);
+            EXPECT_EQ(u.t.windowPanes.size(), panes);
+            continue;
+        }
+        EXPECT_GT(posts, 0) << c.seed;
+        // Exactly the panes a post filled are gone.
+        EXPECT_EQ(panes - u.t.windowPanes.size(), size_t(open - openPanes(u.t))) << c.seed;
+        for (size_t i = 0; i < pillared.size(); ++i) {
+            if (u.t.voxels[i] == pillared[i]) continue;
+            ASSERT_TRUE(pillared[i] == 0 && u.t.voxels[i] == MatConcrete) << i;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Desert village
 // ---------------------------------------------------------------------------

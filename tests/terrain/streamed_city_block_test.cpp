@@ -231,7 +231,7 @@ TEST(CityBlock, PropsCarryTheLintelThePillarPassCannotReach) {
     EXPECT_EQ(stillFailing.count({kGapX0, kOpenY1 + 1, kWallZ0}), 1u);
 
     const std::vector<uint8_t> before = t.voxels;
-    const int32_t posts = propUnsupportedSpans(t);
+    const int32_t posts = t.propUnsupportedSpans();
     EXPECT_GE(posts, 1);
     EXPECT_TRUE(unsupportedIn(t).empty());
     // Only posts inside the opening, each standing on the sill and reaching the lintel.
@@ -251,7 +251,7 @@ TEST(CityBlock, PropsCarryTheLintelThePillarPassCannotReach) {
 
     // A sound structure is left alone.
     const std::vector<uint8_t> sound = t.voxels;
-    EXPECT_EQ(propUnsupportedSpans(t), 0);
+    EXPECT_EQ(t.propUnsupportedSpans(), 0);
     EXPECT_EQ(t.voxels, sound);
 }
 
@@ -269,7 +269,7 @@ TEST(CityBlock, PropsStandOnTheFloorAndKeepThePillarHeightLimit) {
         const int slabY = 3 + c.gap;
         t.fillBox(12, 16, slabY, slabY, 12, 16, MatConcrete);
         ASSERT_EQ(unsupportedIn(t).size(), 25u) << c.gap;
-        EXPECT_EQ(propUnsupportedSpans(t), c.posts) << c.gap;
+        EXPECT_EQ(t.propUnsupportedSpans(), c.posts) << c.gap;
         EXPECT_EQ(unsupportedIn(t).size(), c.posts ? 0u : 25u) << c.gap;
         if (c.posts) {
             for (int y = 3; y < slabY; ++y) EXPECT_EQ(t.cellAt(12, y, 12), MatConcrete) << c.gap << " y " << y;
@@ -281,7 +281,7 @@ TEST(CityBlock, PropsStandOnTheFloorAndKeepThePillarHeightLimit) {
     Terrain t;
     terraintest::makeGrid(t, 32, 40, 32);
     t.fillBox(12, 16, 10, 10, 12, 16, MatConcrete);
-    EXPECT_EQ(propUnsupportedSpans(t), 0);
+    EXPECT_EQ(t.propUnsupportedSpans(), 0);
 }
 
 // Libraries whose shop fronts the pillar pass left overloaded (five or six
