@@ -95,22 +95,24 @@ void photoModeCamera(App& app, float dt) {
 FreeCamDevices readFreeCamDevices(App& app, const PlayerInput& input, bool mapEditor) {
     const ShellState& s = app.shell;
     GLFWwindow* w = app.window;
+    // The same look, wheel and movement keys as the shell's own free cameras.
+    const FlyControls fly = readFlyControls(app, false);
     FreeCamDevices d;
-    d.lookDx = s.frameDx;
-    d.lookDy = s.frameDy;
-    d.wheel = s.frameWheel;
+    d.lookDx = fly.lookDx;
+    d.lookDy = fly.lookDy;
+    d.wheel = fly.wheel;
+    d.forward = fly.forward;
+    d.back = fly.back;
+    d.left = fly.left;
+    d.right = fly.right;
+    d.fast = fly.fast;
+    d.up = fly.up;
+    d.down = fly.down;
     d.leftDown = glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
     d.leftClick = s.frameLeftClick;
     d.rightClick = s.frameRightClick;
     d.clickCaptured = s.clickCaptured;
-    d.forward = actionDown(app.actions, Action::MoveForward);
-    d.back = actionDown(app.actions, Action::MoveBack);
-    d.left = actionDown(app.actions, Action::MoveLeft);
-    d.right = actionDown(app.actions, Action::MoveRight);
-    d.fast = actionDown(app.actions, Action::Sprint);
     d.jumpPressed = actionPressed(app.actions, Action::Jump);
-    d.up = godKeyAxis(w, GLFW_KEY_E) > 0.0f;
-    d.down = godKeyAxis(w, GLFW_KEY_Q) > 0.0f;
     d.weaponSlot = input.slotKey;
     d.reloadPressed = input.reloadPressed;
     d.spawnSoldierPressed = input.spawnSoldierPressed;
