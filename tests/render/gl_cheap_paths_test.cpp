@@ -61,11 +61,7 @@ protected:
     }
 
     static CameraView look(const glm::vec3& eye, const glm::vec3& at) {
-        CameraView c;
-        c.eye = eye;
-        c.view = glm::lookAt(eye, at, glm::vec3(0.0f, 1.0f, 0.0f));
-        c.proj = glm::perspective(glm::radians(70.0f), float(kW) / float(kH), 0.05f, 200.0f);
-        return c;
+        return testgl::lookingCamera(eye, at, 70.0f, float(kW) / float(kH), 0.05f, 200.0f);
     }
 
     // Every chunk mesh whole: what the terrain drew before it left faces out.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 namespace testgl {
 
 PFNGLGETINTEGERVPROC getIntegerv = nullptr;
@@ -128,6 +130,15 @@ void uploadGround(Mesh& mesh, float half, uint8_t r, uint8_t g, uint8_t b) {
     }
     // Counter-clockwise seen from above.
     mesh.upload(vertices, std::vector<uint32_t>{0, 1, 2, 0, 2, 3});
+}
+
+CameraView lookingCamera(const glm::vec3& eye, const glm::vec3& at, float fovDegrees, float aspect, float nearPlane,
+                         float farPlane) {
+    CameraView c;
+    c.eye = eye;
+    c.view = glm::lookAt(eye, at, glm::vec3(0.0f, 1.0f, 0.0f));
+    c.proj = glm::perspective(glm::radians(fovDegrees), aspect, nearPlane, farPlane);
+    return c;
 }
 
 } // namespace testgl

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "render/Mesh.h"
+#include "render/RenderTypes.h"
 #include "render/gl.h"
 
 namespace testgl {
@@ -31,6 +34,10 @@ struct Rgba {
     int luminance() const { return r * 3 + g * 6 + b; }
 };
 Rgba pixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y);
+
+// A perspective camera at `eye` looking at `at` with +y up.
+CameraView lookingCamera(const glm::vec3& eye, const glm::vec3& at, float fovDegrees, float aspect, float nearPlane,
+                         float farPlane);
 
 // A box mesh of the given size and colour, centred on the origin.
 void uploadBox(Mesh& mesh, float sx, float sy, float sz, uint8_t r, uint8_t g, uint8_t b);

@@ -41,11 +41,7 @@ protected:
     }
 
     static CameraView perspectiveCamera(const glm::vec3& eye, const glm::vec3& at) {
-        CameraView c;
-        c.eye = eye;
-        c.view = glm::lookAt(eye, at, glm::vec3(0.0f, 1.0f, 0.0f));
-        c.proj = glm::perspective(glm::radians(60.0f), float(kW) / float(kH), 0.1f, 200.0f);
-        return c;
+        return testgl::lookingCamera(eye, at, 60.0f, float(kW) / float(kH), 0.1f, 200.0f);
     }
 
     Pixel project(const glm::vec3& world) const {

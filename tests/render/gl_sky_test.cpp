@@ -54,11 +54,9 @@ protected:
 
     // From the hills' start point, looking north across the plain to the hills.
     static CameraView camera() {
-        CameraView c;
-        c.eye = glm::vec3(0.0f, 1.7f, 14.0f);
-        c.view = glm::lookAt(c.eye, c.eye + glm::vec3(0.0f, 0.12f, -1.0f), glm::vec3(0.0f, 1.0f, 0.0f));
-        c.proj = glm::perspective(glm::radians(75.0f), float(kW) / float(kH), 0.1f, 300.0f);
-        return c;
+        const glm::vec3 eye(0.0f, 1.7f, 14.0f);
+        return testgl::lookingCamera(eye, eye + glm::vec3(0.0f, 0.12f, -1.0f), 75.0f, float(kW) / float(kH), 0.1f,
+                                     300.0f);
     }
 
     static Picture render(const Environment& environment, const char* name) {

@@ -40,11 +40,8 @@ protected:
     }
 
     CameraView topDown(const glm::vec3& at, float fovDegrees) const {
-        CameraView c;
-        c.eye = at + glm::vec3(0.0f, 14.0f, 0.01f);
-        c.view = glm::lookAt(c.eye, at, glm::vec3(0.0f, 1.0f, 0.0f));
-        c.proj = glm::perspective(glm::radians(fovDegrees), float(kW) / float(kH), 0.1f, 100.0f);
-        return c;
+        return testgl::lookingCamera(at + glm::vec3(0.0f, 14.0f, 0.01f), at, fovDegrees, float(kW) / float(kH), 0.1f,
+                                     100.0f);
     }
 
     std::vector<uint8_t> render(const CameraView& camera) {
