@@ -173,10 +173,6 @@ void buildBuilding(Terrain& t, uint64_t& s, const Rect& r, int32_t floors, uint8
                                    float(roofFloors)});
 }
 
-}  // namespace
-
-namespace {
-
 // Judgements of the post rounds; the first 150 squares needed at most about 200.
 constexpr int32_t kUrbanPropRounds = 1200;
 
