@@ -1,29 +1,51 @@
 #!/usr/bin/env bash
-# Times scenario runs of the game on the software GL driver: wall clock and CPU
-# seconds of one run per scenario, at the default settings and at low ones
-# (quarter render scale, no shadows, ambient occlusion or bloom).
+# Times scenario runs of the game on the software GL driver: frames, processor
+# seconds and processor milliseconds a frame of one run per scenario, at the
+# scenario look of the test runs (tests/scenario/ci_look.cmake: a small window,
+# no shadows, ambient occlusion or bloom) and at the default look (1600 x 900,
+# default settings). Runs use the fixed frame step and the rasteriser in the
+# calling thread, as the tests do.
 #
 #   tools/frame_timing.sh [binary] [scenario flag...]
-#   tools/frame_timing.sh build/tessaranth --citytest --streamexit
+#   tools/frame_timing.sh build/tessaranth --demotest
 #
-# Each run happens in a fresh scratch folder. Compare two binaries by running
-# the script for both at the same time, so both see the same machine load.
+# Without flags it times the fixed set below. Each run happens in a fresh scratch
+# folder. Compare two binaries by running the script for both at the same time,
+# so both see the same machine load.
 set -euo pipefail
-binary=$(realpath "${1:-build/tessaranth}")
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+binary=$(realpath "${1:-$root/build/tessaranth}")
 shift || true
 flags=("$@")
-[ ${#flags[@]} -eq 0 ] && flags=(--citytest --streamexit)
+[ ${#flags[@]} -eq 0 ] && flags=(--demotest --watertest --citytest --snowtest --disclaimertest)
+
+look_file="$root/tests/scenario/ci_look.cmake"
+ci_window=$(sed -nE 's/^set\(TS_SCENARIO_WINDOW ([0-9]+x[0-9]+)\)/\1/p' "$look_file")
+mapfile -t ci_settings < <(sed -nE 's/^set\(TS_SCENARIO_CI_SETTINGS (.*)\)/\1/p' "$look_file" | tr ' ' '\n' | tr -d '"')
+
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+printf '%-16s %-8s %8s %9s %12s\n' scenario look frames "cpu s" "cpu ms/frame"
 for flag in "${flags[@]}"; do
-  for look in default low; do
+  for look in ci default; do
     dir="$scratch/${flag#--}-$look"
     mkdir -p "$dir"
-    [ "$look" = low ] && printf 'renderScale=0.25\nshadows=0\nssao=0\nbloom=0\n' > "$dir/settings.ini"
-    TIMEFORMAT='%R %U %S'
-    { time (cd "$dir" && ALSOFT_DRIVERS=null TS_FIXED_STEP=1 \
-      xvfb-run -a -s "-screen 0 1920x1080x24" "$binary" "$flag" out > log.txt 2>&1 || true); } 2> "$dir/time.txt"
-    read -r wall user sys < "$dir/time.txt"
-    printf '%-14s %-8s wall %7.1f s  cpu %7.1f s\n' "$flag" "$look" "$wall" "$(echo "$user + $sys" | bc)"
+    ln -s "$root/assets" "$dir/assets" 2>/dev/null || true
+    window=""
+    if [ "$look" = ci ]; then
+      printf '%s\n' "${ci_settings[@]}" > "$dir/settings.ini"
+      window="$ci_window"
+    fi
+    TIMEFORMAT='%U %S'
+    { time (cd "$dir" && ALSOFT_DRIVERS=null TS_FIXED_STEP=1 LP_NUM_THREADS=0 TS_WINDOW="$window" \
+      xvfb-run -a -s "-screen 0 1920x1080x24" "$binary" "$flag" out > out.txt 2> err.txt || true); } 2> "$dir/time.txt"
+    read -r user sys < "$dir/time.txt"
+    frames=$(sed -nE 's/^prueba: ([0-9]+) cuadros$/\1/p' "$dir/err.txt" | tail -n 1)
+    cpu=$(echo "$user + $sys" | bc)
+    if [ -n "$frames" ] && [ "$frames" -gt 0 ]; then
+      printf '%-16s %-8s %8d %9.1f %12.1f\n' "$flag" "$look" "$frames" "$cpu" "$(echo "1000 * $cpu / $frames" | bc -l)"
+    else
+      printf '%-16s %-8s %8s %9.1f %12s\n' "$flag" "$look" "?" "$cpu" "?"
+    fi
   done
 done

@@ -4,6 +4,7 @@
 #include "app/app.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <GLFW/glfw3.h>
@@ -48,14 +49,14 @@ namespace {
 // ---------------------------------------------------------------------------
 // Window creation
 // ---------------------------------------------------------------------------
-GLFWwindow* createGameWindow(int samples) {
+GLFWwindow* createGameWindow(int samples, WindowSize size) {
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_SAMPLES, samples);
-    return glfwCreateWindow(1600, 900, "Tessaranth", nullptr, nullptr);
+    return glfwCreateWindow(size.width, size.height, "Tessaranth", nullptr, nullptr);
 }
 
 void* glProcLookup(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
@@ -119,6 +120,7 @@ void mainLoop(App& app) {
         }
 
         s.capturePath.clear();
+        s.drawn = true;
         switch (s.screen) {
             case kScreenEditor: editorScreen(app, dt); break;
             case kScreenGame: gameScreen(app, t); break;
@@ -153,9 +155,10 @@ int runApp(int argc, char** argv) {
         std::fprintf(stderr, "No se pudo iniciar GLFW\n");
         return 1;
     }
-    app.window = createGameWindow(4);
+    const WindowSize windowSize = testWindowSize(cl.testRun, std::getenv("TS_WINDOW"));
+    app.window = createGameWindow(4, windowSize);
     // Software and virtual displays often have no multisampled visual.
-    if (!app.window) app.window = createGameWindow(0);
+    if (!app.window) app.window = createGameWindow(0, windowSize);
     if (!app.window) {
         glfwTerminate();
         std::fprintf(stderr, "No se pudo crear la ventana OpenGL 3.3\n");
@@ -258,8 +261,11 @@ int runApp(int argc, char** argv) {
     app.actions.clear();
     setKeyNameProvider(layoutKeyName);
     app.clock = std::make_unique<FrameClock>(glfwGetTime(), fixedStepFromEnvironment());
+    app.world->selfTest.fixedStep = app.clock->fixedStep();
     app.shell.lastTime = glfwGetTime();
     mainLoop(app);
+    // The timing tools divide a run's processor time by this count.
+    if (app.shell.testRun) std::fprintf(stderr, "prueba: %lld cuadros\n", app.clock->frames());
 
     // Shut-down, in order.
     app.world->saveStats();

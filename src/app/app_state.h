@@ -67,9 +67,16 @@ struct App {
 // The record a scenario script gets this frame.
 ScenarioFrameContext scenarioFrame(App& app, const FrameTime& t);
 
+// Decides whether this frame is drawn (drawsFrame: a test run on the fixed step
+// draws what a capture, still, photo or recording replay looks at, and one frame
+// in a few) and keeps the answer in ShellState::drawn. A screen calls it once its
+// scripts ran, before it draws.
+bool decideFrameDrawn(App& app);
+
 // The end of every screen's frame: rebind capture (when asked), UI draw, the
 // requested BMP capture, rich presence (when asked), platform callbacks,
-// Workshop pump, buffer swap and the window title (when asked).
+// Workshop pump, buffer swap and the window title (when asked). A frame that is
+// not drawn still ends the UI frame, but draws nothing and swaps no buffer.
 void frameEnd(App& app, bool rebind, bool presence, bool title, float dt, int fbWidth, int fbHeight);
 
 // The shell's screen transitions (shell_actions.cpp).

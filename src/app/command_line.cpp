@@ -3,6 +3,7 @@
 
 #include "selftests/scenario_registry.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -105,4 +106,24 @@ bool prepareTestRun(const CommandLine& cl) {
     if (ensureOutputFolder(cl.outDir)) return true;
     std::fprintf(stderr, "No se pudo crear la carpeta de salida: %s\n", cl.outDir.c_str());
     return false;
+}
+
+WindowSize testWindowSize(bool testRun, const char* env) {
+    WindowSize size;
+    if (!testRun || env == nullptr) return size;
+    const std::string_view text(env);
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos) return size;
+    // Whole numbers on both sides of the one "x", nothing else.
+    const auto number = [](std::string_view digits, int& out) {
+        if (digits.empty()) return false;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+        return error == std::errc() && end == digits.data() + digits.size();
+    };
+    int w = 0, h = 0;
+    if (!number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) return size;
+    if (w < 64 || h < 64 || w > 3840 || h > 3840) return size;
+    size.width = w;
+    size.height = h;
+    return size;
 }

@@ -54,5 +54,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 // (reported on standard error; the run goes on and its captures will fail).
 bool prepareTestRun(const CommandLine& cl);
 
+// Window size of a test run: "TS_WINDOW" as "<width>x<height>" (each 64..3840)
+// makes scenario runs draw a small window on a software renderer; anything else,
+// and every normal run, keeps the 1600 x 900 window.
+struct WindowSize {
+    int width = 1600;
+    int height = 900;
+};
+WindowSize testWindowSize(bool testRun, const char* env);
+
 // Creates `dir` and its missing parents; true when it exists as a folder afterwards.
 bool ensureOutputFolder(const std::string& dir);

@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/bmp_capture.h"
+#include "app/game_frame.h"
 #include "audio/Audio.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "editors/VoxelEditor.h"
@@ -39,13 +40,21 @@ ScenarioFrameContext scenarioFrame(App& app, const FrameTime& t) {
     return frame;
 }
 
+bool decideFrameDrawn(App& app) {
+    ShellState& s = app.shell;
+    const bool fixedStepTestRun = s.testRun && app.clock && app.clock->fixedStep();
+    const bool pictureWanted = !s.capturePath.empty() || !s.stillPath.empty() || app.photoMode->shotRequested ||
+                               app.replay->isRecording();
+    s.drawn = drawsFrame(fixedStepTestRun, app.clock ? app.clock->frames() : 0, pictureWanted);
+    return s.drawn;
+}
 
 void frameEnd(App& app, bool rebind, bool presence, bool title, float dt, int fbWidth, int fbHeight) {
     ShellState& s = app.shell;
     if (rebind) captureRebind(app.rebind, app.window);
 
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (s.drawn) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
     if (!s.capturePath.empty() && fbWidth >= 1 && fbHeight >= 1) {
         app.scenarios->noteCapture(s.capturePath, captureBmp(s.capturePath, fbWidth, fbHeight));
@@ -63,7 +72,7 @@ void frameEnd(App& app, bool rebind, bool presence, bool title, float dt, int fb
     }
     if (app.platformRunning) steam::runCallbacks();
     Workshop::update();
-    glfwSwapBuffers(app.window);
+    if (s.drawn) glfwSwapBuffers(app.window);
 
     if (title) {
         s.titleFrames += 1;

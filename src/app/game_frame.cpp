@@ -16,6 +16,10 @@ TickChoice chooseTick(bool replayViewerOpen, bool photoActive, float photoTimeSp
     return {TickKind::Normal, dt};
 }
 
+bool drawsFrame(bool fixedStepTestRun, long long frame, bool pictureWanted) {
+    return !fixedStepTestRun || pictureWanted || frame % kTestDrawInterval == 0;
+}
+
 PictureSize choosePictureSize(int W, int H, float renderScale, bool stageWorks, bool postfxOption, bool photoActive) {
     // Not a number reads as full size.
     const float scale = std::isnan(renderScale) ? 1.0f : std::clamp(renderScale, 0.25f, 1.0f);

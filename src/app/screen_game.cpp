@@ -211,7 +211,7 @@ void gameScreen(App& app, const FrameTime& t) {
 
     int W = 0, H = 0;
     glfwGetFramebufferSize(app.window, &W, &H);
-    if (W > 0 && H > 0) {
+    if (W > 0 && H > 0 && decideFrameDrawn(app)) {
         ShellState& s = app.shell;
         PostFXOptions options;
         options.bloom = app.settings.bloom;

@@ -134,18 +134,6 @@ void menuScreen(App& app, const FrameTime& t) {
     app.world->updateMenuScene(dt);
     app.world->update(dt, noInput);
 
-    int w = 0, h = 0;
-    glfwGetFramebufferSize(app.window, &w, &h);
-    if (w > 0 && h > 0) {
-        const bool post = app.settings.postfx;
-        if (post) app.postfx->begin(*app.renderer, w, h);
-        app.world->render(*app.renderer, w, h);
-        if (post) {
-            const PostFXOptions options{app.settings.bloom, app.settings.ssao, app.settings.fxaa, 0.4f};
-            app.postfx->end(*app.renderer, app.world->frameView(), options, 0, 0);
-        }
-    }
-
     bool settingsChanged = false;
     int result = 0;
     if (s.disclaimerClock >= 0.0f) {
@@ -170,6 +158,19 @@ void menuScreen(App& app, const FrameTime& t) {
     if (settingsChanged) {
         (*app.applyUserSettings)();
         app.settings.save("settings.ini");
+    }
+
+    // The World behind the menu, once the notice and the scripts asked for their pictures.
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(app.window, &w, &h);
+    if (w > 0 && h > 0 && decideFrameDrawn(app)) {
+        const bool post = app.settings.postfx;
+        if (post) app.postfx->begin(*app.renderer, w, h);
+        app.world->render(*app.renderer, w, h);
+        if (post) {
+            const PostFXOptions options{app.settings.bloom, app.settings.ssao, app.settings.fxaa, 0.4f};
+            app.postfx->end(*app.renderer, app.world->frameView(), options, 0, 0);
+        }
     }
     actOnResult(app, result);
     frameEnd(app, true, false, false, dt, w, h);

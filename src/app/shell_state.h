@@ -11,6 +11,7 @@ struct ShellState {
     std::string outDir = ".";
     std::string capturePath;  // BMP written after the current frame; emptied every frame
     std::string stillPath;    // high-resolution still requested by a script
+    bool drawn = true;        // whether the current frame is drawn (see drawsFrame)
     int stillWidth = 0, stillHeight = 0;
 
     // Panels over the game screen.

@@ -55,3 +55,49 @@ glm::mat4 skyInverseViewProj(const CameraView& camera) {
 glm::mat4 skyTurnMatrix(float skyTurn) {
     return glm::rotate(glm::mat4(1.0f), skyTurn, glm::vec3(0.0f, 0.6f, 0.8f));
 }
+
+bool boxOutsideFrustum(const glm::mat4& viewProj, const glm::vec3& boxMin, const glm::vec3& boxMax) {
+    // Planes r3 +- r0, r3 +- r1, r3 +- r2 from the rows of the matrix, unnormalised;
+    // each is tested at the box corner farthest along its normal.
+    const glm::vec4 r0(viewProj[0][0], viewProj[1][0], viewProj[2][0], viewProj[3][0]);
+    const glm::vec4 r1(viewProj[0][1], viewProj[1][1], viewProj[2][1], viewProj[3][1]);
+    const glm::vec4 r2(viewProj[0][2], viewProj[1][2], viewProj[2][2], viewProj[3][2]);
+    const glm::vec4 r3(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
+    const glm::vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (const glm::vec4& p : planes) {
+        const glm::vec3 corner(p.x >= 0.0f ? boxMax.x : boxMin.x, p.y >= 0.0f ? boxMax.y : boxMin.y,
+                               p.z >= 0.0f ? boxMax.z : boxMin.z);
+        if (p.x * corner.x + p.y * corner.y + p.z * corner.z + p.w < 0.0f) return true;
+    }
+    return false;
+}
+
+void transformBox(const glm::mat4& model, const glm::vec3& boxMin, const glm::vec3& boxMax, glm::vec3& outMin,
+                  glm::vec3& outMax) {
+    const glm::vec3 centre = 0.5f * (boxMin + boxMax);
+    const glm::vec3 half = 0.5f * (boxMax - boxMin);
+    const glm::vec3 c = glm::vec3(model * glm::vec4(centre, 1.0f));
+    glm::vec3 e(0.0f);
+    for (int col = 0; col < 3; ++col) e += glm::abs(glm::vec3(model[col])) * half[col];
+    outMin = c - e;
+    outMax = c + e;
+}
+
+unsigned facingDirections(const glm::vec3& boxMin, const glm::vec3& boxMax, const glm::vec3& eye) {
+    unsigned dirs = 0;
+    for (int a = 0; a < 3; ++a) {
+        if (eye[a] < boxMax[a]) dirs |= 1u << (2 * a);
+        if (eye[a] > boxMin[a]) dirs |= 1u << (2 * a + 1);
+    }
+    return dirs;
+}
+
+unsigned sunFacingDirections(const glm::vec3& towardSun) {
+    constexpr float kEdgeOn = 1e-3f;
+    unsigned dirs = 0;
+    for (int a = 0; a < 3; ++a) {
+        if (towardSun[a] < kEdgeOn) dirs |= 1u << (2 * a);
+        if (towardSun[a] > -kEdgeOn) dirs |= 1u << (2 * a + 1);
+    }
+    return dirs;
+}

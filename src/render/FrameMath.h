@@ -16,6 +16,25 @@ inline glm::vec3 directionFromAngles(float yaw, float pitch) {
     return glm::vec3(std::sin(yaw) * cp, std::sin(pitch), std::cos(yaw) * cp);
 }
 
+// Whether a box lies wholly outside one of the six planes of a view-projection
+// matrix (conservative: a box near a frustum corner may count as inside). What
+// such a box holds would be clipped away whole, so leaving it out of a pass
+// never changes the picture.
+bool boxOutsideFrustum(const glm::mat4& viewProj, const glm::vec3& boxMin, const glm::vec3& boxMax);
+
+// The face directions (bit d for direction d of FaceGroups) that can face an eye
+// from a box of faces: faces toward -a lie below boxMax[a], faces toward +a above
+// boxMin[a]. Back faces are culled by the rasteriser anyway; leaving them out of
+// a draw saves their vertex work, which a software rasteriser pays in full.
+unsigned facingDirections(const glm::vec3& boxMin, const glm::vec3& boxMax, const glm::vec3& eye);
+// The same for the sun's parallel light (toward the sun): the faces turned toward
+// it, for every box alike. Nearly edge-on directions are kept.
+unsigned sunFacingDirections(const glm::vec3& towardSun);
+
+// The world box around a model-space box moved by an affine transform.
+void transformBox(const glm::mat4& model, const glm::vec3& boxMin, const glm::vec3& boxMax, glm::vec3& outMin,
+                  glm::vec3& outMax);
+
 // The lit shaders take at most this many point lights.
 constexpr int kMaxShadingLights = 16;
 

@@ -84,6 +84,15 @@ void Mesh::upload(const Vertex20* vertices, size_t vertexCount, const uint32_t* 
     glBindVertexArray(0);
     indexCount = static_cast<uint32_t>(count);
     byteSize = vertexBytes + indexBytes;
+    boundsMin = boundsMax = glm::vec3(0.0f);
+    if (vertexCount > 0) {
+        boundsMin = boundsMax = glm::vec3(vertices[0].pos[0], vertices[0].pos[1], vertices[0].pos[2]);
+        for (size_t i = 1; i < vertexCount; ++i) {
+            const glm::vec3 p(vertices[i].pos[0], vertices[i].pos[1], vertices[i].pos[2]);
+            boundsMin = glm::min(boundsMin, p);
+            boundsMax = glm::max(boundsMax, p);
+        }
+    }
 }
 
 void Mesh::release() {

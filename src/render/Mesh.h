@@ -7,6 +7,7 @@
 // the GL objects explicitly (Mesh::release, InstancedMesh::release,
 // RenderTarget::release). Main thread only.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -33,6 +34,12 @@ static_assert(offsetof(Vertex20, pad) == 15);
 static_assert(offsetof(Vertex20, color) == 16);
 static_assert(offsetof(Vertex20, ao) == 19);
 
+// A mesh whose quads its mesher grouped by face direction, in the order -x, +x,
+// -y, +y, -z, +z (direction 2 * axis + positive side): group d is the indices
+// [groups[d], groups[d + 1]), and the last entry is the index count.
+constexpr int kFaceDirections = 6;
+using FaceGroups = std::array<uint32_t, kFaceDirections + 1>;
+
 // An indexed triangle mesh on the GPU. All zero = empty; indexCount 0 draws nothing.
 struct Mesh {
     uint32_t vao = 0;
@@ -40,6 +47,10 @@ struct Mesh {
     uint32_t ibo = 0;
     uint32_t indexCount = 0;  // number of 32-bit indices
     uint64_t byteSize = 0;    // vertex bytes + index bytes of the last upload
+    // Box around the vertices of the last upload, model space (what a draw can
+    // leave out when the box is outside the view).
+    glm::vec3 boundsMin{0.0f};
+    glm::vec3 boundsMax{0.0f};
 
     // Replaces the whole mesh (dynamic buffers; counter-clockwise front faces).
     void upload(const Vertex20* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount);

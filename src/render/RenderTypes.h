@@ -4,6 +4,7 @@
 // Colours of RenderEnv are display-space 0..1 unless marked linear; the shaders
 // raise them to 2.2 to light them.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -64,6 +65,11 @@ struct MeshDrawRecord {
     glm::mat4 model{1.0f};
     glm::vec3 tint{1.0f};
     uint8_t layer = 0;
+    glm::vec3 boundsMin{0.0f};  // the mesh's box, model space
+    glm::vec3 boundsMax{0.0f};
+    // Face groups of a mesh drawn by direction (Renderer::drawMeshFaces); all
+    // zero for any other mesh.
+    FaceGroups faceGroups{};
 };
 
 struct InstancedDrawRecord {

@@ -331,7 +331,7 @@ void Renderer::setLitUniforms(ShaderProgram& program, const CameraView& camera) 
 void Renderer::drawMesh(const Mesh& mesh, const glm::mat4& model, const glm::vec3& tint) {
     if (mesh.indexCount == 0) return;
     if (recordingScene()) {
-        capture->meshDraws.push_back({mesh.vao, mesh.indexCount, model, tint, capture->layer});
+        capture->meshDraws.push_back({mesh.vao, mesh.indexCount, model, tint, capture->layer, mesh.boundsMin, mesh.boundsMax});
         noteRecordedMesh(mesh.vao);
         if (capture->recordOnly) return;
     }
@@ -346,14 +346,31 @@ void Renderer::drawMesh(const Mesh& mesh, const glm::mat4& model, const glm::vec
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT, nullptr);
 }
 
-void Renderer::drawMeshRanges(const Mesh& mesh, const glm::mat4& model,
-                              std::span<const std::pair<uint32_t, uint32_t>> ranges) {
+void Renderer::drawMeshFaces(const Mesh& mesh, const glm::mat4& model, const FaceGroups& groups, unsigned dirs) {
     if (mesh.indexCount == 0) return;
+    const bool grouped = groups[kFaceDirections] == mesh.indexCount;
     if (recordingScene()) {
-        capture->meshDraws.push_back({mesh.vao, mesh.indexCount, model, glm::vec3(1.0f), capture->layer});
+        MeshDrawRecord record{mesh.vao, mesh.indexCount, model, glm::vec3(1.0f), capture->layer, mesh.boundsMin,
+                              mesh.boundsMax};
+        if (grouped) record.faceGroups = groups;
+        capture->meshDraws.push_back(record);
         noteRecordedMesh(mesh.vao);
         if (capture->recordOnly) return;
     }
+    constexpr unsigned kAll = (1u << kFaceDirections) - 1;
+    std::array<std::pair<uint32_t, uint32_t>, kFaceDirections> ranges;
+    size_t n = 0;
+    if (!grouped || (dirs & kAll) == kAll) {
+        ranges[n++] = {0, mesh.indexCount};
+    } else {
+        for (int d = 0; d < kFaceDirections; ++d) {
+            const uint32_t first = groups[d], count = groups[d + 1] - first;
+            if ((dirs & (1u << d)) == 0 || count == 0 || first > groups[d + 1]) continue;
+            if (n > 0 && ranges[n - 1].first + ranges[n - 1].second == first) ranges[n - 1].second += count;
+            else ranges[n++] = {first, count};
+        }
+    }
+    if (n == 0) return;
     ShaderProgram& program = pass == 1 ? shadow : *litScene_;
     glUseProgram(program.id);
     program.setMat4("uModel", model);
@@ -362,7 +379,8 @@ void Renderer::drawMeshRanges(const Mesh& mesh, const glm::mat4& model,
         if (thermal != 0) program.setFloat("uHeat", heat);
     }
     glBindVertexArray(mesh.vao);
-    for (const auto& [first, count] : ranges) {
+    for (size_t k = 0; k < n; ++k) {
+        const auto [first, count] = ranges[k];
         if (count == 0 || first >= mesh.indexCount || count > mesh.indexCount - first) continue;
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));

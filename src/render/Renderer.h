@@ -64,10 +64,12 @@ public:
     // Makes the program current and sets the whole lighting set on it.
     void setLitUniforms(ShaderProgram& program, const CameraView& camera);
     void drawMesh(const Mesh& mesh, const glm::mat4& model, const glm::vec3& tint = glm::vec3(1.0f));
-    // Part of an untinted mesh: the index ranges (first, count) given, in one
-    // program set-up, for a caller that knows the rest faces away. A recording
-    // replay still keeps the whole mesh, so another camera can look at it.
-    void drawMeshRanges(const Mesh& mesh, const glm::mat4& model, std::span<const std::pair<uint32_t, uint32_t>> ranges);
+    // An untinted mesh grouped by face direction: only the groups in `dirs` (bit
+    // d for direction d), neighbouring groups as one range, in one program set-up,
+    // for a caller that knows the rest faces away. Groups that do not cover the
+    // mesh draw it whole. A recording replay keeps the whole mesh with its groups,
+    // so another camera can look at it.
+    void drawMeshFaces(const Mesh& mesh, const glm::mat4& model, const FaceGroups& groups, unsigned dirs);
     void drawInstanced(InstancedMesh& instancedMesh);
     void clearDepth();
 

@@ -50,6 +50,9 @@ struct ReplayStatics {
     struct Draw {
         uint32_t vao = 0;
         uint32_t indexCount = 0;
+        glm::vec3 boundsMin{0.0f};  // world box of the mesh, for culling
+        glm::vec3 boundsMax{0.0f};
+        FaceGroups faceGroups{};    // a chunk mesh's face groups, or all zero
         bool operator==(const Draw&) const = default;
     };
     std::vector<Draw> draws;
@@ -73,6 +76,8 @@ struct FrameMeshDraw {
     AffineModel model{1.0f};
     glm::vec3 tint{1.0f};
     uint8_t layer = 0;
+    glm::vec3 boundsMin{0.0f};  // the mesh's box, model space
+    glm::vec3 boundsMax{0.0f};
 };
 
 struct FrameInstancedDraw {
@@ -236,7 +241,8 @@ private:
     void matchFrames(int32_t i, int32_t j);
     void prepareMeshes(const Blend& blend);
     void prepareInstances(Renderer& renderer, const Blend& blend);
-    void drawLists(Renderer& renderer, const ReplayFrame& frame, bool following, bool shadowPass);
+    void drawLists(Renderer& renderer, const ReplayFrame& frame, bool following, bool shadowPass,
+                   const glm::mat4& viewProj, const glm::vec3& eye);
     void forgetPlayback();
 
     // The savedInstances of the last stored frame: what the renderer booked for a

@@ -282,19 +282,30 @@ void Replay::prepareInstances(Renderer& renderer, const Blend& blend) {
     }
 }
 
-void Replay::drawLists(Renderer& renderer, const ReplayFrame& frame, bool following, bool shadowPass) {
+// viewProj: the pass's view-projection; a mesh whose box lies outside it would be
+// clipped away whole, so it is not submitted. eye: the camera of the lit pass; a
+// chunk mesh leaves out the face groups turned away from it (from the sun in the
+// shadow pass), which the rasteriser would cull anyway.
+void Replay::drawLists(Renderer& renderer, const ReplayFrame& frame, bool following, bool shadowPass,
+                       const glm::mat4& viewProj, const glm::vec3& eye) {
     const glm::mat4 identity(1.0f);
+    const unsigned sunDirs = sunFacingDirections(renderer.sunDir);
     Mesh mesh;
     if (frame.statics) {
         for (const ReplayStatics::Draw& d : frame.statics->draws) {
+            if (boxOutsideFrustum(viewProj, d.boundsMin, d.boundsMax)) continue;
             mesh.vao = d.vao;
             mesh.indexCount = d.indexCount;
-            renderer.drawMesh(mesh, identity, glm::vec3(1.0f));
+            const unsigned dirs = shadowPass ? sunDirs : facingDirections(d.boundsMin, d.boundsMax, eye);
+            renderer.drawMeshFaces(mesh, identity, d.faceGroups, dirs);
         }
     }
     for (size_t k = 0; k < frame.meshDraws.size(); ++k) {
         const FrameMeshDraw& d = frame.meshDraws[k];
         if (!layerShownInLists(d.layer, following)) continue;
+        glm::vec3 worldMin, worldMax;
+        transformBox(blendedModels_[k], d.boundsMin, d.boundsMax, worldMin, worldMax);
+        if (boxOutsideFrustum(viewProj, worldMin, worldMax)) continue;
         mesh.vao = d.vao;
         mesh.indexCount = d.indexCount;
         renderer.drawMesh(mesh, blendedModels_[k], d.tint);
@@ -334,13 +345,18 @@ void Replay::render(Renderer& renderer, int width, int height) {
 
     // Step 3: shadows around a point ahead of the camera.
     const glm::vec3 focus(cam.eye.x - 12.0f * cam.view[0][2], cam.eye.y, cam.eye.z - 12.0f * cam.view[2][2]);
-    renderer.beginShadowPass(focus, kShadowHalfExtent);
-    drawLists(renderer, frame, following, true);
-    renderer.endShadowPass();
+    // A frame recorded without shadows (the option was off) plays without them, as drawn.
+    if (frame.env.shadows) {
+        renderer.beginShadowPass(focus, kShadowHalfExtent);
+        drawLists(renderer, frame, following, true, renderer.lightViewProj, cam.eye);
+        renderer.endShadowPass();
+    } else {
+        renderer.skipShadowPass();
+    }
 
     // Step 4: the scene and its water, the wave clock running on from the recorded one.
     renderer.beginScene(cam, width, height);
-    drawLists(renderer, frame, following, false);
+    drawLists(renderer, frame, following, false, cam.proj * cam.view, cam.eye);
     if (replayWaterDraw) {
         for (const WaterDrawRecord& water : frame.waterDraws)
             replayWaterDraw(renderer, water, cam, water.time + (time - frame.time));

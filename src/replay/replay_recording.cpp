@@ -187,10 +187,11 @@ void Replay::splitMeshDraws(ReplayFrame& frame) {
     frame.meshDraws.reserve(capture.meshDraws.size());
     for (const MeshDrawRecord& draw : capture.meshDraws) {
         if (draw.layer == 0 && isWhite(draw.tint) && isIdentity(draw.model)) {
-            staticsScratch_.push_back({draw.vao, draw.indexCount});
+            staticsScratch_.push_back({draw.vao, draw.indexCount, draw.boundsMin, draw.boundsMax, draw.faceGroups});
             continue;
         }
-        frame.meshDraws.push_back({draw.vao, draw.indexCount, affinePart(draw.model), draw.tint, draw.layer});
+        frame.meshDraws.push_back(
+            {draw.vao, draw.indexCount, affinePart(draw.model), draw.tint, draw.layer, draw.boundsMin, draw.boundsMax});
     }
 
     const ReplayStatics* previous = frames.empty() ? nullptr : frames.back().statics.get();

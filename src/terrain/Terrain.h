@@ -55,7 +55,7 @@ struct ArenaSeat;
 constexpr int kChunkSize = 32;  // voxels along each side of a chunk
 // A chunk mesh holds its quads grouped by face direction, in the order -x, +x,
 // -y, +y, -z, +z (direction 2 * axis + positive side).
-constexpr int kTerrainFaceDirections = 6;
+constexpr int kTerrainFaceDirections = kFaceDirections;
 
 // One 32^3 chunk of the grid. Fresh records have an empty mesh, no body, both
 // dirty flags set and zero bounds and coordinates.
@@ -68,12 +68,12 @@ struct TerrainChunk {
     glm::vec3 boundsMax{0.0f};
     int32_t cx = 0, cy = 0, cz = 0; // chunk coordinates
     // First index of each direction's quads; the last entry is the index count.
-    uint32_t faceStart[kTerrainFaceDirections + 1] = {};
+    FaceGroups faceStart{};
 };
 
 // The first index of each direction's quads in a mesh built by
 // Terrain::buildChunkMesh, and the index count after them.
-void terrainFaceStarts(const std::vector<MeshVertex>& vertices, uint32_t starts[kTerrainFaceDirections + 1]);
+void terrainFaceStarts(const std::vector<MeshVertex>& vertices, FaceGroups& starts);
 
 // One voxel cut out of the terrain: its centre, its colour and the material it had.
 struct RemovedVoxel {
@@ -144,6 +144,9 @@ public:
     int32_t pendingColumns = 0;  // missing columns the last streamAround left for later
     int32_t columnLoads = 0;     // raised by every column load: new ground to populate
     glm::vec3 streamCenter{0.0f};
+    // Farther chunks a frame: under a wall-clock budget, or (fixed-step runs) a
+    // fixed count, so what is built by a given frame never depends on the machine.
+    bool countFarChunks = false;
     ColumnGenerator generator;
     ColumnCache columnCache;     // changed columns that left the ring
     uint32_t mapSeed = 0;
@@ -360,6 +363,8 @@ private:
     void clearStreamedState();
 
     MeshData meshScratch_;           // one pair of arrays serves every rebuild of a frame
+    // The lit pass's visible chunks, nearest first, reused every frame.
+    mutable std::vector<std::pair<float, int>> drawOrder_;
     std::vector<glm::ivec3> stack_;  // flood stack of the piece searches
 
     // Streamed-ring work areas, kept so a frame's streaming allocates nothing.
@@ -385,10 +390,6 @@ void setMapVoxel(Terrain& terrain, bool mark, int32_t x, int32_t y, int32_t z, u
 
 // Load-bearing materials: metal, concrete, brick, plaster, tile and glass.
 bool isStructuralMaterial(uint8_t material);
-
-// Whether a box lies wholly outside one of the six planes of a view-projection
-// matrix (conservative: a box near a frustum corner may count as inside).
-bool boxOutsideFrustum(const glm::mat4& viewProj, const glm::vec3& boxMin, const glm::vec3& boxMax);
 
 // Value noise in [0, 1] shared by the colours and the map generators.
 float valueNoise2D(float x, float z, int32_t seed);

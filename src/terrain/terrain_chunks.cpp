@@ -6,6 +6,8 @@
 // meshes and creates the bodies, so a parallel rebuild equals a serial one.
 #include "terrain/Terrain.h"
 
+#include "render/FrameMath.h"
+
 #include <algorithm>
 #include <array>
 #include <span>
@@ -256,70 +258,7 @@ void Terrain::updateChunks(Physics& physics, int collisionBudget, int meshBudget
 // ---------------------------------------------------------------------------
 // Drawing
 // ---------------------------------------------------------------------------
-bool boxOutsideFrustum(const glm::mat4& viewProj, const glm::vec3& boxMin, const glm::vec3& boxMax) {
-    // Planes r3 +- r0, r3 +- r1, r3 +- r2 from the rows of the matrix, unnormalised;
-    // each is tested at the box corner farthest along its normal.
-    const glm::vec4 r0(viewProj[0][0], viewProj[1][0], viewProj[2][0], viewProj[3][0]);
-    const glm::vec4 r1(viewProj[0][1], viewProj[1][1], viewProj[2][1], viewProj[3][1]);
-    const glm::vec4 r2(viewProj[0][2], viewProj[1][2], viewProj[2][2], viewProj[3][2]);
-    const glm::vec4 r3(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
-    const glm::vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    for (const glm::vec4& p : planes) {
-        const glm::vec3 corner(p.x >= 0.0f ? boxMax.x : boxMin.x, p.y >= 0.0f ? boxMax.y : boxMin.y,
-                               p.z >= 0.0f ? boxMax.z : boxMin.z);
-        if (p.x * corner.x + p.y * corner.y + p.z * corner.z + p.w < 0.0f) return true;
-    }
-    return false;
-}
 
-namespace {
-
-// The face directions that can be front-facing (bit 2 * axis + positive side).
-// Back faces are culled by the rasteriser anyway; leaving them out of the draw
-// saves their vertex work, which a software rasteriser pays in full.
-unsigned facingDirections(const TerrainChunk& c, const glm::vec3& eye) {
-    unsigned dirs = 0;
-    for (int a = 0; a < 3; ++a) {
-        // Faces toward -a lie below boundsMax[a], faces toward +a above boundsMin[a].
-        if (eye[a] < c.boundsMax[a]) dirs |= 1u << (2 * a);
-        if (eye[a] > c.boundsMin[a]) dirs |= 1u << (2 * a + 1);
-    }
-    return dirs;
-}
-
-// The same for the sun's parallel light: the faces turned toward it, for every
-// chunk alike. Nearly edge-on directions are kept.
-unsigned sunFacingDirections(const glm::vec3& towardSun) {
-    constexpr float kEdgeOn = 1e-3f;
-    unsigned dirs = 0;
-    for (int a = 0; a < 3; ++a) {
-        if (towardSun[a] < kEdgeOn) dirs |= 1u << (2 * a);
-        if (towardSun[a] > -kEdgeOn) dirs |= 1u << (2 * a + 1);
-    }
-    return dirs;
-}
-
-// Draws the chunk's quads of the given directions, neighbouring groups as one range.
-void drawChunkFaces(Renderer& renderer, const TerrainChunk& c, unsigned dirs) {
-    const glm::mat4 identity(1.0f);
-    constexpr unsigned kAll = (1u << kTerrainFaceDirections) - 1;
-    // A mesh whose groups are not known is drawn whole.
-    if ((dirs & kAll) == kAll || c.faceStart[kTerrainFaceDirections] != c.mesh.indexCount) {
-        renderer.drawMesh(c.mesh, identity);
-        return;
-    }
-    std::array<std::pair<uint32_t, uint32_t>, kTerrainFaceDirections> ranges;
-    size_t n = 0;
-    for (int d = 0; d < kTerrainFaceDirections; ++d) {
-        const uint32_t first = c.faceStart[d], count = c.faceStart[d + 1] - first;
-        if ((dirs & (1u << d)) == 0 || count == 0) continue;
-        if (n > 0 && ranges[n - 1].first + ranges[n - 1].second == first) ranges[n - 1].second += count;
-        else ranges[n++] = {first, count};
-    }
-    renderer.drawMeshRanges(c.mesh, identity, std::span(ranges.data(), n));
-}
-
-}  // namespace
 
 void Terrain::draw(Renderer& renderer, const glm::mat4& viewProj, bool shadowPass, const glm::vec3& focus) const {
     const glm::mat4 identity(1.0f);
@@ -329,21 +268,32 @@ void Terrain::draw(Renderer& renderer, const glm::mat4& viewProj, bool shadowPas
             if (c.mesh.indexCount == 0 || c.mesh.vao == 0) continue;
             const glm::vec3 mid = (c.boundsMin + c.boundsMax) * 0.5f;
             const float dx = mid.x - focus.x, dz = mid.z - focus.z;
-            if (dx * dx + dz * dz <= kShadowRadius * kShadowRadius) drawChunkFaces(renderer, c, dirs);
+            if (dx * dx + dz * dz <= kShadowRadius * kShadowRadius) renderer.drawMeshFaces(c.mesh, identity, c.faceStart, dirs);
         }
         return;
     }
 
-    for (const TerrainChunk& c : chunks) {
+    // Visible chunks go nearest first: what a near chunk hides then fails the depth
+    // test before it is shaded.
+    drawOrder_.clear();
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        const TerrainChunk& c = chunks[i];
         if (c.mesh.indexCount == 0 || c.mesh.vao == 0) continue;
         if (!boxOutsideFrustum(viewProj, c.boundsMin, c.boundsMax)) {
-            drawChunkFaces(renderer, c, facingDirections(c, focus));
+            const glm::vec3 nearest = glm::clamp(focus, c.boundsMin, c.boundsMax);
+            const glm::vec3 d = nearest - focus;
+            drawOrder_.emplace_back(glm::dot(d, d), int(i));
             continue;
         }
         // The replay keeps the whole terrain, so a later camera can look anywhere.
         if (renderer.capture == nullptr) continue;
         renderer.capture->recordOnly = true;
-        renderer.drawMesh(c.mesh, identity);
+        renderer.drawMeshFaces(c.mesh, identity, c.faceStart, (1u << kFaceDirections) - 1);
         renderer.capture->recordOnly = false;
+    }
+    std::sort(drawOrder_.begin(), drawOrder_.end());
+    for (const auto& [distance, index] : drawOrder_) {
+        const TerrainChunk& c = chunks[size_t(index)];
+        renderer.drawMeshFaces(c.mesh, identity, c.faceStart, facingDirections(c.boundsMin, c.boundsMax, focus));
     }
 }

@@ -187,7 +187,7 @@ void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, 
     }
 }
 
-void terrainFaceStarts(const std::vector<MeshVertex>& vertices, uint32_t starts[kTerrainFaceDirections + 1]) {
+void terrainFaceStarts(const std::vector<MeshVertex>& vertices, FaceGroups& starts) {
     const size_t quads = vertices.size() / 4;
     const auto directionOf = [&vertices](size_t quad) {
         const int8_t* n = vertices[quad * 4].normal;

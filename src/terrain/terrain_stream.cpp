@@ -18,6 +18,7 @@ constexpr int kLargeBudget = 100000;      // budgets from here on are whole-ring
 constexpr float kNearRadius = 20.0f;      // m: always rebuilt in the frame during play
 constexpr float kNearRadiusSetup = 70.0f; // m: the same at set-up
 constexpr double kFarSeconds = 0.004;     // wall time for the farther chunks per frame
+constexpr size_t kFarChunksCounted = 4;   // the farther chunks per frame when counted
 constexpr size_t kParallelMin = 24;       // near chunks worth handing to worker threads
 
 int32_t floorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -280,10 +281,15 @@ void Terrain::rebuildStreamedChunks(Physics& physics, int budget) {
         k = 0;
     }
 
+    size_t far = 0;
     for (; k < rebuildOrder_.size(); ++k) {
         const ChunkPriority& p = rebuildOrder_[k];
         rebuildStreamedChunk(p.index, physics);
         if (p.priority <= nearRadius) continue;
+        if (countFarChunks) {
+            if (++far >= kFarChunksCounted) break;
+            continue;
+        }
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (elapsed > kFarSeconds) break;
     }

@@ -9,7 +9,10 @@ int World::terrainEditCounter() const { return terrain.layoutVersion; }
 bool World::isStreamedMap() const { return terrain.streamed; }
 
 // Three chunk bodies and ten meshes a frame keep a blast's rebuild off the frame time.
-void World::updateTerrainChunks() { terrain.updateChunks(physics, 3, 10); }
+void World::updateTerrainChunks() {
+    terrain.countFarChunks = selfTest.fixedStep;
+    terrain.updateChunks(physics, 3, 10);
+}
 
 // The resident chunks near enough and in view; the shadow pass keeps to the
 // chunks around its focus.

@@ -180,6 +180,10 @@ struct SelfTestState {
     double peopleUpdateMs = 0.0;
     int peopleUpdateSteps = 0;
     bool holdGodInput = false;  // a registered test writes `god.input` itself; setGodInput leaves it
+    // The run advances by the fixed frame step (TS_FIXED_STEP): work paced by the
+    // wall clock elsewhere is paced by frames, so results do not depend on how
+    // busy the machine is.
+    bool fixedStep = false;
 };
 
 // The running scenario and its map.

@@ -204,3 +204,32 @@ TEST(OutputFolder, AFileInTheWayIsReportedNotIgnored) {
     EXPECT_FALSE(ensureOutputFolder(""));
     std::filesystem::remove_all(root);
 }
+
+TEST(TestWindowSize, OnlyATestRunTakesAWellFormedSizeInRange) {
+    struct Case {
+        bool testRun;
+        const char* env;
+        int width, height;
+    };
+    const Case cases[] = {
+        {true, "320x180", 320, 180},
+        {true, "64x64", 64, 64},
+        {true, "3840x2160", 3840, 2160},
+        {false, "320x180", 1600, 900},   // a player's run keeps the window
+        {true, nullptr, 1600, 900},
+        {true, "", 1600, 900},
+        {true, "320", 1600, 900},
+        {true, "320x", 1600, 900},
+        {true, "320x180x2", 1600, 900},
+        {true, "320x180 ", 1600, 900},
+        {true, "63x180", 1600, 900},
+        {true, "320x4000", 1600, 900},
+        {true, "-320x180", 1600, 900},
+        {true, "99999999999x180", 1600, 900},
+    };
+    for (const Case& c : cases) {
+        const WindowSize size = testWindowSize(c.testRun, c.env);
+        EXPECT_EQ(size.width, c.width) << (c.env ? c.env : "(none)");
+        EXPECT_EQ(size.height, c.height) << (c.env ? c.env : "(none)");
+    }
+}

@@ -1,6 +1,7 @@
 // Game-screen frame rules: when the World advances and at what size it is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/game_frame.h"
@@ -57,4 +58,31 @@ TEST(GameFramePicture, RenderScaleAndPostProcessingChooseTheSceneSize) {
     const PictureSize tiny = choosePictureSize(3, 1, 0.25f, true, true, false);
     EXPECT_EQ(tiny.width, 1);  // halves round away from zero, never below 1
     EXPECT_EQ(tiny.height, 1);
+}
+
+TEST(GameFrameDrawing, FixedStepTestRunsDrawWhatIsLookedAtAndOneFrameInFour) {
+    struct Case {
+        const char* name;
+        bool fixedStepTestRun;
+        long long frame;
+        bool pictureWanted;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a player's run draws every frame", false, 1, false, true},
+        {"a player's run, any frame", false, 7, false, true},
+        {"test run, frame between", true, 1, false, false},
+        {"test run, frame between, later", true, 6, false, false},
+        {"test run, one in four", true, 8, false, true},
+        {"test run, the first frame", true, 0, false, true},
+        {"test run, a capture between", true, 5, true, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drawsFrame(c.fixedStepTestRun, c.frame, c.pictureWanted), c.drawn) << c.name;
+    // Never more than three frames in a row go undrawn.
+    int gap = 0, longest = 0;
+    for (long long frame = 1; frame < 200; ++frame) {
+        gap = drawsFrame(true, frame, false) ? 0 : gap + 1;
+        longest = std::max(longest, gap);
+    }
+    EXPECT_EQ(longest, int(kTestDrawInterval) - 1);
 }

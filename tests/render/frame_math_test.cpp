@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "render/FrameMath.h"
 
 namespace {
@@ -93,4 +95,56 @@ TEST(ShadowBox, SunStraightOverheadStillGivesAUsableMatrix) {
     EXPECT_LE(std::abs(p.x), 1.0f);
     EXPECT_LE(std::abs(p.y), 1.0f);
     EXPECT_LE(std::abs(p.z), 1.0f);
+}
+
+TEST(BoxCulling, AMovedBoxIsTheBoxAroundItsMovedCorners) {
+    struct Case {
+        const char* name;
+        glm::mat4 model;
+    };
+    const glm::mat4 I(1.0f);
+    const Case cases[] = {
+        {"identity", I},
+        {"moved", glm::translate(I, glm::vec3(3.0f, -2.0f, 7.5f))},
+        {"turned a quarter about y", glm::rotate(I, glm::radians(90.0f), glm::vec3(0.0f, 1.0f, 0.0f))},
+        {"turned and tilted", glm::rotate(glm::rotate(I, 0.7f, glm::vec3(0, 1, 0)), 0.4f, glm::vec3(1, 0, 0))},
+        {"scaled unevenly and moved", glm::scale(glm::translate(I, glm::vec3(1, 2, 3)), glm::vec3(2.0f, 0.5f, 3.0f))},
+    };
+    const glm::vec3 lo(-1.0f, 0.0f, -0.5f), hi(2.0f, 1.5f, 0.5f);
+    for (const Case& c : cases) {
+        glm::vec3 gotMin, gotMax;
+        transformBox(c.model, lo, hi, gotMin, gotMax);
+        glm::vec3 wantMin(1e9f), wantMax(-1e9f);
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec3 corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+            const glm::vec3 p = glm::vec3(c.model * glm::vec4(corner, 1.0f));
+            wantMin = glm::min(wantMin, p);
+            wantMax = glm::max(wantMax, p);
+        }
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(gotMin[a], wantMin[a], 1e-4f) << c.name;
+            EXPECT_NEAR(gotMax[a], wantMax[a], 1e-4f) << c.name;
+        }
+    }
+}
+
+TEST(BoxCulling, FacesThatCanFaceTheEyeOrTheSun) {
+    // Bits: 0 -x, 1 +x, 2 -y, 3 +y, 4 -z, 5 +z.
+    const glm::vec3 lo(0.0f), hi(8.0f);
+    struct Case {
+        const char* name;
+        glm::vec3 eye;
+        unsigned dirs;
+    };
+    const Case cases[] = {
+        {"above, beside the box on +x and +z", {20.0f, 30.0f, 20.0f}, 0b101010},
+        {"below, on -x and -z", {-5.0f, -1.0f, -5.0f}, 0b010101},
+        {"inside: every direction", {4.0f, 4.0f, 4.0f}, 0b111111},
+        {"level with it on +x", {12.0f, 4.0f, 4.0f}, 0b111110},
+    };
+    for (const Case& c : cases) EXPECT_EQ(facingDirections(lo, hi, c.eye), c.dirs) << c.name;
+
+    EXPECT_EQ(sunFacingDirections(glm::vec3(0.45f, 0.8f, 0.3f)), 0b101010u);
+    EXPECT_EQ(sunFacingDirections(glm::vec3(0.0f, 1.0f, 0.0f)), 0b111011u) << "edge-on sides are kept";
+    EXPECT_EQ(sunFacingDirections(glm::vec3(-0.6f, 0.5f, -0.62f)), 0b011001u);
 }

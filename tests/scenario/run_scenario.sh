@@ -4,23 +4,26 @@
 #
 #   run_scenario.sh --exe PATH --flag FLAG --work DIR [--timeout SECONDS] [--exit CODE]
 #                   [--arg ARG]... [--assets DIR] [--captures N] [--min-captures N]
-#                   [--line ERE]... [--value ERE MIN MAX]... [--full] [--setting KEY=VALUE]...
+#                   [--line ERE]... [--value ERE MIN MAX]... [--setting KEY=VALUE]...
+#                   [--known-flags FILE] [--window WxH]
 #
-# A --full (long) run is skipped with exit code 77 unless TS_SCENARIO_FULL=1, so the
-# plain CI run stays short and the full sweep is `TS_SCENARIO_FULL=1 ctest -L scenario-full`.
+# With --known-flags (one flag a line), a flag not in the file fails at once: the
+# game itself ignores arguments it does not know, so such a run would prove nothing.
 #
 # The game runs as `PATH FLAG out ARG...` inside DIR (emptied first), with
-# ALSOFT_DRIVERS=null and TS_FIXED_STEP=1, under xvfb-run when there is no display.
-# Each --setting line is written to the folder's "settings.ini" before the run (the
-# CI tier lowers the graphics settings there so software rendering keeps up).
-# Checks: the run ends before the timeout with the expected exit code; no sanitizer
-# report; every --line pattern matches a line of standard output; every --value
-# pattern (one capture group) matches at least one line and every match lies within
-# [MIN, MAX]; the number of pictures (BMP files in out/ and "captura: " lines) is N;
-# each picture is a sound 24-bit BMP that is not one flat colour.
+# ALSOFT_DRIVERS=null, TS_FIXED_STEP=1, the rasteriser in the calling thread
+# (LP_NUM_THREADS=0 unless set) and TS_WINDOW=WxH, under xvfb-run when there is no
+# display. Each --setting line is written to the folder's "settings.ini" before the
+# run (scenario runs lower the graphics settings there so software rendering keeps up).
+# Checks: the run ends before the timeout (a hang guard: the game's own clock is the
+# fixed step) with the expected exit code; no sanitizer report; the game ran a
+# script for the flag; every --line pattern matches a line of standard output; every
+# --value pattern (one capture group) matches at least one line and every match lies
+# within [MIN, MAX]; the number of pictures (BMP files in out/ and "captura: " lines)
+# is N; each picture is a sound 24-bit BMP that is not one flat colour.
 set -uo pipefail
 
-exe="" flag="" work="" timeout_s=120 want_exit=0 assets="" captures="" min_captures="" full=0
+exe="" flag="" work="" timeout_s=600 want_exit=0 assets="" captures="" min_captures="" known_flags="" window=""
 args=() lines=() values=() settings=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -35,7 +38,8 @@ while [ $# -gt 0 ]; do
     --min-captures) min_captures="$2"; shift 2 ;;
     --line) lines+=("$2"); shift 2 ;;
     --value) values+=("$2" "$3" "$4"); shift 4 ;;
-    --full) full=1; shift ;;
+    --known-flags) known_flags="$2"; shift 2 ;;
+    --window) window="$2"; shift 2 ;;
     --setting) settings+=("$2"); shift 2 ;;
     *) echo "run_scenario: argumento desconocido: $1" >&2; exit 2 ;;
   esac
@@ -45,9 +49,9 @@ if [ -z "$exe" ] || [ -z "$flag" ] || [ -z "$work" ]; then
   exit 2
 fi
 
-if [ "$full" -eq 1 ] && [ "${TS_SCENARIO_FULL:-}" != 1 ]; then
-  echo "run_scenario: $flag omitido (pasada larga: TS_SCENARIO_FULL=1)"
-  exit 77
+if [ -n "$known_flags" ] && ! grep -qxF -- "$flag" "$known_flags"; then
+  echo "FALLO: bandera desconocida: $flag (no esta en $known_flags)"
+  exit 2
 fi
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -55,13 +59,17 @@ failures=0
 fail() { echo "FALLO: $*"; failures=$((failures + 1)); }
 
 rm -rf -- "$work"
-mkdir -p -- "$work"
-cd -- "$work" || exit 2
+if ! mkdir -p -- "$work" || ! cd -- "$work"; then
+  echo "FALLO: no se pudo crear la carpeta de trabajo: $work"
+  exit 2
+fi
 if [ -n "$assets" ] && [ -d "$assets" ]; then ln -s -- "$assets" assets; fi
 if [ "${#settings[@]}" -gt 0 ]; then printf '%s\n' "${settings[@]}" > settings.ini; fi
 
 export ALSOFT_DRIVERS=null
 export TS_FIXED_STEP=1
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
+if [ -n "$window" ]; then export TS_WINDOW="$window"; fi
 # Leaks inside the system's graphics and audio libraries are not the game's.
 if [ -z "${LSAN_OPTIONS:-}" ] && [ -f "$repo/scripts/lsan.supp" ]; then
   export LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp:print_suppressions=0"
@@ -82,12 +90,18 @@ echo "run_scenario: $flag terminado con codigo $rc en $(( $(date +%s) - start ))
 
 # --- exit and time ---------------------------------------------------------
 if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
-  fail "se agoto el tiempo ($timeout_s s)"
+  fail "se agoto el tiempo ($timeout_s s de reloj: el juego se colgo o la maquina no da abasto)"
 elif [ "$rc" -ne "$want_exit" ]; then
   fail "codigo de salida $rc, esperado $want_exit"
 fi
 if grep -Eq 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' stderr.txt; then
   fail "informe del sanitizador en la salida de errores"
+fi
+if grep -q '^Esta prueba no tiene guion' stderr.txt; then
+  fail "el juego no tiene guion para $flag"
+fi
+if grep -q '^No se pudo crear la carpeta de salida' stderr.txt; then
+  fail "el juego no pudo crear la carpeta de salida"
 fi
 
 # --- required lines and numeric bounds -------------------------------------

@@ -307,6 +307,33 @@ TEST_F(StreamedRing, NearChunksAreAlwaysRebuiltInTheFrame) {
     EXPECT_EQ(terrain.pendingChunks(), 0);
 }
 
+TEST_F(StreamedRing, CountedFarChunksBuildTheSameFourAFrameOnAnyMachine) {
+    // Fixed-step runs pace the farther chunks by a count, not by the wall clock:
+    // the chunks built by a given call are the same whatever the machine's speed.
+    const auto farPending = [this] {
+        int n = 0;
+        for (const TerrainChunk& c : terrain.chunks) {
+            const glm::vec3 mid = (c.boundsMin + c.boundsMax) * 0.5f;
+            const glm::vec3 d = mid - terrain.streamCenter;
+            const float priority = 0.5f * std::fabs(d.y) + std::sqrt(d.x * d.x + d.z * d.z);
+            if (priority > 20.0f && (c.meshDirty || c.collisionDirty)) ++n;
+        }
+        return n;
+    };
+    start(40, 28);
+    terrain.countFarChunks = true;
+    terrain.streamAround(physics, columnMiddle(20, 20), 1048576);
+    terrain.rebuildStreamedChunks(physics, 3);
+    int before = farPending();
+    ASSERT_GT(before, 8);
+    for (int call = 0; call < 2; ++call) {
+        terrain.rebuildStreamedChunks(physics, 3);
+        const int after = farPending();
+        EXPECT_EQ(before - after, 4) << "call " << call;
+        before = after;
+    }
+}
+
 TEST_F(StreamedRing, HeightMapFollowsLoadsAndEdits) {
     start(8, 8);
     terrain.streamAround(physics, columnMiddle(4, 4), 1048576);

@@ -5,6 +5,7 @@
 #include "terrain_fixture.h"
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "render/FrameMath.h"
 #include "world/VoxelShape.h"
 
 using namespace terraintest;

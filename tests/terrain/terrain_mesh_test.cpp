@@ -263,7 +263,7 @@ TEST(TerrainMesh, QuadsComeGroupedByDirectionAndTheStartsFindEachGroup) {
     std::vector<uint32_t> i;
     for (size_t c = 0; c < t.chunks.size(); ++c) {
         t.buildChunkMesh(int(c), v, i);
-        uint32_t starts[kTerrainFaceDirections + 1];
+        FaceGroups starts;
         terrainFaceStarts(v, starts);
         ASSERT_EQ(starts[kTerrainFaceDirections], i.size()) << "chunk " << c;
         for (int d = 0; d < kTerrainFaceDirections; ++d) {
@@ -278,7 +278,7 @@ TEST(TerrainMesh, QuadsComeGroupedByDirectionAndTheStartsFindEachGroup) {
         }
     }
     std::vector<MeshVertex> none;
-    uint32_t starts[kTerrainFaceDirections + 1];
+    FaceGroups starts;
     terrainFaceStarts(none, starts);
     for (uint32_t s : starts) EXPECT_EQ(s, 0u);
 }

@@ -24,9 +24,9 @@ FrameClock::FrameClock(double startTime, bool fixedStep) : fixedStep_(fixedStep)
 
 FrameTime FrameClock::tick(double realNow) {
     FrameTime t;
+    ++frames_;
     if (fixedStep_) {
         // Counted, not summed, so the clock never drifts from frames x step.
-        ++frames_;
         t.now = static_cast<double>(frames_) * static_cast<double>(kFixedFrameStep);
         t.dt = kFixedFrameStep;
     } else {

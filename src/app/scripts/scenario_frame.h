@@ -49,6 +49,8 @@ public:
     FrameClock(double startTime, bool fixedStep);
     FrameTime tick(double realNow);
     bool fixedStep() const { return fixedStep_; }
+    // Frames ticked so far (test runs report it at the end, for the timing tools).
+    long long frames() const { return frames_; }
 
 private:
     bool fixedStep_ = false;
