@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "gl_context.h"
+#include "terrain/terrain_fixture.h"
 #include "render/Renderer.h"
 #include "terrain/Terrain.h"
 #include "voxel/Materials.h"
@@ -30,17 +31,7 @@ protected:
         ASSERT_TRUE(physics.init());
         // Rolling steps of stone over two chunks each way, with a ledge that has
         // an underside, so every face direction is on show somewhere.
-        terrain.origin = glm::vec3(-8.0f, 0.0f, -8.0f);
-        terrain.resize(64, 32, 64);
-        for (int z = 0; z < 64; ++z) {
-            for (int x = 0; x < 64; ++x) {
-                const int top = 4 + int(6.0f + 5.0f * std::sin(0.21f * float(x)) * std::cos(0.17f * float(z)));
-                terrain.fillBox(x, x, 0, top, z, z, MatStone);
-            }
-        }
-        terrain.fillBox(20, 40, 20, 22, 28, 34, MatStone);
-        terrain.resetChunks();
-        terrain.rebuildAllChunks(physics);
+        terraintest::buildRollingStone(terrain, physics, 64, glm::vec3(-8.0f, 0.0f, -8.0f));
 
         boxes.create(renderer.cubeVbo, renderer.cubeIbo);
         std::array<ModelInstance, 3> list;

@@ -10,8 +10,7 @@
 
 #include "render/gl_context.h"
 #include "replay_test_support.h"
-#include "terrain/Terrain.h"
-#include "voxel/Materials.h"
+#include "terrain/terrain_fixture.h"
 #include "world/Physics.h"
 
 namespace {
@@ -30,17 +29,7 @@ protected:
         ASSERT_TRUE(physics.init());
         // Rolling stone over three chunks each way, with an overhanging ledge, so
         // every face direction shows somewhere and many chunks lie off screen.
-        terrain.origin = glm::vec3(-12.0f, 0.0f, -12.0f);
-        terrain.resize(96, 32, 96);
-        for (int z = 0; z < 96; ++z) {
-            for (int x = 0; x < 96; ++x) {
-                const int top = 4 + int(6.0f + 5.0f * std::sin(0.21f * float(x)) * std::cos(0.17f * float(z)));
-                terrain.fillBox(x, x, 0, top, z, z, MatStone);
-            }
-        }
-        terrain.fillBox(30, 60, 20, 22, 40, 50, MatStone);
-        terrain.resetChunks();
-        terrain.rebuildAllChunks(physics);
+        terraintest::buildRollingStone(terrain, physics, 96, glm::vec3(-12.0f, 0.0f, -12.0f));
         testgl::uploadBox(box, 1.2f, 1.2f, 1.2f, 220, 40, 40);
         env.fogColor = glm::vec3(0.05f);
         env.fogDensity = 0.004f;

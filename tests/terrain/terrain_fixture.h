@@ -2,6 +2,7 @@
 // no GPU meshes, and a few helpers to read results back.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -30,6 +31,23 @@ inline std::set<Cell> cellSet(const VoxelList& list) {
     std::set<Cell> out;
     for (const glm::ivec3& v : list) out.insert({v.x, v.y, v.z});
     return out;
+}
+
+// Rolling stone, `side` voxels each way and 32 high, with an overhanging ledge
+// (x 20..40 at y 20..22, z 28..34): every face direction shows somewhere.
+// Meshed for drawing when the terrain uploads meshes.
+inline void buildRollingStone(Terrain& t, Physics& physics, int side, glm::vec3 origin) {
+    t.origin = origin;
+    t.resize(side, 32, side);
+    for (int z = 0; z < side; ++z) {
+        for (int x = 0; x < side; ++x) {
+            const int top = 4 + int(6.0f + 5.0f * std::sin(0.21f * float(x)) * std::cos(0.17f * float(z)));
+            t.fillBox(x, x, 0, top, z, z, MatStone);
+        }
+    }
+    t.fillBox(20, 40, 20, 22, 28, 34, MatStone);
+    t.resetChunks();
+    t.rebuildAllChunks(physics);
 }
 
 } // namespace terraintest
