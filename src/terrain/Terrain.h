@@ -31,7 +31,6 @@
 //
 // Main thread only, except where a function says otherwise.
 #pragma once
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -389,10 +388,11 @@ private:
 };
 
 inline bool Terrain::isSolidAt(const glm::vec3& point) const {
-    const float fx = std::floor((point.x - origin.x) / voxelSize);
-    const float fy = std::floor((point.y - origin.y) / voxelSize);
-    const float fz = std::floor((point.z - origin.z) / voxelSize);
-    // Written so that NaN fails every test.
+    const float fx = (point.x - origin.x) / voxelSize;
+    const float fy = (point.y - origin.y) / voxelSize;
+    const float fz = (point.z - origin.z) / voxelSize;
+    // In the grid when 0 <= f < n on every axis (the same as for the floor of f, the
+    // extent being whole), and then the floor is the truncation. NaN fails every test.
     if (!(fx >= 0.0f && fy >= 0.0f && fz >= 0.0f && fx < float(nx) && fy < float(ny) && fz < float(nz))) return false;
     const int32_t x = int32_t(fx), y = int32_t(fy), z = int32_t(fz);
     if (!streamed) return voxels[size_t(x) + size_t(nx) * (size_t(z) + size_t(nz) * size_t(y))] != 0;
