@@ -174,6 +174,13 @@ int fitAccessoryByName(World& world, int weaponId, std::string_view name) {
                                [&](int slot, int index) { world.setAttachment(weaponId, slot, index); });
 }
 
+Person* spawnHeldPerson(World& world, bool zombie, const glm::vec3& at, bool soldier) {
+    world.spawnPerson(zombie, at, soldier, 0, -1);
+    return world.personFromEnd(0);
+}
+
+bool holdsPerson(const World& world, const Person* person) { return person != nullptr && world.hasPerson(person); }
+
 bool watcherSeesPlayer(const World& world, const Person* watcher) {
     if (!watcher || !world.hasPerson(watcher) || !world.isPersonAlive(watcher)) return false;
     const glm::vec3 from = world.personPosition(watcher) + glm::vec3(0.0f, 1.6f, 0.0f);

@@ -203,6 +203,10 @@ public:
     glm::vec3 voxelCenter(int32_t x, int32_t y, int32_t z) const;
     glm::vec3 voxelCenter(const glm::ivec3& v) const { return voxelCenter(v.x, v.y, v.z); }
     glm::ivec3 worldToCell(const glm::vec3& point) const;
+    // Whether the voxel that holds the point is solid: false outside the grid (a
+    // coordinate that is not finite included) and, on streamed maps, in a column
+    // that is not resident. Inline: the particles ask it every sub-step.
+    bool isSolidAt(const glm::vec3& point) const;
 
     // ---- chunks (terrain_chunks.cpp, terrain_mesher.cpp) ---------------------
     // Lays the chunk list out for the current fixed-mode grid. The caller has run
@@ -382,6 +386,18 @@ private:
     std::vector<ChunkPriority> rebuildOrder_;
     std::vector<int> nearChunks_;
 };
+
+inline bool Terrain::isSolidAt(const glm::vec3& point) const {
+    const float fx = (point.x - origin.x) / voxelSize;
+    const float fy = (point.y - origin.y) / voxelSize;
+    const float fz = (point.z - origin.z) / voxelSize;
+    // In the grid when 0 <= f < n on every axis (the same as for the floor of f, the
+    // extent being whole), and then the floor is the truncation. NaN fails every test.
+    if (!(fx >= 0.0f && fy >= 0.0f && fz >= 0.0f && fx < float(nx) && fy < float(ny) && fz < float(nz))) return false;
+    const int32_t x = int32_t(fx), y = int32_t(fy), z = int32_t(fz);
+    if (!streamed) return voxels[size_t(x) + size_t(nx) * (size_t(z) + size_t(nz) * size_t(y))] != 0;
+    return isChunkColumnLoaded(x, z) && voxels[size_t(cellIndex(x, y, z))] != 0;
+}
 
 // The voxel writer of map elements. Ignores voxels outside the grid and layer 0.
 // Without `mark` it only writes the byte (a map built from scratch); with it, it

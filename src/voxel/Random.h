@@ -20,6 +20,16 @@ float rngFloat(uint64_t& state);
 // Steps once; true when p is above the uniform draw (p <= 0 never, p > 1 always).
 bool randomChance(uint64_t& state, float p);
 
+// Steps once; uniform in [lo, hi).
+inline float rngRange(uint64_t& state, float lo, float hi) { return lo + (hi - lo) * rngFloat(state); }
+
+// A direction uniform on the sphere: points with coordinates drawn in [-1, 1)
+// (three steps each try) are redrawn until 1e-4 < |p|^2 <= 1, then normalised, so
+// the length divided by is never below 0.01. Every random direction of the game
+// comes from here.
+glm::vec3 randomUnitVector(uint64_t& state);
+inline glm::vec3 randomUnitVector() { return randomUnitVector(rng()); }
+
 // Integer draw used by the builders: steps once, low 32 bits of (state >> 16) mod n.
 uint32_t rngMod(uint64_t& state, uint32_t n);
 

@@ -43,12 +43,10 @@ bool World::shopItemOwned(int item) const {
 // ---------------------------------------------------------------------------
 // Queries of the shell (window title, rich presence)
 // ---------------------------------------------------------------------------
-// The weapon table, the people, the voxel objects, the particle system and
-// the drone mission join the World with their own work; until then these
-// counts are those of an empty map.
+// The weapon table, the people and the drone mission join the World with their
+// own work; until then these counts are those of an empty map. The particle
+// counts are the particle system's (destruction/world_particles.cpp).
 const char* World::weaponName() const { return ""; }
 int World::livingPeopleCount() const { return 0; }
 int World::objectCount() const { return int(objects.size()); }
-int World::debrisCubeCount() const { return 0; }
-int World::particleCount() const { return 0; }
 bool World::isDroneMissionActive() const { return false; }

@@ -25,6 +25,7 @@
 
 #include "app/stats_store.h"
 #include "audio/Sfx.h"
+#include "destruction/ParticleSystem.h"
 #include "god/GodInput.h"
 #include "render/PostFX.h"
 #include "render/RenderTypes.h"
@@ -93,13 +94,6 @@ struct DelayedSound {
     float delay = 0.0f;
 };
 
-// An axis-aligned box particles stop in and navigation reads.
-struct ObstacleBox {
-    glm::vec3 min{0.0f};
-    glm::vec3 max{0.0f};
-    bool solid = true;
-};
-
 // One short centred HUD note; at most four are kept.
 struct HudMessage {
     std::string text;
@@ -115,7 +109,8 @@ struct DamageIndicator {
     float amount = 0.0f;
 };
 
-// A short-lived point light that fades over its life.
+// A short-lived point light that fades over its life; the World keeps the newest 25.
+constexpr size_t kMaxTransientLights = 25;
 struct TransientLight {
     PointLight light;
     float life = 0.0f;     // seconds left
@@ -555,6 +550,15 @@ public:
     // Where the body of that part is; the origin without a person or a body for the part.
     glm::vec3 bodyPartPosition(const Person* person, int part) const;
     void setHealthMenuOpen(bool open) { time.healthMenuSlow = open; }
+    // A point light that fades out over `life` seconds; the World keeps the newest
+    // 25 (world_update.cpp).
+    void addLight(const glm::vec3& position, const glm::vec3& colour, float radius, float life);
+    // What a bullet shows and sounds where it struck a surface of that voxel
+    // material: puffs, chips, sparks, the bullet-hole decals when `decal`, a flash
+    // light on metal and a ricochet off stone or metal; `reduced` keeps only the
+    // decals, three chips and a short sound (destruction/world_shot_effects.cpp).
+    void shotSurfaceEffect(const glm::vec3& point, const glm::vec3& normal, const glm::vec3& direction,
+                           uint8_t material, const glm::vec3& colour, float intensity, bool decal, bool reduced);
     // The overlay of the player's damaged body parts.
     void drawBodyDamage(Renderer& renderer, int width, int height);
 
@@ -578,6 +582,12 @@ public:
     // Position of the n-th person in the World that is alive; false when none.
     bool livingPersonPosition(int n, glm::vec3& position) const;
     bool isPersonAlive(const Person* person) const;
+    // Stuns the person (level 3) and gives every part body that velocity; nothing
+    // for a person no longer in the World.
+    void pushPerson(Person* person, const glm::vec3& velocity);
+    // Parts 1 to 13 of the person that are no longer attached; its blood in litres.
+    int personLostParts(const Person* person) const;
+    float personBloodLitres(const Person* person) const;
     glm::vec3 personPosition(const Person* person) const;
     int personPoseState(const Person* person) const;
     float personTone(const Person* person) const;
@@ -692,12 +702,27 @@ public:
     void setNightVision(bool on);
     bool isIndoors() const;
     int burningCellCount() const;
+    // The player, the grenade and the smoke clouds as the scripts see them.
+    float eyeHeight() const { return player.eyeHeight; }
+    // Asks the movement step for a dive (it starts one only while walking).
+    void startDive() { player.diveRequested = true; }
+    bool isDiving() const { return player.diving; }
+    // 0 fragmentation, 1 smoke, 2 incendiary.
+    void setGrenadeType(int type) { weapons.grenadeType = type; }
+    // A smoke grenade's cloud at the point, already 2.5 s old, so it hides at once.
+    void addSmokeCloud(const glm::vec3& point) { effects.smokePuffs.push_back(SmokePuff{point, 2.5f}); }
+    int smokeCloudCount() const { return int(effects.smokePuffs.size()); }
+    // The particle system's instance check: broken instances; `text` describes the worst.
+    int countRareParticles(std::string& text) const { return particles.debugDump(text); }
 
     // ---- Services --------------------------------------------------------
     Audio* audio = nullptr;  // main's sound engine; sound calls are skipped while null
     Physics physics;
     Terrain terrain;  // after physics: its chunk bodies point at its tag
     Water water;      // the map's lakes or open sea
+    // Particles, debris chunks, stains and effect shapes (destruction/); after
+    // physics, terrain and water, which it points at.
+    ParticleSystem particles;
     GroupFilterRef ragdollFilter;
     BodyTag staticTag;  // shared tag of kind 0 for ground slabs and map boxes
 
@@ -767,6 +792,7 @@ private:
     // Set-up and shut-down.
     void applyWeaponDefinitions();
     void initParticles(Renderer& renderer);
+    void initBloodPoolMesh(Renderer& renderer);
     void buildToolModels(Renderer& renderer);
     VoxelModel buildWeaponTypeModel(int weaponId) const;
     glm::vec3 defaultAdsPoint(const VoxelModel& model) const;
@@ -1076,6 +1102,7 @@ private:
     bool droneShadowFocus(glm::vec3& focus, float& radius) const;
     void drawTerrain(Renderer& renderer, const glm::mat4& viewProj, bool shadowPass, const glm::vec3& point);
     void drawShadowFeatures(Renderer& renderer);
+    void drawVehicleShadows(Renderer& renderer);
     void drawPlayerBody(Renderer& renderer, int pass);
     void drawRobotParts(Renderer& renderer);
     void drawAmbienceAndBirds(Renderer& renderer);
@@ -1083,6 +1110,7 @@ private:
     void drawLaserSights(Renderer& renderer);
     float thermalHeat(const VoxelObject& object) const;
     void drawParticlesAndTools(Renderer& renderer, const CameraView& camera, bool thermal);
+    void drawToolsAndVehicles(Renderer& renderer, const CameraView& camera, bool thermal);
     void drawThrownAndStuck(Renderer& renderer);
     void drawBloodPools(Renderer& renderer);
     void drawWater(Renderer& renderer, const CameraView& camera);

@@ -184,12 +184,9 @@ void World::updateBulletCamera(float dt, PlayerInput& input) {
         cam.lookDirection = glm::normalize(cam.bulletPosition + 0.4f * cam.shotDirection - cam.eye);
         uint64_t& state = rng();
         if (rngFloat(state) < 0.8f) {
-            glm::vec3 u;
-            do {
-                u = glm::vec3(2.0f * rngFloat(state) - 1.0f, 2.0f * rngFloat(state) - 1.0f, 2.0f * rngFloat(state) - 1.0f);
-            } while (!(glm::dot(u, u) > 1e-4f && glm::dot(u, u) <= 1.0f));
+            const glm::vec3 u = randomUnitVector(state);
             const float size = 0.006f + 0.006f * rngFloat(state);
-            spawnSmokeParticle(cam.bulletPosition - 0.08f * cam.shotDirection, glm::normalize(u) * 0.02f,
+            spawnSmokeParticle(cam.bulletPosition - 0.08f * cam.shotDirection, u * 0.02f,
                                glm::vec3(0.75f), size, 0.0f, 0.5f);
         }
         if (cam.elapsed >= cam.flightTime) {

@@ -14,7 +14,7 @@
 // Set-up and shut-down
 // ---------------------------------------------------------------------------
 void World::applyWeaponDefinitions() {}                       // weapons: definition files fill rows 30..93
-void World::initParticles(Renderer&) {}                       // particles: init with the renderer, terrain and water; blood pool mesh
+void World::initBloodPoolMesh(Renderer&) {}                   // blood pools: BloodPools::initMesh
 void World::buildToolModels(Renderer&) {}                     // weapons: magazine, minigun, bolt, rockets, spear, spray paint, lasso, sling, machete
 glm::vec3 World::defaultAdsPoint(const VoxelModel& m) const { return glm::vec3(m.nx, m.ny, m.nz) * 0.5f; }  // weapons: sight point of the model
 const WeaponPointKeys* World::weaponPointKeys(int) const { return nullptr; }  // weapons: a definition's point keys
@@ -23,7 +23,6 @@ void World::loadAccessories() {}                              // weapons: access
 void World::buildPlayerLimbMeshes() {}                        // player: first-person arms and kicking leg
 void World::updatePlayerLook(const Settings&) {}              // player: body meshes when the look changed
 void World::setRobotSkin(int skin) { options.robotSkin = skin; }  // robot: skin of the robot form
-void World::applyParticleOptions() {}                         // particles: gravity, rainbow blood, multiplier and caps of `options`
 void World::robotLaserOff() {}                                // robot: its laser
 void World::releaseToolMeshes() {}                            // weapons: spray paint, lasso and sling meshes
 void World::releaseWeaponMeshes() {}                          // player: weapon, arm, magazine and rocket meshes
@@ -57,8 +56,6 @@ void World::resetTools() {}                                   // weapons: rocket
 void World::clearPendingExplosions() {}                       // projectiles: pending explosions
 void World::clearVoiceSlots() {}                              // voices
 void World::clearFireState() {}                               // fire: burning cells, fire lights, burning count
-void World::clearParticles() {}                               // particles: clear
-void World::resetParticles() {}                               // particles: reset before the physics goes
 void World::clearTreatmentPickups() {}                        // player: treatment pickups
 void World::clearBirdFlocks() {}                              // birds
 void World::removeGrenades() {}                               // grenades: bodies and records
@@ -108,17 +105,18 @@ glm::vec3 World::bodyPartPosition(const Person*, int) const { return glm::vec3(0
 bool World::personPartPosition(int, int, glm::vec3&) const { return false; }  // people: n-th living person's body part
 bool World::livingPersonPosition(int, glm::vec3&) const { return false; }       // people: n-th living person
 bool World::isPersonAlive(const Person*) const { return false; }                 // people: Person::isAlive
+void World::pushPerson(Person*, const glm::vec3&) {}           // people: Person::addStun(3), then every part body's velocity
+int World::personLostParts(const Person*) const { return 0; }  // people: parts 1..13 no longer attached
+float World::personBloodLitres(const Person*) const { return 0.0f; }  // people: blood left, litres
 glm::vec3 World::personPosition(const Person*) const { return glm::vec3(0.0f); }  // people: Person::position
 int World::personPoseState(const Person*) const { return 0; }                    // people: the ragdoll's pose state
 float World::personTone(const Person*) const { return 0.0f; }                    // people: the ragdoll's muscle tone
 bool World::personHasLineOfSight(const Person*, const glm::vec3&, const glm::vec3&) const { return true; }  // people: Person::hasLineOfSight
 void World::faceRobotToward(const glm::vec3&) {}                                 // robot: view and heading toward a point
 void World::setAttachment(int, int, int) {}                                      // weapons: fit an accessory to a slot
-void World::applyParticleWind() {}                            // particles: wind = scenario.wind
 Person* World::spawnPatient(const glm::vec3&) { return nullptr; }  // people: a pale zombie-preset patient on the ground
 void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
 void World::depositBlood(const glm::vec3&, float, const glm::vec3&) {}  // destruction: BloodPools::deposit
-void World::addSplat(const glm::vec3&, const glm::vec3&, float, std::optional<glm::vec3>) {}  // destruction: ParticleSystem::addSplat
 void World::breakDoorHinge(Door& door) { physics.removeConstraint(door.hinge); }  // destruction: "hinge_break", splinters; until then the leaf just falls free
 
 // ---------------------------------------------------------------------------
@@ -178,7 +176,6 @@ void World::callAirStrike() {}                                // air strike call
 void World::placeTurret() {}                                  // player: turret
 void World::placeBarricade() {}                               // player: barricade
 void World::chooseGrenadeType(const PlayerInput&) {}          // player actions: grenade type
-void World::spawnSmokeParticle(const glm::vec3&, const glm::vec3&, const glm::vec3&, float, float, float) {}  // particles: spawnParticle
 void World::updateNightVisionAndDive(float, const PlayerInput&) {}  // player actions: night vision, dive
 void World::ageShotCooldown(float) {}                         // combat: a shot cooldown of fireWeapon
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
@@ -245,7 +242,6 @@ void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
 void World::stepProjectiles(float) {}                         // projectiles and pending explosions
-void World::updateParticles(float) {}                         // particles: update with obstacleBoxes
 void World::updateFire(float) {}                              // fire
 void World::updateObjectBleeding(float) {}                    // bleeding objects
 
@@ -254,8 +250,6 @@ void World::updateObjectBleeding(float) {}                    // bleeding object
 // ---------------------------------------------------------------------------
 bool World::aimsThroughScope() const { return false; }        // weapons: the held weapon shows a scope view
 float World::attachmentMultiplier(int) const { return 1.0f; }  // weapons: accessories' multiplier of a channel
-void World::setParticleCamera(const glm::vec3&, const glm::vec3&) {}  // particles: eye and view for the lens blood
-float World::takeScreenBlood() { return 0.0f; }               // particles: blood that flew at the lens, then zeroed
 void World::updateStyleMeterDecay(float) {}                   // statistics: style meter decay
 
 // ---------------------------------------------------------------------------
@@ -284,7 +278,6 @@ float World::waterLevel() const { return 0.0f; }              // water: level
 float World::submersionAt(const glm::vec3&) const { return 0.0f; }  // water: submersion of a point
 void World::waterSplash(const glm::vec3&, float) {}           // water ripples: splash
 float World::bloodAround(const glm::vec3&, glm::vec3&) const { return 0.0f; }  // blood pools: amountAround and colour
-void World::addFootprint(const glm::vec3&, const glm::vec3&, const glm::vec3&) {}  // particles: addFootprint
 float World::groundBelow(const glm::vec3&) const { return 0.0f; }  // terrain: groundBelow (flat-ground stand-in: y = 0)
 float World::groundHeightAt(float, float) const { return 0.0f; }   // terrain: heightAt (flat-ground stand-in: y = 0)
 uint8_t World::terrainMaterialAt(const glm::vec3& p) const { return p.y < 0.0f ? 14 : 0; }  // terrain: cellAt (stand-in: grass below 0)
@@ -316,18 +309,17 @@ void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
 void World::appendFireLights(std::vector<PointLight>&) const {}  // fire: fireLights
 void World::appendStreetLampLights(std::vector<PointLight>&) const {}  // street lamps
 void World::vehicleSpotLight(SpotLight&) const {}             // submarine headlight, seaplane landing light
-void World::uploadParticleInstances() {}                      // particles: uploadInstances
 void World::fillFrameInstances(std::vector<ModelInstance>&) {}  // small visuals, pickups, gadgets, god tools, editor, robot
 void World::buildWeatherInstances(const CameraView&) {}      // weather: rain and snow around the eye
 bool World::droneShadowFocus(glm::vec3&, float&) const { return false; }  // missions: the drone camera's ground point
-void World::drawShadowFeatures(Renderer&) {}                  // particles' debris, cars, evacuation helicopter
+void World::drawVehicleShadows(Renderer&) {}                  // cars, evacuation helicopter (shadow pass)
 void World::drawPlayerBody(Renderer&, int) {}                 // player: body pass 0..3
 void World::drawRobotParts(Renderer&) {}                      // robot
 void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
 void World::drawSceneFeatures(Renderer&, const CameraView&) {}  // helicopters, tornado, meteors, flies, race, casings, magazines, boss, boats, submarines, planes, sea, fish, black holes, shredders
 void World::drawLaserSights(Renderer&) {}                     // people's laser sights, railgun beams, the player's laser
 float World::thermalHeat(const VoxelObject&) const { return 0.0f; }  // missions: heat of an object in the thermal view
-void World::drawParticlesAndTools(Renderer&, const CameraView&, bool) {}  // particles, spray paint, cars, helicopter, rockets, spears, lasso, sling
+void World::drawToolsAndVehicles(Renderer&, const CameraView&, bool) {}  // spray paint, cars, helicopter, rockets, spears, lasso, sling
 void World::drawThrownAndStuck(Renderer&) {}                  // projectiles, turrets, saw blades, stuck items, harpoon line
 void World::drawBloodPools(Renderer&) {}                      // blood pools
 void World::drawWeatherInstances(Renderer&) {}                // weather: rain and snow instances

@@ -42,7 +42,7 @@ glm::vec3 accelerate(const glm::vec3& v, const glm::vec3& target, float step) {
     return v + d * (step / length);
 }
 
-float uniform(float lo, float hi) { return lo + (hi - lo) * rngFloat(rng()); }
+float uniform(float lo, float hi) { return rngRange(rng(), lo, hi); }
 
 }  // namespace
 

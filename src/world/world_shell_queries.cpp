@@ -24,10 +24,7 @@ bool World::replaysAllowed() const {
            scenario.mapKind != 21 && !scenario.mapEditorOpen;
 }
 
-bool World::isSolidAt(const glm::vec3& point) const {
-    const glm::ivec3 c = terrain.worldToCell(point);
-    return terrain.cellAt(c.x, c.y, c.z) != 0;
-}
+bool World::isSolidAt(const glm::vec3& point) const { return terrain.isSolidAt(point); }
 
 int World::materialAt(const glm::vec3& point) const {
     const glm::ivec3 c = terrain.worldToCell(point);

@@ -56,8 +56,6 @@ PlayerInput robotModeInput(const PlayerInput& input) {
 
 float decay(float value, float rate, float h) { return std::max(0.0f, value - rate * h); }
 
-float uniform(uint64_t& state, float lo, float hi) { return lo + (hi - lo) * rngFloat(state); }
-
 }  // namespace
 
 float clampFrameStep(float dt) {
@@ -297,6 +295,20 @@ void World::refreshNavGrid(float h) {
     updatePlayerDistanceField();
 }
 
+// A new light pushes out the oldest once 25 are alive; the frame update ages
+// them and the render walk fades each by its life left.
+void World::addLight(const glm::vec3& position, const glm::vec3& colour, float radius, float life) {
+    std::vector<TransientLight>& lights = effects.transientLights;
+    if (lights.size() >= kMaxTransientLights) lights.erase(lights.begin());
+    TransientLight light;
+    light.light.pos = position;
+    light.light.color = colour;
+    light.light.radius = radius;
+    light.life = life;
+    light.maxLife = life;
+    lights.push_back(light);
+}
+
 // Smoke clouds breathe thick smoke for 11 s, then thin out; gone after 14 s.
 void World::updateSmokePuffs(float h) {
     uint64_t& state = rng();
@@ -312,11 +324,11 @@ void World::updateSmokePuffs(float h) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (rngFloat(state) >= chance) continue;
             const float r = std::min(3.5f, 1.2f * puff.age + 0.8f);
-            const glm::vec3 position = puff.position + glm::vec3(0.8f * uniform(state, -r, r), uniform(state, 0.0f, 0.9f * r),
-                                                                 0.8f * uniform(state, -r, r));
+            const glm::vec3 position = puff.position + glm::vec3(0.8f * rngRange(state, -r, r), rngRange(state, 0.0f, 0.9f * r),
+                                                                 0.8f * rngRange(state, -r, r));
             const float grey = 0.62f + 0.16f * rngFloat(state);
-            const glm::vec3 velocity = glm::vec3(uniform(state, -0.2f, 0.2f), 0.02f + 0.13f * rngFloat(state),
-                                                 uniform(state, -0.2f, 0.2f)) + 0.2f * scenario.wind;
+            const glm::vec3 velocity = glm::vec3(rngRange(state, -0.2f, 0.2f), 0.02f + 0.13f * rngFloat(state),
+                                                 rngRange(state, -0.2f, 0.2f)) + 0.2f * scenario.wind;
             const float size = 0.22f + 0.23f * rngFloat(state);
             const float life = 3.0f + 2.0f * rngFloat(state);
             spawnSmokeParticle(position, velocity, glm::vec3(grey, grey, 1.02f * grey), size, -0.02f, life);

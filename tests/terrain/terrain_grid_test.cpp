@@ -89,6 +89,30 @@ TEST(TerrainGrid, CellReadsOutsideTheGridAreEmpty) {
     EXPECT_EQ(t.cellAt(0, 0, 0), MatStone);
 }
 
+// The particles' point test: the voxel holding the point, nothing outside the grid.
+TEST(TerrainGrid, IsSolidAtReadsTheVoxelHoldingThePoint) {
+    Terrain t;
+    makeGrid(t, 8, 8, 8, glm::vec3(-1.0f, -0.5f, 2.0f));
+    set(t, 3, 2, 5, MatStone);
+    const glm::vec3 lo = t.origin + glm::vec3(3.0f, 2.0f, 5.0f) * 0.25f;  // the voxel's low corner
+    EXPECT_TRUE(t.isSolidAt(lo));
+    EXPECT_TRUE(t.isSolidAt(lo + glm::vec3(0.2499f)));
+    EXPECT_FALSE(t.isSolidAt(lo + glm::vec3(0.25f, 0.0f, 0.0f)));  // the next voxel
+    EXPECT_FALSE(t.isSolidAt(lo - glm::vec3(0.0f, 0.001f, 0.0f)));
+    t.fillBox(0, 7, 0, 7, 0, 7, MatStone);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const glm::vec3 outside[] = {t.origin - glm::vec3(0.001f), t.origin + glm::vec3(2.0f, 0.1f, 0.1f),
+                                 t.origin + glm::vec3(0.1f, 2.0f, 0.1f), t.origin + glm::vec3(0.1f, 0.1f, 2.0f),
+                                 glm::vec3(nan, 0.0f, 3.0f), glm::vec3(0.0f, inf, 3.0f), glm::vec3(-inf, 0.0f, 3.0f)};
+    for (const glm::vec3& p : outside) EXPECT_FALSE(t.isSolidAt(p)) << p.x << " " << p.y << " " << p.z;
+    for (int i = 0; i < 500; ++i) {
+        const glm::vec3 p = t.origin + glm::vec3(float(i % 9), float(i % 7), float(i % 11)) * 0.23f - 0.1f;
+        const glm::ivec3 c = t.worldToCell(p);
+        EXPECT_EQ(t.isSolidAt(p), t.cellAt(c.x, c.y, c.z) != 0);
+    }
+}
+
 TEST(TerrainGrid, GroundQueriesAtAndBeyondEachEdge) {
     Terrain t;
     makeGrid(t, 16, 16, 16, glm::vec3(-2.0f, -1.0f, -2.0f));
@@ -153,6 +177,11 @@ TEST(TerrainGrid, StreamedColumnsThatAreNotResidentReadEmpty) {
     EXPECT_FALSE(t.isChunkColumnLoaded(0, 5));  // same slot, other column
     EXPECT_EQ(t.cellAt(70, 3, 5), MatStone);
     EXPECT_EQ(t.cellAt(6, 3, 5), 0);
+    const auto point = [&t](int x, int y, int z) { return t.voxelCenter(x, y, z); };
+    EXPECT_TRUE(t.isSolidAt(point(70, 3, 5)));
+    EXPECT_FALSE(t.isSolidAt(point(6, 3, 5)));    // its slot holds another column
+    EXPECT_FALSE(t.isSolidAt(point(40, 3, 5)));   // a slot that is not resident
+    EXPECT_FALSE(t.isSolidAt(point(70, 32, 5)));  // above the grid
     EXPECT_EQ(t.rawCell(6, 3, 5), 0);
     EXPECT_EQ(t.cellIndex(70, 3, 5), 6 + 64 * (5 + 64 * 3));
     EXPECT_FLOAT_EQ(t.heightAt(t.origin.x + 70 * 0.25f, t.origin.z + 5 * 0.25f), 32 * 0.25f + t.origin.y);

@@ -2,6 +2,8 @@
 // changes every map layout and every model colour. These golden values pin them.
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include "voxel/Random.h"
 
 TEST(Rng, StartsAtCoffeeAndFollowsXorshift13_7_17) {
@@ -76,6 +78,29 @@ TEST(Rng, MapSeedsComeFromTheNextValueAndStayInRange) {
         EXPECT_NE(seed, previous);
         previous = seed;
     }
+    rng() = saved;
+}
+
+TEST(Rng, RandomUnitVectorsAreUnitAndCoverTheSphereEvenly) {
+    uint64_t state = 0xD1CEu;
+    glm::vec3 sum(0.0f);
+    int upper = 0;
+    constexpr int kDraws = 20000;
+    for (int i = 0; i < kDraws; ++i) {
+        const glm::vec3 u = randomUnitVector(state);
+        ASSERT_NEAR(glm::length(u), 1.0f, 1e-6f);
+        sum += u;
+        upper += u.y > 0.5f ? 1 : 0;
+    }
+    EXPECT_LT(glm::length(sum) / kDraws, 0.02f);
+    EXPECT_NEAR(float(upper) / kDraws, 0.25f, 0.02f);  // a cap of a quarter of the sphere's area
+
+    // The shared generator by default; three draws a try.
+    const uint64_t saved = rng();
+    rng() = 0xC0FFEE;
+    uint64_t same = 0xC0FFEE;
+    EXPECT_EQ(randomUnitVector(), randomUnitVector(same));
+    EXPECT_EQ(rng(), same);
     rng() = saved;
 }
 

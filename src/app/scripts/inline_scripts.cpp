@@ -5,6 +5,7 @@
 // frame runs the blocks in the fixed order of scenario_frame.cpp.
 #include "app/scripts/scenario_frame.h"
 #include "app/scripts/frontend_scripts.h"
+#include "app/scripts/impact_scripts.h"
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/stills_scripts.h"
 #include "app/scripts/water_scripts.h"
@@ -23,6 +24,9 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--envtest", environmentScript},
     InlineScriptEntry{"--gfxtest", graphicsScript},
     InlineScriptEntry{"--nvtest", nightVisionScript},
+    InlineScriptEntry{"--impacttest", impactScript},
+    InlineScriptEntry{"--divetest", diveScript},
+    InlineScriptEntry{"--smoketest", smokeScript},
 };
 
 }  // namespace

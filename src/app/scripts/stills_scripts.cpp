@@ -23,14 +23,6 @@ namespace {
 constexpr int kHeadPart = 3;
 constexpr int kChestPart = 2;
 
-// The person just spawned, when the spawn made one.
-Person* spawnHeld(World& world, bool zombie, const glm::vec3& at, bool soldier) {
-    world.spawnPerson(zombie, at, soldier, 0, -1);
-    return world.personFromEnd(0);
-}
-
-bool holds(const World& world, const Person* person) { return person != nullptr && world.hasPerson(person); }
-
 void requestStill(App& app, const std::string& outDir, const char* name, int width, int height) {
     app.shell.stillPath = outDir + name;
     app.shell.stillWidth = width;
@@ -75,14 +67,14 @@ bool keyArtScript(ScenarioFrameContext& frame) {
         P = world.playerPosition();
         F = groundDirection(world.viewDirection());
         S = glm::vec3(-F.z, 0.0f, F.x);
-        hero = spawnHeld(world, false, P + F * 2.6f + S * 0.45f, true);
-        zombies[0] = spawnHeld(world, true, P + F * 9.0f - S * 1.8f, false);
-        zombies[1] = spawnHeld(world, true, P + F * 9.8f - S * 0.6f, false);
-        zombies[2] = spawnHeld(world, true, P + F * 8.6f - S * 3.0f, false);
+        hero = spawnHeldPerson(world, false, P + F * 2.6f + S * 0.45f, true);
+        zombies[0] = spawnHeldPerson(world, true, P + F * 9.0f - S * 1.8f, false);
+        zombies[1] = spawnHeldPerson(world, true, P + F * 9.8f - S * 0.6f, false);
+        zombies[2] = spawnHeldPerson(world, true, P + F * 8.6f - S * 3.0f, false);
     }
     if (crossed(1.45)) {
         for (Person* z : zombies) {
-            if (!holds(world, z)) continue;
+            if (!holdsPerson(world, z)) continue;
             world.explode(world.bodyPartPosition(z, kChestPart), 1.6f, true, 1.0f);
             break;
         }
@@ -98,7 +90,7 @@ bool keyArtScript(ScenarioFrameContext& frame) {
         photo.saturation = 1.1f;
     }
     const glm::vec3 H =
-        holds(world, hero) ? world.bodyPartPosition(hero, kHeadPart) : P + F * 2.6f + glm::vec3(0.0f, 1.6f, 0.0f);
+        holdsPerson(world, hero) ? world.bodyPartPosition(hero, kHeadPart) : P + F * 2.6f + glm::vec3(0.0f, 1.6f, 0.0f);
     if (elapsed >= 1.58 && elapsed < 2.2) {
         aimPhotoCamera(photo, P + F * 0.7f + glm::vec3(0.0f, 1.35f, 0.0f) - S * 0.35f,
                        H - S * 0.9f + glm::vec3(0.0f, -0.05f, 0.0f), 42.0f);

@@ -1,0 +1,144 @@
+// Inline scripts of blows and cover: four people thrown against the floor at
+// rising speeds, the player's dive under rifle fire with its landing dust, and a
+// smoke cloud between the player and a soldier.
+#include "app/scripts/impact_scripts.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include <glm/glm.hpp>
+
+#include "selftests/script_timing.h"
+#include "selftests/script_toolkit.h"
+#include "world/PlayerInput.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kRifle = 2;
+
+}  // namespace
+
+// Four civilians across the view, 6 m ahead, thrown up at 6, 12, 18 and 26 m/s.
+bool impactScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static glm::vec3 P{0.0f};
+    static glm::vec3 F{0.0f, 0.0f, 1.0f};
+    static std::array<Person*, 4> civilians{};
+    static constexpr std::array<float, 4> kSpeeds = {6.0f, 12.0f, 18.0f, 26.0f};
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/impact", shots);
+    world.selfTest.playerInvulnerable = true;
+
+    if (crossed(0.3)) {
+        P = world.playerPosition();
+        F = groundDirection(world.viewDirection());
+        const glm::vec3 R = glm::normalize(glm::cross(F, glm::vec3(0.0f, 1.0f, 0.0f)));
+        for (size_t i = 0; i < civilians.size(); ++i)
+            civilians[i] = spawnHeldPerson(world, false, P + 6.0f * F + R * ((float(i) - 1.5f) * 1.8f), false);
+    }
+    if (elapsed > 0.3 && elapsed < 7.0) world.lookAtPoint(P + 6.0f * F + glm::vec3(0.0f, 0.3f, 0.0f));
+    if (crossed(1.0)) {
+        for (size_t i = 0; i < civilians.size(); ++i) {
+            if (holdsPerson(world, civilians[i])) world.pushPerson(civilians[i], glm::vec3(0.5f * F.x, kSpeeds[i], 0.5f * F.z));
+        }
+    }
+    if (crossed(3.496483180428134)) shot("golpe12");
+    if (crossed(7.0)) {
+        shot("despues");
+        for (size_t i = 0; i < civilians.size(); ++i) {
+            const Person* civilian = civilians[i];
+            if (!holdsPerson(world, civilian)) {
+                std::printf("golpe %.0f m/s: ya no esta (reventado)\n", kSpeeds[i]);
+                continue;
+            }
+            std::printf("golpe %.0f m/s: vivo=%d miembros arrancados=%d sangre=%.1f L\n", kSpeeds[i],
+                        world.isPersonAlive(civilian) ? 1 : 0, world.personLostParts(civilian),
+                        world.personBloodLitres(civilian));
+        }
+        std::printf("golpe: reventados_contra_el_piso=%.0f\n", world.feedback.stats.get("reventados_contra_el_piso"));
+    }
+    return elapsed > 7.4;
+}
+
+// Three zombies 11 m ahead; the player dives toward them and the rifle sweeps them
+// while in the air. The movement step starts a dive only while walking, so the
+// player walks forward from 0.6 s until the dive starts.
+bool diveScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline stages;
+    static PeriodicTimer prints{0.5};
+    static glm::vec3 P{0.0f};
+    static bool diveStarted = false;
+    static double nextShot = 1.1;
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    world.selfTest.playerInvulnerable = true;
+
+    if (crossed(0.3)) {
+        P = world.playerPosition();
+        for (int i = 0; i < 3; ++i) world.spawnPerson(true, P + glm::vec3(-1.5f + 1.5f * float(i), 0.0f, -11.0f), false, 0, -1);
+    }
+    if (world.isDiving()) diveStarted = true;
+    if (elapsed >= 0.6 && !diveStarted && ctx.input != nullptr) ctx.input->moveZ = 1.0f;
+    if (crossed(0.9)) {
+        world.lookAtPoint(P + glm::vec3(0.0f, 1.0f, -11.0f));
+        world.startDive();
+    }
+    if (world.isDiving() && elapsed >= nextShot) {
+        nextShot = elapsed + 0.15;
+        const float x = -1.5f + float(std::fmod(3.0 * elapsed, 3.0));
+        world.lookAtPoint(P + glm::vec3(x, 1.2f, -11.0f));
+        world.fireWeaponAs(kRifle);
+    }
+
+    static constexpr std::array<double, 2> kShots = {1.5, 3.5};
+    stagedCapture(ctx, stages, elapsed, kShots, "/dive");
+    if (prints.due(elapsed, 0.5)) {
+        std::printf("t=%.1f volando=%d ojo=%.2f x=%.2f vivos=%d\n", elapsed, world.isDiving() ? 1 : 0, world.eyeHeight(),
+                    world.playerPosition().x - P.x, world.livingPeopleCount());
+    }
+    return elapsed > 6.0;
+}
+
+// A soldier 12 m ahead sees the player; a smoke grenade is thrown and a cloud
+// put between them, already thick, so the soldier loses sight of the player.
+bool smokeScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static glm::vec3 P{0.0f};
+    static Person* soldier = nullptr;
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/smoke", shots);
+    world.selfTest.playerInvulnerable = true;
+
+    if (crossed(0.3)) {
+        P = world.playerPosition();
+        soldier = spawnHeldPerson(world, false, P + glm::vec3(0.0f, 0.0f, -12.0f), true);
+        world.setGrenadeType(1);  // smoke
+    }
+    if (crossed(0.8)) std::printf("antes del humo: te ve=%d\n", watcherSeesPlayer(world, soldier) ? 1 : 0);
+    if (crossed(1.0)) {
+        world.lookAtPoint(P + glm::vec3(0.0f, 1.5f, -6.0f));
+        if (ctx.input != nullptr) ctx.input->grenadePressed = true;
+        if (holdsPerson(world, soldier)) {
+            const glm::vec3 M = 0.5f * (world.playerPosition() + world.personPosition(soldier));
+            world.addSmokeCloud(glm::vec3(M.x, P.y, M.z));
+        }
+    }
+    if (crossed(2.0)) {
+        std::printf("con humo: te ve=%d nubes=%d\n", watcherSeesPlayer(world, soldier) ? 1 : 0, world.smokeCloudCount());
+    }
+    if (crossed(6.2)) shot();
+    return elapsed > 6.5;
+}

@@ -1,0 +1,8 @@
+// Inline scripts of blows and cover (rows in inline_scripts.cpp).
+#pragma once
+
+#include "app/scripts/scenario_frame.h"
+
+bool impactScript(ScenarioFrameContext& frame);
+bool diveScript(ScenarioFrameContext& frame);
+bool smokeScript(ScenarioFrameContext& frame);
