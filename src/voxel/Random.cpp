@@ -1,6 +1,8 @@
 // The global generator state and the draws on it (see Random.h).
 #include "voxel/Random.h"
 
+#include <cmath>
+
 #include <glm/common.hpp>
 
 uint64_t& rng() {
@@ -30,6 +32,16 @@ uint32_t rngMod(uint64_t& state, uint32_t n) {
     const uint64_t x = rngStep(state);
     if (n == 0) return 0;
     return uint32_t(x >> 16) % n;
+}
+
+glm::vec3 randomUnitVector(uint64_t& state) {
+    for (;;) {
+        const float x = 2.0f * rngFloat(state) - 1.0f;
+        const float y = 2.0f * rngFloat(state) - 1.0f;
+        const float z = 2.0f * rngFloat(state) - 1.0f;
+        const float lengthSquared = x * x + y * y + z * z;
+        if (lengthSquared > 1e-4f && lengthSquared <= 1.0f) return glm::vec3(x, y, z) / std::sqrt(lengthSquared);
+    }
 }
 
 glm::vec3 shadeColor(const glm::vec3& base, int x, int y, int z, uint32_t key, float amplitude) {

@@ -23,6 +23,11 @@ bool randomChance(uint64_t& state, float p);
 // Integer draw used by the builders: steps once, low 32 bits of (state >> 16) mod n.
 uint32_t rngMod(uint64_t& state, uint32_t n);
 
+// A uniform random direction: x, y, z drawn in [-1, 1] (successive draws of the
+// state) until 1e-4 < x² + y² + z² <= 1, then scaled to length 1. Shot spread,
+// particle and debris directions, recoil jitter, blood sprays, death twitches.
+glm::vec3 randomUnitVector(uint64_t& state);
+
 // A map's seed, 1 .. 1,000,000, from the next value of the game's generator.
 inline uint32_t drawMapSeed() { return rngMod(rng(), 1000000u) + 1u; }
 

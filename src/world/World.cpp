@@ -43,11 +43,11 @@ bool World::shopItemOwned(int item) const {
 // ---------------------------------------------------------------------------
 // Queries of the shell (window title, rich presence)
 // ---------------------------------------------------------------------------
-// The weapon table, the people, the voxel objects, the particle system and
-// the drone mission join the World with their own work; until then these
-// counts are those of an empty map.
+// The weapon table, the voxel objects, the particle system and the drone
+// mission join the World with their own work; until then these counts are
+// those of an empty map. The people's count lives with them
+// (people/world_people.cpp).
 const char* World::weaponName() const { return ""; }
-int World::livingPeopleCount() const { return 0; }
 int World::objectCount() const { return int(objects.size()); }
 int World::debrisCubeCount() const { return 0; }
 int World::particleCount() const { return 0; }

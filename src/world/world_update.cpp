@@ -103,6 +103,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
         if (god.godTimeMode == 2) {
             if (audio) audio->setListener(god.cameraEye, godCameraForward());
             purgeRemovedObjects();
+            purgeRemovedPeople();
             return;
         }
     }
@@ -247,6 +248,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
 
     updateObjectTransforms(h);
     purgeRemovedObjects();
+    purgeRemovedPeople();
     remeshObjects();
 }
 
