@@ -85,6 +85,24 @@ struct WeaponGripAnchors;
 PersonWeaponPoints personWeaponPoints(int weaponId, const glm::ivec3& grid, float voxelSize,
                                       const WeaponGripAnchors* definition);
 
+// One joint's motor in a down pose: off, a hinge angle (`h`), or a swing-twist
+// target given as a forward swing `h` about the side axis from the standing
+// pose and a sideways swing `l` (positive away from the body); frequency in Hz
+// and the torque limit at full strength (N·m).
+struct DownPoseMotor {
+    bool on = false;
+    bool hinge = false;
+    float h = 0.0f;
+    float l = 0.0f;
+    float frequency = 4.0f;
+    float torque = 0.0f;
+};
+// The motor of joint `part` in down pose `mode` at its running time t, by the
+// last wounded part (-1 none) and whether the person is shell-shocked.
+DownPoseMotor downPoseMotor(int part, int mode, float t, int lastWoundedPart, bool shellShocked);
+// The constraint-space target of a swing-twist joint for (h, l).
+glm::quat swingTwistTarget(int part, float h, float l);
+
 // The forward swing angle of a joint at rest, measured from the cone's centre
 // (radians): abdomen and chest 0.125, head 0.15, upper arms -1, thighs -0.575,
 // every other part 0.

@@ -19,16 +19,6 @@
 
 namespace {
 
-struct Cone {
-    bool on = false;
-    float h = 0.0f, l = 0.0f;
-};
-
-struct Hinge {
-    bool on = false;
-    float angle = 0.0f;
-};
-
 // +1 for the left limbs, -1 for the right.
 float sideSign(int part) {
     return (part == PartLeftUpperArm || part == PartLeftForearm || (part >= PartLeftThigh && part <= PartLeftFoot)) ? 1.0f
@@ -40,151 +30,156 @@ bool onRightArm(int u) { return u == PartRightUpperArm || u == PartRightForearm;
 bool onLeftLeg(int u) { return u >= PartLeftThigh && u <= PartLeftFoot; }
 bool onRightLeg(int u) { return u >= PartRightThigh && u <= PartRightFoot; }
 
+bool isHingeJoint(int part) {
+    return part == PartLeftForearm || part == PartRightForearm || part == PartLeftShin || part == PartRightShin ||
+           part == PartLeftFoot || part == PartRightFoot;
+}
+
+DownPoseMotor cone(float h, float l, float torque) {
+    DownPoseMotor m;
+    m.on = true;
+    m.h = h;
+    m.l = l;
+    m.torque = torque;
+    return m;
+}
+
+DownPoseMotor hingeAt(float angle, float torque) {
+    DownPoseMotor m;
+    m.on = true;
+    m.hinge = true;
+    m.h = angle;
+    m.torque = torque;
+    return m;
+}
+
 // Where the shoulder (upper arm `part`) goes while lying, by the last wound u.
-Cone lyingShoulder(int part, int u, float f) {
+DownPoseMotor lyingShoulder(int part, int u, float f) {
     const float s = sideSign(part);
     const bool left = part == PartLeftUpperArm;
-    Cone c{true, -0.8f + 0.2f * f, -0.15f * s};
-    if (left ? onLeftArm(u) : onRightArm(u)) return Cone{};  // the wounded arm hangs
-    if (left ? onRightArm(u) : onLeftArm(u)) return Cone{true, -0.9f, -0.7f * s};  // reach across to it
-    if (u == PartPelvis || u == PartAbdomen) return Cone{true, -0.35f, -0.25f * s};  // hands to the belly
-    if (u == PartHead) return Cone{true, -1.6f, c.l};                                 // hand to the head
+    if (left ? onLeftArm(u) : onRightArm(u)) return DownPoseMotor{};  // the wounded arm hangs
+    if (left ? onRightArm(u) : onLeftArm(u)) return cone(-0.9f, -0.7f * s, 40.0f);  // the hand reaches across
+    if (u == PartPelvis || u == PartAbdomen) return cone(-0.35f, -0.25f * s, 40.0f);  // hands to the belly
+    if (u == PartHead) return cone(-1.6f, -0.15f * s, 40.0f);                          // hand to the head
     if (u >= PartLeftThigh) {
         const bool ownSide = left ? onLeftLeg(u) : onRightLeg(u);
-        return ownSide ? Cone{true, -0.25f, 0.05f * s} : Cone{true, -0.5f, -0.35f * s};
+        return ownSide ? cone(-0.25f, 0.05f * s, 40.0f) : cone(-0.5f, -0.35f * s, 40.0f);
     }
-    return c;
+    return cone(-0.8f + 0.2f * f, -0.15f * s, 40.0f);
+}
+
+DownPoseMotor crawlMotor(int i, float t, int u) {
+    const float s = sideSign(i);
+    const float c = 6.9f * t;
+    const float phase = s > 0.0f ? 0.0f : 3.14f;
+    const bool hurt = s > 0.0f ? onLeftLeg(u) : onRightLeg(u);
+    switch (i) {
+        case PartLeftShin:
+        case PartRightShin: return hingeAt(hurt ? 1.4f : 0.3f + 0.4f * std::max(std::sin(c + phase), 0.0f), 60.0f);
+        case PartHead: return cone(-0.45f, 0.0f, 25.0f);
+        case PartLeftThigh:
+        case PartRightThigh: return cone(hurt ? -0.9f : -0.1f + 0.25f * std::sin(c + phase), 0.0f, 80.0f);
+        default: {  // elbows, ankles, spine and shoulders go slack
+            DownPoseMotor off;
+            off.hinge = isHingeJoint(i);
+            return off;
+        }
+    }
 }
 
 }  // namespace
 
+DownPoseMotor downPoseMotor(int i, int mode, float t, int u, bool shellShocked) {
+    DownPoseMotor m;
+    if (i <= PartPelvis || i >= kPersonParts || mode == DownPoseNone) {
+        m.hinge = isHingeJoint(i);
+        return m;
+    }
+    if (mode == DownPoseCrawling) {
+        m = crawlMotor(i, t, u);
+    } else {
+        const float s = sideSign(i);
+        const float f = mode == DownPoseLying ? std::sin(0.9f * float(i) + 1.7f * t) : 0.0f;
+        switch (i) {
+            case PartLeftShin:
+            case PartRightShin:
+                m = hingeAt(mode == DownPoseFalling ? 0.7f : mode == DownPoseLying ? 1.8f + 0.25f * std::sin(float(i) + 1.9f * t) : 0.5f,
+                            70.0f);
+                break;
+            case PartLeftForearm:
+            case PartRightForearm:
+                if (mode == DownPoseFalling) {
+                    m = hingeAt(shellShocked ? -2.2f : -0.5f, 22.0f);
+                } else if (mode == DownPoseLying) {
+                    m = hingeAt((u == PartPelvis || u == PartAbdomen) ? -1.3f : u >= PartLeftThigh ? -0.35f : -2.0f, 22.0f);
+                    // The elbow of the arm that holds the wound goes slack.
+                    if (i == PartLeftForearm ? onLeftArm(u) : onRightArm(u)) m.on = false;
+                } else {
+                    m = hingeAt(-0.8f, 22.0f);
+                }
+                break;
+            case PartLeftFoot:
+            case PartRightFoot: m = hingeAt(0.0f, 10.0f); break;
+            case PartAbdomen:
+            case PartChest:
+                m = cone(mode == DownPoseFalling ? 0.12f : mode == DownPoseLying ? 0.3f + 0.1f * f : 0.15f, 0.0f, 140.0f);
+                break;
+            case PartHead:
+                m = cone(mode == DownPoseFalling ? 0.35f : mode == DownPoseLying ? 0.5f + 0.15f * f : 0.2f, 0.0f, 25.0f);
+                break;
+            case PartLeftUpperArm:
+            case PartRightUpperArm:
+                if (mode == DownPoseFalling) {
+                    m = shellShocked ? cone(-2.5f, 0.2f * s, 40.0f) : cone(-1.3f, 0.4f * s, 40.0f);
+                } else if (mode == DownPoseLying) {
+                    m = lyingShoulder(i, u, f);
+                } else {
+                    m = cone(-0.4f, -0.15f * s, 40.0f);
+                }
+                break;
+            default: {  // thighs
+                const bool woundedLeg =
+                    s > 0.0f ? (u == PartLeftThigh || u == PartLeftShin) : (u == PartRightThigh || u == PartRightShin);
+                const float h = mode == DownPoseFalling ? -0.5f
+                                : mode == DownPoseLying ? (woundedLeg ? -1.7f : -1.3f + 0.25f * f)
+                                                        : -0.3f;
+                m = cone(h, 0.05f * s, 110.0f);
+                break;
+            }
+        }
+    }
+    m.frequency = mode == DownPoseFalling ? 6.0f : 4.0f;
+    return m;
+}
+
+// Constraint space: x the twist axis, z the side (plane) axis; the cone is
+// centred on the rest angle, and a turn about -y carries the limb away from
+// the body toward +z.
+glm::quat swingTwistTarget(int part, float h, float l) {
+    const glm::quat sideways = glm::angleAxis(l, glm::vec3(0.0f, -1.0f, 0.0f));
+    const glm::quat forwardSwing = glm::angleAxis(h - jointRestAngle(part), glm::vec3(0.0f, 0.0f, 1.0f));
+    return sideways * forwardSwing;
+}
+
 void Person::driveDownPose(World& world, float a, int mode, float t) {
     Physics& physics = world.physics;
     const bool on = a > 0.02f && mode != DownPoseNone;
-    const int u = lastWoundedPart;
-    const float frequency = mode == DownPoseFalling ? 6.0f : 4.0f;
     for (int i = 1; i < kPersonParts; ++i) {
         const ConstraintId joint = joints[size_t(i)];
         if (joint == kInvalidConstraintId || !partJointed[size_t(i)] || parts[size_t(i)] == nullptr) continue;
-        if (!on) {
+        const DownPoseMotor m = on ? downPoseMotor(i, mode, t, lastWoundedPart, shellShock > 0.0f) : DownPoseMotor{};
+        if (!m.on) {
             physics.setJointMotorOff(joint);
             continue;
         }
-        const float s = sideSign(i);
-        const float f = mode == DownPoseLying ? std::sin(0.9f * float(i) + 1.7f * t) : 0.0f;
-        Cone cone;
-        Hinge hinge;
-        float torque = 0.0f;
-        bool isHinge = false;
-
-        if (mode == DownPoseCrawling) {
-            const float c = 6.9f * t;
-            const float phase = s > 0.0f ? 0.0f : 3.14f;
-            const bool hurt = s > 0.0f ? onLeftLeg(u) : onRightLeg(u);
-            switch (i) {
-                case PartLeftShin:
-                case PartRightShin:
-                    isHinge = true;
-                    hinge = {true, hurt ? 1.4f : 0.3f + 0.4f * std::max(std::sin(c + phase), 0.0f)};
-                    torque = 60.0f;
-                    break;
-                case PartHead:
-                    cone = {true, -0.45f, 0.0f};
-                    torque = 25.0f;
-                    break;
-                case PartLeftThigh:
-                case PartRightThigh:
-                    cone = {true, hurt ? -0.9f : -0.1f + 0.25f * std::sin(c + phase), 0.0f};
-                    torque = 80.0f;
-                    break;
-                default:
-                    isHinge = i == PartLeftForearm || i == PartRightForearm || i == PartLeftFoot || i == PartRightFoot;
-                    break;  // elbows, ankles, spine and shoulders go slack
-            }
-        } else {
-            switch (i) {
-                case PartLeftShin:
-                case PartRightShin:
-                    isHinge = true;
-                    hinge.on = true;
-                    hinge.angle = mode == DownPoseFalling ? 0.7f
-                                  : mode == DownPoseLying  ? 1.8f + 0.25f * std::sin(float(i) + 1.9f * t)
-                                                           : 0.5f;
-                    torque = 70.0f;
-                    break;
-                case PartLeftForearm:
-                case PartRightForearm: {
-                    isHinge = true;
-                    torque = 22.0f;
-                    hinge.on = true;
-                    if (mode == DownPoseFalling) {
-                        hinge.angle = shellShock > 0.0f ? -2.2f : -0.5f;
-                    } else if (mode == DownPoseLying) {
-                        const bool ownArm = i == PartLeftForearm ? onLeftArm(u) : onRightArm(u);
-                        hinge.on = !ownArm;
-                        hinge.angle = (u == PartPelvis || u == PartAbdomen) ? -1.3f : u >= PartLeftThigh ? -0.35f : -2.0f;
-                    } else {
-                        hinge.angle = -0.8f;
-                    }
-                    break;
-                }
-                case PartLeftFoot:
-                case PartRightFoot:
-                    isHinge = true;
-                    hinge = {true, 0.0f};
-                    torque = 10.0f;
-                    break;
-                case PartAbdomen:
-                case PartChest:
-                    cone = {true, mode == DownPoseFalling ? 0.12f : mode == DownPoseLying ? 0.3f + 0.1f * f : 0.15f, 0.0f};
-                    torque = 140.0f;
-                    break;
-                case PartHead:
-                    cone = {true, mode == DownPoseFalling ? 0.35f : mode == DownPoseLying ? 0.5f + 0.15f * f : 0.2f, 0.0f};
-                    torque = 25.0f;
-                    break;
-                case PartLeftUpperArm:
-                case PartRightUpperArm:
-                    if (mode == DownPoseFalling) {
-                        cone = shellShock > 0.0f ? Cone{true, -2.5f, 0.2f * s} : Cone{true, -1.3f, 0.4f * s};
-                    } else if (mode == DownPoseLying) {
-                        cone = lyingShoulder(i, u, f);
-                    } else {
-                        cone = {true, -0.4f, -0.15f * s};
-                    }
-                    torque = 40.0f;
-                    break;
-                default: {  // thighs
-                    const bool woundedLeg = s > 0.0f ? (u == PartLeftThigh || u == PartLeftShin)
-                                                     : (u == PartRightThigh || u == PartRightShin);
-                    const float h = mode == DownPoseFalling ? -0.5f
-                                    : mode == DownPoseLying ? (woundedLeg ? -1.7f : -1.3f + 0.25f * f)
-                                                            : -0.3f;
-                    cone = {true, h, 0.05f * s};
-                    torque = 110.0f;
-                    break;
-                }
-            }
-        }
-
         MotorDrive drive;
-        drive.frequency = frequency;
+        drive.frequency = m.frequency;
         drive.dampingRatio = 1.0f;
-        drive.maxTorque = torque * a;
-        if (isHinge) {
-            if (hinge.on) {
-                physics.setHingeMotorAngle(joint, hinge.angle, drive);
-            } else {
-                physics.setJointMotorOff(joint);
-            }
-        } else if (cone.on) {
-            // Constraint space: x the twist axis, z the side (plane) axis, and a
-            // turn about -y carries the limb away from the body toward +z.
-            const glm::quat sideways = glm::angleAxis(cone.l, glm::vec3(0.0f, -1.0f, 0.0f));
-            const glm::quat forwardSwing = glm::angleAxis(cone.h - jointRestAngle(i), glm::vec3(0.0f, 0.0f, 1.0f));
-            physics.setSwingTwistMotor(joint, sideways * forwardSwing, drive);
+        drive.maxTorque = m.torque * a;
+        if (m.hinge) {
+            physics.setHingeMotorAngle(joint, m.h, drive);
         } else {
-            physics.setJointMotorOff(joint);
+            physics.setSwingTwistMotor(joint, swingTwistTarget(i, m.h, m.l), drive);
         }
     }
 }

@@ -592,6 +592,8 @@ public:
     void removePerson(Person& person);
     // The sweep: deletes marked people, keeping the order of the others.
     void purgeRemovedPeople();
+    // Whether the body is a part of a living person (the bullet camera follows those).
+    bool isLivingPersonPart(BodyId id) const;
     // A sound at a point through the World's audio; nothing without one.
     void playSound(Sfx id, const glm::vec3& point, float volume, float jitter);
 
@@ -1085,7 +1087,6 @@ private:
     glm::vec3 ragdollEye() const;
     float carLean() const;
     float planeRoll() const;
-    bool isLivingPersonPart(BodyId id) const;
     void traceBulletCameraShot();
 
     // Player movement step (world_movement.cpp).
