@@ -23,13 +23,12 @@ namespace {
 constexpr int kHeadPart = 3;
 constexpr int kChestPart = 2;
 
-// The person just spawned, when the spawn made one.
-Person* spawnHeld(World& world, bool zombie, const glm::vec3& at, bool soldier) {
-    world.spawnPerson(zombie, at, soldier, 0, -1);
-    return world.personFromEnd(0);
+// The person just spawned, held so that it reads as gone once it is removed.
+Ref<Person> spawnHeld(World& world, bool zombie, const glm::vec3& at, bool soldier) {
+    return Ref<Person>(world.spawnPerson(zombie, at, soldier, 0, -1));
 }
 
-bool holds(const World& world, const Person* person) { return person != nullptr && world.hasPerson(person); }
+bool holds(const World& world, const Ref<Person>& person) { return world.hasPerson(person.get()); }
 
 void requestStill(App& app, const std::string& outDir, const char* name, int width, int height) {
     app.shell.stillPath = outDir + name;
@@ -62,8 +61,8 @@ bool keyArtScript(ScenarioFrameContext& frame) {
     static glm::vec3 P{0.0f};
     static glm::vec3 F{0.0f, 0.0f, 1.0f};
     static glm::vec3 S{-1.0f, 0.0f, 0.0f};
-    static Person* hero = nullptr;
-    static std::array<Person*, 3> zombies{};
+    static Ref<Person> hero;
+    static std::array<Ref<Person>, 3> zombies{};
     ScenarioContext& ctx = frame.scenario;
     App& app = *frame.app;
     World& world = *ctx.world;
@@ -81,9 +80,9 @@ bool keyArtScript(ScenarioFrameContext& frame) {
         zombies[2] = spawnHeld(world, true, P + F * 8.6f - S * 3.0f, false);
     }
     if (crossed(1.45)) {
-        for (Person* z : zombies) {
+        for (const Ref<Person>& z : zombies) {
             if (!holds(world, z)) continue;
-            world.explode(world.bodyPartPosition(z, kChestPart), 1.6f, true, 1.0f);
+            world.explode(world.bodyPartPosition(z.get(), kChestPart), 1.6f, true, 1.0f);
             break;
         }
     }
@@ -98,7 +97,7 @@ bool keyArtScript(ScenarioFrameContext& frame) {
         photo.saturation = 1.1f;
     }
     const glm::vec3 H =
-        holds(world, hero) ? world.bodyPartPosition(hero, kHeadPart) : P + F * 2.6f + glm::vec3(0.0f, 1.6f, 0.0f);
+        holds(world, hero) ? world.bodyPartPosition(hero.get(), kHeadPart) : P + F * 2.6f + glm::vec3(0.0f, 1.6f, 0.0f);
     if (elapsed >= 1.58 && elapsed < 2.2) {
         aimPhotoCamera(photo, P + F * 0.7f + glm::vec3(0.0f, 1.35f, 0.0f) - S * 0.35f,
                        H - S * 0.9f + glm::vec3(0.0f, -0.05f, 0.0f), 42.0f);
