@@ -103,6 +103,12 @@ DownPoseMotor downPoseMotor(int part, int mode, float t, int lastWoundedPart, bo
 // The constraint-space target of a swing-twist joint for (h, l).
 glm::quat swingTwistTarget(int part, float h, float l);
 
+// The body of a thing a person carries (its weapon, a shield): a box of the
+// model's size, dynamic until switched, in the person's collision group with
+// the sub-group that never meets the person's own parts.
+BodySpec carriedBodySpec(const VoxelModel& model, const glm::vec3& position, const glm::quat& rotation, float mass,
+                         const GroupFilterRef& filter, int group);
+
 // The forward swing angle of a joint at rest, measured from the cone's centre
 // (radians): abdomen and chest 0.125, head 0.15, upper arms -1, thighs -0.575,
 // every other part 0.

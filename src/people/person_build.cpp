@@ -101,6 +101,28 @@ PersonWeaponPoints personWeaponPoints(int weaponId, const glm::ivec3& grid, floa
 }
 
 // ---------------------------------------------------------------------------
+// Carried things
+// ---------------------------------------------------------------------------
+BodySpec carriedBodySpec(const VoxelModel& model, const glm::vec3& position, const glm::quat& rotation, float mass,
+                         const GroupFilterRef& filter, int group) {
+    BodySpec spec;
+    spec.shape = makeBoxShape(glm::max(glm::vec3(model.nx, model.ny, model.nz) * model.voxelSize * 0.5f, glm::vec3(0.005f)));
+    spec.position = position;
+    spec.rotation = rotation;
+    spec.motionType = Motion::Dynamic;
+    spec.layer = Layers::MOVING;
+    spec.mass = mass;
+    spec.friction = 0.6f;
+    spec.restitution = 0.1f;
+    spec.linearDamping = 0.05f;
+    spec.angularDamping = 0.1f;
+    spec.groupFilter = filter;
+    spec.groupId = uint32_t(group);
+    spec.subGroupId = kWeaponSubGroup;
+    return spec;
+}
+
+// ---------------------------------------------------------------------------
 // Person::build
 // ---------------------------------------------------------------------------
 void Person::build(World& world, const glm::vec3& point, float yawAngle, const PersonLook& look, int group) {
@@ -218,20 +240,7 @@ void Person::build(World& world, const glm::vec3& point, float yawAngle, const P
     weaponStock = points.stock;
     weaponMuzzle = points.muzzle;
     gun->holder = this;
-    BodySpec spec;
-    spec.shape = makeBoxShape(glm::max(glm::vec3(m.nx, m.ny, m.nz) * m.voxelSize * 0.5f, glm::vec3(0.005f)));
-    spec.position = point + turn * kWeaponOffset;
-    spec.rotation = turn;
-    spec.motionType = Motion::Dynamic;
-    spec.layer = Layers::MOVING;
-    spec.mass = 3.5f;
-    spec.friction = 0.6f;
-    spec.restitution = 0.1f;
-    spec.linearDamping = 0.05f;
-    spec.angularDamping = 0.1f;
-    spec.groupFilter = world.ragdollFilter;
-    spec.groupId = uint32_t(group);
-    spec.subGroupId = kWeaponSubGroup;
+    BodySpec spec = carriedBodySpec(m, point + turn * kWeaponOffset, turn, 3.5f, world.ragdollFilter, group);
     weaponBody = world.addObject(std::move(gun), spec);
     world.physics.setMotionType(weaponBody->body, Motion::Kinematic);
     weaponPosition = spec.position;

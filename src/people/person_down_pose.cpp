@@ -35,23 +35,18 @@ bool isHingeJoint(int part) {
            part == PartLeftFoot || part == PartRightFoot;
 }
 
-DownPoseMotor cone(float h, float l, float torque) {
+DownPoseMotor motorOn(bool hinge, float h, float l, float torque) {
     DownPoseMotor m;
     m.on = true;
+    m.hinge = hinge;
     m.h = h;
     m.l = l;
     m.torque = torque;
     return m;
 }
 
-DownPoseMotor hingeAt(float angle, float torque) {
-    DownPoseMotor m;
-    m.on = true;
-    m.hinge = true;
-    m.h = angle;
-    m.torque = torque;
-    return m;
-}
+DownPoseMotor cone(float h, float l, float torque) { return motorOn(false, h, l, torque); }
+DownPoseMotor hingeAt(float angle, float torque) { return motorOn(true, angle, 0.0f, torque); }
 
 // Where the shoulder (upper arm `part`) goes while lying, by the last wound u.
 DownPoseMotor lyingShoulder(int part, int u, float f) {

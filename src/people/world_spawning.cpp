@@ -267,20 +267,8 @@ Person* World::spawnShielder(const glm::vec3& point) {
     if (VoxelObjectPtr shield = makeVoxelObject()) {
         buildShieldModel(shield->model);
         shield->destructible = false;
-        const VoxelModel& m = shield->model;
-        BodySpec spec;
-        spec.shape = makeBoxShape(glm::vec3(m.nx, m.ny, m.nz) * m.voxelSize * 0.5f);
-        spec.position = p + glm::vec3(0.0f, 1.0f, 0.4f);
-        spec.motionType = Motion::Dynamic;
-        spec.layer = Layers::MOVING;
-        spec.mass = 8.0f;
-        spec.friction = 0.6f;
-        spec.restitution = 0.1f;
-        spec.linearDamping = 0.05f;
-        spec.angularDamping = 0.1f;
-        spec.groupFilter = ragdollFilter;
-        spec.groupId = uint32_t(serial);
-        spec.subGroupId = kWeaponSubGroup;
+        BodySpec spec = carriedBodySpec(shield->model, p + glm::vec3(0.0f, 1.0f, 0.4f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+                                        8.0f, ragdollFilter, serial);
         shield->holder = person.get();
         VoxelObject* object = addObject(std::move(shield), spec);
         person->shieldBody = object;
