@@ -109,6 +109,23 @@ glm::quat swingTwistTarget(int part, float h, float l);
 BodySpec carriedBodySpec(const VoxelModel& model, const glm::vec3& position, const glm::quat& rotation, float mass,
                          const GroupFilterRef& filter, int group);
 
+// The joint of a part with its parent: a hinge with its range (its angle grows
+// as the child turns about the person's +x, a knee bending), or a swing-twist
+// cone with its half-angles; the friction torque held while its motor is off.
+struct PersonJointLimits {
+    bool hinge = false;
+    float normalHalfCone = 0.0f;
+    float planeHalfCone = 0.0f;
+    float twistHalfRange = 0.0f;
+    float minAngle = 0.0f;
+    float maxAngle = 0.0f;
+    float frictionTorque = 0.0f;
+};
+PersonJointLimits personJointLimits(int part);
+// The joint of `part` between two bodies standing in the skeleton's pose at a
+// root turned by `yaw`; invalid for the pelvis.
+ConstraintId addPersonJoint(Physics& physics, int part, BodyId parent, BodyId child, const glm::vec3& root, float yaw);
+
 // The forward swing angle of a joint at rest, measured from the cone's centre
 // (radians): abdomen and chest 0.125, head 0.15, upper arms -1, thighs -0.575,
 // every other part 0.

@@ -18,38 +18,8 @@ namespace {
 constexpr float kLinearDamping = 0.05f;
 constexpr float kAngularDamping = 0.4f;
 constexpr float kFatTrunkFactor = 2.2f;
-constexpr float kConeFriction = 2.0f;   // N·m
-constexpr float kHingeFriction = 1.0f;  // N·m
 const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 const glm::vec3 kWeaponOffset(-0.2f, 1.2f, 0.3f);  // the person's right side
-
-struct ConeLimits {
-    float normalHalfCone, planeHalfCone, twistHalfRange;
-};
-
-// Swing-twist limits by part (only the cone joints have a row that is used).
-ConeLimits coneLimits(int part) {
-    switch (part) {
-        case PartAbdomen:
-        case PartChest: return {0.3f, 0.375f, 0.3f};
-        case PartHead: return {0.5f, 0.75f, 0.9f};
-        case PartLeftUpperArm:
-        case PartRightUpperArm: return {1.5f, 1.8f, 0.8f};
-        default: return {0.5f, 1.03f, 0.3f};  // thighs
-    }
-}
-
-bool isHingePart(int part) {
-    return part == PartLeftForearm || part == PartRightForearm || part == PartLeftShin || part == PartRightShin ||
-           part == PartLeftFoot || part == PartRightFoot;
-}
-
-// Hinge range by part: elbows bend forward, knees back, ankles both ways.
-glm::vec2 hingeRange(int part) {
-    if (part == PartLeftForearm || part == PartRightForearm) return {-2.4f, 0.0f};
-    if (part == PartLeftShin || part == PartRightShin) return {0.0f, 2.5f};
-    return {-0.5f, 0.5f};
-}
 
 // Voxel coordinates of a weapon grid (counted from its minimum corner) to
 // metres from the grid's centre.
@@ -58,6 +28,70 @@ glm::vec3 gridToMetres(const glm::vec3& v, const glm::ivec3& grid, float s) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The joint table
+// ---------------------------------------------------------------------------
+PersonJointLimits personJointLimits(int part) {
+    PersonJointLimits j;
+    switch (part) {
+        case PartAbdomen:
+        case PartChest: j = {false, 0.3f, 0.375f, 0.3f}; break;
+        case PartHead: j = {false, 0.5f, 0.75f, 0.9f}; break;
+        case PartLeftUpperArm:
+        case PartRightUpperArm: j = {false, 1.5f, 1.8f, 0.8f}; break;
+        case PartLeftThigh:
+        case PartRightThigh: j = {false, 0.5f, 1.03f, 0.3f}; break;
+        // Hinges: elbows bend forward, knees back, ankles both ways.
+        case PartLeftForearm:
+        case PartRightForearm: j = {true, 0, 0, 0, -2.4f, 0.0f}; break;
+        case PartLeftShin:
+        case PartRightShin: j = {true, 0, 0, 0, 0.0f, 2.5f}; break;
+        case PartLeftFoot:
+        case PartRightFoot: j = {true, 0, 0, 0, -0.5f, 0.5f}; break;
+        default: break;  // the pelvis has no joint
+    }
+    j.frictionTorque = j.hinge ? 1.0f : 2.0f;
+    return j;
+}
+
+ConstraintId addPersonJoint(Physics& physics, int part, BodyId parent, BodyId child, const glm::vec3& root, float yaw) {
+    if (part <= PartPelvis || part >= kPersonParts) return kInvalidConstraintId;
+    const glm::quat turn = glm::angleAxis(yaw, kUp);
+    const glm::vec3 side = turn * glm::vec3(1.0f, 0.0f, 0.0f);  // the person's +x, its left
+    const glm::vec3 pivot = root + turn * (skeletonPart(part).pivot * kSkeletonUnit);
+    const PersonJointLimits limits = personJointLimits(part);
+    if (limits.hinge) {
+        HingeSpec h;
+        h.bodyA = parent;
+        h.bodyB = child;
+        h.point = pivot;
+        // The library's hinge angle grows with a turn about -axis: about -side
+        // it grows as the child turns about +x, a knee bending back.
+        h.axis = -side;
+        h.hasLimits = true;
+        h.minAngle = limits.minAngle;
+        h.maxAngle = limits.maxAngle;
+        h.maxFrictionTorque = limits.frictionTorque;
+        h.ownMotor = true;
+        return physics.addHinge(h);
+    }
+    // The twist axis runs along the bone: up the spine and neck, down the
+    // limbs. The parent's is turned by the rest angle, which centres the cone.
+    const bool spine = part == PartAbdomen || part == PartChest || part == PartHead;
+    SwingTwistSpec s;
+    s.parent = parent;
+    s.child = child;
+    s.point = pivot;
+    s.childTwistAxis = turn * glm::vec3(0.0f, spine ? 1.0f : -1.0f, 0.0f);
+    s.parentTwistAxis = glm::angleAxis(jointRestAngle(part), side) * s.childTwistAxis;
+    s.planeAxis = side;
+    s.normalHalfCone = limits.normalHalfCone;
+    s.planeHalfCone = limits.planeHalfCone;
+    s.twistHalfRange = limits.twistHalfRange;
+    s.maxFrictionTorque = limits.frictionTorque;
+    return physics.addSwingTwist(s);
+}
 
 // ---------------------------------------------------------------------------
 // Weapon points
@@ -174,46 +208,13 @@ void Person::build(World& world, const glm::vec3& point, float yawAngle, const P
         partKinematic[size_t(i)] = true;
     }
 
-    // Joints, in world space at the spawn pose. The side axis is the person's +x.
-    const glm::vec3 side = turn * glm::vec3(1.0f, 0.0f, 0.0f);
+    // Joints, in world space at the spawn pose.
     for (int i = 1; i < kPersonParts; ++i) {
-        const int parent = skeletonPart(i).parent;
-        VoxelObject* a = parts[size_t(parent)];
+        VoxelObject* a = parts[size_t(skeletonPart(i).parent)];
         VoxelObject* b = parts[size_t(i)];
         if (a == nullptr || b == nullptr) continue;
         world.physics.removeConstraint(joints[size_t(i)]);
-        const glm::vec3 pivot = point + turn * (skeletonPart(i).pivot * kSkeletonUnit);
-        if (isHingePart(i)) {
-            const glm::vec2 range = hingeRange(i);
-            HingeSpec h;
-            h.bodyA = a->body;
-            h.bodyB = b->body;
-            h.point = pivot;
-            // The hinge angle grows as the child turns forward-over-backward
-            // about the person's +x (a knee bending); see Physics::hingeAngle.
-            h.axis = -side;
-            h.hasLimits = true;
-            h.minAngle = range.x;
-            h.maxAngle = range.y;
-            h.maxFrictionTorque = kHingeFriction;
-            h.ownMotor = true;
-            joints[size_t(i)] = world.physics.addHinge(h);
-        } else {
-            const ConeLimits limits = coneLimits(i);
-            const bool spine = i == PartAbdomen || i == PartChest || i == PartHead;
-            SwingTwistSpec s;
-            s.parent = a->body;
-            s.child = b->body;
-            s.point = pivot;
-            s.childTwistAxis = turn * glm::vec3(0.0f, spine ? 1.0f : -1.0f, 0.0f);
-            s.parentTwistAxis = glm::angleAxis(jointRestAngle(i), side) * s.childTwistAxis;
-            s.planeAxis = side;
-            s.normalHalfCone = limits.normalHalfCone;
-            s.planeHalfCone = limits.planeHalfCone;
-            s.twistHalfRange = limits.twistHalfRange;
-            s.maxFrictionTorque = kConeFriction;
-            joints[size_t(i)] = world.physics.addSwingTwist(s);
-        }
+        joints[size_t(i)] = addPersonJoint(world.physics, i, a->body, b->body, point, yawAngle);
     }
 
     isArmed = look.armed;
