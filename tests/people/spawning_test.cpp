@@ -3,7 +3,11 @@
 // the collision serials, the spawn outfit with its clamped values, and the
 // special figures: juggernaut, patient, shield bearer, SWAT team and battle sides.
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
+#include "app/settings.h"
 #include "people_test_support.h"
 
 using Spawning = PeopleWorld;
@@ -206,6 +210,31 @@ TEST_F(Spawning, OutfitValuesAreClampedBeforeAnyPaletteIsRead) {
     EXPECT_EQ(look.headwear, 13);
     EXPECT_EQ(skinPaletteColour(99), skinPaletteColour(6));
     EXPECT_EQ(clothingPaletteColour(-5), clothingPaletteColour(0));
+}
+
+// The outfit from a profile written by hand: negative, huge and non-numeric values.
+TEST_F(Spawning, AnOutfitFromABadProfileIsClampedBeforeThePalettes) {
+    char folder[] = "/tmp/ts_people_profile_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string profile = std::string(folder) + "/profile.ini";
+    {
+        std::ofstream out(profile);
+        out << "pSkin=-40\npHair=99999999999999\npShirt=abc\npPants=17.9\npShoes=18\npHead=-1\npBoots=7\n";
+    }
+    Settings settings;
+    ASSERT_TRUE(settings.readFile(profile));
+    std::filesystem::remove_all(folder);
+    const Outfit outfit = outfitFromValues(settings.appearance());
+    world->setSpawnOutfit(2, &outfit, true);
+    PersonLook look = randomPersonLook(false);
+    world->applySpawnOutfit(look);
+    EXPECT_EQ(look.skin, skinPaletteColour(0));
+    EXPECT_EQ(look.hair, hairPaletteColour(7));
+    EXPECT_EQ(look.shirt, clothingPaletteColour(Settings{}.pShirt)) << "a value that is no number keeps the default";
+    EXPECT_EQ(look.trousers, clothingPaletteColour(17));
+    EXPECT_EQ(look.shoes, clothingPaletteColour(17));
+    EXPECT_EQ(look.headwear, 0);
+    EXPECT_EQ(look.footwear, 1);
 }
 
 TEST_F(Spawning, ShadyOutfitDrawsMasksGarmentsBloodGlovesAndBoots) {
