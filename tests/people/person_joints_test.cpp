@@ -14,32 +14,12 @@
 #include "people/Person.h"
 #include "voxel/Skeleton.h"
 #include "world/Physics.h"
+#include "world/joint_angles.h"
 
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 const glm::vec3 kRoot(0.0f, 1.0f, 0.0f);
-
-struct Angles {
-    float normal = 0.0f, plane = 0.0f, twist = 0.0f;
-};
-
-// Swing about the normal (y) and plane (z) axes and twist about x of a
-// constraint-space rotation.
-Angles anglesOf(glm::quat q) {
-    if (q.w < 0.0f) q = -q;
-    const glm::quat twist = glm::normalize(glm::quat(q.w, q.x, 0.0f, 0.0f));
-    const glm::quat swing = q * glm::inverse(twist);
-    const float s = glm::length(glm::vec3(swing.x, swing.y, swing.z));
-    const float angle = 2.0f * std::atan2(s, swing.w);
-    Angles a;
-    if (s > 1e-7f) {
-        a.normal = angle * swing.y / s;
-        a.plane = angle * swing.z / s;
-    }
-    a.twist = 2.0f * std::atan2(twist.x, twist.w);
-    return a;
-}
 
 BodyId addPart(Physics& physics, int part, uint8_t motion) {
     const SkeletonPart& row = skeletonPart(part);
@@ -84,7 +64,7 @@ TEST(PersonJoints, EveryJointOfTheTableHoldsItsRange) {
                     const float a = physics.hingeAngle(joint);
                     worst = std::max({worst, limits.minAngle - a, a - limits.maxAngle});
                 } else {
-                    const Angles a = anglesOf(physics.jointRotation(joint));
+                    const SwingTwistAngles a = swingTwistAngles(physics.jointRotation(joint));
                     const float n = a.normal / limits.normalHalfCone;
                     const float p = a.plane / limits.planeHalfCone;
                     worst = std::max({worst, (std::sqrt(n * n + p * p) - 1.0f) * 0.5f,
@@ -114,7 +94,7 @@ TEST(PersonJoints, TheStandingPoseSitsAtTheRestAngle) {
         if (personJointLimits(part).hinge) {
             EXPECT_NEAR(physics.hingeAngle(joint), 0.0f, 1e-5f) << part;
         } else {
-            const Angles a = anglesOf(physics.jointRotation(joint));
+            const SwingTwistAngles a = swingTwistAngles(physics.jointRotation(joint));
             EXPECT_NEAR(a.plane, -jointRestAngle(part), 1e-5f) << part;
             EXPECT_NEAR(a.normal, 0.0f, 1e-5f) << part;
             EXPECT_NEAR(a.twist, 0.0f, 1e-5f) << part;

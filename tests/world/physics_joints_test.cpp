@@ -10,6 +10,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "joint_angles.h"
 #include "physics_test_util.h"
 
 namespace {
@@ -20,27 +21,6 @@ const glm::vec3 kChildHalf(0.056f, 0.168f, 0.056f);  // a shin-sized box
 constexpr float kChildMass = 1.2f;
 
 enum class Kind { Cone, Hinge };
-
-// Swing (about the normal and plane axes) and twist of a constraint-space rotation.
-struct SwingTwistAngles {
-    float normal = 0.0f, plane = 0.0f, twist = 0.0f;
-};
-
-SwingTwistAngles anglesOf(glm::quat q) {
-    if (q.w < 0.0f) q = -q;
-    glm::quat twist(q.w, q.x, 0.0f, 0.0f);
-    twist = glm::normalize(twist);
-    const glm::quat swing = q * glm::inverse(twist);
-    const float s = glm::length(glm::vec3(swing.x, swing.y, swing.z));
-    const float angle = 2.0f * std::atan2(s, swing.w);
-    SwingTwistAngles a;
-    if (s > 1e-7f) {
-        a.normal = angle * swing.y / s;
-        a.plane = angle * swing.z / s;
-    }
-    a.twist = 2.0f * std::atan2(twist.x, twist.w);
-    return a;
-}
 
 class JointRig : public ::testing::Test {
 protected:
@@ -107,7 +87,7 @@ protected:
                 const float a = physics.hingeAngle(joint);
                 worst = std::max({worst, -a, a - 2.5f});
             } else {
-                const SwingTwistAngles a = anglesOf(physics.jointRotation(joint));
+                const SwingTwistAngles a = swingTwistAngles(physics.jointRotation(joint));
                 const float cone = std::sqrt((a.normal / 0.5f) * (a.normal / 0.5f) + (a.plane / 1.03f) * (a.plane / 1.03f));
                 worst = std::max({worst, (cone - 1.0f) * 0.5f, std::fabs(a.twist) - 0.3f});
             }
@@ -117,7 +97,7 @@ protected:
 
     float childAngleError(Kind kind, float target) const {
         if (kind == Kind::Hinge) return std::fabs(physics.hingeAngle(joint) - target);
-        return std::fabs(anglesOf(physics.jointRotation(joint)).plane - target);
+        return std::fabs(swingTwistAngles(physics.jointRotation(joint)).plane - target);
     }
 
     void setTarget(Kind kind, float angle, const MotorDrive& drive) {
@@ -261,7 +241,7 @@ TEST_F(JointRig, FrictionHoldsBelowItsTorqueAndYieldsAbove) {
             physics.step(kStep);
         }
         const float moved = c.kind == Kind::Hinge ? std::fabs(physics.hingeAngle(joint))
-                                                  : std::fabs(anglesOf(physics.jointRotation(joint)).plane);
+                                                  : std::fabs(swingTwistAngles(physics.jointRotation(joint)).plane);
         if (c.turns) {
             EXPECT_GT(moved, 0.1f) << kindName(c.kind) << " torque " << c.torque;
         } else {
