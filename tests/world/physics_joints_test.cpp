@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 const glm::vec3 kPivot(0.0f, 1.0f, 0.0f);
 const glm::vec3 kChildHalf(0.056f, 0.168f, 0.056f);  // a shin-sized box
 constexpr float kChildMass = 1.2f;
