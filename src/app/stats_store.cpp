@@ -75,6 +75,12 @@ void StatsStore::set(std::string_view name, double value) {
     dirty_ = true;
 }
 
+void StatsStore::keepMax(std::string_view name, double value) {
+    if (has(name) && !(value > get(name))) return;
+    slot(name) = value;
+    dirty_ = true;
+}
+
 // ---------------------------------------------------------------------------
 // Counter file
 // ---------------------------------------------------------------------------

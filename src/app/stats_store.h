@@ -23,6 +23,10 @@ public:
     void add(std::string_view name, double value);
     // Sets the counter and marks the store changed.
     void set(std::string_view name, double value);
+    // Raises the counter to the value: nothing at all (the store stays clean)
+    // when it exists and already holds as much; a missing counter is created
+    // with the value, whatever it is.
+    void keepMax(std::string_view name, double value);
 
     // Reads the file's counters over the store's (others keep their values)
     // and clears the changed flag; false when the file cannot be opened.

@@ -90,3 +90,8 @@ void World::drawParticlesAndTools(Renderer& renderer, const CameraView& camera, 
     particles.draw(renderer, false);
     drawToolsAndVehicles(renderer, camera, thermal);
 }
+
+void World::spawnBlood(const glm::vec3& point, const glm::vec3& direction, int count, float spread, float minSpeed,
+                       float maxSpeed, std::optional<glm::vec3> tint) {
+    particles.spawnBlood(point, direction, count, spread, minSpeed, maxSpeed, tint);
+}

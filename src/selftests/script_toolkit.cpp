@@ -174,12 +174,11 @@ int fitAccessoryByName(World& world, int weaponId, std::string_view name) {
                                [&](int slot, int index) { world.setAttachment(weaponId, slot, index); });
 }
 
-Person* spawnHeldPerson(World& world, bool zombie, const glm::vec3& at, bool soldier) {
-    world.spawnPerson(zombie, at, soldier, 0, -1);
-    return world.personFromEnd(0);
+Ref<Person> spawnHeldPerson(World& world, bool zombie, const glm::vec3& at, bool soldier) {
+    return Ref<Person>(world.spawnPerson(zombie, at, soldier, 0, -1));
 }
 
-bool holdsPerson(const World& world, const Person* person) { return person != nullptr && world.hasPerson(person); }
+bool holdsPerson(const World& world, const Ref<Person>& person) { return person && world.hasPerson(person.get()); }
 
 bool watcherSeesPlayer(const World& world, const Person* watcher) {
     if (!watcher || !world.hasPerson(watcher) || !world.isPersonAlive(watcher)) return false;

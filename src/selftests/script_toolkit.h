@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "selftests/scenario_registry.h"
+#include "world/RecordRef.h"
 #include "selftests/script_timing.h"
 
 struct AccessoryDef;
@@ -124,9 +125,9 @@ inline float horizontalSpeed(const glm::vec3& velocity) {
 // A person the World no longer holds answers as none (origin, not alive).
 
 // The person a spawn just made (null when it made none), for a script to hold on to.
-Person* spawnHeldPerson(World& world, bool zombie, const glm::vec3& at, bool soldier);
+Ref<Person> spawnHeldPerson(World& world, bool zombie, const glm::vec3& at, bool soldier);
 // A held person counts only while the World still has it.
-bool holdsPerson(const World& world, const Person* person);
+bool holdsPerson(const World& world, const Ref<Person>& person);
 
 // Prints the pose line of `person` from the World's pose state, tone and body parts.
 void printPose(const World& world, const Person* person, const char* name);

@@ -21,8 +21,6 @@ constexpr float kStartPitch = -0.1f;
 // The raid maps start the player facing the building's entrance along +z.
 bool facesAlongPlusZ(int kind) { return kind == 4 || kind == 8 || kind == 9; }
 
-bool isCqbKind(int kind) { return kind == 1 || kind == 4 || kind == 8 || kind == 9 || kind == 12; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -90,7 +88,7 @@ void World::generateMap() {
     if (gameModeRunning() && gameModeBuildsOwnMap()) {
         player.flashlightOn = false;
         gameModeSetup();
-    } else if (isCqbKind(kind)) {
+    } else if (isIndoorMapKind(kind)) {
         setupCqb();
         hangDoors();
         if (kind == 12) furnishHospital();

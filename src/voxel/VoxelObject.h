@@ -88,7 +88,7 @@ struct VoxelObject {
     float crushCooldown = 0.0f;
     float lastSpeed = 0.0f;
     float bleedStainTimer = 0.0f;
-    Person* holder = nullptr;    // the person holding it as a weapon
+    Person* holder = nullptr;    // the person holding it as a weapon or carrying it as a shield
     std::vector<BleedPoint> bleedPoints;
 
     ~VoxelObject();

@@ -60,7 +60,6 @@ glm::quat safeRotation(const glm::quat& q) {
     return glm::quat(q.w / length, q.x / length, q.y / length, q.z / length);
 }
 
-btTransform frameOf(const BodySlot& slot) { return toBt(slot.frameOffset, slot.frameRotation); }
 
 // Picks the library frame and geometry for the slot's shape and motion type.
 btCollisionShape* applyFrame(BodySlot& slot) {
@@ -116,8 +115,11 @@ Physics::Impl::Impl() {
 }
 
 Physics::Impl::~Impl() {
-    for (ConstraintSlot& c : constraints)
-        if (c.inUse && c.hinge) world->removeConstraint(c.hinge.get());
+    for (ConstraintSlot& c : constraints) {
+        if (!c.inUse) continue;
+        if (c.motor) world->removeConstraint(c.motor.get());
+        if (btTypedConstraint* joint = c.joint()) world->removeConstraint(joint);
+    }
     for (BodySlot& slot : slots)
         if (slot.inUse && slot.body) world->removeRigidBody(slot.body.get());
     constraints.clear();
@@ -144,7 +146,7 @@ BodyId Physics::Impl::idOfSlot(uint32_t slot) const {
 }
 
 btTransform Physics::Impl::originTransform(const BodySlot& slot) const {
-    return slot.body->getWorldTransform() * frameOf(slot).inverse();
+    return slot.body->getWorldTransform() * libraryFrameOf(slot).inverse();
 }
 
 // ---------------------------------------------------------------------------
@@ -174,7 +176,7 @@ void Physics::step(float dt) {
         body.activate(true);
     }
     for (ConstraintSlot& c : p.constraints) {
-        if (!c.inUse || !c.hinge->getEnableAngularMotor()) continue;
+        if (!c.inUse || !c.hinge || !c.hinge->getEnableAngularMotor()) continue;
         c.hinge->setMaxMotorImpulse(c.motorMaxTorque * dt);
         if (c.positionMotor) c.hinge->setMotorTarget(c.motorTarget, dt);
     }
@@ -232,7 +234,7 @@ BodyId Physics::createBody(const BodySpec& spec) {
     btCollisionShape* geometry = applyFrame(slot);
     const btTransform origin = toBt(spec.position, safeRotation(spec.rotation));
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, geometry, btVector3(0, 0, 0));
-    info.m_startWorldTransform = origin * frameOf(slot);
+    info.m_startWorldTransform = origin * libraryFrameOf(slot);
     info.m_friction = spec.friction;
     info.m_restitution = spec.restitution;
     info.m_linearDamping = std::clamp(spec.linearDamping, 0.0f, 1.0f);
@@ -312,7 +314,7 @@ void Physics::setPosition(BodyId id, const glm::vec3& position, bool activateBod
 void Physics::setPositionAndRotation(BodyId id, const glm::vec3& position, const glm::quat& rotation, bool activateBody) {
     BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
     if (!slot) return;
-    const btTransform placed = toBt(position, safeRotation(rotation)) * frameOf(*slot);
+    const btTransform placed = toBt(position, safeRotation(rotation)) * libraryFrameOf(*slot);
     slot->body->setWorldTransform(placed);
     // A teleport is not a motion: kinematic bodies must not read a velocity from it.
     slot->body->setInterpolationWorldTransform(placed);
@@ -346,7 +348,7 @@ void Physics::setMotionType(BodyId id, uint8_t type, bool activateBody) {
     if (slot->motionType == Motion::Kinematic) std::erase(p.kinematicSlots, index);
     slot->motionType = type;
     body.setCollisionShape(applyFrame(*slot));
-    const btTransform placed = origin * frameOf(*slot);
+    const btTransform placed = origin * libraryFrameOf(*slot);
     body.setWorldTransform(placed);
     body.setInterpolationWorldTransform(placed);
     setMotionFlags(body, type);
@@ -360,6 +362,9 @@ void Physics::setMotionType(BodyId id, uint8_t type, bool activateBody) {
     p.world->addRigidBody(&body, layerGroup(slot->layer), layerMask(slot->layer));
     if (type == Motion::Kinematic) p.kinematicSlots.push_back(index);
     if (activateBody && type != Motion::Static) body.activate(true);
+    // The library frame moved with the motion type, and a joint may have to
+    // switch on or off.
+    refreshJoints(p, *slot);
 }
 
 ObjectLayer Physics::objectLayer(BodyId id) const {
@@ -423,7 +428,7 @@ void Physics::setShape(BodyId id, const ShapeRef& newShape, bool updateMass, boo
     const ShapeRef keepAlive = slot->shape;
     slot->shape = newShape;
     body.setCollisionShape(applyFrame(*slot));
-    const btTransform placed = origin * frameOf(*slot);
+    const btTransform placed = origin * libraryFrameOf(*slot);
     body.setWorldTransform(placed);
     body.setInterpolationWorldTransform(placed);
     if (updateMass) {
@@ -514,7 +519,7 @@ void Physics::moveKinematic(BodyId id, const glm::vec3& position, const glm::qua
     BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
     if (!slot || slot->motionType != Motion::Kinematic || !(dt > 0.0f)) return;
     btRigidBody& body = *slot->body;
-    const btTransform target = toBt(position, safeRotation(rotation)) * frameOf(*slot);
+    const btTransform target = toBt(position, safeRotation(rotation)) * libraryFrameOf(*slot);
     btVector3 linear, angular;
     btTransformUtil::calculateVelocity(body.getWorldTransform(), target, dt, linear, angular);
     body.setLinearVelocity(linear);
@@ -535,149 +540,4 @@ void Physics::deactivate(BodyId id) {
 bool Physics::isActive(BodyId id) const {
     const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
     return slot && slot->motionType != Motion::Static && slot->body->isActive();
-}
-
-// ---------------------------------------------------------------------------
-// Constraints
-// ---------------------------------------------------------------------------
-namespace {
-
-ConstraintSlot* findConstraint(Physics::Impl& p, ConstraintId id) {
-    if (id == kInvalidConstraintId) return nullptr;
-    const uint32_t index = id & kSlotMask;
-    if (index >= p.constraints.size()) return nullptr;
-    ConstraintSlot& c = p.constraints[index];
-    if (!c.inUse || c.sequence != (id >> kSlotBits)) return nullptr;
-    return &c;
-}
-
-// A frame at the pivot whose z axis is the hinge axis, seen from the body.
-btTransform hingeFrame(const btTransform& body, const glm::vec3& point, const glm::vec3& axis) {
-    const btVector3 z = toBt(glm::normalize(axis));
-    btVector3 x, y;
-    btPlaneSpace1(z, x, y);
-    const btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
-    return body.inverse() * btTransform(basis, toBt(point));
-}
-
-}  // namespace
-
-ConstraintId Physics::addHinge(const HingeSpec& spec) {
-    if (!impl_ || !(glm::length(spec.axis) > 1e-6f)) return kInvalidConstraintId;
-    Impl& p = *impl_;
-    BodySlot* a = p.find(spec.bodyA);
-    BodySlot* b = spec.bodyB == kInvalidBodyId ? nullptr : p.find(spec.bodyB);
-    if (!a || (spec.bodyB != kInvalidBodyId && !b) || a == b) return kInvalidConstraintId;
-
-    std::unique_ptr<btHingeConstraint> hinge;
-    const btTransform frameA = hingeFrame(a->body->getWorldTransform(), spec.point, spec.axis);
-    if (b) {
-        const btTransform frameB = hingeFrame(b->body->getWorldTransform(), spec.point, spec.axis);
-        hinge = std::make_unique<btHingeConstraint>(*a->body, *b->body, frameA, frameB);
-    } else {
-        hinge = std::make_unique<btHingeConstraint>(*a->body, frameA);
-        // The library's world hinge copies only the pivot into the world frame and
-        // keeps the body-local basis, so a turned body would read its turn as the
-        // starting angle; the world frame is the body frame as it stands now.
-        hinge->setFrames(frameA, a->body->getWorldTransform() * frameA);
-    }
-    if (spec.hasLimits) hinge->setLimit(spec.minAngle, spec.maxAngle, kLimitSoftness, kLimitBias, kLimitBounce);
-    // Friction is a motor that holds zero speed with a capped torque.
-    if (spec.maxFrictionTorque > 0.0f) hinge->enableAngularMotor(true, 0.0f, spec.maxFrictionTorque / 60.0f);
-
-    uint32_t index;
-    if (!p.freeConstraints.empty()) {
-        index = p.freeConstraints.front();
-        p.freeConstraints.pop_front();
-    } else {
-        index = static_cast<uint32_t>(p.constraints.size());
-        p.constraints.emplace_back();
-    }
-    ConstraintSlot& c = p.constraints[index];
-    c.hinge = std::move(hinge);
-    c.bodyA = spec.bodyA;
-    c.bodyB = spec.bodyB;
-    c.inUse = true;
-    c.hasLimits = spec.hasLimits;
-    c.minAngle = spec.minAngle;
-    c.maxAngle = spec.maxAngle;
-    c.positionMotor = false;
-    c.motorMaxTorque = spec.maxFrictionTorque;
-    p.world->addConstraint(c.hinge.get(), false);
-    const ConstraintId id = (c.sequence << kSlotBits) | index;
-    a->constraints.push_back(id);
-    if (b) b->constraints.push_back(id);
-    ++p.liveConstraints;
-    return id;
-}
-
-void Physics::removeConstraint(ConstraintId id) {
-    if (!impl_) return;
-    Impl& p = *impl_;
-    ConstraintSlot* c = findConstraint(p, id);
-    if (!c) return;
-    p.world->removeConstraint(c->hinge.get());
-    for (BodyId body : {c->bodyA, c->bodyB}) {
-        BodySlot* slot = p.find(body);
-        if (!slot) continue;
-        std::erase(slot->constraints, id);
-        if (slot->motionType != Motion::Static) slot->body->activate(true);
-    }
-    c->hinge.reset();
-    c->inUse = false;
-    c->positionMotor = false;
-    c->sequence = (c->sequence + 1) & ((1u << (32 - kSlotBits)) - 1u);
-    p.freeConstraints.push_back(id & kSlotMask);
-    --p.liveConstraints;
-}
-
-bool Physics::isConstraintValid(ConstraintId id) const { return impl_ && findConstraint(*impl_, id) != nullptr; }
-int Physics::constraintCount() const { return impl_ ? impl_->liveConstraints : 0; }
-
-float Physics::hingeAngle(ConstraintId id) const {
-    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
-    return c ? c->hinge->getHingeAngle() : 0.0f;
-}
-
-void Physics::setHingeLimits(ConstraintId id, float minAngle, float maxAngle) {
-    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
-    if (!c) return;
-    c->hinge->setLimit(minAngle, maxAngle, kLimitSoftness, kLimitBias, kLimitBounce);
-    c->hasLimits = true;
-    c->minAngle = minAngle;
-    c->maxAngle = maxAngle;
-}
-
-bool Physics::hingeHasLimits(ConstraintId id) const {
-    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
-    return c && c->hasLimits;
-}
-
-void Physics::setHingeMotorTarget(ConstraintId id, float targetAngle, float maxTorque) {
-    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
-    if (!c) return;
-    if (c->hasLimits) targetAngle = std::clamp(targetAngle, c->minAngle, c->maxAngle);
-    c->positionMotor = true;
-    c->motorTarget = targetAngle;
-    c->motorMaxTorque = maxTorque;
-    c->hinge->enableAngularMotor(true, 0.0f, maxTorque / 60.0f);  // the step sets the real impulse
-    activate(c->bodyA);
-    activate(c->bodyB);
-}
-
-void Physics::setHingeMotorVelocity(ConstraintId id, float angularVelocity, float maxTorque) {
-    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
-    if (!c) return;
-    c->positionMotor = false;
-    c->motorMaxTorque = maxTorque;
-    c->hinge->enableAngularMotor(true, angularVelocity, maxTorque / 60.0f);
-    activate(c->bodyA);
-    activate(c->bodyB);
-}
-
-void Physics::setHingeMotorOff(ConstraintId id) {
-    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
-    if (!c) return;
-    c->positionMotor = false;
-    c->hinge->enableMotor(false);
 }

@@ -193,6 +193,41 @@ struct HingeSpec {
     float minAngle = 0.0f;  // radians, measured from the pose at creation
     float maxAngle = 0.0f;
     float maxFrictionTorque = 0.0f;
+    // A motor of our own (ragdoll joints): the friction and every later motor
+    // setting go through it instead of the library hinge's velocity motor.
+    bool ownMotor = false;
+};
+
+// A swing-twist joint (spine, neck, shoulders, hips) between a parent and a child.
+// Constraint space: x the twist axis, z the plane axis, y = z × x the normal
+// axis. The child's twist axis swings inside an elliptic cone around the
+// parent's: by at most `planeHalfCone` about the plane axis (forward and back)
+// and `normalHalfCone` about the normal axis (sideways); the child twists about
+// its own axis within ±`twistHalfRange`. Both bodies keep the pivot together.
+struct SwingTwistSpec {
+    BodyId parent = kInvalidBodyId;
+    BodyId child = kInvalidBodyId;
+    glm::vec3 point{0.0f};                    // world pivot
+    glm::vec3 parentTwistAxis{0.0f, 1.0f, 0.0f};  // world, at right angles to the plane axis
+    glm::vec3 childTwistAxis{0.0f, 1.0f, 0.0f};
+    glm::vec3 planeAxis{1.0f, 0.0f, 0.0f};    // world, shared by both bodies
+    float normalHalfCone = 0.0f;
+    float planeHalfCone = 0.0f;
+    float twistHalfRange = 0.0f;
+    float maxFrictionTorque = 0.0f;  // N·m held while the motor is off
+};
+
+// How a joint motor pulls toward its target: a spring given as a frequency (Hz)
+// and damping ratio, scaled by the effective inertia the joint drives, or as a
+// stiffness (N·m/rad) and damping (N·m·s/rad); torque capped at ±`maxTorque`.
+struct MotorDrive {
+    bool frequencyMode = true;
+    float frequency = 2.0f;
+    float dampingRatio = 1.0f;
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+    float maxTorque = 3.0e38f;
+    bool operator==(const MotorDrive&) const = default;
 };
 
 // Prints "[Jolt] %s\n" on standard error, the message cut at 1023 characters.
@@ -278,7 +313,9 @@ public:
     ConstraintId addHinge(const HingeSpec& spec);
     void removeConstraint(ConstraintId id);
     bool isConstraintValid(ConstraintId id) const;
-    float hingeAngle(ConstraintId id) const;  // 0 when stale
+    // The angle grows as body B turns about the hinge axis with the left-hand
+    // rule (clockwise seen along the axis); 0 when stale.
+    float hingeAngle(ConstraintId id) const;
     void setHingeLimits(ConstraintId id, float minAngle, float maxAngle);
     bool hingeHasLimits(ConstraintId id) const;
     // Position motor: drives toward `targetAngle` (clamped to the limits).
@@ -286,6 +323,24 @@ public:
     void setHingeMotorVelocity(ConstraintId id, float angularVelocity, float maxTorque);
     void setHingeMotorOff(ConstraintId id);
     int constraintCount() const;
+
+    // Ragdoll joints (world/PhysicsJoints.cpp). A joint whose two bodies are
+    // both kinematic (or static) is switched off and comes back on when either
+    // turns dynamic. Motors: a change of setting wakes the bodies; sending the
+    // setting a motor already has does not, so a still ragdoll can fall asleep.
+    ConstraintId addSwingTwist(const SwingTwistSpec& spec);
+    // Target orientation of the child's frame in the parent's (constraint space),
+    // pulled inside the cone and twist range first.
+    void setSwingTwistMotor(ConstraintId id, const glm::quat& target, const MotorDrive& drive);
+    // Target angle of a hinge made with `ownMotor`, clamped into its limits.
+    void setHingeMotorAngle(ConstraintId id, float angle, const MotorDrive& drive);
+    // Motor off: the joint turns freely within its limits against its friction.
+    void setJointMotorOff(ConstraintId id);
+    bool jointMotorOn(ConstraintId id) const;
+    // Whether the solver currently works on the joint (false when stale).
+    bool isConstraintEnabled(ConstraintId id) const;
+    // The child's frame in the parent's right now (identity when stale).
+    glm::quat jointRotation(ConstraintId id) const;
 
     struct Impl;  // library side, see world/PhysicsInternal.h
     Impl* impl() const { return impl_.get(); }

@@ -78,11 +78,22 @@ struct BodySlot {
     glm::vec3 principalInertia{0.0f};    // diagonal, kept with the mass
     glm::vec3 frameOffset{0.0f};         // library frame relative to the origin
     glm::quat frameRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    std::vector<ConstraintId> constraints;  // hinges on this body
+    std::vector<ConstraintId> constraints;  // joints on this body
 };
 
+// Our own motor beside a library joint (world/PhysicsJoints.cpp): angular rows
+// that drive the joint toward a target orientation, or hold it with friction.
+class JointMotorConstraint;
+
 struct ConstraintSlot {
+    // One library joint: a hinge or a swing-twist cone.
     std::unique_ptr<btHingeConstraint> hinge;
+    std::unique_ptr<btConeTwistConstraint> cone;
+    std::unique_ptr<JointMotorConstraint> motor;  // joints made with a motor of our own
+    // The joint's frames relative to each body's origin; the library frames are
+    // rebuilt from them when a body's library frame moves (a motion-type change).
+    btTransform originFrameA = btTransform::getIdentity();
+    btTransform originFrameB = btTransform::getIdentity();
     BodyId bodyA = kInvalidBodyId;
     BodyId bodyB = kInvalidBodyId;
     uint32_t sequence = 0;
@@ -93,6 +104,37 @@ struct ConstraintSlot {
     bool positionMotor = false;
     float motorTarget = 0.0f;
     float motorMaxTorque = 0.0f;  // N·m; the step turns it into this step's impulse
+    float twistHalfRange = 0.0f;  // swing-twist joints: their limits, for the motor's target
+    float normalHalfCone = 0.0f;
+    float planeHalfCone = 0.0f;
+
+    btTypedConstraint* joint() const {
+        return hinge ? static_cast<btTypedConstraint*>(hinge.get()) : static_cast<btTypedConstraint*>(cone.get());
+    }
+};
+
+// The motor: one row about a hinge's axis, or three rows about the parent
+// frame's axes for a swing-twist joint. See world/PhysicsJoints.cpp.
+class JointMotorConstraint : public btTypedConstraint {
+public:
+    JointMotorConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB,
+                         bool hingeAxisOnly);
+
+    void setFrames(const btTransform& frameA, const btTransform& frameB);
+    void getInfo1(btConstraintInfo1* info) override;
+    void getInfo2(btConstraintInfo2* info) override;
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0; }
+
+    bool hingeAxisOnly = false;
+    bool on = false;
+    btQuaternion target = btQuaternion::getIdentity();  // frame B in frame A
+    MotorDrive drive;
+    float frictionTorque = 0.0f;  // N·m held while the motor is off
+
+private:
+    btTransform frameA_;
+    btTransform frameB_;
 };
 
 class PairFilterCallback;
@@ -126,6 +168,12 @@ struct Physics::Impl {
     BodyId idOfSlot(uint32_t slot) const;
     btTransform originTransform(const BodySlot& slot) const;
 };
+
+// Rebuilds the library frames of every joint on the body from their origin
+// frames and switches each joint on or off by its bodies' motion types.
+void refreshJoints(Physics::Impl& impl, const BodySlot& slot);
+// The library frame of a slot relative to the body's origin.
+inline btTransform libraryFrameOf(const BodySlot& slot) { return toBt(slot.frameOffset, slot.frameRotation); }
 
 // Id layout: low 15 bits slot index, high 17 bits sequence.
 constexpr uint32_t kSlotBits = 15;

@@ -43,10 +43,10 @@ bool World::shopItemOwned(int item) const {
 // ---------------------------------------------------------------------------
 // Queries of the shell (window title, rich presence)
 // ---------------------------------------------------------------------------
-// The weapon table, the people and the drone mission join the World with their
-// own work; until then these counts are those of an empty map. The particle
-// counts are the particle system's (destruction/world_particles.cpp).
+// The weapon table and the drone mission join the World with their own work;
+// until then these answers are those of an empty map. The particle counts are
+// the particle system's (destruction/world_particles.cpp), the people's count
+// lives with them (people/world_people.cpp).
 const char* World::weaponName() const { return ""; }
-int World::livingPeopleCount() const { return 0; }
 int World::objectCount() const { return int(objects.size()); }
 bool World::isDroneMissionActive() const { return false; }

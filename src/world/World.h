@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -27,6 +28,8 @@
 #include "audio/Sfx.h"
 #include "destruction/ParticleSystem.h"
 #include "god/GodInput.h"
+#include "people/Person.h"
+#include "people/PersonOutfit.h"
 #include "render/PostFX.h"
 #include "render/RenderTypes.h"
 #include "terrain/Environment.h"
@@ -45,7 +48,6 @@
 
 class Renderer;
 class Audio;
-class Person;
 struct MapDoc;
 struct Settings;
 struct Turret;
@@ -416,6 +418,19 @@ struct EvacHelicopter {
     float rotorAngle = 0.0f;
 };
 
+// The people of the map and what their spawner reads.
+struct PeopleState {
+    std::vector<PersonPtr> list;  // spawn order; owns every person
+    // Serial of the next person, also its group in the ragdoll collision
+    // filter: every ragdoll the World builds takes one. Never reset.
+    int personSerial = 1;
+    int spawnWeaponOverride = -1;  // weapon forced on the next spawn's look, -1 none
+    bool outfitForSpawns = false;  // dress spawns by the outfit mode
+    int spawnOutfitMode = 0;       // 0 normal look, 1 random shady look, 2 the chosen outfit
+    bool spawnOutfitKeepSkin = false;
+    Outfit spawnOutfit;
+};
+
 // The World's clocks.
 struct WorldTime {
     float clock = 0.0f;          // unscaled running time, s
@@ -561,6 +576,58 @@ public:
                            uint8_t material, const glm::vec3& colour, float intensity, bool decal, bool reduced);
     // The overlay of the player's damaged body parts.
     void drawBodyDamage(Renderer& renderer, int width, int height);
+
+    // ---- People (people/world_people.cpp, people/world_spawning.cpp) ---------
+    // Spawning (the point on the ground, a look by preset kind, soldier flag or
+    // zombie kind, dressed by the spawn outfit); each appends to `people.list`.
+    Person* spawnPersonAs(const glm::vec3& point, int preset);
+    // A fighter of a battle side; side 1 joins the squad and holds its point.
+    Person* spawnTeamPerson(const glm::vec3& point, int preset, int side, int weapon);
+    void setSpawnOutfit(int mode, const Outfit* outfit, bool keepSkin);
+    void applySpawnOutfit(PersonLook& look);
+    Person* spawnJuggernaut(const glm::vec3& point);
+    // A pale zombie in hospital clothes on the floor below the point.
+    Person* spawnPatient(const glm::vec3& point);
+    Person* spawnShielder(const glm::vec3& point);
+    void spawnSwatTeam(const glm::vec3& point);
+    // Frees the person's bodies and marks it at once; the end-of-frame sweep
+    // deletes the record, and from then on every Ref to it reads null.
+    void removePerson(int index);
+    void removePerson(Person& person);
+    // The sweep: deletes marked people, keeping the order of the others.
+    void purgeRemovedPeople();
+    // Whether the body is a part of a living person (the bullet camera follows those).
+    bool isLivingPersonPart(BodyId id) const;
+    // A sound at a point through the World's audio; nothing without one.
+    void playSound(Sfx id, const glm::vec3& point, float volume, float jitter);
+
+    // ---- Statistics, HUD notes and style meter (world/world_feedback.cpp) ----
+    // Counts one of `name` while statistics are recorded outside the menu scene,
+    // then shows the popup (when given) if the announcer is on.
+    void addStat(std::string_view name, const char* popup);
+    // A short centred note; at most four are kept, oldest dropped.
+    void showMessage(std::string_view text, const glm::vec3& colour, float scale);
+    void addStylePoints(float points);
+    int styleRank() const;     // -1..6
+    float styleProgress() const;  // 0..1 inside the rank
+
+    // ---- Services the people use from later features (world_hooks.cpp until built)
+    // The burst of a body at a point (blood, gore, sounds, blast): the player-on-foot feature.
+    void goreBurst(const glm::vec3& point);
+    // Pinned or skewered by a spear: the thrown weapons.
+    bool isSpeared(const Person& person) const;
+    // A weapon definition's hand anchors, or null: the weapon data.
+    const WeaponGripAnchors* weaponGripAnchors(int weaponId) const;
+    // Blood drops thrown from a point (tint none: blood red): the particles.
+    void spawnBlood(const glm::vec3& point, const glm::vec3& direction, int count, float spread, float minSpeed,
+                    float maxSpeed, std::optional<glm::vec3> tint);
+    // Recolours the raw flesh around a point of an object's frame: the voxel objects.
+    void paintWound(VoxelObject& object, const glm::vec3& localPoint);
+    // Voices: fade a person's tracked sound and forget its voice slots; a spoken
+    // cue (false when refused); an announcer line.
+    void silencePerson(Person& person, int handle, float fade);
+    bool speak(Person& person, const std::string& cue, int priority);
+    void announce(const char* line, bool forced);
 
     // ---- Free cameras: god mode, the map editor and the drone (world_camera.cpp)
     // Keeps a copy of the frame's free-camera input, unless a registered test holds it.
@@ -731,6 +798,7 @@ public:
     SelfTestState selfTest;
     ScenarioState scenario;
     IndoorMapState indoor;  // rooms, lights, doors and the arena of the close-quarters maps
+    PeopleState people;
     PlayerState player;
     PlayerWeapons weapons;
     WeaponViewGeometry weaponView;
@@ -888,8 +956,7 @@ private:
     Vehicle* spawnMotorbike(const glm::vec3& position, float heading);
     void uploadStaticInstances();
     void applyParticleWind();
-    // Map build: what the close-quarters maps ask of people, pickups and blood.
-    Person* spawnPatient(const glm::vec3& point);
+    // Map build: what the close-quarters maps ask of pickups and blood.
     void dropWeaponPickup(int weaponId, const glm::vec3& point);
     void depositBlood(const glm::vec3& point, float amount, const glm::vec3& colour);
     void addSplat(const glm::vec3& point, const glm::vec3& normal, float size, std::optional<glm::vec3> colour);
@@ -1046,7 +1113,6 @@ private:
     glm::vec3 ragdollEye() const;
     float carLean() const;
     float planeRoll() const;
-    bool isLivingPersonPart(BodyId id) const;
     void traceBulletCameraShot();
 
     // Player movement step (world_movement.cpp).

@@ -46,6 +46,17 @@ struct WeaponPointKeys {
     std::optional<glm::vec3> chargingHandle;  // "charging_handle"
 };
 
+// The points a weapon definition gives for a person's hands, in voxels of the
+// definition's own grid: the grip always, the others when the file names them.
+struct WeaponGripAnchors {
+    glm::ivec3 grid{1};
+    float voxelSize = 0.012f;
+    glm::vec3 grip{0.0f};
+    std::optional<glm::vec3> support;  // "grip_left"
+    std::optional<glm::vec3> muzzle;
+    std::optional<glm::vec3> stock;
+};
+
 // Metres from the model's centre; x across, y up, z along the barrel (muzzle at low z).
 struct WeaponViewPoints {
     glm::vec3 halfExtents{0.0f};
@@ -112,6 +123,9 @@ bool restrictedLoadout(bool waveGameActive, int mapKind);
 // `rows` holds one row per weapon id.
 Loadout scenarioLoadout(bool restricted, int mapKind, std::span<const WeaponRowInfo, kLoadoutWeapons> rows);
 
+// The close-quarters map kinds, built of rooms and floors: 1, 4, 8, 9 and 12.
+inline bool isIndoorMapKind(int kind) { return kind == 1 || kind == 4 || kind == 8 || kind == 9 || kind == 12; }
+
 // ---------------------------------------------------------------------------
 // Frame and sub-step
 // ---------------------------------------------------------------------------
@@ -143,6 +157,20 @@ int personStepFactor(int lodCounter, int index, bool farFighter);
 // "Muertos flotantes": a corpse part's new velocity, drifting up toward 1.2 m/s
 // with the sub-step's gravity cancelled.
 glm::vec3 floatingDeadVelocity(const glm::vec3& velocity, float dt, float gravityScale);
+
+// ---------------------------------------------------------------------------
+// Style meter (feedback)
+// ---------------------------------------------------------------------------
+constexpr float kStyleMeterMax = 1600.0f;
+// Rank of a meter value: -1 at 1 or less, 0 "D" below 100, then 100, 250, 450,
+// 700, 1000 and 1350 start ranks 1 to 6.
+int styleRankOf(float meter);
+// Progress inside the meter's rank, 0..1 (1 at the top rank).
+float styleProgressOf(float meter);
+// The rank's letter ("D" .. "SSS") and its name through the text table; "" for
+// any other rank.
+const char* styleRankLetter(int rank);
+const char* styleRankName(int rank);
 
 // ---------------------------------------------------------------------------
 // View feel

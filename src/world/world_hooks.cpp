@@ -47,7 +47,6 @@ void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, 
 void World::resetBoss() {}                                    // people: boss inactive, health 2000
 void World::clearMeteorsAndBarricades() {}                    // meteors; barricades and their block
 void World::clearFirePools() {}                               // fire pools
-void World::removeAllPeople() {}                              // people: bodies removed, records deleted
 void World::clearQuadrupeds() {}                              // animals
 void World::clearBalancers() {}                               // people: balancing figures
 void World::removePickups() {}                                // pickups: bodies and records
@@ -65,7 +64,6 @@ void World::clearBloodPools() {}                              // blood pools
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
 void World::resetPlayerHealth() {}                            // player: injury model with the mode's treatment stock
 void World::updateMenuScene(float) {}                         // people: the menu scene's director
-void World::spawnMenuScenePerson(const glm::vec3&, bool, int) {}  // spawning: spawnPerson for the menu scene
 float World::mapDocHour() const { return 14.0f; }             // map editor: the document's hour
 void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adjustEnvironment
 
@@ -96,28 +94,25 @@ World::Vehicle* World::spawnJeep(const glm::vec3&, float, int) { return nullptr;
 int World::randomCarType() { return 0; }                      // vehicles: randomCarType
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
-Person* World::spawnPerson(bool, std::optional<glm::vec3>, bool, int, int) { return nullptr; }  // people: spawnPerson
 void World::fireWeapon() {}                                        // combat: fireWeapon
 void World::queueExplosion(const glm::vec3&, float, float) {}      // destruction: queueExplosion
-Person* World::personFromEnd(int) { return nullptr; }              // people: personFromEnd
-bool World::hasPerson(const Person*) const { return false; }       // people: hasPerson
-glm::vec3 World::bodyPartPosition(const Person*, int) const { return glm::vec3(0.0f); }  // people: bodyPartPosition
-bool World::personPartPosition(int, int, glm::vec3&) const { return false; }  // people: n-th living person's body part
-bool World::livingPersonPosition(int, glm::vec3&) const { return false; }       // people: n-th living person
-bool World::isPersonAlive(const Person*) const { return false; }                 // people: Person::isAlive
-void World::pushPerson(Person*, const glm::vec3&) {}           // people: Person::addStun(3), then every part body's velocity
-int World::personLostParts(const Person*) const { return 0; }  // people: parts 1..13 no longer attached
-float World::personBloodLitres(const Person*) const { return 0.0f; }  // people: blood left, litres
-glm::vec3 World::personPosition(const Person*) const { return glm::vec3(0.0f); }  // people: Person::position
-int World::personPoseState(const Person*) const { return 0; }                    // people: the ragdoll's pose state
-float World::personTone(const Person*) const { return 0.0f; }                    // people: the ragdoll's muscle tone
 bool World::personHasLineOfSight(const Person*, const glm::vec3&, const glm::vec3&) const { return true; }  // people: Person::hasLineOfSight
 void World::faceRobotToward(const glm::vec3&) {}                                 // robot: view and heading toward a point
 void World::setAttachment(int, int, int) {}                                      // weapons: fit an accessory to a slot
-Person* World::spawnPatient(const glm::vec3&) { return nullptr; }  // people: a pale zombie-preset patient on the ground
 void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
 void World::depositBlood(const glm::vec3&, float, const glm::vec3&) {}  // destruction: BloodPools::deposit
 void World::breakDoorHinge(Door& door) { physics.removeConstraint(door.hinge); }  // destruction: "hinge_break", splinters; until then the leaf just falls free
+
+// ---------------------------------------------------------------------------
+// Services the people use
+// ---------------------------------------------------------------------------
+void World::goreBurst(const glm::vec3&) {}                    // player on foot: blood, gore, sounds and the blast of a burst
+bool World::isSpeared(const Person&) const { return false; }  // thrown weapons: pinned or skewered by a spear
+const WeaponGripAnchors* World::weaponGripAnchors(int) const { return nullptr; }  // weapon data: a definition's hand anchors
+void World::paintWound(VoxelObject&, const glm::vec3&) {}     // voxel objects: paintWound
+void World::silencePerson(Person&, int, float) {}             // voices: fade the tracked sound, forget the speaker's slots
+bool World::speak(Person&, const std::string&, int) { return false; }  // voices: a person says a cue
+void World::announce(const char*, bool) {}                    // voices: an announcer line
 
 // ---------------------------------------------------------------------------
 // Frame update
@@ -186,7 +181,6 @@ bool World::playerUnderRoof() const { return false; }         // weather: roof o
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::updateTurrets(float) {}                           // turrets
 void World::updateAirStrikes(float) {}                        // air strike barrage
-void World::killPendingPerson(Person&) {}                     // people: die unless dead
 void World::ageShoutCooldown(float) {}                        // police shout
 void World::shout() {}                                        // police shout
 void World::orderSquad(int) {}                                // squad orders
@@ -214,7 +208,6 @@ bool World::submarineSeat(RideSeat&) const { return false; }  // submarine
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 bool World::riderSeat(RideSeat&) const { return false; }      // animals: rider point
 void World::updateRobotMovement(float, const PlayerInput&) {}  // robot: movement
-void World::stepPeople(float, const glm::vec3&) {}            // people: update with personStepFactor
 void World::stepGrab(float, const PlayerInput&) {}            // grab and drag
 void World::holdHumanShield() {}                              // weapons: human shield
 void World::stepGodTools(float) {}                            // god mode: tools
@@ -236,7 +229,6 @@ void World::stepShredders(float) {}                           // weapons: shredd
 void World::updateTornado(float) {}                           // tornado
 void World::updateBlackHoles(float) {}                        // black holes
 void World::updateEarthquake(float) {}                        // earthquake
-void World::liftFloatingDead(float) {}                        // people: corpse parts get floatingDeadVelocity
 void World::stepBuoyancy(float) {}                            // ocean: buoyancy
 void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
@@ -250,7 +242,6 @@ void World::updateObjectBleeding(float) {}                    // bleeding object
 // ---------------------------------------------------------------------------
 bool World::aimsThroughScope() const { return false; }        // weapons: the held weapon shows a scope view
 float World::attachmentMultiplier(int) const { return 1.0f; }  // weapons: accessories' multiplier of a channel
-void World::updateStyleMeterDecay(float) {}                   // statistics: style meter decay
 
 // ---------------------------------------------------------------------------
 // Camera
@@ -260,7 +251,6 @@ bool World::seatedEye(float, glm::vec3&) const { return false; }  // animals, ca
 glm::vec3 World::ragdollEye() const { return player.ragdollParkingPoint; }  // player: camera point following the ragdoll
 float World::carLean() const { return 0.0f; }                 // vehicles: motorbike lean
 float World::planeRoll() const { return 0.0f; }               // seaplane: roll
-bool World::isLivingPersonPart(BodyId) const { return false; }  // people: body part of a living person
 void World::traceBulletCameraShot() {}                        // combat: traceShot of weapon 3 from the bullet camera's shot
 
 // ---------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // the sweep `purgeRemovedObjects` (end of every frame update and level reset)
 // removes its body and mesh and deletes it. Code that kept a pointer across
 // calls reads `destroyed` until the sweep. The references other lists hold to
-// objects are dropped by the same sweep as those lists arrive.
+// objects are dropped by the same sweep as those lists arrive; a person lets go
+// of its part or weapon when the object is marked.
 #include <algorithm>
 
 #include "world/VoxelShape.h"
@@ -34,7 +35,22 @@ VoxelObject* World::addObject(VoxelObjectPtr object, BodySpec& spec) {
     return o;
 }
 
-void World::destroyObject(VoxelObject& object) { object.destroyed = true; }
+// A person's part or held weapon is let go of first: the person loses the part
+// (stumps, pain, perhaps death) or its weapon.
+void World::destroyObject(VoxelObject& object) {
+    if (object.destroyed) return;
+    object.destroyed = true;
+    if (Person* owner = object.ownerPerson) {
+        object.ownerPerson = nullptr;
+        const int part = object.bodyPart;
+        if (part >= 0 && part < kPersonParts && owner->parts[size_t(part)] == &object) owner->losePart(*this, part);
+    }
+    if (Person* holder = object.holder) {
+        object.holder = nullptr;
+        if (holder->weaponBody == &object) holder->weaponBody = nullptr;
+        if (holder->shieldBody == &object) holder->shieldBody = nullptr;
+    }
+}
 
 void World::purgeRemovedObjects() {
     const auto firstGone = std::stable_partition(objects.begin(), objects.end(), [](const VoxelObjectPtr& object) {

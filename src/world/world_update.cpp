@@ -101,6 +101,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
         if (god.godTimeMode == 2) {
             if (audio) audio->setListener(god.cameraEye, godCameraForward());
             purgeRemovedObjects();
+            purgeRemovedPeople();
             return;
         }
     }
@@ -245,6 +246,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
 
     updateObjectTransforms(h);
     purgeRemovedObjects();
+    purgeRemovedPeople();
     remeshObjects();
 }
 

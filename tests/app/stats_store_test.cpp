@@ -135,3 +135,32 @@ TEST(StatsStore, FailedSaveKeepsTheOldFileAndTheChangedFlag) {
     EXPECT_TRUE(store.dirty());
     EXPECT_EQ(readText(path), "bajas=1\n");
 }
+
+TEST(StatsStore, KeepMaxRaisesOnlyAndCreatesMissingCounters) {
+    struct Case {
+        const char* name;
+        bool exists;
+        double stored, value;
+        double after;
+        bool dirty;
+    };
+    const Case cases[] = {
+        {"equal value leaves the store clean", true, 3.0, 3.0, 3.0, false},
+        {"smaller value leaves the store clean", true, 3.0, 2.0, 3.0, false},
+        {"larger value raises", true, 3.0, 4.0, 4.0, true},
+        {"missing counter is created at 0", false, 0.0, 0.0, 0.0, true},
+        {"missing counter is created negative", false, 0.0, -2.0, -2.0, true},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        StatsStore store;
+        if (c.exists) {
+            store.set("estilo_rango_max", c.stored);
+            ASSERT_TRUE(store.save(folder.file("stats.ini")));
+        }
+        store.keepMax("estilo_rango_max", c.value);
+        EXPECT_TRUE(store.has("estilo_rango_max")) << c.name;
+        EXPECT_EQ(store.get("estilo_rango_max"), c.after) << c.name;
+        EXPECT_EQ(store.dirty(), c.dirty) << c.name;
+    }
+}

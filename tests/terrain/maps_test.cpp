@@ -373,6 +373,7 @@ TEST_F(WorldMaps, HillsPlaceWallsPropsAndPrintTheirTimes) {
 
     int pillars = 0, stacked = 0, loose = 0, barrels = 0;
     for (const VoxelObjectPtr& o : world->objects) {
+        if (o->ownerPerson != nullptr || o->holder != nullptr) continue;  // the map's people
         EXPECT_EQ(o->tag.kind, BodyKind::VoxelObject);
         EXPECT_EQ(o->tag.owner, o.get());
         EXPECT_TRUE(world->physics.isValid(o->body));
@@ -395,6 +396,8 @@ TEST_F(WorldMaps, HillsPlaceWallsPropsAndPrintTheirTimes) {
     EXPECT_EQ(stacked, 5);
     EXPECT_EQ(loose, 8);
     EXPECT_EQ(barrels, 7);
+    // Six civilians, two zombies (or civilians) and two soldiers.
+    EXPECT_EQ(world->people.list.size(), 10u);
     EXPECT_FALSE(world->water.active);
 }
 
@@ -419,12 +422,16 @@ TEST_F(WorldMaps, DemolitionYardHasItsBarrelsAndPlaces) {
     world->newGame(5, false);
     EXPECT_EQ(world->scenario.mapSpawnPoints.size(), 11u);
     EXPECT_EQ(world->scenario.spawnPoint, glm::vec3(0.0f, 0.05f, 12.0f));
-    EXPECT_EQ(world->objects.size(), 5u);
+    int barrels = 0;
     for (const VoxelObjectPtr& o : world->objects) {
+        if (o->ownerPerson != nullptr || o->holder != nullptr) continue;  // the yard's eleven people
         EXPECT_TRUE(o->explosive);
         EXPECT_FLOAT_EQ(o->explosionPower, 1.3f);
         EXPECT_TRUE(world->isDynamicBody(o->body));
+        ++barrels;
     }
+    EXPECT_EQ(barrels, 5);
+    EXPECT_EQ(world->people.list.size(), 11u);
     EXPECT_TRUE(world->scenario.obstacleBoxes.empty());
     EXPECT_FLOAT_EQ(world->scenario.environment.hour, 17.2f);
 }

@@ -56,7 +56,10 @@ TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
             }
             for (const VoxelObjectPtr& o : world->objects) EXPECT_NE(o->model.nx, 2) << kind;  // no test box left
             EXPECT_EQ(mapBodies, bodies) << kind;
-            EXPECT_EQ(world->physics.constraintCount(), constraints + int(world->indoor.doors.size())) << kind;
+            // Door hinges and the 13 joints of each person the map placed.
+            EXPECT_EQ(world->physics.constraintCount(),
+                      constraints + int(world->indoor.doors.size()) + 13 * int(world->people.list.size()))
+                << kind;
             // Only the map's own static boxes stay: one body per drawn box, the
             // ground box under a streamed map, and the village's far desert
             // floor, which is drawn only.
@@ -100,9 +103,15 @@ TEST_F(WorldScenario, ResetLevelEmptiesTheLevelAndKeepsWhatOutlivesIt) {
 
     world->resetLevel();
 
-    // Only the yard's five barrels stand again.
-    EXPECT_EQ(world->objects.size(), 5u);
-    for (const VoxelObjectPtr& o : world->objects) EXPECT_TRUE(o->explosive);
+    // Only the yard's five barrels stand again, among the parts and weapons of its eleven people.
+    int barrels = 0;
+    for (const VoxelObjectPtr& o : world->objects) {
+        if (o->ownerPerson != nullptr || o->holder != nullptr) continue;
+        EXPECT_TRUE(o->explosive);
+        ++barrels;
+    }
+    EXPECT_EQ(barrels, 5);
+    EXPECT_EQ(world->people.list.size(), 11u);
     EXPECT_TRUE(world->effects.transientLights.empty());
     EXPECT_TRUE(world->effects.smokePuffs.empty());
     EXPECT_TRUE(world->scenario.obstacleBoxes.empty());

@@ -26,7 +26,7 @@ bool impactScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static glm::vec3 P{0.0f};
     static glm::vec3 F{0.0f, 0.0f, 1.0f};
-    static std::array<Person*, 4> civilians{};
+    static std::array<Ref<Person>, 4> civilians{};
     static constexpr std::array<float, 4> kSpeeds = {6.0f, 12.0f, 18.0f, 26.0f};
     ScenarioContext& ctx = frame.scenario;
     World& world = *ctx.world;
@@ -45,21 +45,21 @@ bool impactScript(ScenarioFrameContext& frame) {
     if (elapsed > 0.3 && elapsed < 7.0) world.lookAtPoint(P + 6.0f * F + glm::vec3(0.0f, 0.3f, 0.0f));
     if (crossed(1.0)) {
         for (size_t i = 0; i < civilians.size(); ++i) {
-            if (holdsPerson(world, civilians[i])) world.pushPerson(civilians[i], glm::vec3(0.5f * F.x, kSpeeds[i], 0.5f * F.z));
+            if (holdsPerson(world, civilians[i])) world.pushPerson(civilians[i].get(), glm::vec3(0.5f * F.x, kSpeeds[i], 0.5f * F.z));
         }
     }
     if (crossed(3.496483180428134)) shot("golpe12");
     if (crossed(7.0)) {
         shot("despues");
         for (size_t i = 0; i < civilians.size(); ++i) {
-            const Person* civilian = civilians[i];
+            const Ref<Person>& civilian = civilians[i];
             if (!holdsPerson(world, civilian)) {
                 std::printf("golpe %.0f m/s: ya no esta (reventado)\n", kSpeeds[i]);
                 continue;
             }
             std::printf("golpe %.0f m/s: vivo=%d miembros arrancados=%d sangre=%.1f L\n", kSpeeds[i],
-                        world.isPersonAlive(civilian) ? 1 : 0, world.personLostParts(civilian),
-                        world.personBloodLitres(civilian));
+                        world.isPersonAlive(civilian.get()) ? 1 : 0, world.personLostParts(civilian.get()),
+                        world.personBloodLitres(civilian.get()));
         }
         std::printf("golpe: reventados_contra_el_piso=%.0f\n", world.feedback.stats.get("reventados_contra_el_piso"));
     }
@@ -114,7 +114,7 @@ bool smokeScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 P{0.0f};
-    static Person* soldier = nullptr;
+    static Ref<Person> soldier;
     ScenarioContext& ctx = frame.scenario;
     World& world = *ctx.world;
     const double elapsed = clock.elapsed(ctx.now);
@@ -127,17 +127,17 @@ bool smokeScript(ScenarioFrameContext& frame) {
         soldier = spawnHeldPerson(world, false, P + glm::vec3(0.0f, 0.0f, -12.0f), true);
         world.setGrenadeType(1);  // smoke
     }
-    if (crossed(0.8)) std::printf("antes del humo: te ve=%d\n", watcherSeesPlayer(world, soldier) ? 1 : 0);
+    if (crossed(0.8)) std::printf("antes del humo: te ve=%d\n", watcherSeesPlayer(world, soldier.get()) ? 1 : 0);
     if (crossed(1.0)) {
         world.lookAtPoint(P + glm::vec3(0.0f, 1.5f, -6.0f));
         if (ctx.input != nullptr) ctx.input->grenadePressed = true;
         if (holdsPerson(world, soldier)) {
-            const glm::vec3 M = 0.5f * (world.playerPosition() + world.personPosition(soldier));
+            const glm::vec3 M = 0.5f * (world.playerPosition() + world.personPosition(soldier.get()));
             world.addSmokeCloud(glm::vec3(M.x, P.y, M.z));
         }
     }
     if (crossed(2.0)) {
-        std::printf("con humo: te ve=%d nubes=%d\n", watcherSeesPlayer(world, soldier) ? 1 : 0, world.smokeCloudCount());
+        std::printf("con humo: te ve=%d nubes=%d\n", watcherSeesPlayer(world, soldier.get()) ? 1 : 0, world.smokeCloudCount());
     }
     if (crossed(6.2)) shot();
     return elapsed > 6.5;

@@ -54,8 +54,8 @@ bool keyArtScript(ScenarioFrameContext& frame) {
     static glm::vec3 P{0.0f};
     static glm::vec3 F{0.0f, 0.0f, 1.0f};
     static glm::vec3 S{-1.0f, 0.0f, 0.0f};
-    static Person* hero = nullptr;
-    static std::array<Person*, 3> zombies{};
+    static Ref<Person> hero;
+    static std::array<Ref<Person>, 3> zombies{};
     ScenarioContext& ctx = frame.scenario;
     App& app = *frame.app;
     World& world = *ctx.world;
@@ -73,9 +73,9 @@ bool keyArtScript(ScenarioFrameContext& frame) {
         zombies[2] = spawnHeldPerson(world, true, P + F * 8.6f - S * 3.0f, false);
     }
     if (crossed(1.45)) {
-        for (Person* z : zombies) {
+        for (const Ref<Person>& z : zombies) {
             if (!holdsPerson(world, z)) continue;
-            world.explode(world.bodyPartPosition(z, kChestPart), 1.6f, true, 1.0f);
+            world.explode(world.bodyPartPosition(z.get(), kChestPart), 1.6f, true, 1.0f);
             break;
         }
     }
@@ -90,7 +90,7 @@ bool keyArtScript(ScenarioFrameContext& frame) {
         photo.saturation = 1.1f;
     }
     const glm::vec3 H =
-        holdsPerson(world, hero) ? world.bodyPartPosition(hero, kHeadPart) : P + F * 2.6f + glm::vec3(0.0f, 1.6f, 0.0f);
+        holdsPerson(world, hero) ? world.bodyPartPosition(hero.get(), kHeadPart) : P + F * 2.6f + glm::vec3(0.0f, 1.6f, 0.0f);
     if (elapsed >= 1.58 && elapsed < 2.2) {
         aimPhotoCamera(photo, P + F * 0.7f + glm::vec3(0.0f, 1.35f, 0.0f) - S * 0.35f,
                        H - S * 0.9f + glm::vec3(0.0f, -0.05f, 0.0f), 42.0f);

@@ -1,0 +1,472 @@
+// Joints of the physics wrapper: hinges (doors, elbows, knees, ankles) and
+// swing-twist cones (spine, neck, shoulders, hips), and the motor of our own
+// that sits beside a ragdoll joint.
+//
+// The library gives the limits and the pivot lock (btHingeConstraint,
+// btConeTwistConstraint) but no motor that a ragdoll can live with: its
+// cone-twist motor is a hard target, its hinge motor a velocity servo, and
+// servos that work per Euler axis fail at the large shoulder swings of a lying
+// body. So every ragdoll joint gets a `JointMotorConstraint` beside it: angular
+// rows that pull the child's frame toward a target orientation in the parent's
+// frame, soft by the spring's ERP and CFM for this step, each row's impulse
+// capped at ±torque × step. With the motor off the same rows hold zero relative
+// spin up to the joint's friction torque. There are no explicit spring torques:
+// stiff springs on light parts would blow up at 60 Hz.
+//
+// Frames: a joint keeps its frames relative to each body's origin and rebuilds
+// the library frames from them whenever a body's library frame moves (its
+// motion type changed). A joint between two bodies that are both kinematic or
+// static is switched off: the solver has nothing to do there.
+#include <algorithm>
+#include <cmath>
+
+#include "world/PhysicsInternal.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+// Hinge limits stop dead: the library's last limit factor is a bounce.
+constexpr float kLimitSoftness = 0.9f;
+constexpr float kLimitBias = 0.3f;
+constexpr float kLimitBounce = 0.0f;
+
+ConstraintSlot* findConstraint(Physics::Impl& p, ConstraintId id) {
+    if (id == kInvalidConstraintId) return nullptr;
+    const uint32_t index = id & kSlotMask;
+    if (index >= p.constraints.size()) return nullptr;
+    ConstraintSlot& c = p.constraints[index];
+    if (!c.inUse || c.sequence != (id >> kSlotBits)) return nullptr;
+    return &c;
+}
+
+// A world frame at the point with the given x and z axes (y = z × x).
+btTransform worldFrame(const glm::vec3& point, const glm::vec3& xAxis, const glm::vec3& zAxis) {
+    const glm::vec3 x = glm::normalize(xAxis);
+    const glm::vec3 z = glm::normalize(zAxis - glm::dot(zAxis, x) * x);
+    const glm::vec3 y = glm::cross(z, x);
+    const btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+    return btTransform(basis, toBt(point));
+}
+
+// A frame at the pivot whose z axis is the hinge axis.
+btTransform hingeWorldFrame(const glm::vec3& point, const glm::vec3& axis) {
+    const btVector3 z = toBt(glm::normalize(axis));
+    btVector3 x, y;
+    btPlaneSpace1(z, x, y);
+    const btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    return btTransform(basis, toBt(point));
+}
+
+bool isFixedBody(const Physics::Impl& p, BodyId id) {
+    const BodySlot* slot = p.find(id);
+    return slot == nullptr || slot->motionType != Motion::Dynamic;
+}
+
+// The library frames of a joint from its origin frames; a world-anchored hinge
+// keeps its world frame as frame B.
+void libraryFrames(const Physics::Impl& p, const ConstraintSlot& c, btTransform& a, btTransform& b) {
+    const BodySlot* slotA = p.find(c.bodyA);
+    const BodySlot* slotB = p.find(c.bodyB);
+    a = slotA ? libraryFrameOf(*slotA).inverse() * c.originFrameA : c.originFrameA;
+    b = slotB ? libraryFrameOf(*slotB).inverse() * c.originFrameB : c.originFrameB;
+}
+
+void applyFramesAndSwitch(Physics::Impl& p, ConstraintSlot& c) {
+    btTransform a, b;
+    libraryFrames(p, c, a, b);
+    if (c.hinge) c.hinge->setFrames(a, b);
+    if (c.cone) c.cone->setFrames(a, b);
+    if (c.motor) c.motor->setFrames(a, b);
+    const bool enabled = !(isFixedBody(p, c.bodyA) && isFixedBody(p, c.bodyB));
+    if (btTypedConstraint* joint = c.joint()) joint->setEnabled(enabled);
+    if (c.motor) c.motor->setEnabled(enabled);
+}
+
+uint32_t allocateConstraint(Physics::Impl& p) {
+    if (!p.freeConstraints.empty()) {
+        const uint32_t index = p.freeConstraints.front();
+        p.freeConstraints.pop_front();
+        return index;
+    }
+    p.constraints.emplace_back();
+    return static_cast<uint32_t>(p.constraints.size() - 1);
+}
+
+// Files a filled slot: adds its constraints to the world and to both bodies.
+ConstraintId registerConstraint(Physics::Impl& p, uint32_t index) {
+    ConstraintSlot& c = p.constraints[index];
+    c.inUse = true;
+    applyFramesAndSwitch(p, c);
+    p.world->addConstraint(c.joint(), false);
+    if (c.motor) p.world->addConstraint(c.motor.get(), false);
+    const ConstraintId id = (c.sequence << kSlotBits) | index;
+    if (BodySlot* a = p.find(c.bodyA)) a->constraints.push_back(id);
+    if (BodySlot* b = p.find(c.bodyB)) b->constraints.push_back(id);
+    ++p.liveConstraints;
+    return id;
+}
+
+void wake(Physics::Impl& p, BodyId id) {
+    BodySlot* slot = p.find(id);
+    if (slot && slot->motionType != Motion::Static) slot->body->activate(true);
+}
+
+float wrapAngle(float a) {
+    while (a > kPi) a -= 2.0f * kPi;
+    while (a < -kPi) a += 2.0f * kPi;
+    return a;
+}
+
+// Rotation vector (axis × angle, shortest way) of a unit quaternion.
+btVector3 rotationVector(btQuaternion q) {
+    if (q.w() < 0.0f) q = -q;
+    const btVector3 v(q.x(), q.y(), q.z());
+    const float s = v.length();
+    if (s < 1e-7f) return 2.0f * v;
+    return v * (2.0f * std::atan2(s, q.w()) / s);
+}
+
+btQuaternion fromRotationVector(const btVector3& r) {
+    const float angle = r.length();
+    if (angle < 1e-7f) return btQuaternion::getIdentity();
+    return btQuaternion(r / angle, angle);
+}
+
+// Pulls a constraint-space orientation inside the joint's cone (an ellipse of
+// swing angles about the normal and plane axes) and its twist range.
+btQuaternion clampSwingTwist(const btQuaternion& q, float normalHalf, float planeHalf, float twistHalf) {
+    // q = swing · twist, the twist about x.
+    btQuaternion twist(q.x(), 0.0f, 0.0f, q.w());
+    const float twistLength = twist.length();
+    twist = twistLength > 1e-6f ? twist / twistLength : btQuaternion::getIdentity();
+    const btQuaternion swing = q * twist.inverse();
+
+    float twistAngle = wrapAngle(2.0f * std::atan2(twist.x(), twist.w()));
+    twistAngle = std::clamp(twistAngle, -twistHalf, twistHalf);
+
+    btVector3 s = rotationVector(swing);
+    s.setX(0.0f);
+    const float ny = normalHalf > 1e-6f ? s.y() / normalHalf : (std::fabs(s.y()) > 0.0f ? 1e6f : 0.0f);
+    const float nz = planeHalf > 1e-6f ? s.z() / planeHalf : (std::fabs(s.z()) > 0.0f ? 1e6f : 0.0f);
+    const float reach = ny * ny + nz * nz;
+    if (reach > 1.0f) s *= 1.0f / std::sqrt(reach);
+    return fromRotationVector(s) * btQuaternion(btVector3(1.0f, 0.0f, 0.0f), twistAngle);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The motor constraint
+// ---------------------------------------------------------------------------
+JointMotorConstraint::JointMotorConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                                           const btTransform& frameB, bool hingeAxis)
+    : btTypedConstraint(D6_CONSTRAINT_TYPE, a, b), hingeAxisOnly(hingeAxis), frameA_(frameA), frameB_(frameB) {}
+
+void JointMotorConstraint::setFrames(const btTransform& frameA, const btTransform& frameB) {
+    frameA_ = frameA;
+    frameB_ = frameB;
+}
+
+void JointMotorConstraint::getInfo1(btConstraintInfo1* info) {
+    const bool acts = on || frictionTorque > 0.0f;
+    info->m_numConstraintRows = acts ? (hingeAxisOnly ? 1 : 3) : 0;
+    info->nub = acts ? 0 : 6;
+}
+
+// Each row drives the relative spin (child minus parent) about one axis of the
+// parent's frame. A soft row with spring k and damper c at step h has
+//   ERP = h k / (h k + c),  CFM = 1 / (h (h k + c)),
+// and settles at the spin v = (e + m CFM x) / (1 + m CFM), where e = ERP / h ×
+// the angle error, x the spin before the step and m the row's effective
+// inertia. The library's solver leaks a row's impulse by its CFM instead of
+// adding the CFM to the row's mass, which diverges once m CFM passes 1 (a soft
+// spring on a light part), so the row is handed that settled spin as its target
+// directly. Frequency mode takes k = m ω² and c = 2 ζ m ω with ω = 2π f.
+void JointMotorConstraint::getInfo2(btConstraintInfo2* info) {
+    const int rows = hingeAxisOnly ? 1 : 3;
+    const btTransform trA = m_rbA.getCenterOfMassTransform() * frameA_;
+    const btTransform trB = m_rbB.getCenterOfMassTransform() * frameB_;
+    const btMatrix3x3& basis = trA.getBasis();
+    const btQuaternion relative = trA.getRotation().inverse() * trB.getRotation();
+
+    btVector3 error(0.0f, 0.0f, 0.0f);  // in the parent frame's axes
+    if (on) {
+        if (hingeAxisOnly) {
+            // The library's hinge angle grows as the child turns backward about z.
+            const float angle = -2.0f * std::atan2(relative.z(), relative.w());
+            const float wanted = -2.0f * std::atan2(target.z(), target.w());
+            error.setZ(wrapAngle(wanted - angle));
+        } else {
+            error = rotationVector(target * relative.inverse());
+        }
+    }
+
+    const float h = 1.0f / info->fps;
+    const btVector3 spin = m_rbB.getAngularVelocity() - m_rbA.getAngularVelocity();
+    const btMatrix3x3& inverseA = m_rbA.getInvInertiaTensorWorld();
+    const btMatrix3x3& inverseB = m_rbB.getInvInertiaTensorWorld();
+    for (int row = 0; row < rows; ++row) {
+        const int axisIndex = hingeAxisOnly ? 2 : row;
+        const btVector3 axis = hingeAxisOnly ? -basis.getColumn(2) : basis.getColumn(axisIndex);
+        const int at = row * info->rowskip;
+        for (int k = 0; k < 3; ++k) {
+            info->m_J1angularAxis[at + k] = -axis[k];
+            info->m_J2angularAxis[at + k] = axis[k];
+        }
+        const float x = spin.dot(axis);
+        float wantedSpin = 0.0f;
+        float cap = frictionTorque * h;
+        if (on) {
+            cap = std::max(drive.maxTorque, 0.0f) * h;
+            const float inverseInertia = axis.dot(inverseA * axis) + axis.dot(inverseB * axis);
+            float k = drive.stiffness;
+            float c = drive.damping;
+            if (drive.frequencyMode && inverseInertia > 1e-12f) {
+                const float m = 1.0f / inverseInertia;
+                const float omega = 2.0f * kPi * std::max(drive.frequency, 0.0f);
+                k = m * omega * omega;
+                c = 2.0f * std::max(drive.dampingRatio, 0.0f) * m * omega;
+            }
+            const float denominator = h * std::max(k, 0.0f) + std::max(c, 0.0f);
+            if (!(denominator > 0.0f) || !(inverseInertia > 1e-12f)) {
+                wantedSpin = x;
+                cap = 0.0f;
+            } else {
+                const float e = std::max(k, 0.0f) / denominator * error[axisIndex];
+                const float mCfm = 1.0f / (inverseInertia * h * denominator);
+                wantedSpin = (e + mCfm * x) / (1.0f + mCfm);
+            }
+        }
+        info->m_constraintError[at] = wantedSpin;
+        info->cfm[at] = 0.0f;
+        info->m_lowerLimit[at] = -cap;
+        info->m_upperLimit[at] = cap;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Shared joint bookkeeping
+// ---------------------------------------------------------------------------
+void refreshJoints(Physics::Impl& p, const BodySlot& slot) {
+    for (ConstraintId id : slot.constraints) {
+        if (ConstraintSlot* c = findConstraint(p, id)) applyFramesAndSwitch(p, *c);
+    }
+}
+
+void Physics::removeConstraint(ConstraintId id) {
+    if (!impl_) return;
+    Impl& p = *impl_;
+    ConstraintSlot* c = findConstraint(p, id);
+    if (!c) return;
+    if (c->motor) p.world->removeConstraint(c->motor.get());
+    p.world->removeConstraint(c->joint());
+    for (BodyId body : {c->bodyA, c->bodyB}) {
+        BodySlot* slot = p.find(body);
+        if (!slot) continue;
+        std::erase(slot->constraints, id);
+        if (slot->motionType != Motion::Static) slot->body->activate(true);
+    }
+    c->motor.reset();
+    c->hinge.reset();
+    c->cone.reset();
+    c->inUse = false;
+    c->positionMotor = false;
+    c->sequence = (c->sequence + 1) & ((1u << (32 - kSlotBits)) - 1u);
+    p.freeConstraints.push_back(id & kSlotMask);
+    --p.liveConstraints;
+}
+
+bool Physics::isConstraintValid(ConstraintId id) const { return impl_ && findConstraint(*impl_, id) != nullptr; }
+int Physics::constraintCount() const { return impl_ ? impl_->liveConstraints : 0; }
+
+bool Physics::isConstraintEnabled(ConstraintId id) const {
+    const ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    return c && c->joint()->isEnabled();
+}
+
+glm::quat Physics::jointRotation(ConstraintId id) const {
+    const ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    const BodySlot* a = impl_->find(c->bodyA);
+    const BodySlot* b = impl_->find(c->bodyB);
+    const btTransform worldA = a ? impl_->originTransform(*a) * c->originFrameA : c->originFrameA;
+    const btTransform worldB = b ? impl_->originTransform(*b) * c->originFrameB : c->originFrameB;
+    return glm::normalize(toGlm(worldA.getRotation().inverse() * worldB.getRotation()));
+}
+
+// ---------------------------------------------------------------------------
+// Hinges
+// ---------------------------------------------------------------------------
+ConstraintId Physics::addHinge(const HingeSpec& spec) {
+    if (!impl_ || !(glm::length(spec.axis) > 1e-6f)) return kInvalidConstraintId;
+    Impl& p = *impl_;
+    BodySlot* a = p.find(spec.bodyA);
+    BodySlot* b = spec.bodyB == kInvalidBodyId ? nullptr : p.find(spec.bodyB);
+    if (!a || (spec.bodyB != kInvalidBodyId && !b) || a == b) return kInvalidConstraintId;
+
+    const uint32_t index = allocateConstraint(p);
+    ConstraintSlot& c = p.constraints[index];
+    c.bodyA = spec.bodyA;
+    c.bodyB = b ? spec.bodyB : kInvalidBodyId;
+    const btTransform world = hingeWorldFrame(spec.point, spec.axis);
+    c.originFrameA = p.originTransform(*a).inverse() * world;
+    // A world hinge's frame B is the world frame as the body stands now, so a
+    // turned body starts at angle zero.
+    c.originFrameB = b ? p.originTransform(*b).inverse() * world : world;
+    btTransform frameA, frameB;
+    libraryFrames(p, c, frameA, frameB);
+    if (b) {
+        c.hinge = std::make_unique<btHingeConstraint>(*a->body, *b->body, frameA, frameB);
+    } else {
+        c.hinge = std::make_unique<btHingeConstraint>(*a->body, frameA);
+        c.hinge->setFrames(frameA, frameB);
+    }
+    if (spec.hasLimits) c.hinge->setLimit(spec.minAngle, spec.maxAngle, kLimitSoftness, kLimitBias, kLimitBounce);
+    if (spec.ownMotor) {
+        btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
+        c.motor = std::make_unique<JointMotorConstraint>(*a->body, bodyB, frameA, frameB, true);
+        c.motor->frictionTorque = std::max(spec.maxFrictionTorque, 0.0f);
+    } else if (spec.maxFrictionTorque > 0.0f) {
+        // Friction is a motor that holds zero speed with a capped torque.
+        c.hinge->enableAngularMotor(true, 0.0f, spec.maxFrictionTorque / 60.0f);
+    }
+    c.hasLimits = spec.hasLimits;
+    c.minAngle = spec.minAngle;
+    c.maxAngle = spec.maxAngle;
+    c.positionMotor = false;
+    c.motorMaxTorque = spec.maxFrictionTorque;
+    return registerConstraint(p, index);
+}
+
+float Physics::hingeAngle(ConstraintId id) const {
+    const ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    return c && c->hinge ? c->hinge->getHingeAngle() : 0.0f;
+}
+
+void Physics::setHingeLimits(ConstraintId id, float minAngle, float maxAngle) {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c || !c->hinge) return;
+    c->hinge->setLimit(minAngle, maxAngle, kLimitSoftness, kLimitBias, kLimitBounce);
+    c->hasLimits = true;
+    c->minAngle = minAngle;
+    c->maxAngle = maxAngle;
+}
+
+bool Physics::hingeHasLimits(ConstraintId id) const {
+    const ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    return c && c->hinge && c->hasLimits;
+}
+
+void Physics::setHingeMotorTarget(ConstraintId id, float targetAngle, float maxTorque) {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c || !c->hinge) return;
+    if (c->hasLimits) targetAngle = std::clamp(targetAngle, c->minAngle, c->maxAngle);
+    c->positionMotor = true;
+    c->motorTarget = targetAngle;
+    c->motorMaxTorque = maxTorque;
+    c->hinge->enableAngularMotor(true, 0.0f, maxTorque / 60.0f);  // the step sets the real impulse
+    activate(c->bodyA);
+    activate(c->bodyB);
+}
+
+void Physics::setHingeMotorVelocity(ConstraintId id, float angularVelocity, float maxTorque) {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c || !c->hinge) return;
+    c->positionMotor = false;
+    c->motorMaxTorque = maxTorque;
+    c->hinge->enableAngularMotor(true, angularVelocity, maxTorque / 60.0f);
+    activate(c->bodyA);
+    activate(c->bodyB);
+}
+
+void Physics::setHingeMotorOff(ConstraintId id) {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c || !c->hinge) return;
+    c->positionMotor = false;
+    c->hinge->enableMotor(false);
+}
+
+// ---------------------------------------------------------------------------
+// Swing-twist joints
+// ---------------------------------------------------------------------------
+ConstraintId Physics::addSwingTwist(const SwingTwistSpec& spec) {
+    if (!impl_) return kInvalidConstraintId;
+    Impl& p = *impl_;
+    BodySlot* a = p.find(spec.parent);
+    BodySlot* b = p.find(spec.child);
+    if (!a || !b || a == b) return kInvalidConstraintId;
+    if (!(glm::length(spec.parentTwistAxis) > 1e-6f) || !(glm::length(spec.childTwistAxis) > 1e-6f) ||
+        !(glm::length(spec.planeAxis) > 1e-6f))
+        return kInvalidConstraintId;
+
+    const uint32_t index = allocateConstraint(p);
+    ConstraintSlot& c = p.constraints[index];
+    c.bodyA = spec.parent;
+    c.bodyB = spec.child;
+    c.originFrameA = p.originTransform(*a).inverse() * worldFrame(spec.point, spec.parentTwistAxis, spec.planeAxis);
+    c.originFrameB = p.originTransform(*b).inverse() * worldFrame(spec.point, spec.childTwistAxis, spec.planeAxis);
+    btTransform frameA, frameB;
+    libraryFrames(p, c, frameA, frameB);
+    c.cone = std::make_unique<btConeTwistConstraint>(*a->body, *b->body, frameA, frameB);
+    // Swing 1 turns about z (the plane axis), swing 2 about y (the normal axis).
+    c.cone->setLimit(spec.planeHalfCone, spec.normalHalfCone, spec.twistHalfRange);
+    c.motor = std::make_unique<JointMotorConstraint>(*a->body, *b->body, frameA, frameB, false);
+    c.motor->frictionTorque = std::max(spec.maxFrictionTorque, 0.0f);
+    c.normalHalfCone = spec.normalHalfCone;
+    c.planeHalfCone = spec.planeHalfCone;
+    c.twistHalfRange = spec.twistHalfRange;
+    return registerConstraint(p, index);
+}
+
+// ---------------------------------------------------------------------------
+// Motors
+// ---------------------------------------------------------------------------
+namespace {
+
+// Stores a motor setting; wakes the two bodies only when something changed.
+void setMotor(Physics::Impl& p, ConstraintSlot& c, bool on, const btQuaternion& target, const MotorDrive& drive) {
+    JointMotorConstraint& m = *c.motor;
+    const bool same = m.on == on && (!on || (m.drive == drive && m.target == target));
+    if (same) return;
+    const bool targetMoved = m.on != on || !(m.target == target);
+    m.on = on;
+    m.target = target;
+    m.drive = drive;
+    // A new torque cap alone does not need the bodies awake: a dying body's
+    // motors weaken every step while it settles.
+    if (targetMoved) {
+        wake(p, c.bodyA);
+        wake(p, c.bodyB);
+    }
+}
+
+}  // namespace
+
+void Physics::setSwingTwistMotor(ConstraintId id, const glm::quat& target, const MotorDrive& drive) {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c || !c->motor || !c->cone) return;
+    glm::quat q = target;
+    const float length = glm::length(q);
+    q = length > 1e-6f && std::isfinite(length) ? q / length : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    const btQuaternion clamped = clampSwingTwist(toBt(q), c->normalHalfCone, c->planeHalfCone, c->twistHalfRange);
+    setMotor(*impl_, *c, true, clamped, drive);
+}
+
+void Physics::setHingeMotorAngle(ConstraintId id, float angle, const MotorDrive& drive) {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c || !c->motor || !c->hinge) return;
+    if (!std::isfinite(angle)) angle = 0.0f;
+    if (c->hasLimits) angle = std::clamp(angle, c->minAngle, c->maxAngle);
+    setMotor(*impl_, *c, true, btQuaternion(btVector3(0.0f, 0.0f, 1.0f), -angle), drive);
+}
+
+void Physics::setJointMotorOff(ConstraintId id) {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c || !c->motor) return;
+    setMotor(*impl_, *c, false, c->motor->target, c->motor->drive);
+}
+
+bool Physics::jointMotorOn(ConstraintId id) const {
+    const ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    return c && c->motor && c->motor->on;
+}
