@@ -129,6 +129,26 @@ bool World::livingPersonPosition(int n, glm::vec3& out) const {
     return false;
 }
 
+bool World::nearestLivingPartPosition(int part, glm::vec3& out) const {
+    if (part < 0 || part >= kPersonParts) return false;
+    const glm::vec3 eye = cameraEye();
+    float best = 0.0f;
+    const VoxelObject* nearest = nullptr;
+    for (const PersonPtr& person : people.list) {
+        if (!person || person->removed || person->dead || !person->isPartConnected(part)) continue;
+        const VoxelObject* object = person->parts[size_t(part)];
+        const glm::vec3 p = physics.bodyPosition(object->body);
+        const float d = glm::dot(p - eye, p - eye);
+        if (nearest == nullptr || d < best) {
+            best = d;
+            nearest = object;
+        }
+    }
+    if (nearest == nullptr) return false;
+    out = physics.bodyPosition(nearest->body);
+    return true;
+}
+
 bool World::isPersonAlive(const Person* person) const { return hasPerson(person) && person->isAlive(); }
 glm::vec3 World::personPosition(const Person* person) const {
     return hasPerson(person) ? person->position : glm::vec3(0.0f);
