@@ -3,55 +3,18 @@
 // on the floor and are drawn.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "render/PostFX.h"
-#include "render/Renderer.h"
-#include "render/gl_context.h"
+#include "render/gl_world_frame.h"
 #include "voxel/PropModels.h"
 #include "voxel/Random.h"
-#include "world/World.h"
-
-namespace {
-
-constexpr float kFrameStep = 1.0f / 60.0f;
-constexpr int kWidth = 320, kHeight = 180;
-
-std::vector<uint8_t> drawFrame(World& world, Renderer& renderer, PostFX& postfx) {
-    postfx.begin(renderer, kWidth, kHeight);
-    world.render(renderer, kWidth, kHeight);
-    postfx.end(renderer, world.frameView(), PostFxSettings{}, kWidth, kHeight);
-    std::vector<uint8_t> pixels;
-    int w = 0, h = 0;
-    EXPECT_TRUE(postfx.readFrame(pixels, w, h));
-    return pixels;
-}
-
-int differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    int n = 0;
-    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-        const int d = std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
-                      std::abs(int(a[i + 2]) - int(b[i + 2]));
-        n += d > 40 ? 1 : 0;
-    }
-    return n;
-}
-
-}  // namespace
 
 TEST(GlObjects, ACrateShotThroughAlongOneLineSplitsAndItsPiecesSettle) {
-    ASSERT_TRUE(testgl::ensureContext());
-    Renderer renderer;
-    ASSERT_TRUE(renderer.init());
-    PostFX postfx;
-    ASSERT_TRUE(postfx.init());
-    auto world = std::make_unique<World>();
-    world->scenario.mapKind = 2;
-    ASSERT_TRUE(world->init(renderer));
+    testgl::GlWorld gl;
+    ASSERT_TRUE(gl.open(2));
+    World* world = gl.world.get();
     world->scenario.environment.hour = 12.0f;
     world->setFixedCamera(true, glm::vec3(1.2f, 1.2f, 2.4f), glm::vec3(0.0f, 0.35f, 0.0f));
-    for (int i = 0; i < 10; ++i) world->update(kFrameStep, PlayerInput{});
-    const std::vector<uint8_t> empty = drawFrame(*world, renderer, postfx);
+    gl.run(10);
+    const std::vector<uint8_t> empty = gl.draw();
 
     // A hollow crate of 12 voxels of 5 cm a side resting on the floor.
     VoxelObjectPtr crate = makeVoxelObject();
@@ -63,7 +26,7 @@ TEST(GlObjects, ACrateShotThroughAlongOneLineSplitsAndItsPiecesSettle) {
     spec.mass = 18.0f;
     VoxelObject* box = world->addObject(std::move(crate), spec);
     ASSERT_NE(box, nullptr);
-    for (int i = 0; i < 30; ++i) world->update(kFrameStep, PlayerInput{});
+    gl.run(30);
 
     // Three shots along -z through its middle column: low, middle and high.
     rng() = 0x5107u;
@@ -87,15 +50,15 @@ TEST(GlObjects, ACrateShotThroughAlongOneLineSplitsAndItsPiecesSettle) {
     EXPECT_GT(world->debrisCubeCount(), 0);
 
     // The pieces fall and come to rest on the floor.
-    for (int i = 0; i < 240; ++i) world->update(kFrameStep, PlayerInput{});
+    gl.run(240);
     for (const VoxelObjectPtr& object : world->objects) {
         const glm::vec3 p = world->physics.bodyPosition(object->body);
         EXPECT_LT(glm::length(world->physics.linearVelocity(object->body)), 0.1f);
         EXPECT_GT(p.y, 0.0f);
         EXPECT_LT(p.y, 0.6f);
     }
-    const std::vector<uint8_t> broken = drawFrame(*world, renderer, postfx);
+    const std::vector<uint8_t> broken = gl.draw();
     EXPECT_GT(world->renderWalk.drawnObjects, 1);
-    EXPECT_GT(differingPixels(empty, broken), 500) << "the pieces show";
-    world->shutdown();
+    EXPECT_GT(testgl::changedPixels(empty, broken, 0, 0, testgl::kWorldWidth, testgl::kWorldHeight), 500)
+        << "the pieces show";
 }

@@ -3,7 +3,6 @@
 // set off once, mines that arm and wait for an enemy, a door torn off its
 // hinge, and the barricades walkers stop at.
 #include "object_fixture.h"
-#include "terrain/IndoorMaps.h"
 
 using namespace objecttest;
 
@@ -169,16 +168,8 @@ TEST_F(ObjectBlasts, QueuedBlastsWaitAndALevelResetDropsThem) {
 }
 
 TEST_F(ObjectBlasts, ATornHingeLetsTheDoorFallOnce) {
-    VoxelObject& leaf = add(block(12, 30, 2, MatWood, 1.0f / 16.0f), glm::vec3(0.0f, 1.2f, 3.0f));
-    leaf.door = true;
-    HingeSpec spec;
-    spec.bodyA = leaf.body;
-    spec.point = glm::vec3(-0.4f, 1.2f, 3.0f);
-    Door door;
-    door.object = &leaf;
-    door.body = leaf.body;
-    door.hinge = world->physics.addHinge(spec);
-    door.hingePoint = spec.point;
+    Door door = hangLeaf();
+    VoxelObject& leaf = *door.object;
     world->physics.deactivate(leaf.body);
     const int constraints = world->physics.constraintCount();
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "people/people_test_support.h"
+#include "terrain/IndoorMaps.h"
 #include "voxel/Materials.h"
 
 namespace objecttest {
@@ -50,6 +51,22 @@ protected:
         VoxelObject* added = world->addObject(std::move(object), spec);
         EXPECT_NE(added, nullptr);
         return *added;
+    }
+
+    // A wooden door leaf of 0.75 × 1.9 m at 3 m ahead, hung on a hinge at its
+    // left edge, as the map builder hangs one (the entry is not in the door list).
+    Door hangLeaf() {
+        VoxelObject& leaf = add(objecttest::block(12, 30, 2, MatWood, 1.0f / 16.0f), glm::vec3(0.0f, 1.2f, 3.0f));
+        leaf.door = true;
+        HingeSpec hinge;
+        hinge.bodyA = leaf.body;
+        hinge.point = glm::vec3(-0.4f, 1.2f, 3.0f);
+        Door door;
+        door.object = &leaf;
+        door.body = leaf.body;
+        door.hinge = world->physics.addHinge(hinge);
+        door.hingePoint = hinge.point;
+        return door;
     }
 
     bool listed(const VoxelObject& object) const {

@@ -79,15 +79,8 @@ TEST_F(ObjectRegistry, TheSweepMovesTheLastObjectIntoARemovedOnesSlot) {
 }
 
 TEST_F(ObjectRegistry, DestroyingADoorLeafRemovesItsHingeAtOnce) {
-    VoxelObject& leaf = add(block(12, 30, 2, MatWood, 1.0f / 16.0f), glm::vec3(0.0f, 1.2f, 3.0f));
-    leaf.door = true;
-    HingeSpec hinge;
-    hinge.bodyA = leaf.body;
-    hinge.point = glm::vec3(-0.4f, 1.2f, 3.0f);
-    Door door;
-    door.object = &leaf;
-    door.body = leaf.body;
-    door.hinge = world->physics.addHinge(hinge);
+    const Door door = hangLeaf();
+    VoxelObject& leaf = *door.object;
     world->indoor.doors.push_back(door);
     const ConstraintId id = door.hinge;
     ASSERT_TRUE(world->physics.isConstraintValid(id));
