@@ -96,16 +96,26 @@ glm::vec3 centreOf(const VoxelObject& object) { return glm::vec3(object.transfor
 // ---------------------------------------------------------------------------
 void World::createSharedMeshes(Renderer& renderer) {
     if (!gpuMeshes_) return;
-    renderWalk.frameInstanceSet.create(renderer.cubeVbo, renderer.cubeIbo);
-    renderWalk.staticSet.create(renderer.cubeVbo, renderer.cubeIbo);
+    RenderWalkState& walk = renderWalk;
+    for (InstancedMesh* set : {&walk.frameInstanceSet, &walk.staticSet, &walk.casingSet, &walk.laserSet, &walk.railgunSet,
+                               &walk.flySet, &walk.harpoonSet}) {
+        set->create(renderer.cubeVbo, renderer.cubeIbo);
+    }
     scenario.staticInstancesDirty = true;
 }
 
 void World::releaseSharedMeshes() {
-    renderWalk.frameInstanceSet.release();
-    renderWalk.staticSet.release();
-    renderWalk.waterMesh.release();
-    renderWalk.waterRevision = -1;
+    RenderWalkState& walk = renderWalk;
+    for (InstancedMesh* set : {&walk.frameInstanceSet, &walk.staticSet, &walk.casingSet, &walk.laserSet, &walk.railgunSet,
+                               &walk.flySet, &walk.harpoonSet}) {
+        set->release();
+    }
+    walk.waterMesh.release();
+    walk.waterRevision = -1;
+    walk.helicopter.body.release();
+    walk.helicopter.mainRotor.release();
+    walk.helicopter.tailRotor.release();
+    bloodPools.releaseMesh();
 }
 
 // ---------------------------------------------------------------------------
@@ -332,8 +342,5 @@ void World::render(Renderer& renderer, int width, int height) {
     // into walls.
     renderer.clearDepth();
     const bool viewModel = mode.firstPerson && weapons.scopeBlend < 0.6f && view.thirdPersonBlend < 0.5f && !robotMode;
-    if (viewModel) {
-        drawFirstPersonItems(renderer, camera);
-        drawPlayerBody(renderer, 3);
-    }
+    if (viewModel) drawFirstPersonItems(renderer, camera);
 }
