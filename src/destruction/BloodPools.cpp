@@ -12,8 +12,9 @@
 
 namespace {
 
-constexpr float kSpreadDepth = 0.0025f;    // m: a pool this shallow or less never spreads
-constexpr float kFlowPerDepth = 62.5f;     // amount per metre of depth over one cell (1 / 0.016)
+// A pool 2.5 mm deep or less never spreads. Depths are compared as amounts
+// (depth / 0.016), which float holds exactly at the threshold.
+constexpr float kSpreadAmount = 0.15625f;
 constexpr float kEdgeWeight = 3.0f;        // weight of a run over an edge against <= 1 for level ground
 constexpr int32_t kEdgeSearchFirst = 2;    // levels below the pool searched for a floor beyond an edge
 constexpr int32_t kEdgeSearchLast = 7;
@@ -190,9 +191,9 @@ int32_t BloodPools::find(int32_t x, int32_t y, int32_t z) const {
     return index_.find(PoolIndex::key(x, y, z));
 }
 
-float BloodPools::depthAt(int32_t x, int32_t y, int32_t z) const {
+float BloodPools::amountAt(int32_t x, int32_t y, int32_t z) const {
     const int32_t at = find(x, y, z);
-    return at < 0 ? 0.0f : pools[size_t(at)].amount * kDepthPerAmount;
+    return at < 0 ? 0.0f : pools[size_t(at)].amount;
 }
 
 float BloodPools::amountAround(const Terrain& terrain, const glm::vec3& point, glm::vec3* colorOut) const {
@@ -237,12 +238,13 @@ void BloodPools::update(float dt, const Terrain& terrain, const Water* water, fl
     transfers_.clear();
 
     // Spreading: each pool deeper than 2.5 mm shares toward shallower level
-    // neighbours and over edges onto a floor up to six voxels lower.
+    // neighbours and over edges onto a floor up to six voxels lower. Depth e and
+    // the neighbour's depth D are kept as amounts; (e - D) / e is the same either way.
     for (size_t i = 0; i < n; ++i) {
         BloodPool& p = pools[i];
         p.age += h;
-        const float e = p.amount * kDepthPerAmount;
-        if (e <= kSpreadDepth) continue;
+        const float e = p.amount;
+        if (e <= kSpreadAmount) continue;
         glm::ivec3 target[4];
         float weight[4];
         int targets = 0;
@@ -251,7 +253,7 @@ void BloodPools::update(float dt, const Terrain& terrain, const Water* water, fl
             const int32_t nx = p.x + kNeighbourX[k], nz = p.z + kNeighbourZ[k];
             if (!terrain.isCellValid(nx, p.y, nz) || solid(terrain, nx, p.y, nz)) continue;
             if (solid(terrain, nx, p.y - 1, nz)) {
-                const float d = depthAt(nx, p.y, nz);
+                const float d = amountAt(nx, p.y, nz);
                 if (e <= d) continue;
                 target[targets] = {nx, p.y, nz};
                 weight[targets] = (e - d) / e;
@@ -272,7 +274,7 @@ void BloodPools::update(float dt, const Terrain& terrain, const Water* water, fl
             ++targets;
         }
         if (targets == 0) continue;
-        const float flow = (e - kSpreadDepth) * kFlowPerDepth * std::min(5.0f * h, 0.9f) * std::min(sum / 2.0f, 1.0f);
+        const float flow = (e - kSpreadAmount) * std::min(5.0f * h, 0.9f) * std::min(sum / 2.0f, 1.0f);
         for (int k = 0; k < targets; ++k) {
             transfers_.push_back(Transfer{int32_t(i), target[k].x, target[k].y, target[k].z, flow * weight[k] / sum});
         }

@@ -139,7 +139,7 @@ private:
         int32_t x = 0, y = 0, z = 0;
         float amount = 0.0f;
     };
-    float depthAt(int32_t x, int32_t y, int32_t z) const;
+    float amountAt(int32_t x, int32_t y, int32_t z) const;
 
     PoolIndex index_;
     std::vector<float> outflow_;       // scratch of one update

@@ -151,8 +151,8 @@ void harpoonBeads(const glm::vec3& start, const glm::vec3& anchor, bool hooked, 
     }
 }
 
-int corpseFlyCount(float sinceDeath) {
-    if (!(sinceDeath >= kFlyDelay)) return 0;
+int corpseFlyCount(float sinceDeath, float distance) {
+    if (!(sinceDeath >= kFlyDelay) || !(distance <= kFlyReach)) return 0;
     return 6 + int(std::min((sinceDeath - kFlyDelay) / 20.0f, 1.0f) * 14.0f);
 }
 

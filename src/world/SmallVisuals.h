@@ -51,11 +51,12 @@ constexpr float kKickBone = 0.62f;
 int harpoonBeadCount(float length);
 void harpoonBeads(const glm::vec3& start, const glm::vec3& anchor, bool hooked, std::vector<glm::vec3>& out);
 
-// Flies over a corpse dead for `sinceDeath` seconds: none before 15 s, 6 growing
-// to 20 over the next 20 s.
+// Flies over a corpse dead for `sinceDeath` seconds that lies `distance` metres
+// from the player: none before 15 s or beyond 35 m, else 6 growing to 20 over
+// the next 20 s.
 constexpr float kFlyDelay = 15.0f;
-constexpr float kFlyReach = 35.0f;  // m from the player
-int corpseFlyCount(float sinceDeath);
+constexpr float kFlyReach = 35.0f;
+int corpseFlyCount(float sinceDeath, float distance);
 // Fly i over a body at c at World clock `clock`, `phase` being the person's own.
 glm::vec3 flyPosition(const glm::vec3& c, int i, float clock, float phase);
 

@@ -728,6 +728,11 @@ public:
     void ejectShellCasing(const glm::vec3& position, const glm::vec3& velocity, bool large);
     // The held item's world transform for a view matrix (view model transform).
     glm::mat4 heldItemTransform(const glm::mat4& view) const;
+    // The small boxes of the frame instance list, appended to `instances`: live
+    // grenades, police light bars, street lamp heads at dusk, blinking mines, the
+    // bullet camera's bullet, launcher grenades, lamps, light switches and the
+    // lightning bolt (world_frame_instances.cpp). Reads only the World.
+    void fillSmallVisualInstances(std::vector<ModelInstance>& instances) const;
 
     // ---- Services of the people, combat and destruction features ------------
     // One shot of the held weapon from the eye along the view, at once.
@@ -1016,7 +1021,6 @@ private:
     // Small visuals (world_corpse_flies.cpp, world_frame_instances.cpp,
     // world_mesh_visuals.cpp, world_casings.cpp).
     void updateSmallVisuals(float h);
-    void fillSmallVisualInstances(std::vector<ModelInstance>& instances) const;
     void drawCorpseFlies(Renderer& renderer);
     void drawShellCasings(Renderer& renderer);
     void drawRailgunBeams(Renderer& renderer);

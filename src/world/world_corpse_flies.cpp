@@ -20,10 +20,8 @@ const glm::vec4 kFly(0.03f, 0.03f, 0.03f, 1.0f);
 // The flies of one corpse now, or 0 when it has none.
 int swarmSize(const PersonBodyState& body, float clock, const glm::vec3& player, float& distance) {
     if (!body.dead || body.deathTime < 0.0f) return 0;
-    const int n = corpseFlyCount(clock - body.deathTime);
-    if (n == 0) return 0;
     distance = glm::length(body.body - player);
-    return distance <= kFlyReach ? n : 0;
+    return corpseFlyCount(clock - body.deathTime, distance);
 }
 
 }  // namespace
