@@ -60,7 +60,9 @@ void World::ejectShellCasing(const glm::vec3& position, const glm::vec3& velocit
     spec.restitution = 0.35f;
     spec.angularDamping = 0.2f;
     spec.motionType = Motion::Dynamic;
-    spec.continuous = false;
+    // Swept against the ground: a discrete 1 cm box thrown down at a few metres a
+    // second can pass through the floor boxes between two sub-steps.
+    spec.continuous = true;
     casing.bodyId = physics.createBody(spec);
     if (casing.bodyId != kInvalidBodyId) {
         physics.setLinearVelocity(casing.bodyId, velocity);
