@@ -38,6 +38,28 @@ bool keyable(int32_t x, int32_t y, int32_t z) {
 
 bool solid(const Terrain& t, int32_t x, int32_t y, int32_t z) { return t.cellAt(x, y, z) != 0; }
 
+// The terrain's voxels as the step reads them many times a pool: a dense grid
+// straight from its array, a streamed one through the terrain's own checks.
+class Cells {
+public:
+    explicit Cells(const Terrain& t)
+        : t_(t), dense_(!t.streamed), nx_(t.nx), ny_(t.ny), nz_(t.nz), voxels_(t.voxels.data()) {}
+    bool valid(int32_t x, int32_t y, int32_t z) const {
+        if (!dense_) return t_.isCellValid(x, y, z);
+        return uint32_t(x) < uint32_t(nx_) && uint32_t(y) < uint32_t(ny_) && uint32_t(z) < uint32_t(nz_);
+    }
+    bool solid(int32_t x, int32_t y, int32_t z) const {
+        if (!dense_) return t_.cellAt(x, y, z) != 0;
+        return valid(x, y, z) && voxels_[size_t(x) + size_t(nx_) * (size_t(z) + size_t(nz_) * size_t(y))] != 0;
+    }
+
+private:
+    const Terrain& t_;
+    bool dense_;
+    int32_t nx_, ny_, nz_;
+    const uint8_t* voxels_;
+};
+
 glm::vec3 mix(const glm::vec3& a, const glm::vec3& b, float t) { return a * (1.0f - t) + b * t; }
 
 }  // namespace
@@ -162,12 +184,15 @@ int32_t BloodPools::add(int32_t x, int32_t y, int32_t z, float amount, const glm
         index_.set(k, position);
         return position;
     }
-    BloodPool& pool = pools[size_t(at)];
+    mixInto(pools[size_t(at)], amount, color);
+    return at;
+}
+
+void BloodPools::mixInto(BloodPool& pool, float amount, const glm::vec3& color) {
     const float total = pool.amount + amount;
     if (total > 1e-6f) pool.color = (pool.amount * pool.color + amount * color) / total;
     pool.amount = total;
     pool.age = std::min(pool.age, kAgeCapOnDeposit);
-    return at;
 }
 
 void BloodPools::remove(int32_t position) {
@@ -189,11 +214,6 @@ void BloodPools::remove(int32_t position) {
 int32_t BloodPools::find(int32_t x, int32_t y, int32_t z) const {
     if (!keyable(x, y, z)) return -1;
     return index_.find(PoolIndex::key(x, y, z));
-}
-
-float BloodPools::amountAt(int32_t x, int32_t y, int32_t z) const {
-    const int32_t at = find(x, y, z);
-    return at < 0 ? 0.0f : pools[size_t(at)].amount;
 }
 
 float BloodPools::amountAround(const Terrain& terrain, const glm::vec3& point, glm::vec3* colorOut) const {
@@ -233,6 +253,7 @@ void BloodPools::update(float dt, const Terrain& terrain, const Water* water, fl
     const float h = std::min(accumulator, kMaxStep);
     accumulator = 0.0f;
 
+    const Cells cells(terrain);
     const size_t n = pools.size();
     outflow_.assign(n, 0.0f);
     transfers_.clear();
@@ -245,29 +266,37 @@ void BloodPools::update(float dt, const Terrain& terrain, const Water* water, fl
         p.age += h;
         const float e = p.amount;
         if (e <= kSpreadAmount) continue;
-        glm::ivec3 target[4];
+        Transfer target[4];
         float weight[4];
         int targets = 0;
         float sum = 0.0f;
         for (int k = 0; k < 4; ++k) {
             const int32_t nx = p.x + kNeighbourX[k], nz = p.z + kNeighbourZ[k];
-            if (!terrain.isCellValid(nx, p.y, nz) || solid(terrain, nx, p.y, nz)) continue;
-            if (solid(terrain, nx, p.y - 1, nz)) {
-                const float d = amountAt(nx, p.y, nz);
+            if (!cells.valid(nx, p.y, nz) || cells.solid(nx, p.y, nz)) continue;
+            Transfer& t = target[targets];
+            t.source = int32_t(i);
+            if (cells.solid(nx, p.y - 1, nz)) {
+                t.pool = find(nx, p.y, nz);
+                const float d = t.pool < 0 ? 0.0f : pools[size_t(t.pool)].amount;
                 if (e <= d) continue;
-                target[targets] = {nx, p.y, nz};
+                t.x = nx;
+                t.y = p.y;
+                t.z = nz;
                 weight[targets] = (e - d) / e;
             } else {
                 int32_t floor = -1;
                 const int32_t lowest = std::max(p.y - kEdgeSearchLast, 1);
                 for (int32_t level = p.y - kEdgeSearchFirst; level >= lowest; --level) {
-                    if (solid(terrain, nx, level, nz)) {
+                    if (cells.solid(nx, level, nz)) {
                         floor = level;
                         break;
                     }
                 }
                 if (floor < 0) continue;
-                target[targets] = {nx, floor + 1, nz};
+                t.x = nx;
+                t.y = floor + 1;
+                t.z = nz;
+                t.pool = -1;  // looked up when the transfer is made
                 weight[targets] = kEdgeWeight;
             }
             sum += weight[targets];
@@ -276,23 +305,28 @@ void BloodPools::update(float dt, const Terrain& terrain, const Water* water, fl
         if (targets == 0) continue;
         const float flow = (e - kSpreadAmount) * std::min(5.0f * h, 0.9f) * std::min(sum / 2.0f, 1.0f);
         for (int k = 0; k < targets; ++k) {
-            transfers_.push_back(Transfer{int32_t(i), target[k].x, target[k].y, target[k].z, flow * weight[k] / sum});
+            target[k].amount = flow * weight[k] / sum;
+            transfers_.push_back(target[k]);
         }
         outflow_[i] += flow;
     }
     for (size_t i = 0; i < n; ++i) pools[i].amount -= outflow_[i];
-    // A transfer refused by the cap is lost; sources keep their place while new
-    // pools are appended, so the index still names the source.
+    // A transfer refused by the cap is lost. Pools keep their places while new
+    // ones are appended, so a position found above still names its pool.
     for (const Transfer& t : transfers_) {
         const glm::vec3 color = pools[size_t(t.source)].color;
-        add(t.x, t.y, t.z, t.amount, color);
+        if (t.pool >= 0) {
+            mixInto(pools[size_t(t.pool)], t.amount, color);
+        } else {
+            add(t.x, t.y, t.z, t.amount, color);
+        }
     }
 
     // Removal, last to first: a pool moved into a gap was already looked at.
     const float s = terrain.voxelSize;
     for (int32_t i = int32_t(pools.size()) - 1; i >= 0; --i) {
         BloodPool& p = pools[size_t(i)];
-        if (!solid(terrain, p.x, p.y - 1, p.z) || solid(terrain, p.x, p.y, p.z)) {
+        if (!cells.solid(p.x, p.y - 1, p.z) || cells.solid(p.x, p.y, p.z)) {
             remove(i);
             continue;
         }

@@ -136,10 +136,12 @@ public:
 private:
     struct Transfer {
         int32_t source = 0;
+        int32_t pool = -1;  // the target's array position when it already held a pool
         int32_t x = 0, y = 0, z = 0;
         float amount = 0.0f;
     };
-    float amountAt(int32_t x, int32_t y, int32_t z) const;
+    // New blood into an existing pool: colours mixed by amount, age capped at 5 s.
+    static void mixInto(BloodPool& pool, float amount, const glm::vec3& color);
 
     PoolIndex index_;
     std::vector<float> outflow_;       // scratch of one update
