@@ -31,6 +31,11 @@ glm::mat4 partMatrix(const glm::vec3& centre, const glm::mat3& basis, const glm:
 
 }  // namespace
 
+glm::vec3 directionOr(const glm::vec3& v, const glm::vec3& fallback) {
+    const float length = glm::length(v);
+    return length > 1e-6f ? v / length : fallback;
+}
+
 glm::quat rotationBetween(const glm::vec3& from, const glm::vec3& to) {
     const float c = glm::dot(from, to);
     if (c > 1.0f - 1e-6f) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);

@@ -11,6 +11,9 @@
 
 #include "render/Mesh.h"
 
+// The unit direction of v, or `fallback` for a vector too short to have one.
+glm::vec3 directionOr(const glm::vec3& v, const glm::vec3& fallback);
+
 // The shortest-arc rotation that turns unit vector `from` onto unit vector `to`
 // (half a turn about an axis across `from` when they are opposite).
 glm::quat rotationBetween(const glm::vec3& from, const glm::vec3& to);

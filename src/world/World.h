@@ -1024,7 +1024,7 @@ private:
     void drawCorpseFlies(Renderer& renderer);
     void drawShellCasings(Renderer& renderer);
     void drawRailgunBeams(Renderer& renderer);
-    void drawHeldWeapon(Renderer& renderer);
+    void drawHeldWeapon(Renderer& renderer, bool hidden);
     void drawKickLeg(Renderer& renderer);
     void drawEvacHelicopter(Renderer& renderer);
     void buildHelicopterMeshes();

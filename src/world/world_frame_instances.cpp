@@ -42,11 +42,6 @@ const glm::vec4 kLightning(1.6f, 1.7f, 2.0f, 3.0f);
 const glm::vec4 kSquadLaser(0.3f, 1.0f, 0.3f, 3.0f);
 const glm::vec4 kEnemyLaser(1.0f, 0.12f, 0.08f, 3.0f);
 
-// A unit direction, or +z for a vector too short to have one.
-glm::vec3 unitOr(const glm::vec3& v, const glm::vec3& fallback) {
-    const float length = glm::length(v);
-    return length > 1e-6f ? v / length : fallback;
-}
 
 }  // namespace
 
@@ -91,13 +86,13 @@ void World::fillSmallVisualInstances(std::vector<ModelInstance>& out) const {
 
     const BulletCamera& cam = view.bulletCam;
     if (cam.active && !cam.orbiting) {
-        out.push_back({boxAlong(cam.bulletPosition, unitOr(cam.shotDirection, glm::vec3(0.0f, 0.0f, 1.0f)), 0.012f, 0.045f),
+        out.push_back({boxAlong(cam.bulletPosition, directionOr(cam.shotDirection, glm::vec3(0.0f, 0.0f, 1.0f)), 0.012f, 0.045f),
                        kBulletBrass});
     }
 
     for (const Projectile& projectile : weaponSide.projectiles) {
         if (projectile.kind != ProjectileKind::LauncherGrenade) continue;
-        out.push_back({boxAlong(projectile.position, unitOr(projectile.velocity, glm::vec3(0.0f, 0.0f, 1.0f)), 0.06f, 0.2f),
+        out.push_back({boxAlong(projectile.position, directionOr(projectile.velocity, glm::vec3(0.0f, 0.0f, 1.0f)), 0.06f, 0.2f),
                        kLauncherGrenade});
     }
 
@@ -153,7 +148,7 @@ void World::drawLaserSights(Renderer& renderer) {
     peopleLaserSights(walk.laserSources);
     IgnoreBodiesFilter filter;
     for (const LaserSightSource& laser : walk.laserSources) {
-        const glm::vec3 d = unitOr(laser.direction, glm::vec3(0.0f, 0.0f, -1.0f));
+        const glm::vec3 d = directionOr(laser.direction, glm::vec3(0.0f, 0.0f, -1.0f));
         filter.ids = laser.ownBodies;
         float length = kLaserReach;
         RayHit hit;

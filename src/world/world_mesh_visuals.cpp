@@ -33,10 +33,6 @@ const glm::vec4 kBead(0.55f, 0.45f, 0.3f, 1.0f);
 glm::mat4 translation(const glm::vec3& p) { return glm::translate(glm::mat4(1.0f), p); }
 glm::mat4 turn(const glm::vec3& from, const glm::vec3& to) { return glm::mat4_cast(rotationBetween(from, to)); }
 
-glm::vec3 unitOr(const glm::vec3& v, const glm::vec3& fallback) {
-    const float length = glm::length(v);
-    return length > 1e-6f ? v / length : fallback;
-}
 
 bool validWeapon(int id) { return id >= 0 && id < kWeaponCount; }
 
@@ -48,7 +44,7 @@ bool validWeapon(int id) { return id >= 0 && id < kWeaponCount; }
 void World::drawThrownAndStuck(Renderer& renderer) {
     const WeaponMeshes& meshes = weaponMeshes;
     for (const Projectile& p : weaponSide.projectiles) {
-        const glm::vec3 v = unitOr(p.velocity, kForward);
+        const glm::vec3 v = directionOr(p.velocity, kForward);
         const glm::mat4 at = translation(p.position);
         const float w = p.spin;
         switch (p.kind) {
@@ -173,15 +169,16 @@ void World::drawEvacHelicopter(Renderer& renderer) {
 // First-person pass: held weapon, accessories, arms, kicking leg, sight lens
 // ---------------------------------------------------------------------------
 void World::drawFirstPersonItems(Renderer& renderer, const CameraView& camera) {
-    drawHeldWeapon(renderer);
-    const bool carHidesWeapon = drivenCar && driverWeaponBlend() < kDriverWeaponShown;
-    if (!weapons.usedTurret && !carHidesWeapon) drawAttachments(renderer);
+    // A turret in use, or a car whose driver has not raised the weapon, hides it.
+    const bool hidden = weapons.usedTurret || (drivenCar && driverWeaponBlend() < kDriverWeaponShown);
+    drawHeldWeapon(renderer, hidden);
+    if (!hidden) drawAttachments(renderer);
     drawPlayerBody(renderer, 3);
     drawKickLeg(renderer);
     drawSightLens(renderer, camera);
 }
 
-void World::drawHeldWeapon(Renderer& renderer) {
+void World::drawHeldWeapon(Renderer& renderer, bool hidden) {
     const glm::mat4 held = heldItemTransform(cameraTransform());
     if (weapons.weaponId == kMinigunWeapon) {
         const glm::vec3 h = weaponView.weaponHalfExtents[kMinigunWeapon];
@@ -194,8 +191,7 @@ void World::drawHeldWeapon(Renderer& renderer) {
         renderer.drawMesh(weaponMeshes.minigunBarrels, barrels, tint);
         return;
     }
-    const bool carHidesWeapon = drivenCar && driverWeaponBlend() < kDriverWeaponShown;
-    if (weapons.weaponId == kFistsWeapon || weapons.usedTurret || carHidesWeapon) return;
+    if (weapons.weaponId == kFistsWeapon || hidden) return;
     renderer.drawMesh(weaponMeshes.held, held);
 }
 
