@@ -7,9 +7,10 @@
 // last the first-person pass over a cleared depth buffer.
 //
 // The walk only reads the World, apart from `renderWalk` (projection,
-// view-projection, counts and the reused lists) and the particle system's
-// instance buffers. Each feature's own draw is
-// called at its place; until a feature exists its draw is a no-op hook.
+// view-projection, counts, the reused lists and instance sets, the helicopter
+// meshes) and the particle system's and blood pools' instance buffers. Each
+// feature's own draw is called at its place; until a feature exists its draw is
+// a no-op hook.
 #include <algorithm>
 #include <cmath>
 
