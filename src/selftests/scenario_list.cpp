@@ -8,6 +8,7 @@
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
+#include "selftests/scripts/player_tests.h"
 #include "selftests/scripts/stream_and_sky.h"
 
 #include <array>
@@ -30,6 +31,9 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--replaytrenchtest", 16, replayTest},
     // Panels, settings and menus.
     ScenarioTest{"--envpaneltest", 10, envPanelTest},
+    // The player on foot.
+    ScenarioTest{"--bumptest", 2, bumpTest},
+    ScenarioTest{"--vitalstest", 2, vitalsTest},
 };
 
 }  // namespace

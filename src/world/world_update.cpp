@@ -274,7 +274,7 @@ void World::updateDeathAndHealth(float h, PlayerInput& input) {
         player.pitch = kRespawnPitch;
         return;
     }
-    if (options.realisticDamage && !robotMode && !god.godMode) {
+    if (healthModelActive()) {
         updatePlayerHealth(h, input);
         return;
     }

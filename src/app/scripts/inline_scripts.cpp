@@ -7,6 +7,7 @@
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/impact_scripts.h"
 #include "app/scripts/mode_scripts.h"
+#include "app/scripts/move_scripts.h"
 #include "app/scripts/stills_scripts.h"
 #include "app/scripts/water_scripts.h"
 #include "app/scripts/weather_scripts.h"
@@ -27,6 +28,9 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--impacttest", impactScript},
     InlineScriptEntry{"--divetest", diveScript},
     InlineScriptEntry{"--smoketest", smokeScript},
+    InlineScriptEntry{"--movetest", moveScript},
+    InlineScriptEntry{"--soldiertest", soldierScript},
+    InlineScriptEntry{"--walktest", walkScript},
 };
 
 }  // namespace
