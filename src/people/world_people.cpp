@@ -184,26 +184,9 @@ void World::setPersonWading(int index, bool inWater, const glm::vec2& lastRipple
     person.lastRipple = lastRipple;
 }
 
-// That body part of the living person nearest to the eye.
-bool World::nearestLivingPartPosition(int part, glm::vec3& position) const {
-    if (part < 0 || part >= kPersonParts) return false;
-    const glm::vec3 eye = eyePosition();
-    float best = 1e30f;
-    bool found = false;
-    for (const PersonPtr& person : people.list) {
-        if (!person || person->removed || person->dead) continue;
-        const VoxelObject* object = person->parts[size_t(part)];
-        if (object == nullptr || object->destroyed) continue;
-        const glm::vec3 p = physics.bodyPosition(object->body);
-        const float d = glm::dot(p - eye, p - eye);
-        if (d < best) {
-            best = d;
-            position = p;
-            found = true;
-        }
-    }
-    return found;
-}
+// That body part of the living person nearest to the eye, its part still
+// connected: the placement query's answer (world/world_placement.cpp).
+bool World::nearestLivingPartPosition(int part, glm::vec3& position) const { return nearestBodyPart(part, position); }
 
 void World::killPerson(Person* person) {
     if (listsPerson(person) && !person->dead) person->die(*this);

@@ -124,6 +124,11 @@ TEST_F(PlayerQueries, TheNearestBodyPartIsALivingPersons) {
     Person& far = spawnAt(P + glm::vec3(0.0f, 0.0f, -6.0f));
     EXPECT_TRUE(world->nearestBodyPart(3, at));
     EXPECT_NEAR(glm::length(at - partPosition(near, 3)), 0.0f, 1e-4f);
+    // A head hanging by a severed neck is not the living person's head any more.
+    near.partJointed[3] = false;
+    EXPECT_TRUE(world->nearestLivingPartPosition(3, at));
+    EXPECT_NEAR(glm::length(at - partPosition(far, 3)), 0.0f, 1e-4f);
+    near.partJointed[3] = true;
     near.die(*world);
     EXPECT_TRUE(world->nearestBodyPart(3, at));
     EXPECT_NEAR(glm::length(at - partPosition(far, 3)), 0.0f, 1e-4f);
