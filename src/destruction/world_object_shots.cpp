@@ -72,7 +72,7 @@ ShotThroughResult World::shootThroughObject(VoxelObject& object, const glm::vec3
     result.hit = 1;
     const bool organic = materialInfo(m.voxels[size_t(m.index(cell.x, cell.y, cell.z))].material).organic;
     const glm::vec3 c = glm::vec3(cell) + glm::vec3(0.5f);
-    const float crater = weapon.craterRadius;
+    const float crater = weapon.crater;
     carveObjectSphere(object, T, c, crater, organic, removed);
     result.entryPoint = transformPoint(T, gridToLocal(m, c));
 
@@ -181,7 +181,7 @@ void World::scatterRemovedVoxels(const VoxelObject& object, const std::vector<Re
     for (const RemovedVoxel& voxel : removed) {
         const bool flesh = materialInfo(voxel.material).organic;
         organic += flesh ? 1 : 0;
-        if (budget >= 1 && rngFloat(state) < (flesh ? weapon.goreChance : 0.3f)) {
+        if (budget >= 1 && rngFloat(state) < (flesh ? weapon.gore : 0.3f)) {
             const glm::vec3 velocity = direction * (1.5f + rngFloat(state) * 4.0f) + base +
                                        randomUnitVector(state) * (0.5f + rngFloat(state) * 2.0f) + glm::vec3(0.0f, 1.0f, 0.0f);
             particles.spawnDebris(voxel.position, velocity, voxel.color, half, flesh);

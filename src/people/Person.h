@@ -33,6 +33,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -173,6 +174,7 @@ public:
     int playerHitSource = -1;         // its damage source
     bool killCounted = false;         // the World's kill processing counted this death
     bool dropsDone = false;           // its pickups were dropped
+    bool kitRolled = false;           // the player's treatment-kit drop was rolled for this corpse
     bool deathNoted = false;          // a squad member's death was announced
     bool crimeDeathNoted = false;     // the police counted this death as a crime
     float callPoliceTime = 0.0f;      // a witness calls the police when it runs out; 0 none
@@ -414,6 +416,8 @@ public:
     // ---- Record queries (people/Person.cpp) ------------------------------------
     bool isAlive() const { return !dead; }
     bool isStanding() const { return posture != PostureDown; }
+    // (sin yaw, 0, cos yaw): where the person faces.
+    glm::vec3 forwardDirection() const { return glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)); }
     bool hasAnyPart() const;
     bool isPartConnected(int part) const;
     // The first present body among chest, abdomen, pelvis and head; else the

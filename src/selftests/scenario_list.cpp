@@ -8,6 +8,7 @@
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
+#include "selftests/scripts/player_tests.h"
 #include "selftests/scripts/stream_and_sky.h"
 #include "selftests/scripts/tool_tests.h"
 
@@ -35,6 +36,9 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--physguntest", 2, physgunTest},
     ScenarioTest{"--graffititest", 2, graffitiTest},
     ScenarioTest{"--shieldgrabtest", 2, shieldGrabTest},
+    // The player on foot.
+    ScenarioTest{"--bumptest", 2, bumpTest},
+    ScenarioTest{"--vitalstest", 2, vitalsTest},
 };
 
 }  // namespace

@@ -12,12 +12,14 @@
 
 class Terrain;
 
+constexpr uint16_t kNavUnreached = 65535;
+
 struct NavGrid {
     int32_t cellsX = 0, cellsZ = 0;  // 0 x 0: no grid
     float cellSize = 0.5f;
     float originX = 0.0f, originZ = 0.0f;  // corner of cell (0, 0), metres
     std::vector<uint8_t> walkable;         // index x + cellsX * z; 1 walkable
-    std::vector<int16_t> distance;         // steps from the player's cell; -1 unreached
+    std::vector<uint16_t> distance;        // steps from the player's cell; kNavUnreached when none
     int32_t builtForLayout = 0;            // Terrain::layoutVersion of the build
     float refreshTimer = 0.0f;             // the World refreshes at 0
     glm::vec2 center{0.0f};                // streamed maps: where the window is centred

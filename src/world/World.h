@@ -33,6 +33,7 @@
 #include "people/BodyHit.h"
 #include "people/Person.h"
 #include "people/PersonOutfit.h"
+#include "player/PlayerRecords.h"
 #include "render/PostFX.h"
 #include "render/RenderTypes.h"
 #include "terrain/Environment.h"
@@ -43,7 +44,7 @@
 #include "voxel/MeshVertex.h"
 #include "voxel/VoxelObject.h"
 #include "weapons/AccessoryDef.h"
-#include "weapons/WeaponStats.h"
+#include "weapons/WeaponTable.h"
 #include "world/CharacterController.h"
 #include "world/Physics.h"
 #include "world/PlayerInput.h"
@@ -56,7 +57,6 @@ struct MapDoc;
 struct Settings;
 struct Turret;
 
-constexpr int kWeaponCount = 94;     // 30 built in, 64 from definition files
 constexpr int kWeaponSlotCount = 9;  // number keys 1..9
 constexpr int kShopItemCount = 16;
 
@@ -115,6 +115,14 @@ struct DamageIndicator {
     float amount = 0.0f;
 };
 
+// One line of the kill feed; the texts are stored translated, as plain text.
+struct KillFeedEntry {
+    std::string source;
+    std::string victim;
+    std::string detail;  // may be empty
+    float time = 0.0f;   // `clock` when it was added
+};
+
 // A short-lived point light that fades over its life; the World keeps the newest 25.
 constexpr size_t kMaxTransientLights = 25;
 struct TransientLight {
@@ -158,12 +166,14 @@ struct RideSeat {
     glm::vec3 velocity{0.0f};
 };
 
-// The body held by the grab action.
+// The body held by the grab action (player/world_grab.cpp).
 struct GrabState {
     BodyId bodyId = kInvalidBodyId;
-    glm::vec3 localPoint{0.0f};
-    float distance = 3.0f;
-    Ref<Person> person;
+    glm::vec3 localPoint{0.0f};  // grab point in the body's frame
+    float distance = 3.0f;       // m from the eye at which the point is held
+    Ref<Person> person;          // whose body part it is, or none
+    float dragDistance = 0.0f;   // m a dragged corpse moved since its last stain
+    glm::vec3 dragLastPosition{0.0f};
 };
 
 // An explosion waiting for its delay; the projectile step sets it off. Order not kept.
@@ -271,10 +281,6 @@ struct PlayerState {
     float pitch = -0.1f;  // clamped to -1.5..1.5
     glm::vec3 velocity{0.0f};
     float eyeHeight = 1.62f;
-    // Stance as the movement step sees it; the stance feature owns the rules.
-    bool crouched = false;
-    bool prone = false;
-    float proneBlend = 0.0f;
     // Dive.
     bool diving = false;
     float diveTime = 0.0f;
@@ -295,12 +301,11 @@ struct PlayerState {
     float footprintDistance = 0.0f;
     bool footprintSide = false;
     int footprintCount = 0;
-    // Eye offsets the camera adds: limping, landings and bumps, leaning.
+    // Eye offsets the camera adds: limping, landings and bumps (the lean's is
+    // `PlayerMoves::leanOffset`).
     float limpDip = 0.0f;
     glm::vec3 viewOffset{0.0f};
-    float leanAmount = 0.0f;
-    glm::vec3 leanOffset{0.0f};
-    float hudHealth = 100.0f;
+    float hudHealth = 100.0f;  // the simple model's health; the realistic model's overall x 100
     float armour = 0.0f;
     float damageFlash = 0.0f;
     float lastDamageTime = -100.0f;
@@ -313,10 +318,7 @@ struct PlayerState {
     float nightVisionBlend = 0.0f;
     bool laserOn = false;
     bool thirdPerson = false;
-    bool sliding = false;
-    float slideBlend = 0.0f;
-    bool weaponBlocked = false;
-    std::string prompt;  // the interaction prompt of the frame
+    std::string prompt;  // the interaction prompt of the frame, untranslated unless formatted
     Ref<Person> playerRagdoll;  // the player's ragdoll while knocked over
     glm::vec3 ragdollParkingPoint{0.0f};
     Ref<Person> humanShield;
@@ -357,6 +359,7 @@ struct PlayerWeapons {
     bool kickHitDone = false;
     float scopeBlend = 0.0f;
     int damageSource = -1;  // who the current action's harm is credited to; -1 nobody
+    bool shotHit = false;   // a hit of the player's was registered since the fire routine cleared it
     int selectedGadget = 0;
     Ref<Turret> usedTurret;
     GrabState grab;
@@ -402,6 +405,11 @@ struct ViewFeel {
     float bobPhase = 0.0f;
     float bobAmount = 0.0f;
     float landingDip = 0.0f;
+    float landingDipVelocity = 0.0f;  // integrated by the weapon sway's landing-dip spring
+    // The first-person view model's spring velocities; the moves push them and
+    // the player body's pose integrates them.
+    glm::vec3 modelPositionVelocity{0.0f};
+    glm::vec3 modelRotationVelocity{0.0f};
     using BulletCamera = ::BulletCamera;
     BulletCamera bulletCam;
 };
@@ -449,6 +457,7 @@ struct FeedbackState {
     bool recordStats = false;
     std::vector<DelayedSound> delayedSounds;
     std::vector<DamageIndicator> damageIndicators;
+    std::vector<KillFeedEntry> killFeed;  // at most 6, oldest first
 };
 
 // Lights and smoke of the frame.
@@ -698,8 +707,8 @@ public:
     // Turns the player's view so that the eye looks at `point` (pitch within +-1 rad).
     void lookAtPoint(const glm::vec3& point);
     // Moves the player's character to `position` with every velocity cleared and
-    // turns the view toward `target` from the new eye.
-    void placePlayerLookingAt(const glm::vec3& position, const glm::vec3& target);
+    // turns the view toward `target` from the new eye; returns the new pitch.
+    float placePlayerLookingAt(const glm::vec3& position, const glm::vec3& target);
     // 0..1 from the top-left of the last rendered frame; false behind or too
     // close to the camera.
     bool worldToScreen(const glm::vec3& point, glm::vec2& screen) const;
@@ -787,8 +796,10 @@ public:
     void queueExplosion(const glm::vec3& point, float delay, float strength);
     // The n-th person from the end of the people list (0 the newest), or null.
     Person* personFromEnd(int n);
-    // Whether the person is still in the people list.
-    bool hasPerson(const Person* person) const;
+    // Whether the person a holder keeps is still one of the World's people: a
+    // removed person reads as gone, and so does one deleted by the sweep even
+    // when a new person lives at its old address.
+    bool hasPerson(const Ref<Person>& person) const;
     // Where the body of that part is; the origin without a person or a body for the part.
     glm::vec3 bodyPartPosition(const Person* person, int part) const;
     void setHealthMenuOpen(bool open) { time.healthMenuSlow = open; }
@@ -895,6 +906,67 @@ public:
     void setAttachment(int weaponId, int slot, int index);
     // The loaded accessory definitions, in load order.
     const std::vector<AccessoryDef>& accessoryDefinitions() const { return accessoryDefs; }
+
+    // ---- The player on foot (player/) ---------------------------------------
+    // Health model and kits (player/world_player_health.cpp). A treatment asked
+    // for by the health panel: a status code of PlayerHealth (1 while dead).
+    int applyTreatment(int treatment, int zone);
+    // The current game mode plays zombies (false without a mode).
+    bool isZombieMode() const;
+    // Harm to the player and the player's hits (player/world_player_damage.cpp).
+    // The zone from the point struck, then the realistic model's damage.
+    void distributePlayerHit(float amount, const glm::vec3& point, bool wound);
+    // The player's current damage source hit that person: credit, crime, marker.
+    void notePlayerHit(Person* person);
+    // A kill-feed line: the source's name (weapon id 0..93, 100..104), victim and
+    // detail are stored translated as plain text; at most six lines.
+    void addKillFeed(int source, std::string_view victim, std::string_view detail);
+    // Stance moves (player/world_stance.cpp).
+    void updateWallTuck(float dt);
+    // While riding or driving: stance flags cleared, blends faded; the faded
+    // wall-tuck angle.
+    float cancelFootMoves(float dt);
+    // The vault (player/world_vault.cpp): the weapon's dip 0..1 and the hands'
+    // points on the ledge (false past 80 % of a vault or without one).
+    float vaultBob() const;
+    bool vaultHandTargets(const glm::mat4& matrix, glm::vec3& right, glm::vec3& left) const;
+
+    // Placement and nearest-object queries (world/world_placement.cpp).
+    // The walkable surface `distance` ahead of the eye (true), or 4 m ahead at
+    // the character's height (false).
+    bool findPlacementPoint(float distance, glm::vec3& point) const;
+    bool nearestDoor(const glm::vec3& point, glm::vec3& handle, glm::vec3& push, float& hingeAngle,
+                     bool& hasHinge) const;
+    bool useNearestDoor(const glm::vec3& point);
+    // Swings a closed door away from `standing`, or closes an open one.
+    void toggleDoor(Door& door, const glm::vec3& standing);
+    bool nearestWindowPane(const glm::vec3& point, glm::vec3& position, glm::vec3& facing) const;
+    bool nearestBodyPart(int part, glm::vec3& position) const;
+    // The player has no body in the ray casts: shots test this capsule instead.
+    bool rayHitsPlayer(const glm::vec3& origin, const glm::vec3& direction, float maxLength, float& distance) const;
+    // Adds the bodies of the car the player drives and the boat he is aboard.
+    void ignorePlayerVehicles(IgnoreBodiesFilter& filter) const;
+    // The room that holds the point (x, z, edges included), -1 when none
+    // (world/world_distance_field.cpp).
+    int roomAt(const glm::vec3& point) const;
+
+    // What the scripts read and set of the player.
+    float playerHealth() const { return player.hudHealth; }
+    float armor() const { return player.armour; }
+    glm::vec3 playerVelocity() const { return player.velocity; }
+    float leanAmount() const { return moves.leanAmount; }
+    bool isVaulting() const { return moves.vaulting(); }
+    bool isSliding() const { return moves.sliding(); }
+    bool isTacticalSprint() const { return moves.dashing; }
+    int shoulderCharges() const { return moves.shoveCount; }
+    void setWeaponId(int weaponId);
+    void setThirdPerson(bool on) { player.thirdPerson = on; }
+    // The interaction prompt of the frame, translated; empty in robot mode.
+    std::string interactionPrompt() const;
+    // `Person::bodyPosition` of the newest person; the origin without one.
+    glm::vec3 newestPersonPosition() const;
+    // The newest person walks toward (x, z) for up to 30 s.
+    void sendNewestPersonTo(float x, float z);
 
     // ---- Scenario (world_scenario.cpp) -------------------------------------
     // Switches to a new scenario (game mode, gadgets, tools) and rebuilds the level.
@@ -1051,7 +1123,7 @@ public:
     Person* spawnPerson(bool zombie, std::optional<glm::vec3> point, bool soldier, int zombieType, int role);
     void fireWeaponAs(int weaponId);
     void explode(const glm::vec3& point, float radius, bool fullEffect, float strength);
-    void damagePlayer(float amount, const glm::vec3& direction, const glm::vec3& point, int kind);
+    void damagePlayer(float amount, const glm::vec3& direction, const glm::vec3& point, bool wound);
     void setNightVision(bool on);
     bool isIndoors() const;
     int burningCellCount() const;
@@ -1142,6 +1214,8 @@ public:
     IndoorMapState indoor;  // rooms, lights, doors and the arena of the close-quarters maps
     PeopleState people;
     PlayerState player;
+    PlayerMoves moves;
+    PlayerInjuries injuries;
     PlayerWeapons weapons;
     WeaponViewGeometry weaponView;
     ViewFeel view;
@@ -1198,6 +1272,19 @@ private:
     void remeshObjects();
     void placeCharacter(float dt, const PlayerInput& input);
     void stepPeopleTimed(float dt);
+    // The record is one of the people and not removed (a pointer handed in by a
+    // caller that got it from a live Ref or the list this frame).
+    bool listsPerson(const Person* person) const;
+    // Player actions of the frame (player/world_player_actions.cpp).
+    void updateInteractionPrompt(PlayerInput& input);
+    bool rayPromptRules(PlayerInput& input);
+    void pullTrigger(float h, PlayerInput& input);
+    void updateMinigun(float h, bool want);
+    void throwGrabbed();
+    void startGrab();
+    void dropTreatmentKits();
+    void updateLimp(float h);
+    void dripPlayerBlood(float h);
     void applyMutators();
     // Small visuals (world_corpse_flies.cpp, world_frame_instances.cpp,
     // world_mesh_visuals.cpp, world_casings.cpp).
@@ -1214,6 +1301,7 @@ private:
 
     bool gpuMeshes_ = false;  // the renderer has a GL context: meshes may be uploaded
     MeshData meshScratch_;    // reused by every voxel-object remesh
+    std::vector<int32_t> distanceQueue_;  // the distance field's search queue, kept between frames
 
     // -----------------------------------------------------------------------
     // Hooks of later features (world_hooks.cpp). Each is called at its place in
@@ -1360,7 +1448,7 @@ private:
     void updateGadgets(float h, const PlayerInput& input);
     void updatePhysgun(float h, const PlayerInput& input);
     bool gameModeAllowsRespawn() const;
-    void updatePlayerHealth(float h, const PlayerInput& input);
+    void updatePlayerHealth(float h, PlayerInput& input);
     void updatePickups(float h);
     void handleWeaponChoiceAndSpawnKeys(float h, PlayerInput& input);
     void updateDriving(float h, const PlayerInput& input);
@@ -1441,6 +1529,21 @@ private:
     void ageSecondShotCooldown(float h);
     void updateMinigunAndGrab(float h, PlayerInput& input);
     void limitCorpses();
+    // The player's actions and damage ask these of later features.
+    void reportCrime(const glm::vec3& point, float severity);
+    void throwGrenadeCooked(float cookTime);
+    void kick();
+    void vehiclePrompt(PlayerInput& input);
+    void updateFoodStand(PlayerInput& input);
+    void updateBoatInteraction(PlayerInput& input);
+    void updateSubmarineBoarding(PlayerInput& input);
+    void updateCockpit(PlayerInput& input);
+    void pickUpObject(VoxelObject& object);
+    void squadRadio(const char* line);
+    void freeHostage(Person& person);
+    void arrestPerson(Person& person);
+    bool lightSwitchLit(const BodyTag& tag) const;
+    void flipLightSwitch(const BodyTag& tag, bool lit);
     void streamMetro(float h);
     void streamOpenDesert(float h);
     void updateTerrainChunks();
@@ -1504,7 +1607,7 @@ private:
     bool updateVault(float dt, const PlayerInput& input);
     float updateStance(float dt, const PlayerInput& input, const glm::vec3& forward, const glm::vec3& wish,
                        bool grounded);
-    bool tryStartVault(const PlayerInput& input);
+    bool tryStartVault(const glm::vec3& forward);
     void updateSlide(float dt, const PlayerInput& input, const glm::vec3& wish, glm::vec3& v, float& w, bool grounded);
     glm::vec3 boatDeckVelocity(float dt);
     void shoulderCharge(float dt, glm::vec3& v);
@@ -1573,7 +1676,6 @@ private:
     void peopleLaserSights(std::vector<LaserSightSource>& out) const;
     // Breath and the small visuals ask these of later features.
     bool submarineSuppliesAir() const;
-    bool rayHitsPlayer(const glm::vec3& origin, const glm::vec3& direction, float length, float& distance) const;
     glm::vec3 harpoonAnchor() const;
     float driverWeaponBlend() const;
     void appendPlayerLaserSight(std::vector<ModelInstance>& beams) const;

@@ -90,6 +90,7 @@ GoreBudget goreBudget(int gore);
 namespace Mutator {
 constexpr uint32_t LowGravity = 1u << 1;      // "Gravedad lunar"
 constexpr uint32_t RainbowBlood = 1u << 3;    // "Sangre arcoiris"
+constexpr uint32_t OneShotOneKill = 1u << 4;  // "Un tiro, una muerte"
 constexpr uint32_t EndlessBlood = 1u << 7;    // "Sangre infinita"
 constexpr uint32_t CardboardBuildings = 1u << 9;  // "Edificios de carton"
 constexpr uint32_t FloatingDead = 1u << 11;   // "Muertos flotantes"
@@ -101,12 +102,18 @@ constexpr uint32_t BloodRain = 1u << 13;      // "Lluvia de sangre"
 // ---------------------------------------------------------------------------
 constexpr int kLoadoutWeapons = 94;
 
-// What the loadout reads of a weapon table row.
+// What the World's rules read of a weapon table row (the loadout, the trigger,
+// aiming); the default answers an empty row.
 struct WeaponRowInfo {
     int magSize = 0;
     bool usesAmmo = false;
     bool hasDefinition = false;  // ids 30..93: a definition file gives the row
     bool melee = false;
+    const char* name = "";       // Spanish display name
+    int kind = 0;                // the built-in design the row is based on (5 flamethrower, 20 freezer)
+    bool automatic = false;
+    bool projectile = false;
+    bool shellByShell = false;
 };
 
 struct Loadout {

@@ -26,7 +26,6 @@ void World::setRobotSkin(int skin) { options.robotSkin = skin; }  // robot: skin
 void World::robotLaserOff() {}                                // robot: its laser
 void World::releaseToolMeshes() {}                            // weapons: spray paint, lasso and sling meshes
 void World::releaseWeaponMeshes() {}                          // player: weapon, arm, magazine and rocket meshes
-WeaponRowInfo World::weaponRow(int) const { return {}; }      // weapons: the weapon table's row
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
 
@@ -54,12 +53,10 @@ void World::clearSingularityShots() {}                        // weapons: singul
 void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
 void World::clearVoiceSlots() {}                              // voices
 void World::clearFireState() {}                               // fire: burning cells, fire lights, burning count
-void World::clearTreatmentPickups() {}                        // player: treatment pickups
 void World::clearBirdFlocks() {}                              // birds
 void World::removeGrenades() {}                               // grenades: bodies and records
 void World::removeDroppedMagazines() {}                       // reloading: dropped magazines' bodies
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
-void World::resetPlayerHealth() {}                            // player: injury model with the mode's treatment stock
 void World::updateMenuScene(float) {}                         // people: the menu scene's director
 
 // ---------------------------------------------------------------------------
@@ -93,7 +90,6 @@ void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adj
 void World::dropStructureWork() {}                            // destruction: burning cells, structure regions and tasks, last check -1e9 s
 void World::clearGasClouds() {}                               // gas clouds
 void World::resetAirStrike() {}                               // air strike
-void World::clearKillFeed() {}                                // kill feed
 void World::resetGunship() {}                                 // enemy gunship inactive
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
@@ -127,7 +123,6 @@ void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the we
 // ---------------------------------------------------------------------------
 // Services the people use
 // ---------------------------------------------------------------------------
-void World::goreBurst(const glm::vec3&) {}                    // player on foot: blood, gore, sounds and the blast of a burst
 bool World::isSpeared(const Person&) const { return false; }  // thrown weapons: pinned or skewered by a spear
 const WeaponGripAnchors* World::weaponGripAnchors(int) const { return nullptr; }  // weapon data: a definition's hand anchors
 void World::silencePerson(Person&, int, float) {}             // voices: fade the tracked sound, forget the speaker's slots
@@ -148,9 +143,7 @@ void World::updateRobotControls(float, const PlayerInput&) {}  // robot: control
 void World::updateGadgets(float, const PlayerInput&) {}       // gadgets
 void World::updatePhysgun(float, const PlayerInput&) {}       // weapons: physics gun
 bool World::gameModeAllowsRespawn() const { return true; }    // game modes: allowsRespawn
-void World::updatePlayerHealth(float, const PlayerInput&) {}  // player: injury model
-void World::updatePickups(float) {}                           // player: treatment pickups
-void World::handleWeaponChoiceAndSpawnKeys(float, PlayerInput&) {}  // player actions: weapon choice, slow motion, spawn keys
+bool World::isZombieMode() const { return false; }            // game modes: GameMode::isZombieMode of the running mode
 void World::updateDriving(float, const PlayerInput&) {}       // vehicles: driving
 void World::updateBoatRide(float, const PlayerInput&) {}      // boats
 void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
@@ -162,10 +155,7 @@ void World::updatePlayerRagdoll(float, const PlayerInput&) {}  // player: knocke
 void World::updateWeaponSway(float, float, float) {}          // weapon sway
 void World::updateBodyMotion(float, bool) {}                  // player: first-person body motion
 void World::updateThirdPersonCamera(float, float) {}          // player: third-person camera
-void World::updateHandGrenades(float, PlayerInput&) {}        // player actions: hand grenades
 void World::updateReload(float, const PlayerInput&) {}        // reloading
-void World::updateSwitchesAndPrompt(float, PlayerInput&) {}   // player actions: laser, flashlight, prompt
-void World::updatePlayerDistanceField() {}                    // player distance field
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
 void World::processKills(float) {}                            // kill registration and statistics
@@ -187,8 +177,6 @@ void World::updateGasLeaks(float) {}                          // gas leaks
 void World::callAirStrike() {}                                // air strike call
 void World::placeTurret() {}                                  // player: turret
 void World::placeBarricade() {}                               // player: barricade
-void World::chooseGrenadeType(const PlayerInput&) {}          // player actions: grenade type
-void World::updateNightVisionAndDive(float, const PlayerInput&) {}  // player actions: night vision, dive
 void World::ageShotCooldown(float) {}                         // combat: a shot cooldown of fireWeapon
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageLyingSawBlades(float) {}                       // projectiles: lying saw blades
@@ -201,7 +189,6 @@ void World::shout() {}                                        // police shout
 void World::orderSquad(int) {}                                // squad orders
 void World::reportFallenSquadMembers() {}                     // squad radio: "mandown"
 void World::updateMelee(float, const PlayerInput&) {}         // melee
-void World::updateKick(float, const PlayerInput&) {}          // player actions: kick
 void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
 void World::updateSpear(float, const PlayerInput&) {}         // weapons: spear
 void World::updateSprayPaint(float, const PlayerInput&) {}    // weapons: spray paint
@@ -210,8 +197,23 @@ void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
 void World::updateStuckMachete(float) {}                      // weapons: stuck machete
 void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret use
 void World::ageSecondShotCooldown(float) {}                   // combat: the second shot cooldown of fireWeapon
-void World::updateMinigunAndGrab(float, PlayerInput&) {}      // player actions: minigun, grab and throw
 void World::limitCorpses() {}                                 // people: corpse limit
+void World::reportCrime(const glm::vec3&, float) {}           // police: a crime at a point with its severity
+void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
+void World::kick() {}                                         // melee: the kick's hit
+void World::vehiclePrompt(PlayerInput&) {}                    // vehicles: cargo interaction, "[E] Manejar" and boarding
+void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
+void World::updateBoatInteraction(PlayerInput&) {}            // boats: boarding
+void World::updateSubmarineBoarding(PlayerInput&) {}          // submarine: boarding
+void World::updateCockpit(PlayerInput&) {}                    // seaplane: cockpit
+void World::pickUpObject(VoxelObject&) {}                     // pickups: a weapon or an ammunition box
+void World::squadRadio(const char*) {}                        // voices: a squad radio line
+void World::freeHostage(Person&) {}                           // squads and police: Person::freeHostage
+void World::arrestPerson(Person&) {}                          // squads and police: Person::arrest
+bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
+void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every whole lamp of the circuit to the opposite
+void World::ignorePlayerVehicles(IgnoreBodiesFilter&) const {}  // vehicles and boats: the driven car's and boarded boat's bodies
+void World::sendNewestPersonTo(float, float) {}               // people on their feet: Person::walkTo of the newest person
 
 // ---------------------------------------------------------------------------
 // Fixed sub-step
@@ -223,7 +225,6 @@ bool World::submarineSeat(RideSeat&) const { return false; }  // submarine
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 bool World::riderSeat(RideSeat&) const { return false; }      // animals: rider point
 void World::updateRobotMovement(float, const PlayerInput&) {}  // robot: movement
-void World::stepGrab(float, const PlayerInput&) {}            // grab and drag
 void World::holdHumanShield() {}                              // weapons: human shield
 void World::stepGodTools(float) {}                            // god mode: tools
 void World::updateRobotHands(float) {}                        // robot: hands
@@ -269,11 +270,7 @@ void World::traceBulletCameraShot() {}                        // combat: traceSh
 // ---------------------------------------------------------------------------
 // Player movement step
 // ---------------------------------------------------------------------------
-bool World::updateVault(float, const PlayerInput&) { return false; }  // player: vault in progress
-bool World::tryStartVault(const PlayerInput&) { return false; }       // player: vault start
-void World::updateSlide(float, const PlayerInput&, const glm::vec3&, glm::vec3&, float&, bool) {}  // player: slide
 glm::vec3 World::boatDeckVelocity(float) { return glm::vec3(0.0f); }  // boats: deck under the player
-void World::shoulderCharge(float, glm::vec3&) {}              // player: shoulder charge
 void World::constrainPlayerToLasso(glm::vec3&) {}             // weapons: lasso
 void World::harpoonGrapple(glm::vec3&, float&) {}             // harpoon line: grapple pull
 void World::swayJumpImpulse() {}                              // weapon sway: downward impulse of a jump
@@ -285,13 +282,10 @@ float World::fallOutFloor() const { return -20.0f; }          // ocean: sea leve
 // ---------------------------------------------------------------------------
 // Screen grade
 // ---------------------------------------------------------------------------
-float World::playerBloodVolume() const { return 5.0f; }       // player: blood volume in litres
-float World::headTrauma() const { return 0.0f; }              // player: head trauma
 float World::gasExposure() const { return 0.0f; }             // gas clouds: exposure 0..1
 int World::droneMissionPhase() const { return 0; }            // missions: drone mission phase
 bool World::seaMonsterAttack(float&) const { return false; }  // ocean: leviathan attack flag and timer
 bool World::submarineSuppliesAir() const { return false; }   // submarine: boarded, flooding below 0.92 and air left
-bool World::rayHitsPlayer(const glm::vec3&, const glm::vec3&, float, float&) const { return false; }  // player placement: the ray meets the player's capsule
 
 // ---------------------------------------------------------------------------
 // Render walk
@@ -339,7 +333,6 @@ bool World::raidRunning() const { return false; }             // game modes: rai
 // ---------------------------------------------------------------------------
 void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // weapons: fireWeapon without interval, magazine or reload tests
 void World::explode(const glm::vec3&, float, bool, float) {}  // explosions: shock, damage, carving, debris, light and sound
-void World::damagePlayer(float, const glm::vec3&, const glm::vec3&, int) {}  // player health: armour, health model, indicators, kick, flash; nothing while invulnerable
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
 // view model: the plain hip pose (kick dip, hold, shot kick) until the poses of aiming, running, recoil and reloads stack on it
 glm::mat4 World::heldItemTransform(const glm::mat4& view) const {

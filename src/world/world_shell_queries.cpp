@@ -48,3 +48,9 @@ int World::debrisObjectCount() const {
 }
 
 void World::drawBodyDamage(Renderer&, int, int) {}  // player: overlay of the damaged body parts
+
+glm::vec3 World::newestPersonPosition() const {
+    for (auto it = people.list.rbegin(); it != people.list.rend(); ++it)
+        if (*it && !(*it)->removed) return (*it)->bodyPosition(*this);
+    return glm::vec3(0.0f);
+}

@@ -13,8 +13,8 @@ protected:
     // A shot along -z through the middle of an object standing at `at`, from 1 m in front.
     ShotThroughResult shoot(VoxelObject& object, const glm::vec3& at, float crater, float penetration,
                             std::vector<RemovedVoxel>& removed, float goreChance = 0.5f) {
-        weapon.craterRadius = crater;
-        weapon.goreChance = goreChance;
+        weapon.crater = crater;
+        weapon.gore = goreChance;
         return world->shootThroughObject(object, at + glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 0.0f, -1.0f), weapon,
                                          penetration, removed);
     }

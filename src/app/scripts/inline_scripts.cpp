@@ -8,6 +8,7 @@
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/impact_scripts.h"
 #include "app/scripts/mode_scripts.h"
+#include "app/scripts/move_scripts.h"
 #include "app/scripts/stills_scripts.h"
 #include "app/scripts/water_scripts.h"
 #include "app/scripts/weather_scripts.h"
@@ -29,6 +30,9 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--impacttest", impactScript},
     InlineScriptEntry{"--divetest", diveScript},
     InlineScriptEntry{"--smoketest", smokeScript},
+    InlineScriptEntry{"--movetest", moveScript},
+    InlineScriptEntry{"--soldiertest", soldierScript},
+    InlineScriptEntry{"--walktest", walkScript},
     InlineScriptEntry{"--bloodraintest", bloodRainScript},
     InlineScriptEntry{"--fliestest", fliesScript},
     InlineScriptEntry{"--printtest", printsScript},
