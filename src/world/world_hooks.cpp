@@ -53,7 +53,6 @@ void World::removePickups() {}                                // pickups: bodies
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
 void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
 void World::clearPendingExplosions() {}                       // projectiles: pending explosions
-void World::clearVoiceSlots() {}                              // voices
 void World::clearFireState() {}                               // fire: burning cells, fire lights, burning count
 void World::clearTreatmentPickups() {}                        // player: treatment pickups
 void World::clearBirdFlocks() {}                              // birds
@@ -96,7 +95,6 @@ World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return null
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 void World::fireWeapon() {}                                        // combat: fireWeapon
 void World::queueExplosion(const glm::vec3&, float, float) {}      // destruction: queueExplosion
-bool World::personHasLineOfSight(const Person*, const glm::vec3&, const glm::vec3&) const { return true; }  // people: Person::hasLineOfSight
 void World::faceRobotToward(const glm::vec3&) {}                                 // robot: view and heading toward a point
 void World::setAttachment(int, int, int) {}                                      // weapons: fit an accessory to a slot
 void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
@@ -110,9 +108,24 @@ void World::goreBurst(const glm::vec3&) {}                    // player on foot:
 bool World::isSpeared(const Person&) const { return false; }  // thrown weapons: pinned or skewered by a spear
 const WeaponGripAnchors* World::weaponGripAnchors(int) const { return nullptr; }  // weapon data: a definition's hand anchors
 void World::paintWound(VoxelObject&, const glm::vec3&) {}     // voxel objects: paintWound
-void World::silencePerson(Person&, int, float) {}             // voices: fade the tracked sound, forget the speaker's slots
-bool World::speak(Person&, const std::string&, int) { return false; }  // voices: a person says a cue
-void World::announce(const char*, bool) {}                    // voices: an announcer line
+
+// ---------------------------------------------------------------------------
+// Services people on their feet use
+// ---------------------------------------------------------------------------
+glm::vec2 World::separationSteer(const Person&, const glm::vec3&) const { return glm::vec2(0.0f); }  // NPC fire: no crowd push yet
+void World::playImpactSound(const glm::vec3&, float) {}       // NPC fire: people's footsteps
+// Close combat: the parry. Until it lands every blow reaches the player.
+void World::parryMeleeAttack(Person& attacker, float damage, const glm::vec3& direction) { damagePlayer(damage, direction, attacker.position + glm::vec3(0.0f, 1.4f, 0.0f), 1); }
+void World::hitBarricade(VoxelObject&, Person&) {}            // blasts: a blow on a barricade
+bool World::smokeBlocksView(const glm::vec3&, const glm::vec3&) const { return false; }  // grenades and projectiles: smoke clouds in the way
+void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks take off
+void World::scareQuadrupeds(const glm::vec3&, float) {}       // animals: they flee the noise
+bool World::mountView(const Person&, MountView&) const { return false; }  // animals: the ridden animal (nobody rides yet)
+void World::driveMount(Person&, float, float) {}              // animals: Quadruped::drive
+void World::trampleWithMount(Person&) {}                      // animals: trampling
+bool World::isZombieMode() const { return false; }            // game modes: GameMode::isZombieMode
+bool World::waveModeIndoors() const { return false; }         // game modes: the wave mode's indoor flag
+void World::spitAcid(const glm::vec3&, const glm::vec3&) {}   // undead and boss: the spitter's acid glob
 
 // ---------------------------------------------------------------------------
 // Frame update
