@@ -63,6 +63,8 @@ TEST(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
     ASSERT_TRUE(world->init(renderer));
     world->scenario.environment.hour = 12.0f;
     world->setFixedCamera(true, glm::vec3(0.0f, 1.3f, 9.5f), glm::vec3(0.0f, 0.7f, 5.0f));
+    // The player stands well away, so the bloater never comes near enough to light its fuse.
+    world->placePlayerLookingAt(glm::vec3(0.0f, 0.0f, -25.0f), glm::vec3(0.0f, 0.0f, -30.0f));
     for (int i = 0; i < 10; ++i) world->update(kFrameStep, PlayerInput{});
     const std::vector<uint8_t> empty = drawFrame(*world, renderer, postfx);
 
