@@ -18,6 +18,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kVaultTime = 0.9f;
+constexpr float kVaultSlack = 0.001f;
 
 float wrapAngle(float a) {
     if (!std::isfinite(a)) return 0.0f;
@@ -186,7 +187,8 @@ void Person::moveUpright(World& world, float dt) {
                     top.distance > 0.05f) {
                     const float rise = top.point.y - position.y;
                     RayHit head;
-                    if (rise > 0.85f && rise < 2.6f &&
+                    // Both heights are refused; a millimetre of ray error counts as on them.
+                    if (rise > 0.85f + kVaultSlack && rise < 2.6f - kVaultSlack &&
                         !world.physics.rayCast(position + glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f),
                                                rise + 0.9f, head, anyBody, 1u)) {
                         vaultFrom = position;
