@@ -23,9 +23,9 @@ for arg in "$@"; do
   esac
 done
 
-# The rows of the game's line table: "line|families|Spanish text".
+# The rows of the game's line table: "line#families#Spanish text".
 voice_rows() {
-  sed -n 's/^ *{"\([a-z_]*\)", \([A-Za-z| ]*\), "\(.*\)"},$/\1|\2|\3/p' "$root/src/audio/VoiceLines.h"
+  sed -n 's/^ *{"\([a-z_]*\)", \([A-Za-z| ]*\), "\(.*\)"},$/\1#\2#\3/p' "$root/src/audio/VoiceLines.h"
 }
 # The voices a row's families name.
 row_voices() {
@@ -35,7 +35,7 @@ row_voices() {
   case "$1" in *kVoiceAnnouncer*) echo announcer ;; esac
 }
 if [ "$list_phrases" = 1 ]; then
-  while IFS='|' read -r line families _; do
+  while IFS='#' read -r line families _; do
     for v in $(row_voices "$families"); do echo "${v}_$line"; done
   done < <(voice_rows)
   exit 0
@@ -442,7 +442,7 @@ speak() { # file voice-variant speed text
 }
 npc_voice=("" "+m3" "+f2" "+m5" "+f4" "+m1")
 phrases=0
-while IFS='|' read -r line families text; do
+while IFS='#' read -r line families text; do
   for v in $(row_voices "$families"); do
     case "$v" in
       npc*) n=${v#npc}; ev="${npc_voice[$n]}"; rate_wpm=$((150 + n * 8)) ;;
