@@ -141,3 +141,45 @@ TEST_F(MovementWorld, ASurrenderedPersonStandsAndTurnsToThePlayerAtMost3RadPerSe
     EXPECT_LT(glm::length(glm::vec2(p.position.x - start.x, p.position.z - start.z)), 1e-3f);
     EXPECT_GT(p.stoop, 0.9f);
 }
+
+TEST_F(MovementWorld, ASoldierMarchesHomeAndTakesItsHeadingThere) {
+    struct Case {
+        const char* name;
+        float distance;
+        bool heading;
+        bool arrived;
+    };
+    const Case cases[] = {
+        {"3 m off, no heading: arrived", 3.0f, false, true},
+        {"5 m off, no heading: walks", 5.0f, false, false},
+        {"3 m off with a heading: walks on", 3.0f, true, false},
+        {"0.6 m off with a heading: arrived and turned", 0.6f, true, true},
+    };
+    for (const Case& c : cases) {
+        Person& p = spawnAt(glm::vec3(0.0f, 0.0f, 6.0f));
+        p.homePoint = glm::vec2(c.distance, 6.0f);
+        p.hasHomeHeading = c.heading;
+        p.homeHeading = 1.0f;
+        p.targetYaw = 0.0f;
+        glm::vec3 wish(0.0f);
+        p.marchHome(*world, kFrame, wish);
+        EXPECT_EQ(p.reachedHome, c.arrived) << c.name;
+        if (c.arrived) {
+            EXPECT_EQ(wish, glm::vec3(0.0f)) << c.name;
+            EXPECT_FLOAT_EQ(p.targetYaw, c.heading ? 1.0f : 0.0f) << c.name;
+        } else {
+            EXPECT_NEAR(glm::length(wish), 2.8f, 1e-4f) << c.name;
+            EXPECT_GT(wish.x, 2.7f) << c.name;
+        }
+    }
+    // Blocked, it steps aside for 0.7 to 1.6 s, mostly sideways.
+    Person& p = spawnAt(glm::vec3(0.0f, 0.0f, 6.0f));
+    p.homePoint = glm::vec2(10.0f, 6.0f);
+    p.blocked = true;
+    glm::vec3 wish(0.0f);
+    p.marchHome(*world, kFrame, wish);
+    EXPECT_GE(p.sideStepTime, 0.7f - kFrame);
+    EXPECT_LE(p.sideStepTime, 1.6f);
+    EXPECT_GT(std::fabs(wish.z), 2.5f);
+    EXPECT_NEAR(wish.x, 2.8f * 0.25f / std::sqrt(1.0f + 0.0625f), 1e-3f);
+}

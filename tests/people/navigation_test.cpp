@@ -74,7 +74,11 @@ TEST_F(NavigationWorld, StartsSnapWithinThreeRingsAndADeepGoalFails) {
     // From the goal cell itself the route is found and empty.
     EXPECT_TRUE(world->findPath(cell(8, 0) + glm::vec3(0.1f, 0.0f, 0.1f), cell(8, 0), path));
     EXPECT_TRUE(path.empty());
-    // Without a grid there is no route.
+    // A point one cell outside the grid is closed, open cells are open.
+    EXPECT_FALSE(world->navCellOpen(glm::vec3(-0.25f, 0.0f, 0.25f)));
+    EXPECT_TRUE(world->navCellOpen(cell(0, 0)));
+    EXPECT_FALSE(world->navCellOpen(cell(4, 4)));
+    // Without a grid there is no route, and every cell is open.
     world->scenario.navGrid.reset();
     EXPECT_FALSE(world->findPath(cell(0, 0), cell(8, 8), path));
     EXPECT_TRUE(world->navCellOpen(cell(4, 4)));
