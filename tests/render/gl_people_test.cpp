@@ -52,16 +52,30 @@ int changedAround(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, 
 
 }  // namespace
 
-TEST(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
-    ASSERT_TRUE(testgl::ensureContext());
+// The flat test map at noon on a GL context, drawn through the post-processing.
+class GlPeople : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testgl::ensureContext());
+        ASSERT_TRUE(renderer.init());
+        ASSERT_TRUE(postfx.init());
+        world = std::make_unique<World>();
+        world->scenario.mapKind = 2;
+        ASSERT_TRUE(world->init(renderer));
+        world->scenario.environment.hour = 12.0f;
+    }
+    void TearDown() override {
+        if (world) world->shutdown();
+        world.reset();
+        postfx.destroy();
+        renderer.destroy();
+    }
     Renderer renderer;
-    ASSERT_TRUE(renderer.init());
     PostFX postfx;
-    ASSERT_TRUE(postfx.init());
-    auto world = std::make_unique<World>();
-    world->scenario.mapKind = 2;
-    ASSERT_TRUE(world->init(renderer));
-    world->scenario.environment.hour = 12.0f;
+    std::unique_ptr<World> world;
+};
+
+TEST_F(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
     world->setFixedCamera(true, glm::vec3(0.0f, 1.3f, 9.5f), glm::vec3(0.0f, 0.7f, 5.0f));
     // The player stands well away, so the bloater never comes near enough to light its fuse.
     world->placePlayerLookingAt(glm::vec3(0.0f, 0.0f, -25.0f), glm::vec3(0.0f, 0.0f, -30.0f));
@@ -104,24 +118,11 @@ TEST(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
         EXPECT_GT(changedAround(empty, crowd, screen, 6, 10), 40) << f.name;
     }
 
-    world->shutdown();
-    world.reset();
-    postfx.destroy();
-    renderer.destroy();
 }
 
 // A civilian walking along +x, seen from the side by a camera that keeps it in
 // the middle, at four moments 0.12 s apart; and a zombie holding its arms out.
-TEST(GlPeople, AWalkingCivilianStepsAndAZombieRaisesItsArms) {
-    ASSERT_TRUE(testgl::ensureContext());
-    Renderer renderer;
-    ASSERT_TRUE(renderer.init());
-    PostFX postfx;
-    ASSERT_TRUE(postfx.init());
-    auto world = std::make_unique<World>();
-    world->scenario.mapKind = 2;
-    ASSERT_TRUE(world->init(renderer));
-    world->scenario.environment.hour = 12.0f;
+TEST_F(GlPeople, AWalkingCivilianStepsAndAZombieRaisesItsArms) {
     world->placePlayerLookingAt(glm::vec3(0.0f, 0.0f, -25.0f), glm::vec3(0.0f, 0.0f, -30.0f));
     auto side = [&](const glm::vec3& at) {
         world->setFixedCamera(true, at + glm::vec3(0.0f, 0.9f, 3.2f), at + glm::vec3(0.0f, 0.7f, 0.0f));
@@ -180,8 +181,4 @@ TEST(GlPeople, AWalkingCivilianStepsAndAZombieRaisesItsArms) {
     const std::string bmp2 = (std::filesystem::temp_directory_path() / "tessaranth_zombie.bmp").string();
     EXPECT_TRUE(writeBmp(bmp2, withZombie.data(), kWidth, kHeight));
 
-    world->shutdown();
-    world.reset();
-    postfx.destroy();
-    renderer.destroy();
 }
