@@ -8,13 +8,20 @@
 //                               knocked down: the mean World::tick from 2 s after
 //                               the fall (2 s of lying under their motors).
 //   BM_WorldTickPeopleStanding/50  the same 50 people standing.
+//   BM_RawBulletRagdolls/100    the baseline with 100 ragdolls.
+//   BM_WorldTickCrowd/100       a headless World on the hills with 70 civilians
+//                               wandering and 30 zombies chasing the player: the
+//                               mean World::tick from 3 s on; the counter
+//                               "us_per_person" is stepPeople's share per person.
 //
-// Targets: lying at most twice the baseline, standing at most half of it.
+// Targets: lying at most twice the baseline, standing at most half of it; the
+// crowd at most the baseline of 100 ragdolls, stepPeople at most 15 us a person.
 // This file includes the library for the baseline only.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -168,10 +175,42 @@ void runWorldTicks(benchmark::State& state, bool knockedDown) {
 }
 
 void BM_WorldTickPeopleDown(benchmark::State& state) { runWorldTicks(state, true); }
+
+void BM_WorldTickCrowd(benchmark::State& state) {
+    constexpr int kWarmUp = 180;    // 3 s
+    constexpr int kMeasured = 300;  // 5 s
+    const int count = int(state.range(0));
+    Renderer renderer;
+    World world;
+    world.scenario.mapKind = 0;  // the hills
+    world.init(renderer);
+    const PlayerInput input;
+    for (auto _ : state) {
+        world.resetLevel();
+        for (size_t i = 0; i < world.people.list.size(); ++i) world.removePerson(int(i));
+        world.purgeRemovedPeople();
+        const int zombies = count * 3 / 10;
+        for (int i = 0; i < count - zombies; ++i) world.spawnPerson(false, std::nullopt, false, 0, 0);
+        for (int i = 0; i < zombies; ++i) world.spawnPerson(true, std::nullopt, false, 0, -1);
+        for (int i = 0; i < kWarmUp; ++i) world.tick(kStep, input);
+        world.selfTest.peopleUpdateMs = 0.0;
+        world.selfTest.peopleUpdateSteps = 0;
+        const auto start = Clock::now();
+        for (int i = 0; i < kMeasured; ++i) world.tick(kStep, input);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / kMeasured);
+        state.counters["us_per_person"] =
+            1000.0 * world.selfTest.peopleUpdateMs / std::max(world.selfTest.peopleUpdateSteps, 1) / count;
+        int upright = 0;
+        for (const PersonPtr& p : world.people.list) upright += p->posture == PostureUpright ? 1 : 0;
+        state.counters["upright"] = upright;
+    }
+    world.shutdown();
+}
 void BM_WorldTickPeopleStanding(benchmark::State& state) { runWorldTicks(state, false); }
 
 }  // namespace
 
-BENCHMARK(BM_RawBulletRagdolls)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawBulletRagdolls)->Arg(50)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickPeopleDown)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickPeopleStanding)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickCrowd)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

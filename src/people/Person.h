@@ -60,6 +60,26 @@ enum PersonPosture : int { PostureUpright = 0, PostureDown = 1, PostureGettingUp
 enum DownPose : int { DownPoseNone = 0, DownPoseFalling = 1, DownPoseLying = 2, DownPoseDying = 3, DownPoseCrawling = 4 };
 // Kinds of cry (the voice feature plays them).
 enum CryKind : int { CryScream = 0, CryMoan = 1, CryBreath = 2, CryCough = 3, CryGurgle = 4, CryDeath = 5 };
+// What the unarmed brain does (`behaviour`).
+enum Behaviour : int { BehaviourIdle = 0, BehaviourWander = 1, BehaviourFlee = 2, BehaviourChase = 3, BehaviourFollow = 4 };
+
+// What a ridden animal shows its rider, as the animals feature fills it in:
+// whether it can still be ridden, its saddle point and axes, its speeds and
+// its gait.
+struct MountView {
+    bool rideable = false;     // listed, of a rideable species
+    bool downOrDead = false;
+    glm::vec3 saddle{0.0f};
+    float heading = 0.0f;      // yaw, 0 faces +z
+    float speed = 0.0f;        // m/s
+    float walkSpeed = 1.0f;
+    float runSpeed = 1.0f;
+    float topSpeed = 1.0f;
+    float gaitPhase = 0.0f;    // 0..1
+    bool gallop = false;       // in its gallop state
+    float turn = 0.0f;         // its turn value, -1..1
+    float seatWidth = 0.0f;    // m, from its species record
+};
 
 // A borrowed balancer's owner deletes it through this (the balancer is defined
 // by its own feature).
@@ -298,6 +318,9 @@ public:
     float stoop = 0.0f;
     float recoverTime = 0.0f;
     glm::vec2 knockVelocity{0.0f};
+    float chargeTimer = 0.0f;         // a mounted charge: until the next look at the threat
+    float chargeTurnTimer = 0.0f;
+    glm::vec3 chargeDirection{0.0f, 0.0f, 1.0f};
 
     // ---- Flinch ----------------------------------------------------------------
     glm::vec3 flinchAxis{0.0f};
@@ -468,19 +491,55 @@ public:
     void burstBody(World& world);
     void throwAsCorpse(World& world, const glm::vec3& velocity);
 
-    // ---- Later people features (people/people_stubs.cpp until each lands) ----------
+    // ---- Pose (people/person_pose.cpp) ------------------------------------------
+    // The 14 part targets (and the weapon's) for this tick, each part's joint
+    // pivot on its parent's.
     void solvePose(World& world, std::array<glm::vec3, kPersonParts>& positions,
                    std::array<glm::quat, kPersonParts>& rotations);
+    // The first of 2, 4, 7 and 11 m along the direction where the water is
+    // shallower than 0.8 m; 1e9 when none is.
+    float shallowWaterAhead(const World& world, const glm::vec3& direction) const;
+    // A new wander point: near `centre` on a streamed map, else anywhere on the map.
+    void pickWanderPoint(const World& world, const glm::vec2& centre);
+
+    // ---- Upright movement (people/person_movement.cpp) ---------------------------
     void moveUpright(World& world, float dt);
-    void updateWounds(World& world, float dt);
+    void movementOverride(World& world, glm::vec3& wish);
+    bool rideMount(World& world, float dt, const glm::vec3& wish);
+    void panicFrom(const glm::vec3& point, float seconds);
+    void marchHome(World& world, float dt, glm::vec3& wish);
+
+    // ---- Unarmed brain, zombie and brawler actions (people/person_unarmed.cpp) ---
+    void unarmedBrain(World& world, float dt, glm::vec3& wish);
+    void zombieActions(World& world);
+    void brawlerActions(World& world);
+    // The head, and every part down to the pelvis, present and jointed.
+    bool headChainIntact() const { return isPartConnected(3); }
+
+    // ---- Perception (people/person_perception.cpp) --------------------------------
     void perceive(World& world);
-    void crawl(World& world, float dt);
-    void armedFire(World& world, float dt);
-    void squadFire(World& world, float dt);
+    void alertTo(const glm::vec3& point);
+    // Nothing but smoke-free air between the points, this person's own bodies ignored.
+    bool hasLineOfSight(const World& world, const glm::vec3& from, const glm::vec3& to) const;
+    bool canSee(const World& world, const glm::vec3& from, const glm::vec3& to) const {
+        return hasLineOfSight(world, from, to);
+    }
+
+    // ---- Cries and voice loops (people/person_voice.cpp) ----------------------------
     void cry(World& world, int kind, int priority);
     void startGroan(World& world);
     void updateGroan(World& world, float dt);
     void stopVoice(World& world, float fade);
+    // "swat1".."swat3" for a squad member, else "npc" and the voice number.
+    std::string voiceName() const;
+
+    // ---- Later people features (people/people_stubs.cpp until each lands) ----------
+    void squadBrain(World& world, float dt, glm::vec3& wish);
+    void armedBrain(World& world, float dt, glm::vec3& wish);
+    void updateWounds(World& world, float dt);
+    void crawl(World& world, float dt);
+    void armedFire(World& world, float dt);
+    void squadFire(World& world, float dt);
     void breakBone(World& world, int part);
     void borrowBalancer(World& world, int mode);
     void handBodyToBalancer(World& world);
@@ -488,7 +547,6 @@ public:
     void pushBalancer(World& world, const glm::vec3& velocityChange);
     void balancerForgetPart(int part);
     void balancerReturnBody(World& world);
-    void alertTo(const glm::vec3& point);
 
 private:
     static std::array<ConstraintId, kPersonParts> filledJoints() {

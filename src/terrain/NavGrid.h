@@ -33,6 +33,14 @@ struct NavGrid {
     glm::vec2 cellCentre(int32_t i, int32_t k) const {
         return {originX + cellSize * (float(i) + 0.5f), originZ + cellSize * (float(k) + 0.5f)};
     }
+    bool inside(int32_t i, int32_t k) const { return i >= 0 && k >= 0 && i < cellsX && k < cellsZ; }
+    // Steps from the player's cell, or -1 where the field did not reach (and
+    // outside the grid): the one reading of the distance field.
+    int32_t stepsAt(int32_t i, int32_t k) const {
+        if (!inside(i, k) || distance.size() != walkable.size()) return -1;
+        const int32_t v = distance[size_t(i) + size_t(cellsX) * size_t(k)];
+        return v < 0 ? -1 : v;
+    }
     bool isWalkable(int32_t i, int32_t k) const {
         return i >= 0 && k >= 0 && i < cellsX && k < cellsZ && walkable[size_t(i) + size_t(cellsX) * size_t(k)] != 0;
     }

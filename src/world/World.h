@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -495,6 +496,27 @@ struct PeopleState {
     int spawnOutfitMode = 0;       // 0 normal look, 1 random shady look, 2 the chosen outfit
     bool spawnOutfitKeepSkin = false;
     Outfit spawnOutfit;
+    int screamerCalls = 0;  // screamers' calls to the horde (read by the self-tests)
+};
+
+// Who may speak now: the people's five voice slots near the listener, the
+// announcer's busy time, the squad's radio and the lines said so far
+// (world/world_voices.cpp).
+struct VoiceSlot {
+    Ref<Person> speaker;
+    float endTime = 0.0f;  // World clock at which the line ends
+    int priority = 0;      // larger wins
+};
+constexpr size_t kVoiceSlotCount = 5;
+struct VoiceState {
+    std::vector<VoiceSlot> slots;    // at most five, in booking order
+    float announcerBusyUntil = 0.0f; // a new unforced announcer line waits until then
+    int announcerLines = 0;          // announcer lines played (read by the self-tests)
+    int voiceLinesSpoken = 0;        // people's and radio lines played
+    std::string voiceLog;            // "voice:line " for each of them (read by the self-tests)
+    std::map<std::string, float, std::less<>> squadCueTimes;  // squad line -> clock when last said
+    float radioBusyUntil = 0.0f;
+    int agonyScreams = 0;            // agony loops started
 };
 
 // What the damage to voxel objects keeps beside the object list
@@ -859,11 +881,77 @@ public:
     // Blood drops thrown from a point (tint none: blood red): the particles.
     void spawnBlood(const glm::vec3& point, const glm::vec3& direction, int count, float spread, float minSpeed,
                     float maxSpeed, std::optional<glm::vec3> tint);
-    // Voices: fade a person's tracked sound and forget its voice slots; a spoken
-    // cue (false when refused); an announcer line.
+    // Services people on their feet ask of later features: the crowd push around
+    // a point and people's footsteps (NPC fire), a blow at the player that may be
+    // parried (close combat; meanwhile it lands), a blow on a barricade (blasts),
+    // smoke between two points (grenades), scaring birds and animals, the ridden
+    // animal (animals), the game mode's zombie and indoor-wave flags, acid spat
+    // at a point (undead and boss).
+    glm::vec2 separationSteer(const Person& self, const glm::vec3& position) const;
+    void playImpactSound(const glm::vec3& point, float strength);
+    void parryMeleeAttack(Person& attacker, float damage, const glm::vec3& direction);
+    void hitBarricade(VoxelObject& barricade, Person& person);
+    bool smokeBlocksView(const glm::vec3& from, const glm::vec3& to) const;
+    void scareBirds(const glm::vec3& point, float radius);
+    void scareQuadrupeds(const glm::vec3& point, float loudness);
+    bool mountView(const Person& rider, MountView& view) const;
+    void driveMount(Person& rider, float heading, float speed);
+    void trampleWithMount(Person& rider);
+    bool waveModeIndoors() const;
+    void spitAcid(const glm::vec3& from, const glm::vec3& to);
+
+    // ---- Voices (world/world_voices.cpp; cries in people/person_voice.cpp) ----
+    // Whether the speaker may start a line of that priority at the point now:
+    // within 35 m of the eye, not below a line it is saying, and one of five
+    // slots free or held by a less important line (which is then dropped).
+    bool reserveVoice(const Person* speaker, const glm::vec3& position, int priority);
+    // Books a slot; with five booked the least important one goes first.
+    void bookVoice(Person* speaker, float endTime, int priority);
+    void forgetVoiceSpeaker(const Person& speaker);
+    // Fades the person's tracked sound (when there is one) and forgets its slots.
     void silencePerson(Person& person, int handle, float fade);
-    bool speak(Person& person, const std::string& cue, int priority);
+    // A person says a line at its head; false when refused.
+    bool speak(Person& person, const std::string& line, int priority);
+    // The squad's radio voice, unpositioned: the take's length, 0 when none played.
+    float squadRadio(const char* line);
+    // An announcer line; a forced one does not wait for the previous line.
     void announce(const char* line, bool forced);
+    // The agony loop of a badly hurt person: its handle, 0 when refused.
+    int startAgonyScream(Person& person, const glm::vec3& position);
+    // A cry of a kind at the point for the person (null: nobody's).
+    void playPersonCry(Person* person, int kind, const glm::vec3& position, int priority, bool zombie);
+    // Counts a people's or radio line and logs "voice:line ".
+    void noteVoiceLine(const std::string& voice, std::string_view line);
+
+    // ---- Navigation, rooms, cover and threats (world/world_navigation.cpp) ----
+    // Keeps a walkable cell, else takes the first walkable one in the three rings
+    // around it; false when there is none.
+    bool snapToWalkable(int32_t& cx, int32_t& cz) const;
+    // A breadth-first route over the grid: the cell centres after the start's up
+    // to the goal's (empty from the goal cell itself); false when none.
+    bool findPath(const glm::vec3& from, const glm::vec3& to, std::vector<glm::vec2>& path) const;
+    // Where to step to come closer to the player (x, z unit; straight at it off
+    // the field or when no neighbour is nearer; zero on top of it).
+    glm::vec2 pathDirectionToPlayer(const glm::vec3& point) const;
+    // A spot behind an obstacle box out of the threat's sight, nearest the mover.
+    bool findCover(const glm::vec3& mover, const glm::vec3& threat, glm::vec3& spot) const;
+    bool obstacleBoxAt(const glm::vec3& point, ObstacleBox& box) const;
+    // The door leaf within 1 m ahead of the point along the direction, or null.
+    VoxelObject* findDoorAt(const glm::vec3& point, const glm::vec3& direction) const;
+    // Whether the point's grid cell is open (true without a grid).
+    bool navCellOpen(const glm::vec3& point) const;
+    glm::vec3& copyViewDirection(glm::vec3& out) const;
+    void clearRooms();
+    bool roomHasThreat(int room) const;
+    bool isThreat(const Person& person) const;
+    bool isTurretTarget(const Person& person) const;
+
+    // ---- People on their feet (people/person_perception.cpp, person_unarmed.cpp)
+    // A loud noise: birds and animals scatter, and every living person within
+    // the radius learns the player is at the eye.
+    void emitNoise(const glm::vec3& point, float radius);
+    // The screamer's call to the horde.
+    void screamerCall(Person& screamer, const glm::vec3& mouth);
 
     // ---- Free cameras: god mode, the map editor and the drone (world_camera.cpp)
     // Keeps a copy of the frame's free-camera input, unless a registered test holds it.
@@ -1222,6 +1310,7 @@ public:
     RenderWalkState renderWalk;
     FeedbackState feedback;
     FrameEffects effects;
+    VoiceState voices;
     GodModeState god;
     glm::vec2 droneAimPoint{0.0f};  // the drone camera's horizontal target
     std::vector<AccessoryDef> accessoryDefs;  // filled by loadAccessories
@@ -1539,7 +1628,6 @@ private:
     void updateSubmarineBoarding(PlayerInput& input);
     void updateCockpit(PlayerInput& input);
     void pickUpObject(VoxelObject& object);
-    void squadRadio(const char* line);
     void freeHostage(Person& person);
     void arrestPerson(Person& person);
     bool lightSwitchLit(const BodyTag& tag) const;

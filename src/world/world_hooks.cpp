@@ -51,7 +51,6 @@ void World::clearBalancers() {}                               // people: balanci
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
 void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
-void World::clearVoiceSlots() {}                              // voices
 void World::clearFireState() {}                               // fire: burning cells, fire lights, burning count
 void World::clearBirdFlocks() {}                              // birds
 void World::removeGrenades() {}                               // grenades: bodies and records
@@ -110,9 +109,6 @@ int World::randomCarType() { return 0; }                      // vehicles: rando
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 void World::fireWeapon() {}                                        // combat: fireWeapon
-bool World::personHasLineOfSight(const Person*, const glm::vec3&, const glm::vec3&) const { return true; }  // people: Person::hasLineOfSight
-bool World::personSwimming(const Person*) const { return false; }               // people: Person::isSwimming
-bool World::personBlocked(const Person*) const { return false; }                // people: Person::isBlocked
 void World::peopleLaserSights(std::vector<LaserSightSource>&) const {}           // people: aiming people's lit lasers
 void World::spawnShredder(const glm::vec3&) {}                                   // shredders: a shredder at the point
 int World::groundUpCount() const { return 0; }                                   // shredders: people ground up
@@ -125,9 +121,22 @@ void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the we
 // ---------------------------------------------------------------------------
 bool World::isSpeared(const Person&) const { return false; }  // thrown weapons: pinned or skewered by a spear
 const WeaponGripAnchors* World::weaponGripAnchors(int) const { return nullptr; }  // weapon data: a definition's hand anchors
-void World::silencePerson(Person&, int, float) {}             // voices: fade the tracked sound, forget the speaker's slots
-bool World::speak(Person&, const std::string&, int) { return false; }  // voices: a person says a cue
-void World::announce(const char*, bool) {}                    // voices: an announcer line
+// ---------------------------------------------------------------------------
+// Services people on their feet use
+// ---------------------------------------------------------------------------
+glm::vec2 World::separationSteer(const Person&, const glm::vec3&) const { return glm::vec2(0.0f); }  // NPC fire: no crowd push yet
+void World::playImpactSound(const glm::vec3&, float) {}       // NPC fire: people's footsteps
+// Close combat: the parry. Until it lands every blow reaches the player.
+void World::parryMeleeAttack(Person& attacker, float damage, const glm::vec3& direction) { damagePlayer(damage, direction, attacker.position + glm::vec3(0.0f, 1.4f, 0.0f), 1); }
+void World::hitBarricade(VoxelObject&, Person&) {}            // blasts: a blow on a barricade
+bool World::smokeBlocksView(const glm::vec3&, const glm::vec3&) const { return false; }  // grenades and projectiles: smoke clouds in the way
+void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks take off
+void World::scareQuadrupeds(const glm::vec3&, float) {}       // animals: they flee the noise
+bool World::mountView(const Person&, MountView&) const { return false; }  // animals: the ridden animal (nobody rides yet)
+void World::driveMount(Person&, float, float) {}              // animals: Quadruped::drive
+void World::trampleWithMount(Person&) {}                      // animals: trampling
+bool World::waveModeIndoors() const { return false; }         // game modes: the wave mode's indoor flag
+void World::spitAcid(const glm::vec3&, const glm::vec3&) {}   // undead and boss: the spitter's acid glob
 
 // ---------------------------------------------------------------------------
 // Frame update
@@ -207,7 +216,6 @@ void World::updateBoatInteraction(PlayerInput&) {}            // boats: boarding
 void World::updateSubmarineBoarding(PlayerInput&) {}          // submarine: boarding
 void World::updateCockpit(PlayerInput&) {}                    // seaplane: cockpit
 void World::pickUpObject(VoxelObject&) {}                     // pickups: a weapon or an ammunition box
-void World::squadRadio(const char*) {}                        // voices: a squad radio line
 void World::freeHostage(Person&) {}                           // squads and police: Person::freeHostage
 void World::arrestPerson(Person&) {}                          // squads and police: Person::arrest
 bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
