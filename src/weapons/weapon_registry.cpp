@@ -93,20 +93,21 @@ void WeaponDefRegistry::load(const std::string& folder, bool print) {
 
     int nextId = kBuiltInWeaponCount;
     for (const std::string& path : definitionFiles(folder)) {
+        const std::string shown = "Arma " + printableText(path);  // a file name may hold a line break
         auto def = std::make_unique<WeaponDef>();
         const bool parsed = parseWeaponDef(path, *def, false);
-        for (const std::string& message : def->messages) report("Arma " + path + ": " + message, print);
+        for (const std::string& message : def->messages) report(shown + ": " + message, print);
         if (!parsed || def->voxelCount == 0) continue;
         if (def->isNew) {
             if (nextId >= kWeaponCount) {
-                report("Arma " + path + ": no hay mas lugar para armas nuevas (maximo " +
+                report(shown + ": no hay mas lugar para armas nuevas (maximo " +
                            std::to_string(kMaxNewWeapons) + ")",
                        print);
                 continue;
             }
             def->key = weaponKeyFromFileName(fs::path(path).filename().string());
             if (def->key.empty()) {
-                report("Arma " + path + ": el nombre del archivo no sirve de clave", print);
+                report(shown + ": el nombre del archivo no sirve de clave", print);
                 continue;
             }
             def->slot = nextId++;
@@ -114,13 +115,13 @@ void WeaponDefRegistry::load(const std::string& folder, bool print) {
         if (!def->isNew && (def->slot < 0 || def->slot >= kBuiltInWeaponCount)) continue;
         const WeaponDef*& place = byId_[size_t(def->slot)];
         if (place != nullptr)
-            report("Arma " + path + ": reemplaza a " + keyName(def->slot) + " otra vez (queda la ultima)", print);
+            report(shown + ": reemplaza a " + keyName(def->slot) + " otra vez (queda la ultima)", print);
         place = def.get();
         char size[160];
         std::snprintf(size, sizeof size, " (%d voxels, %dx%dx%d de %.1f mm)", def->voxelCount, def->model.nx,
                       def->model.ny, def->model.nz, double(def->model.voxelSize) * 1000.0);
         owned_.push_back(std::move(def));
-        report("Arma " + path + " -> " + keyName(place->slot) + size, print);
+        report(shown + " -> " + printableText(keyName(place->slot)) + size, print);
     }
     for (const WeaponDef* def : byId_)
         if (def != nullptr) inIdOrder_.push_back(def);

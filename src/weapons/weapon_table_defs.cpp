@@ -59,9 +59,9 @@ void applyStat(WeaponStats& row, const std::string& key, const std::string& valu
                 row.sound = id;
                 return;
             }
-        context.report("Arma " + context.def.path + ": sonido desconocido '" + printableText(value) + "'");
+        context.report("Arma " + printableText(context.def.path) + ": sonido desconocido '" + printableText(value) + "'");
     } else if (!isAccessoryKey(key)) {
-        context.report("Arma " + context.def.path + ": no conozco '" + printableText(key) + "'");
+        context.report("Arma " + printableText(context.def.path) + ": no conozco '" + printableText(key) + "'");
     }
 }
 

@@ -99,6 +99,7 @@ TEST(WeaponRegistry, NewWeaponsAreKeyedByTheirFileNames) {
     WeaponDefRegistry r;
     r.load(folder.path(), false);
     EXPECT_TRUE(logHas(r, "Arma " + folder.file(".txt") + ": el nombre del archivo no sirve de clave"));
+    EXPECT_TRUE(logHas(r, "Arma " + folder.file("LINEA?ROTA.txt") + " -> linea_rota (8 voxels, 2x2x2 de 28.0 mm)"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const int id = r.idFromKey(c.key);
