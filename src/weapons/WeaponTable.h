@@ -6,7 +6,9 @@
 //
 // Invariants, checked by the tests: `id` equals the row index in every row; the
 // built-in rows have `pellets` and `mag_size` of at least 1. Rows 30..93 stay
-// empty (an empty name, their id, every number zero) until definitions fill them.
+// empty (an empty name, their id, every number zero) until definitions fill them;
+// then each is a copy of the pistol's row with an empty name unless a new
+// weapon's definition gives it its base weapon's numbers (weapons/WeaponDefs.h).
 //
 // Readers: the trigger and the reload rule of the frame update, the kill feed,
 // the window title and, later, the fire routine, the shot trace, the HUD and
@@ -52,3 +54,8 @@ extern std::array<int32_t, kWeaponCount> weaponDesign;
 
 // The row of an id, or null outside 0..93.
 const WeaponStats* findWeaponRow(int id);
+
+// The keys of the built-in weapons, "pistol" ... "machete": the texts by which
+// files, the command line and definitions name them. The key functions of the
+// definition registry (weapons/WeaponDefs.h) are their readers.
+extern const std::array<const char*, kBuiltInWeaponCount> kBuiltInWeaponKeys;

@@ -3,6 +3,7 @@
 #include "weapons/WeaponTable.h"
 
 #include "audio/Sfx.h"
+#include "weapons/WeaponDefs.h"
 #include "world/World.h"
 
 namespace {
@@ -62,6 +63,13 @@ std::array<int32_t, kWeaponCount> makeDesigns() {
 
 }  // namespace
 
+const std::array<const char*, kBuiltInWeaponCount> kBuiltInWeaponKeys = {
+    "pistol",  "shotgun",  "rifle",   "sniper",   "launcher", "flamer",      "katana",  "chainsaw",
+    "bat",     "hammer",   "double",  "minigun",  "crossbow", "molotov",     "harpoon", "knives",
+    "mine",    "railgun",  "sawblade", "singularity", "freezer", "physgun",  "fists",   "rpg",
+    "javelin", "spear",    "spray",   "lasso",    "sling",    "machete",
+};
+
 std::array<WeaponStats, kWeaponCount> weaponTable = makeTable();
 std::array<int32_t, kWeaponCount> weaponDesign = makeDesigns();
 
@@ -77,7 +85,7 @@ WeaponRowInfo World::weaponRow(int weaponId) const {
     WeaponRowInfo info;
     info.magSize = row->mag_size;
     info.usesAmmo = !row->melee && row->reserve > 0;
-    info.hasDefinition = false;  // the weapon data feature: a definition file gives rows 30..93
+    info.hasDefinition = weaponDef(weaponId) != nullptr;
     info.melee = row->melee;
     info.name = row->name;
     info.kind = weaponDesign[size_t(weaponId)];

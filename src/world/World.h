@@ -364,6 +364,15 @@ struct PlayerWeapons {
     int selectedGadget = 0;
     Ref<Turret> usedTurret;
     GrabState grab;
+    // Support items bought in the wave shop, put down with their keys.
+    int turretStock = 0;
+    int airStrikeStock = 0;
+    int barricadeStock = 0;
+    // The police raid's three chosen weapons (-1 none) and the number-key
+    // slots kept from before the raid.
+    std::array<int, 3> raidWeapons{-1, -1, -1};
+    std::array<int, kWeaponSlotCount> savedWeaponSlots{};
+    bool slotsSaved = false;
 };
 
 // First-person geometry of each weapon's model, metres from its centre.
@@ -763,7 +772,6 @@ public:
     bool healthModelActive() const;
     bool playerDeadOrGodMode() const { return player.dead || god.godMode; }
     bool isRaidRunning() const;
-    bool canAimWeapon() const;
     bool replaysAllowed() const;
     // Whether the terrain voxel at the point holds a material.
     bool isSolidAt(const glm::vec3& point) const;
@@ -1175,6 +1183,22 @@ public:
     static int shopItemCount() { return kShopItemCount; }
     static int shopItemWeapon(int item);
     bool shopItemOwned(int item) const;
+
+    // ---- Shop, raid loadout and weapon queries (world/world_shop.cpp,
+    // weapons/world_weapon_data.cpp) -----------------------------------------
+    // Buys a wave-shop item (0..15) from the running wave game's money during
+    // the break; false when refused. The second form takes the wave status.
+    bool buyShopItem(int item);
+    bool buyShopItem(int item, WaveStatus* wave);
+    static int shopItemPrice(int item);
+    // The police raid's weapons: fists, the chosen guns (or the rifle) in slots 0..2.
+    void applyRaidLoadout();
+    // Puts a weapon (-1 clears) on a number-key slot 0..8, taking it off any other.
+    void setWeaponSlot(int slot, int weaponId);
+    // Whether the held weapon can be aimed down its sights now.
+    bool canAimDownSights() const;
+    // A blade, club or thrown weapon other than the fists.
+    bool holdsMeleeOrThrownWeapon() const;
     // The direction the player aims along: the bullet camera's, the driven
     // tank's, else the view angles'.
     glm::vec3 aimDirection() const;
@@ -1429,6 +1453,7 @@ private:
     void makeScenarioGadgets();
     void snapshotSessionStats();
     bool waveGameActive() const;
+    WaveStatus* waveStatusOrNull();
     void removeAllVehicles();
     void clearTurretsDogsAndShredders();
     void resetBoss();

@@ -69,6 +69,10 @@ struct WeaponViewPoints {
     glm::vec3 chargingHandle{0.0f};
 };
 
+// The built-in right-hand grip, left-hand grip and magazine points of a weapon
+// id, in voxels of its model's grid; three zero points for ids 30 and above.
+void weaponGripPoints(int weaponId, glm::vec3& gripRight, glm::vec3& gripLeft, glm::vec3& magazine);
+
 // `grid` is the model's size in voxels; `defaultAds` the model's default sight
 // point in voxels; `keys` the weapon's definition (null: none).
 WeaponViewPoints weaponViewPoints(int weaponId, const glm::ivec3& grid, float voxelSize, const glm::vec3& defaultAds,
@@ -114,6 +118,13 @@ struct WeaponRowInfo {
     bool automatic = false;
     bool projectile = false;
     bool shellByShell = false;
+};
+
+// What the wave shop reads of the running wave game.
+struct WaveStatus {
+    bool active = false;
+    int phase = 0;  // 0 the break between waves, 1 a wave running, 2 ended
+    int money = 0;
 };
 
 struct Loadout {

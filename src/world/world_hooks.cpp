@@ -14,10 +14,7 @@
 // ---------------------------------------------------------------------------
 // Set-up and shut-down
 // ---------------------------------------------------------------------------
-void World::applyWeaponDefinitions() {}                       // weapons: definition files fill rows 30..93
 void World::buildToolModels(Renderer&) {}                     // weapons: magazine, minigun, bolt, rockets, spear, spray paint, lasso, sling, machete
-glm::vec3 World::defaultAdsPoint(const VoxelModel& m) const { return glm::vec3(m.nx, m.ny, m.nz) * 0.5f; }  // weapons: sight point of the model
-const WeaponPointKeys* World::weaponPointKeys(int) const { return nullptr; }  // weapons: a definition's point keys
 void World::buildWeaponModel(int) {}                          // player: first-person model with finish and blood
 void World::loadAccessories() {}                              // weapons: accessory definitions
 void World::buildPlayerLimbMeshes() {}                        // player: first-person arms and kicking leg
@@ -41,6 +38,7 @@ void World::startGameMode(int, bool) {}                       // game modes: mak
 void World::makeScenarioGadgets() {}                          // game modes: makeGadgets
 void World::snapshotSessionStats() {}                         // game modes: statistics snapshot of the run
 bool World::waveGameActive() const { return false; }          // game modes: waveStatus reports an active wave game
+WaveStatus* World::waveStatusOrNull() { return nullptr; }     // game modes: the wave game's status (active, phase, money)
 void World::removeAllVehicles() {}                            // vehicles: leave and delete every vehicle
 void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, shredders
 void World::resetBoss() {}                                    // people: boss inactive, health 2000
@@ -120,7 +118,6 @@ void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the we
 // Services the people use
 // ---------------------------------------------------------------------------
 bool World::isSpeared(const Person&) const { return false; }  // thrown weapons: pinned or skewered by a spear
-const WeaponGripAnchors* World::weaponGripAnchors(int) const { return nullptr; }  // weapon data: a definition's hand anchors
 // ---------------------------------------------------------------------------
 // Services people on their feet use
 // ---------------------------------------------------------------------------

@@ -13,8 +13,6 @@ bool World::healthModelActive() const { return options.realisticDamage && !robot
 
 bool World::isRaidRunning() const { return raidRunning(); }
 
-bool World::canAimWeapon() const { return !weaponRow(weapons.weaponId).melee; }
-
 // Replays record the sandbox, raids and the modes that allow them, never the
 // free-camera modes, the menu's scenes, the map editor or the open ocean.
 bool World::replaysAllowed() const {
