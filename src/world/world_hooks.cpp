@@ -73,6 +73,11 @@ void World::dropStructureWork() {}                            // destruction: bu
 void World::clearGasClouds() {}                               // gas clouds
 void World::resetAirStrike() {}                               // air strike
 void World::clearKillFeed() {}                                // kill feed
+void World::addKillFeed(int, std::string_view, std::string_view) {}  // player on foot: the kill feed's line
+std::string World::weaponTableName(int) const { return {}; }  // weapon data: the weapon table's name
+std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
+std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
+void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
 void World::resetGunship() {}                                 // enemy gunship inactive
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
@@ -126,6 +131,8 @@ void World::trampleWithMount(Person&) {}                      // animals: trampl
 bool World::isZombieMode() const { return false; }            // game modes: GameMode::isZombieMode
 bool World::waveModeIndoors() const { return false; }         // game modes: the wave mode's indoor flag
 void World::spitAcid(const glm::vec3&, const glm::vec3&) {}   // undead and boss: the spitter's acid glob
+bool World::findNpcTarget(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // NPC fire: no target yet, a last stand holds fire
+void World::fireNpcWeapon(Person&, const glm::vec3&, const glm::vec3&, int, bool) {}  // NPC fire: an NPC's shot
 
 // ---------------------------------------------------------------------------
 // Frame update
@@ -162,7 +169,6 @@ void World::updateSwitchesAndPrompt(float, PlayerInput&) {}   // player actions:
 void World::updatePlayerDistanceField() {}                    // player distance field
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
-void World::processKills(float) {}                            // kill registration and statistics
 void World::updateStructures(float) {}                        // structure collapse
 void World::updateBloodAndWater(float) {}                     // water and blood
 void World::updateFirePools(float) {}                         // fire pools
