@@ -9,6 +9,7 @@
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
 #include "selftests/scripts/stream_and_sky.h"
+#include "selftests/scripts/wound_tests.h"
 
 #include <array>
 
@@ -30,6 +31,9 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--replaytrenchtest", 16, replayTest},
     // Panels, settings and menus.
     ScenarioTest{"--envpaneltest", 10, envPanelTest},
+    // Wounded and dressed bodies.
+    ScenarioTest{"--livewoundtest", 2, liveWoundTest},
+    ScenarioTest{"--killersposter", 2, killersPosterTest},
 };
 
 }  // namespace

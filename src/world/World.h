@@ -898,6 +898,10 @@ public:
     void setNightVision(bool on);
     bool isIndoors() const;
     int burningCellCount() const;
+    // Bullet marks on the player's body (the player body); the longest loose piece
+    // of terrain the structure checks have cut off so far, in voxels (destruction).
+    int bulletMarkCount() const;
+    int longestLoosePiece() const;
     // The player, the grenade and the smoke clouds as the scripts see them.
     float eyeHeight() const { return player.eyeHeight; }
     // Asks the movement step for a dive (it starts one only while walking).

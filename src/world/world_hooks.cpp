@@ -344,6 +344,8 @@ bool World::raidRunning() const { return false; }             // game modes: rai
 // Services of the scenario scripts
 // ---------------------------------------------------------------------------
 void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // weapons: fireWeapon without interval, magazine or reload tests
+int World::bulletMarkCount() const { return 0; }              // player body: bullet marks on the player's body
+int World::longestLoosePiece() const { return 0; }            // destruction: the longest loose terrain piece so far
 void World::explode(const glm::vec3&, float, bool, float) {}  // explosions: shock, damage, carving, debris, light and sound
 void World::damagePlayer(float, const glm::vec3&, const glm::vec3&, int) {}  // player health: armour, health model, indicators, kick, flash; nothing while invulnerable
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive

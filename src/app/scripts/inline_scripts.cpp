@@ -10,6 +10,7 @@
 #include "app/scripts/stills_scripts.h"
 #include "app/scripts/water_scripts.h"
 #include "app/scripts/weather_scripts.h"
+#include "app/scripts/wound_scripts.h"
 
 namespace {
 
@@ -27,6 +28,14 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--impacttest", impactScript},
     InlineScriptEntry{"--divetest", diveScript},
     InlineScriptEntry{"--smoketest", smokeScript},
+    InlineScriptEntry{"--damagetest", damageScript},
+    InlineScriptEntry{"--woundtest", woundScript},
+    InlineScriptEntry{"--headtest", headScript},
+    InlineScriptEntry{"--facetest", faceScript},
+    InlineScriptEntry{"--boomtest", boomScript},
+    InlineScriptEntry{"--dmgtest", playerDamageScript},
+    InlineScriptEntry{"--groundtest", groundScript},
+    InlineScriptEntry{"--walltest", wallScript},
 };
 
 }  // namespace
