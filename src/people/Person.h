@@ -461,6 +461,9 @@ public:
 
     // ---- Building (people/person_build.cpp) -------------------------------------
     void build(World& world, const glm::vec3& point, float yawAngle, const PersonLook& look, int group);
+    // A new weapon body of that id in the hands (kinematic, in the person's
+    // collision group) with the points its hands hold; nothing when none can be made.
+    void takeWeaponBody(World& world, int id, const glm::vec3& at, const glm::quat& turn, float mass);
 
     // ---- The tick (people/person_update.cpp) -----------------------------------------
     void update(World& world, float dt);

@@ -11,7 +11,6 @@
 
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
-#include "voxel/WeaponModels.h"
 #include "world/World.h"
 
 namespace {
@@ -128,25 +127,11 @@ void Person::drawSidearm(World& world) {
     if (weaponBody != nullptr || !hasSidearm || parts[PartChest] == nullptr) return;
     hasSidearm = false;
     weaponId = kPistol;
-    VoxelObjectPtr gun = makeVoxelObject();
-    if (!gun) return;
-    buildWeaponTypeModel(gun->model, kPistol);
-    const VoxelModel& m = gun->model;
-    const PersonWeaponPoints points =
-        personWeaponPoints(kPistol, glm::ivec3(m.nx, m.ny, m.nz), m.voxelSize, world.weaponGripAnchors(kPistol));
-    weaponGrip = points.grip;
-    weaponSupport = points.support;
-    weaponStock = points.stock;
-    weaponMuzzle = points.muzzle;
-    gun->holder = this;
     const glm::quat turn = glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f));
     const glm::vec3 at = partPosition(world, *this, PartChest) + 0.3f * glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw));
-    BodySpec spec = carriedBodySpec(m, at, turn, 1.2f, world.ragdollFilter, collisionGroup);
-    weaponBody = world.addObject(std::move(gun), spec);
-    world.physics.setMotionType(weaponBody->body, Motion::Kinematic);
+    takeWeaponBody(world, kPistol, at, turn, 1.2f);
+    if (weaponBody == nullptr) return;
     weaponHand = armWorks(0) && armWorks(1) ? -1 : armWorks(1) ? 1 : 0;
-    weaponPosition = spec.position;
-    weaponRotation = turn;
     fireCooldown = 0.5f + 0.5f * rngFloat(rng());
     world.playSound(Sfx::gun_cock, weaponPosition, 0.6f, 0.1f);
 }
