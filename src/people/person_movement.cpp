@@ -404,3 +404,9 @@ void Person::marchHome(World&, float dt, glm::vec3& wish) {
     }
     wish = glm::vec3(u.x, 0.0f, u.y) * 2.8f;
 }
+
+// ---------------------------------------------------------------------------
+// World queries on a person's footing
+// ---------------------------------------------------------------------------
+bool World::personSwimming(const Person* person) const { return hasPerson(person) && person->swimming; }
+bool World::personBlocked(const Person* person) const { return hasPerson(person) && person->blocked; }
