@@ -10,6 +10,7 @@
 #include "selftests/scripts/panel_tests.h"
 #include "selftests/scripts/stream_and_sky.h"
 #include "selftests/scripts/wound_tests.h"
+#include "selftests/scripts/tool_tests.h"
 
 #include <array>
 
@@ -34,6 +35,10 @@ const std::array kBuiltInTests = {
     // Wounded and dressed bodies.
     ScenarioTest{"--livewoundtest", 2, liveWoundTest},
     ScenarioTest{"--killersposter", 2, killersPosterTest},
+    // The player's tools.
+    ScenarioTest{"--physguntest", 2, physgunTest},
+    ScenarioTest{"--graffititest", 2, graffitiTest},
+    ScenarioTest{"--shieldgrabtest", 2, shieldGrabTest},
 };
 
 }  // namespace

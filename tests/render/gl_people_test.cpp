@@ -9,78 +9,35 @@
 #include <memory>
 
 #include "app/bmp_capture.h"
-#include "gl_context.h"
-#include "render/PostFX.h"
-#include "render/Renderer.h"
+#include "gl_world_frame.h"
 #include "voxel/Skeleton.h"
-#include "world/World.h"
 
 namespace {
 
-constexpr float kFrameStep = 1.0f / 60.0f;
-constexpr int kWidth = 320, kHeight = 180;
-
-std::vector<uint8_t> drawFrame(World& world, Renderer& renderer, PostFX& postfx) {
-    postfx.begin(renderer, kWidth, kHeight);
-    world.render(renderer, kWidth, kHeight);
-    postfx.end(renderer, world.frameView(), PostFxSettings{}, kWidth, kHeight);
-    std::vector<uint8_t> pixels;
-    int w = 0, h = 0;
-    EXPECT_TRUE(postfx.readFrame(pixels, w, h));
-    EXPECT_EQ(w, kWidth);
-    EXPECT_EQ(h, kHeight);
-    return pixels;
-}
+using testgl::kWorldHeight;
+using testgl::kWorldWidth;
 
 // Pixels within a box around a screen point (0..1 from the top-left) whose
-// colour differs clearly between the two pictures (rows bottom first).
+// colour differs clearly between the two pictures.
 int changedAround(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const glm::vec2& screen, int halfWidth,
                   int halfHeight) {
-    const int cx = int(screen.x * kWidth);
-    const int cy = int((1.0f - screen.y) * kHeight);
-    int changed = 0;
-    for (int y = std::max(cy - halfHeight, 0); y < std::min(cy + halfHeight, kHeight); ++y) {
-        for (int x = std::max(cx - halfWidth, 0); x < std::min(cx + halfWidth, kWidth); ++x) {
-            const size_t i = size_t(4 * (y * kWidth + x));
-            const int d = std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
-                          std::abs(int(a[i + 2]) - int(b[i + 2]));
-            changed += d > 40 ? 1 : 0;
-        }
-    }
-    return changed;
+    const int cx = int(screen.x * kWorldWidth);
+    const int cy = int((1.0f - screen.y) * kWorldHeight);
+    return testgl::changedPixels(a, b, cx - halfWidth, cy - halfHeight, cx + halfWidth, cy + halfHeight);
 }
 
 }  // namespace
 
-// The flat test map at noon on a GL context, drawn through the post-processing.
-class GlPeople : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(testgl::ensureContext());
-        ASSERT_TRUE(renderer.init());
-        ASSERT_TRUE(postfx.init());
-        world = std::make_unique<World>();
-        world->scenario.mapKind = 2;
-        ASSERT_TRUE(world->init(renderer));
-        world->scenario.environment.hour = 12.0f;
-    }
-    void TearDown() override {
-        if (world) world->shutdown();
-        world.reset();
-        postfx.destroy();
-        renderer.destroy();
-    }
-    Renderer renderer;
-    PostFX postfx;
-    std::unique_ptr<World> world;
-};
-
-TEST_F(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
+TEST(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
+    testgl::GlWorld gl;
+    ASSERT_TRUE(gl.open(2));
+    World* world = gl.world.get();
+    world->scenario.environment.hour = 12.0f;
     world->setFixedCamera(true, glm::vec3(0.0f, 1.3f, 9.5f), glm::vec3(0.0f, 0.7f, 5.0f));
     // The player stands well away, so the bloater never comes near enough to light its fuse.
     world->placePlayerLookingAt(glm::vec3(0.0f, 0.0f, -25.0f), glm::vec3(0.0f, 0.0f, -30.0f));
-    for (int i = 0; i < 10; ++i) world->update(kFrameStep, PlayerInput{});
-    const std::vector<uint8_t> empty = drawFrame(*world, renderer, postfx);
+    gl.run(10);
+    const std::vector<uint8_t> empty = gl.draw();
 
     Person* civilian = world->spawnPerson(false, glm::vec3(-2.1f, 0.0f, 5.0f), false, 0, KindCivilian);
     world->people.spawnWeaponOverride = 2;
@@ -91,14 +48,14 @@ TEST_F(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
     ASSERT_TRUE(civilian && soldier && fat && fallen);
     ASSERT_NE(soldier->weaponBody, nullptr);
     fallen->addStun(*world, 3.0f);
-    for (int i = 0; i < 120; ++i) world->update(kFrameStep, PlayerInput{});
+    gl.run(120);
     ASSERT_EQ(fallen->posture, PostureDown);
     EXPECT_LT(world->bodyPartPosition(fallen, PartPelvis).y, 0.4f);
     for (Person* standing : {civilian, soldier, fat}) EXPECT_EQ(standing->posture, PostureUpright);
 
-    const std::vector<uint8_t> crowd = drawFrame(*world, renderer, postfx);
+    const std::vector<uint8_t> crowd = gl.draw();
     const std::string bmp = (std::filesystem::temp_directory_path() / "tessaranth_people.bmp").string();
-    EXPECT_TRUE(writeBmp(bmp, crowd.data(), kWidth, kHeight));
+    EXPECT_TRUE(writeBmp(bmp, crowd.data(), kWorldWidth, kWorldHeight));
     std::printf("people picture: %s\n", bmp.c_str());
 
     struct Figure {
@@ -122,30 +79,34 @@ TEST_F(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
 
 // A civilian walking along +x, seen from the side by a camera that keeps it in
 // the middle, at four moments 0.12 s apart; and a zombie holding its arms out.
-TEST_F(GlPeople, AWalkingCivilianStepsAndAZombieRaisesItsArms) {
+TEST(GlPeople, AWalkingCivilianStepsAndAZombieRaisesItsArms) {
+    testgl::GlWorld gl;
+    ASSERT_TRUE(gl.open(2));
+    World* world = gl.world.get();
+    world->scenario.environment.hour = 12.0f;
     world->placePlayerLookingAt(glm::vec3(0.0f, 0.0f, -25.0f), glm::vec3(0.0f, 0.0f, -30.0f));
     auto side = [&](const glm::vec3& at) {
         world->setFixedCamera(true, at + glm::vec3(0.0f, 0.9f, 3.2f), at + glm::vec3(0.0f, 0.7f, 0.0f));
     };
     const glm::vec3 start(-8.0f, 0.0f, 4.0f);
     side(start);
-    for (int i = 0; i < 10; ++i) world->update(kFrameStep, PlayerInput{});
-    const std::vector<uint8_t> empty = drawFrame(*world, renderer, postfx);
+    gl.run(10);
+    const std::vector<uint8_t> empty = gl.draw();
 
     Person* walker = world->spawnPerson(false, start, false, 0, KindCivilian);
     ASSERT_NE(walker, nullptr);
     walker->yaw = walker->targetYaw = 1.5708f;
     walker->hasWalkPoint = walker->walkPointEnabled = true;
     walker->walkPoint = glm::vec2(20.0f, 4.0f);
-    for (int i = 0; i < 60; ++i) world->update(kFrameStep, PlayerInput{});  // up to speed
+    gl.run(60);  // up to speed
     std::vector<std::vector<uint8_t>> phases;
     std::vector<float> stepPhases;
     for (int k = 0; k < 4; ++k) {
         side(glm::vec3(walker->position.x, 0.0f, start.z));
-        world->update(kFrameStep, PlayerInput{});
-        phases.push_back(drawFrame(*world, renderer, postfx));
+        gl.run(1);
+        phases.push_back(gl.draw());
         stepPhases.push_back(walker->stepPhase);
-        for (int i = 0; i < 6; ++i) world->update(kFrameStep, PlayerInput{});  // 0.12 s in all
+        gl.run(6);  // 0.12 s in all
         glm::vec2 screen(0.0f);
         ASSERT_TRUE(world->worldToScreen(walker->position + glm::vec3(0.0f, 0.45f, 0.0f), screen));
         // Drawn in the middle of the picture, where the empty view had only ground.
@@ -163,7 +124,7 @@ TEST_F(GlPeople, AWalkingCivilianStepsAndAZombieRaisesItsArms) {
     Person* zombie = world->spawnPerson(true, glm::vec3(-18.0f, 0.0f, 4.0f), false, ZombiePlain, -1);
     ASSERT_NE(zombie, nullptr);
     side(glm::vec3(-18.0f, 0.0f, 4.0f));
-    for (int i = 0; i < 20; ++i) world->update(kFrameStep, PlayerInput{});
+    gl.run(20);
     const glm::vec3 ahead(std::sin(zombie->yaw), 0.0f, std::cos(zombie->yaw));
     const glm::vec3 chest = world->bodyPartPosition(zombie, PartChest);
     for (int arm : {PartLeftForearm, PartRightForearm}) {
@@ -171,14 +132,14 @@ TEST_F(GlPeople, AWalkingCivilianStepsAndAZombieRaisesItsArms) {
         EXPECT_GT(glm::dot(hand - chest, ahead), 0.25f) << arm;
         EXPECT_GT(hand.y, world->bodyPartPosition(zombie, PartPelvis).y + 0.3f) << arm;
     }
-    const std::vector<uint8_t> withZombie = drawFrame(*world, renderer, postfx);
+    const std::vector<uint8_t> withZombie = gl.draw();
     side(glm::vec3(-18.0f, 0.0f, 4.0f));
     glm::vec2 screen(0.0f);
     ASSERT_TRUE(world->worldToScreen(world->bodyPartPosition(zombie, PartRightForearm), screen));
     EXPECT_GT(changedAround(empty, withZombie, screen, 6, 6), 10);
     const std::string bmp = (std::filesystem::temp_directory_path() / "tessaranth_walkers.bmp").string();
-    EXPECT_TRUE(writeBmp(bmp, phases[0].data(), kWidth, kHeight));
+    EXPECT_TRUE(writeBmp(bmp, phases[0].data(), kWorldWidth, kWorldHeight));
     const std::string bmp2 = (std::filesystem::temp_directory_path() / "tessaranth_zombie.bmp").string();
-    EXPECT_TRUE(writeBmp(bmp2, withZombie.data(), kWidth, kHeight));
+    EXPECT_TRUE(writeBmp(bmp2, withZombie.data(), kWorldWidth, kWorldHeight));
 
 }
