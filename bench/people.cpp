@@ -13,9 +13,15 @@
 //                               wandering and 30 zombies chasing the player: the
 //                               mean World::tick from 3 s on; the counter
 //                               "us_per_person" is stepPeople's share per person.
+//   BM_WorldTickWounded/40      40 standing people, each just hit in the chest
+//                               and a shin: bleeding, limping, pressing the
+//                               wound, hunched, wound timers running; the mean
+//                               World::tick over the 2 s after the hits.
+//   BM_WorldTickUnhurt/40       the same 40 without the hits.
 //
 // Targets: lying at most twice the baseline, standing at most half of it; the
-// crowd at most the baseline of 100 ragdolls, stepPeople at most 15 us a person.
+// crowd at most the baseline of 100 ragdolls, stepPeople at most 15 us a person;
+// the wounded at most 1.2 times the unhurt.
 // This file includes the library for the baseline only.
 #include <benchmark/benchmark.h>
 
@@ -26,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+#include "people/BodyHit.h"
 #include "render/Renderer.h"
 #include "voxel/Skeleton.h"
 #include "world/World.h"
@@ -150,7 +157,23 @@ void spawnCrowd(World& world, int count) {
     for (int i = 0; i < count; ++i) world.spawnPerson(false, crowdPoint(i), i % 3 == 1, 0, -1);
 }
 
-void runWorldTicks(benchmark::State& state, bool knockedDown) {
+enum class CrowdState { Standing, KnockedDown, Wounded };
+
+// A wound that leaves the person up: a chest hit (bleeding, a pressed wound, a
+// hunch) and a shin hit (a limp, a sag, the leg's timer).
+void woundLightly(World& world, Person& p) {
+    BodyHit chest;
+    chest.part = PartChest;
+    chest.tissueVoxels = 6;
+    chest.localPoint = glm::vec3(0.03f, 0.0f, 0.05f);
+    p.applyHit(world, chest);
+    BodyHit shin;
+    shin.part = PartLeftShin;
+    shin.tissueVoxels = 2;
+    p.applyHit(world, shin);
+}
+
+void runWorldTicks(benchmark::State& state, CrowdState crowd) {
     constexpr int kMeasured = 120;  // 2 s: the fallen are still down (stun 3 fades in 6 s)
     Renderer renderer;
     World world;
@@ -160,10 +183,13 @@ void runWorldTicks(benchmark::State& state, bool knockedDown) {
     for (auto _ : state) {
         world.resetLevel();
         spawnCrowd(world, int(state.range(0)));
-        if (knockedDown) {
+        if (crowd == CrowdState::KnockedDown) {
             for (const PersonPtr& p : world.people.list) p->addStun(world, 3.0f);
         }
         for (int i = 0; i < 120; ++i) world.tick(kStep, input);
+        if (crowd == CrowdState::Wounded) {
+            for (const PersonPtr& p : world.people.list) woundLightly(world, *p);
+        }
         const auto start = Clock::now();
         for (int i = 0; i < kMeasured; ++i) world.tick(kStep, input);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / kMeasured);
@@ -174,7 +200,9 @@ void runWorldTicks(benchmark::State& state, bool knockedDown) {
     world.shutdown();
 }
 
-void BM_WorldTickPeopleDown(benchmark::State& state) { runWorldTicks(state, true); }
+void BM_WorldTickPeopleDown(benchmark::State& state) { runWorldTicks(state, CrowdState::KnockedDown); }
+void BM_WorldTickWounded(benchmark::State& state) { runWorldTicks(state, CrowdState::Wounded); }
+void BM_WorldTickUnhurt(benchmark::State& state) { runWorldTicks(state, CrowdState::Standing); }
 
 void BM_WorldTickCrowd(benchmark::State& state) {
     constexpr int kWarmUp = 180;    // 3 s
@@ -206,11 +234,13 @@ void BM_WorldTickCrowd(benchmark::State& state) {
     }
     world.shutdown();
 }
-void BM_WorldTickPeopleStanding(benchmark::State& state) { runWorldTicks(state, false); }
+void BM_WorldTickPeopleStanding(benchmark::State& state) { runWorldTicks(state, CrowdState::Standing); }
 
 }  // namespace
 
 BENCHMARK(BM_RawBulletRagdolls)->Arg(50)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickPeopleDown)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickPeopleStanding)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickWounded)->Arg(40)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickUnhurt)->Arg(40)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickCrowd)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -211,38 +211,43 @@ void World::assessWoundVoxels(const VoxelObject& object, const std::vector<Remov
     const VoxelModel& m = object.model;
     const int part = object.bodyPart;
     const glm::mat4 toLocal = glm::inverse(physics.bodyTransform(object.body));
-    hit = BodyHit{};
+    // The caller's blow (direction, force, blast) stays; every count is written afresh.
+    BodyHit counted;
+    counted.direction = hit.direction;
+    counted.force = hit.force;
+    counted.blast = hit.blast;
+    hit = counted;
     hit.part = part;
     hit.localPoint = transformPoint(toLocal, hitPoint);
     const bool trunk = part >= 0 && part <= 2;  // pelvis, abdomen, chest
     for (const RemovedVoxel& voxel : removed) {
-        hit.organic += materialInfo(voxel.material).organic ? 1 : 0;
+        hit.tissueVoxels += materialInfo(voxel.material).organic ? 1 : 0;
         switch (voxel.material) {
         case MatBone: {
-            hit.bone += 1;
-            if (part == 3) hit.skull += 1;
+            hit.boneVoxels += 1;
+            if (part == 3) hit.skullVoxels += 1;
             if (trunk && m.voxelSize > 0.0f) {
                 // The spine runs along the middle of the back (the low-z face).
                 const glm::vec3 g = localToGrid(m, transformPoint(toLocal, voxel.position));
-                if (std::fabs(g.x - float(m.nx) * 0.5f) <= 1.6f && g.z <= 3.2f) hit.spine += 1;
+                if (std::fabs(g.x - float(m.nx) * 0.5f) <= 1.6f && g.z <= 3.2f) hit.spineVoxels += 1;
             }
             break;
         }
-        case MatBrain: hit.brain = 1; break;
+        case MatBrain: hit.brainHit = true; break;
         case MatOrgan:
-            if (part == 2) hit.lung += 1;
-            else hit.organ += 1;
+            if (part == 2) hit.lungVoxels += 1;
+            else hit.organVoxels += 1;
             break;
-        case MatHeart: hit.heart = 1; break;
-        case MatGuts: hit.gut += 1; break;
+        case MatHeart: hit.heartHit = true; break;
+        case MatGuts: hit.gutVoxels += 1; break;
         default: break;
         }
     }
-    if ((part != 2 && part != 3) || hit.organic <= 0) return;
+    if ((part != 2 && part != 3) || hit.tissueVoxels <= 0) return;
     const glm::vec3 half = modelHalfSize(m);
     const glm::vec3 p = hit.localPoint;
-    if (part == 2 && p.y > 0.55f * half.y && std::fabs(p.x) <= 0.45f * half.x) hit.neck = 1;
-    if (part == 3 && p.y < -0.45f * half.y) hit.neck = 1;
+    if (part == 2 && p.y > 0.55f * half.y && std::fabs(p.x) <= 0.45f * half.x) hit.arteryHit = true;
+    if (part == 3 && p.y < -0.45f * half.y) hit.arteryHit = true;
 }
 
 void World::paintStump(VoxelObject& object, const glm::vec3& localPoint) {

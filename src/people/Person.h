@@ -49,6 +49,7 @@
 
 class World;
 class Balancer;
+struct BodyHit;
 struct Quadruped;
 
 constexpr int kPersonParts = 14;
@@ -146,6 +147,9 @@ PersonJointLimits personJointLimits(int part);
 // The joint of `part` between two bodies standing in the skeleton's pose at a
 // root turned by `yaw`; invalid for the pelvis.
 ConstraintId addPersonJoint(Physics& physics, int part, BodyId parent, BodyId child, const glm::vec3& root, float yaw);
+
+// (v.x, 0, v.z) made unit; +z when it has (almost) no horizontal part.
+glm::vec3 horizontalUnit(const glm::vec3& v);
 
 // The forward swing angle of a joint at rest, measured from the cone's centre
 // (radians): abdomen and chest 0.125, head 0.15, upper arms -1, thighs -0.575,
@@ -461,6 +465,9 @@ public:
 
     // ---- Building (people/person_build.cpp) -------------------------------------
     void build(World& world, const glm::vec3& point, float yawAngle, const PersonLook& look, int group);
+    // A new weapon body of that id in the hands (kinematic, in the person's
+    // collision group) with the points its hands hold; nothing when none can be made.
+    void takeWeaponBody(World& world, int id, const glm::vec3& at, const glm::quat& turn, float mass);
 
     // ---- The tick (people/person_update.cpp) -----------------------------------------
     void update(World& world, float dt);
@@ -490,6 +497,26 @@ public:
     void die(World& world);
     void burstBody(World& world);
     void throwAsCorpse(World& world, const glm::vec3& velocity);
+
+    // ---- Hits and limb reactions (people/person_wounds.cpp) -----------------------
+    // One hit as the destruction side counted it: pain, bleeding, organ wounds,
+    // the hits that kill, broken bones, reactions, the fall or the stagger.
+    void applyHit(World& world, const BodyHit& hit);
+    void breakBone(World& world, int part);
+    void reactToLimbHit(World& world, const BodyHit& hit);
+    void disableArm(World& world, int side);
+    // The held weapon flies out of the hit hand along the blow.
+    void knockWeaponOut(World& world, const glm::vec3& direction);
+    void tripOver(World& world);
+    void scheduleSidearmDraw();
+
+    // ---- Wound effects over time (people/person_wound_effects.cpp) ----------------
+    // The wound timers of one tick; every tick for a person with a body, dead or alive.
+    void updateWounds(World& world, float dt);
+    void drawSidearm(World& world);
+    void groundFight(World& world, float dt);
+    void rescueComrade(World& world, float dt);
+    void endRescue(World& world, bool treatedNow);
 
     // ---- Pose (people/person_pose.cpp) ------------------------------------------
     // The 14 part targets (and the weapon's) for this tick, each part's joint
@@ -536,17 +563,18 @@ public:
     // ---- Later people features (people/people_stubs.cpp until each lands) ----------
     void squadBrain(World& world, float dt, glm::vec3& wish);
     void armedBrain(World& world, float dt, glm::vec3& wish);
-    void updateWounds(World& world, float dt);
     void crawl(World& world, float dt);
     void armedFire(World& world, float dt);
     void squadFire(World& world, float dt);
-    void breakBone(World& world, int part);
+    void surrender(World& world);
     void borrowBalancer(World& world, int mode);
     void handBodyToBalancer(World& world);
     bool driveBorrowedBalancer(World& world, float dt);
     void pushBalancer(World& world, const glm::vec3& velocityChange);
     void balancerForgetPart(int part);
     void balancerReturnBody(World& world);
+    void balancerApplyHit(World& world, const BodyHit& hit);
+    void balancerMarkRescue();
 
 private:
     static std::array<ConstraintId, kPersonParts> filledJoints() {

@@ -88,3 +88,10 @@ bool World::canAimDownSights() const {
     }
     return !player.humanShield;
 }
+
+// The weapon table's name of a row (empty outside the table or for an unfilled
+// custom row): the per-weapon kill counter is keyed on it.
+std::string World::weaponTableName(int weaponId) const {
+    const WeaponStats* row = findWeaponRow(weaponId);
+    return row != nullptr && row->name != nullptr ? std::string(row->name) : std::string();
+}

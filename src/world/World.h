@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -528,6 +529,29 @@ struct VoiceState {
     int agonyScreams = 0;            // agony loops started
 };
 
+// One row of the challenge table (the achievements feature fills the table).
+struct Challenge {
+    std::string_view id;       // "desafio_" + id is its counter
+    std::string_view title;    // Spanish
+    std::string_view statKey;  // the statistic it measures
+    double goal = 0.0;
+};
+
+// The player's kills as the statistics step counts them (world/world_kills.cpp).
+// Nothing here is reset when a scenario starts: chains and the kill ring run on.
+struct KillTally {
+    bool wasDead = false;          // the player's dead flag at the previous step
+    int multiKill = 0;             // kills of the running chain
+    float lastKillTime = -100.0f;  // clock at the last registered kill
+    int killsThisLife = 0;
+    std::array<int, 3> recentSources{-2, -3, -4};  // sources of the last three kills, matching none at first
+    int ringCounter = 0;
+    float challengeTimer = 1.0f;   // s to the next challenge check (every 0.5 s)
+    float statsSaveTimer = 20.0f;  // s to the next periodic save
+    int airStrikeStock = 0;        // air strikes the player may call
+    int turretStock = 0;           // turrets the player may place
+};
+
 // What the damage to voxel objects keeps beside the object list
 // (world/world_objects.cpp, destruction/world_object_*.cpp): blasts and station
 // fires that objects left waiting, the placed barricades people stop at, and
@@ -879,6 +903,17 @@ public:
     int styleRank() const;     // -1..6
     float styleProgress() const;  // 0..1 inside the rank
 
+    // ---- Kill registration and the statistics step (world/world_kills.cpp) ----
+    // Once a frame: ages the HUD notes, counts play time and the player's deaths,
+    // registers every fresh corpse the player caused (statistics, kill feed,
+    // texts, style points, chains, support rewards), checks the challenges every
+    // 0.5 s and saves the statistics every 20 s.
+    void processKills(float h);
+    // The kill of one counted corpse, credited to the player.
+    void registerKill(Person& person);
+    // The challenges reached since the last check: counted, unlocked and announced.
+    void checkChallenges();
+
     // ---- Services the people use from later features (world_hooks.cpp until built)
     // The burst of a body at a point (blood, gore, sounds, blast): the player-on-foot feature.
     void goreBurst(const glm::vec3& point);
@@ -907,6 +942,11 @@ public:
     void trampleWithMount(Person& rider);
     bool waveModeIndoors() const;
     void spitAcid(const glm::vec3& from, const glm::vec3& to);
+    // Services the wounded ask of NPC fire: a hostile's target seen from the eye
+    // point (false: none) and one shot of an NPC's weapon.
+    bool findNpcTarget(const Person& shooter, const glm::vec3& eye, glm::vec3& target) const;
+    void fireNpcWeapon(Person& shooter, const glm::vec3& muzzle, const glm::vec3& direction, int weaponId,
+                       bool squadShot);
 
     // ---- Voices (world/world_voices.cpp; cries in people/person_voice.cpp) ----
     // Whether the speaker may start a line of that priority at the point now:
@@ -1239,6 +1279,10 @@ public:
     void setNightVision(bool on);
     bool isIndoors() const;
     int burningCellCount() const;
+    // Bullet marks on the player's body (the player body); the longest loose piece
+    // of terrain the structure checks have cut off so far, in voxels (destruction).
+    int bulletMarkCount() const;
+    int longestLoosePiece() const;
     // The player, the grenade and the smoke clouds as the scripts see them.
     float eyeHeight() const { return player.eyeHeight; }
     // Asks the movement step for a dive (it starts one only while walking).
@@ -1335,6 +1379,7 @@ public:
     FeedbackState feedback;
     FrameEffects effects;
     VoiceState voices;
+    KillTally kills;
     GodModeState god;
     glm::vec2 droneAimPoint{0.0f};  // the drone camera's horizontal target
     std::vector<AccessoryDef> accessoryDefs;  // filled by loadAccessories
@@ -1515,6 +1560,14 @@ private:
     void clearGasClouds();
     void resetAirStrike();
     void clearKillFeed();
+    // What the kill registration asks: a weapon's name in the weapon table
+    // (weapons/world_weapon_data.cpp; empty: none), and of later features the
+    // challenge table, a challenge's reward name and the platform's achievement
+    // (achievements).
+    std::string weaponTableName(int weaponId) const;
+    std::span<const Challenge> challengeTable() const;
+    std::string challengeRewardName(const Challenge& challenge) const;
+    void unlockAchievement(const std::string& name);
     void resetFuelPumps();
     void resetGunship();
     void resetRace();
@@ -1588,7 +1641,6 @@ private:
     void updatePlayerDistanceField();
     void updateWeather(float h);
     void checkRagdollSlams(float h);
-    void processKills(float h);
     void updateStructures(float h);
     void updateBloodAndWater(float h);
     void updateFirePools(float h);

@@ -93,8 +93,10 @@ GoreBudget goreBudget(int gore);
 // Mutator bits the World tests itself.
 namespace Mutator {
 constexpr uint32_t LowGravity = 1u << 1;      // "Gravedad lunar"
+constexpr uint32_t ExplodingKills = 1u << 2;  // every kill explodes
 constexpr uint32_t RainbowBlood = 1u << 3;    // "Sangre arcoiris"
 constexpr uint32_t OneShotOneKill = 1u << 4;  // "Un tiro, una muerte"
+constexpr uint32_t KillSlowMotion = 1u << 6;  // slow motion at every kill
 constexpr uint32_t EndlessBlood = 1u << 7;    // "Sangre infinita"
 constexpr uint32_t CardboardBuildings = 1u << 9;  // "Edificios de carton"
 constexpr uint32_t FloatingDead = 1u << 11;   // "Muertos flotantes"

@@ -87,6 +87,9 @@ void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adj
 void World::dropStructureWork() {}                            // destruction: burning cells, structure regions and tasks, last check -1e9 s
 void World::clearGasClouds() {}                               // gas clouds
 void World::resetAirStrike() {}                               // air strike
+std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
+std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
+void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
 void World::resetGunship() {}                                 // enemy gunship inactive
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
@@ -134,6 +137,8 @@ void World::driveMount(Person&, float, float) {}              // animals: Quadru
 void World::trampleWithMount(Person&) {}                      // animals: trampling
 bool World::waveModeIndoors() const { return false; }         // game modes: the wave mode's indoor flag
 void World::spitAcid(const glm::vec3&, const glm::vec3&) {}   // undead and boss: the spitter's acid glob
+bool World::findNpcTarget(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // NPC fire: no target yet, a last stand holds fire
+void World::fireNpcWeapon(Person&, const glm::vec3&, const glm::vec3&, int, bool) {}  // NPC fire: an NPC's shot
 
 // ---------------------------------------------------------------------------
 // Frame update
@@ -164,7 +169,6 @@ void World::updateThirdPersonCamera(float, float) {}          // player: third-p
 void World::updateReload(float, const PlayerInput&) {}        // reloading
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
-void World::processKills(float) {}                            // kill registration and statistics
 void World::updateStructures(float) {}                        // structure collapse
 void World::updateFirePools(float) {}                         // fire pools
 void World::gameModeUpdate(float) {}                          // game modes: update
@@ -337,6 +341,8 @@ bool World::raidRunning() const { return false; }             // game modes: rai
 // Services of the scenario scripts
 // ---------------------------------------------------------------------------
 void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // weapons: fireWeapon without interval, magazine or reload tests
+int World::bulletMarkCount() const { return 0; }              // player body: bullet marks on the player's body
+int World::longestLoosePiece() const { return 0; }            // destruction: the longest loose terrain piece so far
 void World::explode(const glm::vec3&, float, bool, float) {}  // explosions: shock, damage, carving, debris, light and sound
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
 // view model: the plain hip pose (kick dip, hold, shot kick) until the poses of aiming, running, recoil and reloads stack on it

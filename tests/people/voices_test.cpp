@@ -239,3 +239,19 @@ TEST_F(VoiceWorld, AtMostFourPeopleGroanAndAFifthFallerGetsNoneNorARetry) {
     ASSERT_NE(slotOf(*fallers[0]), nullptr);
     EXPECT_EQ(slotOf(*fallers[0])->priority, 5);
 }
+
+TEST_F(VoiceWorld, AGaspEndsInACryButNeverOnceThePersonDied) {
+    withSounds();
+    Person& living = civilian(3.0f, 5);
+    Person& dying = civilian(4.0f, 5);
+    dying.die(*world);
+    world->voices.slots.clear();
+    for (Person* p : {&living, &dying}) p->gaspTime = 0.05f;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(slotOf(living), nullptr) << "the gasp holds the cry back";
+        living.updateWounds(*world, 0.03f);
+        dying.updateWounds(*world, 0.03f);
+    }
+    EXPECT_NE(slotOf(living), nullptr);
+    EXPECT_EQ(slotOf(dying), nullptr);
+}

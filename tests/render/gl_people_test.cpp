@@ -28,19 +28,11 @@ int changedAround(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, 
 
 }  // namespace
 
-// The flat test map at noon on a GL context, drawn through the post-processing.
-class GlPeople : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(gl.open(2));
-        world = gl.world.get();
-        world->scenario.environment.hour = 12.0f;
-    }
+TEST(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
     testgl::GlWorld gl;
-    World* world = nullptr;
-};
-
-TEST_F(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
+    ASSERT_TRUE(gl.open(2));
+    World* world = gl.world.get();
+    world->scenario.environment.hour = 12.0f;
     world->setFixedCamera(true, glm::vec3(0.0f, 1.3f, 9.5f), glm::vec3(0.0f, 0.7f, 5.0f));
     // The player stands well away, so the bloater never comes near enough to light its fuse.
     world->placePlayerLookingAt(glm::vec3(0.0f, 0.0f, -25.0f), glm::vec3(0.0f, 0.0f, -30.0f));
@@ -87,7 +79,11 @@ TEST_F(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
 
 // A civilian walking along +x, seen from the side by a camera that keeps it in
 // the middle, at four moments 0.12 s apart; and a zombie holding its arms out.
-TEST_F(GlPeople, AWalkingCivilianStepsAndAZombieRaisesItsArms) {
+TEST(GlPeople, AWalkingCivilianStepsAndAZombieRaisesItsArms) {
+    testgl::GlWorld gl;
+    ASSERT_TRUE(gl.open(2));
+    World* world = gl.world.get();
+    world->scenario.environment.hour = 12.0f;
     world->placePlayerLookingAt(glm::vec3(0.0f, 0.0f, -25.0f), glm::vec3(0.0f, 0.0f, -30.0f));
     auto side = [&](const glm::vec3& at) {
         world->setFixedCamera(true, at + glm::vec3(0.0f, 0.9f, 3.2f), at + glm::vec3(0.0f, 0.7f, 0.0f));

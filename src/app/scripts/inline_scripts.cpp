@@ -12,6 +12,7 @@
 #include "app/scripts/stills_scripts.h"
 #include "app/scripts/water_scripts.h"
 #include "app/scripts/weather_scripts.h"
+#include "app/scripts/wound_scripts.h"
 
 namespace {
 
@@ -33,6 +34,14 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--movetest", moveScript},
     InlineScriptEntry{"--soldiertest", soldierScript},
     InlineScriptEntry{"--walktest", walkScript},
+    InlineScriptEntry{"--damagetest", damageScript},
+    InlineScriptEntry{"--woundtest", woundScript},
+    InlineScriptEntry{"--headtest", headScript},
+    InlineScriptEntry{"--facetest", faceScript},
+    InlineScriptEntry{"--boomtest", boomScript},
+    InlineScriptEntry{"--dmgtest", playerDamageScript},
+    InlineScriptEntry{"--groundtest", groundScript},
+    InlineScriptEntry{"--walltest", wallScript},
     InlineScriptEntry{"--bloodraintest", bloodRainScript},
     InlineScriptEntry{"--fliestest", fliesScript},
     InlineScriptEntry{"--printtest", printsScript},
