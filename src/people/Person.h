@@ -465,6 +465,8 @@ public:
     void throwAsCorpse(World& world, const glm::vec3& velocity);
 
     // ---- Later people features (people/people_stubs.cpp until each lands) ----------
+    // True while the burn timer runs (each contact with fire sets it to 3 s).
+    bool isBurning() const;
     void solvePose(World& world, std::array<glm::vec3, kPersonParts>& positions,
                    std::array<glm::quat, kPersonParts>& rotations);
     void moveUpright(World& world, float dt);

@@ -38,6 +38,7 @@ void Person::startGroan(World&) {}                          // people on their f
 void Person::updateGroan(World&, float) {}                  // people on their feet: the agony loop
 void Person::stopVoice(World&, float) { groanHandle = 0; }  // people on their feet: voice loops
 void Person::breakBone(World&, int) {}                      // wounds: broken bones
+bool Person::isBurning() const { return burnTimer > 0.0f; }  // player on foot: contacts with fire set the burn timer
 void Person::borrowBalancer(World&, int) {}                 // balance: lending the body to a balancer
 void Person::handBodyToBalancer(World&) {}                  // balance: lending the body to a balancer
 bool Person::driveBorrowedBalancer(World&, float) { return false; }  // balance

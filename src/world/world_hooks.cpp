@@ -46,14 +46,12 @@ void World::removeAllVehicles() {}                            // vehicles: leave
 void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, shredders
 void World::resetBoss() {}                                    // people: boss inactive, health 2000
 void World::clearMeteorsAndBarricades() {}                    // meteors; barricades and their block
-void World::clearFirePools() {}                               // fire pools
 void World::clearQuadrupeds() {}                              // animals
 void World::clearBalancers() {}                               // people: balancing figures
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
 void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
 void World::clearVoiceSlots() {}                              // voices
-void World::clearFireState() {}                               // fire: burning cells, fire lights, burning count
 void World::clearTreatmentPickups() {}                        // player: treatment pickups
 void World::clearBirdFlocks() {}                              // birds
 void World::removeGrenades() {}                               // grenades: bodies and records
@@ -93,7 +91,6 @@ void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adj
 // Map build (terrain/world_maps.cpp)
 // ---------------------------------------------------------------------------
 void World::dropStructureWork() {}                            // destruction: burning cells, structure regions and tasks, last check -1e9 s
-void World::clearGasClouds() {}                               // gas clouds
 void World::resetAirStrike() {}                               // air strike
 void World::clearKillFeed() {}                                // kill feed
 void World::resetGunship() {}                                 // enemy gunship inactive
@@ -170,11 +167,9 @@ void World::checkRagdollSlams(float) {}                       // god mode: ragdo
 void World::processKills(float) {}                            // kill registration and statistics
 void World::updateStructures(float) {}                        // structure collapse
 void World::updateBloodAndWater(float) {}                     // water and blood
-void World::updateFirePools(float) {}                         // fire pools
 void World::gameModeUpdate(float) {}                          // game modes: update
 bool World::gameModeIsOver() const { return false; }          // game modes: isOver
 void World::updateArenaAmbience(float) {}                     // weather: arena ambience
-void World::updatePumpFires(float) {}                         // gas-station fires
 void World::updateWantedLevel(float) {}                       // people: police wanted level
 void World::updateZombieRise(float) {}                        // rising dead
 void World::updateRace(float) {}                              // missions: race
@@ -183,7 +178,6 @@ void World::updateStormFlicker(float) {}                      // street lamps: s
 void World::updateRandomEvents(float) {}                      // random event director
 void World::updateBirds(float) {}                             // birds
 void World::updateMusic(float) {}                             // combat music
-void World::updateGasLeaks(float) {}                          // gas leaks
 void World::callAirStrike() {}                                // air strike call
 void World::placeTurret() {}                                  // player: turret
 void World::placeBarricade() {}                               // player: barricade
@@ -236,7 +230,6 @@ void World::pullStuckBodyPart(float) {}                       // weapons: stuck 
 void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
 void World::updateBalancers(float) {}                         // people: balancing figures
-void World::updateAcidPools(float) {}                         // acid pools
 void World::updateGunship(float) {}                           // enemy gunship
 void World::updateHeldShields(float) {}                       // carried shields
 void World::updateCasingsAndSmoke(float) {}                   // shell casings and barrel smoke
@@ -251,7 +244,11 @@ void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
 void World::stepProjectiles(float) {}                         // projectiles and pending explosions
-void World::updateFire(float) {}                              // fire
+void World::releaseLooseTerrain(const VoxelList&, bool) {}    // collapse: loose pieces of the emptied cells fall (forced: at once, lit)
+Balancer* World::findBalancerByPart(const VoxelObject&) { return nullptr; }  // balance: the figure the body part belongs to
+void World::burnBalancer(Balancer&, int, float) {}            // balance: Balancer::burn
+void World::notePlayerHit(Person&) {}                          // firing: the player's damage source credited with a hit
+void World::emitNoise(const glm::vec3&, float) {}             // people on their feet: people within the radius are alerted
 
 // ---------------------------------------------------------------------------
 // View feel
@@ -294,7 +291,6 @@ float World::fallOutFloor() const { return -20.0f; }          // ocean: sea leve
 // ---------------------------------------------------------------------------
 float World::playerBloodVolume() const { return 5.0f; }       // player: blood volume in litres
 float World::headTrauma() const { return 0.0f; }              // player: head trauma
-float World::gasExposure() const { return 0.0f; }             // gas clouds: exposure 0..1
 int World::droneMissionPhase() const { return 0; }            // missions: drone mission phase
 bool World::eyeUnderwater() const { return false; }           // water: the camera is under the surface
 float World::waterBloodAt(const glm::vec3&) const { return 0.0f; }  // water: bloodAt
@@ -312,7 +308,6 @@ void World::updateRainMask(Renderer&) {}                      // weather: rain m
 int World::thermalMode() const { return 0; }                  // missions and weapons: drone vision, Javelin sight
 void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
-void World::appendFireLights(std::vector<PointLight>&) const {}  // fire: fireLights
 void World::appendStreetLampLights(std::vector<PointLight>&) const {}  // street lamps
 void World::vehicleSpotLight(SpotLight&) const {}             // submarine headlight, seaplane landing light
 void World::fillFrameInstances(std::vector<ModelInstance>&) {}  // small visuals, pickups, gadgets, god tools, editor, robot
@@ -352,8 +347,10 @@ float World::airLeft() const { return 1.0f; }                  // swimming: air 
 int World::bloodPoolCount() const { return 0; }                // blood pools
 float World::bloodLitres() const { return 0.0f; }              // blood pools
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
-int World::burningCellCount() const { return 0; }             // fire: burning terrain cells
 void World::throwGrenadeNow() {}                               // grenades: a hand grenade of the current type
+VoxelObject* World::spawnVoxelModel(const PropAsset&, const glm::vec3&) { return nullptr; }  // prop spawning: the prop as an object facing the player
+void World::breakMolotov(const glm::vec3& point) { addFirePool(point); }  // blasts: glass, sound and flash of the bottle, then its pool
+void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 VoxelObject* World::placeObject(VoxelObjectPtr, const glm::vec3&, float, float) { return nullptr; }  // player placement: placeObject
 bool World::physgunHeld() const { return false; }              // physics gun: something is held
 int World::frozenObjectCount() const { return 0; }             // physics gun: frozen objects

@@ -4,6 +4,7 @@
 // links that file into the program. The order of the rows does not matter: the
 // frame runs the blocks in the fixed order of scenario_frame.cpp.
 #include "app/scripts/scenario_frame.h"
+#include "app/scripts/fire_scripts.h"
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/impact_scripts.h"
 #include "app/scripts/mode_scripts.h"
@@ -28,6 +29,9 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--impacttest", impactScript},
     InlineScriptEntry{"--divetest", diveScript},
     InlineScriptEntry{"--smoketest", smokeScript},
+    InlineScriptEntry{"--foresttest", forestScript},
+    InlineScriptEntry{"--firetest", fireScript},
+    InlineScriptEntry{"--gastest", gasScript},
 };
 
 }  // namespace
