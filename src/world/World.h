@@ -872,6 +872,24 @@ public:
     // seconds, a pump leaves a station fire, its voxels fly.
     void explodeObject(VoxelObject* object, float delay);
 
+    // ---- Fire and the area hazards: the steps at their places in the frame ---
+    // The fire step (sub-step, right after the particle update); the fire pools,
+    // the gas-station fires and the gas clouds (frame); the acid pools (sub-step).
+    void updateFire(float dt);
+    void updateFirePools(float h);
+    void updatePumpFires(float h);
+    void updateGasLeaks(float h);
+    void updateAcidPools(float dt);
+    // Level reset: burning cells, fire lights and count (with the station's waiting
+    // fires); the fire pools. Map build: the gas clouds.
+    void clearFireState();
+    void clearFirePools();
+    void clearGasClouds();
+    // The fire step's lights for the render walk; the player's gas exposure 0..1.5
+    // for the screen grade.
+    void appendFireLights(std::vector<PointLight>& lights) const;
+    float gasExposure() const;
+
     // ---- Fire (destruction/world_fire.cpp) ----------------------------------
     // A terrain cell set alight; false when refused: 4000 cells burn already, the
     // cell is not valid, rain in the open put it out, its material does not burn,
@@ -1131,7 +1149,6 @@ private:
     void clearTurretsDogsAndShredders();
     void resetBoss();
     void clearMeteorsAndBarricades();
-    void clearFirePools();
     void removeAllPeople();
     void clearQuadrupeds();
     void clearBalancers();
@@ -1143,7 +1160,6 @@ private:
     void clearPendingExplosions();
     void removeLampsAndSwitches();
     void clearVoiceSlots();
-    void clearFireState();
     void clearParticles();
     void resetParticles();
     void clearTreatmentPickups();
@@ -1185,7 +1201,6 @@ private:
     // Map build: what the previous map left, in the order it is dropped.
     void dropStructureWork();
     void clearArenaCrowd();
-    void clearGasClouds();
     void resetAirStrike();
     void clearKillFeed();
     void resetFuelPumps();
@@ -1264,11 +1279,9 @@ private:
     void processKills(float h);
     void updateStructures(float h);
     void updateBloodAndWater(float h);
-    void updateFirePools(float h);
     void gameModeUpdate(float h);
     bool gameModeIsOver() const;
     void updateArenaAmbience(float h);
-    void updatePumpFires(float h);
     void updateWantedLevel(float h);
     void updateZombieRise(float h);
     void updateRace(float h);
@@ -1277,7 +1290,6 @@ private:
     void updateRandomEvents(float h);
     void updateBirds(float h);
     void updateMusic(float h);
-    void updateGasLeaks(float h);
     void updateMines(float h);
     void updateParticleCamera();
     void updateScreenBloodAndMarkers(float h);
@@ -1340,7 +1352,6 @@ private:
     void updateDogs(float dt);
     void updateQuadrupeds(float dt);
     void updateBalancers(float dt);
-    void updateAcidPools(float dt);
     void updateGunship(float dt);
     void updateHeldShields(float dt);
     void updateCasingsAndSmoke(float dt);
@@ -1357,7 +1368,6 @@ private:
     void stepPlanes(float dt);
     void stepProjectiles(float dt);
     void updateParticles(float dt);
-    void updateFire(float dt);
     void updateObjectBleeding(float dt);
 
     // What fire, fire pools and gas ask of later features: the loose-terrain
@@ -1411,7 +1421,6 @@ private:
     glm::vec3 sunDirection() const;
     float playerBloodVolume() const;
     float headTrauma() const;
-    float gasExposure() const;
     int droneMissionPhase() const;
     bool eyeUnderwater() const;
     float waterBloodAt(const glm::vec3& point) const;
@@ -1429,7 +1438,6 @@ private:
     int thermalMode() const;
     void applyUnderwaterFog(Renderer& renderer);
     void appendLampLights(std::vector<PointLight>& lights) const;
-    void appendFireLights(std::vector<PointLight>& lights) const;
     void appendStreetLampLights(std::vector<PointLight>& lights) const;
     void vehicleSpotLight(SpotLight& spot) const;
     void uploadParticleInstances();

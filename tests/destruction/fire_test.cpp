@@ -214,7 +214,9 @@ TEST_F(FireWorld, BurnOutLeavesAshHolesOrCharcoalThatNeverBurnsAgain) {
             EXPECT_TRUE(now == 0 || now == MatCharcoal);
             charcoal += now == MatCharcoal;
             gone += now == 0;
-            if (now == MatCharcoal) EXPECT_FALSE(world->igniteTerrainCell(spot(i))) << "its burn mark stays";
+            if (now == MatCharcoal) {
+                EXPECT_FALSE(world->igniteTerrainCell(spot(i))) << "its burn mark stays";
+            }
         }
     }
     EXPECT_GT(charcoal, 5);

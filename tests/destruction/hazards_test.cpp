@@ -94,8 +94,11 @@ TEST_F(Hazards, APersonTwoAndAHalfMetresFromAFreshPoolCatchesFireAtTheFeet) {
         legs += leg;
     }
     EXPECT_GT(legs, 0);
-    for (const VoxelObject* object : far.parts)
-        if (object != nullptr) EXPECT_TRUE(object->burningVoxels.empty());
+    for (const VoxelObject* object : far.parts) {
+        if (object != nullptr) {
+            EXPECT_TRUE(object->burningVoxels.empty());
+        }
+    }
 }
 
 TEST_F(Hazards, APoolSetsNearbyCratesAndGrassAlight) {
@@ -264,7 +267,9 @@ TEST_F(Hazards, ThreeBlownPumpsSetTheTankOffOnceWithARingOfSixFires) {
         stationFrames(1);
         ++frame;
         const float since = float(frame) * kFrame - blastTime;
-        if (world->firePuddleCount() > poolsAtBlast) EXPECT_GE(since, 1.5f - kFrame);
+        if (world->firePuddleCount() > poolsAtBlast) {
+            EXPECT_GE(since, 1.5f - kFrame);
+        }
     }
     EXPECT_LE(float(frame) * kFrame - blastTime, 2.0f + kFrame);
     EXPECT_EQ(world->firePuddleCount(), poolsAtBlast + 18);
