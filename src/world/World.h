@@ -659,6 +659,8 @@ struct WeaponMeshes {
     Mesh minigunHousing;
     Mesh minigunBarrels;
     Mesh thigh, shin, foot;  // body parts 11, 12 and 13
+};
+
 // Fire on the terrain and on voxel objects (destruction/world_fire.cpp). Object
 // voxels keep their own burning lists; this holds the terrain's and the step's.
 struct FireState {
