@@ -63,15 +63,15 @@ struct ForestFire {
             VoxelObjectPtr object = makeVoxelObject();
             VoxelModel& m = object->model;
             m.voxelSize = 0.05f;
-            m.init(10, 10, 10);
+            m.init(5, 5, 2);  // 50 voxels of wood, all burning: nothing left to spread to
             for (int i = 0; i < m.cellCount(); ++i) m.voxels[size_t(i)] = Voxel{MatWood, 140, 100, 60};
             BodySpec spec;
-            spec.halfExtents = glm::vec3(0.25f);
+            spec.halfExtents = glm::vec3(0.125f, 0.125f, 0.05f);
             spec.position = glm::vec3(float(k % 10) * 1.0f - 5.0f, 30.0f, float(k / 10) * 1.0f + 20.0f);
             spec.motionType = Motion::Static;
             spec.layer = Layers::NON_MOVING;
             VoxelObject* crate = world.addObject(std::move(object), spec);
-            for (int i = 0; i < 50; ++i) world.igniteObjectVoxel(*crate, i * 20);
+            for (int i = 0; i < 50; ++i) world.igniteObjectVoxel(*crate, i);
             for (BurningVoxel& b : crate->burningVoxels) b.burnTime = 1.0e6f;
             crates.push_back(crate);
         }
