@@ -518,6 +518,9 @@ public:
     void rescueComrade(World& world, float dt);
     void endRescue(World& world, bool treatedNow);
 
+    // True while the burn timer runs (each contact with fire sets it to 3 s).
+    bool isBurning() const { return burnTimer > 0.0f; }
+
     // ---- Pose (people/person_pose.cpp) ------------------------------------------
     // The 14 part targets (and the weapon's) for this tick, each part's joint
     // pivot on its parent's.

@@ -57,6 +57,8 @@ class Renderer;
 class Audio;
 struct MapDoc;
 struct Settings;
+struct PropAsset;
+class Balancer;
 struct Turret;
 
 constexpr int kWeaponSlotCount = 9;  // number keys 1..9
@@ -189,6 +191,30 @@ struct PendingExplosion {
 struct PumpFire {
     glm::vec3 position{0.0f};
     float delay = 0.0f;  // s
+};
+
+// One burning terrain voxel: its grid cell, its centre in the world, how long it
+// has burnt and how long it burns.
+struct BurningCell {
+    glm::ivec3 cell{0};
+    glm::vec3 centre{0.0f};
+    float elapsed = 0.0f;
+    float burnTime = 0.0f;
+};
+
+// A lingering area hazard: a fire pool or a gas leak. Order not kept.
+struct HazardArea {
+    glm::vec3 position{0.0f};
+    float radius = 0.0f;
+    float timeLeft = 0.0f;   // s
+    float tickTimer = 0.0f;  // s toward the next damage tick
+};
+
+// A pool of acid on the ground. Order not kept.
+struct AcidPool {
+    glm::vec3 position{0.0f};
+    float timeLeft = 0.0f;  // s
+    float radius = 0.0f;
 };
 
 // ---------------------------------------------------------------------------
@@ -697,6 +723,45 @@ struct WeaponMeshes {
     Mesh minigunHousing;
     Mesh minigunBarrels;
     Mesh thigh, shin, foot;  // body parts 11, 12 and 13
+};
+
+// Fire on the terrain and on voxel objects (destruction/world_fire.cpp). Object
+// voxels keep their own burning lists; this holds the terrain's and the step's.
+struct FireState {
+    std::vector<BurningCell> burningCells;  // at most 4000; order not kept
+    // One byte per slot of the terrain's voxel storage, indexed like it; 1 once
+    // the slot's cell caught, so a cell burns once per map. Sized to the storage
+    // by the first ignition of a map (allocated once, never per step) and emptied
+    // by the map build.
+    std::vector<uint8_t> burnMarks;
+    // Streamed maps: the column whose marks each ring slot holds ((-1, -1) none).
+    // A slot that the ring has filled with another column starts from zeros.
+    std::vector<glm::ivec2> markedColumns;
+    float fireTimer = 0.0f;                 // s toward the next fire step
+    std::vector<PointLight> fireLights;     // of the last fire step
+    int burningVoxelCount = 0;              // counted burning object voxels (the 2500 cap)
+    // Scratch lists of the fire step, kept for their capacity.
+    std::vector<glm::ivec3> terrainCandidates;
+    std::vector<int> objectCandidates;
+    VoxelList removedCells;
+};
+
+// Fire pools, gas clouds and acid pools (destruction/world_fire_pools.cpp,
+// world/world_gas_acid.cpp).
+struct HazardState {
+    std::vector<HazardArea> firePools;
+    std::vector<HazardArea> gasLeaks;
+    std::vector<AcidPool> acidPools;
+    float gasExposure = 0.0f;  // 0..1.5: how much gas the player breathes
+    float gasDamageTimer = 0.0f;
+    float acidDamageTimer = 0.0f;
+    float acidSoundTimer = 0.0f;
+    // What the clouds and pools dealt the player so far (the player's health
+    // takes it through damagePlayer; this keeps the sums the steps computed).
+    float gasDamageDealt = 0.0f;
+    float acidDamageDealt = 0.0f;
+    float poolDamageDealt = 0.0f;
+    int acidSizzles = 0;
 };
 
 // The World's clocks.
@@ -1211,6 +1276,71 @@ public:
     // seconds, a pump leaves a station fire, its voxels fly.
     void explodeObject(VoxelObject* object, float delay);
 
+    // ---- Fire and the area hazards: the steps at their places in the frame ---
+    // The fire step (sub-step, right after the particle update); the fire pools,
+    // the gas-station fires and the gas clouds (frame); the acid pools (sub-step).
+    void updateFire(float dt);
+    void updateFirePools(float h);
+    void updatePumpFires(float h);
+    void updateGasLeaks(float h);
+    void updateAcidPools(float dt);
+    // Level reset: burning cells, fire lights and count (with the station's waiting
+    // fires); the fire pools. Map build: the gas clouds.
+    void clearFireState();
+    void clearFirePools();
+    void clearGasClouds();
+    // The fire step's lights for the render walk; the player's gas exposure 0..1.5
+    // for the screen grade.
+    void appendFireLights(std::vector<PointLight>& lights) const;
+    float gasExposure() const;
+
+    // ---- Fire (destruction/world_fire.cpp) ----------------------------------
+    // A terrain cell set alight; false when refused: 4000 cells burn already, the
+    // cell is not valid, rain in the open put it out, its material does not burn,
+    // or it burnt before on this map.
+    bool igniteTerrainCell(const glm::ivec3& cell);
+    // The cell just below the point, else the first of the six around the point's
+    // own cell (+x, -x, +y, -y, +z, -z) that catches.
+    bool igniteTerrainNear(const glm::vec3& point);
+    // One voxel of an object alight; nothing when 2500 object voxels count as
+    // burning, the voxel is empty or does not burn, or it was lit before.
+    void igniteObjectVoxel(VoxelObject& object, int voxel);
+    // Fire along a ray into an object: the voxel the ray meets and the 26 around it
+    // may catch. The number that started burning.
+    int igniteObjectAlongRay(VoxelObject& object, const glm::vec3& point, const glm::vec3& direction);
+    // Head, chest, abdomen and upper arms each catch at one random voxel.
+    void ignitePerson(Person& person);
+    // The burn marks and the burning cells go with the map (map build).
+    void clearBurnMarks();
+    // What the scripts read: burning object voxels, solid voxels of the free objects
+    // that are not destroyed, the wind, and a tree crown set alight (the first
+    // column of leaves on rings of 2..39 m around the centre; its top leaf voxel's
+    // centre goes to `origin`).
+    int burningObjectVoxelCount() const;
+    int objectVoxelCount() const;
+    glm::vec3 windVector() const { return scenario.wind; }
+    bool findNearestTree(const glm::vec3& centre, glm::vec3& origin);
+
+    // ---- Fire pools and gas leaks (destruction/world_fire_pools.cpp) --------
+    // A burning spill of 2.3 m for 9 s on the ground below the point.
+    void addFirePool(const glm::vec3& point);
+    // A molotov bursting at the point (the bottle's glass, sound and flash come
+    // with the grenades; meanwhile its pool alone).
+    void breakMolotov(const glm::vec3& point);
+    // A shot or blast opened the object's gas tank: it hisses and leaks once.
+    void startGasLeak(VoxelObject* object, const glm::vec3& hitPoint);
+    // Acid where a spit landed (the undead's acid spit; tests append pools directly).
+    void addAcidPool(const glm::vec3& point);
+    int firePuddleCount() const { return int(hazards.firePools.size()); }
+    int gasLeakCount() const { return int(hazards.gasLeaks.size()); }
+
+    // ---- The gas station (world/world_station_fires.cpp) ---------------------
+    // The map generator's marker points (on the gas-station map, the fuel pumps),
+    // the pumps still standing (never below 0) and the station's point.
+    const std::vector<glm::vec3>& terrainMarkers() const { return terrain.fuelPumps; }
+    int fuelPumpsLeft() const;
+    glm::vec3 gasStationPosition() const { return scenario.stationPosition; }
+
     // ---- Doors and barricades (destruction/world_doors_barricades.cpp) ------
     // Tears the door off its hinge: it falls free with splinters and a crack.
     void breakDoorHinge(Door& door);
@@ -1307,6 +1437,9 @@ public:
     // fists that landed; whether the enemies of a held shield's team hold their
     // fire at `person`.
     void throwGrenadeNow();
+    // A copy of the prop placed as an object at the point, facing the player
+    // (prop spawning; null until it lands).
+    VoxelObject* spawnVoxelModel(const PropAsset& asset, const glm::vec3& point);
     VoxelObject* placeObject(VoxelObjectPtr object, const glm::vec3& point, float heading, float mass);
     bool physgunHeld() const;
     int frozenObjectCount() const;
@@ -1398,6 +1531,8 @@ public:
     glm::vec3 tankViewDirection{0.0f, 0.0f, 1.0f};
     std::vector<VoxelObjectPtr> objects;  // every free voxel object
     ObjectDamageState objectDamage;
+    FireState fire;
+    HazardState hazards;
     WorldTime time;
 
     // The shell's names for the statistics switch and file.
@@ -1429,6 +1564,13 @@ private:
     void updateObjectTransforms(float h);
     void remeshObjects();
     void placeCharacter(float dt, const PlayerInput& input);
+    // The fire step's two halves, sharing the step's ember budget
+    // (destruction/world_fire.cpp); a fire pool's damage tick and a gas cloud's
+    // blow (destruction/world_fire_pools.cpp, world/world_gas_acid.cpp).
+    void burnObjects(float T, int& emberBudget);
+    void burnTerrain(float T, int& emberBudget);
+    void firePoolTick(const HazardArea& pool, float reach);
+    void gasCloudTick(const HazardArea& cloud, float fade);
     void stepPeopleTimed(float dt);
     // The record is one of the people and not removed (a pointer handed in by a
     // caller that got it from a live Ref or the list this frame).
@@ -1503,7 +1645,6 @@ private:
     void clearTurretsDogsAndShredders();
     void resetBoss();
     void clearMeteorsAndBarricades();
-    void clearFirePools();
     void removeAllPeople();
     void clearQuadrupeds();
     void clearBalancers();
@@ -1515,7 +1656,6 @@ private:
     void clearPendingExplosions();
     void removeLampsAndSwitches();
     void clearVoiceSlots();
-    void clearFireState();
     void clearParticles();
     void resetParticles();
     void clearTreatmentPickups();
@@ -1557,7 +1697,6 @@ private:
     // Map build: what the previous map left, in the order it is dropped.
     void dropStructureWork();
     void clearArenaCrowd();
-    void clearGasClouds();
     void resetAirStrike();
     void clearKillFeed();
     // What the kill registration asks: a weapon's name in the weapon table
@@ -1643,11 +1782,9 @@ private:
     void checkRagdollSlams(float h);
     void updateStructures(float h);
     void updateBloodAndWater(float h);
-    void updateFirePools(float h);
     void gameModeUpdate(float h);
     bool gameModeIsOver() const;
     void updateArenaAmbience(float h);
-    void updatePumpFires(float h);
     void updateWantedLevel(float h);
     void updateZombieRise(float h);
     void updateRace(float h);
@@ -1656,7 +1793,6 @@ private:
     void updateRandomEvents(float h);
     void updateBirds(float h);
     void updateMusic(float h);
-    void updateGasLeaks(float h);
     void updateMines(float h);
     void updateParticleCamera();
     void updateScreenBloodAndMarkers(float h);
@@ -1733,7 +1869,6 @@ private:
     void updateDogs(float dt);
     void updateQuadrupeds(float dt);
     void updateBalancers(float dt);
-    void updateAcidPools(float dt);
     void updateGunship(float dt);
     void updateHeldShields(float dt);
     void updateCasingsAndSmoke(float dt);
@@ -1750,8 +1885,14 @@ private:
     void stepPlanes(float dt);
     void stepProjectiles(float dt);
     void updateParticles(float dt);
-    void updateFire(float dt);
     void updateObjectBleeding(float dt);
+
+    // What fire, fire pools and gas ask of later features: the loose-terrain
+    // release (forced: what a burnt-out cell held falls at once), the balancer a
+    // body part belongs to and its burn.
+    void releaseLooseTerrain(const VoxelList& cells, bool forced);
+    Balancer* findBalancerByPart(const VoxelObject& object);
+    void burnBalancer(Balancer& balancer, int burningVoxels, float dt);
 
     // View feel (world_view_feel.cpp) asks these of later features.
     bool aimsThroughScope() const;
@@ -1793,7 +1934,6 @@ private:
     glm::vec3 sunDirection() const;
     float playerBloodVolume() const;
     float headTrauma() const;
-    float gasExposure() const;
     int droneMissionPhase() const;
     bool eyeUnderwater() const;
     float waterBloodAt(const glm::vec3& point) const;
@@ -1811,7 +1951,6 @@ private:
     int thermalMode() const;
     void applyUnderwaterFog(Renderer& renderer);
     void appendLampLights(std::vector<PointLight>& lights) const;
-    void appendFireLights(std::vector<PointLight>& lights) const;
     void appendStreetLampLights(std::vector<PointLight>& lights) const;
     void vehicleSpotLight(SpotLight& spot) const;
     void uploadParticleInstances();

@@ -43,13 +43,11 @@ void World::removeAllVehicles() {}                            // vehicles: leave
 void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, shredders
 void World::resetBoss() {}                                    // people: boss inactive, health 2000
 void World::clearMeteorsAndBarricades() {}                    // meteors; barricades and their block
-void World::clearFirePools() {}                               // fire pools
 void World::clearQuadrupeds() {}                              // animals
 void World::clearBalancers() {}                               // people: balancing figures
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
 void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
-void World::clearFireState() {}                               // fire: burning cells, fire lights, burning count
 void World::clearBirdFlocks() {}                              // birds
 void World::removeGrenades() {}                               // grenades: bodies and records
 void World::removeDroppedMagazines() {}                       // reloading: dropped magazines' bodies
@@ -85,7 +83,6 @@ void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adj
 // Map build (terrain/world_maps.cpp)
 // ---------------------------------------------------------------------------
 void World::dropStructureWork() {}                            // destruction: burning cells, structure regions and tasks, last check -1e9 s
-void World::clearGasClouds() {}                               // gas clouds
 void World::resetAirStrike() {}                               // air strike
 std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
 std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
@@ -170,11 +167,9 @@ void World::updateReload(float, const PlayerInput&) {}        // reloading
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
 void World::updateStructures(float) {}                        // structure collapse
-void World::updateFirePools(float) {}                         // fire pools
 void World::gameModeUpdate(float) {}                          // game modes: update
 bool World::gameModeIsOver() const { return false; }          // game modes: isOver
 void World::updateArenaAmbience(float) {}                     // weather: arena ambience
-void World::updatePumpFires(float) {}                         // gas-station fires
 void World::updateWantedLevel(float) {}                       // people: police wanted level
 void World::updateZombieRise(float) {}                        // rising dead
 void World::updateRace(float) {}                              // missions: race
@@ -183,7 +178,6 @@ void World::updateStormFlicker(float) {}                      // street lamps: s
 void World::updateRandomEvents(float) {}                      // random event director
 void World::updateBirds(float) {}                             // birds
 void World::updateMusic(float) {}                             // combat music
-void World::updateGasLeaks(float) {}                          // gas leaks
 void World::callAirStrike() {}                                // air strike call
 void World::placeTurret() {}                                  // player: turret
 void World::placeBarricade() {}                               // player: barricade
@@ -244,7 +238,6 @@ void World::pullStuckBodyPart(float) {}                       // weapons: stuck 
 void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
 void World::updateBalancers(float) {}                         // people: balancing figures
-void World::updateAcidPools(float) {}                         // acid pools
 void World::updateGunship(float) {}                           // enemy gunship
 void World::updateHeldShields(float) {}                       // carried shields
 void World::updateAbomination(float) {}                       // people: the boss
@@ -258,7 +251,9 @@ void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
 void World::stepProjectiles(float) {}                         // projectiles and pending explosions
-void World::updateFire(float) {}                              // fire
+void World::releaseLooseTerrain(const VoxelList&, bool) {}    // collapse: loose pieces of the emptied cells fall (forced: at once, lit)
+Balancer* World::findBalancerByPart(const VoxelObject&) { return nullptr; }  // balance: the figure the body part belongs to
+void World::burnBalancer(Balancer&, int, float) {}            // balance: Balancer::burn
 
 // ---------------------------------------------------------------------------
 // View feel
@@ -291,7 +286,6 @@ float World::fallOutFloor() const { return -20.0f; }          // ocean: sea leve
 // ---------------------------------------------------------------------------
 // Screen grade
 // ---------------------------------------------------------------------------
-float World::gasExposure() const { return 0.0f; }             // gas clouds: exposure 0..1
 int World::droneMissionPhase() const { return 0; }            // missions: drone mission phase
 bool World::seaMonsterAttack(float&) const { return false; }  // ocean: leviathan attack flag and timer
 bool World::submarineSuppliesAir() const { return false; }   // submarine: boarded, flooding below 0.92 and air left
@@ -308,7 +302,6 @@ void World::updateRainMask(Renderer&) {}                      // weather: rain m
 int World::thermalMode() const { return 0; }                  // missions and weapons: drone vision, Javelin sight
 void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
-void World::appendFireLights(std::vector<PointLight>&) const {}  // fire: fireLights
 void World::appendStreetLampLights(std::vector<PointLight>&) const {}  // street lamps
 void World::vehicleSpotLight(SpotLight&) const {}             // submarine headlight, seaplane landing light
 void World::appendToolAndModeInstances(std::vector<ModelInstance>&) {}  // pickups, physics gun beam, gadgets, god tools, rider hands, drone projectiles, map editor, robot
@@ -354,8 +347,10 @@ glm::vec3 World::lastCollapsePoint() const { return glm::vec3(0.0f); }  // destr
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
 void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
-int World::burningCellCount() const { return 0; }             // fire: burning terrain cells
 void World::throwGrenadeNow() {}                               // grenades: a hand grenade of the current type
+VoxelObject* World::spawnVoxelModel(const PropAsset&, const glm::vec3&) { return nullptr; }  // prop spawning: the prop as an object facing the player
+void World::breakMolotov(const glm::vec3& point) { addFirePool(point); }  // blasts: glass, sound and flash of the bottle, then its pool
+void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 VoxelObject* World::placeObject(VoxelObjectPtr, const glm::vec3&, float, float) { return nullptr; }  // player placement: placeObject
 bool World::physgunHeld() const { return false; }              // physics gun: something is held
 int World::frozenObjectCount() const { return 0; }             // physics gun: frozen objects

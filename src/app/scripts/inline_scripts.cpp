@@ -5,6 +5,7 @@
 // frame runs the blocks in the fixed order of scenario_frame.cpp.
 #include "app/scripts/scenario_frame.h"
 #include "app/scripts/blood_scripts.h"
+#include "app/scripts/fire_scripts.h"
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/impact_scripts.h"
 #include "app/scripts/mode_scripts.h"
@@ -48,6 +49,9 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--grindtest", grindScript},
     InlineScriptEntry{"--polishtest", polishScript},
     InlineScriptEntry{"--swimtest", swimScript},
+    InlineScriptEntry{"--foresttest", forestScript},
+    InlineScriptEntry{"--firetest", fireScript},
+    InlineScriptEntry{"--gastest", gasScript},
 };
 
 }  // namespace
