@@ -106,7 +106,6 @@ World::Vehicle* World::spawnJeep(const glm::vec3&, float, int) { return nullptr;
 int World::randomCarType() { return 0; }                      // vehicles: randomCarType
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
-void World::fireWeapon() {}                                        // combat: fireWeapon
 void World::peopleLaserSights(std::vector<LaserSightSource>&) const {}           // people: aiming people's lit lasers
 void World::spawnShredder(const glm::vec3&) {}                                   // shredders: a shredder at the point
 int World::groundUpCount() const { return 0; }                                   // shredders: people ground up
@@ -121,8 +120,6 @@ bool World::isSpeared(const Person&) const { return false; }  // thrown weapons:
 // ---------------------------------------------------------------------------
 // Services people on their feet use
 // ---------------------------------------------------------------------------
-glm::vec2 World::separationSteer(const Person&, const glm::vec3&) const { return glm::vec2(0.0f); }  // NPC fire: no crowd push yet
-void World::playImpactSound(const glm::vec3&, float) {}       // NPC fire: people's footsteps
 // Close combat: the parry. Until it lands every blow reaches the player.
 void World::parryMeleeAttack(Person& attacker, float damage, const glm::vec3& direction) { damagePlayer(damage, direction, attacker.position + glm::vec3(0.0f, 1.4f, 0.0f), 1); }
 void World::hitBarricade(VoxelObject&, Person&) {}            // blasts: a blow on a barricade
@@ -134,8 +131,6 @@ void World::driveMount(Person&, float, float) {}              // animals: Quadru
 void World::trampleWithMount(Person&) {}                      // animals: trampling
 bool World::waveModeIndoors() const { return false; }         // game modes: the wave mode's indoor flag
 void World::spitAcid(const glm::vec3&, const glm::vec3&) {}   // undead and boss: the spitter's acid glob
-bool World::findNpcTarget(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // NPC fire: no target yet, a last stand holds fire
-void World::fireNpcWeapon(Person&, const glm::vec3&, const glm::vec3&, int, bool) {}  // NPC fire: an NPC's shot
 
 // ---------------------------------------------------------------------------
 // Frame update
@@ -181,7 +176,6 @@ void World::updateMusic(float) {}                             // combat music
 void World::callAirStrike() {}                                // air strike call
 void World::placeTurret() {}                                  // player: turret
 void World::placeBarricade() {}                               // player: barricade
-void World::ageShotCooldown(float) {}                         // combat: a shot cooldown of fireWeapon
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageLyingSawBlades(float) {}                       // projectiles: lying saw blades
 bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
@@ -200,7 +194,6 @@ void World::updateLasso(float, const PlayerInput&) {}         // weapons: lasso
 void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
 void World::updateStuckMachete(float) {}                      // weapons: stuck machete
 void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret use
-void World::ageSecondShotCooldown(float) {}                   // combat: the second shot cooldown of fireWeapon
 void World::limitCorpses() {}                                 // people: corpse limit
 void World::reportCrime(const glm::vec3&, float) {}           // police: a crime at a point with its severity
 void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
@@ -362,3 +355,25 @@ bool World::spraying() const { return false; }                 // spray paint: p
 int World::sprayVoxelsPainted() const { return 0; }            // spray paint: body voxels painted
 int World::punchHits() const { return 0; }                     // fists: blows that landed
 bool World::holdsShieldOfTeam(const Person&) const { return false; }  // human shield: the held person's team holds its fire
+
+// ---------------------------------------------------------------------------
+// What the shots ask of later features
+// ---------------------------------------------------------------------------
+bool World::shotHitsVehicle(VoxelObject&, const glm::vec3&, const glm::vec3&, const WeaponStats&, bool&) { return false; }  // vehicles: glass passes, other parts stop; false: not a vehicle's yet
+void World::damageGunship(float) {}                             // gunship: its damage
+void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the sea monster on the bullet's path
+void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street lamps: those along the path break
+void World::shotHitsBoss(VoxelObject&, const WeaponStats&) {}  // undead and boss: the abomination's health
+void World::balancerTakesHit(VoxelObject&, const BodyHit&) {}  // balance: Balancer::applyHit
+void World::chainsawCut() {}                                    // melee: the chainsaw's cut
+void World::sprayFlamethrower(const glm::vec3&, const glm::vec3&) {}  // special weapons: flamethrower
+void World::sprayFreezer(const glm::vec3&, const glm::vec3&) {}  // special weapons: freezer
+void World::fireRailgun(const glm::vec3&, const glm::vec3&, const glm::vec3&) {}  // special weapons: the railgun's piercing ray
+bool World::harpoonLineOut() const { return false; }            // harpoon line: out or hooked
+void World::releaseHarpoon() {}                                 // harpoon line: release
+void World::launchHarpoonLine() {}                              // harpoon line: nothing hooked, flying
+void World::fireRocket(const glm::vec3&, const glm::vec3&) {}   // rockets: RPG-7 and Javelin
+bool World::showsMuzzleFlash() const { return true; }          // accessories: a flash hider
+void World::addGunfireNoise(float) {}                           // police: gunfire noise of the wanted level
+bool World::rocketShotAtPlayerVehicle(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // rockets: hasRocketShotAtPlayerVehicle
+bool World::attackingAnimalTarget(const Person&, const glm::vec3&, float&, glm::vec3&) const { return false; }  // animals: an attacking animal in range
