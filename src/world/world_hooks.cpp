@@ -262,7 +262,6 @@ bool World::seatedEye(float, glm::vec3&) const { return false; }  // animals, ca
 glm::vec3 World::ragdollEye() const { return player.ragdollParkingPoint; }  // player: camera point following the ragdoll
 float World::carLean() const { return 0.0f; }                 // vehicles: motorbike lean
 float World::planeRoll() const { return 0.0f; }               // seaplane: roll
-void World::traceBulletCameraShot() {}                        // combat: traceShot of weapon 3 from the bullet camera's shot
 
 // ---------------------------------------------------------------------------
 // Player movement step

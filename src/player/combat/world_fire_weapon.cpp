@@ -88,27 +88,21 @@ void World::fireWeapon() {
     } else if (id == kChainsaw) {
         chainsawCut();
         noRecoil = true;
-    } else if (id == kFreezer) {
-        sprayFreezer(onWeapon(0.35f), D);
-        view.cameraShake = std::max(view.cameraShake, 0.15f);
-        view.modelPositionVelocity.y += rngFloat(state) * 0.35f - 0.15f;
-        view.modelPositionVelocity.x += rngFloat(state) * 0.36f - 0.18f;
-        view.modelPositionVelocity.z += 0.25f;
-        if (shots.freezeSoundTimer <= 0.0f) {
-            if (audio) audio->play(Sfx::freeze_spray, std::nullopt, 0.7f, 0.05f);
-            shots.freezeSoundTimer = 0.45f;
-        }
-        noRecoil = true;
-    } else if (id == kFlamethrower) {
-        sprayFlamethrower(onWeapon(0.35f), D);
-        view.cameraShake = std::max(view.cameraShake, 0.22f);
-        view.modelPositionVelocity.y += rngFloat(state) * 0.45f - 0.2f;
-        view.modelPositionVelocity.x += rngFloat(state) * 0.5f - 0.25f;
-        view.modelPositionVelocity.z += 0.35f;
-        shots.jolt = std::max(shots.jolt, 0.6f);
-        if (shots.flameSoundTimer <= 0.0f) {
-            if (audio) audio->play(Sfx::flamethrower, std::nullopt, 0.8f, 0.05f);
-            shots.flameSoundTimer = 0.3f;
+    } else if (id == kFreezer || id == kFlamethrower) {
+        // The sprays: a shake floor, a jittered push of the model, a sound
+        // that waits out its gap.
+        const bool flame = id == kFlamethrower;
+        if (flame) sprayFlamethrower(onWeapon(0.35f), D);
+        else sprayFreezer(onWeapon(0.35f), D);
+        view.cameraShake = std::max(view.cameraShake, flame ? 0.22f : 0.15f);
+        view.modelPositionVelocity.y += rngFloat(state) * (flame ? 0.45f : 0.35f) - (flame ? 0.2f : 0.15f);
+        view.modelPositionVelocity.x += rngFloat(state) * (flame ? 0.5f : 0.36f) - (flame ? 0.25f : 0.18f);
+        view.modelPositionVelocity.z += flame ? 0.35f : 0.25f;
+        if (flame) shots.jolt = std::max(shots.jolt, 0.6f);
+        float& gap = flame ? shots.flameSoundTimer : shots.freezeSoundTimer;
+        if (gap <= 0.0f) {
+            if (audio) audio->play(flame ? Sfx::flamethrower : Sfx::freeze_spray, std::nullopt, flame ? 0.8f : 0.7f, 0.05f);
+            gap = flame ? 0.3f : 0.45f;
         }
         noRecoil = true;
     }
@@ -269,4 +263,13 @@ void World::ageSecondShotCooldown(float h) {
     const float click = shots.cycleWeapon == kSniper ? 0.7f : 0.45f;
     if (before < click && shots.cycleTime >= click && audio) audio->play(Sfx::gun_cock, std::nullopt, 0.7f, 0.05f);
     if (shots.cycleTime >= 2.0f * click) shots.cycleDone = true;
+}
+
+// The bullet camera arrived: the sniper rifle's bullet it carried is traced now,
+// from the shot's eye point, with the streak from the muzzle.
+void World::traceBulletCameraShot() {
+    const BulletCamera& cam = view.bulletCam;
+    const WeaponStats& row = weaponTable[kSniper];
+    int gore = row.max_meat;
+    traceShot(cam.shotOrigin, cam.shotDirection, cam.muzzle, row, &gore, nullptr, 0.0f, 200.0f);
 }

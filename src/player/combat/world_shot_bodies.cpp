@@ -10,20 +10,12 @@
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
+#include "player/combat/ShotSparks.h"
 #include "world/World.h"
 
 namespace {
 
 const glm::vec3 kDefaultBlood{0.55f, 0.03f, 0.03f};
-
-void spawnSparks(ParticleSystem& particles, const glm::vec3& point, const glm::vec3& normal, int count,
-                 const glm::vec3& colour = glm::vec3(1.0f, 0.8f, 0.4f)) {
-    uint64_t& state = rng();
-    for (int i = 0; i < count; ++i) {
-        const glm::vec3 velocity = normal * rngRange(state, 1.0f, 3.0f) + randomUnitVector(state) * 0.8f;
-        particles.spawnParticle(point, velocity, colour, rngRange(state, 0.01f, 0.02f), false, 1.0f, true, 0.25f);
-    }
-}
 
 glm::vec3 personBlood(const Person* person) {
     if (person != nullptr && person->isZombie && person->zombieType == ZombieBloater) return kBloaterBlood;
@@ -68,7 +60,7 @@ bool World::shotHitsObject(VoxelObject& object, const glm::vec3& H, const glm::v
         const bool torso = part == PartAbdomen || part == PartChest;
         const float stop = torso ? 0.7f : part == PartHead ? 0.4f : 0.0f;
         if (stop > 0.0f && rngFloat(state) < stop) {
-            spawnSparks(particles, H, N, 6);
+            shotSparks(particles, H, N, 6);
             if (audio) audio->play(torso ? Sfx::imp_metal : Sfx::helmet_tunk, H, 0.8f, 0.15f);
             person->addStun(*this, 0.3f);
             return false;
@@ -76,7 +68,7 @@ bool World::shotHitsObject(VoxelObject& object, const glm::vec3& H, const glm::v
     }
     if (person != nullptr && person->isJuggernaut && person->armour > 0.0f && person->isAlive() && armouredPart(part)) {
         person->armour = std::max(0.0f, person->armour - (weapon.penetration * 0.5f + 2.0f));
-        spawnSparks(particles, H, N, 7);
+        shotSparks(particles, H, N, 7);
         if (audio) audio->play(Sfx::metal_hit, H, 0.6f, 0.2f);
         notePlayerHit(person);
         weapons.shotHit = true;
@@ -103,7 +95,7 @@ bool World::shotHitsObject(VoxelObject& object, const glm::vec3& H, const glm::v
     }
     if (object.gunshipBody) {
         damageGunship(weapon.penetration * 0.5f + (scatter ? 1.0f : 3.0f));
-        spawnSparks(particles, H, N, 8);
+        shotSparks(particles, H, N, 8);
         if (audio) audio->play(Sfx::metal_hit, H, 0.7f, 0.2f);
         weapons.shotHit = true;
         view.hitMarker = std::max(view.hitMarker, 0.5f);
@@ -119,7 +111,7 @@ bool World::shotHitsObject(VoxelObject& object, const glm::vec3& H, const glm::v
             return shotHitsCarvable(object, H, D, weapon, budget, goreBudget, ignore, next, passedPerson);
         explodeObject(&object, 0.06f);
     }
-    spawnSparks(particles, H, N, 6);
+    shotSparks(particles, H, N, 6);
     if (audio && (!weapon.melee || rngFloat(state) < 0.2f)) audio->play(Sfx::metal_hit, H, 0.5f, 0.08f);
     surfaceHit();
     if (!object.isStatic && physics.isDynamic(object.body)) physics.addImpulseAt(object.body, D * (0.6f * weapon.impulse), H);

@@ -14,6 +14,7 @@
 #include "audio/Audio.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
+#include "player/combat/ShotSparks.h"
 #include "world/World.h"
 
 namespace {
@@ -22,16 +23,6 @@ constexpr int kMaxContinuations = 10;
 constexpr uint32_t kShotMask = 7u;  // every object layer but the no-collision one
 constexpr uint8_t kPlainSurface = MatConcrete;
 const glm::vec3 kPlainColour{0.55f, 0.53f, 0.5f};
-
-void sparks(ParticleSystem& particles, const glm::vec3& point, const glm::vec3& normal, int count,
-            const glm::vec3& colour = glm::vec3(1.0f, 0.8f, 0.4f)) {
-    uint64_t& state = rng();
-    for (int i = 0; i < count; ++i) {
-        const glm::vec3 velocity = normal * rngRange(state, 1.0f, 3.0f) + randomUnitVector(state);
-        particles.spawnParticle(point, velocity, colour, rngRange(state, 0.01f, 0.02f), false, 1.0f, true, 0.25f);
-    }
-}
-
 }  // namespace
 
 bool World::bodyPartNear(const glm::vec3& point) const {
@@ -209,7 +200,7 @@ bool World::shotHitsTerrain(const glm::vec3& H, const glm::vec3& N, const glm::v
         releaseLooseTerrain(VoxelList{cell}, false);
     }
     if (m == MatOre) {
-        sparks(particles, H, N, 8);
+        shotSparks(particles, H, N, 8);
         if (audio) audio->play(Sfx::metal_hit, H, 0.6f, 0.2f);
     }
     shots.lastHit.kind = 2;
