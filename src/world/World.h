@@ -28,6 +28,7 @@
 #include "audio/Sfx.h"
 #include "destruction/ObjectDamage.h"
 #include "destruction/ParticleSystem.h"
+#include "destruction/Structures.h"
 #include "god/GodInput.h"
 #include "people/BodyHit.h"
 #include "people/Person.h"
@@ -197,6 +198,9 @@ struct SelfTestState {
     // wall clock elsewhere is paced by frames, so results do not depend on how
     // busy the machine is.
     bool fixedStep = false;
+    // Stands in for a game mode that forbids structural collapse, until the modes
+    // exist to say so themselves.
+    bool forbidCollapse = false;
 };
 
 // The running scenario and its map.
@@ -814,6 +818,22 @@ public:
     // along `direction` (x and z), or null.
     VoxelObject* barricadeAhead(const glm::vec3& position, const glm::vec3& direction) const;
 
+    // ---- Buildings that fall (destruction/world_loose_terrain.cpp, world_structures.cpp,
+    //      world_fracture.cpp, world_crushing.cpp) ------------------------------
+    // The one entry for every caller that emptied terrain cells: queues a
+    // structural re-check around them (not forced) and turns every piece that
+    // lost contact with the ground into fragments, one falling object, debris
+    // chunks or (forced: burnt-out cells) embers.
+    void releaseLooseTerrain(const VoxelList& cells, bool forced);
+    // Appends or widens a structural re-check around damaged cells.
+    void queueStructureCheck(const VoxelList& cells);
+    // Breaks terrain cells (taken over) into falling fragments around random
+    // seeds; without a blast also the rumble, shake, dust and noise of a collapse.
+    void fractureCells(VoxelList cells, int cellsPerFragment, std::optional<glm::vec3> blast, float strength,
+                       bool playerCaused, int fragmentCap);
+    // Young falling fragments thud, and strike the people and the player they touch.
+    void crushUnderFragments(float dt);
+
     // Small queries.
     bool isDynamicBody(BodyId id) const;
     static int shopItemCount() { return kShopItemCount; }
@@ -930,6 +950,8 @@ public:
     glm::vec3 tankViewDirection{0.0f, 0.0f, 1.0f};
     std::vector<VoxelObjectPtr> objects;  // every free voxel object
     ObjectDamageState objectDamage;
+    // Structural re-checks, analyses in flight, collapses waiting to fracture.
+    StructureState structures;
     WorldTime time;
 
     // The shell's names for the statistics switch and file.
@@ -949,6 +971,15 @@ private:
     void removeObjectsAndMapBodies();
     void dropMapState();
     void placePlayerAtStart();
+
+    // ---- Buildings that fall ------------------------------------------------
+    // No game mode (nor a test standing in for one) forbids collapse.
+    bool collapseAllowed() const;
+    // The containment, structure box, merge and append steps of a re-check.
+    void queueStructureRegion(const VoxelList& cells, bool playerCaused);
+    void startStructureJobs(float h);
+    void collectStructureJobs();
+    void fracturePendingCollapses(float h);
 
     // ---- Frame helpers -----------------------------------------------------
     void runFixedSubSteps(float h, const PlayerInput& input);
@@ -1058,6 +1089,15 @@ private:
     float mapDocHour() const;
     void adjustEnvironmentByMode(Environment& environment);
 
+    // What the falling buildings ask of later features: the game mode lets
+    // structures collapse [true]; a noise people hear; a hit credited under the
+    // current damage source; a body part carved at a point; an object's voxel set
+    // alight.
+    bool gameModeAllowsCollapse() const;
+    void emitNoise(const glm::vec3& point, float radius);
+    void notePlayerHit(Person& person);
+    void carveBodyPart(Person& person, int part, const glm::vec3& point, float radius);
+    void igniteObjectVoxel(VoxelObject& object, int cell);
     // Map build: what the previous map left, in the order it is dropped.
     void dropStructureWork();
     void clearArenaCrowd();

@@ -92,7 +92,6 @@ void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adj
 // ---------------------------------------------------------------------------
 // Map build (terrain/world_maps.cpp)
 // ---------------------------------------------------------------------------
-void World::dropStructureWork() {}                            // destruction: burning cells, structure regions and tasks, last check -1e9 s
 void World::clearGasClouds() {}                               // gas clouds
 void World::resetAirStrike() {}                               // air strike
 void World::clearKillFeed() {}                                // kill feed
@@ -168,7 +167,6 @@ void World::updatePlayerDistanceField() {}                    // player distance
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
 void World::processKills(float) {}                            // kill registration and statistics
-void World::updateStructures(float) {}                        // structure collapse
 void World::updateBloodAndWater(float) {}                     // water and blood
 void World::updateFirePools(float) {}                         // fire pools
 void World::gameModeUpdate(float) {}                          // game modes: update
@@ -344,8 +342,6 @@ void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // we
 void World::explode(const glm::vec3&, float, bool, float) {}  // explosions: shock, damage, carving, debris, light and sound
 void World::damagePlayer(float, const glm::vec3&, const glm::vec3&, int) {}  // player health: armour, health model, indicators, kick, flash; nothing while invulnerable
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
-int World::pendingStructureWork() const { return 0; }          // destruction: the structure update's three work lists
-glm::vec3 World::lastCollapsePoint() const { return glm::vec3(0.0f); }  // destruction: the last structural collapse
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
 void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 float World::airLeft() const { return 1.0f; }                  // swimming: air under water
@@ -365,3 +361,12 @@ bool World::spraying() const { return false; }                 // spray paint: p
 int World::sprayVoxelsPainted() const { return 0; }            // spray paint: body voxels painted
 int World::punchHits() const { return 0; }                     // fists: blows that landed
 bool World::holdsShieldOfTeam(const Person&) const { return false; }  // human shield: the held person's team holds its fire
+
+// ---------------------------------------------------------------------------
+// What the falling buildings ask of later features (destruction/world_*.cpp)
+// ---------------------------------------------------------------------------
+bool World::gameModeAllowsCollapse() const { return true; }  // game modes: GameMode::allowsCollapse (every mode: true)
+void World::emitNoise(const glm::vec3&, float) {}            // people on their feet: alert people, scare animals and birds
+void World::notePlayerHit(Person&) {}                        // player combat: stamp time and source, hit marker, hit list
+void World::carveBodyPart(Person&, int, const glm::vec3&, float) {}  // player combat: carve a part, gore, blood, wound
+void World::igniteObjectVoxel(VoxelObject&, int) {}          // fire: set one voxel of an object alight
