@@ -833,6 +833,9 @@ public:
                        bool playerCaused, int fragmentCap);
     // Young falling fragments thud, and strike the people and the player they touch.
     void crushUnderFragments(float dt);
+    // The frame step (step 13 of the update): counts the queue down, starts and
+    // collects the analyses, fractures due collapses, then the crush step.
+    void updateStructures(float h);
 
     // Small queries.
     bool isDynamicBody(BodyId id) const;
@@ -1178,7 +1181,6 @@ private:
     void updateWeather(float h);
     void checkRagdollSlams(float h);
     void processKills(float h);
-    void updateStructures(float h);
     void updateBloodAndWater(float h);
     void updateFirePools(float h);
     void gameModeUpdate(float h);
