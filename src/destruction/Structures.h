@@ -133,6 +133,9 @@ inline constexpr float kFragmentFirstCooldown = 0.15f;
 inline constexpr float kStrikeCooldown = 0.4f;
 inline constexpr int kThudsPerFrame = 3;
 inline constexpr int kDebrisDamageSource = 102;
+// A heap of heavy pieces never stops shivering by a few cm/s; below these speeds
+// (m/s, rad/s) a fallen piece counts as resting, so a collapsed building sleeps.
+inline constexpr float kPieceSleepSpeed = 0.3f;
 // Fixed-step runs collect a job this many structure updates after it started,
 // so the frame a building falls never depends on how busy the machine is.
 inline constexpr int64_t kFixedStepJobFrames = 3;

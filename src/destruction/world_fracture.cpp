@@ -130,6 +130,7 @@ void World::fractureCells(VoxelList cells, int cellsPerFragment, std::optional<g
         spec.angularDamping = kFragmentAngularDamping;
         VoxelObject* added = addObject(std::move(object), spec);
         if (added == nullptr) continue;
+        physics.setSleepingThresholds(added->body, kPieceSleepSpeed, kPieceSleepSpeed);
 
         glm::vec3 velocity;
         if (blast) {

@@ -125,6 +125,7 @@ void World::releaseLooseTerrain(const VoxelList& cells, bool forced) {
         spec.angularDamping = kLooseAngularDamping;
         VoxelObject* added = addObject(std::move(object), spec);
         if (added == nullptr) continue;
+        physics.setSleepingThresholds(added->body, kPieceSleepSpeed, kPieceSleepSpeed);
         physics.setAngularVelocity(added->body, randomUnitVector(random) * kLooseSpin);
         if (!forced) continue;
         for (int i = 0; i < int(added->model.voxels.size()); ++i) {
