@@ -1,4 +1,4 @@
-// Inline scripts of blows and cover (rows in inline_scripts.cpp).
+// Inline scripts of blows, cover and digging (rows in inline_scripts.cpp).
 #pragma once
 
 #include "app/scripts/scenario_frame.h"
@@ -6,3 +6,4 @@
 bool impactScript(ScenarioFrameContext& frame);
 bool diveScript(ScenarioFrameContext& frame);
 bool smokeScript(ScenarioFrameContext& frame);
+bool digScript(ScenarioFrameContext& frame);

@@ -28,6 +28,7 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--impacttest", impactScript},
     InlineScriptEntry{"--divetest", diveScript},
     InlineScriptEntry{"--smoketest", smokeScript},
+    InlineScriptEntry{"--digtest", digScript},
 };
 
 }  // namespace
