@@ -80,10 +80,11 @@ int World::debrisCubeCount() const { return particles.debrisCubeCount(); }
 // ---------------------------------------------------------------------------
 void World::uploadParticleInstances() { particles.uploadInstances(); }
 
-// Debris chunks cast shadows; the vehicles follow.
+// Debris chunks cast shadows; the cars and the evacuation helicopter follow.
 void World::drawShadowFeatures(Renderer& renderer) {
     particles.draw(renderer, true);
     drawVehicleShadows(renderer);
+    drawEvacHelicopter(renderer);
 }
 
 void World::drawParticlesAndTools(Renderer& renderer, const CameraView& camera, bool thermal) {

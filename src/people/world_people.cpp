@@ -10,6 +10,7 @@
 // to a deleted record reads null, so a person built later at the same address
 // is never taken for the old one.
 #include <algorithm>
+#include <cmath>
 
 #include "audio/Audio.h"
 #include "voxel/Skeleton.h"
@@ -174,6 +175,40 @@ int World::personLostParts(const Person* person) const {
 }
 
 float World::personBloodLitres(const Person* person) const { return hasPerson(person) ? person->blood : 0.0f; }
+
+// Every person that still has a part body, for the blood-and-water step and the
+// flies; `index` is its place in the list this frame.
+void World::peopleBodies(std::vector<PersonBodyState>& out) const {
+    out.clear();
+    for (size_t i = 0; i < people.list.size(); ++i) {
+        const Person* person = people.list[i].get();
+        if (person == nullptr || person->removed || !person->hasAnyPart()) continue;
+        PersonBodyState state;
+        state.index = int(i);
+        state.body = person->position;
+        state.bloodLevel = person->bloodFraction;
+        state.dead = person->dead;
+        state.deathTime = person->dead ? person->deathTime : -1.0f;
+        // The golden-ratio step spreads the collision groups over the circle.
+        state.flyPhase = 6.2831853f * float(std::fmod(double(person->collisionGroup) * 0.6180339887, 1.0));
+        state.inWater = person->inWater;
+        state.lastRipple = person->lastRipple;
+        out.push_back(state);
+    }
+}
+
+void World::setPersonWading(int index, bool inWater, const glm::vec2& lastRipple) {
+    if (index < 0 || size_t(index) >= people.list.size() || !people.list[size_t(index)]) return;
+    Person& person = *people.list[size_t(index)];
+    person.inWater = inWater;
+    person.lastRipple = lastRipple;
+}
+
+void World::killPerson(Person* person) {
+    if (hasPerson(person) && !person->dead) person->die(*this);
+}
+float World::personSpeed(const Person* person) const { return hasPerson(person) ? person->speed : 0.0f; }
+bool World::personStanding(const Person* person) const { return hasPerson(person) && person->isStanding(); }
 
 int World::livingPeopleCount() const {
     int count = 0;

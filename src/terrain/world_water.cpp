@@ -1,6 +1,8 @@
 // Drawing the map's water: the surface mesh follows the water's cells, the
 // blood texture follows its tint, and the water pass draws both after the
 // opaque scene.
+#include <array>
+
 #include "world/World.h"
 
 #include "render/Renderer.h"
@@ -20,5 +22,12 @@ void World::drawWater(Renderer& renderer, const CameraView& camera) {
     // World (x, z) to blood-texture coordinates.
     const glm::vec4 bloodXform(water.minX, water.minZ, 1.0f / (float(water.cellsX) * water.cellSize),
                                1.0f / (float(water.cellsZ) * water.cellSize));
-    renderer.drawWater(walk.waterMesh, camera, water.level, bloodXform, time.clock, walk.waterRipples);
+    // Each ripple as (x, z, age, strength); a ripple older than 4 s has no strength.
+    std::array<glm::vec4, kWaterRipples> ripples{};
+    for (size_t i = 0; i < ripples.size(); ++i) {
+        const WaterRipple& r = waterEffects.ripples[i];
+        const float age = time.clock - r.start;
+        ripples[i] = glm::vec4(r.x, r.z, age, age < 4.0f ? r.size : 0.0f);
+    }
+    renderer.drawWater(walk.waterMesh, camera, water.level, bloodXform, time.clock, ripples);
 }

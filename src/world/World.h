@@ -27,6 +27,7 @@
 #include "app/stats_store.h"
 #include "audio/Sfx.h"
 #include "destruction/ObjectDamage.h"
+#include "destruction/BloodPools.h"
 #include "destruction/ParticleSystem.h"
 #include "destruction/Structures.h"
 #include "god/GodInput.h"
@@ -127,6 +128,29 @@ struct TransientLight {
 struct SmokePuff {
     glm::vec3 position{0.0f};
     float age = 0.0f;
+};
+
+// What the blood-and-water step and the corpse flies read of one person that
+// still has a part body (`World::peopleBodies`, filled by the people feature).
+// The step writes `inWater` and `lastRipple` back through `World::setPersonWading`.
+struct PersonBodyState {
+    int index = 0;                // the person's place in the people list this frame
+    glm::vec3 body{0.0f};         // the body's position
+    float bloodLevel = 1.0f;      // fraction of the full 5 litres
+    bool dead = false;
+    float deathTime = -1.0f;      // World clock at death; negative while alive
+    float flyPhase = 0.0f;        // the same for a person every frame, different between people
+    bool inWater = false;         // it waded at the last step
+    glm::vec2 lastRipple{0.0f};   // (x, z) of its last wading ripple
+};
+
+// A person's laser sight as the render walk draws it (`World::peopleLaserSights`):
+// only people who aim with a lit laser are listed.
+struct LaserSightSource {
+    glm::vec3 origin{0.0f};     // the weapon's muzzle
+    glm::vec3 direction{0.0f, 0.0f, -1.0f};  // unit, along the barrel
+    bool squad = false;         // squad members' lasers are green, others red
+    std::vector<BodyId> ownBodies;  // the person's part bodies and weapon body, which the beam passes
 };
 
 // Where a ride holds the player's character, and the ride's velocity.
@@ -230,12 +254,14 @@ struct ScenarioState {
     float sinceLightning = -1.0f;  // s since the last lightning; -1 none yet
     float nextLightning = 0.0f;    // s until the weather may strike
     bool lightningForced = false;  // strike when the countdown runs out, storm or not
+    std::vector<glm::vec3> lightningBolt;  // the last strike's points, sky to ground (weather)
     // What a map build leaves for the rest of the World (terrain/world_maps.cpp
     // empties every one of them before the next map).
     std::vector<ModelInstance> staticInstances;  // the map's static boxes, drawn as unit cubes
     bool staticInstancesDirty = true;            // to be uploaded to the static instanced mesh
     std::vector<glm::vec3> mapSpawnPoints;       // places for the map's people
-    std::vector<glm::vec3> streetLamps;          // lit while the daylight is low
+    std::vector<glm::vec3> streetLamps;          // lit while the daylight is low; a broken lamp leaves the list
+    int brokenStreetLamps = 0;                   // street lamps shot out on this map
     glm::vec3 stationPosition{0.0f};             // the urban block's service station
     int fuelPumpsPlaced = 0;                     // fuel pumps the urban block set up
     NavGrid navGrid;
@@ -329,6 +355,7 @@ struct PlayerWeapons {
     float shotKick = 0.0f;
     float minigunSpin = 0.0f;
     float minigunBarrelAngle = 0.0f;
+    float barrelHeat = 0.0f;  // 0..1.5: each shot adds, the casings step cools it
     float kickTime = -1.0f;  // -1 idle
     float kickCooldown = 0.0f;
     bool kickHitDone = false;
@@ -383,6 +410,14 @@ struct ViewFeel {
     BulletCamera bulletCam;
 };
 
+// The helicopter's body and rotors, built once by the first frame that draws a
+// helicopter (destruction/world_helicopter_meshes.cpp).
+struct HelicopterMeshes {
+    Mesh body;
+    Mesh mainRotor;
+    Mesh tailRotor;
+};
+
 // What the render walk keeps between frames for the camera queries, the screen
 // grade and its own bookkeeping.
 struct RenderWalkState {
@@ -398,7 +433,13 @@ struct RenderWalkState {
     WaterMesh waterMesh;      // the lake surface and its blood texture
     std::vector<glm::vec2> waterSurface;  // scratch of the surface's triangles
     int32_t waterRevision = -1;           // Water::revision the mesh was built for
-    std::array<glm::vec4, kWaterRipples> waterRipples{};  // (x, z, start time, strength); empty until splashes land
+    // The small visuals' own instance sets and the list they are built in.
+    InstancedMesh casingSet, laserSet, railgunSet, flySet, harpoonSet;
+    std::vector<ModelInstance> visualScratch;
+    std::vector<LaserSightSource> laserSources;  // scratch of the people's lasers
+    std::vector<PersonBodyState> flyBodies;      // scratch of the corpse flies
+    std::vector<glm::vec3> beadScratch;          // the harpoon line's beads
+    HelicopterMeshes helicopter;  // built by the first frame that draws a helicopter
 };
 
 // What the HUD shows and the statistics keep.
@@ -466,6 +507,138 @@ struct ObjectDamageState {
     uint32_t nextSerial = 1;  // serial of the next registered object
 };
 
+// Ripples on the water, the eye under water, the player's breath and wading
+// (world/world_water_step.cpp). The ripple ring is overwritten in turn; the
+// render walk shows a ripple for 4 s after its start.
+struct WaterRipple {
+    float x = 0.0f, z = 0.0f;
+    float start = 0.0f;  // World clock
+    float size = 0.0f;   // 0.15..1.6; 0 for a slot never used
+};
+
+struct WaterEffects {
+    std::array<WaterRipple, kWaterRipples> ripples{};
+    int nextRipple = 0;            // the slot the next ripple overwrites
+    bool eyeUnderWater = false;
+    float breath = 1.0f;           // the player's air, 0..1
+    float drownTimer = 0.0f;       // s since the last drowning damage
+    bool playerInWater = false;    // the player waded at the last step
+    glm::vec2 lastPlayerRipple{0.0f};
+    float floorTestTimer = 0.0f;   // s until the lakes' floors may be tested again
+    DriedStainList dried;                  // scratch of the pools' step
+    std::vector<PersonBodyState> people;   // scratch of the people's part of the step
+};
+
+// One spent casing: a small physics body that lives 20 s; the newest 60 exist.
+struct ShellCasing {
+    BodyId bodyId = kInvalidBodyId;
+    glm::mat4 transform{1.0f};         // the body's, refreshed every sub-step
+    glm::vec3 color{0.82f, 0.63f, 0.26f};
+    glm::vec3 halfExtents{0.005f, 0.005f, 0.014f};
+    float life = 20.0f;                // s left
+    float lastVerticalSpeed = 0.0f;    // m/s at the previous sub-step
+    bool landed = false;               // it has clinked once
+};
+
+// Shell casings (world/world_casings.cpp).
+struct CasingState {
+    std::vector<ShellCasing> shellCasings;  // ejection order, oldest first
+    int casingsEjected = 0;
+    float clinkCooldown = 0.0f;             // s, shared by all casings
+};
+
+// Flies over old corpses: the swarms counted by the last frame update and the
+// nearest one's distance, which drives the buzz (world/world_corpse_flies.cpp).
+struct CorpseFlies {
+    int swarms = 0;
+    float nearest = 1e9f;
+};
+
+// ---------------------------------------------------------------------------
+// Records of later weapon-side features that the small visuals draw. Each list
+// is filled by the feature named beside it; until that feature exists it stays
+// empty. Only the fields the drawing reads are here; the features add theirs.
+// ---------------------------------------------------------------------------
+// A live hand grenade (hand grenades).
+struct Grenade {
+    BodyId bodyId = kInvalidBodyId;
+    glm::mat4 transform{1.0f};  // the body's last transform
+    bool flashbang = false;
+};
+
+// Kinds of `Projectile` (projectiles in flight).
+namespace ProjectileKind {
+constexpr int LauncherGrenade = 0, Molotov = 1, Bolt = 2, Harpoon = 3, Knife = 4, Mine = 5, AcidSpit = 6,
+              TankShell = 7, SawBlade = 8, Singularity = 9;
+}
+
+// Something thrown or shot that flies visibly (projectiles in flight).
+struct Projectile {
+    glm::vec3 position{0.0f};
+    glm::vec3 velocity{0.0f};
+    int kind = 0;        // ProjectileKind
+    float spin = 0.0f;   // rad, for drawing
+};
+
+// A tripod machine gun (turrets).
+struct Turret {
+    RecordLife life;
+    glm::vec3 position{0.0f};  // the gun's pivot
+    float yaw = 0.0f, pitch = 0.0f;
+    float barrelSpin = 0.0f;
+};
+
+// The trace of a railgun shot; it fades over 0.7 s (railgun).
+struct RailgunBeam {
+    glm::vec3 from{0.0f};
+    glm::vec3 to{0.0f};
+    float life = 0.7f;  // s left; the frame update removes a spent beam
+};
+
+// A saw blade lying where it stopped (projectiles in flight).
+struct LyingSawBlade {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// A projectile lodged in a voxel object (a person's part or a prop). `object` is
+// read only while `body` is still a valid body: the object sweep removes the body
+// before it deletes the object, so a stale id means the object is gone.
+struct StuckItem {
+    VoxelObject* object = nullptr;
+    BodyId body = kInvalidBodyId;
+    glm::mat4 relative{1.0f};  // in the object's frame
+    int weaponId = 0;
+};
+
+// The harpoon's line (harpoon line).
+struct HarpoonLine {
+    bool hooked = false;
+    glm::vec3 point{0.0f};  // the hook point when it holds no object
+};
+
+struct WeaponSideLists {
+    std::vector<std::unique_ptr<Grenade>> liveGrenades;  // throw order
+    std::vector<Projectile> projectiles;
+    std::vector<std::unique_ptr<Turret>> turrets;
+    std::vector<RailgunBeam> railgunBeams;
+    std::vector<LyingSawBlade> lyingSawBlades;
+    std::vector<StuckItem> stuckItems;
+    HarpoonLine harpoon;
+};
+
+// Meshes of weapons and of the player's kicking leg that the small visuals draw
+// (player body and weapons build them; an empty mesh draws nothing).
+struct WeaponMeshes {
+    std::array<Mesh, kWeaponCount> byWeapon{};  // one per weapon model
+    Mesh held;            // the player's own weapon, with finish and blood
+    Mesh sawBlade;
+    Mesh crossbowBolt;
+    Mesh minigunHousing;
+    Mesh minigunBarrels;
+    Mesh thigh, shin, foot;  // body parts 11, 12 and 13
+};
+
 // The World's clocks.
 struct WorldTime {
     float clock = 0.0f;          // unscaled running time, s
@@ -485,7 +658,13 @@ struct WorldTime {
 // ---------------------------------------------------------------------------
 class World {
 public:
-    struct Vehicle;  // a drivable car, motorbike or tank
+    // A drivable car, motorbike or tank (vehicles); what the small visuals read.
+    struct Vehicle {
+        RecordLife life;
+        BodyId bodyId = kInvalidBodyId;
+        bool police = false;     // a patrol jeep of the police wanted level
+        bool destroyed = false;
+    };
 
     World();
     ~World();
@@ -587,6 +766,23 @@ public:
     void startDroneMission(bool on, int level);
     // Replays are allowed here and there is a sound engine to record.
     bool replayAllowed() const { return replaysAllowed() && audio != nullptr; }
+
+    // ---- Water, blood and casings (world_water_step.cpp, world_casings.cpp) --
+    // A ring on the water at the point (x and z); the size is kept in 0.15..1.6.
+    void addRipple(const glm::vec3& point, float size);
+    // Droplets tinted by the blood in the water, a ripple and a splash sound;
+    // strength usually 0..2.
+    void waterSplash(const glm::vec3& point, float strength);
+    // A spent casing thrown out at `position` with `velocity`: a brass one, or a
+    // red shotgun shell twice the size when `large`. The oldest goes past 60.
+    void ejectShellCasing(const glm::vec3& position, const glm::vec3& velocity, bool large);
+    // The held item's world transform for a view matrix (view model transform).
+    glm::mat4 heldItemTransform(const glm::mat4& view) const;
+    // The small boxes of the frame instance list, appended to `instances`: live
+    // grenades, police light bars, street lamp heads at dusk, blinking mines, the
+    // bullet camera's bullet, launcher grenades, lamps, light switches and the
+    // lightning bolt (world_frame_instances.cpp). Reads only the World.
+    void fillSmallVisualInstances(std::vector<ModelInstance>& instances) const;
 
     // ---- Services of the people, combat and destruction features ------------
     // One shot of the held weapon from the eye along the view, at once.
@@ -917,6 +1113,39 @@ public:
     int sprayVoxelsPainted() const;
     int punchHits() const;
     bool holdsShieldOfTeam(const Person& person) const;
+    // Blood poured on a 5 x 5 grid of points 0.12 m apart around the point, each
+    // point a 25th of `amount` (destruction/world_blood_pools.cpp).
+    void pourBloodPatch(const glm::vec3& point, float amount);
+    int footprintCount() const { return player.footprintCount; }
+    // Corpses with flies at the last frame update.
+    int flyCorpseCount() const { return corpseFlies.swarms; }
+    // Casings ejected so far; those that still are physics bodies (the newest 60).
+    int casingCount() const { return casings.casingsEjected; }
+    int casingBodyCount() const { return int(casings.shellCasings.size()); }
+    // The mutator bits; setting them also sets what they make of gravity, blood
+    // and the buildings' strength.
+    uint32_t mutators() const { return options.mutators; }
+    void setMutators(uint32_t mask);
+    // Street lamps still standing, the position of lamp n (the origin past the
+    // list), and the lamps shot out.
+    int lampCount() const { return int(scenario.streetLamps.size()); }
+    glm::vec3 lampPosition(int n) const {
+        return n >= 0 && n < lampCount() ? scenario.streetLamps[size_t(n)] : glm::vec3(0.0f);
+    }
+    int brokenLampCount() const { return scenario.brokenStreetLamps; }
+    // Seconds the held grenade has been cooked, -1 when none is held.
+    float grenadeCookTime() const { return weapons.grenadeCooking ? weapons.cookTime : -1.0f; }
+    // People and machines the scripts ask about (world_hooks.cpp until built): a
+    // kill; a shredder; people ground up; a person's swimming, blocked probe,
+    // speed and standing (down is state 1). The nearest living part is
+    // `nearestLivingPartPosition`, among the people's services above.
+    void killPerson(Person* person);
+    void spawnShredder(const glm::vec3& position);
+    int groundUpCount() const;
+    bool personSwimming(const Person* person) const;
+    bool personBlocked(const Person* person) const;
+    float personSpeed(const Person* person) const;
+    bool personStanding(const Person* person) const;
 
     // ---- Services --------------------------------------------------------
     Audio* audio = nullptr;  // main's sound engine; sound calls are skipped while null
@@ -947,6 +1176,13 @@ public:
     std::vector<AccessoryDef> accessoryDefs;  // filled by loadAccessories
     bool robotMode = false;
     EvacHelicopter evacHelicopter;
+    BloodPools bloodPools;       // blood on the ground (destruction/)
+    WaterEffects waterEffects;   // ripples, the eye under water, breath, wading
+    CasingState casings;
+    CorpseFlies corpseFlies;
+    WeaponSideLists weaponSide;  // grenades, projectiles, turrets, beams, blades, stuck items, harpoon
+    WeaponMeshes weaponMeshes;
+    std::vector<std::unique_ptr<Vehicle>> vehicles;
     std::vector<Ref<Person>> pendingDeaths;  // people to kill at the next frame
     Ref<Vehicle> drivenCar;
     Ref<Vehicle> drivenTank;
@@ -996,6 +1232,19 @@ private:
     void remeshObjects();
     void placeCharacter(float dt, const PlayerInput& input);
     void stepPeopleTimed(float dt);
+    void applyMutators();
+    // Small visuals (world_corpse_flies.cpp, world_frame_instances.cpp,
+    // world_mesh_visuals.cpp, world_casings.cpp).
+    void updateSmallVisuals(float h);
+    void drawCorpseFlies(Renderer& renderer);
+    void drawShellCasings(Renderer& renderer);
+    void drawRailgunBeams(Renderer& renderer);
+    void drawHeldWeapon(Renderer& renderer, bool hidden);
+    void drawKickLeg(Renderer& renderer);
+    void drawEvacHelicopter(Renderer& renderer);
+    void buildHelicopterMeshes();
+    void drawHarpoonLine(Renderer& renderer);
+    void pruneStuckItems();
 
     bool gpuMeshes_ = false;  // the renderer has a GL context: meshes may be uploaded
     MeshData meshScratch_;    // reused by every voxel-object remesh
@@ -1306,7 +1555,6 @@ private:
     void swayJumpImpulse();
     float waterLevel() const;
     float submersionAt(const glm::vec3& point) const;
-    void waterSplash(const glm::vec3& point, float strength);
     float bloodAround(const glm::vec3& feet, glm::vec3& colour) const;
     void addFootprint(const glm::vec3& point, const glm::vec3& direction, const glm::vec3& colour);
     float groundBelow(const glm::vec3& point) const;
@@ -1360,6 +1608,25 @@ private:
     void drawWater(Renderer& renderer, const CameraView& camera);
     void drawWeatherInstances(Renderer& renderer);
     void drawFirstPersonItems(Renderer& renderer, const CameraView& camera);
+
+    // What the water step, the flies and the lasers read of people (people).
+    void peopleBodies(std::vector<PersonBodyState>& out) const;
+    void setPersonWading(int index, bool inWater, const glm::vec2& lastRipple);
+    void peopleLaserSights(std::vector<LaserSightSource>& out) const;
+    // Breath and the small visuals ask these of later features.
+    bool submarineSuppliesAir() const;
+    bool rayHitsPlayer(const glm::vec3& origin, const glm::vec3& direction, float length, float& distance) const;
+    glm::vec3 harpoonAnchor() const;
+    float driverWeaponBlend() const;
+    void appendPlayerLaserSight(std::vector<ModelInstance>& beams) const;
+    void appendToolAndModeInstances(std::vector<ModelInstance>& instances);
+    void drawDisasterFeatures(Renderer& renderer);
+    void drawRaceCheckpoints(Renderer& renderer);
+    void drawLateSceneFeatures(Renderer& renderer, const CameraView& camera);
+    void drawSprayPaintAndCars(Renderer& renderer, const CameraView& camera, bool thermal);
+    void drawRocketsAndRopes(Renderer& renderer, const CameraView& camera);
+    void drawAttachments(Renderer& renderer);
+    void drawSightLens(Renderer& renderer, const CameraView& camera);
 
     // Queries of the game screen (world_shell_queries.cpp).
     bool waveShopPause() const;

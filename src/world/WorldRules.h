@@ -179,3 +179,31 @@ const char* styleRankName(int rank);
 // sub-steps of at most 1/240 s: velocity += ((target - position) k - velocity c) s;
 // position += velocity s.
 void springStep(float& position, float& velocity, float target, float k, float c, float step);
+
+// ---------------------------------------------------------------------------
+// Water: splashes, ripples, breath and wading (world_water_step.cpp)
+// ---------------------------------------------------------------------------
+constexpr float kMinRipple = 0.15f;
+constexpr float kMaxRipple = 1.6f;
+constexpr int kMaxSplashDroplets = 160;
+
+// Droplets of a splash of strength s: min(int(55 s + 10), 160), none below 1.
+int splashDropletCount(float strength);
+// A ripple's size kept in 0.15..1.6 (a size that is not a number counts as the smallest).
+float rippleSize(float size);
+
+// The player's air and the drowning clock for one frame. Out of the water (or
+// dead, or in a submarine that gives air) the air comes back in 3 s; under it
+// the air lasts 16 s (75 s with the underwater scooter), then the drowning clock
+// runs and restarts every second. True in the frames a drowning hit is due.
+struct BreathState {
+    float breath = 1.0f;
+    float drownTimer = 0.0f;
+};
+bool stepBreath(BreathState& state, float dt, bool eyeUnderWater, bool dead, bool airSupplied, bool scooter);
+
+// Ripples of someone wading: one of size 1 on entering the water, then one of
+// 0.4 whenever it has moved more than 0.55 m (in x and z) from its last ripple.
+// Updates the in-water flag and the last ripple point; the size of this frame's
+// ripple, 0 for none.
+float wadingRipple(bool& wasInWater, glm::vec2& lastRipple, bool inWater, const glm::vec2& at);

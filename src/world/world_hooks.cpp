@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "world/SmallVisuals.h"
 #include "world/World.h"
 
 // ---------------------------------------------------------------------------
 // Set-up and shut-down
 // ---------------------------------------------------------------------------
 void World::applyWeaponDefinitions() {}                       // weapons: definition files fill rows 30..93
-void World::initBloodPoolMesh(Renderer&) {}                   // blood pools: BloodPools::initMesh
 void World::buildToolModels(Renderer&) {}                     // weapons: magazine, minigun, bolt, rockets, spear, spray paint, lasso, sling, machete
 glm::vec3 World::defaultAdsPoint(const VoxelModel& m) const { return glm::vec3(m.nx, m.ny, m.nz) * 0.5f; }  // weapons: sight point of the model
 const WeaponPointKeys* World::weaponPointKeys(int) const { return nullptr; }  // weapons: a definition's point keys
@@ -57,9 +57,7 @@ void World::clearFireState() {}                               // fire: burning c
 void World::clearTreatmentPickups() {}                        // player: treatment pickups
 void World::clearBirdFlocks() {}                              // birds
 void World::removeGrenades() {}                               // grenades: bodies and records
-void World::removeShellCasings() {}                           // casings: bodies and records
 void World::removeDroppedMagazines() {}                       // reloading: dropped magazines' bodies
-void World::clearBloodPools() {}                              // blood pools
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
 void World::resetPlayerHealth() {}                            // player: injury model with the mode's treatment stock
 void World::updateMenuScene(float) {}                         // people: the menu scene's director
@@ -104,7 +102,6 @@ void World::clearFishAndScooter() {}                          // ocean: fish; un
 void World::clearBlackHolesAndTornado() {}                    // black holes, tornado
 void World::calmEarthquake() {}                               // earthquake: load capacity restored, state cleared
 void World::clearSpears() {}                                  // weapons: spears
-void World::clearWaterRipples() {}                            // water ripples: the 24 ripples and the ring index
 bool World::gameModeBuildsOwnMap() const { return false; }    // game modes: buildsOwnMap (trench, war)
 void World::gameModeSetup() {}                                // game modes: setup
 // Map kinds whose builders come later. PLACEHOLDER: until each lands, its kind
@@ -117,10 +114,14 @@ World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return null
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 void World::fireWeapon() {}                                        // combat: fireWeapon
 bool World::personHasLineOfSight(const Person*, const glm::vec3&, const glm::vec3&) const { return true; }  // people: Person::hasLineOfSight
+bool World::personSwimming(const Person*) const { return false; }               // people: Person::isSwimming
+bool World::personBlocked(const Person*) const { return false; }                // people: Person::isBlocked
+void World::peopleLaserSights(std::vector<LaserSightSource>&) const {}           // people: aiming people's lit lasers
+void World::spawnShredder(const glm::vec3&) {}                                   // shredders: a shredder at the point
+int World::groundUpCount() const { return 0; }                                   // shredders: people ground up
 void World::faceRobotToward(const glm::vec3&) {}                                 // robot: view and heading toward a point
 void World::setAttachment(int, int, int) {}                                      // weapons: fit an accessory to a slot
 void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
-void World::depositBlood(const glm::vec3&, float, const glm::vec3&) {}  // destruction: BloodPools::deposit
 
 // ---------------------------------------------------------------------------
 // Services the people use
@@ -167,7 +168,6 @@ void World::updatePlayerDistanceField() {}                    // player distance
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
 void World::processKills(float) {}                            // kill registration and statistics
-void World::updateBloodAndWater(float) {}                     // water and blood
 void World::updateFirePools(float) {}                         // fire pools
 void World::gameModeUpdate(float) {}                          // game modes: update
 bool World::gameModeIsOver() const { return false; }          // game modes: isOver
@@ -189,9 +189,7 @@ void World::chooseGrenadeType(const PlayerInput&) {}          // player actions:
 void World::updateNightVisionAndDive(float, const PlayerInput&) {}  // player actions: night vision, dive
 void World::ageShotCooldown(float) {}                         // combat: a shot cooldown of fireWeapon
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
-void World::ageRailgunBeams(float) {}                         // small visuals: railgun beams
 void World::ageLyingSawBlades(float) {}                       // projectiles: lying saw blades
-float World::playerSubmersion() const { return 0.0f; }        // water: submersion of the player
 bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::updateTurrets(float) {}                           // turrets
@@ -237,7 +235,6 @@ void World::updateBalancers(float) {}                         // people: balanci
 void World::updateAcidPools(float) {}                         // acid pools
 void World::updateGunship(float) {}                           // enemy gunship
 void World::updateHeldShields(float) {}                       // carried shields
-void World::updateCasingsAndSmoke(float) {}                   // shell casings and barrel smoke
 void World::updateAbomination(float) {}                       // people: the boss
 void World::updateLeviathan(float) {}                         // ocean: leviathan
 void World::stepShredders(float) {}                           // weapons: shredders
@@ -278,10 +275,6 @@ void World::shoulderCharge(float, glm::vec3&) {}              // player: shoulde
 void World::constrainPlayerToLasso(glm::vec3&) {}             // weapons: lasso
 void World::harpoonGrapple(glm::vec3&, float&) {}             // harpoon line: grapple pull
 void World::swayJumpImpulse() {}                              // weapon sway: downward impulse of a jump
-float World::waterLevel() const { return 0.0f; }              // water: level
-float World::submersionAt(const glm::vec3&) const { return 0.0f; }  // water: submersion of a point
-void World::waterSplash(const glm::vec3&, float) {}           // water ripples: splash
-float World::bloodAround(const glm::vec3&, glm::vec3&) const { return 0.0f; }  // blood pools: amountAround and colour
 float World::groundBelow(const glm::vec3&) const { return 0.0f; }  // terrain: groundBelow (flat-ground stand-in: y = 0)
 float World::groundHeightAt(float, float) const { return 0.0f; }   // terrain: heightAt (flat-ground stand-in: y = 0)
 uint8_t World::terrainMaterialAt(const glm::vec3& p) const { return p.y < 0.0f ? 14 : 0; }  // terrain: cellAt (stand-in: grass below 0)
@@ -294,9 +287,9 @@ float World::playerBloodVolume() const { return 5.0f; }       // player: blood v
 float World::headTrauma() const { return 0.0f; }              // player: head trauma
 float World::gasExposure() const { return 0.0f; }             // gas clouds: exposure 0..1
 int World::droneMissionPhase() const { return 0; }            // missions: drone mission phase
-bool World::eyeUnderwater() const { return false; }           // water: the camera is under the surface
-float World::waterBloodAt(const glm::vec3&) const { return 0.0f; }  // water: bloodAt
 bool World::seaMonsterAttack(float&) const { return false; }  // ocean: leviathan attack flag and timer
+bool World::submarineSuppliesAir() const { return false; }   // submarine: boarded, flooding below 0.92 and air left
+bool World::rayHitsPlayer(const glm::vec3&, const glm::vec3&, float, float&) const { return false; }  // player placement: the ray meets the player's capsule
 
 // ---------------------------------------------------------------------------
 // Render walk
@@ -313,21 +306,25 @@ void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
 void World::appendFireLights(std::vector<PointLight>&) const {}  // fire: fireLights
 void World::appendStreetLampLights(std::vector<PointLight>&) const {}  // street lamps
 void World::vehicleSpotLight(SpotLight&) const {}             // submarine headlight, seaplane landing light
-void World::fillFrameInstances(std::vector<ModelInstance>&) {}  // small visuals, pickups, gadgets, god tools, editor, robot
+void World::appendToolAndModeInstances(std::vector<ModelInstance>&) {}  // pickups, physics gun beam, gadgets, god tools, rider hands, drone projectiles, map editor, robot
 void World::buildWeatherInstances(const CameraView&) {}      // weather: rain and snow around the eye
 bool World::droneShadowFocus(glm::vec3&, float&) const { return false; }  // missions: the drone camera's ground point
-void World::drawVehicleShadows(Renderer&) {}                  // cars, evacuation helicopter (shadow pass)
+void World::drawVehicleShadows(Renderer&) {}                  // cars (shadow pass)
 void World::drawPlayerBody(Renderer&, int) {}                 // player: body pass 0..3
 void World::drawRobotParts(Renderer&) {}                      // robot
 void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
-void World::drawSceneFeatures(Renderer&, const CameraView&) {}  // helicopters, tornado, meteors, flies, race, casings, magazines, boss, boats, submarines, planes, sea, fish, black holes, shredders
-void World::drawLaserSights(Renderer&) {}                     // people's laser sights, railgun beams, the player's laser
+void World::drawDisasterFeatures(Renderer&) {}                // gunship rotors, tornado, meteors
+void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
+void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // magazines, boss, boats, submarines, planes, sea, fish, black holes, shredders
+void World::appendPlayerLaserSight(std::vector<ModelInstance>&) const {}  // player actions: the player's own laser beam and dot
+glm::vec3 World::harpoonAnchor() const { return weaponSide.harpoon.point; }  // harpoon line: the hooked object's point, else the hook point
+float World::driverWeaponBlend() const { return 0.0f; }       // vehicles: the driver's weapon blend
 float World::thermalHeat(const VoxelObject&) const { return 0.0f; }  // missions: heat of an object in the thermal view
-void World::drawToolsAndVehicles(Renderer&, const CameraView&, bool) {}  // spray paint, cars, helicopter, rockets, spears, lasso, sling
-void World::drawThrownAndStuck(Renderer&) {}                  // projectiles, turrets, saw blades, stuck items, harpoon line
-void World::drawBloodPools(Renderer&) {}                      // blood pools
+void World::drawSprayPaintAndCars(Renderer&, const CameraView&, bool) {}  // spray paint, cars (heat 0.7 in the thermal view)
+void World::drawRocketsAndRopes(Renderer&, const CameraView&) {}  // rockets, flying spears, lasso, sling
 void World::drawWeatherInstances(Renderer&) {}                // weather: rain and snow instances
-void World::drawFirstPersonItems(Renderer&, const CameraView&) {}  // held weapon, accessories, arms, kicking leg, sight lens
+void World::drawAttachments(Renderer&) {}                     // accessories: the fitted accessories on the held weapon
+void World::drawSightLens(Renderer&, const CameraView&) {}    // accessories: the optic's lens and reticle
 
 // ---------------------------------------------------------------------------
 // Queries of the game screen
@@ -342,11 +339,12 @@ void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // we
 void World::explode(const glm::vec3&, float, bool, float) {}  // explosions: shock, damage, carving, debris, light and sound
 void World::damagePlayer(float, const glm::vec3&, const glm::vec3&, int) {}  // player health: armour, health model, indicators, kick, flash; nothing while invulnerable
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
+// view model: the plain hip pose (kick dip, hold, shot kick) until the poses of aiming, running, recoil and reloads stack on it
+glm::mat4 World::heldItemTransform(const glm::mat4& view) const {
+    return hipItemTransform(view, weapons.kickTime, weaponView.weaponHalfExtents[size_t(std::clamp(weapons.weaponId, 0, kWeaponCount - 1))], weapons.shotKick);
+}
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
 void World::startDroneMission(bool, int) {}                    // missions: the drone mission
-float World::airLeft() const { return 1.0f; }                  // swimming: air under water
-int World::bloodPoolCount() const { return 0; }                // blood pools
-float World::bloodLitres() const { return 0.0f; }              // blood pools
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
 int World::burningCellCount() const { return 0; }             // fire: burning terrain cells
 void World::throwGrenadeNow() {}                               // grenades: a hand grenade of the current type

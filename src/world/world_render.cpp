@@ -7,9 +7,10 @@
 // last the first-person pass over a cleared depth buffer.
 //
 // The walk only reads the World, apart from `renderWalk` (projection,
-// view-projection, counts and the reused lists) and the particle system's
-// instance buffers. Each feature's own draw is
-// called at its place; until a feature exists its draw is a no-op hook.
+// view-projection, counts, the reused lists and instance sets, the helicopter
+// meshes) and the particle system's and blood pools' instance buffers. Each
+// feature's own draw is called at its place; until a feature exists its draw is
+// a no-op hook.
 #include <algorithm>
 #include <cmath>
 
@@ -96,16 +97,26 @@ glm::vec3 centreOf(const VoxelObject& object) { return glm::vec3(object.transfor
 // ---------------------------------------------------------------------------
 void World::createSharedMeshes(Renderer& renderer) {
     if (!gpuMeshes_) return;
-    renderWalk.frameInstanceSet.create(renderer.cubeVbo, renderer.cubeIbo);
-    renderWalk.staticSet.create(renderer.cubeVbo, renderer.cubeIbo);
+    RenderWalkState& walk = renderWalk;
+    for (InstancedMesh* set : {&walk.frameInstanceSet, &walk.staticSet, &walk.casingSet, &walk.laserSet, &walk.railgunSet,
+                               &walk.flySet, &walk.harpoonSet}) {
+        set->create(renderer.cubeVbo, renderer.cubeIbo);
+    }
     scenario.staticInstancesDirty = true;
 }
 
 void World::releaseSharedMeshes() {
-    renderWalk.frameInstanceSet.release();
-    renderWalk.staticSet.release();
-    renderWalk.waterMesh.release();
-    renderWalk.waterRevision = -1;
+    RenderWalkState& walk = renderWalk;
+    for (InstancedMesh* set : {&walk.frameInstanceSet, &walk.staticSet, &walk.casingSet, &walk.laserSet, &walk.railgunSet,
+                               &walk.flySet, &walk.harpoonSet}) {
+        set->release();
+    }
+    walk.waterMesh.release();
+    walk.waterRevision = -1;
+    walk.helicopter.body.release();
+    walk.helicopter.mainRotor.release();
+    walk.helicopter.tailRotor.release();
+    bloodPools.releaseMesh();
 }
 
 // ---------------------------------------------------------------------------
@@ -332,8 +343,5 @@ void World::render(Renderer& renderer, int width, int height) {
     // into walls.
     renderer.clearDepth();
     const bool viewModel = mode.firstPerson && weapons.scopeBlend < 0.6f && view.thirdPersonBlend < 0.5f && !robotMode;
-    if (viewModel) {
-        drawFirstPersonItems(renderer, camera);
-        drawPlayerBody(renderer, 3);
-    }
+    if (viewModel) drawFirstPersonItems(renderer, camera);
 }

@@ -43,13 +43,6 @@ void World::applySettings(const Settings& settings) {
         rebuildWeaponModels();
     }
 
-    const bool lowGravity = (options.mutators & Mutator::LowGravity) != 0;
-    options.gravityScale = lowGravity ? 0.25f : 1.0f;
-    if (physics.isInitialised()) physics.setGravity(glm::vec3(0.0f, -9.81f * options.gravityScale, 0.0f));
-    options.rainbowBlood = (options.mutators & Mutator::RainbowBlood) != 0;
-    options.bloodMultiplier = (options.mutators & Mutator::EndlessBlood) != 0 ? 3.0f : 1.0f;
-    options.terrainLoadCapacity = (options.mutators & Mutator::CardboardBuildings) != 0 ? 0.55f : 1.0f;
-
     options.postFxEnabled = settings.postfx;
     options.wetEnabled = settings.wet;
     options.mouseSensitivity = settings.sensitivity;
@@ -57,6 +50,23 @@ void World::applySettings(const Settings& settings) {
     options.shadowsOn = settings.shadows;
 
     options.gore = goreBudget(settings.gore);
-    applyParticleOptions();
+    applyMutators();
     updatePlayerLook(settings);
+}
+
+// The scripts switch mutators on directly, without the unlock test of the options.
+void World::setMutators(uint32_t mask) {
+    options.mutators = mask;
+    applyMutators();
+}
+
+// What the mutator bits make of gravity, blood and the buildings' strength.
+void World::applyMutators() {
+    const bool lowGravity = (options.mutators & Mutator::LowGravity) != 0;
+    options.gravityScale = lowGravity ? 0.25f : 1.0f;
+    if (physics.isInitialised()) physics.setGravity(glm::vec3(0.0f, -9.81f * options.gravityScale, 0.0f));
+    options.rainbowBlood = (options.mutators & Mutator::RainbowBlood) != 0;
+    options.bloodMultiplier = (options.mutators & Mutator::EndlessBlood) != 0 ? 3.0f : 1.0f;
+    options.terrainLoadCapacity = (options.mutators & Mutator::CardboardBuildings) != 0 ? 0.55f : 1.0f;
+    applyParticleOptions();
 }

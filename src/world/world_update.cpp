@@ -177,6 +177,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
     updateStormFlicker(h);
     updateRandomEvents(h);
     updateBirds(h);
+    updateSmallVisuals(h);
     updateMusic(h);
     updateGasLeaks(h);
     updateMines(h);

@@ -64,7 +64,7 @@ TEST_F(WorldParticles, TheSubStepMovesParticlesAndChunks) {
     run(120);
     EXPECT_EQ(world->particleCount(), 0);  // it fell onto the floor
     EXPECT_EQ(ps.stains.size(), 1u);
-    EXPECT_EQ(ps.bloodLandings.size(), 1u);  // waiting for the blood pools
+    EXPECT_TRUE(ps.bloodLandings.empty());  // the blood-and-water step drained it
     EXPECT_LT(glm::vec3(ps.debris.front()->transform[3]).y, 1.0f);
 }
 

@@ -1,6 +1,7 @@
-// Inline scripts of blows, cover and digging: four people thrown against the floor at
-// rising speeds, the player's dive under rifle fire with its landing dust, and a
-// smoke cloud between the player and a soldier, and a crater dug by grenades.
+// Inline scripts of blows and cover: four people thrown against the floor at
+// rising speeds, the player's dive under rifle fire with its landing dust, a
+// smoke cloud between the player and a soldier, a street lamp shot out at night
+// with a cooked grenade after it, and a crater dug by grenades.
 #include "app/scripts/impact_scripts.h"
 
 #include <array>
@@ -16,6 +17,7 @@
 
 namespace {
 
+constexpr int kPistol = 0;
 constexpr int kRifle = 2;
 
 }  // namespace
@@ -171,4 +173,47 @@ bool digScript(ScenarioFrameContext& frame) {
         captureFrame(ctx, "/dig0.bmp");
     }
     return elapsed > 7.2;
+}
+
+// The urban block at 23 h: the nearest street lamp shot with the pistol, then a
+// grenade pulled at 1.5 s, cooked while held and thrown when it is let go at 2.7 s.
+bool polishScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static int shots = 0;
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/polish", shots);
+    world.selfTest.playerInvulnerable = true;
+
+    if (crossed(0.2)) {
+        world.scenario.environment.hour = 23.0f;
+        std::printf("faroles=%d\n", world.lampCount());
+    }
+    if (crossed(0.8) && world.lampCount() > 0) {
+        const glm::vec3 at = world.playerPosition();
+        int nearest = 0;
+        for (int i = 1; i < world.lampCount(); ++i) {
+            if (glm::length(world.lampPosition(i) - at) < glm::length(world.lampPosition(nearest) - at)) nearest = i;
+        }
+        world.lookAtPoint(world.lampPosition(nearest));
+        world.fireWeaponAs(kPistol);
+        std::printf("farol a %.1f m: rotos=%d quedan=%d\n", glm::length(world.lampPosition(nearest) - at),
+                    world.brokenLampCount(), world.lampCount());
+    }
+    if (ctx.input != nullptr) {
+        if (crossed(1.5)) {
+            ctx.input->grenadePressed = true;
+            ctx.input->grenadeHeld = true;
+        } else if (elapsed > 1.5 && elapsed < 2.7) {
+            ctx.input->grenadeHeld = true;
+        }
+    }
+    if (crossed(2.4)) {
+        shot();
+        std::printf("cocinando=%.2f\n", world.grenadeCookTime());
+    }
+    if (crossed(2.9)) std::printf("despues de soltar: cocinando=%.2f\n", world.grenadeCookTime());
+    return elapsed > 5.0;
 }

@@ -4,6 +4,7 @@
 // links that file into the program. The order of the rows does not matter: the
 // frame runs the blocks in the fixed order of scenario_frame.cpp.
 #include "app/scripts/scenario_frame.h"
+#include "app/scripts/blood_scripts.h"
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/impact_scripts.h"
 #include "app/scripts/mode_scripts.h"
@@ -29,6 +30,12 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--divetest", diveScript},
     InlineScriptEntry{"--smoketest", smokeScript},
     InlineScriptEntry{"--digtest", digScript},
+    InlineScriptEntry{"--bloodraintest", bloodRainScript},
+    InlineScriptEntry{"--fliestest", fliesScript},
+    InlineScriptEntry{"--printtest", printsScript},
+    InlineScriptEntry{"--grindtest", grindScript},
+    InlineScriptEntry{"--polishtest", polishScript},
+    InlineScriptEntry{"--swimtest", swimScript},
 };
 
 }  // namespace

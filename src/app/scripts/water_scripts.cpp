@@ -1,5 +1,5 @@
 // Inline scripts of the water: the forest lake measured, filmed, blasted and
-// walked under, then blood pools on the empty map.
+// walked under, then blood pools on the empty map; people swimming in the lake.
 #include "app/scripts/water_scripts.h"
 
 #include <array>
@@ -92,4 +92,49 @@ bool waterScript(ScenarioFrameContext& frame) {
     static constexpr std::array<double, 11> kShots = {1, 1.65, 3, 6, 8.05, 11.5, 12.2, 14.5, 17, 20, 25};
     stagedCapture(ctx, stages, elapsed, kShots, "/water");
     return elapsed > 25.5;
+}
+
+// A civilian and a zombie put 2.5 m under the forest lake's level at its middle,
+// watched from the shore; how each swims is printed four times.
+bool swimScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static Ref<Person> civilian;
+    static Ref<Person> zombie;
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/swim", shots);
+    world.selfTest.playerInvulnerable = true;
+
+    const Water& water = world.water;
+    const float L = water.level;
+    const glm::vec2 c(0.5f * (water.minX + water.maxX), 0.5f * (water.minZ + water.maxZ));
+    const float w = (water.maxX - water.minX) / 3.75f;
+
+    if (elapsed < 13.0) world.setFixedCamera(true, {c.x + 1.2f * w, L + 3.0f, c.y + 1.2f * w}, {c.x, L - 0.3f, c.y});
+    if (crossed(0.5)) {
+        civilian = spawnHeldPerson(world, false, glm::vec3(c.x, L - 2.5f, c.y), false);
+        zombie = spawnHeldPerson(world, true, glm::vec3(c.x + 1.5f, L - 2.5f, c.y + 1.0f), false);
+        std::printf("nado: lago activo=%d nivel %.2f prof. centro %.2f\n", water.active ? 1 : 0, L,
+                    world.waterDepthAt(c.x, c.y));
+    }
+    for (const double t : {2.0, 5.0, 9.0, 12.5}) {
+        if (!crossed(t)) continue;
+        const std::array<std::pair<const Ref<Person>*, const char*>, 2> held = {{{&civilian, "civil"}, {&zombie, "zombie"}}};
+        for (const auto& [ref, name] : held) {
+            if (!holdsPerson(world, *ref)) continue;
+            const Person* person = ref->get();
+            const glm::vec3 Q = world.personPosition(person);
+            std::printf("nado t=%.0f %s: nadando=%d pies %.2f bajo el agua, prof. %.2f, a %.1f m del centro "
+                        "(bloqueado=%d vel=%.2f parado=%d vivo=%d)\n",
+                        t, name, world.personSwimming(person) ? 1 : 0, L - Q.y, world.waterDepthAt(Q.x, Q.z),
+                        glm::length(glm::vec2(Q.x, Q.z) - c), world.personBlocked(person) ? 1 : 0,
+                        world.personSpeed(person), world.personStanding(person) ? 1 : 0,
+                        world.isPersonAlive(person) ? 1 : 0);
+        }
+    }
+    if (crossed(2.5) || crossed(9.5)) shot();
+    return elapsed > 13.0;
 }

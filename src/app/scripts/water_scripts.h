@@ -4,3 +4,4 @@
 #include "app/scripts/scenario_frame.h"
 
 bool waterScript(ScenarioFrameContext& frame);
+bool swimScript(ScenarioFrameContext& frame);
