@@ -5,7 +5,9 @@
 //                           its worker thread while the main thread keeps calling
 //                           World::updateStructures. Manual time: the mean of those
 //                           calls; "max_update_ms" the slowest. Target: every call
-//                           under 0.2 ms. "copy_ms" is the call that starts the job
+//                           under 0.2 ms ("p99_update_ms": 99 in 100 calls; on a busy
+//                           machine the slowest may have lost its core). "copy_ms" is
+//                           the call that starts the job
 //                           (the one-off copy of the box), "solve_ms" the analysis.
 //   BM_FractureSlab         World::fractureCells of a 3,000-cell brick slab at 45
 //                           cells per fragment, its one chunk rebuild included.
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <vector>
 
 #include "render/Renderer.h"
 #include "voxel/Materials.h"
@@ -58,6 +61,7 @@ void BM_UpdateWhileSolving(benchmark::State& state) {
     lo -= 1;
     hi += 1;
     double copyMs = 0.0, solveMs = 0.0, worst = 0.0;
+    std::vector<double> all;
     int64_t calls = 0, runs = 0;
     for (auto _ : state) {
         world.structures.structureQueue.push_back(StructureRegion{lo, hi, 0.0f, false, 0.0f});
@@ -78,6 +82,7 @@ void BM_UpdateWhileSolving(benchmark::State& state) {
             const double ms = millis(t0, Clock::now());
             spent += ms;
             worst = std::max(worst, ms);
+            all.push_back(ms);
             ++n;
         }
         solveMs += world.structures.structureJobs.front()->solveMs;
@@ -90,6 +95,10 @@ void BM_UpdateWhileSolving(benchmark::State& state) {
     state.counters["copy_ms"] = copyMs / r;
     state.counters["solve_ms"] = solveMs / r;
     state.counters["max_update_ms"] = worst;
+    if (!all.empty()) {
+        std::sort(all.begin(), all.end());
+        state.counters["p99_update_ms"] = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    }
     state.counters["calls_per_job"] = double(calls) / r;
 }
 BENCHMARK(BM_UpdateWhileSolving)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr float kFragmentFriction = 0.9f;
-constexpr float kFragmentRestitution = 0.1f;
-constexpr float kFragmentLinearDamping = 0.05f;
 constexpr float kFragmentAngularDamping = 0.25f;
 constexpr float kCrumbleChance = 0.6f;
 constexpr float kCrowdedCrumbleChance = 0.1f;
@@ -111,26 +109,14 @@ void World::fractureCells(VoxelList cells, int cellsPerFragment, std::optional<g
         if (!object) continue;
         glm::vec3 centre(0.0f);
         terrain.extractVoxels(group, object->model, centre);
-        const VoxelModel& m = object->model;
-        const int solid = m.countSolid();
-        if (solid == 0) continue;
+        if (object->model.countSolid() == 0) continue;
         object->loosePiece = true;
         object->crushes = true;
         object->playerCaused = playerCaused;
         object->crushCooldown = kFragmentFirstCooldown;
-        BodySpec spec;
-        spec.halfExtents = glm::vec3(float(m.nx), float(m.ny), float(m.nz)) * (e * 0.5f);
-        spec.position = centre;
-        spec.motionType = Motion::Dynamic;
-        spec.layer = Layers::MOVING;
-        spec.mass = voxelMass(solid, e, kFragmentDensity);
-        spec.friction = kFragmentFriction;
-        spec.restitution = kFragmentRestitution;
-        spec.linearDamping = kFragmentLinearDamping;
-        spec.angularDamping = kFragmentAngularDamping;
-        VoxelObject* added = addObject(std::move(object), spec);
+        VoxelObject* added = addTerrainPiece(std::move(object), centre,
+                                             PieceBody{kFragmentDensity, kFragmentFriction, kFragmentAngularDamping});
         if (added == nullptr) continue;
-        physics.setSleepingThresholds(added->body, kPieceSleepSpeed, kPieceSleepSpeed);
 
         glm::vec3 velocity;
         if (blast) {

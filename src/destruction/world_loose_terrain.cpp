@@ -21,8 +21,6 @@
 namespace {
 
 constexpr float kLooseFriction = 0.8f;
-constexpr float kLooseRestitution = 0.1f;
-constexpr float kLooseLinearDamping = 0.05f;
 constexpr float kLooseAngularDamping = 0.2f;
 constexpr float kLooseSpin = 0.5f;  // rad/s
 
@@ -73,7 +71,6 @@ void World::releaseLooseTerrain(const VoxelList& cells, bool forced) {
                 int(pieces.size()), largest, longest, searchMs);
 
     uint64_t& random = rng();
-    const float e = terrain.voxelSize;
     for (const VoxelList& piece : pieces) {
         // A large piece of masonry breaks up on its way down.
         if (!forced && int(piece.size()) > kFractureLooseAbove &&
@@ -113,19 +110,9 @@ void World::releaseLooseTerrain(const VoxelList& cells, bool forced) {
 
         // The piece falls as one object.
         object->loosePiece = true;
-        BodySpec spec;
-        spec.halfExtents = glm::vec3(float(m.nx), float(m.ny), float(m.nz)) * (e * 0.5f);
-        spec.position = centre;
-        spec.motionType = Motion::Dynamic;
-        spec.layer = Layers::MOVING;
-        spec.mass = voxelMass(n, e, kLooseDensity);
-        spec.friction = kLooseFriction;
-        spec.restitution = kLooseRestitution;
-        spec.linearDamping = kLooseLinearDamping;
-        spec.angularDamping = kLooseAngularDamping;
-        VoxelObject* added = addObject(std::move(object), spec);
+        VoxelObject* added = addTerrainPiece(std::move(object), centre,
+                                             PieceBody{kLooseDensity, kLooseFriction, kLooseAngularDamping});
         if (added == nullptr) continue;
-        physics.setSleepingThresholds(added->body, kPieceSleepSpeed, kPieceSleepSpeed);
         physics.setAngularVelocity(added->body, randomUnitVector(random) * kLooseSpin);
         if (!forced) continue;
         for (int i = 0; i < int(added->model.voxels.size()); ++i) {
@@ -134,6 +121,27 @@ void World::releaseLooseTerrain(const VoxelList& cells, bool forced) {
             if (rngFloat(random) < kIgniteChance) igniteObjectVoxel(*added, i);
         }
     }
+}
+
+// Registers a piece cut out of the terrain, its box centred on `centre`: a
+// dynamic body on the moving layer whose mass is its voxels at the density,
+// restitution 0.1 and linear damping 0.05; it may sleep once resting.
+VoxelObject* World::addTerrainPiece(VoxelObjectPtr object, const glm::vec3& centre, const PieceBody& body) {
+    const VoxelModel& m = object->model;
+    const float e = terrain.voxelSize;
+    BodySpec spec;
+    spec.halfExtents = glm::vec3(float(m.nx), float(m.ny), float(m.nz)) * (e * 0.5f);
+    spec.position = centre;
+    spec.motionType = Motion::Dynamic;
+    spec.layer = Layers::MOVING;
+    spec.mass = voxelMass(m.countSolid(), e, body.density);
+    spec.friction = body.friction;
+    spec.restitution = 0.1f;
+    spec.linearDamping = 0.05f;
+    spec.angularDamping = body.angularDamping;
+    VoxelObject* added = addObject(std::move(object), spec);
+    if (added != nullptr) physics.setSleepingThresholds(added->body, kPieceSleepSpeed, kPieceSleepSpeed);
+    return added;
 }
 
 // ---------------------------------------------------------------------------

@@ -1216,6 +1216,13 @@ private:
     bool collapseAllowed() const;
     // The containment, structure box, merge and append steps of a re-check.
     void queueStructureRegion(const VoxelList& cells, bool playerCaused);
+    // What sets one piece of terrain apart from another as a body.
+    struct PieceBody {
+        float density;  // kg/m³
+        float friction;
+        float angularDamping;
+    };
+    VoxelObject* addTerrainPiece(VoxelObjectPtr object, const glm::vec3& centre, const PieceBody& body);
     void startStructureJobs(float h);
     void collectStructureJobs();
     void fracturePendingCollapses(float h);
