@@ -44,13 +44,17 @@ TEST_F(CollapseTask, ARegionOverlappingARunningJobWaitsUntilTheUpdateAfterItsCol
     EXPECT_EQ(world->pendingStructureWork(), 3);
 
     finishTasks();
+    HeldSolver later;  // holds the waiting region's job open once it starts
+    world->structures.solver = later.solver();
     world->updateStructures(kFrame);
     EXPECT_TRUE(jobs().empty()) << "collected in the poll pass";
     EXPECT_EQ(queue().size(), 1u) << "the queue pass ran before the collection";
     world->updateStructures(kFrame);
     EXPECT_TRUE(queue().empty());
-    EXPECT_EQ(jobs().size(), 1u);
-    EXPECT_EQ(held.calls.load() >= 2, true);
+    ASSERT_EQ(jobs().size(), 1u);
+    EXPECT_EQ(jobs()[0]->min, glm::ivec3(20, 5, 20));
+    later.open();
+    jobs()[0]->task.wait();
 }
 
 TEST_F(CollapseTask, AFailingVoxelShotAwayWhileItsJobRunsDoesNotFall) {
@@ -160,16 +164,18 @@ TEST_F(CollapseTask, AFailingOverhangCreaksDustsAndFracturesAMomentLater) {
         SCOPED_TRACE(c.cells);
         TearDown();
         SetUp();
-        holdSolver();
+        HeldSolver ledge;  // opened only once the job runs, so the collection comes a frame later
+        world->structures.solver = ledge.solver();
         heard.clear();
         const int rows = c.cells / 10;
         build({10, 1, 10}, {11, 20, 30}, MatConcrete);
         build({12, 20, 10}, {11 + rows, 20, 19}, MatConcrete);
-        held.answer = cellsOf({12, 20, 10}, {11 + rows, 20, 19});
-        held.open();
+        ledge.answer = cellsOf({12, 20, 10}, {11 + rows, 20, 19});
         queueRegion({9, 0, 9}, {13 + rows, 21, 31});
         world->updateStructures(kFrame);
-        finishTasks();
+        ASSERT_EQ(jobs().size(), 1u);
+        ledge.open();
+        jobs()[0]->task.wait();
         const int particlesBefore = world->particleCount();
         const std::string out = printedBy([&] { world->updateStructures(kFrame); });
         EXPECT_NE(out.find("Estructura: " + std::to_string(c.cells) + " voxels sin apoyo (carga max 150% en"),
@@ -184,7 +190,7 @@ TEST_F(CollapseTask, AFailingOverhangCreaksDustsAndFracturesAMomentLater) {
         // Made with 0.05 s to go, counted down in the same update.
         EXPECT_NEAR(world->structures.pendingCollapses[0].delay, 0.05f - kFrame, 1e-6f);
         EXPECT_EQ(fragments(), 0);
-        EXPECT_EQ(world->lastCollapsePoint(), world->terrain.voxelCenter(held.answer.front()));
+        EXPECT_EQ(world->lastCollapsePoint(), world->terrain.voxelCenter(ledge.answer.front()));
 
         world->updateStructures(0.05f - kFrame - 0.001f);
         EXPECT_EQ(fragments(), 0) << "not yet";
