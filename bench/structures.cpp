@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <vector>
@@ -62,21 +63,25 @@ void BM_UpdateWhileSolving(benchmark::State& state) {
     hi += 1;
     double copyMs = 0.0, solveMs = 0.0, worst = 0.0;
     std::vector<double> all;
+    // The real analysis, timed on its own thread.
+    std::atomic<double> lastSolveMs{0.0};
+    world.structures.solver = [&lastSolveMs](const std::vector<uint8_t>& bytes, const glm::ivec3& min,
+                                             const glm::ivec3& max, bool glass, float capacity, VoxelList& out,
+                                             float* maxRatio, glm::ivec3* peak) {
+        const auto start = Clock::now();
+        solveSupportInCopy(bytes, min, max, glass, capacity, out, maxRatio, peak);
+        lastSolveMs = millis(start, Clock::now());
+    };
     int64_t calls = 0, runs = 0;
     for (auto _ : state) {
         world.structures.structureQueue.push_back(StructureRegion{lo, hi, 0.0f, false, 0.0f});
         auto t0 = Clock::now();
         world.updateStructures(1.0f / 60.0f);
         copyMs += millis(t0, Clock::now());
-        if (world.structures.structureJobs.empty()) {
-            state.SkipWithError("no job started");
-            return;
-        }
-        // Read only the future, never the job's results, while the task runs.
-        std::future<void>& task = world.structures.structureJobs.front()->task;
+        // Every call until the job is collected (the yard stands: nothing falls).
         double spent = 0.0;
         int64_t n = 0;
-        while (task.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        while (!world.structures.structureJobs.empty()) {
             t0 = Clock::now();
             world.updateStructures(1.0f / 60.0f);
             const double ms = millis(t0, Clock::now());
@@ -85,8 +90,7 @@ void BM_UpdateWhileSolving(benchmark::State& state) {
             all.push_back(ms);
             ++n;
         }
-        solveMs += world.structures.structureJobs.front()->solveMs;
-        world.updateStructures(1.0f / 60.0f);  // collects it: the yard stands, nothing falls
+        solveMs += lastSolveMs.load();
         state.SetIterationTime(n > 0 ? spent / double(n) / 1000.0 : 0.0);
         calls += n;
         ++runs;
