@@ -82,7 +82,6 @@ void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adj
 // ---------------------------------------------------------------------------
 // Map build (terrain/world_maps.cpp)
 // ---------------------------------------------------------------------------
-void World::dropStructureWork() {}                            // destruction: burning cells, structure regions and tasks, last check -1e9 s
 void World::resetAirStrike() {}                               // air strike
 std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
 std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
@@ -166,7 +165,6 @@ void World::updateThirdPersonCamera(float, float) {}          // player: third-p
 void World::updateReload(float, const PlayerInput&) {}        // reloading
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
-void World::updateStructures(float) {}                        // structure collapse
 void World::gameModeUpdate(float) {}                          // game modes: update
 bool World::gameModeIsOver() const { return false; }          // game modes: isOver
 void World::updateArenaAmbience(float) {}                     // weather: arena ambience
@@ -251,7 +249,6 @@ void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
 void World::stepProjectiles(float) {}                         // projectiles and pending explosions
-void World::releaseLooseTerrain(const VoxelList&, bool) {}    // collapse: loose pieces of the emptied cells fall (forced: at once, lit)
 Balancer* World::findBalancerByPart(const VoxelObject&) { return nullptr; }  // balance: the figure the body part belongs to
 void World::burnBalancer(Balancer&, int, float) {}            // balance: Balancer::burn
 
@@ -342,8 +339,6 @@ void World::setNightVision(bool on) { player.nightVision = on; }  // player acti
 glm::mat4 World::heldItemTransform(const glm::mat4& view) const {
     return hipItemTransform(view, weapons.kickTime, weaponView.weaponHalfExtents[size_t(std::clamp(weapons.weaponId, 0, kWeaponCount - 1))], weapons.shotKick);
 }
-int World::pendingStructureWork() const { return 0; }          // destruction: the structure update's three work lists
-glm::vec3 World::lastCollapsePoint() const { return glm::vec3(0.0f); }  // destruction: the last structural collapse
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
 void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
@@ -362,3 +357,9 @@ bool World::spraying() const { return false; }                 // spray paint: p
 int World::sprayVoxelsPainted() const { return 0; }            // spray paint: body voxels painted
 int World::punchHits() const { return 0; }                     // fists: blows that landed
 bool World::holdsShieldOfTeam(const Person&) const { return false; }  // human shield: the held person's team holds its fire
+
+// ---------------------------------------------------------------------------
+// What the falling buildings ask of later features (destruction/world_*.cpp)
+// ---------------------------------------------------------------------------
+bool World::gameModeAllowsCollapse() const { return true; }  // game modes: GameMode::allowsCollapse (every mode: true)
+void World::carveBodyPart(Person&, int, const glm::vec3&, float) {}  // player combat: carve a part, gore, blood, wound
