@@ -96,6 +96,26 @@ TEST_F(LooseTerrain, EachPieceBecomesWhatItsSizeMaterialAndModeSay) {
     }
 }
 
+// A burnt-out cell lets a wooden slab of 150 cells fall as one object, and about
+// one in eight of its voxels catches as it goes (a draw per flammable voxel).
+TEST_F(LooseTerrain, AForcedPieceFallsAlightWithAboutAnEighthOfItsWoodBurning) {
+    build({30, 20, 30}, {39, 20, 44}, MatWood);
+    world->releaseLooseTerrain(cellsOf({29, 20, 30}, {29, 20, 30}), true);
+    ASSERT_EQ(looseObjects(), 1);
+    const VoxelObject& piece = *world->objects.back();
+    const int burning = int(piece.burningVoxels.size());
+    EXPECT_GE(burning, 6);   // 12 % of 150 is 18; the bounds are four deviations of the draw
+    EXPECT_LE(burning, 34);
+    EXPECT_EQ(world->fire.burningVoxelCount, burning);
+
+    // A normal release of the same slab lights nothing.
+    TearDown();
+    SetUp();
+    build({30, 20, 30}, {39, 20, 44}, MatWood);
+    world->releaseLooseTerrain(cellsOf({29, 20, 30}, {29, 20, 30}), false);
+    for (const VoxelObjectPtr& object : world->objects) EXPECT_TRUE(object->burningVoxels.empty());
+}
+
 TEST_F(LooseTerrain, APieceIsCutOutOfTheTerrainWithItsColoursAndTheLineCountsIt) {
     build({30, 6, 30}, {33, 8, 31}, MatBrick);  // 4 × 3 × 2 = 24 cells, longest 4
     const glm::vec3 colour = world->terrain.voxelColor({30, 6, 30}, MatBrick);
