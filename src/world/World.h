@@ -1224,7 +1224,7 @@ public:
 
     // ---- Voxel objects: registry and removal (world/world_objects.cpp) -----
     // Registers a voxel object: tags it, builds its shape from its voxels when
-    // the spec brings none (at most 160 boxes; a body part keeps its centre of
+    // its `BodySpec` brings none (at most 160 boxes; a body part keeps its centre of
     // mass at the grid centre), creates its body. The World owns it from then on.
     VoxelObject* addObject(VoxelObjectPtr object, BodySpec& spec);
     // Marks an object for the end-of-frame sweep and cuts at once the links that
