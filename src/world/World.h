@@ -31,6 +31,7 @@
 #include "destruction/ObjectDamage.h"
 #include "destruction/BloodPools.h"
 #include "destruction/ParticleSystem.h"
+#include "destruction/Structures.h"
 #include "god/GodInput.h"
 #include "people/BodyHit.h"
 #include "people/Person.h"
@@ -259,6 +260,9 @@ struct SelfTestState {
     // wall clock elsewhere is paced by frames, so results do not depend on how
     // busy the machine is.
     bool fixedStep = false;
+    // Stands in for a game mode that forbids structural collapse, until the modes
+    // exist to say so themselves.
+    bool forbidCollapse = false;
 };
 
 // The running scenario and its map.
@@ -1265,7 +1269,7 @@ public:
 
     // ---- Voxel objects: registry and removal (world/world_objects.cpp) -----
     // Registers a voxel object: tags it, builds its shape from its voxels when
-    // the spec brings none (at most 160 boxes; a body part keeps its centre of
+    // its `BodySpec` brings none (at most 160 boxes; a body part keeps its centre of
     // mass at the grid centre), creates its body. The World owns it from then on.
     VoxelObject* addObject(VoxelObjectPtr object, BodySpec& spec);
     // Marks an object for the end-of-frame sweep and cuts at once the links that
@@ -1449,6 +1453,25 @@ public:
     // The first standing barricade that blocks a walker at `position` going
     // along `direction` (x and z), or null.
     VoxelObject* barricadeAhead(const glm::vec3& position, const glm::vec3& direction) const;
+
+    // ---- Buildings that fall (destruction/world_loose_terrain.cpp, world_structures.cpp,
+    //      world_fracture.cpp, world_crushing.cpp) ------------------------------
+    // The one entry for every caller that emptied terrain cells: queues a
+    // structural re-check around them (not forced) and turns every piece that
+    // lost contact with the ground into fragments, one falling object, debris
+    // chunks or (forced: burnt-out cells) embers.
+    void releaseLooseTerrain(const VoxelList& cells, bool forced);
+    // Appends or widens a structural re-check around damaged cells.
+    void queueStructureCheck(const VoxelList& cells);
+    // Breaks terrain cells (taken over) into falling fragments around random
+    // seeds; without a blast also the rumble, shake, dust and noise of a collapse.
+    void fractureCells(VoxelList cells, int cellsPerFragment, std::optional<glm::vec3> blast, float strength,
+                       bool playerCaused, int fragmentCap);
+    // Young falling fragments thud, and strike the people and the player they touch.
+    void crushUnderFragments(float dt);
+    // The frame step (step 13 of the update): counts the queue down, starts and
+    // collects the analyses, fractures due collapses, then the crush step.
+    void updateStructures(float h);
 
     // Small queries.
     bool isDynamicBody(BodyId id) const;
@@ -1636,6 +1659,8 @@ public:
     ObjectDamageState objectDamage;
     FireState fire;
     HazardState hazards;
+    // Structural re-checks, analyses in flight, collapses waiting to fracture.
+    StructureState structures;
     WorldTime time;
 
     // The shell's names for the statistics switch and file.
@@ -1655,6 +1680,22 @@ private:
     void removeObjectsAndMapBodies();
     void dropMapState();
     void placePlayerAtStart();
+
+    // ---- Buildings that fall ------------------------------------------------
+    // No game mode (nor a test standing in for one) forbids collapse.
+    bool collapseAllowed() const;
+    // The containment, structure box, merge and append steps of a re-check.
+    void queueStructureRegion(const VoxelList& cells, bool playerCaused);
+    // What sets one piece of terrain apart from another as a body.
+    struct PieceBody {
+        float density;  // kg/m³
+        float friction;
+        float angularDamping;
+    };
+    VoxelObject* addTerrainPiece(VoxelObjectPtr object, const glm::vec3& centre, const PieceBody& body);
+    void startStructureJobs(float h);
+    void collectStructureJobs();
+    void fracturePendingCollapses(float h);
 
     // ---- Frame helpers -----------------------------------------------------
     void runFixedSubSteps(float h, const PlayerInput& input);
@@ -1797,6 +1838,10 @@ private:
     float mapDocHour() const;
     void adjustEnvironmentByMode(Environment& environment);
 
+    // What the falling buildings ask of later features: the game mode lets
+    // structures collapse [true]; a body part carved at a point.
+    bool gameModeAllowsCollapse() const;
+    void carveBodyPart(Person& person, int part, const glm::vec3& point, float radius);
     // Map build: what the previous map left, in the order it is dropped.
     void dropStructureWork();
     void clearArenaCrowd();
@@ -1883,7 +1928,6 @@ private:
     void updatePlayerDistanceField();
     void updateWeather(float h);
     void checkRagdollSlams(float h);
-    void updateStructures(float h);
     void updateBloodAndWater(float h);
     void gameModeUpdate(float h);
     bool gameModeIsOver() const;
@@ -1990,10 +2034,8 @@ private:
     void updateParticles(float dt);
     void updateObjectBleeding(float dt);
 
-    // What fire, fire pools and gas ask of later features: the loose-terrain
-    // release (forced: what a burnt-out cell held falls at once), the balancer a
-    // body part belongs to and its burn.
-    void releaseLooseTerrain(const VoxelList& cells, bool forced);
+    // What fire asks of later features: the balancer a body part belongs to
+    // and its burn.
     Balancer* findBalancerByPart(const VoxelObject& object);
     void burnBalancer(Balancer& balancer, int burningVoxels, float dt);
 

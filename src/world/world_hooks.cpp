@@ -82,7 +82,6 @@ void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adj
 // ---------------------------------------------------------------------------
 // Map build (terrain/world_maps.cpp)
 // ---------------------------------------------------------------------------
-void World::dropStructureWork() {}                            // destruction: burning cells, structure regions and tasks, last check -1e9 s
 void World::resetAirStrike() {}                               // air strike
 std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
 std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
@@ -161,7 +160,6 @@ void World::updateThirdPersonCamera(float, float) {}          // player: third-p
 void World::updateReload(float, const PlayerInput&) {}        // reloading
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
-void World::updateStructures(float) {}                        // structure collapse
 void World::gameModeUpdate(float) {}                          // game modes: update
 bool World::gameModeIsOver() const { return false; }          // game modes: isOver
 void World::updateArenaAmbience(float) {}                     // weather: arena ambience
@@ -244,7 +242,6 @@ void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
 void World::stepProjectiles(float) {}                         // projectiles and pending explosions
-void World::releaseLooseTerrain(const VoxelList&, bool) {}    // collapse: loose pieces of the emptied cells fall (forced: at once, lit)
 Balancer* World::findBalancerByPart(const VoxelObject&) { return nullptr; }  // balance: the figure the body part belongs to
 void World::burnBalancer(Balancer&, int, float) {}            // balance: Balancer::burn
 
@@ -334,8 +331,6 @@ void World::setNightVision(bool on) { player.nightVision = on; }  // player acti
 glm::mat4 World::heldItemTransform(const glm::mat4& view) const {
     return hipItemTransform(view, weapons.kickTime, weaponView.weaponHalfExtents[size_t(std::clamp(weapons.weaponId, 0, kWeaponCount - 1))], weapons.shotKick);
 }
-int World::pendingStructureWork() const { return 0; }          // destruction: the structure update's three work lists
-glm::vec3 World::lastCollapsePoint() const { return glm::vec3(0.0f); }  // destruction: the last structural collapse
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
 void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
@@ -376,3 +371,7 @@ bool World::showsMuzzleFlash() const { return true; }          // accessories: a
 void World::addGunfireNoise(float) {}                           // police: gunfire noise of the wanted level
 bool World::rocketShotAtPlayerVehicle(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // rockets: hasRocketShotAtPlayerVehicle
 bool World::attackingAnimalTarget(const Person&, const glm::vec3&, float&, glm::vec3&) const { return false; }  // animals: an attacking animal in range
+// What the falling buildings ask of later features (destruction/world_*.cpp)
+// ---------------------------------------------------------------------------
+bool World::gameModeAllowsCollapse() const { return true; }  // game modes: GameMode::allowsCollapse (every mode: true)
+void World::carveBodyPart(Person&, int, const glm::vec3&, float) {}  // player combat: carve a part, gore, blood, wound
