@@ -177,6 +177,7 @@ void Person::moveUpright(World& world, float dt) {
         if (world.physics.rayCast(position + glm::vec3(0.0f, raise, 0.0f), dir, 0.6f, hit, anyBody, 1u)) {
             blockPoint = hit.point;
             blocked = true;
+            const glm::vec2 walkBefore = walkVelocity, knockBefore = knockVelocity;
             walkVelocity = knockVelocity = velocity = glm::vec2(0.0f);
             speed = 0.0f;
             if (canVault && posture == PostureUpright) {
@@ -196,6 +197,25 @@ void Person::moveUpright(World& world, float dt) {
                         vaultTime = kVaultTime;
                         blocked = false;
                     }
+                }
+            }
+            // A glancing touch slides along the obstacle instead of stopping dead: a
+            // person side-stepping close along a wall would otherwise never move again.
+            const glm::vec2 normal(hit.normal.x, hit.normal.z);
+            const float normalLength = glm::length(normal);
+            if (vaultTime <= 0.0f && normalLength > 0.5f && glm::dot(glm::vec2(dir.x, dir.z), normal / normalLength) > -0.5f) {
+                const glm::vec2 n = normal / normalLength;
+                const auto slide = [&](const glm::vec2& v) { return v - std::min(0.0f, glm::dot(v, n)) * n; };
+                const glm::vec2 walk = slide(walkBefore), knock = slide(knockBefore), along = walk + knock;
+                const float alongSpeed = glm::length(along);
+                RayHit next;
+                if (alongSpeed > 0.05f &&
+                    !world.physics.rayCast(position + glm::vec3(0.0f, raise, 0.0f),
+                                           glm::vec3(along.x, 0.0f, along.y) / alongSpeed, 0.6f, next, anyBody, 1u)) {
+                    walkVelocity = walk;
+                    knockVelocity = knock;
+                    velocity = along;
+                    speed = alongSpeed;
                 }
             }
         } else {

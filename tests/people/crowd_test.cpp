@@ -13,8 +13,9 @@ bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 class CrowdWorld : public PeopleWorld {};
 
-// Two zombies stall at the crowd push near z = -18 (being looked into); re-enable once settled.
-TEST_F(CrowdWorld, DISABLED_ThirtyCiviliansAndTenZombiesOnTheHillsFor30Seconds) {
+// The hills' 12 m wall at z = -18 stands between several zombies and the player:
+// they must slide along it and go round, not stall against it.
+TEST_F(CrowdWorld, ThirtyCiviliansAndTenZombiesOnTheHillsFor30Seconds) {
     world->scenario.mapKind = 0;
     world->resetLevel();
     for (size_t i = 0; i < world->people.list.size(); ++i) world->removePerson(int(i));
