@@ -181,6 +181,7 @@ void renderPicture(App& app, float dt, const PostFXOptions& options, const Frame
     if (recording) app.replay->storeFrame(renderer, view);
     // A reduced render scale still goes through the stage to reach the window.
     if (size.post) postfx.end(renderer, view, size.neutral ? PostFXOptions{false, false, false, 0.4f} : options, W, H);
+    app.world->drawScreenOverlay(renderer, W, H);
 }
 
 void takePhoto(App& app, int W, int H) {

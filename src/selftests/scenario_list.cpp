@@ -43,6 +43,8 @@ const std::array kBuiltInTests = {
     // The player on foot.
     ScenarioTest{"--bumptest", 2, bumpTest},
     ScenarioTest{"--vitalstest", 2, vitalsTest},
+    // The weapon in the hands.
+    ScenarioTest{"--weighttest", 2, weightTest},
 };
 
 }  // namespace

@@ -429,9 +429,10 @@ struct ShotState {
     int burstCount = 0;
     int whizCount = 0;           // near misses that whizzed past the player
     long long rayCasts = 0;      // casts made by every bullet so far
-    // The action cycle after a shotgun or sniper shot: pump or bolt.
-    float cycleTime = 10.0f;
-    bool cycleDone = true;
+    // The action cycle after a shotgun or sniper shot: pump or bolt (the
+    // weapon sway runs it).
+    float cycleTime = -1.0f;     // s into it; -1 none
+    bool cycleSounded = false;   // its "gun_cock" has played
     int cycleWeapon = -1;
     float meleeSwing = -1.0f;    // s into the swing; negative when idle
     bool swingHit = false;
@@ -441,6 +442,19 @@ struct ShotState {
     float jolt = 0.0f;           // 0..4, the heavy shots' camera jolt
     float leanSway = 0.0f;       // the kick a shot gives a leaning player's view
     int stepSoundBudget = 8;     // people's step and contact sounds still allowed this frame
+};
+
+// The held item's sway, walk bob and the crosshair (player/combat/world_weapon_sway.cpp):
+// two damped springs, one for the item's offset (m) and one for its angles
+// (pitch, yaw, roll in rad), that the view model stacks on the held pose.
+struct WeaponSway {
+    glm::vec3 recoilOffset{0.0f}, recoilOffsetVelocity{0.0f};
+    glm::vec3 recoilAngles{0.0f}, recoilAnglesVelocity{0.0f};
+    int swayWeapon = -1;               // the weapon the springs were last set up for
+    glm::vec3 lastVelocity{0.0f};      // the player's velocity at the previous frame
+    float lastVerticalSpeed = 0.0f;    // its vertical part, for the landing dip
+    float speedBlend = 0.0f;           // 0..1.5: widens the field of view by 6 degrees a unit
+    float crosshairSpread = 5.0f;      // the crosshair's gap, pixels at 900 px height
 };
 
 // First-person geometry of each weapon's model, metres from its centre.
@@ -944,8 +958,18 @@ public:
     // A spent casing thrown out at `position` with `velocity`: a brass one, or a
     // red shotgun shell twice the size when `large`. The oldest goes past 60.
     void ejectShellCasing(const glm::vec3& position, const glm::vec3& velocity, bool large);
-    // The held item's world transform for a view matrix (view model transform).
+    // The held item's world transform for a view matrix (player/combat/world_view_model.cpp).
     glm::mat4 heldItemTransform(const glm::mat4& view) const;
+    // The crosshair, reload bar, white-out, slow-motion bars, damage frame and
+    // death veil over the finished frame, in window pixels.
+    void drawScreenOverlay(Renderer& renderer, int width, int height) const;
+    // Asked of the player body by the view model: the reload's length, the
+    // inspection's pose, the melee swing's axes (blade and normal in camera
+    // space) and whether the laser sight is on.
+    float reloadDuration() const;
+    glm::mat4 applyInspectPose(const glm::mat4& pose) const;
+    void meleeSwingPose(glm::vec3& axis, glm::vec3& forward, glm::vec3& blade, glm::vec3& normal) const;
+    bool laserSightOn() const;
     // The small boxes of the frame instance list, appended to `instances`: live
     // grenades, police light bars, street lamp heads at dusk, blinking mines, the
     // bullet camera's bullet, launcher grenades, lamps, light switches and the
@@ -1633,6 +1657,7 @@ public:
     PlayerWeapons weapons;
     WeaponViewGeometry weaponView;
     ShotState shots;
+    WeaponSway sway;
     ViewFeel view;
     RenderWalkState renderWalk;
     FeedbackState feedback;
@@ -2064,7 +2089,6 @@ private:
     void shoulderCharge(float dt, glm::vec3& v);
     void constrainPlayerToLasso(glm::vec3& v);
     void harpoonGrapple(glm::vec3& v, float& w);
-    void swayJumpImpulse();
     float waterLevel() const;
     float submersionAt(const glm::vec3& point) const;
     float bloodAround(const glm::vec3& feet, glm::vec3& colour) const;

@@ -154,7 +154,6 @@ void World::updateFish(float) {}                              // ocean: fish
 void World::updateCars(float, const PlayerInput&) {}          // vehicles: damage, doors, wrecks
 void World::updateRiding(float, const PlayerInput&) {}        // animals: riding
 void World::updatePlayerRagdoll(float, const PlayerInput&) {}  // player: knocked-over state
-void World::updateWeaponSway(float, float, float) {}          // weapon sway
 void World::updateBodyMotion(float, bool) {}                  // player: first-person body motion
 void World::updateThirdPersonCamera(float, float) {}          // player: third-person camera
 void World::updateReload(float, const PlayerInput&) {}        // reloading
@@ -266,7 +265,6 @@ float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 glm::vec3 World::boatDeckVelocity(float) { return glm::vec3(0.0f); }  // boats: deck under the player
 void World::constrainPlayerToLasso(glm::vec3&) {}             // weapons: lasso
 void World::harpoonGrapple(glm::vec3&, float&) {}             // harpoon line: grapple pull
-void World::swayJumpImpulse() {}                              // weapon sway: downward impulse of a jump
 float World::groundBelow(const glm::vec3&) const { return 0.0f; }  // terrain: groundBelow (flat-ground stand-in: y = 0)
 float World::groundHeightAt(float, float) const { return 0.0f; }   // terrain: heightAt (flat-ground stand-in: y = 0)
 uint8_t World::terrainMaterialAt(const glm::vec3& p) const { return p.y < 0.0f ? 14 : 0; }  // terrain: cellAt (stand-in: grass below 0)
@@ -284,7 +282,6 @@ bool World::submarineSuppliesAir() const { return false; }   // submarine: board
 // ---------------------------------------------------------------------------
 void World::drawViewModel(const glm::mat4&) {}                // player: poses arms and weapon for the frame
 bool World::menuCameraPose(glm::vec3&, glm::vec3&) const { return false; }  // player: menu camera around the character
-float World::speedBlend() const { return 0.0f; }              // weapon sway: smoothed speed
 float World::opticFovScale() const { return 1.0f; }           // weapons: zoom of a fitted non-scope optic
 float World::scopeFov() const { return 20.0f; }               // weapons: the scope's field of view
 void World::updateRainMask(Renderer&) {}                      // weather: rain mask
@@ -327,10 +324,6 @@ int World::bulletMarkCount() const { return 0; }              // player body: bu
 int World::longestLoosePiece() const { return 0; }            // destruction: the longest loose terrain piece so far
 void World::explode(const glm::vec3&, float, bool, float) {}  // explosions: shock, damage, carving, debris, light and sound
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
-// view model: the plain hip pose (kick dip, hold, shot kick) until the poses of aiming, running, recoil and reloads stack on it
-glm::mat4 World::heldItemTransform(const glm::mat4& view) const {
-    return hipItemTransform(view, weapons.kickTime, weaponView.weaponHalfExtents[size_t(std::clamp(weapons.weaponId, 0, kWeaponCount - 1))], weapons.shotKick);
-}
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
 void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
@@ -358,6 +351,16 @@ void World::damageGunship(float) {}                             // gunship: its 
 void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the sea monster on the bullet's path
 void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street lamps: those along the path break
 void World::shotHitsBoss(VoxelObject&, const WeaponStats&) {}  // undead and boss: the abomination's health
+
+// ---------------------------------------------------------------------------
+// What the view model asks of the player body
+// ---------------------------------------------------------------------------
+float World::reloadDuration() const { return weaponTable[size_t(std::clamp(weapons.weaponId, 0, kWeaponCount - 1))].reload_time; }  // player body: the held weapon's reload time with its factors
+glm::mat4 World::applyInspectPose(const glm::mat4& pose) const { return pose; }  // player body: the inspection's move of the camera-space pose
+void World::meleeSwingPose(glm::vec3& axis, glm::vec3& forward, glm::vec3& blade, glm::vec3& normal) const {  // player body: the swing's axes; blade and normal in camera space
+    axis = glm::vec3(1.0f, 0.0f, 0.0f); forward = blade = glm::vec3(0.0f, 0.0f, -1.0f); normal = glm::vec3(0.0f, 1.0f, 0.0f);
+}
+bool World::laserSightOn() const { return false; }             // player body: laser on, the weapon can aim and carries a laser
 void World::balancerTakesHit(VoxelObject&, const BodyHit&) {}  // balance: Balancer::applyHit
 void World::chainsawCut() {}                                    // melee: the chainsaw's cut
 void World::sprayFlamethrower(const glm::vec3&, const glm::vec3&) {}  // special weapons: flamethrower

@@ -186,7 +186,6 @@ void World::movePlayer(float dt, const PlayerInput& input) {
         }
     } else if (grounded && input.jumpHeld && player.diveRecovery <= 0.0f && standing) {
         w = kJumpSpeed - g * dt;
-        swayJumpImpulse();
         view.kickPitchVelocity -= 0.6f;
     } else {
         w -= g * dt;

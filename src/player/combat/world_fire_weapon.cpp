@@ -5,8 +5,7 @@
 // and the cooldown. The current damage source is the weapon's for the whole
 // shot and goes back to what it was on every way out.
 //
-// Also the two shot timers of the frame update: the spray sounds' gaps and the
-// action cycle (pump or bolt) after a shotgun or sniper shot.
+// Also the two shot timers of the frame update: the spray sounds' gaps.
 #include <algorithm>
 #include <cmath>
 
@@ -214,7 +213,7 @@ void World::fireWeapon() {
     if (!row.melee) {
         if (id == kShotgun || id == kSniper) {
             shots.cycleTime = 0.0f;
-            shots.cycleDone = false;
+            shots.cycleSounded = false;
             shots.cycleWeapon = id;
         }
         const ShotKick kick = shotKick(id, row.recoil);
@@ -246,24 +245,16 @@ void World::fireWeapon() {
     weapons.fireCooldown = row.fire_interval;
 }
 
-// The spray sounds' gaps, the kill flash, the jolt and the lean kick.
+// The flamethrower's sound gap, the kill flash, the jolt and the lean kick.
 void World::ageShotCooldown(float h) {
     shots.flameSoundTimer -= h;
-    shots.freezeSoundTimer -= h;
     shots.killFlash = std::max(0.0f, shots.killFlash - 3.0f * h);
     shots.jolt = std::max(0.0f, shots.jolt - 6.0f * h);
     shots.leanSway *= std::exp(-8.0f * h);
 }
 
-// The action cycle: "gun_cock" midway through the pump or the bolt.
-void World::ageSecondShotCooldown(float h) {
-    if (shots.cycleDone) return;
-    const float before = shots.cycleTime;
-    shots.cycleTime += h;
-    const float click = shots.cycleWeapon == kSniper ? 0.7f : 0.45f;
-    if (before < click && shots.cycleTime >= click && audio) audio->play(Sfx::gun_cock, std::nullopt, 0.7f, 0.05f);
-    if (shots.cycleTime >= 2.0f * click) shots.cycleDone = true;
-}
+// The freezer's sound gap. (The pump or bolt cycle runs with the weapon sway.)
+void World::ageSecondShotCooldown(float h) { shots.freezeSoundTimer -= h; }
 
 // The bullet camera arrived: the sniper rifle's bullet it carried is traced now,
 // from the shot's eye point, with the streak from the muzzle.

@@ -6,8 +6,13 @@
 //   opened over it, a splint and its refusals, a bandage and adrenaline, then
 //   500 of damage with and without the immortal option. It measures the damage
 //   the player takes, so it does not make him invulnerable.
+// - "--weighttest": how far the pistol and then the rifle swing in the hands
+//   when the player steps sideways, then a burst of someone else's bullets 0.8 m
+//   past the eyes: the suppression it raises, the whizzes, and its fall.
 #include "selftests/scripts/player_tests.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/settings.h"
@@ -154,4 +159,50 @@ bool vitalsTest(ScenarioContext& ctx) {
         std::printf("vitales: sin inmortal, despues de 500 de daño: muerto=%d\n", world.playerDeadOrGodMode() ? 1 : 0);
     }
     return elapsed > 15.5;
+}
+
+bool weightTest(ScenarioContext& ctx) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static float maxOffset = 0.0f, maxRoll = 0.0f, maxSuppression = 0.0f;
+    World& world = *ctx.world;
+    world.selfTest.playerInvulnerable = true;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/weight", shots);
+
+    const int weapons[2] = {0, 2};  // the pistol, the rifle
+    for (int i = 0; i < 2; ++i) {
+        const double d = 1.0 + 2.5 * i;
+        if (crossed(d)) {
+            world.setWeaponId(weapons[i]);
+            maxOffset = maxRoll = 0.0f;
+        }
+        if (elapsed > d + 0.8 && elapsed < d + 1.4 && ctx.input != nullptr) ctx.input->moveX = 1.0f;
+        if (elapsed > d + 0.8 && elapsed < d + 2.2) {
+            maxOffset = std::max(maxOffset, glm::length(world.sway.recoilOffset));
+            maxRoll = std::max(maxRoll, std::fabs(world.sway.recoilAngles.z));
+        }
+        if (crossed(d + 0.9)) shot(i == 0 ? "pistola_arranca" : "fusil_arranca");
+        if (crossed(d + 2.2))
+            std::printf("peso: %s: se corrio hasta %.1f cm y se ladeo hasta %.1f grados\n", weaponTable[size_t(weapons[i])].name,
+                        maxOffset * 100.0f, maxRoll * 57.29578f);
+    }
+    // About ten bullets a second passing 0.8 m to the right of the eyes.
+    if (elapsed > 6.5 && elapsed < 7.5 && std::fmod(elapsed, 0.1) < ctx.dt) {
+        const glm::vec3 V = world.viewDirection();
+        const glm::vec3 R = glm::normalize(glm::vec3(-V.z, 0.0f, V.x + 0.0001f));
+        const glm::vec3 X = world.eyePosition() + 6.0f * V + 0.8f * R;
+        int gore = 0;
+        world.traceShot(X, -V, X, weaponTable[2], &gore, nullptr, 5.0f, 200.0f);
+    }
+    if (elapsed > 6.5) maxSuppression = std::max(maxSuppression, world.player.suppression);
+    if (crossed(7.5)) {
+        std::printf("supresion: despues de la rafaga %.2f (maxima %.2f), silbidos %d\n", world.player.suppression,
+                    maxSuppression, world.shots.whizCount);
+        shot("suprimido");
+    }
+    if (crossed(8.5)) std::printf("supresion: 1 s despues %.2f\n", world.player.suppression);
+    if (crossed(11.0)) std::printf("supresion: 3,5 s despues %.2f\n", world.player.suppression);
+    return elapsed > 11.2;
 }

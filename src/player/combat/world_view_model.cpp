@@ -1,0 +1,100 @@
+// The World's side of the first-person view model and of the screen overlay:
+// both gather what the World holds and hand it to the pure pose and rectangle
+// rules (ViewModel.cpp, ScreenOverlay.cpp). Both only read the World: the view
+// model is asked for by the render walk, the shot, the casings and the tools;
+// the overlay is drawn by the game screen after the World's picture.
+#include <algorithm>
+#include <cmath>
+
+#include "player/combat/ScreenOverlay.h"
+#include "player/combat/ViewModel.h"
+#include "render/Renderer.h"
+#include "weapons/WeaponDefs.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kChainsaw = 7;
+
+// A unit direction that changes every frame and never touches the random
+// generator: drawing must not change the game.
+glm::vec3 shakeDirection(float clock) {
+    const float t = clock * 60.0f;
+    const glm::vec3 v(std::sin(12.9898f * t + 1.0f), std::sin(78.233f * t + 2.0f), std::sin(37.719f * t + 3.0f));
+    const float length = glm::length(v);
+    return length > 1e-4f ? v / length : glm::vec3(0.0f, 1.0f, 0.0f);
+}
+
+}  // namespace
+
+glm::mat4 World::heldItemTransform(const glm::mat4& viewMatrix) const {
+    const int id = std::clamp(weapons.weaponId, 0, kWeaponCount - 1);
+    const size_t i = size_t(id);
+    const WeaponStats& row = weaponTable[i];
+    const WeaponDef* def = weaponDef(id);
+    ViewModelInput in;
+    in.view = viewMatrix;
+    in.weaponId = weapons.weaponId;
+    in.grip = weaponView.weaponGrip[i];
+    in.halfExtents = weaponView.weaponHalfExtents[i];
+    in.sight = weaponView.weaponSightPoint[i];
+    in.laser = weaponView.weaponLaserPoint[i];
+    in.adsDistance = weaponView.weaponSightDistance[i];
+    in.definition = def != nullptr;
+    in.gangster = def != nullptr && def->gangsterHold;
+    in.laserOn = laserSightOn();
+    in.kickTime = weapons.kickTime;
+    in.shotKick = weapons.shotKick;
+    in.aimAmount = view.aimAmount;
+    in.sprintBlend = moves.sprintBlend;
+    in.dashBlend = moves.dashBlend;
+    in.vaultBob = vaultBob();
+    in.slideBlend = moves.slideBlend;
+    in.wallTilt = moves.wallTuckAngle;
+    in.wallPushBack = moves.wallTuckPush;
+    in.recoilOffset = sway.recoilOffset;
+    in.recoilAngles = sway.recoilAngles;
+    in.cycleTime = shots.cycleTime;
+    in.cycleWeapon = shots.cycleWeapon;
+    if (id == kChainsaw) in.shake = shakeDirection(time.clock);
+    in.reloading = weapons.reloading;
+    in.shellByShell = row.shell_by_shell;
+    in.reloadTime = weapons.reloadTime;
+    in.reloadDuration = in.reloading ? reloadDuration() : 1.0f;
+    if (isSwungWeapon(id)) {
+        glm::vec3 axis, forward;
+        meleeSwingPose(axis, forward, in.bladeDirection, in.bladeUp);
+    }
+    in.inspect = [this](const glm::mat4& pose) { return applyInspectPose(pose); };
+    return viewModelTransform(in);
+}
+
+void World::drawScreenOverlay(Renderer& renderer, int width, int height) const {
+    const int id = std::clamp(weapons.weaponId, 0, kWeaponCount - 1);
+    const WeaponStats& row = weaponTable[size_t(id)];
+    RideSeat seat;
+    OverlayInput in;
+    in.bulletCamera = view.bulletCam.active;
+    in.grabbing = weapons.grab.bodyId != kInvalidBodyId;
+    in.thirdPersonBlend = view.thirdPersonBlend;
+    in.aimAmount = view.aimAmount;
+    in.scopeBlend = weapons.scopeBlend;
+    in.flyingPlane = planeSeat(seat);
+    in.crosshairSpread = sway.crosshairSpread;
+    in.reloading = weapons.reloading;
+    in.shellByShell = row.shell_by_shell;
+    in.magazine = weapons.magazine[size_t(id)];
+    in.magazineSize = row.mag_size;
+    in.reloadTime = weapons.reloadTime;
+    in.reloadDuration = row.reload_time;
+    in.flashBlind = player.flashBlind;
+    in.slowMotion = time.slowMotionToggle;
+    in.damageFlash = player.damageFlash;
+    in.postFx = options.postFxEnabled;
+    in.dead = player.dead;
+    const std::vector<OverlayRect> rects = screenOverlayRects(in, width, height);
+    if (rects.empty()) return;
+    renderer.begin2D(width, height);
+    for (const OverlayRect& r : rects) renderer.addRect2D(r.x, r.y, r.w, r.h, r.colour);
+    renderer.flush2D();
+}
