@@ -43,6 +43,8 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--dmgtest", playerDamageScript},
     InlineScriptEntry{"--groundtest", groundScript},
     InlineScriptEntry{"--walltest", wallScript},
+    InlineScriptEntry{"--behaviortest", behaviorScript},
+    InlineScriptEntry{"--covertest", coverScript},
     InlineScriptEntry{"--digtest", digScript},
     InlineScriptEntry{"--bloodraintest", bloodRainScript},
     InlineScriptEntry{"--fliestest", fliesScript},

@@ -1,7 +1,8 @@
 // Inline scripts of wounds and damage: wounds and bleeding reported over time,
 // three pistol shots in one chest, a shotgun blast to the head, the faces of
 // five kinds of people, a grenade in a house, a soldier shooting the player,
-// and rapid fire into the ground and along a wall.
+// and rapid fire into the ground and along a wall; how three civilians behave
+// after a foot, a belly and a thigh shot, and a soldier looking for cover.
 #include "app/scripts/wound_scripts.h"
 
 #include <array>
@@ -314,4 +315,74 @@ bool wallScript(ScenarioFrameContext& frame) {
     }
     if (crossed(2.3)) shot();
     return elapsed > 2.6;
+}
+
+// Three civilians shot in a foot, the belly and a thigh (twice), watched from
+// the side while each one's state is printed every second.
+bool behaviorScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static std::array<Ref<Person>, 3> victims{};
+    static bool spawnFailed = false;
+    static int stage = 0;
+    static StageTimeline captures;
+    static PeriodicTimer prints{1.0};
+    static constexpr std::array<double, 4> kShotTimes = {1.0, 1.3, 1.6, 1.8};
+    static constexpr std::array<std::pair<int, int>, 4> kShots = {
+        {{0, PartLeftFoot}, {1, PartAbdomen}, {2, PartRightThigh}, {2, PartRightThigh}}};
+    static constexpr std::array<double, 3> kCaptures = {3.5, 6.0, 9.0};
+    static constexpr std::array<const char*, 3> kLabels = {"pie    ", "abdomen", "muslo  "};
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+
+    // The three come back while the first is gone, unless the World refuses them.
+    if (elapsed > 0.1 && !holdsPerson(world, victims[0]) && !spawnFailed) {
+        const glm::vec3 points[3] = {{-2.5f, 0.0f, 8.0f}, {0.0f, 0.0f, 7.0f}, {1.5f, 0.0f, 9.5f}};
+        for (size_t i = 0; i < victims.size(); ++i) victims[i] = spawnHeld(world, points[i], false, false, -1);
+        if (!victims[0]) {
+            spawnFailed = true;
+            std::printf("conducta: no se pudo crear a los tres civiles; no se reintenta\n");
+        }
+    }
+    // One entry a frame; a victim or part that is gone uses up its entry unshot.
+    if (stage < int(kShots.size()) && elapsed >= kShotTimes[size_t(stage)]) {
+        const auto [victim, part] = kShots[size_t(stage)];
+        if (hasPart(world, victims[size_t(victim)], part)) shootAt(world, partOf(world, victims[size_t(victim)], part), kPistol);
+        ++stage;
+    }
+    if (elapsed > 2.0) world.setFixedCamera(true, glm::vec3(7.0f, 2.2f, 3.0f), glm::vec3(0.0f, 0.6f, 7.5f));
+    stagedCapture(ctx, captures, elapsed, kCaptures, "/behave");
+    if (prints.due(elapsed, 1.0)) {
+        for (size_t i = 0; i < victims.size(); ++i) {
+            if (!holdsPerson(world, victims[i])) continue;
+            const glm::vec3 chest = partOf(world, victims[i], PartChest);
+            std::printf("t=%.0f %s (%.1f,%.1f) %s\n", elapsed, kLabels[i], chest.x, chest.z, victims[i]->statusText().c_str());
+        }
+        std::printf("t=%.0f cpu NPCs: %.3f ms/tick\n", elapsed, takeNpcCpuAverage(world));
+    }
+    return elapsed > 10.5;
+}
+
+// An armed soldier 6 m to the side; the player keeps facing him while he looks
+// for cover and fights, seen from behind the soldier's side.
+bool coverScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline captures;
+    static PeriodicTimer prints{0.5};
+    static constexpr std::array<double, 5> kCaptures = {1.0, 3.0, 4.2, 5.4, 6.6};
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+
+    if (passedAt(0.1, elapsed, ctx.dt)) spawnHeld(world, glm::vec3(-6.0f, 0.0f, -1.0f), false, true, -1);
+    if (elapsed > 0.2) {
+        world.lookAtPoint(world.newestPersonPosition());
+        world.setFixedCamera(true, glm::vec3(-14.0f, 3.5f, -1.0f), glm::vec3(-7.5f, 0.6f, -5.0f));
+    }
+    stagedCapture(ctx, captures, elapsed, kCaptures, "/cover");
+    if (prints.due(elapsed, 0.5)) {
+        const glm::vec3 S = world.newestPersonPosition();
+        std::printf("t=%.1f soldado=(%.1f, %.2f, %.1f) vida=%.0f\n", elapsed, S.x, S.y, S.z, world.playerHealth());
+    }
+    return elapsed > 7.0;
 }

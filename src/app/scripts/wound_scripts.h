@@ -11,3 +11,5 @@ bool boomScript(ScenarioFrameContext& frame);
 bool playerDamageScript(ScenarioFrameContext& frame);
 bool groundScript(ScenarioFrameContext& frame);
 bool wallScript(ScenarioFrameContext& frame);
+bool behaviorScript(ScenarioFrameContext& frame);
+bool coverScript(ScenarioFrameContext& frame);
