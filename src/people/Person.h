@@ -48,6 +48,7 @@
 
 class World;
 class Balancer;
+struct BalancerInput;
 struct Quadruped;
 
 constexpr int kPersonParts = 14;
@@ -408,6 +409,7 @@ public:
     // ---- Links -----------------------------------------------------------------
     BalancerPtr balancer;             // the balancer the person has borrowed, owned
     bool balancerBlocked = false;     // may not borrow a balancer
+    int savedFalls = 0;               // loans that ended settled upright
     int collisionGroup = 0;           // group in the ragdoll collision filter
     bool removed = false;             // marked by World::removePerson; deleted by the sweep
 
@@ -478,13 +480,24 @@ public:
     void updateGroan(World& world, float dt);
     void stopVoice(World& world, float fade);
     void breakBone(World& world, int part);
+    void alertTo(const glm::vec3& point);
+
+    // ---- Lending the body to a balancer (people/balancer/person_loan.cpp) ----------
+    // Mode 1: the body is still upright and fights for its balance; mode 2: it
+    // is already falling and the balancer only drives the fall.
     void borrowBalancer(World& world, int mode);
+    // Every kinematic part turns dynamic, the person lies down, and a mode-1 loan starts.
     void handBodyToBalancer(World& world);
+    // One tick of the loan while the person lies down; true when the balancer
+    // moved the body and the usual down handling is skipped.
     bool driveBorrowedBalancer(World& world, float dt);
+    // What the person reports to its balancer this tick.
+    BalancerInput balancerInput() const;
     void pushBalancer(World& world, const glm::vec3& velocityChange);
     void balancerForgetPart(int part);
     void balancerReturnBody(World& world);
-    void alertTo(const glm::vec3& point);
+    // The arms over the head (after a blast).
+    bool isCoveringUp() const { return shellShock > 0.0f; }
 
 private:
     static std::array<ConstraintId, kPersonParts> filledJoints() {

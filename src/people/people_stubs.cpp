@@ -3,16 +3,11 @@
 // Each body below stands in for a later feature, named beside it, and is
 // replaced (and removed from this file) when that feature lands. Meanwhile an
 // upright person holds the skeleton's standing pose at its root and does not
-// walk, think, perceive, crawl or fire; cries and groans are silent; and
-// borrowing a balancer does nothing, so every fall is a plain ragdoll.
+// walk, think, perceive, crawl or fire; and cries and groans are silent.
 #include <glm/gtc/quaternion.hpp>
 
 #include "voxel/Skeleton.h"
 #include "world/World.h"
-
-// The balancing figure (keeping and losing balance). No person ever holds one yet.
-class Balancer {};
-void BalancerDeleter::operator()(Balancer* balancer) const { delete balancer; }
 
 // Pose solver (people on their feet): the standing pose of the skeleton table
 // at the root, the weapon at the right side.
@@ -38,10 +33,4 @@ void Person::startGroan(World&) {}                          // people on their f
 void Person::updateGroan(World&, float) {}                  // people on their feet: the agony loop
 void Person::stopVoice(World&, float) { groanHandle = 0; }  // people on their feet: voice loops
 void Person::breakBone(World&, int) {}                      // wounds: broken bones
-void Person::borrowBalancer(World&, int) {}                 // balance: lending the body to a balancer
-void Person::handBodyToBalancer(World&) {}                  // balance: lending the body to a balancer
-bool Person::driveBorrowedBalancer(World&, float) { return false; }  // balance
-void Person::pushBalancer(World&, const glm::vec3&) {}      // balance: Balancer::push
-void Person::balancerForgetPart(int) {}                     // balance: Balancer::forgetPart
-void Person::balancerReturnBody(World&) {}                  // balance: Balancer::returnBody
 void Person::alertTo(const glm::vec3&) {}                   // people on their feet: alerts

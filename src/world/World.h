@@ -472,6 +472,15 @@ struct PeopleState {
     Outfit spawnOutfit;
 };
 
+// The stand-alone balancing figures (people/balancer/world_balancers.cpp). The
+// list owns them and steps them every physics sub-step in spawn order; a figure
+// none of whose parts is left is dropped. `serial` counts the spawns (the
+// figure's generator seed); its collision group comes from the people's serial.
+struct BalancerList {
+    std::vector<BalancerPtr> list;
+    int serial = 0;
+};
+
 // Ripples on the water, the eye under water, the player's breath and wading
 // (world/world_water_step.cpp). The ripple ring is overwritten in turn; the
 // render walk shows a ripple for 4 s after its start.
@@ -807,7 +816,24 @@ public:
     int styleRank() const;     // -1..6
     float styleProgress() const;  // 0..1 inside the rank
 
+    // ---- Balancing figures (people/balancer/world_balancers.cpp) ---------------
+    // A stand-alone figure standing on the ground below the point, facing the
+    // heading (about +y; 0 faces +z); appended to `balancers.list`.
+    BalancerPtr& spawnBalancer(const glm::vec3& point, float heading);
+    // The stand-alone figure one of whose parts the object is; null for a
+    // person's part (even while that person borrows a balancer) and for anything else.
+    BalancerPtr* findBalancerByPart(const VoxelObject* object);
+    // An explosion: figures within `radius` of the point die within 2.2 x
+    // `power` and fall beyond.
+    void blastBalancers(const glm::vec3& point, float radius, float power);
+    // Detaches objects marked for removal from their figures; the object sweep
+    // calls it before it frees them.
+    void pruneBalancerParts();
+
     // ---- Services the people use from later features (world_hooks.cpp until built)
+    // The sound of something striking the ground at a point, by strength (a
+    // footfall of a balancing figure): the firing feature.
+    void playImpactSound(const glm::vec3& point, float strength);
     // The burst of a body at a point (blood, gore, sounds, blast): the player-on-foot feature.
     void goreBurst(const glm::vec3& point);
     // Pinned or skewered by a spear: the thrown weapons.
@@ -1029,6 +1055,7 @@ public:
     ScenarioState scenario;
     IndoorMapState indoor;  // rooms, lights, doors and the arena of the close-quarters maps
     PeopleState people;
+    BalancerList balancers;
     PlayerState player;
     PlayerWeapons weapons;
     WeaponViewGeometry weaponView;

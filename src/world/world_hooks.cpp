@@ -48,7 +48,6 @@ void World::resetBoss() {}                                    // people: boss in
 void World::clearMeteorsAndBarricades() {}                    // meteors; barricades and their block
 void World::clearFirePools() {}                               // fire pools
 void World::clearQuadrupeds() {}                              // animals
-void World::clearBalancers() {}                               // people: balancing figures
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
 void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
@@ -109,6 +108,7 @@ void World::breakDoorHinge(Door& door) { physics.removeConstraint(door.hinge); }
 // ---------------------------------------------------------------------------
 void World::goreBurst(const glm::vec3&) {}                    // player on foot: blood, gore, sounds and the blast of a burst
 bool World::isSpeared(const Person&) const { return false; }  // thrown weapons: pinned or skewered by a spear
+void World::playImpactSound(const glm::vec3&, float) {}      // firing: impact sounds by strength
 const WeaponGripAnchors* World::weaponGripAnchors(int) const { return nullptr; }  // weapon data: a definition's hand anchors
 void World::paintWound(VoxelObject&, const glm::vec3&) {}     // voxel objects: paintWound
 void World::silencePerson(Person&, int, float) {}             // voices: fade the tracked sound, forget the speaker's slots
@@ -216,7 +216,6 @@ void World::stepSlingSwing(float) {}                          // weapons: sling
 void World::pullStuckBodyPart(float) {}                       // weapons: stuck machete
 void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
-void World::updateBalancers(float) {}                         // people: balancing figures
 void World::updateAcidPools(float) {}                         // acid pools
 void World::updateGunship(float) {}                           // enemy gunship
 void World::updateHeldShields(float) {}                       // carried shields

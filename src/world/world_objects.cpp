@@ -53,6 +53,7 @@ void World::destroyObject(VoxelObject& object) {
 }
 
 void World::purgeRemovedObjects() {
+    pruneBalancerParts();
     const auto firstGone = std::stable_partition(objects.begin(), objects.end(), [](const VoxelObjectPtr& object) {
         return object && !object->destroyed;
     });
