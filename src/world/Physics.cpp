@@ -557,6 +557,11 @@ void Physics::setSleepAllowed(BodyId id, bool allowed) {
     slot->body->setDeactivationTime(0.0f);
 }
 
+uint32_t Physics::collisionGroup(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    return slot ? slot->groupId : kInvalidGroup;
+}
+
 bool Physics::sleepAllowed(BodyId id) const {
     const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
     return !slot || !slot->sleepForbidden;

@@ -303,6 +303,8 @@ public:
     // Whether the body may fall asleep (the default). A body that may not stays
     // awake through motion-type changes until it is allowed again.
     void setSleepAllowed(BodyId id, bool allowed);
+    // The body's group in its collision group filter (kInvalidGroup: none).
+    uint32_t collisionGroup(BodyId id) const;
     bool sleepAllowed(BodyId id) const;
     // The restitution of contacts, process-wide (the library keeps one rule): once
     // installed, a contact with a body whose user data `isBodyPart` accepts does
