@@ -8,8 +8,16 @@
 //                               knocked down: the mean World::tick from 2 s after
 //                               the fall (2 s of lying under their motors).
 //   BM_WorldTickPeopleStanding/50  the same 50 people standing.
+//   BM_WorldTickBalancers/10    ten stand-alone balancing figures standing 1 s,
+//                               then pushed 0.8 m/s: the mean World::tick over
+//                               the 2 s after the push.
+//   BM_WorldTickStumbling/20    twenty people shoved 0.8 m/s onto borrowed
+//                               balancers: the mean World::tick over 2 s.
 //
-// Targets: lying at most twice the baseline, standing at most half of it.
+// Targets: lying at most twice the baseline, standing at most half of it; the
+// figures and the stumbling people each at most three times the raw baseline
+// of as many ragdolls (16 solver iterations on every joint, motor rows,
+// support forces and two measures per step).
 // This file includes the library for the baseline only.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +28,7 @@
 #include <vector>
 
 #include "render/Renderer.h"
+#include "people/balancer/Balancer.h"
 #include "voxel/Skeleton.h"
 #include "world/World.h"
 
@@ -167,6 +176,48 @@ void runWorldTicks(benchmark::State& state, bool knockedDown) {
     world.shutdown();
 }
 
+// Balancing bodies: `setUp` places them, `shove` pushes them; then 2 s are measured.
+template <typename SetUp, typename Shove>
+void runBalancingTicks(benchmark::State& state, SetUp setUp, Shove shove) {
+    constexpr int kMeasured = 120;
+    Renderer renderer;
+    World world;
+    world.scenario.mapKind = 2;
+    world.init(renderer);
+    const PlayerInput input;
+    for (auto _ : state) {
+        world.resetLevel();
+        setUp(world, int(state.range(0)));
+        for (int i = 0; i < 60; ++i) world.tick(kStep, input);
+        shove(world);
+        const auto start = Clock::now();
+        for (int i = 0; i < kMeasured; ++i) world.tick(kStep, input);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / kMeasured);
+    }
+    world.shutdown();
+}
+
+void BM_WorldTickBalancers(benchmark::State& state) {
+    runBalancingTicks(
+        state, [](World& world, int n) { for (int i = 0; i < n; ++i) world.spawnBalancer(crowdPoint(i), 0.0f); },
+        [](World& world) {
+            for (BalancerPtr& figure : world.balancers.list) figure->push(world, glm::vec3(0.8f, 0.0f, 0.0f), false);
+        });
+}
+
+void BM_WorldTickStumbling(benchmark::State& state) {
+    runBalancingTicks(
+        state, [](World& world, int n) { for (int i = 0; i < n; ++i) world.spawnPersonAs(crowdPoint(i), 0); },
+        [](World& world) {
+            int shoved = 0;
+            for (const PersonPtr& p : world.people.list) {
+                p->dropWeapon(world);
+                shoved += p->shove(world, glm::vec3(0.8f, 0.0f, 0.0f)) ? 1 : 0;
+            }
+            (void)shoved;
+        });
+}
+
 void BM_WorldTickPeopleDown(benchmark::State& state) { runWorldTicks(state, true); }
 void BM_WorldTickPeopleStanding(benchmark::State& state) { runWorldTicks(state, false); }
 
@@ -175,3 +226,6 @@ void BM_WorldTickPeopleStanding(benchmark::State& state) { runWorldTicks(state, 
 BENCHMARK(BM_RawBulletRagdolls)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickPeopleDown)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickPeopleStanding)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawBulletRagdolls)->Arg(10)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickBalancers)->Arg(10)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickStumbling)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
