@@ -152,34 +152,11 @@ void spawnCrowd(World& world, int count) {
     for (int i = 0; i < count; ++i) world.spawnPerson(false, crowdPoint(i), i % 3 == 1, 0, -1);
 }
 
-void runWorldTicks(benchmark::State& state, bool knockedDown) {
-    constexpr int kMeasured = 120;  // 2 s: the fallen are still down (stun 3 fades in 6 s)
-    Renderer renderer;
-    World world;
-    world.scenario.mapKind = 2;
-    world.init(renderer);
-    const PlayerInput input;
-    for (auto _ : state) {
-        world.resetLevel();
-        spawnCrowd(world, int(state.range(0)));
-        if (knockedDown) {
-            for (const PersonPtr& p : world.people.list) p->addStun(world, 3.0f);
-        }
-        for (int i = 0; i < 120; ++i) world.tick(kStep, input);
-        const auto start = Clock::now();
-        for (int i = 0; i < kMeasured; ++i) world.tick(kStep, input);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / kMeasured);
-        int down = 0;
-        for (const PersonPtr& p : world.people.list) down += p->posture == PostureDown ? 1 : 0;
-        state.counters["down"] = down;
-    }
-    world.shutdown();
-}
-
-// Balancing bodies: `setUp` places them, `shove` pushes them; then 2 s are measured.
-template <typename SetUp, typename Shove>
-void runBalancingTicks(benchmark::State& state, SetUp setUp, Shove shove) {
-    constexpr int kMeasured = 120;
+// A headless World on the test map: each iteration `setUp` places the bodies,
+// `warm` ticks pass, `before` acts, and the mean World::tick over `measured`
+// ticks is the time; `after` may add counters.
+template <typename SetUp, typename Before, typename After>
+void measureWorldTicks(benchmark::State& state, int warm, int measured, SetUp setUp, Before before, After after) {
     Renderer renderer;
     World world;
     world.scenario.mapKind = 2;
@@ -188,34 +165,56 @@ void runBalancingTicks(benchmark::State& state, SetUp setUp, Shove shove) {
     for (auto _ : state) {
         world.resetLevel();
         setUp(world, int(state.range(0)));
-        for (int i = 0; i < 60; ++i) world.tick(kStep, input);
-        shove(world);
+        for (int i = 0; i < warm; ++i) world.tick(kStep, input);
+        before(world);
         const auto start = Clock::now();
-        for (int i = 0; i < kMeasured; ++i) world.tick(kStep, input);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / kMeasured);
+        for (int i = 0; i < measured; ++i) world.tick(kStep, input);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / measured);
+        after(world);
     }
     world.shutdown();
 }
 
-void BM_WorldTickBalancers(benchmark::State& state) {
-    runBalancingTicks(
-        state, [](World& world, int n) { for (int i = 0; i < n; ++i) world.spawnBalancer(crowdPoint(i), 0.0f); },
-        [](World& world) {
-            for (BalancerPtr& figure : world.balancers.list) figure->push(world, glm::vec3(0.8f, 0.0f, 0.0f), false);
+void runWorldTicks(benchmark::State& state, bool knockedDown) {
+    // 2 s measured after 2 s: the fallen are still down (stun 3 fades in 6 s).
+    measureWorldTicks(
+        state, 120, 120,
+        [knockedDown](World& world, int n) {
+            spawnCrowd(world, n);
+            if (knockedDown) {
+                for (const PersonPtr& p : world.people.list) p->addStun(world, 3.0f);
+            }
+        },
+        [](World&) {},
+        [&state](World& world) {
+            int down = 0;
+            for (const PersonPtr& p : world.people.list) down += p->posture == PostureDown ? 1 : 0;
+            state.counters["down"] = down;
         });
 }
 
-void BM_WorldTickStumbling(benchmark::State& state) {
-    runBalancingTicks(
-        state, [](World& world, int n) { for (int i = 0; i < n; ++i) world.spawnPersonAs(crowdPoint(i), 0); },
+// Balancing bodies stand 1 s, are pushed 0.8 m/s, and 2 s are measured.
+void BM_WorldTickBalancers(benchmark::State& state) {
+    measureWorldTicks(
+        state, 60, 120, [](World& world, int n) { for (int i = 0; i < n; ++i) world.spawnBalancer(crowdPoint(i), 0.0f); },
         [](World& world) {
-            int shoved = 0;
+            for (BalancerPtr& figure : world.balancers.list) figure->push(world, glm::vec3(0.8f, 0.0f, 0.0f), false);
+        },
+        [](World&) {});
+}
+
+void BM_WorldTickStumbling(benchmark::State& state) {
+    int shoved = 0;
+    measureWorldTicks(
+        state, 60, 120, [](World& world, int n) { for (int i = 0; i < n; ++i) world.spawnPersonAs(crowdPoint(i), 0); },
+        [&shoved](World& world) {
+            shoved = 0;
             for (const PersonPtr& p : world.people.list) {
                 p->dropWeapon(world);
                 shoved += p->shove(world, glm::vec3(0.8f, 0.0f, 0.0f)) ? 1 : 0;
             }
-            (void)shoved;
-        });
+        },
+        [&](World&) { state.counters["shoved"] = shoved; });
 }
 
 void BM_WorldTickPeopleDown(benchmark::State& state) { runWorldTicks(state, true); }

@@ -132,6 +132,18 @@ ConstraintId addPersonJoint(Physics& physics, int part, BodyId parent, BodyId ch
 // every other part 0.
 float jointRestAngle(int part);
 
+// Per-part arrays of a skeleton's joints and rotations, as a new record holds them.
+inline std::array<ConstraintId, kPersonParts> noJoints() {
+    std::array<ConstraintId, kPersonParts> j{};
+    j.fill(kInvalidConstraintId);
+    return j;
+}
+inline std::array<glm::quat, kPersonParts> identityRotations() {
+    std::array<glm::quat, kPersonParts> r{};
+    r.fill(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    return r;
+}
+
 class Person {
 public:
     RecordLife life;
@@ -226,7 +238,7 @@ public:
     float scorch = 0.0f;
     bool tintGreen = false;
     float burnTimer = 0.0f;           // seconds it still counts as burning
-    std::array<ConstraintId, kPersonParts> joints = filledJoints();
+    std::array<ConstraintId, kPersonParts> joints = noJoints();
     std::array<bool, kPersonParts> partKinematic{};
     bool inWater = false;
     glm::vec2 lastRipple{0.0f};
@@ -499,17 +511,6 @@ public:
     // The arms over the head (after a blast).
     bool isCoveringUp() const { return shellShock > 0.0f; }
 
-private:
-    static std::array<ConstraintId, kPersonParts> filledJoints() {
-        std::array<ConstraintId, kPersonParts> j{};
-        j.fill(kInvalidConstraintId);
-        return j;
-    }
-    static std::array<glm::quat, kPersonParts> identityRotations() {
-        std::array<glm::quat, kPersonParts> r{};
-        r.fill(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-        return r;
-    }
 };
 
 using PersonPtr = std::unique_ptr<Person>;

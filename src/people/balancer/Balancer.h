@@ -44,7 +44,7 @@
 class World;
 struct VoxelObject;
 
-constexpr int kBalancerParts = 14;
+constexpr int kBalancerParts = kPersonParts;
 
 // Controller states.
 enum BalancerState : int {
@@ -154,14 +154,14 @@ public:
     // ---- Body and joints -----------------------------------------------------
     std::array<VoxelObject*, kBalancerParts> parts{};      // not owned; null once lost
     std::array<BodyId, kBalancerParts> bodies = filledBodies();
-    std::array<ConstraintId, kBalancerParts> joints = filledJoints();
+    std::array<ConstraintId, kBalancerParts> joints = noJoints();
     std::array<bool, kBalancerParts> partJointed{};
     std::array<float, kBalancerParts> partMass{};
     std::array<int32_t, kBalancerParts> partSolidCount{};
     std::array<glm::vec3, kBalancerParts> partHalfExtents{};
     std::array<glm::vec3, kBalancerParts> partPos{};
     std::array<glm::vec3, kBalancerParts> partVel{};
-    std::array<glm::quat, kBalancerParts> partRot = identities();
+    std::array<glm::quat, kBalancerParts> partRot = identityRotations();
     std::array<bool, kBalancerParts> partConnected{};
     std::array<float, kBalancerParts> stiffnessTarget{};
     std::array<float, kBalancerParts> dampingTarget{};
@@ -171,7 +171,7 @@ public:
     std::array<float, kBalancerParts> torqueLimit{};
     // The wanted relative orientation (swing-twist joints, child in parent) and
     // angle (hinges) of each joint, sent with the strengths.
-    std::array<glm::quat, kBalancerParts> jointTarget = identities();
+    std::array<glm::quat, kBalancerParts> jointTarget = identityRotations();
     std::array<float, kBalancerParts> hingeTarget{};
 
     // ---- Counters and clock ----------------------------------------------------
@@ -348,16 +348,6 @@ private:
         std::array<BodyId, kBalancerParts> b{};
         b.fill(kInvalidBodyId);
         return b;
-    }
-    static std::array<ConstraintId, kBalancerParts> filledJoints() {
-        std::array<ConstraintId, kBalancerParts> j{};
-        j.fill(kInvalidConstraintId);
-        return j;
-    }
-    static std::array<glm::quat, kBalancerParts> identities() {
-        std::array<glm::quat, kBalancerParts> r{};
-        r.fill(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-        return r;
     }
 };
 
