@@ -28,7 +28,7 @@ void addStump(World& world, VoxelObject& object, const glm::vec3& point, float p
     bleed.strength = pressure;
     bleed.seconds = seconds;
     object.bleedPoints.push_back(bleed);
-    world.paintWound(object, point);
+    world.paintStump(object, point);
 }
 
 }  // namespace

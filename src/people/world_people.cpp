@@ -130,6 +130,26 @@ bool World::livingPersonPosition(int n, glm::vec3& out) const {
     return false;
 }
 
+bool World::nearestLivingPartPosition(int part, glm::vec3& out) const {
+    if (part < 0 || part >= kPersonParts) return false;
+    const glm::vec3 eye = cameraEye();
+    float best = 0.0f;
+    const VoxelObject* nearest = nullptr;
+    for (const PersonPtr& person : people.list) {
+        if (!person || person->removed || person->dead || !person->isPartConnected(part)) continue;
+        const VoxelObject* object = person->parts[size_t(part)];
+        const glm::vec3 p = physics.bodyPosition(object->body);
+        const float d = glm::dot(p - eye, p - eye);
+        if (nearest == nullptr || d < best) {
+            best = d;
+            nearest = object;
+        }
+    }
+    if (nearest == nullptr) return false;
+    out = physics.bodyPosition(nearest->body);
+    return true;
+}
+
 bool World::isPersonAlive(const Person* person) const { return hasPerson(person) && person->isAlive(); }
 glm::vec3 World::personPosition(const Person* person) const {
     return hasPerson(person) ? person->position : glm::vec3(0.0f);
@@ -182,27 +202,6 @@ void World::setPersonWading(int index, bool inWater, const glm::vec2& lastRipple
     Person& person = *people.list[size_t(index)];
     person.inWater = inWater;
     person.lastRipple = lastRipple;
-}
-
-// That body part of the living person nearest to the eye.
-bool World::nearestLivingPartPosition(int part, glm::vec3& position) const {
-    if (part < 0 || part >= kPersonParts) return false;
-    const glm::vec3 eye = eyePosition();
-    float best = 1e30f;
-    bool found = false;
-    for (const PersonPtr& person : people.list) {
-        if (!person || person->removed || person->dead) continue;
-        const VoxelObject* object = person->parts[size_t(part)];
-        if (object == nullptr || object->destroyed) continue;
-        const glm::vec3 p = physics.bodyPosition(object->body);
-        const float d = glm::dot(p - eye, p - eye);
-        if (d < best) {
-            best = d;
-            position = p;
-            found = true;
-        }
-    }
-    return found;
 }
 
 void World::killPerson(Person* person) {

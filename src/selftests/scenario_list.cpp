@@ -9,6 +9,7 @@
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
 #include "selftests/scripts/stream_and_sky.h"
+#include "selftests/scripts/tool_tests.h"
 
 #include <array>
 
@@ -30,6 +31,10 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--replaytrenchtest", 16, replayTest},
     // Panels, settings and menus.
     ScenarioTest{"--envpaneltest", 10, envPanelTest},
+    // The player's tools.
+    ScenarioTest{"--physguntest", 2, physgunTest},
+    ScenarioTest{"--graffititest", 2, graffitiTest},
+    ScenarioTest{"--shieldgrabtest", 2, shieldGrabTest},
 };
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include "ui/hud/HudState.h"
 #include "god/GodInput.h"
+#include "voxel/Materials.h"
 #include "weapons/AccessoryDef.h"
+#include "world/PlayerInput.h"
 #include "world/World.h"
 
 #include <GLFW/glfw3.h>
@@ -180,6 +182,13 @@ Ref<Person> spawnHeldPerson(World& world, bool zombie, const glm::vec3& at, bool
 
 bool holdsPerson(const World& world, const Ref<Person>& person) { return person && world.hasPerson(person.get()); }
 
+bool holdsObject(const World& world, const VoxelObject* object) {
+    if (object == nullptr) return false;
+    for (const VoxelObjectPtr& listed : world.objects)
+        if (listed.get() == object) return !object->destroyed;
+    return false;
+}
+
 bool watcherSeesPlayer(const World& world, const Person* watcher) {
     if (!watcher || !world.hasPerson(watcher) || !world.isPersonAlive(watcher)) return false;
     const glm::vec3 from = world.personPosition(watcher) + glm::vec3(0.0f, 1.6f, 0.0f);
@@ -202,4 +211,75 @@ void godAimTool(World& world, GodInput& input, const glm::vec3& centre, const gl
     input.toolIndex = tool;
     input.primaryHeld = true;
     input.primaryPressed = true;
+}
+
+// ---------------------------------------------------------------------------
+// Terms of the weapon and tool tests
+// ---------------------------------------------------------------------------
+
+void pressFire(PlayerInput& input) {
+    input.firePressed = true;
+    input.fireHeld = true;
+}
+
+void pressAim(PlayerInput& input) {
+    input.aimPressed = true;
+    input.aimHeld = true;
+}
+
+void lookAt(World& world, const glm::vec3& point) { world.lookAtPoint(point); }
+
+void placePlayer(World& world, const glm::vec3& at, const glm::vec3& lookingAt) {
+    world.placePlayerLookingAt(at, lookingAt);
+}
+
+void fixedCameraOff(World& world) { world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f)); }
+
+GroundAxes groundAxes(const World& world) {
+    GroundAxes axes;
+    axes.forward = groundDirection(world.viewDirection());
+    axes.side = glm::vec3(-axes.forward.z, 0.0f, axes.forward.x);
+    return axes;
+}
+
+Ref<Person> spawnCivilian(World& world, const glm::vec3& at) { return Ref<Person>(world.spawnPersonAs(at, 0)); }
+
+glm::vec3 bodyPoint(const World& world, const Ref<Person>& person) {
+    return holdsPerson(world, person) ? person->bodyPosition(world) : glm::vec3(0.0f);
+}
+
+bool partPoint(const World& world, const Ref<Person>& person, int part, glm::vec3& point) {
+    if (!holdsPerson(world, person) || part < 0 || part >= kPersonParts) return false;
+    const VoxelObject* object = person->parts[size_t(part)];
+    if (object == nullptr || object->destroyed) return false;
+    point = glm::vec3(object->transform[3]);
+    return true;
+}
+
+int buildConcreteWall(World& world, const glm::vec3& origin, const GroundAxes& axes, const WallSpan& span) {
+    Terrain& terrain = world.terrain;
+    const float step = terrain.voxelSize * 0.5f;
+    if (!(step > 0.0f)) return 0;
+    int written = 0;
+    // Counted steps: a float loop variable would drift past its last value.
+    const int sideSteps = int(std::floor((span.sideTo - span.sideFrom) / step + 1e-3f));
+    const int heightSteps = int(std::ceil((span.heightBelow - span.heightFrom) / step - 1e-3f));
+    const int aheadSteps = int(std::ceil((span.aheadBelow - span.aheadFrom) / step - 1e-3f));
+    for (int i = 0; i <= sideSteps; ++i) {
+        for (int j = 0; j < heightSteps; ++j) {
+            for (int k = 0; k < aheadSteps; ++k) {
+                const float u = span.sideFrom + step * float(i);
+                const float v = span.heightFrom + step * float(j);
+                const float w = span.aheadFrom + step * float(k);
+                const glm::ivec3 c = terrain.worldToCell(origin + axes.forward * w + axes.side * u + glm::vec3(0.0f, v, 0.0f));
+                if (!terrain.isCellValid(c.x, c.y, c.z)) continue;
+                uint8_t& cell = terrain.voxels[size_t(terrain.cellIndex(c.x, c.y, c.z))];
+                const bool wasEmpty = cell == 0;
+                cell = MatConcrete;
+                terrain.markDirty(c, wasEmpty);
+                ++written;
+            }
+        }
+    }
+    return written;
 }

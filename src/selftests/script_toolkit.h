@@ -19,6 +19,8 @@
 struct AccessoryDef;
 struct GLFWwindow;
 struct GodInput;
+struct PlayerInput;
+struct VoxelObject;
 class Person;
 class PhotoMode;
 class World;
@@ -128,6 +130,9 @@ inline float horizontalSpeed(const glm::vec3& velocity) {
 Ref<Person> spawnHeldPerson(World& world, bool zombie, const glm::vec3& at, bool soldier);
 // A held person counts only while the World still has it.
 bool holdsPerson(const World& world, const Ref<Person>& person);
+// A held voxel object counts only while it is in the World's list and not marked
+// for removal (the end-of-frame sweep deletes marked ones).
+bool holdsObject(const World& world, const VoxelObject* object);
 
 // Prints the pose line of `person` from the World's pose state, tone and body parts.
 void printPose(const World& world, const Person* person, const char* name);
@@ -159,3 +164,54 @@ bool godLookAtPart(World& world, int n, int part, const glm::vec3& offset);
 // a click of tool `tool` of category `category` at the middle of the screen.
 void godAimTool(World& world, GodInput& input, const glm::vec3& centre, const glm::vec3& offset, int category,
                 int tool);
+
+// ---------------------------------------------------------------------------
+// Terms of the weapon and tool tests
+// ---------------------------------------------------------------------------
+// The words the thrown-weapon, rope and tool tests use, one helper each, so
+// every such test reads the same way.
+
+// Press fire: the fire button goes down this frame (pressed and held).
+void pressFire(PlayerInput& input);
+// Press aim: the aim button goes down this frame (pressed and held).
+void pressAim(PlayerInput& input);
+// Look at B: the player's view turns toward the point.
+void lookAt(World& world, const glm::vec3& point);
+// Place the player at A looking at B: the character moves there, still, facing B.
+void placePlayer(World& world, const glm::vec3& at, const glm::vec3& lookingAt);
+// Fixed camera off: eye and target at zero, up +y, the player's own view again.
+void fixedCameraOff(World& world);
+
+// F, the player's view direction with its height dropped, and S = (-F.z, 0, F.x),
+// the horizontal side at a right angle to it; taken when the test sets up.
+struct GroundAxes {
+    glm::vec3 forward{0.0f, 0.0f, 1.0f};
+    glm::vec3 side{-1.0f, 0.0f, 0.0f};
+};
+GroundAxes groundAxes(const World& world);
+
+// Spawn a civilian at X: a plain civilian (look kind 0) on the ground at X, held
+// by the script (null when the spawn failed).
+Ref<Person> spawnCivilian(World& world, const glm::vec3& at);
+// A person's body point (its chest, abdomen, pelvis or head body) while the World
+// holds it; the origin otherwise.
+glm::vec3 bodyPoint(const World& world, const Ref<Person>& person);
+// The point of body part `part` (its object's position) while the World holds
+// the person and the part is there; false otherwise.
+bool partPoint(const World& world, const Ref<Person>& person, int part, glm::vec3& point);
+
+// A wall built into the terrain ahead of a point: every cell holding P0 + wF + uS
+// + (0, v, 0) for u from `sideFrom` up to `sideTo` (included), v from
+// `heightFrom` and w from `aheadFrom` up to (not including) their ends, all in
+// steps of half the terrain's voxel size. Cells outside the grid (or not resident
+// on a streamed map) are skipped.
+struct WallSpan {
+    float sideFrom = 0.0f, sideTo = 0.0f;
+    float heightFrom = 0.0f, heightBelow = 0.0f;
+    float aheadFrom = 0.0f, aheadBelow = 0.0f;
+};
+// The spear test's wall: 5 m wide, about 3 m high and 0.4 m thick, 8 m ahead.
+inline constexpr WallSpan kSpearWall{-2.5f, 2.5f, 0.05f, 3.0f, 8.0f, 8.4f};
+// Sets the wall's cells to concrete (material 18) and marks them changed; returns
+// how many of its points fell on a cell it could write.
+int buildConcreteWall(World& world, const glm::vec3& origin, const GroundAxes& axes, const WallSpan& span);

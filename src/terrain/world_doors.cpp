@@ -45,8 +45,6 @@ glm::quat openingRotation(const OpeningBox& box) {
     return glm::angleAxis(-1.5707963f, glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
-glm::vec3 modelHalfSize(const VoxelModel& m) { return glm::vec3(float(m.nx), float(m.ny), float(m.nz)) * m.voxelSize * 0.5f; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------

@@ -69,7 +69,9 @@ struct VoxelObject {
     int bodyPart = -1;           // skeleton row when it is a person's body part
     bool balancerPart = false;
     float age = 0.0f;
-    int registeredSolid = 0;     // solid cells at registration
+    int registeredSolid = 0;     // solid cells at registration (doors and the boss's health read it)
+    int solidCount = 0;          // solid cells now: set at registration, updated by every split
+    uint32_t serial = 0;         // registration number; spreads the bleeding pulse over objects
     int bladeHits = 0;
     int bladeHitsToStick = 0;
 

@@ -336,6 +336,11 @@ bool Physics::isDynamic(BodyId id) const {
     return slot && slot->motionType == Motion::Dynamic;
 }
 
+bool Physics::isContinuous(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    return slot && slot->body->getCcdMotionThreshold() > 0.0f;
+}
+
 void Physics::setMotionType(BodyId id, uint8_t type, bool activateBody) {
     BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
     if (!slot) return;

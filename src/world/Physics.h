@@ -271,6 +271,8 @@ public:
     // Switches static/kinematic/dynamic, keeping the body's mass and shape.
     void setMotionType(BodyId id, uint8_t motionType, bool activate = true);
     bool isDynamic(BodyId id) const;
+    // Swept collision was asked for (`BodySpec::continuous`); false when stale.
+    bool isContinuous(BodyId id) const;
     ObjectLayer objectLayer(BodyId id) const;
     void setObjectLayer(BodyId id, ObjectLayer layer);
     uint64_t userData(BodyId id) const;

@@ -26,9 +26,11 @@
 
 #include "app/stats_store.h"
 #include "audio/Sfx.h"
+#include "destruction/ObjectDamage.h"
 #include "destruction/BloodPools.h"
 #include "destruction/ParticleSystem.h"
 #include "god/GodInput.h"
+#include "people/BodyHit.h"
 #include "people/Person.h"
 #include "people/PersonOutfit.h"
 #include "render/PostFX.h"
@@ -41,6 +43,7 @@
 #include "voxel/MeshVertex.h"
 #include "voxel/VoxelObject.h"
 #include "weapons/AccessoryDef.h"
+#include "weapons/WeaponStats.h"
 #include "world/CharacterController.h"
 #include "world/Physics.h"
 #include "world/PlayerInput.h"
@@ -161,6 +164,19 @@ struct GrabState {
     glm::vec3 localPoint{0.0f};
     float distance = 3.0f;
     Ref<Person> person;
+};
+
+// An explosion waiting for its delay; the projectile step sets it off. Order not kept.
+struct PendingExplosion {
+    glm::vec3 position{0.0f};
+    float delay = 0.0f;  // s
+    float size = 1.0f;
+};
+
+// A gas-station fire waiting to ignite; the gas-station step lights it. Order not kept.
+struct PumpFire {
+    glm::vec3 position{0.0f};
+    float delay = 0.0f;  // s
 };
 
 // ---------------------------------------------------------------------------
@@ -479,6 +495,21 @@ struct PeopleState {
 struct BalancerList {
     std::vector<BalancerPtr> list;
     int serial = 0;
+};
+
+// What the damage to voxel objects keeps beside the object list
+// (world/world_objects.cpp, destruction/world_object_*.cpp): blasts and station
+// fires that objects left waiting, the placed barricades people stop at, and
+// counters the scenario tests read.
+struct ObjectDamageState {
+    std::vector<PendingExplosion> pendingExplosions;  // run by the projectile step
+    std::vector<PumpFire> pumpFires;                  // run by the gas-station step
+    int pumpsBlown = 0;                               // fuel pumps gone off so far
+    // Barricades the player placed; the sweep drops dead entries, keeping order.
+    std::vector<VoxelObject*> barricades;
+    int shieldsKnockedOff = 0;
+    int frozenShattered = 0;
+    uint32_t nextSerial = 1;  // serial of the next registered object
 };
 
 // Ripples on the water, the eye under water, the player's breath and wading
@@ -826,9 +857,6 @@ public:
     // An explosion: figures within `radius` of the point die within 2.2 x
     // `power` and fall beyond.
     void blastBalancers(const glm::vec3& point, float radius, float power);
-    // Detaches objects marked for removal from their figures; the object sweep
-    // calls it before it frees them.
-    void pruneBalancerParts();
 
     // ---- Services the people use from later features (world_hooks.cpp until built)
     // The sound of something striking the ground at a point, by strength (a
@@ -843,8 +871,6 @@ public:
     // Blood drops thrown from a point (tint none: blood red): the particles.
     void spawnBlood(const glm::vec3& point, const glm::vec3& direction, int count, float spread, float minSpeed,
                     float maxSpeed, std::optional<glm::vec3> tint);
-    // Recolours the raw flesh around a point of an object's frame: the voxel objects.
-    void paintWound(VoxelObject& object, const glm::vec3& localPoint);
     // Voices: fade a person's tracked sound and forget its voice slots; a spoken
     // cue (false when refused); an announcer line.
     void silencePerson(Person& person, int handle, float fade);
@@ -870,6 +896,10 @@ public:
     bool personPartPosition(int n, int part, glm::vec3& position) const;
     // Position of the n-th person in the World that is alive; false when none.
     bool livingPersonPosition(int n, glm::vec3& position) const;
+    // Position of body part `part` of the living person, among those whose part
+    // is still connected to the pelvis, whose part is nearest to the camera eye;
+    // false, and nothing written, when there is none.
+    bool nearestLivingPartPosition(int part, glm::vec3& position) const;
     bool isPersonAlive(const Person* person) const;
     // Stuns the person (level 3) and gives every part body that velocity; nothing
     // for a person no longer in the World.
@@ -921,8 +951,6 @@ public:
     void glazeWindows(const std::vector<OpeningBox>& boxes);
     void furnishHospital();
     void setupArena();
-    // Registers a voxel object with a physics body; the World owns it from then on.
-    VoxelObject* addObject(VoxelObjectPtr object, BodySpec& spec);
     // Rebuilds the navigation grid's walkable cells (terrain/world_navgrid.cpp).
     void buildNavGrid();
 
@@ -940,11 +968,70 @@ public:
     // The footstep sound for a foot at that point.
     Sfx footstepSound(const glm::vec3& foot) const;
 
-    // ---- Voxel objects -----------------------------------------------------
-    // Marks an object for the end-of-frame sweep.
+    // ---- Voxel objects: registry and removal (world/world_objects.cpp) -----
+    // Registers a voxel object: tags it, builds its shape from its voxels when
+    // the spec brings none (at most 160 boxes; a body part keeps its centre of
+    // mass at the grid centre), creates its body. The World owns it from then on.
+    VoxelObject* addObject(VoxelObjectPtr object, BodySpec& spec);
+    // Marks an object for the end-of-frame sweep and cuts at once the links that
+    // must not outlive it: the grab, its person's part, its holder, a door hinge.
+    // Null and an object already marked are ignored.
     void destroyObject(VoxelObject& object);
-    // Removes the bodies and meshes of marked objects and deletes them.
+    void destroyObject(VoxelObject* object);
+    // The sweep: every list's references to marked objects are dropped first,
+    // then their bodies and meshes go and they are deleted (the last entry moves
+    // into a deleted one's slot).
     void purgeRemovedObjects();
+    // The clear-gore action: particles, blood pools, loose pieces and the dead go.
+    void clearGore();
+    // The person's shield falls off as a loose dynamic body with that velocity.
+    void knockShieldOff(Person& person, const glm::vec3& velocity);
+
+    // ---- Voxel objects: shots, carving and wounds (destruction/world_object_shots.cpp)
+    // Follows a bullet through the object: a crater at the first solid voxel, a
+    // narrower channel while the penetration lasts; flesh is stained and bleeds.
+    // Knocked-out voxels are appended to `removed`.
+    ShotThroughResult shootThroughObject(VoxelObject& object, const glm::vec3& origin, const glm::vec3& direction,
+                                         const WeaponStats& weapon, float penetration,
+                                         std::vector<RemovedVoxel>& removed);
+    // Removes the voxels within `radius` (voxels) of a grid point, tough ones
+    // holding at the rim; with `bloodRing` skin and cloth around it turn bloody.
+    void carveObjectSphere(VoxelObject& object, const glm::mat4& transform, const glm::vec3& centre, float radius,
+                           bool bloodRing, std::vector<RemovedVoxel>& removed);
+    // The knocked-out voxels become chunks, blood and dust; `budget` counts the
+    // chunks still allowed and is decremented.
+    void scatterRemovedVoxels(const VoxelObject& object, const std::vector<RemovedVoxel>& removed,
+                              const glm::vec3& direction, const ShotThroughResult& result, const WeaponStats& weapon,
+                              int& budget);
+    // Counts the knocked-out voxels of a person's part by tissue into `hit`.
+    void assessWoundVoxels(const VoxelObject& object, const std::vector<RemovedVoxel>& removed,
+                           const glm::vec3& hitPoint, BodyHit& hit) const;
+    // Colours the raw surface of a cut around a point of the object's frame (metres).
+    void paintStump(VoxelObject& object, const glm::vec3& localPoint);
+
+    // ---- Voxel objects: splitting (destruction/world_object_split.cpp) -------
+    // Keeps one face-connected group of the object's voxels (a body part keeps
+    // the one at its joint) and turns every other into a loose object, chunks or
+    // embers; then the body gets the new shape.
+    void splitObject(VoxelObject& object);
+    // One group of the object's voxels leaves it (cell indices of its model).
+    void splitOffComponent(VoxelObject& object, const std::vector<int>& group);
+
+    // ---- Voxel objects: going all at once (destruction/world_object_blasts.cpp)
+    // A window pane bursts into glass from the impact point.
+    void shatterObject(VoxelObject& object, const glm::vec3& point, const glm::vec3& direction);
+    // A frozen person bursts into ice and is gone.
+    void shatterFrozenPerson(Person& person, const glm::vec3& impulse);
+    // An explosive object goes off (once): its blast is queued after `delay`
+    // seconds, a pump leaves a station fire, its voxels fly.
+    void explodeObject(VoxelObject* object, float delay);
+
+    // ---- Doors and barricades (destruction/world_doors_barricades.cpp) ------
+    // Tears the door off its hinge: it falls free with splinters and a crack.
+    void breakDoorHinge(Door& door);
+    // The first standing barricade that blocks a walker at `position` going
+    // along `direction` (x and z), or null.
+    VoxelObject* barricadeAhead(const glm::vec3& position, const glm::vec3& direction) const;
 
     // Small queries.
     bool isDynamicBody(BodyId id) const;
@@ -1003,6 +1090,29 @@ public:
     int smokeCloudCount() const { return int(effects.smokePuffs.size()); }
     // The particle system's instance check: broken instances; `text` describes the worst.
     int countRareParticles(std::string& text) const { return particles.debugDump(text); }
+    // Voxel objects as the scripts count them.
+    int shieldsKnockedOff() const { return objectDamage.shieldsKnockedOff; }
+    int shatteredCount() const { return objectDamage.frozenShattered; }
+    // Tools and hand-held actions as the tool scripts see them (world_hooks.cpp
+    // until each is built; each answers "none"): a hand grenade of the current
+    // type thrown at once; an object placed resting on a point with a dynamic
+    // body (the World takes it over; null while placing is not built); the
+    // physics gun's hold, frozen objects and pull tension; the spray can's painted
+    // cells, drips, colour, spraying flag and painted body voxels; blows of the
+    // fists that landed; whether the enemies of a held shield's team hold their
+    // fire at `person`.
+    void throwGrenadeNow();
+    VoxelObject* placeObject(VoxelObjectPtr object, const glm::vec3& point, float heading, float mass);
+    bool physgunHeld() const;
+    int frozenObjectCount() const;
+    float physgunTension() const;
+    int sprayCells() const;
+    int sprayDrips() const;
+    int sprayColorIndex() const;
+    bool spraying() const;
+    int sprayVoxelsPainted() const;
+    int punchHits() const;
+    bool holdsShieldOfTeam(const Person& person) const;
     // Blood poured on a 5 x 5 grid of points 0.12 m apart around the point, each
     // point a 25th of `amount` (destruction/world_blood_pools.cpp).
     void pourBloodPatch(const glm::vec3& point, float amount);
@@ -1025,11 +1135,10 @@ public:
     int brokenLampCount() const { return scenario.brokenStreetLamps; }
     // Seconds the held grenade has been cooked, -1 when none is held.
     float grenadeCookTime() const { return weapons.grenadeCooking ? weapons.cookTime : -1.0f; }
-    // People and machines the scripts ask about (world_hooks.cpp until built): the
-    // position of that part of the living person nearest to the camera eye (false
-    // when none); a kill; a shredder; people ground up; a person's swimming,
-    // blocked probe, speed and standing (down is state 1).
-    bool nearestLivingPartPosition(int part, glm::vec3& position) const;
+    // People and machines the scripts ask about (world_hooks.cpp until built): a
+    // kill; a shredder; people ground up; a person's swimming, blocked probe,
+    // speed and standing (down is state 1). The nearest living part is
+    // `nearestLivingPartPosition`, among the people's services above.
     void killPerson(Person* person);
     void spawnShredder(const glm::vec3& position);
     int groundUpCount() const;
@@ -1080,6 +1189,7 @@ public:
     Ref<Vehicle> drivenTank;
     glm::vec3 tankViewDirection{0.0f, 0.0f, 1.0f};
     std::vector<VoxelObjectPtr> objects;  // every free voxel object
+    ObjectDamageState objectDamage;
     WorldTime time;
 
     // The shell's names for the statistics switch and file.
@@ -1194,6 +1304,30 @@ private:
     void clearWeatherDrops();
     void resetPlayerHealth();
     void spawnMenuScenePerson(const glm::vec3& position, bool zombie, int kind);
+
+    // The sweep of destroyed objects, in its order: what each later feature holds
+    // of objects (world/world_objects.cpp calls them before deleting anything).
+    void pruneFrozenObjects();
+    void pruneGodRopes();
+    void pruneGodTether();
+    void pruneHarpoon();
+    void pruneRobotHeld();
+    void pruneSpearPins();
+    void pruneTurrets();
+    void pruneShredders();
+    void pruneSmoulderingRocks();
+    void pruneDogs();
+    void pruneQuadrupedParts();
+    void pruneBalancerParts();
+    void pruneGunship();
+    void pruneBoss();
+    void pruneBoats();
+    void pruneSubmarines();
+    void dropWreckedPlanes();
+    // What the voxel objects ask of later features: turrets forget a person (null:
+    // every target); a vehicle's body object lies within `radius` of the point.
+    void forgetTurretTarget(const Person* person);
+    bool vehicleBodyWithin(const glm::vec3& point, float radius) const;
     float mapDocHour() const;
     void adjustEnvironmentByMode(Environment& environment);
 
@@ -1237,7 +1371,6 @@ private:
     void dropWeaponPickup(int weaponId, const glm::vec3& point);
     void depositBlood(const glm::vec3& point, float amount, const glm::vec3& colour);
     void addSplat(const glm::vec3& point, const glm::vec3& normal, float size, std::optional<glm::vec3> colour);
-    void breakDoorHinge(Door& door);
     float navFloorLevel() const;
 
     // Frame update, in the order the frame calls them.
@@ -1254,7 +1387,6 @@ private:
     void updatePlayerHealth(float h, const PlayerInput& input);
     void updatePickups(float h);
     void handleWeaponChoiceAndSpawnKeys(float h, PlayerInput& input);
-    void clearGore();
     void updateDriving(float h, const PlayerInput& input);
     void updateBoatRide(float h, const PlayerInput& input);
     void updateSubmarineControls(float h, const PlayerInput& input);

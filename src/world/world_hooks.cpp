@@ -51,7 +51,6 @@ void World::clearQuadrupeds() {}                              // animals
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
 void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
-void World::clearPendingExplosions() {}                       // projectiles: pending explosions
 void World::clearVoiceSlots() {}                              // voices
 void World::clearFireState() {}                               // fire: burning cells, fire lights, burning count
 void World::clearTreatmentPickups() {}                        // player: treatment pickups
@@ -61,6 +60,28 @@ void World::removeDroppedMagazines() {}                       // reloading: drop
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
 void World::resetPlayerHealth() {}                            // player: injury model with the mode's treatment stock
 void World::updateMenuScene(float) {}                         // people: the menu scene's director
+
+// ---------------------------------------------------------------------------
+// Sweep of destroyed objects (world/world_objects.cpp), in the sweep's order
+// ---------------------------------------------------------------------------
+void World::pruneFrozenObjects() {}                           // physics gun: frozen objects and the held object
+void World::pruneGodRopes() {}                                // god mode: rope ties and nails on dead objects lose their constraint
+void World::pruneGodTether() {}                               // god mode: the tether lets go of a dead object (hold 3 m)
+void World::pruneHarpoon() {}                                 // harpoon line: releaseHarpoon when its object is dead
+void World::pruneRobotHeld() {}                               // robot: forgets a dead held object
+void World::pruneSpearPins() {}                               // thrown weapons: spear pins on dead objects lose their constraint
+void World::pruneTurrets() {}                                 // turrets: entries whose object is dead, order kept
+void World::pruneShredders() {}                               // shredders: entries whose object is dead, order kept
+void World::pruneSmoulderingRocks() {}                        // disasters: smouldering meteor rocks, order kept
+void World::pruneDogs() {}                                    // dogs: a dead object reference becomes none
+void World::pruneQuadrupedParts() {}                          // animals: parts whose objects are dead
+void World::pruneGunship() {}                                 // disasters: a gunship whose body is dead goes inactive
+void World::pruneBoss() {}                                    // undead and boss: a boss whose body is dead goes inactive (health 2000)
+void World::pruneBoats() {}                                   // boats
+void World::pruneSubmarines() {}                              // submarine
+void World::dropWreckedPlanes() {}                            // seaplane
+void World::forgetTurretTarget(const Person*) {}              // turrets: forget that target person (null: every target)
+bool World::vehicleBodyWithin(const glm::vec3&, float) const { return false; }  // vehicles: a vehicle's body object within the radius
 float World::mapDocHour() const { return 14.0f; }             // map editor: the document's hour
 void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adjustEnvironment
 
@@ -91,7 +112,6 @@ int World::randomCarType() { return 0; }                      // vehicles: rando
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 void World::fireWeapon() {}                                        // combat: fireWeapon
-void World::queueExplosion(const glm::vec3&, float, float) {}      // destruction: queueExplosion
 bool World::personHasLineOfSight(const Person*, const glm::vec3&, const glm::vec3&) const { return true; }  // people: Person::hasLineOfSight
 bool World::personSwimming(const Person*) const { return false; }               // people: Person::isSwimming
 bool World::personBlocked(const Person*) const { return false; }                // people: Person::isBlocked
@@ -101,7 +121,6 @@ int World::groundUpCount() const { return 0; }                                  
 void World::faceRobotToward(const glm::vec3&) {}                                 // robot: view and heading toward a point
 void World::setAttachment(int, int, int) {}                                      // weapons: fit an accessory to a slot
 void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
-void World::breakDoorHinge(Door& door) { physics.removeConstraint(door.hinge); }  // destruction: "hinge_break", splinters; until then the leaf just falls free
 
 // ---------------------------------------------------------------------------
 // Services the people use
@@ -110,7 +129,6 @@ void World::goreBurst(const glm::vec3&) {}                    // player on foot:
 bool World::isSpeared(const Person&) const { return false; }  // thrown weapons: pinned or skewered by a spear
 void World::playImpactSound(const glm::vec3&, float) {}      // firing: impact sounds by strength
 const WeaponGripAnchors* World::weaponGripAnchors(int) const { return nullptr; }  // weapon data: a definition's hand anchors
-void World::paintWound(VoxelObject&, const glm::vec3&) {}     // voxel objects: paintWound
 void World::silencePerson(Person&, int, float) {}             // voices: fade the tracked sound, forget the speaker's slots
 bool World::speak(Person&, const std::string&, int) { return false; }  // voices: a person says a cue
 void World::announce(const char*, bool) {}                    // voices: an announcer line
@@ -132,7 +150,6 @@ bool World::gameModeAllowsRespawn() const { return true; }    // game modes: all
 void World::updatePlayerHealth(float, const PlayerInput&) {}  // player: injury model
 void World::updatePickups(float) {}                           // player: treatment pickups
 void World::handleWeaponChoiceAndSpawnKeys(float, PlayerInput&) {}  // player actions: weapon choice, slow motion, spawn keys
-void World::clearGore() {}                                    // objects: clear gore
 void World::updateDriving(float, const PlayerInput&) {}       // vehicles: driving
 void World::updateBoatRide(float, const PlayerInput&) {}      // boats
 void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
@@ -166,7 +183,6 @@ void World::updateRandomEvents(float) {}                      // random event di
 void World::updateBirds(float) {}                             // birds
 void World::updateMusic(float) {}                             // combat music
 void World::updateGasLeaks(float) {}                          // gas leaks
-void World::updateMines(float) {}                             // mines
 void World::callAirStrike() {}                                // air strike call
 void World::placeTurret() {}                                  // player: turret
 void World::placeBarricade() {}                               // player: barricade
@@ -231,7 +247,6 @@ void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
 void World::stepProjectiles(float) {}                         // projectiles and pending explosions
 void World::updateFire(float) {}                              // fire
-void World::updateObjectBleeding(float) {}                    // bleeding objects
 
 // ---------------------------------------------------------------------------
 // View feel
@@ -334,3 +349,15 @@ void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: op
 void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
 int World::burningCellCount() const { return 0; }             // fire: burning terrain cells
+void World::throwGrenadeNow() {}                               // grenades: a hand grenade of the current type
+VoxelObject* World::placeObject(VoxelObjectPtr, const glm::vec3&, float, float) { return nullptr; }  // player placement: placeObject
+bool World::physgunHeld() const { return false; }              // physics gun: something is held
+int World::frozenObjectCount() const { return 0; }             // physics gun: frozen objects
+float World::physgunTension() const { return 0.0f; }           // physics gun: pull on a frozen body
+int World::sprayCells() const { return 0; }                    // spray paint: painted surface cells
+int World::sprayDrips() const { return 0; }                    // spray paint: drips
+int World::sprayColorIndex() const { return 0; }               // spray paint: the colour
+bool World::spraying() const { return false; }                 // spray paint: painting now
+int World::sprayVoxelsPainted() const { return 0; }            // spray paint: body voxels painted
+int World::punchHits() const { return 0; }                     // fists: blows that landed
+bool World::holdsShieldOfTeam(const Person&) const { return false; }  // human shield: the held person's team holds its fire

@@ -286,3 +286,24 @@ TEST_F(PeopleRemoval, QueriesOnPeopleAndTheirParts) {
     EXPECT_EQ(world->personPoseState(&a), DownPoseDying);
     EXPECT_GT(world->personTone(&a), 0.0f);
 }
+
+TEST_F(PeopleRemoval, TheNearestLivingPartIsTheOneNearestTheEyeThatStillHangsOn) {
+    glm::vec3 p(7.0f);
+    EXPECT_FALSE(world->nearestLivingPartPosition(PartChest, p));
+    EXPECT_EQ(p, glm::vec3(7.0f)) << "nothing written without anyone";
+
+    const glm::vec3 eye = world->cameraEye();
+    Person& near = spawnAt(eye + glm::vec3(0.0f, 0.0f, -3.0f));
+    Person& far = spawnAt(eye + glm::vec3(0.0f, 0.0f, -8.0f));
+    ASSERT_TRUE(world->nearestLivingPartPosition(PartChest, p));
+    EXPECT_EQ(p, partPosition(near, PartChest));
+
+    // A forearm cut off the nearer one: its own forearm no longer counts.
+    near.dismember(*world, PartLeftForearm);
+    ASSERT_TRUE(world->nearestLivingPartPosition(PartLeftForearm, p));
+    EXPECT_EQ(p, partPosition(far, PartLeftForearm));
+    far.die(*world);
+    EXPECT_FALSE(world->nearestLivingPartPosition(PartLeftForearm, p));
+    EXPECT_FALSE(world->nearestLivingPartPosition(-1, p));
+    EXPECT_FALSE(world->nearestLivingPartPosition(kPersonParts, p));
+}

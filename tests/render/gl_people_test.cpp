@@ -9,62 +9,33 @@
 #include <memory>
 
 #include "app/bmp_capture.h"
-#include "gl_context.h"
-#include "render/PostFX.h"
-#include "render/Renderer.h"
+#include "gl_world_frame.h"
 #include "voxel/Skeleton.h"
-#include "world/World.h"
 
 namespace {
 
-constexpr float kFrameStep = 1.0f / 60.0f;
-constexpr int kWidth = 320, kHeight = 180;
-
-std::vector<uint8_t> drawFrame(World& world, Renderer& renderer, PostFX& postfx) {
-    postfx.begin(renderer, kWidth, kHeight);
-    world.render(renderer, kWidth, kHeight);
-    postfx.end(renderer, world.frameView(), PostFxSettings{}, kWidth, kHeight);
-    std::vector<uint8_t> pixels;
-    int w = 0, h = 0;
-    EXPECT_TRUE(postfx.readFrame(pixels, w, h));
-    EXPECT_EQ(w, kWidth);
-    EXPECT_EQ(h, kHeight);
-    return pixels;
-}
+using testgl::kWorldHeight;
+using testgl::kWorldWidth;
 
 // Pixels within a box around a screen point (0..1 from the top-left) whose
-// colour differs clearly between the two pictures (rows bottom first).
+// colour differs clearly between the two pictures.
 int changedAround(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const glm::vec2& screen, int halfWidth,
                   int halfHeight) {
-    const int cx = int(screen.x * kWidth);
-    const int cy = int((1.0f - screen.y) * kHeight);
-    int changed = 0;
-    for (int y = std::max(cy - halfHeight, 0); y < std::min(cy + halfHeight, kHeight); ++y) {
-        for (int x = std::max(cx - halfWidth, 0); x < std::min(cx + halfWidth, kWidth); ++x) {
-            const size_t i = size_t(4 * (y * kWidth + x));
-            const int d = std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
-                          std::abs(int(a[i + 2]) - int(b[i + 2]));
-            changed += d > 40 ? 1 : 0;
-        }
-    }
-    return changed;
+    const int cx = int(screen.x * kWorldWidth);
+    const int cy = int((1.0f - screen.y) * kWorldHeight);
+    return testgl::changedPixels(a, b, cx - halfWidth, cy - halfHeight, cx + halfWidth, cy + halfHeight);
 }
 
 }  // namespace
 
 TEST(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
-    ASSERT_TRUE(testgl::ensureContext());
-    Renderer renderer;
-    ASSERT_TRUE(renderer.init());
-    PostFX postfx;
-    ASSERT_TRUE(postfx.init());
-    auto world = std::make_unique<World>();
-    world->scenario.mapKind = 2;
-    ASSERT_TRUE(world->init(renderer));
+    testgl::GlWorld gl;
+    ASSERT_TRUE(gl.open(2));
+    World* world = gl.world.get();
     world->scenario.environment.hour = 12.0f;
     world->setFixedCamera(true, glm::vec3(0.0f, 1.3f, 9.5f), glm::vec3(0.0f, 0.7f, 5.0f));
-    for (int i = 0; i < 10; ++i) world->update(kFrameStep, PlayerInput{});
-    const std::vector<uint8_t> empty = drawFrame(*world, renderer, postfx);
+    gl.run(10);
+    const std::vector<uint8_t> empty = gl.draw();
 
     Person* civilian = world->spawnPerson(false, glm::vec3(-2.1f, 0.0f, 5.0f), false, 0, KindCivilian);
     world->people.spawnWeaponOverride = 2;
@@ -75,14 +46,14 @@ TEST(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
     ASSERT_TRUE(civilian && soldier && fat && fallen);
     ASSERT_NE(soldier->weaponBody, nullptr);
     fallen->addStun(*world, 3.0f);
-    for (int i = 0; i < 120; ++i) world->update(kFrameStep, PlayerInput{});
+    gl.run(120);
     ASSERT_EQ(fallen->posture, PostureDown);
     EXPECT_LT(world->bodyPartPosition(fallen, PartPelvis).y, 0.4f);
     for (Person* standing : {civilian, soldier, fat}) EXPECT_EQ(standing->posture, PostureUpright);
 
-    const std::vector<uint8_t> crowd = drawFrame(*world, renderer, postfx);
+    const std::vector<uint8_t> crowd = gl.draw();
     const std::string bmp = (std::filesystem::temp_directory_path() / "tessaranth_people.bmp").string();
-    EXPECT_TRUE(writeBmp(bmp, crowd.data(), kWidth, kHeight));
+    EXPECT_TRUE(writeBmp(bmp, crowd.data(), kWorldWidth, kWorldHeight));
     std::printf("people picture: %s\n", bmp.c_str());
 
     struct Figure {
@@ -102,8 +73,4 @@ TEST(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
         EXPECT_GT(changedAround(empty, crowd, screen, 6, 10), 40) << f.name;
     }
 
-    world->shutdown();
-    world.reset();
-    postfx.destroy();
-    renderer.destroy();
 }

@@ -9,15 +9,12 @@
 
 #include "app/bmp_capture.h"
 #include "app/game_input.h"
-#include "gl_context.h"
-#include "render/PostFX.h"
-#include "render/Renderer.h"
-#include "world/World.h"
+#include "gl_world_frame.h"
 
 namespace {
 
-constexpr float kFrameStep = 1.0f / 60.0f;  // what TS_FIXED_STEP=1 gives every frame
-constexpr int kWidth = 320, kHeight = 180;
+using testgl::kWorldFrameStep;
+constexpr int kWidth = testgl::kWorldWidth, kHeight = testgl::kWorldHeight;
 
 struct Average {
     double r = 0, g = 0, b = 0;
@@ -41,23 +38,21 @@ Average rows(const std::vector<uint8_t>& pixels, int width, int y0, int y1) {
 }  // namespace
 
 TEST(GlWorldWalk, AScriptedWalkCoversItsDistanceAndTheEyeSeesGroundAndSky) {
-    ASSERT_TRUE(testgl::ensureContext());
-    Renderer renderer;
-    ASSERT_TRUE(renderer.init());
-    PostFX postfx;
-    ASSERT_TRUE(postfx.init());
-    auto world = std::make_unique<World>();
-    ASSERT_TRUE(world->init(renderer));
+    testgl::GlWorld gl;
+    ASSERT_TRUE(gl.open(-1));
+    World* world = gl.world.get();
+    Renderer& renderer = gl.renderer;
+    PostFX& postfx = gl.postfx;
 
     // Stand, then hold "move_fwd" for three seconds with the mouse captured.
-    for (int i = 0; i < 30; ++i) world->update(kFrameStep, PlayerInput{});
+    gl.run(30);
     const glm::vec3 start = world->playerPosition();
     ActionState actions;
     actions.current[Action::MoveForward] = 1;
     const GameInputWorld noQueries;
     for (int frame = 0; frame < 180; ++frame) {
         const PlayerInput input = buildPlayerInput(actions, GameKeys{}, noQueries, true, false, 0.0f, 0.0f, 0.0f);
-        world->update(kFrameStep, input);
+        world->update(kWorldFrameStep, input);
         actions.previous = actions.current;
     }
     const glm::vec3 end = world->playerPosition();
@@ -69,16 +64,11 @@ TEST(GlWorldWalk, AScriptedWalkCoversItsDistanceAndTheEyeSeesGroundAndSky) {
     // The picture from the eye at noon, looking at the horizon.
     world->scenario.environment.hour = 12.0f;
     world->player.pitch = 0.0f;
-    postfx.begin(renderer, kWidth, kHeight);
-    world->render(renderer, kWidth, kHeight);
     PostFxSettings options;
     options.fxaa = true;
-    postfx.end(renderer, world->frameView(), options, kWidth, kHeight);
-    std::vector<uint8_t> pixels;
-    int w = 0, h = 0;
-    ASSERT_TRUE(postfx.readFrame(pixels, w, h));
-    ASSERT_EQ(w, kWidth);
-    ASSERT_EQ(h, kHeight);
+    const std::vector<uint8_t> pixels = gl.draw(options);
+    ASSERT_EQ(pixels.size(), size_t(4 * kWidth * kHeight));
+    const int w = kWidth, h = kHeight;
     const std::string bmp = (std::filesystem::temp_directory_path() / "tessaranth_walk_eye.bmp").string();
     EXPECT_TRUE(writeBmp(bmp, pixels.data(), w, h));
     std::printf("eye picture: %s\n", bmp.c_str());
@@ -97,8 +87,4 @@ TEST(GlWorldWalk, AScriptedWalkCoversItsDistanceAndTheEyeSeesGroundAndSky) {
     postfx.end(renderer, world->frameView(), options, kWidth, kHeight);
     EXPECT_NEAR(world->renderWalk.aspect, float(kWidth), 1e-3f);
 
-    world->shutdown();
-    world.reset();
-    postfx.destroy();
-    renderer.destroy();
 }

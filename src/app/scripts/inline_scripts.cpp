@@ -20,6 +20,7 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--keyart", keyArtScript},
     InlineScriptEntry{"--phototest", photoScript},
     InlineScriptEntry{"--demotest", demolitionScript},
+    InlineScriptEntry{"--autotest", autoScript},
     InlineScriptEntry{"--watertest", waterScript},
     InlineScriptEntry{"--snowtest", snowScript},
     InlineScriptEntry{"--envtest", environmentScript},

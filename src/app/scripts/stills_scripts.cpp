@@ -1,6 +1,8 @@
-// Inline scripts of pictures: the key-art stills through photo mode's camera,
-// photo mode itself (its filters, a saved photo and the photo folder) and the
-// demolition house taken apart while its structure is measured.
+// Inline scripts of pictures and measures: the key-art stills through photo
+// mode's camera, photo mode itself (its filters, a saved photo and the photo
+// folder), the demolition house taken apart while its structure is measured, and
+// the soak run that shoots a civilian with several weapons while it prints the
+// frame rate and the World's counts.
 #include "app/scripts/stills_scripts.h"
 
 #include <algorithm>
@@ -202,4 +204,60 @@ bool demolitionScript(ScenarioFrameContext& frame) {
     if (crossed(19.5)) world.explode({-10.0f, 1.0f, -20.3f}, 1.3f, true, 1.0f);
     if (crossed(21.5)) captureFrame(ctx, "/demo13.bmp");
     return elapsed > 22.0;
+}
+
+// A civilian called by the spawn key, shot with the pistol and the shotgun at
+// changing parts, then a launcher grenade and a thrown grenade; once a second
+// the frames and the World's counts. The player is not protected.
+bool autoScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline stages;
+    static PeriodicTimer prints;
+    static int frames = 0;
+    static double nextShot = 2.2;
+    static int shotNumber = 0;
+    static bool launcherFired = false;
+    static bool grenadeThrown = false;
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+
+    if (passedAt(0.1, elapsed, ctx.dt)) ctx.input->spawnCivilPressed = true;
+    glm::vec3 chest;
+    const bool hasChest = world.nearestLivingPartPosition(kChestPart, chest);
+    if (elapsed > 1.7 && elapsed < 2.0 && hasChest) world.lookAtPoint(chest);
+
+    frames += 1;
+    if (prints.due(elapsed, 1.0)) {
+        std::printf("t=%.1f fps=%d vivos=%d objetos=%d cubos=%d particulas=%d torsoY=%.2f\n", elapsed, frames,
+                    world.livingPeopleCount(), world.objectCount(), world.debrisCubeCount(), world.particleCount(),
+                    hasChest ? chest.y : -1.0f);
+        frames = 0;
+    }
+
+    // Pistol and shotgun at the chest, a forearm, a shin, the head, an upper arm and a thigh.
+    static constexpr std::array<int, 6> kParts = {2, 5, 12, 3, 6, 8};
+    if (elapsed >= nextShot && elapsed < 3.7) {
+        nextShot += 0.35;
+        glm::vec3 aim;
+        if (world.nearestLivingPartPosition(kParts[size_t(shotNumber % 6)], aim) ||
+            world.nearestLivingPartPosition(kChestPart, aim)) {
+            world.lookAtPoint(aim);
+            world.fireWeaponAs(shotNumber % 3 == 2 ? 1 : 0);
+        }
+        shotNumber += 1;
+    }
+    if (elapsed >= 4.0 && !launcherFired && hasChest) {
+        launcherFired = true;
+        world.lookAtPoint(chest);
+        world.fireWeaponAs(4);
+    }
+    if (elapsed >= 4.8 && !grenadeThrown && hasChest) {
+        grenadeThrown = true;
+        world.lookAtPoint(chest + glm::vec3(0.0f, 0.8f, 0.0f));
+        world.throwGrenadeNow();
+    }
+    static constexpr std::array<double, 6> kShots = {2.0, 3.5, 4.12, 4.9, 7.1, 7.9};
+    stagedCapture(ctx, stages, elapsed, kShots, "/shot");
+    return elapsed > 8.2;
 }

@@ -1,4 +1,4 @@
-// Inline scripts of stills and photo mode (rows in inline_scripts.cpp).
+// Inline scripts of stills, photo mode, demolition and the soak run (rows in inline_scripts.cpp).
 #pragma once
 
 #include "app/scripts/scenario_frame.h"
@@ -6,3 +6,4 @@
 bool keyArtScript(ScenarioFrameContext& frame);
 bool photoScript(ScenarioFrameContext& frame);
 bool demolitionScript(ScenarioFrameContext& frame);
+bool autoScript(ScenarioFrameContext& frame);
