@@ -434,3 +434,27 @@ TEST_F(Balancers, ASettledLoanHandsOverToGettingUpOnlyWhenThePersonCanStand) {
         EXPECT_EQ(p.posture, c.posture) << c.name;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Standing, stumbling and falling
+// ---------------------------------------------------------------------------
+// The figure's first duty. It still fails on this physics library: the centre
+// of mass starts over the ankles, 5 cm behind the feet's centres, and drifts
+// back until the capture point leaves the feet about 0.8 s in; the first step
+// then sinks and the figure falls. Enabled once the standing legs hold it.
+TEST_F(Balancers, DISABLED_AFigureLeftAloneStandsTenSecondsWithoutAStep) {
+    Balancer& b = spawnFigure();
+    const float startHeight = b.standHeight;
+    bool balancedOnTime = false;
+    for (int frame = 0; frame < 600; ++frame) {
+        tick(1);
+        const float t = b.stats()->t;
+        if (t >= 0.34f && t <= 0.45f && b.state == BalancerBalanced) balancedOnTime = true;
+    }
+    EXPECT_TRUE(balancedOnTime);
+    EXPECT_EQ(b.state, BalancerBalanced);
+    EXPECT_EQ(b.stats()->totalSteps, 0);
+    EXPECT_EQ(b.stats()->stumbles, 0);
+    EXPECT_GT(b.comHeight, startHeight - 0.15f);
+    EXPECT_LT(b.stats()->drift, 0.1f);
+}
