@@ -438,10 +438,11 @@ TEST_F(Balancers, ASettledLoanHandsOverToGettingUpOnlyWhenThePersonCanStand) {
 // ---------------------------------------------------------------------------
 // Standing, stumbling and falling
 // ---------------------------------------------------------------------------
-// The figure's first duty. It still fails on this physics library: the centre
-// of mass starts over the ankles, 5 cm behind the feet's centres, and drifts
-// back until the capture point leaves the feet about 0.8 s in; the first step
-// then sinks and the figure falls. Enabled once the standing legs hold it.
+// The figure's first duty, which it does not yet do on this physics library:
+// the standing knees (stiffness 40, damping 80) bend toward 0.6 rad with a 2 s
+// time constant, so the legs stay at full length, where the support force
+// fades out; the figure stands on locked knees, drifts back and stumbles about
+// 0.9 s in. Enabled once the standing legs hold it.
 TEST_F(Balancers, DISABLED_AFigureLeftAloneStandsTenSecondsWithoutAStep) {
     Balancer& b = spawnFigure();
     const float startHeight = b.standHeight;
