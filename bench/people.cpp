@@ -8,6 +8,16 @@
 //                               knocked down: the mean World::tick from 2 s after
 //                               the fall (2 s of lying under their motors).
 //   BM_WorldTickPeopleStanding/50  the same 50 people standing.
+//   BM_RawBulletRagdolls/100    the baseline with 100 ragdolls.
+//   BM_WorldTickCrowd/100       a headless World on the hills with 70 civilians
+//                               wandering and 30 zombies chasing the player: the
+//                               mean World::tick from 3 s on; the counter
+//                               "us_per_person" is stepPeople's share per person.
+//   BM_WorldTickWounded/40      40 standing people, each just hit in the chest
+//                               and a shin: bleeding, limping, pressing the
+//                               wound, hunched, wound timers running; the mean
+//                               World::tick over the 2 s after the hits.
+//   BM_WorldTickUnhurt/40       the same 40 without the hits.
 //   BM_WorldTickBalancers/10    ten stand-alone balancing figures standing 1 s,
 //                               then pushed 0.8 m/s: the mean World::tick over
 //                               the 2 s after the push.
@@ -15,18 +25,22 @@
 //                               balancers: the mean World::tick over 2 s.
 //
 // Targets: lying at most twice the baseline, standing at most half of it; the
-// figures and the stumbling people each at most three times the raw baseline
-// of as many ragdolls (16 solver iterations on every joint, motor rows,
-// support forces and two measures per step).
+// crowd at most the baseline of 100 ragdolls, stepPeople at most 15 us a person;
+// the wounded at most 1.2 times the unhurt; the figures and the stumbling
+// people each at most three times the raw baseline of as many ragdolls (16
+// solver iterations on every joint, motor rows, support forces and two
+// measures per step).
 // This file includes the library for the baseline only.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 
+#include "people/BodyHit.h"
 #include "render/Renderer.h"
 #include "people/balancer/Balancer.h"
 #include "voxel/Skeleton.h"
@@ -175,17 +189,36 @@ void measureWorldTicks(benchmark::State& state, int warm, int measured, SetUp se
     world.shutdown();
 }
 
-void runWorldTicks(benchmark::State& state, bool knockedDown) {
+enum class CrowdState { Standing, KnockedDown, Wounded };
+
+// A wound that leaves the person up: a chest hit (bleeding, a pressed wound, a
+// hunch) and a shin hit (a limp, a sag, the leg's timer).
+void woundLightly(World& world, Person& p) {
+    BodyHit chest;
+    chest.part = PartChest;
+    chest.tissueVoxels = 6;
+    chest.localPoint = glm::vec3(0.03f, 0.0f, 0.05f);
+    p.applyHit(world, chest);
+    BodyHit shin;
+    shin.part = PartLeftShin;
+    shin.tissueVoxels = 2;
+    p.applyHit(world, shin);
+}
+
+void runWorldTicks(benchmark::State& state, CrowdState crowd) {
     // 2 s measured after 2 s: the fallen are still down (stun 3 fades in 6 s).
     measureWorldTicks(
         state, 120, 120,
-        [knockedDown](World& world, int n) {
+        [crowd](World& world, int n) {
             spawnCrowd(world, n);
-            if (knockedDown) {
+            if (crowd == CrowdState::KnockedDown) {
                 for (const PersonPtr& p : world.people.list) p->addStun(world, 3.0f);
             }
         },
-        [](World&) {},
+        [crowd](World& world) {
+            if (crowd != CrowdState::Wounded) return;
+            for (const PersonPtr& p : world.people.list) woundLightly(world, *p);
+        },
         [&state](World& world) {
             int down = 0;
             for (const PersonPtr& p : world.people.list) down += p->posture == PostureDown ? 1 : 0;
@@ -217,14 +250,50 @@ void BM_WorldTickStumbling(benchmark::State& state) {
         [&](World&) { state.counters["shoved"] = shoved; });
 }
 
-void BM_WorldTickPeopleDown(benchmark::State& state) { runWorldTicks(state, true); }
-void BM_WorldTickPeopleStanding(benchmark::State& state) { runWorldTicks(state, false); }
+void BM_WorldTickPeopleDown(benchmark::State& state) { runWorldTicks(state, CrowdState::KnockedDown); }
+void BM_WorldTickWounded(benchmark::State& state) { runWorldTicks(state, CrowdState::Wounded); }
+void BM_WorldTickUnhurt(benchmark::State& state) { runWorldTicks(state, CrowdState::Standing); }
+
+void BM_WorldTickCrowd(benchmark::State& state) {
+    constexpr int kWarmUp = 180;    // 3 s
+    constexpr int kMeasured = 300;  // 5 s
+    const int count = int(state.range(0));
+    Renderer renderer;
+    World world;
+    world.scenario.mapKind = 0;  // the hills
+    world.init(renderer);
+    const PlayerInput input;
+    for (auto _ : state) {
+        world.resetLevel();
+        for (size_t i = 0; i < world.people.list.size(); ++i) world.removePerson(int(i));
+        world.purgeRemovedPeople();
+        const int zombies = count * 3 / 10;
+        for (int i = 0; i < count - zombies; ++i) world.spawnPerson(false, std::nullopt, false, 0, 0);
+        for (int i = 0; i < zombies; ++i) world.spawnPerson(true, std::nullopt, false, 0, -1);
+        for (int i = 0; i < kWarmUp; ++i) world.tick(kStep, input);
+        world.selfTest.peopleUpdateMs = 0.0;
+        world.selfTest.peopleUpdateSteps = 0;
+        const auto start = Clock::now();
+        for (int i = 0; i < kMeasured; ++i) world.tick(kStep, input);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / kMeasured);
+        state.counters["us_per_person"] =
+            1000.0 * world.selfTest.peopleUpdateMs / std::max(world.selfTest.peopleUpdateSteps, 1) / count;
+        int upright = 0;
+        for (const PersonPtr& p : world.people.list) upright += p->posture == PostureUpright ? 1 : 0;
+        state.counters["upright"] = upright;
+    }
+    world.shutdown();
+}
+void BM_WorldTickPeopleStanding(benchmark::State& state) { runWorldTicks(state, CrowdState::Standing); }
 
 }  // namespace
 
-BENCHMARK(BM_RawBulletRagdolls)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawBulletRagdolls)->Arg(50)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickPeopleDown)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickPeopleStanding)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawBulletRagdolls)->Arg(10)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickBalancers)->Arg(10)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickStumbling)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickWounded)->Arg(40)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickUnhurt)->Arg(40)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickCrowd)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -98,8 +98,8 @@ void BM_RifleThroughCrate(benchmark::State& state) {
     VoxelModel crate;
     buildWoodenCrateModel(crate, 24, 0.05f, 7);
     WeaponStats rifle;
-    rifle.craterRadius = 2.0f;
-    rifle.goreChance = 0.5f;
+    rifle.crater = 2.0f;
+    rifle.gore = 0.5f;
     size_t knockedOut = 0;
     for (auto _ : state) {
         VoxelObject* box = scene.add(crate, glm::vec3(0.0f, 3.0f, 0.0f));

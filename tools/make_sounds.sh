@@ -6,22 +6,50 @@
 # The output is deterministic and not kept in git.
 #
 # Usage: tools/make_sounds.sh [output folder]   (default: <repo>/assets/sounds)
-#        tools/make_sounds.sh --if-missing      (does nothing when the set exists)
+#        tools/make_sounds.sh --if-missing      (does nothing when the set exists
+#                                                and was made from these recipes)
+#        tools/make_sounds.sh --list-phrases    (prints the phrase files it would
+#                                                speak, one stem a line, and exits)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$root/assets/sounds"
 if_missing=0
+list_phrases=0
 for arg in "$@"; do
   case "$arg" in
     --if-missing) if_missing=1 ;;
+    --list-phrases) list_phrases=1 ;;
     *) out="$arg" ;;
   esac
 done
+
+# The rows of the game's line table: "line#families#Spanish text".
+voice_rows() {
+  sed -n 's/^ *{"\([a-z_]*\)", \([A-Za-z| ]*\), "\(.*\)"},$/\1#\2#\3/p' "$root/src/audio/VoiceLines.h"
+}
+# The voices a row's families name.
+row_voices() {
+  case "$1" in *kVoiceNpc*) echo npc0 npc1 npc2 npc3 npc4 npc5 ;; esac
+  case "$1" in *kVoiceSquad*) echo swat1 swat2 swat3 ;; esac
+  case "$1" in *kVoiceRadio*) echo swat ;; esac
+  case "$1" in *kVoiceAnnouncer*) echo announcer ;; esac
+}
+if [ "$list_phrases" = 1 ]; then
+  while IFS='#' read -r line families _; do
+    for v in $(row_voices "$families"); do echo "${v}_$line"; done
+  done < <(voice_rows)
+  exit 0
+fi
+
+# The stamp holds a digest of this script and the line table: a set made from
+# older recipes or an older table is made again.
 stamp="$out/.complete"
-if [ "$if_missing" = 1 ] && [ -f "$stamp" ]; then exit 0; fi
+digest="$(cat "${BASH_SOURCE[0]}" "$root/src/audio/VoiceLines.h" | sha1sum | cut -d' ' -f1)"
+if [ "$if_missing" = 1 ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$digest" ]; then exit 0; fi
 for tool in sox lame espeak-ng; do
   command -v "$tool" >/dev/null || { echo "make_sounds: falta $tool" >&2; exit 1; }
 done
+rm -rf "$out/vo"
 mkdir -p "$out/vo"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -402,70 +430,31 @@ done <<< "$recipes"
 if [ "$count" -ne 213 ]; then echo "make_sounds: $count recetas, faltan sonidos" >&2; exit 1; fi
 
 # ---------------------------------------------------------------------------
-# Spoken phrases: voice, line and the Spanish text (several takes per line
-# come from different espeak-ng voices and speeds).
+# Spoken phrases: the game's one table of lines (src/audio/VoiceLines.h) gives
+# each line, the voices that can say it and its Spanish text; every such
+# (voice, line) pair is spoken (several takes of the scream come from other
+# espeak-ng speeds).
 # ---------------------------------------------------------------------------
-phrases=$(cat <<'EOF'
-scream|¡Aaaaaaah!
-help|¡Ayuda! ¡Socorro!
-pain|¡Ay! ¡Me duele!
-beg|¡Por favor, no me mates!
-surrender|¡Me rindo, me rindo!
-flee|¡Corran, corran!
-hit|¡Me dieron!
-alert|¡Eh! ¿Quién anda ahí?
-rage|¡Te voy a matar!
-panic|¡No, no, no!
-taunt|¡Ven aquí, cobarde!
-choke|¡Agh... no puedo respirar!
-order|Un café, por favor.
-EOF
-)
-squad=$(cat <<'EOF'
-down|¡Hombre caído!
-mandown|¡Tenemos un herido!
-contact|¡Contacto!
-clear|¡Despejado!
-clearroom|¡Habitación despejada!
-hold|¡Mantengan la posición!
-follow|¡Síganme!
-grab|¡Lo tengo!
-flash|¡Granada cegadora!
-safe|¡Rehén a salvo!
-drop|¡Suelta el arma!
-arrest|¡Al suelo, estás detenido!
-police|¡Policía! ¡No se mueva!
-EOF
-)
-announcer=$(cat <<'EOF'
-headshot|¡Tiro a la cabeza!
-wave|¡Nueva oleada!
-juggernaut|¡Llega el coloso!
-tornado|¡Tornado!
-served|¡Servido!
-EOF
-)
 speak() { # file voice-variant speed text
   espeak-ng -v "es$2" -s "$3" -w "$tmp/vo.wav" "$4"
   sox -R -V1 "$tmp/vo.wav" -r $rate -c 1 "$tmp/vo48.wav" norm -3
   lame --quiet -b 64 -m m "$tmp/vo48.wav" "$out/vo/$1.mp3"
 }
-for n in 0 1 2 3 4 5; do
-  voice=("" "+m3" "+f2" "+m5" "+f4" "+m1")
-  while IFS='|' read -r line text; do
-    speak "npc${n}_$line" "${voice[$n]}" $((150 + n * 8)) "$text"
-  done <<< "$phrases"
-  # a second take of the scream, so the takes rotate
-  speak "npc${n}_scream_2" "${voice[$n]}" 120 "¡Noooooo!"
-done
-for v in swat swat1 swat2 swat3; do
-  while IFS='|' read -r line text; do
-    speak "${v}_$line" "+m2" 170 "$text"
-  done <<< "$squad"
-done
-while IFS='|' read -r line text; do
-  speak "announcer_$line" "+m7" 140 "$text"
-done <<< "$announcer"
+npc_voice=("" "+m3" "+f2" "+m5" "+f4" "+m1")
+phrases=0
+while IFS='#' read -r line families text; do
+  for v in $(row_voices "$families"); do
+    case "$v" in
+      npc*) n=${v#npc}; ev="${npc_voice[$n]}"; rate_wpm=$((150 + n * 8)) ;;
+      announcer) ev="+m7"; rate_wpm=140 ;;
+      *) ev="+m2"; rate_wpm=170 ;;
+    esac
+    speak "${v}_$line" "$ev" "$rate_wpm" "$text"
+    phrases=$((phrases + 1))
+    # a second take of the scream, so the takes rotate
+    if [ "$line" = scream ]; then speak "${v}_scream_2" "$ev" 120 "¡Noooooo!"; fi
+  done
+done < <(voice_rows)
 
-touch "$stamp"
-echo "Sonidos: $count generados en $out"
+echo "$digest" > "$stamp"
+echo "Sonidos: $count generados y $phrases frases en $out"

@@ -41,6 +41,7 @@
 #include "ui/menus/ArsenalScreen.h"
 #include "ui/menus/MenuState.h"
 #include "voxel/Random.h"
+#include "weapons/WeaponDefs.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
@@ -143,6 +144,7 @@ int runApp(int argc, char** argv) {
     // Command line: the run-and-exit tools, then what kind of run this is.
     app.commandLine = parseCommandLine(argc, argv);
     const CommandLine& cl = app.commandLine;
+    if (cl.exportGuns) return runWeaponExport(cl.exportDir);
     if (cl.audioTest) return runAudioTest();
     if (cl.testRun) prepareTestRun(cl);
     app.shell.testRun = cl.testRun;

@@ -55,7 +55,7 @@ GameInputWorld askWorld(App& app) {
     q.healthModelActive = w.healthModelActive();
     q.playerDeadOrGodMode = w.playerDeadOrGodMode();
     q.raidRunning = w.isRaidRunning();
-    q.canAimWeapon = w.canAimWeapon();
+    q.canAimWeapon = w.canAimDownSights();
     q.replaysAllowed = w.replaysAllowed();
     q.photoModeActive = app.photoMode->active;
     q.uiWantsMouse = ImGui::GetIO().WantCaptureMouse;

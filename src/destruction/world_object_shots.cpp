@@ -72,7 +72,7 @@ ShotThroughResult World::shootThroughObject(VoxelObject& object, const glm::vec3
     result.hit = 1;
     const bool organic = materialInfo(m.voxels[size_t(m.index(cell.x, cell.y, cell.z))].material).organic;
     const glm::vec3 c = glm::vec3(cell) + glm::vec3(0.5f);
-    const float crater = weapon.craterRadius;
+    const float crater = weapon.crater;
     carveObjectSphere(object, T, c, crater, organic, removed);
     result.entryPoint = transformPoint(T, gridToLocal(m, c));
 
@@ -181,7 +181,7 @@ void World::scatterRemovedVoxels(const VoxelObject& object, const std::vector<Re
     for (const RemovedVoxel& voxel : removed) {
         const bool flesh = materialInfo(voxel.material).organic;
         organic += flesh ? 1 : 0;
-        if (budget >= 1 && rngFloat(state) < (flesh ? weapon.goreChance : 0.3f)) {
+        if (budget >= 1 && rngFloat(state) < (flesh ? weapon.gore : 0.3f)) {
             const glm::vec3 velocity = direction * (1.5f + rngFloat(state) * 4.0f) + base +
                                        randomUnitVector(state) * (0.5f + rngFloat(state) * 2.0f) + glm::vec3(0.0f, 1.0f, 0.0f);
             particles.spawnDebris(voxel.position, velocity, voxel.color, half, flesh);
@@ -211,38 +211,43 @@ void World::assessWoundVoxels(const VoxelObject& object, const std::vector<Remov
     const VoxelModel& m = object.model;
     const int part = object.bodyPart;
     const glm::mat4 toLocal = glm::inverse(physics.bodyTransform(object.body));
-    hit = BodyHit{};
+    // The caller's blow (direction, force, blast) stays; every count is written afresh.
+    BodyHit counted;
+    counted.direction = hit.direction;
+    counted.force = hit.force;
+    counted.blast = hit.blast;
+    hit = counted;
     hit.part = part;
     hit.localPoint = transformPoint(toLocal, hitPoint);
     const bool trunk = part >= 0 && part <= 2;  // pelvis, abdomen, chest
     for (const RemovedVoxel& voxel : removed) {
-        hit.organic += materialInfo(voxel.material).organic ? 1 : 0;
+        hit.tissueVoxels += materialInfo(voxel.material).organic ? 1 : 0;
         switch (voxel.material) {
         case MatBone: {
-            hit.bone += 1;
-            if (part == 3) hit.skull += 1;
+            hit.boneVoxels += 1;
+            if (part == 3) hit.skullVoxels += 1;
             if (trunk && m.voxelSize > 0.0f) {
                 // The spine runs along the middle of the back (the low-z face).
                 const glm::vec3 g = localToGrid(m, transformPoint(toLocal, voxel.position));
-                if (std::fabs(g.x - float(m.nx) * 0.5f) <= 1.6f && g.z <= 3.2f) hit.spine += 1;
+                if (std::fabs(g.x - float(m.nx) * 0.5f) <= 1.6f && g.z <= 3.2f) hit.spineVoxels += 1;
             }
             break;
         }
-        case MatBrain: hit.brain = 1; break;
+        case MatBrain: hit.brainHit = true; break;
         case MatOrgan:
-            if (part == 2) hit.lung += 1;
-            else hit.organ += 1;
+            if (part == 2) hit.lungVoxels += 1;
+            else hit.organVoxels += 1;
             break;
-        case MatHeart: hit.heart = 1; break;
-        case MatGuts: hit.gut += 1; break;
+        case MatHeart: hit.heartHit = true; break;
+        case MatGuts: hit.gutVoxels += 1; break;
         default: break;
         }
     }
-    if ((part != 2 && part != 3) || hit.organic <= 0) return;
+    if ((part != 2 && part != 3) || hit.tissueVoxels <= 0) return;
     const glm::vec3 half = modelHalfSize(m);
     const glm::vec3 p = hit.localPoint;
-    if (part == 2 && p.y > 0.55f * half.y && std::fabs(p.x) <= 0.45f * half.x) hit.neck = 1;
-    if (part == 3 && p.y < -0.45f * half.y) hit.neck = 1;
+    if (part == 2 && p.y > 0.55f * half.y && std::fabs(p.x) <= 0.45f * half.x) hit.arteryHit = true;
+    if (part == 3 && p.y < -0.45f * half.y) hit.arteryHit = true;
 }
 
 void World::paintStump(VoxelObject& object, const glm::vec3& localPoint) {

@@ -1,10 +1,10 @@
 // BodyHit: what one blow took out of a person's body part, counted by tissue.
 //
-// The destruction side fills it from the voxels a shot, blade or blast knocked
-// out of the part (`World::assessWoundVoxels`); the wound model turns it into
-// pain, bleeding, organ wounds and the person's reaction. The point in world
-// space is the caller's; the caller also fills the blow's direction, force and
-// blast flag, which a balancing figure staggers by.
+// The caller clears the record (part -1, zero counts), fills the direction,
+// force and blast flag, and the destruction side (`World::assessWoundVoxels`)
+// fills the part, the counts, the flags and the local point from the voxels the
+// blow knocked out. `Person::applyHit` turns it into pain, bleeding, organ
+// wounds, reactions, a fall or death. A plain value, built on the caller's stack.
 #pragma once
 
 #include <cstdint>
@@ -12,19 +12,19 @@
 #include <glm/vec3.hpp>
 
 struct BodyHit {
-    int32_t part = -1;         // skeleton part index 0..13
-    int32_t organic = 0;       // voxels of living tissue or of what the body wears
-    int32_t bone = 0;
-    int32_t lung = 0;          // organ voxels of the chest
-    int32_t organ = 0;         // organ voxels anywhere else
-    int32_t gut = 0;
-    int32_t spine = 0;         // bone voxels of the spine (pelvis, abdomen, chest)
-    int32_t skull = 0;         // bone voxels of the head
-    uint8_t brain = 0;         // a brain voxel was hit
-    uint8_t heart = 0;         // a heart voxel was hit
-    uint8_t neck = 0;          // the blow opened the neck
-    glm::vec3 localPoint{0.0f};  // the hit point in the part's own frame, metres
-    glm::vec3 direction{0.0f};   // direction of the blow, world space
-    float force = 0.0f;          // strength of the blow (a bullet's stun, 2.5 a blast, 3 a carve)
-    bool blast = false;          // the blow comes from an explosion
+    int32_t part = -1;                     // skeleton part 0..13; -1 when no part is known
+    glm::vec3 direction{0.0f, 0.0f, 1.0f}; // unit direction of the blow, world space
+    float force = 0.0f;                    // the weapon's stun (x1.5 on the head); blasts 2.5, a plain carve 3
+    int32_t tissueVoxels = 0;              // removed voxels of an organic material (anything of the body)
+    int32_t boneVoxels = 0;
+    int32_t lungVoxels = 0;                // organ voxels of the chest
+    int32_t organVoxels = 0;               // organ voxels of any other part
+    int32_t gutVoxels = 0;
+    int32_t spineVoxels = 0;               // bone voxels of the spine (pelvis, abdomen, chest)
+    int32_t skullVoxels = 0;               // bone voxels of the head
+    bool brainHit = false;
+    bool heartHit = false;
+    bool arteryHit = false;                // the neck (low on the head or high in the chest) was opened
+    bool blast = false;                    // an explosion's hit
+    glm::vec3 localPoint{0.0f};            // the hit point in the part's own frame, metres
 };

@@ -33,6 +33,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,7 @@
 class World;
 class Balancer;
 struct BalancerInput;
+struct BodyHit;
 struct Quadruped;
 
 constexpr int kPersonParts = 14;
@@ -60,6 +62,26 @@ enum PersonPosture : int { PostureUpright = 0, PostureDown = 1, PostureGettingUp
 enum DownPose : int { DownPoseNone = 0, DownPoseFalling = 1, DownPoseLying = 2, DownPoseDying = 3, DownPoseCrawling = 4 };
 // Kinds of cry (the voice feature plays them).
 enum CryKind : int { CryScream = 0, CryMoan = 1, CryBreath = 2, CryCough = 3, CryGurgle = 4, CryDeath = 5 };
+// What the unarmed brain does (`behaviour`).
+enum Behaviour : int { BehaviourIdle = 0, BehaviourWander = 1, BehaviourFlee = 2, BehaviourChase = 3, BehaviourFollow = 4 };
+
+// What a ridden animal shows its rider, as the animals feature fills it in:
+// whether it can still be ridden, its saddle point and axes, its speeds and
+// its gait.
+struct MountView {
+    bool rideable = false;     // listed, of a rideable species
+    bool downOrDead = false;
+    glm::vec3 saddle{0.0f};
+    float heading = 0.0f;      // yaw, 0 faces +z
+    float speed = 0.0f;        // m/s
+    float walkSpeed = 1.0f;
+    float runSpeed = 1.0f;
+    float topSpeed = 1.0f;
+    float gaitPhase = 0.0f;    // 0..1
+    bool gallop = false;       // in its gallop state
+    float turn = 0.0f;         // its turn value, -1..1
+    float seatWidth = 0.0f;    // m, from its species record
+};
 
 // A borrowed balancer's owner deletes it through this (the balancer is defined
 // by its own feature).
@@ -127,6 +149,9 @@ PersonJointLimits personJointLimits(int part);
 // root turned by `yaw`; invalid for the pelvis.
 ConstraintId addPersonJoint(Physics& physics, int part, BodyId parent, BodyId child, const glm::vec3& root, float yaw);
 
+// (v.x, 0, v.z) made unit; +z when it has (almost) no horizontal part.
+glm::vec3 horizontalUnit(const glm::vec3& v);
+
 // The forward swing angle of a joint at rest, measured from the cone's centre
 // (radians): abdomen and chest 0.125, head 0.15, upper arms -1, thighs -0.575,
 // every other part 0.
@@ -186,6 +211,7 @@ public:
     int playerHitSource = -1;         // its damage source
     bool killCounted = false;         // the World's kill processing counted this death
     bool dropsDone = false;           // its pickups were dropped
+    bool kitRolled = false;           // the player's treatment-kit drop was rolled for this corpse
     bool deathNoted = false;          // a squad member's death was announced
     bool crimeDeathNoted = false;     // the police counted this death as a crime
     float callPoliceTime = 0.0f;      // a witness calls the police when it runs out; 0 none
@@ -309,6 +335,9 @@ public:
     float stoop = 0.0f;
     float recoverTime = 0.0f;
     glm::vec2 knockVelocity{0.0f};
+    float chargeTimer = 0.0f;         // a mounted charge: until the next look at the threat
+    float chargeTurnTimer = 0.0f;
+    glm::vec3 chargeDirection{0.0f, 0.0f, 1.0f};
 
     // ---- Flinch ----------------------------------------------------------------
     glm::vec3 flinchAxis{0.0f};
@@ -428,6 +457,8 @@ public:
     // ---- Record queries (people/Person.cpp) ------------------------------------
     bool isAlive() const { return !dead; }
     bool isStanding() const { return posture != PostureDown; }
+    // (sin yaw, 0, cos yaw): where the person faces.
+    glm::vec3 forwardDirection() const { return glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)); }
     bool hasAnyPart() const;
     bool isPartConnected(int part) const;
     // The first present body among chest, abdomen, pelvis and head; else the
@@ -448,6 +479,9 @@ public:
 
     // ---- Building (people/person_build.cpp) -------------------------------------
     void build(World& world, const glm::vec3& point, float yawAngle, const PersonLook& look, int group);
+    // A new weapon body of that id in the hands (kinematic, in the person's
+    // collision group) with the points its hands hold; nothing when none can be made.
+    void takeWeaponBody(World& world, int id, const glm::vec3& at, const glm::quat& turn, float mass);
 
     // ---- The tick (people/person_update.cpp) -----------------------------------------
     void update(World& world, float dt);
@@ -478,21 +512,78 @@ public:
     void burstBody(World& world);
     void throwAsCorpse(World& world, const glm::vec3& velocity);
 
-    // ---- Later people features (people/people_stubs.cpp until each lands) ----------
+    // ---- Hits and limb reactions (people/person_wounds.cpp) -----------------------
+    // One hit as the destruction side counted it: pain, bleeding, organ wounds,
+    // the hits that kill, broken bones, reactions, the fall or the stagger.
+    void applyHit(World& world, const BodyHit& hit);
+    void breakBone(World& world, int part);
+    void reactToLimbHit(World& world, const BodyHit& hit);
+    void disableArm(World& world, int side);
+    // The held weapon flies out of the hit hand along the blow.
+    void knockWeaponOut(World& world, const glm::vec3& direction);
+    void tripOver(World& world);
+    void scheduleSidearmDraw();
+
+    // ---- Wound effects over time (people/person_wound_effects.cpp) ----------------
+    // The wound timers of one tick; every tick for a person with a body, dead or alive.
+    void updateWounds(World& world, float dt);
+    void drawSidearm(World& world);
+    void groundFight(World& world, float dt);
+    void rescueComrade(World& world, float dt);
+    void endRescue(World& world, bool treatedNow);
+
+    // True while the burn timer runs (each contact with fire sets it to 3 s).
+    bool isBurning() const { return burnTimer > 0.0f; }
+
+    // ---- Pose (people/person_pose.cpp) ------------------------------------------
+    // The 14 part targets (and the weapon's) for this tick, each part's joint
+    // pivot on its parent's.
     void solvePose(World& world, std::array<glm::vec3, kPersonParts>& positions,
                    std::array<glm::quat, kPersonParts>& rotations);
+    // The first of 2, 4, 7 and 11 m along the direction where the water is
+    // shallower than 0.8 m; 1e9 when none is.
+    float shallowWaterAhead(const World& world, const glm::vec3& direction) const;
+    // A new wander point: near `centre` on a streamed map, else anywhere on the map.
+    void pickWanderPoint(const World& world, const glm::vec2& centre);
+
+    // ---- Upright movement (people/person_movement.cpp) ---------------------------
     void moveUpright(World& world, float dt);
-    void updateWounds(World& world, float dt);
+    void movementOverride(World& world, glm::vec3& wish);
+    bool rideMount(World& world, float dt, const glm::vec3& wish);
+    void panicFrom(const glm::vec3& point, float seconds);
+    void marchHome(World& world, float dt, glm::vec3& wish);
+
+    // ---- Unarmed brain, zombie and brawler actions (people/person_unarmed.cpp) ---
+    void unarmedBrain(World& world, float dt, glm::vec3& wish);
+    void zombieActions(World& world);
+    void brawlerActions(World& world);
+    // The head, and every part down to the pelvis, present and jointed.
+    bool headChainIntact() const { return isPartConnected(3); }
+
+    // ---- Perception (people/person_perception.cpp) --------------------------------
     void perceive(World& world);
-    void crawl(World& world, float dt);
-    void armedFire(World& world, float dt);
-    void squadFire(World& world, float dt);
+    void alertTo(const glm::vec3& point);
+    // Nothing but smoke-free air between the points, this person's own bodies ignored.
+    bool hasLineOfSight(const World& world, const glm::vec3& from, const glm::vec3& to) const;
+    bool canSee(const World& world, const glm::vec3& from, const glm::vec3& to) const {
+        return hasLineOfSight(world, from, to);
+    }
+
+    // ---- Cries and voice loops (people/person_voice.cpp) ----------------------------
     void cry(World& world, int kind, int priority);
     void startGroan(World& world);
     void updateGroan(World& world, float dt);
     void stopVoice(World& world, float fade);
-    void breakBone(World& world, int part);
-    void alertTo(const glm::vec3& point);
+    // "swat1".."swat3" for a squad member, else "npc" and the voice number.
+    std::string voiceName() const;
+
+    // ---- Later people features (people/people_stubs.cpp until each lands) ----------
+    void squadBrain(World& world, float dt, glm::vec3& wish);
+    void armedBrain(World& world, float dt, glm::vec3& wish);
+    void crawl(World& world, float dt);
+    void armedFire(World& world, float dt);
+    void squadFire(World& world, float dt);
+    void surrender(World& world);
 
     // ---- Lending the body to a balancer (people/balancer/person_loan.cpp) ----------
     // Mode 1: the body is still upright and fights for its balance; mode 2: it
@@ -508,6 +599,8 @@ public:
     void pushBalancer(World& world, const glm::vec3& velocityChange);
     void balancerForgetPart(int part);
     void balancerReturnBody(World& world);
+    void balancerApplyHit(World& world, const BodyHit& hit);
+    void balancerMarkRescue();
     // The arms over the head (after a blast).
     bool isCoveringUp() const { return shellShock > 0.0f; }
 

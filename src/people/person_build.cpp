@@ -230,18 +230,22 @@ void Person::build(World& world, const glm::vec3& point, float yawAngle, const P
 
     // The weapon body at the person's right side, with the points the hands hold.
     weaponId = look.weapon >= 0 ? look.weapon : (rngFloat(random) < 0.7f ? 2 : 1);
+    takeWeaponBody(world, weaponId, point + turn * kWeaponOffset, turn, 3.5f);
+}
+
+void Person::takeWeaponBody(World& world, int id, const glm::vec3& at, const glm::quat& turn, float mass) {
     VoxelObjectPtr gun = makeVoxelObject();
     if (!gun) return;
-    buildWeaponTypeModel(gun->model, weaponId);
+    buildWeaponTypeModel(gun->model, id);
     const VoxelModel& m = gun->model;
     const PersonWeaponPoints points =
-        personWeaponPoints(weaponId, glm::ivec3(m.nx, m.ny, m.nz), m.voxelSize, world.weaponGripAnchors(weaponId));
+        personWeaponPoints(id, glm::ivec3(m.nx, m.ny, m.nz), m.voxelSize, world.weaponGripAnchors(id));
     weaponGrip = points.grip;
     weaponSupport = points.support;
     weaponStock = points.stock;
     weaponMuzzle = points.muzzle;
     gun->holder = this;
-    BodySpec spec = carriedBodySpec(m, point + turn * kWeaponOffset, turn, 3.5f, world.ragdollFilter, group);
+    BodySpec spec = carriedBodySpec(m, at, turn, mass, world.ragdollFilter, collisionGroup);
     weaponBody = world.addObject(std::move(gun), spec);
     world.physics.setMotionType(weaponBody->body, Motion::Kinematic);
     weaponPosition = spec.position;

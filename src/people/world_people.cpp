@@ -5,7 +5,7 @@
 //
 // Removal: `removePerson` frees every body and joint, lets go of the weapon and
 // the shield and marks the record; the person is skipped from then on and
-// `hasPerson` no longer finds it. `purgeRemovedPeople` deletes marked records at
+// `hasPerson` no longer finds it (nor the private `listsPerson`). `purgeRemovedPeople` deletes marked records at
 // the end of the frame, keeping the order of the others; every `Ref<Person>`
 // to a deleted record reads null, so a person built later at the same address
 // is never taken for the old one.
@@ -83,7 +83,7 @@ void World::removeAllPeople() {
 // ---------------------------------------------------------------------------
 // Queries
 // ---------------------------------------------------------------------------
-bool World::hasPerson(const Person* person) const {
+bool World::listsPerson(const Person* person) const {
     if (person == nullptr) return false;
     for (const PersonPtr& p : people.list)
         if (p.get() == person) return !p->removed;
@@ -100,7 +100,7 @@ Person* World::personFromEnd(int n) {
 }
 
 glm::vec3 World::bodyPartPosition(const Person* person, int part) const {
-    if (!hasPerson(person) || part < 0 || part >= kPersonParts) return glm::vec3(0.0f);
+    if (!listsPerson(person) || part < 0 || part >= kPersonParts) return glm::vec3(0.0f);
     const VoxelObject* object = person->parts[size_t(part)];
     return object != nullptr ? physics.bodyPosition(object->body) : glm::vec3(0.0f);
 }
@@ -130,36 +130,16 @@ bool World::livingPersonPosition(int n, glm::vec3& out) const {
     return false;
 }
 
-bool World::nearestLivingPartPosition(int part, glm::vec3& out) const {
-    if (part < 0 || part >= kPersonParts) return false;
-    const glm::vec3 eye = cameraEye();
-    float best = 0.0f;
-    const VoxelObject* nearest = nullptr;
-    for (const PersonPtr& person : people.list) {
-        if (!person || person->removed || person->dead || !person->isPartConnected(part)) continue;
-        const VoxelObject* object = person->parts[size_t(part)];
-        const glm::vec3 p = physics.bodyPosition(object->body);
-        const float d = glm::dot(p - eye, p - eye);
-        if (nearest == nullptr || d < best) {
-            best = d;
-            nearest = object;
-        }
-    }
-    if (nearest == nullptr) return false;
-    out = physics.bodyPosition(nearest->body);
-    return true;
-}
-
-bool World::isPersonAlive(const Person* person) const { return hasPerson(person) && person->isAlive(); }
+bool World::isPersonAlive(const Person* person) const { return listsPerson(person) && person->isAlive(); }
 glm::vec3 World::personPosition(const Person* person) const {
-    return hasPerson(person) ? person->position : glm::vec3(0.0f);
+    return listsPerson(person) ? person->position : glm::vec3(0.0f);
 }
-int World::personPoseState(const Person* person) const { return hasPerson(person) ? person->downPose : 0; }
-float World::personTone(const Person* person) const { return hasPerson(person) ? person->downStrength : 0.0f; }
+int World::personPoseState(const Person* person) const { return listsPerson(person) ? person->downPose : 0; }
+float World::personTone(const Person* person) const { return listsPerson(person) ? person->downStrength : 0.0f; }
 
 // Knocks a person down and throws every part of its body at one velocity.
 void World::pushPerson(Person* person, const glm::vec3& velocity) {
-    if (!hasPerson(person)) return;
+    if (!listsPerson(person)) return;
     person->addStun(*this, 3.0f);
     for (VoxelObject* part : person->parts)
         if (part != nullptr && !part->destroyed) physics.setLinearVelocity(part->body, velocity);
@@ -167,14 +147,14 @@ void World::pushPerson(Person* person, const glm::vec3& velocity) {
 
 // Parts below the pelvis's own that no longer hang on their joints.
 int World::personLostParts(const Person* person) const {
-    if (!hasPerson(person)) return 0;
+    if (!listsPerson(person)) return 0;
     int lost = 0;
     for (int part = 1; part < kPersonParts; ++part)
         if (person->parts[size_t(part)] == nullptr || !person->partJointed[size_t(part)]) ++lost;
     return lost;
 }
 
-float World::personBloodLitres(const Person* person) const { return hasPerson(person) ? person->blood : 0.0f; }
+float World::personBloodLitres(const Person* person) const { return listsPerson(person) ? person->blood : 0.0f; }
 
 // Every person that still has a part body, for the blood-and-water step and the
 // flies; `index` is its place in the list this frame.
@@ -204,11 +184,15 @@ void World::setPersonWading(int index, bool inWater, const glm::vec2& lastRipple
     person.lastRipple = lastRipple;
 }
 
+// That body part of the living person nearest to the eye, its part still
+// connected: the placement query's answer (world/world_placement.cpp).
+bool World::nearestLivingPartPosition(int part, glm::vec3& position) const { return nearestBodyPart(part, position); }
+
 void World::killPerson(Person* person) {
-    if (hasPerson(person) && !person->dead) person->die(*this);
+    if (listsPerson(person) && !person->dead) person->die(*this);
 }
-float World::personSpeed(const Person* person) const { return hasPerson(person) ? person->speed : 0.0f; }
-bool World::personStanding(const Person* person) const { return hasPerson(person) && person->isStanding(); }
+float World::personSpeed(const Person* person) const { return listsPerson(person) ? person->speed : 0.0f; }
+bool World::personStanding(const Person* person) const { return listsPerson(person) && person->isStanding(); }
 
 int World::livingPeopleCount() const {
     int count = 0;

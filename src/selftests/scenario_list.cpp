@@ -8,7 +8,9 @@
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
+#include "selftests/scripts/player_tests.h"
 #include "selftests/scripts/stream_and_sky.h"
+#include "selftests/scripts/wound_tests.h"
 #include "selftests/scripts/tool_tests.h"
 
 #include <array>
@@ -31,10 +33,16 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--replaytrenchtest", 16, replayTest},
     // Panels, settings and menus.
     ScenarioTest{"--envpaneltest", 10, envPanelTest},
+    // Wounded and dressed bodies.
+    ScenarioTest{"--livewoundtest", 2, liveWoundTest},
+    ScenarioTest{"--killersposter", 2, killersPosterTest},
     // The player's tools.
     ScenarioTest{"--physguntest", 2, physgunTest},
     ScenarioTest{"--graffititest", 2, graffitiTest},
     ScenarioTest{"--shieldgrabtest", 2, shieldGrabTest},
+    // The player on foot.
+    ScenarioTest{"--bumptest", 2, bumpTest},
+    ScenarioTest{"--vitalstest", 2, vitalsTest},
 };
 
 }  // namespace

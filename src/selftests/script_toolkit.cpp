@@ -180,7 +180,7 @@ Ref<Person> spawnHeldPerson(World& world, bool zombie, const glm::vec3& at, bool
     return Ref<Person>(world.spawnPerson(zombie, at, soldier, 0, -1));
 }
 
-bool holdsPerson(const World& world, const Ref<Person>& person) { return person && world.hasPerson(person.get()); }
+bool holdsPerson(const World& world, const Ref<Person>& person) { return world.hasPerson(person); }
 
 bool holdsObject(const World& world, const VoxelObject* object) {
     if (object == nullptr) return false;
@@ -189,10 +189,10 @@ bool holdsObject(const World& world, const VoxelObject* object) {
     return false;
 }
 
-bool watcherSeesPlayer(const World& world, const Person* watcher) {
-    if (!watcher || !world.hasPerson(watcher) || !world.isPersonAlive(watcher)) return false;
-    const glm::vec3 from = world.personPosition(watcher) + glm::vec3(0.0f, 1.6f, 0.0f);
-    return world.personHasLineOfSight(watcher, from, world.cameraEye());
+bool watcherSeesPlayer(const World& world, const Ref<Person>& watcher) {
+    if (!world.hasPerson(watcher) || !world.isPersonAlive(watcher.get())) return false;
+    const glm::vec3 from = world.personPosition(watcher.get()) + glm::vec3(0.0f, 1.6f, 0.0f);
+    return world.personHasLineOfSight(watcher.get(), from, world.cameraEye());
 }
 
 bool godLookAtPart(World& world, int n, int part, const glm::vec3& offset) {

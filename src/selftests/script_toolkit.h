@@ -153,8 +153,8 @@ int fitAccessoriesNamed(std::span<const AccessoryDef> defs, std::string_view nam
 // the number of loaded accessory definitions.
 int fitAccessoryByName(World& world, int weaponId, std::string_view name);
 
-// Whether the watcher (null: none) is alive and sees the camera eye from 1.6 m above its feet.
-bool watcherSeesPlayer(const World& world, const Person* watcher);
+// Whether the watcher (empty or gone: none) is alive and sees the camera eye from 1.6 m above its feet.
+bool watcherSeesPlayer(const World& world, const Ref<Person>& watcher);
 
 // God camera at the body part of the n-th living person that has it, plus `offset`,
 // looking at the part. False, and the camera left alone, when there is none.

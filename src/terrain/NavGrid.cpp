@@ -24,7 +24,7 @@ void NavGrid::reset() {
     cellSize = kCell;
     originX = originZ = 0.0f;
     std::vector<uint8_t>().swap(walkable);
-    std::vector<int16_t>().swap(distance);
+    std::vector<uint16_t>().swap(distance);
 }
 
 void NavGrid::build(const Terrain& t, float floorY, const glm::vec2& centre) {
@@ -42,7 +42,7 @@ void NavGrid::build(const Terrain& t, float floorY, const glm::vec2& centre) {
     }
     const size_t cells = size_t(cellsX) * size_t(cellsZ);
     walkable.assign(cells, 0);
-    distance.assign(cells, -1);
+    distance.assign(cells, kNavUnreached);
 
     const float probes[5][2] = {{0.0f, 0.0f}, {-kProbe, -kProbe}, {kProbe, -kProbe}, {-kProbe, kProbe}, {kProbe, kProbe}};
     for (int32_t k = 0; k < cellsZ; ++k) {

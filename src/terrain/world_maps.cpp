@@ -157,6 +157,7 @@ void World::dropMapState() {
     scenario.navGrid.reset();
 
     dropStructureWork();
+    clearBurnMarks();
 
     scenario.mapSpawnPoints.clear();
     terrain.clearMapLists();

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "app/localization.h"
+
 World::World() = default;
 
 // Members go in reverse order of declaration. Bodies were released by
@@ -43,10 +45,14 @@ bool World::shopItemOwned(int item) const {
 // ---------------------------------------------------------------------------
 // Queries of the shell (window title, rich presence)
 // ---------------------------------------------------------------------------
-// The weapon table and the drone mission join the World with their own work;
-// until then these answers are those of an empty map. The particle counts are
-// the particle system's (destruction/world_particles.cpp), the people's count
-// lives with them (people/world_people.cpp).
-const char* World::weaponName() const { return ""; }
+// The drone mission joins the World with its own work; until then its answer
+// is that of an empty map. The particle counts are the particle system's
+// (destruction/world_particles.cpp), the people's count lives with them
+// (people/world_people.cpp).
+// The held weapon's name from the weapon table, translated.
+const char* World::weaponName() const {
+    const WeaponStats* row = findWeaponRow(weapons.weaponId);
+    return row != nullptr ? tr(row->name) : "";
+}
 int World::objectCount() const { return int(objects.size()); }
 bool World::isDroneMissionActive() const { return false; }

@@ -16,8 +16,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "people/BodyHit.h"
 #include "people/Person.h"
 #include "people/PersonOutfit.h"
+#include "player/PlayerRecords.h"
 #include "render/PostFX.h"
 #include "render/RenderTypes.h"
 #include "terrain/Environment.h"
@@ -43,7 +46,7 @@
 #include "voxel/MeshVertex.h"
 #include "voxel/VoxelObject.h"
 #include "weapons/AccessoryDef.h"
-#include "weapons/WeaponStats.h"
+#include "weapons/WeaponTable.h"
 #include "world/CharacterController.h"
 #include "world/Physics.h"
 #include "world/PlayerInput.h"
@@ -54,9 +57,10 @@ class Renderer;
 class Audio;
 struct MapDoc;
 struct Settings;
+struct PropAsset;
+class Balancer;
 struct Turret;
 
-constexpr int kWeaponCount = 94;     // 30 built in, 64 from definition files
 constexpr int kWeaponSlotCount = 9;  // number keys 1..9
 constexpr int kShopItemCount = 16;
 
@@ -115,6 +119,14 @@ struct DamageIndicator {
     float amount = 0.0f;
 };
 
+// One line of the kill feed; the texts are stored translated, as plain text.
+struct KillFeedEntry {
+    std::string source;
+    std::string victim;
+    std::string detail;  // may be empty
+    float time = 0.0f;   // `clock` when it was added
+};
+
 // A short-lived point light that fades over its life; the World keeps the newest 25.
 constexpr size_t kMaxTransientLights = 25;
 struct TransientLight {
@@ -158,12 +170,14 @@ struct RideSeat {
     glm::vec3 velocity{0.0f};
 };
 
-// The body held by the grab action.
+// The body held by the grab action (player/world_grab.cpp).
 struct GrabState {
     BodyId bodyId = kInvalidBodyId;
-    glm::vec3 localPoint{0.0f};
-    float distance = 3.0f;
-    Ref<Person> person;
+    glm::vec3 localPoint{0.0f};  // grab point in the body's frame
+    float distance = 3.0f;       // m from the eye at which the point is held
+    Ref<Person> person;          // whose body part it is, or none
+    float dragDistance = 0.0f;   // m a dragged corpse moved since its last stain
+    glm::vec3 dragLastPosition{0.0f};
 };
 
 // An explosion waiting for its delay; the projectile step sets it off. Order not kept.
@@ -177,6 +191,30 @@ struct PendingExplosion {
 struct PumpFire {
     glm::vec3 position{0.0f};
     float delay = 0.0f;  // s
+};
+
+// One burning terrain voxel: its grid cell, its centre in the world, how long it
+// has burnt and how long it burns.
+struct BurningCell {
+    glm::ivec3 cell{0};
+    glm::vec3 centre{0.0f};
+    float elapsed = 0.0f;
+    float burnTime = 0.0f;
+};
+
+// A lingering area hazard: a fire pool or a gas leak. Order not kept.
+struct HazardArea {
+    glm::vec3 position{0.0f};
+    float radius = 0.0f;
+    float timeLeft = 0.0f;   // s
+    float tickTimer = 0.0f;  // s toward the next damage tick
+};
+
+// A pool of acid on the ground. Order not kept.
+struct AcidPool {
+    glm::vec3 position{0.0f};
+    float timeLeft = 0.0f;  // s
+    float radius = 0.0f;
 };
 
 // ---------------------------------------------------------------------------
@@ -271,10 +309,6 @@ struct PlayerState {
     float pitch = -0.1f;  // clamped to -1.5..1.5
     glm::vec3 velocity{0.0f};
     float eyeHeight = 1.62f;
-    // Stance as the movement step sees it; the stance feature owns the rules.
-    bool crouched = false;
-    bool prone = false;
-    float proneBlend = 0.0f;
     // Dive.
     bool diving = false;
     float diveTime = 0.0f;
@@ -295,12 +329,11 @@ struct PlayerState {
     float footprintDistance = 0.0f;
     bool footprintSide = false;
     int footprintCount = 0;
-    // Eye offsets the camera adds: limping, landings and bumps, leaning.
+    // Eye offsets the camera adds: limping, landings and bumps (the lean's is
+    // `PlayerMoves::leanOffset`).
     float limpDip = 0.0f;
     glm::vec3 viewOffset{0.0f};
-    float leanAmount = 0.0f;
-    glm::vec3 leanOffset{0.0f};
-    float hudHealth = 100.0f;
+    float hudHealth = 100.0f;  // the simple model's health; the realistic model's overall x 100
     float armour = 0.0f;
     float damageFlash = 0.0f;
     float lastDamageTime = -100.0f;
@@ -313,10 +346,7 @@ struct PlayerState {
     float nightVisionBlend = 0.0f;
     bool laserOn = false;
     bool thirdPerson = false;
-    bool sliding = false;
-    float slideBlend = 0.0f;
-    bool weaponBlocked = false;
-    std::string prompt;  // the interaction prompt of the frame
+    std::string prompt;  // the interaction prompt of the frame, untranslated unless formatted
     Ref<Person> playerRagdoll;  // the player's ragdoll while knocked over
     glm::vec3 ragdollParkingPoint{0.0f};
     Ref<Person> humanShield;
@@ -357,9 +387,19 @@ struct PlayerWeapons {
     bool kickHitDone = false;
     float scopeBlend = 0.0f;
     int damageSource = -1;  // who the current action's harm is credited to; -1 nobody
+    bool shotHit = false;   // a hit of the player's was registered since the fire routine cleared it
     int selectedGadget = 0;
     Ref<Turret> usedTurret;
     GrabState grab;
+    // Support items bought in the wave shop, put down with their keys.
+    int turretStock = 0;
+    int airStrikeStock = 0;
+    int barricadeStock = 0;
+    // The police raid's three chosen weapons (-1 none) and the number-key
+    // slots kept from before the raid.
+    std::array<int, 3> raidWeapons{-1, -1, -1};
+    std::array<int, kWeaponSlotCount> savedWeaponSlots{};
+    bool slotsSaved = false;
 };
 
 // First-person geometry of each weapon's model, metres from its centre.
@@ -402,6 +442,11 @@ struct ViewFeel {
     float bobPhase = 0.0f;
     float bobAmount = 0.0f;
     float landingDip = 0.0f;
+    float landingDipVelocity = 0.0f;  // integrated by the weapon sway's landing-dip spring
+    // The first-person view model's spring velocities; the moves push them and
+    // the player body's pose integrates them.
+    glm::vec3 modelPositionVelocity{0.0f};
+    glm::vec3 modelRotationVelocity{0.0f};
     using BulletCamera = ::BulletCamera;
     BulletCamera bulletCam;
 };
@@ -449,6 +494,7 @@ struct FeedbackState {
     bool recordStats = false;
     std::vector<DelayedSound> delayedSounds;
     std::vector<DamageIndicator> damageIndicators;
+    std::vector<KillFeedEntry> killFeed;  // at most 6, oldest first
 };
 
 // Lights and smoke of the frame.
@@ -486,6 +532,50 @@ struct PeopleState {
     int spawnOutfitMode = 0;       // 0 normal look, 1 random shady look, 2 the chosen outfit
     bool spawnOutfitKeepSkin = false;
     Outfit spawnOutfit;
+    int screamerCalls = 0;  // screamers' calls to the horde (read by the self-tests)
+};
+
+// Who may speak now: the people's five voice slots near the listener, the
+// announcer's busy time, the squad's radio and the lines said so far
+// (world/world_voices.cpp).
+struct VoiceSlot {
+    Ref<Person> speaker;
+    float endTime = 0.0f;  // World clock at which the line ends
+    int priority = 0;      // larger wins
+};
+constexpr size_t kVoiceSlotCount = 5;
+struct VoiceState {
+    std::vector<VoiceSlot> slots;    // at most five, in booking order
+    float announcerBusyUntil = 0.0f; // a new unforced announcer line waits until then
+    int announcerLines = 0;          // announcer lines played (read by the self-tests)
+    int voiceLinesSpoken = 0;        // people's and radio lines played
+    std::string voiceLog;            // "voice:line " for each of them (read by the self-tests)
+    std::map<std::string, float, std::less<>> squadCueTimes;  // squad line -> clock when last said
+    float radioBusyUntil = 0.0f;
+    int agonyScreams = 0;            // agony loops started
+};
+
+// One row of the challenge table (the achievements feature fills the table).
+struct Challenge {
+    std::string_view id;       // "desafio_" + id is its counter
+    std::string_view title;    // Spanish
+    std::string_view statKey;  // the statistic it measures
+    double goal = 0.0;
+};
+
+// The player's kills as the statistics step counts them (world/world_kills.cpp).
+// Nothing here is reset when a scenario starts: chains and the kill ring run on.
+struct KillTally {
+    bool wasDead = false;          // the player's dead flag at the previous step
+    int multiKill = 0;             // kills of the running chain
+    float lastKillTime = -100.0f;  // clock at the last registered kill
+    int killsThisLife = 0;
+    std::array<int, 3> recentSources{-2, -3, -4};  // sources of the last three kills, matching none at first
+    int ringCounter = 0;
+    float challengeTimer = 1.0f;   // s to the next challenge check (every 0.5 s)
+    float statsSaveTimer = 20.0f;  // s to the next periodic save
+    int airStrikeStock = 0;        // air strikes the player may call
+    int turretStock = 0;           // turrets the player may place
 };
 
 // The stand-alone balancing figures (people/balancer/world_balancers.cpp). The
@@ -644,6 +734,45 @@ struct WeaponMeshes {
     Mesh thigh, shin, foot;  // body parts 11, 12 and 13
 };
 
+// Fire on the terrain and on voxel objects (destruction/world_fire.cpp). Object
+// voxels keep their own burning lists; this holds the terrain's and the step's.
+struct FireState {
+    std::vector<BurningCell> burningCells;  // at most 4000; order not kept
+    // One byte per slot of the terrain's voxel storage, indexed like it; 1 once
+    // the slot's cell caught, so a cell burns once per map. Sized to the storage
+    // by the first ignition of a map (allocated once, never per step) and emptied
+    // by the map build.
+    std::vector<uint8_t> burnMarks;
+    // Streamed maps: the column whose marks each ring slot holds ((-1, -1) none).
+    // A slot that the ring has filled with another column starts from zeros.
+    std::vector<glm::ivec2> markedColumns;
+    float fireTimer = 0.0f;                 // s toward the next fire step
+    std::vector<PointLight> fireLights;     // of the last fire step
+    int burningVoxelCount = 0;              // counted burning object voxels (the 2500 cap)
+    // Scratch lists of the fire step, kept for their capacity.
+    std::vector<glm::ivec3> terrainCandidates;
+    std::vector<int> objectCandidates;
+    VoxelList removedCells;
+};
+
+// Fire pools, gas clouds and acid pools (destruction/world_fire_pools.cpp,
+// world/world_gas_acid.cpp).
+struct HazardState {
+    std::vector<HazardArea> firePools;
+    std::vector<HazardArea> gasLeaks;
+    std::vector<AcidPool> acidPools;
+    float gasExposure = 0.0f;  // 0..1.5: how much gas the player breathes
+    float gasDamageTimer = 0.0f;
+    float acidDamageTimer = 0.0f;
+    float acidSoundTimer = 0.0f;
+    // What the clouds and pools dealt the player so far (the player's health
+    // takes it through damagePlayer; this keeps the sums the steps computed).
+    float gasDamageDealt = 0.0f;
+    float acidDamageDealt = 0.0f;
+    float poolDamageDealt = 0.0f;
+    int acidSizzles = 0;
+};
+
 // The World's clocks.
 struct WorldTime {
     float clock = 0.0f;          // unscaled running time, s
@@ -707,8 +836,8 @@ public:
     // Turns the player's view so that the eye looks at `point` (pitch within +-1 rad).
     void lookAtPoint(const glm::vec3& point);
     // Moves the player's character to `position` with every velocity cleared and
-    // turns the view toward `target` from the new eye.
-    void placePlayerLookingAt(const glm::vec3& position, const glm::vec3& target);
+    // turns the view toward `target` from the new eye; returns the new pitch.
+    float placePlayerLookingAt(const glm::vec3& position, const glm::vec3& target);
     // 0..1 from the top-left of the last rendered frame; false behind or too
     // close to the camera.
     bool worldToScreen(const glm::vec3& point, glm::vec2& screen) const;
@@ -741,7 +870,6 @@ public:
     bool healthModelActive() const;
     bool playerDeadOrGodMode() const { return player.dead || god.godMode; }
     bool isRaidRunning() const;
-    bool canAimWeapon() const;
     bool replaysAllowed() const;
     // Whether the terrain voxel at the point holds a material.
     bool isSolidAt(const glm::vec3& point) const;
@@ -796,8 +924,10 @@ public:
     void queueExplosion(const glm::vec3& point, float delay, float strength);
     // The n-th person from the end of the people list (0 the newest), or null.
     Person* personFromEnd(int n);
-    // Whether the person is still in the people list.
-    bool hasPerson(const Person* person) const;
+    // Whether the person a holder keeps is still one of the World's people: a
+    // removed person reads as gone, and so does one deleted by the sweep even
+    // when a new person lives at its old address.
+    bool hasPerson(const Ref<Person>& person) const;
     // Where the body of that part is; the origin without a person or a body for the part.
     glm::vec3 bodyPartPosition(const Person* person, int part) const;
     void setHealthMenuOpen(bool open) { time.healthMenuSlow = open; }
@@ -847,6 +977,17 @@ public:
     int styleRank() const;     // -1..6
     float styleProgress() const;  // 0..1 inside the rank
 
+    // ---- Kill registration and the statistics step (world/world_kills.cpp) ----
+    // Once a frame: ages the HUD notes, counts play time and the player's deaths,
+    // registers every fresh corpse the player caused (statistics, kill feed,
+    // texts, style points, chains, support rewards), checks the challenges every
+    // 0.5 s and saves the statistics every 20 s.
+    void processKills(float h);
+    // The kill of one counted corpse, credited to the player.
+    void registerKill(Person& person);
+    // The challenges reached since the last check: counted, unlocked and announced.
+    void checkChallenges();
+
     // ---- Balancing figures (people/balancer/world_balancers.cpp) ---------------
     // A stand-alone figure standing on the ground below the point, facing the
     // heading (about +y; 0 faces +z); appended to `balancers.list`.
@@ -854,14 +995,15 @@ public:
     // The stand-alone figure one of whose parts the object is; null for a
     // person's part (even while that person borrows a balancer) and for anything else.
     BalancerPtr* findBalancerByPart(const VoxelObject* object);
+    // The same for the fire step: the figure itself, or null.
+    Balancer* findBalancerByPart(const VoxelObject& object);
+    // A burning part of a figure: `Balancer::burn` with the part's burning voxels.
+    void burnBalancer(Balancer& balancer, int burningVoxels, float dt);
     // An explosion: figures within `radius` of the point die within 2.2 x
     // `power` and fall beyond.
     void blastBalancers(const glm::vec3& point, float radius, float power);
 
     // ---- Services the people use from later features (world_hooks.cpp until built)
-    // The sound of something striking the ground at a point, by strength (a
-    // footfall of a balancing figure): the firing feature.
-    void playImpactSound(const glm::vec3& point, float strength);
     // The burst of a body at a point (blood, gore, sounds, blast): the player-on-foot feature.
     void goreBurst(const glm::vec3& point);
     // Pinned or skewered by a spear: the thrown weapons.
@@ -871,11 +1013,82 @@ public:
     // Blood drops thrown from a point (tint none: blood red): the particles.
     void spawnBlood(const glm::vec3& point, const glm::vec3& direction, int count, float spread, float minSpeed,
                     float maxSpeed, std::optional<glm::vec3> tint);
-    // Voices: fade a person's tracked sound and forget its voice slots; a spoken
-    // cue (false when refused); an announcer line.
+    // Services people on their feet ask of later features: the crowd push around
+    // a point and people's and balancing figures' footsteps (NPC fire), a blow at the player that may be
+    // parried (close combat; meanwhile it lands), a blow on a barricade (blasts),
+    // smoke between two points (grenades), scaring birds and animals, the ridden
+    // animal (animals), the game mode's zombie and indoor-wave flags, acid spat
+    // at a point (undead and boss).
+    glm::vec2 separationSteer(const Person& self, const glm::vec3& position) const;
+    void playImpactSound(const glm::vec3& point, float strength);
+    void parryMeleeAttack(Person& attacker, float damage, const glm::vec3& direction);
+    void hitBarricade(VoxelObject& barricade, Person& person);
+    bool smokeBlocksView(const glm::vec3& from, const glm::vec3& to) const;
+    void scareBirds(const glm::vec3& point, float radius);
+    void scareQuadrupeds(const glm::vec3& point, float loudness);
+    bool mountView(const Person& rider, MountView& view) const;
+    void driveMount(Person& rider, float heading, float speed);
+    void trampleWithMount(Person& rider);
+    bool waveModeIndoors() const;
+    void spitAcid(const glm::vec3& from, const glm::vec3& to);
+    // Services the wounded ask of NPC fire: a hostile's target seen from the eye
+    // point (false: none) and one shot of an NPC's weapon.
+    bool findNpcTarget(const Person& shooter, const glm::vec3& eye, glm::vec3& target) const;
+    void fireNpcWeapon(Person& shooter, const glm::vec3& muzzle, const glm::vec3& direction, int weaponId,
+                       bool squadShot);
+
+    // ---- Voices (world/world_voices.cpp; cries in people/person_voice.cpp) ----
+    // Whether the speaker may start a line of that priority at the point now:
+    // within 35 m of the eye, not below a line it is saying, and one of five
+    // slots free or held by a less important line (which is then dropped).
+    bool reserveVoice(const Person* speaker, const glm::vec3& position, int priority);
+    // Books a slot; with five booked the least important one goes first.
+    void bookVoice(Person* speaker, float endTime, int priority);
+    void forgetVoiceSpeaker(const Person& speaker);
+    // Fades the person's tracked sound (when there is one) and forgets its slots.
     void silencePerson(Person& person, int handle, float fade);
-    bool speak(Person& person, const std::string& cue, int priority);
+    // A person says a line at its head; false when refused.
+    bool speak(Person& person, const std::string& line, int priority);
+    // The squad's radio voice, unpositioned: the take's length, 0 when none played.
+    float squadRadio(const char* line);
+    // An announcer line; a forced one does not wait for the previous line.
     void announce(const char* line, bool forced);
+    // The agony loop of a badly hurt person: its handle, 0 when refused.
+    int startAgonyScream(Person& person, const glm::vec3& position);
+    // A cry of a kind at the point for the person (null: nobody's).
+    void playPersonCry(Person* person, int kind, const glm::vec3& position, int priority, bool zombie);
+    // Counts a people's or radio line and logs "voice:line ".
+    void noteVoiceLine(const std::string& voice, std::string_view line);
+
+    // ---- Navigation, rooms, cover and threats (world/world_navigation.cpp) ----
+    // Keeps a walkable cell, else takes the first walkable one in the three rings
+    // around it; false when there is none.
+    bool snapToWalkable(int32_t& cx, int32_t& cz) const;
+    // A breadth-first route over the grid: the cell centres after the start's up
+    // to the goal's (empty from the goal cell itself); false when none.
+    bool findPath(const glm::vec3& from, const glm::vec3& to, std::vector<glm::vec2>& path) const;
+    // Where to step to come closer to the player (x, z unit; straight at it off
+    // the field or when no neighbour is nearer; zero on top of it).
+    glm::vec2 pathDirectionToPlayer(const glm::vec3& point) const;
+    // A spot behind an obstacle box out of the threat's sight, nearest the mover.
+    bool findCover(const glm::vec3& mover, const glm::vec3& threat, glm::vec3& spot) const;
+    bool obstacleBoxAt(const glm::vec3& point, ObstacleBox& box) const;
+    // The door leaf within 1 m ahead of the point along the direction, or null.
+    VoxelObject* findDoorAt(const glm::vec3& point, const glm::vec3& direction) const;
+    // Whether the point's grid cell is open (true without a grid).
+    bool navCellOpen(const glm::vec3& point) const;
+    glm::vec3& copyViewDirection(glm::vec3& out) const;
+    void clearRooms();
+    bool roomHasThreat(int room) const;
+    bool isThreat(const Person& person) const;
+    bool isTurretTarget(const Person& person) const;
+
+    // ---- People on their feet (people/person_perception.cpp, person_unarmed.cpp)
+    // A loud noise: birds and animals scatter, and every living person within
+    // the radius learns the player is at the eye.
+    void emitNoise(const glm::vec3& point, float radius);
+    // The screamer's call to the horde.
+    void screamerCall(Person& screamer, const glm::vec3& mouth);
 
     // ---- Free cameras: god mode, the map editor and the drone (world_camera.cpp)
     // Keeps a copy of the frame's free-camera input, unless a registered test holds it.
@@ -918,6 +1131,67 @@ public:
     void setAttachment(int weaponId, int slot, int index);
     // The loaded accessory definitions, in load order.
     const std::vector<AccessoryDef>& accessoryDefinitions() const { return accessoryDefs; }
+
+    // ---- The player on foot (player/) ---------------------------------------
+    // Health model and kits (player/world_player_health.cpp). A treatment asked
+    // for by the health panel: a status code of PlayerHealth (1 while dead).
+    int applyTreatment(int treatment, int zone);
+    // The current game mode plays zombies (false without a mode).
+    bool isZombieMode() const;
+    // Harm to the player and the player's hits (player/world_player_damage.cpp).
+    // The zone from the point struck, then the realistic model's damage.
+    void distributePlayerHit(float amount, const glm::vec3& point, bool wound);
+    // The player's current damage source hit that person: credit, crime, marker.
+    void notePlayerHit(Person* person);
+    // A kill-feed line: the source's name (weapon id 0..93, 100..104), victim and
+    // detail are stored translated as plain text; at most six lines.
+    void addKillFeed(int source, std::string_view victim, std::string_view detail);
+    // Stance moves (player/world_stance.cpp).
+    void updateWallTuck(float dt);
+    // While riding or driving: stance flags cleared, blends faded; the faded
+    // wall-tuck angle.
+    float cancelFootMoves(float dt);
+    // The vault (player/world_vault.cpp): the weapon's dip 0..1 and the hands'
+    // points on the ledge (false past 80 % of a vault or without one).
+    float vaultBob() const;
+    bool vaultHandTargets(const glm::mat4& matrix, glm::vec3& right, glm::vec3& left) const;
+
+    // Placement and nearest-object queries (world/world_placement.cpp).
+    // The walkable surface `distance` ahead of the eye (true), or 4 m ahead at
+    // the character's height (false).
+    bool findPlacementPoint(float distance, glm::vec3& point) const;
+    bool nearestDoor(const glm::vec3& point, glm::vec3& handle, glm::vec3& push, float& hingeAngle,
+                     bool& hasHinge) const;
+    bool useNearestDoor(const glm::vec3& point);
+    // Swings a closed door away from `standing`, or closes an open one.
+    void toggleDoor(Door& door, const glm::vec3& standing);
+    bool nearestWindowPane(const glm::vec3& point, glm::vec3& position, glm::vec3& facing) const;
+    bool nearestBodyPart(int part, glm::vec3& position) const;
+    // The player has no body in the ray casts: shots test this capsule instead.
+    bool rayHitsPlayer(const glm::vec3& origin, const glm::vec3& direction, float maxLength, float& distance) const;
+    // Adds the bodies of the car the player drives and the boat he is aboard.
+    void ignorePlayerVehicles(IgnoreBodiesFilter& filter) const;
+    // The room that holds the point (x, z, edges included), -1 when none
+    // (world/world_distance_field.cpp).
+    int roomAt(const glm::vec3& point) const;
+
+    // What the scripts read and set of the player.
+    float playerHealth() const { return player.hudHealth; }
+    float armor() const { return player.armour; }
+    glm::vec3 playerVelocity() const { return player.velocity; }
+    float leanAmount() const { return moves.leanAmount; }
+    bool isVaulting() const { return moves.vaulting(); }
+    bool isSliding() const { return moves.sliding(); }
+    bool isTacticalSprint() const { return moves.dashing; }
+    int shoulderCharges() const { return moves.shoveCount; }
+    void setWeaponId(int weaponId);
+    void setThirdPerson(bool on) { player.thirdPerson = on; }
+    // The interaction prompt of the frame, translated; empty in robot mode.
+    std::string interactionPrompt() const;
+    // `Person::bodyPosition` of the newest person; the origin without one.
+    glm::vec3 newestPersonPosition() const;
+    // The newest person walks toward (x, z) for up to 30 s.
+    void sendNewestPersonTo(float x, float z);
 
     // ---- Scenario (world_scenario.cpp) -------------------------------------
     // Switches to a new scenario (game mode, gadgets, tools) and rebuilds the level.
@@ -1026,6 +1300,71 @@ public:
     // seconds, a pump leaves a station fire, its voxels fly.
     void explodeObject(VoxelObject* object, float delay);
 
+    // ---- Fire and the area hazards: the steps at their places in the frame ---
+    // The fire step (sub-step, right after the particle update); the fire pools,
+    // the gas-station fires and the gas clouds (frame); the acid pools (sub-step).
+    void updateFire(float dt);
+    void updateFirePools(float h);
+    void updatePumpFires(float h);
+    void updateGasLeaks(float h);
+    void updateAcidPools(float dt);
+    // Level reset: burning cells, fire lights and count (with the station's waiting
+    // fires); the fire pools. Map build: the gas clouds.
+    void clearFireState();
+    void clearFirePools();
+    void clearGasClouds();
+    // The fire step's lights for the render walk; the player's gas exposure 0..1.5
+    // for the screen grade.
+    void appendFireLights(std::vector<PointLight>& lights) const;
+    float gasExposure() const;
+
+    // ---- Fire (destruction/world_fire.cpp) ----------------------------------
+    // A terrain cell set alight; false when refused: 4000 cells burn already, the
+    // cell is not valid, rain in the open put it out, its material does not burn,
+    // or it burnt before on this map.
+    bool igniteTerrainCell(const glm::ivec3& cell);
+    // The cell just below the point, else the first of the six around the point's
+    // own cell (+x, -x, +y, -y, +z, -z) that catches.
+    bool igniteTerrainNear(const glm::vec3& point);
+    // One voxel of an object alight; nothing when 2500 object voxels count as
+    // burning, the voxel is empty or does not burn, or it was lit before.
+    void igniteObjectVoxel(VoxelObject& object, int voxel);
+    // Fire along a ray into an object: the voxel the ray meets and the 26 around it
+    // may catch. The number that started burning.
+    int igniteObjectAlongRay(VoxelObject& object, const glm::vec3& point, const glm::vec3& direction);
+    // Head, chest, abdomen and upper arms each catch at one random voxel.
+    void ignitePerson(Person& person);
+    // The burn marks and the burning cells go with the map (map build).
+    void clearBurnMarks();
+    // What the scripts read: burning object voxels, solid voxels of the free objects
+    // that are not destroyed, the wind, and a tree crown set alight (the first
+    // column of leaves on rings of 2..39 m around the centre; its top leaf voxel's
+    // centre goes to `origin`).
+    int burningObjectVoxelCount() const;
+    int objectVoxelCount() const;
+    glm::vec3 windVector() const { return scenario.wind; }
+    bool findNearestTree(const glm::vec3& centre, glm::vec3& origin);
+
+    // ---- Fire pools and gas leaks (destruction/world_fire_pools.cpp) --------
+    // A burning spill of 2.3 m for 9 s on the ground below the point.
+    void addFirePool(const glm::vec3& point);
+    // A molotov bursting at the point (the bottle's glass, sound and flash come
+    // with the grenades; meanwhile its pool alone).
+    void breakMolotov(const glm::vec3& point);
+    // A shot or blast opened the object's gas tank: it hisses and leaks once.
+    void startGasLeak(VoxelObject* object, const glm::vec3& hitPoint);
+    // Acid where a spit landed (the undead's acid spit; tests append pools directly).
+    void addAcidPool(const glm::vec3& point);
+    int firePuddleCount() const { return int(hazards.firePools.size()); }
+    int gasLeakCount() const { return int(hazards.gasLeaks.size()); }
+
+    // ---- The gas station (world/world_station_fires.cpp) ---------------------
+    // The map generator's marker points (on the gas-station map, the fuel pumps),
+    // the pumps still standing (never below 0) and the station's point.
+    const std::vector<glm::vec3>& terrainMarkers() const { return terrain.fuelPumps; }
+    int fuelPumpsLeft() const;
+    glm::vec3 gasStationPosition() const { return scenario.stationPosition; }
+
     // ---- Doors and barricades (destruction/world_doors_barricades.cpp) ------
     // Tears the door off its hinge: it falls free with splinters and a crack.
     void breakDoorHinge(Door& door);
@@ -1038,6 +1377,22 @@ public:
     static int shopItemCount() { return kShopItemCount; }
     static int shopItemWeapon(int item);
     bool shopItemOwned(int item) const;
+
+    // ---- Shop, raid loadout and weapon queries (world/world_shop.cpp,
+    // weapons/world_weapon_data.cpp) -----------------------------------------
+    // Buys a wave-shop item (0..15) from the running wave game's money during
+    // the break; false when refused. The second form takes the wave status.
+    bool buyShopItem(int item);
+    bool buyShopItem(int item, WaveStatus* wave);
+    static int shopItemPrice(int item);
+    // The police raid's weapons: fists, the chosen guns (or the rifle) in slots 0..2.
+    void applyRaidLoadout();
+    // Puts a weapon (-1 clears) on a number-key slot 0..8, taking it off any other.
+    void setWeaponSlot(int slot, int weaponId);
+    // Whether the held weapon can be aimed down its sights now.
+    bool canAimDownSights() const;
+    // A blade, club or thrown weapon other than the fists.
+    bool holdsMeleeOrThrownWeapon() const;
     // The direction the player aims along: the bullet camera's, the driven
     // tank's, else the view angles'.
     glm::vec3 aimDirection() const;
@@ -1074,10 +1429,14 @@ public:
     Person* spawnPerson(bool zombie, std::optional<glm::vec3> point, bool soldier, int zombieType, int role);
     void fireWeaponAs(int weaponId);
     void explode(const glm::vec3& point, float radius, bool fullEffect, float strength);
-    void damagePlayer(float amount, const glm::vec3& direction, const glm::vec3& point, int kind);
+    void damagePlayer(float amount, const glm::vec3& direction, const glm::vec3& point, bool wound);
     void setNightVision(bool on);
     bool isIndoors() const;
     int burningCellCount() const;
+    // Bullet marks on the player's body (the player body); the longest loose piece
+    // of terrain the structure checks have cut off so far, in voxels (destruction).
+    int bulletMarkCount() const;
+    int longestLoosePiece() const;
     // The player, the grenade and the smoke clouds as the scripts see them.
     float eyeHeight() const { return player.eyeHeight; }
     // Asks the movement step for a dive (it starts one only while walking).
@@ -1102,6 +1461,9 @@ public:
     // fists that landed; whether the enemies of a held shield's team hold their
     // fire at `person`.
     void throwGrenadeNow();
+    // A copy of the prop placed as an object at the point, facing the player
+    // (prop spawning; null until it lands).
+    VoxelObject* spawnVoxelModel(const PropAsset& asset, const glm::vec3& point);
     VoxelObject* placeObject(VoxelObjectPtr object, const glm::vec3& point, float heading, float mass);
     bool physgunHeld() const;
     int frozenObjectCount() const;
@@ -1166,12 +1528,16 @@ public:
     PeopleState people;
     BalancerList balancers;
     PlayerState player;
+    PlayerMoves moves;
+    PlayerInjuries injuries;
     PlayerWeapons weapons;
     WeaponViewGeometry weaponView;
     ViewFeel view;
     RenderWalkState renderWalk;
     FeedbackState feedback;
     FrameEffects effects;
+    VoiceState voices;
+    KillTally kills;
     GodModeState god;
     glm::vec2 droneAimPoint{0.0f};  // the drone camera's horizontal target
     std::vector<AccessoryDef> accessoryDefs;  // filled by loadAccessories
@@ -1190,6 +1556,8 @@ public:
     glm::vec3 tankViewDirection{0.0f, 0.0f, 1.0f};
     std::vector<VoxelObjectPtr> objects;  // every free voxel object
     ObjectDamageState objectDamage;
+    FireState fire;
+    HazardState hazards;
     WorldTime time;
 
     // The shell's names for the statistics switch and file.
@@ -1221,7 +1589,27 @@ private:
     void updateObjectTransforms(float h);
     void remeshObjects();
     void placeCharacter(float dt, const PlayerInput& input);
+    // The fire step's two halves, sharing the step's ember budget
+    // (destruction/world_fire.cpp); a fire pool's damage tick and a gas cloud's
+    // blow (destruction/world_fire_pools.cpp, world/world_gas_acid.cpp).
+    void burnObjects(float T, int& emberBudget);
+    void burnTerrain(float T, int& emberBudget);
+    void firePoolTick(const HazardArea& pool, float reach);
+    void gasCloudTick(const HazardArea& cloud, float fade);
     void stepPeopleTimed(float dt);
+    // The record is one of the people and not removed (a pointer handed in by a
+    // caller that got it from a live Ref or the list this frame).
+    bool listsPerson(const Person* person) const;
+    // Player actions of the frame (player/world_player_actions.cpp).
+    void updateInteractionPrompt(PlayerInput& input);
+    bool rayPromptRules(PlayerInput& input);
+    void pullTrigger(float h, PlayerInput& input);
+    void updateMinigun(float h, bool want);
+    void throwGrabbed();
+    void startGrab();
+    void dropTreatmentKits();
+    void updateLimp(float h);
+    void dripPlayerBlood(float h);
     void applyMutators();
     // Small visuals (world_corpse_flies.cpp, world_frame_instances.cpp,
     // world_mesh_visuals.cpp, world_casings.cpp).
@@ -1238,6 +1626,7 @@ private:
 
     bool gpuMeshes_ = false;  // the renderer has a GL context: meshes may be uploaded
     MeshData meshScratch_;    // reused by every voxel-object remesh
+    std::vector<int32_t> distanceQueue_;  // the distance field's search queue, kept between frames
 
     // -----------------------------------------------------------------------
     // Hooks of later features (world_hooks.cpp). Each is called at its place in
@@ -1276,11 +1665,11 @@ private:
     void makeScenarioGadgets();
     void snapshotSessionStats();
     bool waveGameActive() const;
+    WaveStatus* waveStatusOrNull();
     void removeAllVehicles();
     void clearTurretsDogsAndShredders();
     void resetBoss();
     void clearMeteorsAndBarricades();
-    void clearFirePools();
     void removeAllPeople();
     void clearQuadrupeds();
     void clearBalancers();
@@ -1292,7 +1681,6 @@ private:
     void clearPendingExplosions();
     void removeLampsAndSwitches();
     void clearVoiceSlots();
-    void clearFireState();
     void clearParticles();
     void resetParticles();
     void clearTreatmentPickups();
@@ -1334,9 +1722,16 @@ private:
     // Map build: what the previous map left, in the order it is dropped.
     void dropStructureWork();
     void clearArenaCrowd();
-    void clearGasClouds();
     void resetAirStrike();
     void clearKillFeed();
+    // What the kill registration asks: a weapon's name in the weapon table
+    // (weapons/world_weapon_data.cpp; empty: none), and of later features the
+    // challenge table, a challenge's reward name and the platform's achievement
+    // (achievements).
+    std::string weaponTableName(int weaponId) const;
+    std::span<const Challenge> challengeTable() const;
+    std::string challengeRewardName(const Challenge& challenge) const;
+    void unlockAchievement(const std::string& name);
     void resetFuelPumps();
     void resetGunship();
     void resetRace();
@@ -1384,7 +1779,7 @@ private:
     void updateGadgets(float h, const PlayerInput& input);
     void updatePhysgun(float h, const PlayerInput& input);
     bool gameModeAllowsRespawn() const;
-    void updatePlayerHealth(float h, const PlayerInput& input);
+    void updatePlayerHealth(float h, PlayerInput& input);
     void updatePickups(float h);
     void handleWeaponChoiceAndSpawnKeys(float h, PlayerInput& input);
     void updateDriving(float h, const PlayerInput& input);
@@ -1410,14 +1805,11 @@ private:
     void updatePlayerDistanceField();
     void updateWeather(float h);
     void checkRagdollSlams(float h);
-    void processKills(float h);
     void updateStructures(float h);
     void updateBloodAndWater(float h);
-    void updateFirePools(float h);
     void gameModeUpdate(float h);
     bool gameModeIsOver() const;
     void updateArenaAmbience(float h);
-    void updatePumpFires(float h);
     void updateWantedLevel(float h);
     void updateZombieRise(float h);
     void updateRace(float h);
@@ -1426,7 +1818,6 @@ private:
     void updateRandomEvents(float h);
     void updateBirds(float h);
     void updateMusic(float h);
-    void updateGasLeaks(float h);
     void updateMines(float h);
     void updateParticleCamera();
     void updateScreenBloodAndMarkers(float h);
@@ -1465,6 +1856,20 @@ private:
     void ageSecondShotCooldown(float h);
     void updateMinigunAndGrab(float h, PlayerInput& input);
     void limitCorpses();
+    // The player's actions and damage ask these of later features.
+    void reportCrime(const glm::vec3& point, float severity);
+    void throwGrenadeCooked(float cookTime);
+    void kick();
+    void vehiclePrompt(PlayerInput& input);
+    void updateFoodStand(PlayerInput& input);
+    void updateBoatInteraction(PlayerInput& input);
+    void updateSubmarineBoarding(PlayerInput& input);
+    void updateCockpit(PlayerInput& input);
+    void pickUpObject(VoxelObject& object);
+    void freeHostage(Person& person);
+    void arrestPerson(Person& person);
+    bool lightSwitchLit(const BodyTag& tag) const;
+    void flipLightSwitch(const BodyTag& tag, bool lit);
     void streamMetro(float h);
     void streamOpenDesert(float h);
     void updateTerrainChunks();
@@ -1489,7 +1894,6 @@ private:
     void updateDogs(float dt);
     void updateQuadrupeds(float dt);
     void updateBalancers(float dt);
-    void updateAcidPools(float dt);
     void updateGunship(float dt);
     void updateHeldShields(float dt);
     void updateCasingsAndSmoke(float dt);
@@ -1506,8 +1910,11 @@ private:
     void stepPlanes(float dt);
     void stepProjectiles(float dt);
     void updateParticles(float dt);
-    void updateFire(float dt);
     void updateObjectBleeding(float dt);
+
+    // What fire, fire pools and gas ask of later features: the loose-terrain
+    // release (forced: what a burnt-out cell held falls at once).
+    void releaseLooseTerrain(const VoxelList& cells, bool forced);
 
     // View feel (world_view_feel.cpp) asks these of later features.
     bool aimsThroughScope() const;
@@ -1528,7 +1935,7 @@ private:
     bool updateVault(float dt, const PlayerInput& input);
     float updateStance(float dt, const PlayerInput& input, const glm::vec3& forward, const glm::vec3& wish,
                        bool grounded);
-    bool tryStartVault(const PlayerInput& input);
+    bool tryStartVault(const glm::vec3& forward);
     void updateSlide(float dt, const PlayerInput& input, const glm::vec3& wish, glm::vec3& v, float& w, bool grounded);
     glm::vec3 boatDeckVelocity(float dt);
     void shoulderCharge(float dt, glm::vec3& v);
@@ -1549,7 +1956,6 @@ private:
     glm::vec3 sunDirection() const;
     float playerBloodVolume() const;
     float headTrauma() const;
-    float gasExposure() const;
     int droneMissionPhase() const;
     bool eyeUnderwater() const;
     float waterBloodAt(const glm::vec3& point) const;
@@ -1567,7 +1973,6 @@ private:
     int thermalMode() const;
     void applyUnderwaterFog(Renderer& renderer);
     void appendLampLights(std::vector<PointLight>& lights) const;
-    void appendFireLights(std::vector<PointLight>& lights) const;
     void appendStreetLampLights(std::vector<PointLight>& lights) const;
     void vehicleSpotLight(SpotLight& spot) const;
     void uploadParticleInstances();
@@ -1597,7 +2002,6 @@ private:
     void peopleLaserSights(std::vector<LaserSightSource>& out) const;
     // Breath and the small visuals ask these of later features.
     bool submarineSuppliesAir() const;
-    bool rayHitsPlayer(const glm::vec3& origin, const glm::vec3& direction, float length, float& distance) const;
     glm::vec3 harpoonAnchor() const;
     float driverWeaponBlend() const;
     void appendPlayerLaserSight(std::vector<ModelInstance>& beams) const;

@@ -69,6 +69,10 @@ struct WeaponViewPoints {
     glm::vec3 chargingHandle{0.0f};
 };
 
+// The built-in right-hand grip, left-hand grip and magazine points of a weapon
+// id, in voxels of its model's grid; three zero points for ids 30 and above.
+void weaponGripPoints(int weaponId, glm::vec3& gripRight, glm::vec3& gripLeft, glm::vec3& magazine);
+
 // `grid` is the model's size in voxels; `defaultAds` the model's default sight
 // point in voxels; `keys` the weapon's definition (null: none).
 WeaponViewPoints weaponViewPoints(int weaponId, const glm::ivec3& grid, float voxelSize, const glm::vec3& defaultAds,
@@ -89,7 +93,10 @@ GoreBudget goreBudget(int gore);
 // Mutator bits the World tests itself.
 namespace Mutator {
 constexpr uint32_t LowGravity = 1u << 1;      // "Gravedad lunar"
+constexpr uint32_t ExplodingKills = 1u << 2;  // every kill explodes
 constexpr uint32_t RainbowBlood = 1u << 3;    // "Sangre arcoiris"
+constexpr uint32_t OneShotOneKill = 1u << 4;  // "Un tiro, una muerte"
+constexpr uint32_t KillSlowMotion = 1u << 6;  // slow motion at every kill
 constexpr uint32_t EndlessBlood = 1u << 7;    // "Sangre infinita"
 constexpr uint32_t CardboardBuildings = 1u << 9;  // "Edificios de carton"
 constexpr uint32_t FloatingDead = 1u << 11;   // "Muertos flotantes"
@@ -101,12 +108,25 @@ constexpr uint32_t BloodRain = 1u << 13;      // "Lluvia de sangre"
 // ---------------------------------------------------------------------------
 constexpr int kLoadoutWeapons = 94;
 
-// What the loadout reads of a weapon table row.
+// What the World's rules read of a weapon table row (the loadout, the trigger,
+// aiming); the default answers an empty row.
 struct WeaponRowInfo {
     int magSize = 0;
     bool usesAmmo = false;
     bool hasDefinition = false;  // ids 30..93: a definition file gives the row
     bool melee = false;
+    const char* name = "";       // Spanish display name
+    int kind = 0;                // the built-in design the row is based on (5 flamethrower, 20 freezer)
+    bool automatic = false;
+    bool projectile = false;
+    bool shellByShell = false;
+};
+
+// What the wave shop reads of the running wave game.
+struct WaveStatus {
+    bool active = false;
+    int phase = 0;  // 0 the break between waves, 1 a wave running, 2 ended
+    int money = 0;
 };
 
 struct Loadout {

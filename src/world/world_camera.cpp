@@ -54,7 +54,7 @@ glm::vec3 World::eyePosition() const {
     if (player.playerRagdoll) return ragdollEye();
     glm::vec3 seated;
     if (seatedEye(h, seated)) return seated;
-    return playerPosition() + glm::vec3(0.0f, h - player.limpDip, 0.0f) + player.viewOffset + player.leanOffset;
+    return playerPosition() + glm::vec3(0.0f, h - player.limpDip, 0.0f) + player.viewOffset + moves.leanOffset;
 }
 
 // Third-person weight: only on foot-like views, never dead, in a tank, under the
@@ -91,7 +91,7 @@ glm::mat4 World::cameraTransform() const {
     const glm::mat4 look = glm::lookAt(p, p + d, glm::vec3(0.0f, 1.0f, 0.0f));
     if (view.bulletCam.active) return look;
 
-    const float tilt = drivenTank ? 0.0f : 0.2f * player.leanAmount + player.diveRoll + 0.06f * player.slideBlend;
+    const float tilt = drivenTank ? 0.0f : 0.2f * moves.leanAmount + player.diveRoll + 0.06f * moves.slideBlend;
     const float car = drivenCar ? carLean() : 0.0f;
     const float yawAngle = (view.kickYaw + view.shakeYaw) * shake;
     const float pitchAngle = -((view.kickPitch + view.shakePitch) * shake + a * view.thirdPersonPitch);
@@ -125,15 +125,6 @@ bool viewAnglesToward(const glm::vec3& eye, const glm::vec3& target, float& yaw,
 }  // namespace
 
 void World::lookAtPoint(const glm::vec3& point) { viewAnglesToward(eyePosition(), point, player.yaw, player.pitch); }
-
-void World::placePlayerLookingAt(const glm::vec3& position, const glm::vec3& target) {
-    if (player.character) {
-        player.character->setPosition(position);
-        player.character->setLinearVelocity(glm::vec3(0.0f));
-    }
-    player.velocity = glm::vec3(0.0f);
-    lookAtPoint(target);
-}
 
 bool World::worldToScreen(const glm::vec3& point, glm::vec2& screen) const {
     const glm::vec4 clip = renderWalk.viewProj * glm::vec4(point, 1.0f);

@@ -14,10 +14,7 @@
 // ---------------------------------------------------------------------------
 // Set-up and shut-down
 // ---------------------------------------------------------------------------
-void World::applyWeaponDefinitions() {}                       // weapons: definition files fill rows 30..93
 void World::buildToolModels(Renderer&) {}                     // weapons: magazine, minigun, bolt, rockets, spear, spray paint, lasso, sling, machete
-glm::vec3 World::defaultAdsPoint(const VoxelModel& m) const { return glm::vec3(m.nx, m.ny, m.nz) * 0.5f; }  // weapons: sight point of the model
-const WeaponPointKeys* World::weaponPointKeys(int) const { return nullptr; }  // weapons: a definition's point keys
 void World::buildWeaponModel(int) {}                          // player: first-person model with finish and blood
 void World::loadAccessories() {}                              // weapons: accessory definitions
 void World::buildPlayerLimbMeshes() {}                        // player: first-person arms and kicking leg
@@ -26,7 +23,6 @@ void World::setRobotSkin(int skin) { options.robotSkin = skin; }  // robot: skin
 void World::robotLaserOff() {}                                // robot: its laser
 void World::releaseToolMeshes() {}                            // weapons: spray paint, lasso and sling meshes
 void World::releaseWeaponMeshes() {}                          // player: weapon, arm, magazine and rocket meshes
-WeaponRowInfo World::weaponRow(int) const { return {}; }      // weapons: the weapon table's row
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
 
@@ -42,23 +38,19 @@ void World::startGameMode(int, bool) {}                       // game modes: mak
 void World::makeScenarioGadgets() {}                          // game modes: makeGadgets
 void World::snapshotSessionStats() {}                         // game modes: statistics snapshot of the run
 bool World::waveGameActive() const { return false; }          // game modes: waveStatus reports an active wave game
+WaveStatus* World::waveStatusOrNull() { return nullptr; }     // game modes: the wave game's status (active, phase, money)
 void World::removeAllVehicles() {}                            // vehicles: leave and delete every vehicle
 void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, shredders
 void World::resetBoss() {}                                    // people: boss inactive, health 2000
 void World::clearMeteorsAndBarricades() {}                    // meteors; barricades and their block
-void World::clearFirePools() {}                               // fire pools
 void World::clearQuadrupeds() {}                              // animals
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
 void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
-void World::clearVoiceSlots() {}                              // voices
-void World::clearFireState() {}                               // fire: burning cells, fire lights, burning count
-void World::clearTreatmentPickups() {}                        // player: treatment pickups
 void World::clearBirdFlocks() {}                              // birds
 void World::removeGrenades() {}                               // grenades: bodies and records
 void World::removeDroppedMagazines() {}                       // reloading: dropped magazines' bodies
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
-void World::resetPlayerHealth() {}                            // player: injury model with the mode's treatment stock
 void World::updateMenuScene(float) {}                         // people: the menu scene's director
 
 // ---------------------------------------------------------------------------
@@ -89,9 +81,10 @@ void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adj
 // Map build (terrain/world_maps.cpp)
 // ---------------------------------------------------------------------------
 void World::dropStructureWork() {}                            // destruction: burning cells, structure regions and tasks, last check -1e9 s
-void World::clearGasClouds() {}                               // gas clouds
 void World::resetAirStrike() {}                               // air strike
-void World::clearKillFeed() {}                                // kill feed
+std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
+std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
+void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
 void World::resetGunship() {}                                 // enemy gunship inactive
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
@@ -112,9 +105,6 @@ int World::randomCarType() { return 0; }                      // vehicles: rando
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 void World::fireWeapon() {}                                        // combat: fireWeapon
-bool World::personHasLineOfSight(const Person*, const glm::vec3&, const glm::vec3&) const { return true; }  // people: Person::hasLineOfSight
-bool World::personSwimming(const Person*) const { return false; }               // people: Person::isSwimming
-bool World::personBlocked(const Person*) const { return false; }                // people: Person::isBlocked
 void World::peopleLaserSights(std::vector<LaserSightSource>&) const {}           // people: aiming people's lit lasers
 void World::spawnShredder(const glm::vec3&) {}                                   // shredders: a shredder at the point
 int World::groundUpCount() const { return 0; }                                   // shredders: people ground up
@@ -125,13 +115,25 @@ void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the we
 // ---------------------------------------------------------------------------
 // Services the people use
 // ---------------------------------------------------------------------------
-void World::goreBurst(const glm::vec3&) {}                    // player on foot: blood, gore, sounds and the blast of a burst
 bool World::isSpeared(const Person&) const { return false; }  // thrown weapons: pinned or skewered by a spear
-void World::playImpactSound(const glm::vec3&, float) {}      // firing: impact sounds by strength
-const WeaponGripAnchors* World::weaponGripAnchors(int) const { return nullptr; }  // weapon data: a definition's hand anchors
-void World::silencePerson(Person&, int, float) {}             // voices: fade the tracked sound, forget the speaker's slots
-bool World::speak(Person&, const std::string&, int) { return false; }  // voices: a person says a cue
-void World::announce(const char*, bool) {}                    // voices: an announcer line
+// ---------------------------------------------------------------------------
+// Services people on their feet use
+// ---------------------------------------------------------------------------
+glm::vec2 World::separationSteer(const Person&, const glm::vec3&) const { return glm::vec2(0.0f); }  // NPC fire: no crowd push yet
+void World::playImpactSound(const glm::vec3&, float) {}       // NPC fire: people's footsteps
+// Close combat: the parry. Until it lands every blow reaches the player.
+void World::parryMeleeAttack(Person& attacker, float damage, const glm::vec3& direction) { damagePlayer(damage, direction, attacker.position + glm::vec3(0.0f, 1.4f, 0.0f), 1); }
+void World::hitBarricade(VoxelObject&, Person&) {}            // blasts: a blow on a barricade
+bool World::smokeBlocksView(const glm::vec3&, const glm::vec3&) const { return false; }  // grenades and projectiles: smoke clouds in the way
+void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks take off
+void World::scareQuadrupeds(const glm::vec3&, float) {}       // animals: they flee the noise
+bool World::mountView(const Person&, MountView&) const { return false; }  // animals: the ridden animal (nobody rides yet)
+void World::driveMount(Person&, float, float) {}              // animals: Quadruped::drive
+void World::trampleWithMount(Person&) {}                      // animals: trampling
+bool World::waveModeIndoors() const { return false; }         // game modes: the wave mode's indoor flag
+void World::spitAcid(const glm::vec3&, const glm::vec3&) {}   // undead and boss: the spitter's acid glob
+bool World::findNpcTarget(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // NPC fire: no target yet, a last stand holds fire
+void World::fireNpcWeapon(Person&, const glm::vec3&, const glm::vec3&, int, bool) {}  // NPC fire: an NPC's shot
 
 // ---------------------------------------------------------------------------
 // Frame update
@@ -147,9 +149,7 @@ void World::updateRobotControls(float, const PlayerInput&) {}  // robot: control
 void World::updateGadgets(float, const PlayerInput&) {}       // gadgets
 void World::updatePhysgun(float, const PlayerInput&) {}       // weapons: physics gun
 bool World::gameModeAllowsRespawn() const { return true; }    // game modes: allowsRespawn
-void World::updatePlayerHealth(float, const PlayerInput&) {}  // player: injury model
-void World::updatePickups(float) {}                           // player: treatment pickups
-void World::handleWeaponChoiceAndSpawnKeys(float, PlayerInput&) {}  // player actions: weapon choice, slow motion, spawn keys
+bool World::isZombieMode() const { return false; }            // game modes: GameMode::isZombieMode of the running mode
 void World::updateDriving(float, const PlayerInput&) {}       // vehicles: driving
 void World::updateBoatRide(float, const PlayerInput&) {}      // boats
 void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
@@ -161,19 +161,13 @@ void World::updatePlayerRagdoll(float, const PlayerInput&) {}  // player: knocke
 void World::updateWeaponSway(float, float, float) {}          // weapon sway
 void World::updateBodyMotion(float, bool) {}                  // player: first-person body motion
 void World::updateThirdPersonCamera(float, float) {}          // player: third-person camera
-void World::updateHandGrenades(float, PlayerInput&) {}        // player actions: hand grenades
 void World::updateReload(float, const PlayerInput&) {}        // reloading
-void World::updateSwitchesAndPrompt(float, PlayerInput&) {}   // player actions: laser, flashlight, prompt
-void World::updatePlayerDistanceField() {}                    // player distance field
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
-void World::processKills(float) {}                            // kill registration and statistics
 void World::updateStructures(float) {}                        // structure collapse
-void World::updateFirePools(float) {}                         // fire pools
 void World::gameModeUpdate(float) {}                          // game modes: update
 bool World::gameModeIsOver() const { return false; }          // game modes: isOver
 void World::updateArenaAmbience(float) {}                     // weather: arena ambience
-void World::updatePumpFires(float) {}                         // gas-station fires
 void World::updateWantedLevel(float) {}                       // people: police wanted level
 void World::updateZombieRise(float) {}                        // rising dead
 void World::updateRace(float) {}                              // missions: race
@@ -182,12 +176,9 @@ void World::updateStormFlicker(float) {}                      // street lamps: s
 void World::updateRandomEvents(float) {}                      // random event director
 void World::updateBirds(float) {}                             // birds
 void World::updateMusic(float) {}                             // combat music
-void World::updateGasLeaks(float) {}                          // gas leaks
 void World::callAirStrike() {}                                // air strike call
 void World::placeTurret() {}                                  // player: turret
 void World::placeBarricade() {}                               // player: barricade
-void World::chooseGrenadeType(const PlayerInput&) {}          // player actions: grenade type
-void World::updateNightVisionAndDive(float, const PlayerInput&) {}  // player actions: night vision, dive
 void World::ageShotCooldown(float) {}                         // combat: a shot cooldown of fireWeapon
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageLyingSawBlades(float) {}                       // projectiles: lying saw blades
@@ -200,7 +191,6 @@ void World::shout() {}                                        // police shout
 void World::orderSquad(int) {}                                // squad orders
 void World::reportFallenSquadMembers() {}                     // squad radio: "mandown"
 void World::updateMelee(float, const PlayerInput&) {}         // melee
-void World::updateKick(float, const PlayerInput&) {}          // player actions: kick
 void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
 void World::updateSpear(float, const PlayerInput&) {}         // weapons: spear
 void World::updateSprayPaint(float, const PlayerInput&) {}    // weapons: spray paint
@@ -209,8 +199,22 @@ void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
 void World::updateStuckMachete(float) {}                      // weapons: stuck machete
 void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret use
 void World::ageSecondShotCooldown(float) {}                   // combat: the second shot cooldown of fireWeapon
-void World::updateMinigunAndGrab(float, PlayerInput&) {}      // player actions: minigun, grab and throw
 void World::limitCorpses() {}                                 // people: corpse limit
+void World::reportCrime(const glm::vec3&, float) {}           // police: a crime at a point with its severity
+void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
+void World::kick() {}                                         // melee: the kick's hit
+void World::vehiclePrompt(PlayerInput&) {}                    // vehicles: cargo interaction, "[E] Manejar" and boarding
+void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
+void World::updateBoatInteraction(PlayerInput&) {}            // boats: boarding
+void World::updateSubmarineBoarding(PlayerInput&) {}          // submarine: boarding
+void World::updateCockpit(PlayerInput&) {}                    // seaplane: cockpit
+void World::pickUpObject(VoxelObject&) {}                     // pickups: a weapon or an ammunition box
+void World::freeHostage(Person&) {}                           // squads and police: Person::freeHostage
+void World::arrestPerson(Person&) {}                          // squads and police: Person::arrest
+bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
+void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every whole lamp of the circuit to the opposite
+void World::ignorePlayerVehicles(IgnoreBodiesFilter&) const {}  // vehicles and boats: the driven car's and boarded boat's bodies
+void World::sendNewestPersonTo(float, float) {}               // people on their feet: Person::walkTo of the newest person
 
 // ---------------------------------------------------------------------------
 // Fixed sub-step
@@ -222,7 +226,6 @@ bool World::submarineSeat(RideSeat&) const { return false; }  // submarine
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 bool World::riderSeat(RideSeat&) const { return false; }      // animals: rider point
 void World::updateRobotMovement(float, const PlayerInput&) {}  // robot: movement
-void World::stepGrab(float, const PlayerInput&) {}            // grab and drag
 void World::holdHumanShield() {}                              // weapons: human shield
 void World::stepGodTools(float) {}                            // god mode: tools
 void World::updateRobotHands(float) {}                        // robot: hands
@@ -232,7 +235,6 @@ void World::stepSlingSwing(float) {}                          // weapons: sling
 void World::pullStuckBodyPart(float) {}                       // weapons: stuck machete
 void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
-void World::updateAcidPools(float) {}                         // acid pools
 void World::updateGunship(float) {}                           // enemy gunship
 void World::updateHeldShields(float) {}                       // carried shields
 void World::updateAbomination(float) {}                       // people: the boss
@@ -246,7 +248,7 @@ void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
 void World::stepProjectiles(float) {}                         // projectiles and pending explosions
-void World::updateFire(float) {}                              // fire
+void World::releaseLooseTerrain(const VoxelList&, bool) {}    // collapse: loose pieces of the emptied cells fall (forced: at once, lit)
 
 // ---------------------------------------------------------------------------
 // View feel
@@ -267,11 +269,7 @@ void World::traceBulletCameraShot() {}                        // combat: traceSh
 // ---------------------------------------------------------------------------
 // Player movement step
 // ---------------------------------------------------------------------------
-bool World::updateVault(float, const PlayerInput&) { return false; }  // player: vault in progress
-bool World::tryStartVault(const PlayerInput&) { return false; }       // player: vault start
-void World::updateSlide(float, const PlayerInput&, const glm::vec3&, glm::vec3&, float&, bool) {}  // player: slide
 glm::vec3 World::boatDeckVelocity(float) { return glm::vec3(0.0f); }  // boats: deck under the player
-void World::shoulderCharge(float, glm::vec3&) {}              // player: shoulder charge
 void World::constrainPlayerToLasso(glm::vec3&) {}             // weapons: lasso
 void World::harpoonGrapple(glm::vec3&, float&) {}             // harpoon line: grapple pull
 void World::swayJumpImpulse() {}                              // weapon sway: downward impulse of a jump
@@ -283,13 +281,9 @@ float World::fallOutFloor() const { return -20.0f; }          // ocean: sea leve
 // ---------------------------------------------------------------------------
 // Screen grade
 // ---------------------------------------------------------------------------
-float World::playerBloodVolume() const { return 5.0f; }       // player: blood volume in litres
-float World::headTrauma() const { return 0.0f; }              // player: head trauma
-float World::gasExposure() const { return 0.0f; }             // gas clouds: exposure 0..1
 int World::droneMissionPhase() const { return 0; }            // missions: drone mission phase
 bool World::seaMonsterAttack(float&) const { return false; }  // ocean: leviathan attack flag and timer
 bool World::submarineSuppliesAir() const { return false; }   // submarine: boarded, flooding below 0.92 and air left
-bool World::rayHitsPlayer(const glm::vec3&, const glm::vec3&, float, float&) const { return false; }  // player placement: the ray meets the player's capsule
 
 // ---------------------------------------------------------------------------
 // Render walk
@@ -303,7 +297,6 @@ void World::updateRainMask(Renderer&) {}                      // weather: rain m
 int World::thermalMode() const { return 0; }                  // missions and weapons: drone vision, Javelin sight
 void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
-void World::appendFireLights(std::vector<PointLight>&) const {}  // fire: fireLights
 void World::appendStreetLampLights(std::vector<PointLight>&) const {}  // street lamps
 void World::vehicleSpotLight(SpotLight&) const {}             // submarine headlight, seaplane landing light
 void World::appendToolAndModeInstances(std::vector<ModelInstance>&) {}  // pickups, physics gun beam, gadgets, god tools, rider hands, drone projectiles, map editor, robot
@@ -336,8 +329,9 @@ bool World::raidRunning() const { return false; }             // game modes: rai
 // Services of the scenario scripts
 // ---------------------------------------------------------------------------
 void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // weapons: fireWeapon without interval, magazine or reload tests
+int World::bulletMarkCount() const { return 0; }              // player body: bullet marks on the player's body
+int World::longestLoosePiece() const { return 0; }            // destruction: the longest loose terrain piece so far
 void World::explode(const glm::vec3&, float, bool, float) {}  // explosions: shock, damage, carving, debris, light and sound
-void World::damagePlayer(float, const glm::vec3&, const glm::vec3&, int) {}  // player health: armour, health model, indicators, kick, flash; nothing while invulnerable
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
 // view model: the plain hip pose (kick dip, hold, shot kick) until the poses of aiming, running, recoil and reloads stack on it
 glm::mat4 World::heldItemTransform(const glm::mat4& view) const {
@@ -348,8 +342,10 @@ glm::vec3 World::lastCollapsePoint() const { return glm::vec3(0.0f); }  // destr
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
 void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
-int World::burningCellCount() const { return 0; }             // fire: burning terrain cells
 void World::throwGrenadeNow() {}                               // grenades: a hand grenade of the current type
+VoxelObject* World::spawnVoxelModel(const PropAsset&, const glm::vec3&) { return nullptr; }  // prop spawning: the prop as an object facing the player
+void World::breakMolotov(const glm::vec3& point) { addFirePool(point); }  // blasts: glass, sound and flash of the bottle, then its pool
+void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 VoxelObject* World::placeObject(VoxelObjectPtr, const glm::vec3&, float, float) { return nullptr; }  // player placement: placeObject
 bool World::physgunHeld() const { return false; }              // physics gun: something is held
 int World::frozenObjectCount() const { return 0; }             // physics gun: frozen objects

@@ -24,11 +24,6 @@ constexpr float kWalkStepLength = 0.95f;
 constexpr float kSprintStepLength = 1.25f;
 constexpr float kFootprintSpacing = 0.62f;
 
-// Speeds of the stance stand-in: walk, sprint, crouch (m/s).
-constexpr float kWalkSpeed = 5.0f;
-constexpr float kSprintSpeed = 8.5f;
-constexpr float kCrouchSpeed = 2.7f;
-
 glm::vec3 horizontal(const glm::vec3& v) { return glm::vec3(v.x, 0.0f, v.z); }
 
 // Moves `value` toward `target` by the fraction min(rate, 1).
@@ -45,14 +40,6 @@ glm::vec3 accelerate(const glm::vec3& v, const glm::vec3& target, float step) {
 float uniform(float lo, float hi) { return rngRange(rng(), lo, hi); }
 
 }  // namespace
-
-// The stance's speed until the stance feature (crouch, prone, dash, health)
-// takes over: sprint, crouch or walk.
-float World::updateStance(float, const PlayerInput& input, const glm::vec3&, const glm::vec3&, bool) {
-    player.crouched = input.crouchHeld;
-    if (player.crouched) return kCrouchSpeed;
-    return input.sprintHeld ? kSprintSpeed : kWalkSpeed;
-}
 
 void World::movePlayer(float dt, const PlayerInput& input) {
     if (!player.character || !(dt > 0.0f)) return;
@@ -123,7 +110,7 @@ void World::movePlayer(float dt, const PlayerInput& input) {
         if ((grounded && player.diveTime > 0.15f) || swimming || player.diveTime > 2.5f) {
             player.diving = false;
             player.diveRecovery = 0.55f;
-            if (input.crouchHeld) player.prone = true;
+            if (input.crouchHeld) moves.prone = true;
             const glm::vec3 feet = playerPosition();
             if (audio) {
                 audio->play(Sfx::body_fall, feet, 0.9f, 0.1f);
@@ -149,7 +136,7 @@ void World::movePlayer(float dt, const PlayerInput& input) {
         player.diveRecovery -= dt;
         v *= std::max(1.0f - 10.0f * dt, 0.0f);
     }
-    if (swimming) player.prone = false;
+    if (swimming) moves.prone = false;
 
     // 9. Eye height.
     float eyeTarget = 1.62f;
@@ -157,11 +144,11 @@ void World::movePlayer(float dt, const PlayerInput& input) {
         eyeTarget = 0.8f;
     } else if (player.diveRecovery > 0.0f) {
         eyeTarget = 0.45f;
-    } else if (player.prone) {
+    } else if (moves.prone) {
         eyeTarget = 0.42f;
-    } else if (player.sliding) {
+    } else if (moves.sliding()) {
         eyeTarget = 0.95f;
-    } else if (player.crouched) {
+    } else if (moves.crouching) {
         eyeTarget = 1.15f;
     }
     player.eyeHeight = approach(player.eyeHeight, eyeTarget, (eyeTarget < player.eyeHeight ? 9.0f : 5.0f) * dt);
@@ -176,8 +163,9 @@ void World::movePlayer(float dt, const PlayerInput& input) {
     if (grounded && w <= 0.0f && !swimming) w = 0.0f;
 
     // 12. Vault start.
-    const bool standing = player.proneBlend < 0.3f;
-    if (input.jumpHeld && !swimming && !player.sliding && player.diveRecovery <= 0.0f && standing && tryStartVault(input))
+    const bool standing = moves.proneBlend < 0.3f;
+    if (input.jumpHeld && !swimming && !moves.sliding() && player.diveRecovery <= 0.0f && standing &&
+        tryStartVault(forward))
         return;
 
     // 13. Slide.

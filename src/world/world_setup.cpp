@@ -124,6 +124,13 @@ int buildRagdollTable(GroupFilterTable& table, std::span<const RagdollPartBox> p
     return enabled;
 }
 
+void weaponGripPoints(int weaponId, glm::vec3& gripRight, glm::vec3& gripLeft, glm::vec3& magazine) {
+    const bool builtIn = weaponId >= 0 && weaponId < kBuiltInWeaponRows;
+    gripRight = builtIn ? kBuiltInWeaponPoints[weaponId].gripRight : glm::vec3(0.0f);
+    gripLeft = builtIn ? kBuiltInWeaponPoints[weaponId].gripLeft : glm::vec3(0.0f);
+    magazine = builtIn ? kBuiltInWeaponPoints[weaponId].magazine : glm::vec3(0.0f);
+}
+
 WeaponViewPoints weaponViewPoints(int weaponId, const glm::ivec3& gridSize, float voxelSize, const glm::vec3& defaultAds,
                                   const WeaponPointKeys* keys) {
     static const WeaponPointKeys kNoKeys;

@@ -13,8 +13,6 @@ bool World::healthModelActive() const { return options.realisticDamage && !robot
 
 bool World::isRaidRunning() const { return raidRunning(); }
 
-bool World::canAimWeapon() const { return !weaponRow(weapons.weaponId).melee; }
-
 // Replays record the sandbox, raids and the modes that allow them, never the
 // free-camera modes, the menu's scenes, the map editor or the open ocean.
 bool World::replaysAllowed() const {
@@ -48,3 +46,9 @@ int World::debrisObjectCount() const {
 }
 
 void World::drawBodyDamage(Renderer&, int, int) {}  // player: overlay of the damaged body parts
+
+glm::vec3 World::newestPersonPosition() const {
+    for (auto it = people.list.rbegin(); it != people.list.rend(); ++it)
+        if (*it && !(*it)->removed) return (*it)->bodyPosition(*this);
+    return glm::vec3(0.0f);
+}

@@ -275,7 +275,7 @@ void World::updateDeathAndHealth(float h, PlayerInput& input) {
         player.pitch = kRespawnPitch;
         return;
     }
-    if (options.realisticDamage && !robotMode && !god.godMode) {
+    if (healthModelActive()) {
         updatePlayerHealth(h, input);
         return;
     }

@@ -59,7 +59,7 @@ void World::updateScopeAndAimSpring(float h, const PlayerInput& input) {
 
     const float m = attachmentMultiplier(kAimSpeedChannel);
     const bool raise = common && !weaponRow(weapons.weaponId).melee && raisesToEye(weapons.weaponId) &&
-                       !aimsThroughScope() && !player.humanShield && !player.sliding && weapons.kickTime < 0.0f;
+                       !aimsThroughScope() && !player.humanShield && !moves.sliding() && weapons.kickTime < 0.0f;
     const float target = raise ? 1.0f : 0.0f;
     const float k = (raise ? 210.0f : 170.0f) * m * m;
     const float c = (raise ? 24.0f : 22.0f) * m;

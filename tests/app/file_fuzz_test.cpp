@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
 #include "app/stats_store.h"
+#include "voxel/WeaponModels.h"
+#include "weapons/WeaponDefs.h"
 #include "app_test_support.h"
 
 namespace {
@@ -33,9 +36,24 @@ const char* const kValues[] = {
 
 const char kSeparators[] = {'=', '\n', '\r', ' ', '\t', '\0', '#', '_', '\\', '\xff'};
 
+// Words of weapon definition files: keys, drawing commands and their values.
+const char* const kDefinitionWords[] = {
+    "slot", "base", "name", "name_en", "desc_ru", "size", "voxel", "noise", "grip_right", "grip_left", "muzzle",
+    "ads", "laser", "charging_handle", "ads_distance", "hold", "mag_size", "pellets", "sound", "allow_optic",
+    "color A metal", "color B wood", "color A", "box 0 0 0", "box -2000000000 0 0 2000000000", "hole 0 0 0 9",
+    "cyl z", "cyl x 1", "cyl y 1e30", "vox 1 1", "vox", "new", "rifle", "A", "B", "Z",
+};
+const char* const kDefinitionValues[] = {
+    "0", "1", "-1", "2 2 2", "96 96 256", "97 1 1", "0.012", "1e39", "nan", "inf", "-inf", "2147483648",
+    "-2147483649", "1 2 3", "1 2", "200 100 50", "3e38", "", "abc", "%s%n", "gangster", "1 1 1 A", "0 0 0 A",
+};
+
 class FuzzInput {
 public:
     explicit FuzzInput(unsigned seed) : rng_(seed) {}
+    // Lines of other words; a word and its value are joined by "=" or a space.
+    FuzzInput(unsigned seed, std::span<const char* const> words, std::span<const char* const> values)
+        : rng_(seed), words_(words), values_(values), spaceJoins_(true) {}
 
     std::string next(const std::string& validFile) {
         switch (pick(3)) {
@@ -59,9 +77,9 @@ private:
         const size_t lines = pick(40);
         for (size_t i = 0; i < lines; ++i) {
             if (pick(8) == 0) text += kSeparators[pick(sizeof(kSeparators))];
-            text += kWords[pick(std::size(kWords))];
-            if (pick(10) != 0) text += '=';
-            text += kValues[pick(std::size(kValues))];
+            text += words_[pick(words_.size())];
+            if (pick(10) != 0) text += spaceJoins_ && pick(2) == 0 ? ' ' : '=';
+            text += values_[pick(values_.size())];
             if (pick(12) == 0) text += std::string(pick(400), 'x');
             if (pick(10) != 0) text += '\n';
         }
@@ -82,6 +100,9 @@ private:
     }
 
     std::mt19937 rng_;
+    std::span<const char* const> words_{kWords};
+    std::span<const char* const> values_{kValues};
+    bool spaceJoins_ = false;
 };
 
 void expectSettingsInRange(const Settings& s) {
@@ -161,6 +182,40 @@ TEST(FileFuzz, CounterFileReaderTakesAnyInput) {
             // "%.6g" keeps six significant digits.
             EXPECT_NEAR(again.get(name), value, std::fabs(value) * 1e-5 + 1e-300) << name;
         }
+        if (HasFailure()) return;
+    }
+}
+
+TEST(FileFuzz, WeaponDefinitionParserTakesAnyInput) {
+    // Mutations of an exported built-in weapon and of a small hand-written one.
+    VoxelModel rifle;
+    buildWeaponTypeModel(rifle, 2);
+    const std::string exported = weaponFileText(rifle, "rifle", glm::vec3(2, 3.5f, 36), glm::vec3(2, 6, 16), glm::vec3(2, 1, 26));
+    const std::string written =
+        "slot = new\nbase = sniper\nname = Largo\nvoxel = 0.012\nsize = 6 8 40\ncolor A metal 0.2 0.2 0.2\n"
+        "color B wood 150 90 40\nbox 1 2 0 4 5 30 A\ncyl z 2.5 4 1.5 0 10 B\nhole 2 3 5 3 4 25\nvox 0 0 39 B\n"
+        "grip_right = 2 2 28\nmuzzle = 2 4 0\nmag_size = 7\n";
+    FuzzInput input(9102, kDefinitionWords, kDefinitionValues);
+    for (int round = 0; round < 1500; ++round) {
+        const std::string text = input.next(round % 2 == 0 ? exported : written);
+        WeaponDef def;
+        const bool parsed = parseWeaponDefText(text, def, round % 3 == 0);
+        EXPECT_LE(def.messages.size(), kMaxDefMessages + 1);
+        EXPECT_LE(def.model.nx, kMaxDefGridX);
+        EXPECT_LE(def.model.ny, kMaxDefGridY);
+        EXPECT_LE(def.model.nz, kMaxDefGridZ);
+        EXPECT_EQ(def.voxelCount, def.model.countSolid());
+        EXPECT_TRUE(std::isfinite(def.model.voxelSize));
+        if (parsed) {
+            EXPECT_GT(def.model.voxelSize, 0.0f);
+        }
+        for (int p = 0; p < kDefPointCount; ++p)
+            for (int axis = 0; axis < 3; ++axis) EXPECT_TRUE(std::isfinite(def.pointAt(p)[axis]));
+        EXPECT_TRUE(std::isfinite(def.ads_distance));
+        for (const std::string& message : def.messages)
+            for (const char c : message) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << message;
+        for (const std::string* text : {&def.name, &def.desc, &def.name_ru})
+            for (const char c : *text) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20);
         if (HasFailure()) return;
     }
 }

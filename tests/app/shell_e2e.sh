@@ -4,6 +4,8 @@
 #   no_display   - without a display prints exactly "No se pudo iniciar GLFW", exits 1
 #   crash        - a SIGSEGV leaves crash.log with the code line and frame lines
 #   audiotest    - the loudness check runs without a window and ends with the handle released
+#   exportguns   - writes the 30 built-in weapons as definition files without a window, exits 0
+#   exportguns_unwritable - a folder that cannot be made: 30 ERROR lines, exit 1
 # Usage: shell_e2e.sh CASE GAME_EXE CLOSE_TOOL
 set -u
 case_name="$1"; game="$2"; closer="$3"
@@ -74,6 +76,27 @@ audiotest)
     [ "$(grep -c " rms=[0-9.]* " out.txt)" -eq 9 ] || fail "no hay nueve mediciones"
     grep " rms=" out.txt | head -1 | grep -q "^silencio de base .* SILENCIO$" || fail "la base no es silencio"
     [ "$(tail -1 out.txt)" = "manija liberada: si" ] || fail "la manija sigue viva"
+    ;;
+exportguns)
+    env -u DISPLAY "$game" --exportguns "$work/scratch/armas" >out.txt 2>err.txt
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "codigo de salida $rc"
+    [ "$(grep -c "^ok $work/scratch/armas/[a-z]*\.txt$" out.txt)" -eq 30 ] || fail "no hay 30 lineas ok"
+    ! grep -q "^ERROR " out.txt || fail "lineas ERROR"
+    [ "$(find "$work/scratch/armas" -maxdepth 1 -name '*.txt' | wc -l)" -eq 30 ] || fail "no hay 30 archivos"
+    for key in pistol shotgun minigun javelin machete; do
+        [ -s "$work/scratch/armas/$key.txt" ] || fail "falta $key.txt"
+        head -1 "$work/scratch/armas/$key.txt" | grep -qx "slot = $key" || fail "$key.txt no empieza por su slot"
+    done
+    ;;
+exportguns_unwritable)
+    # A regular file where a folder should be: nothing can be created below it.
+    : >blocker
+    env -u DISPLAY "$game" --exportguns "$work/blocker/armas" >out.txt 2>err.txt
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "codigo de salida $rc"
+    [ "$(grep -c "^ERROR $work/blocker/armas/[a-z]*\.txt$" out.txt)" -eq 30 ] || fail "no hay 30 lineas ERROR"
+    ! grep -q "^ok " out.txt || fail "lineas ok"
     ;;
 *) fail "caso desconocido $case_name" ;;
 esac

@@ -31,8 +31,8 @@ TEST(GlObjects, ACrateShotThroughAlongOneLineSplitsAndItsPiecesSettle) {
     // Three shots along -z through its middle column: low, middle and high.
     rng() = 0x5107u;
     WeaponStats rifle;
-    rifle.craterRadius = 5.0f;
-    rifle.goreChance = 0.5f;
+    rifle.crater = 5.0f;
+    rifle.gore = 0.5f;
     const glm::vec3 base = world->physics.bodyPosition(box->body);
     int budget = 200;
     for (const float height : {-0.25f, 0.0f, 0.25f}) {

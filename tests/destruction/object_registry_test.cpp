@@ -171,7 +171,7 @@ TEST_F(ObjectRegistry, ClearGoreKeepsPropsAndTheLivingAndTakesLoosePiecesTheDead
     EXPECT_EQ(world->debrisCubeCount(), 0);
     EXPECT_TRUE(world->particles.stains.empty());
     ASSERT_EQ(world->people.list.size(), people - 1);
-    EXPECT_TRUE(world->hasPerson(&living));
+    EXPECT_TRUE(world->hasPerson(Ref<Person>(&living)));
     for (VoxelObject* part : living.parts) ASSERT_NE(part, nullptr);
 }
 

@@ -13,8 +13,8 @@ protected:
     // A shot along -z through the middle of an object standing at `at`, from 1 m in front.
     ShotThroughResult shoot(VoxelObject& object, const glm::vec3& at, float crater, float penetration,
                             std::vector<RemovedVoxel>& removed, float goreChance = 0.5f) {
-        weapon.craterRadius = crater;
-        weapon.goreChance = goreChance;
+        weapon.crater = crater;
+        weapon.gore = goreChance;
         return world->shootThroughObject(object, at + glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 0.0f, -1.0f), weapon,
                                          penetration, removed);
     }
@@ -225,19 +225,25 @@ TEST_F(ObjectShots, AWoundInABodyPartIsCountedByTissue) {
         if (std::string(c.name) == "guts and heart") removed.push_back(RemovedVoxel{removed[0].position, glm::vec3(0.5f), MatHeart});
         const glm::vec3 hitPoint = transformPoint(T, c.hitLocal * modelHalfSize(m));
         BodyHit hit;
-        hit.bone = 99;  // the counts are written, not added to
+        hit.boneVoxels = 99;  // the counts are written, not added to
+        hit.direction = glm::vec3(1.0f, 0.0f, 0.0f);
+        hit.force = 0.7f;
+        hit.blast = true;
         world->assessWoundVoxels(object, removed, hitPoint, hit);
+        EXPECT_EQ(hit.direction, glm::vec3(1.0f, 0.0f, 0.0f)) << "the caller's blow stays";
+        EXPECT_EQ(hit.force, 0.7f);
+        EXPECT_TRUE(hit.blast);
         EXPECT_EQ(hit.part, c.part);
-        EXPECT_EQ(hit.organic, int(removed.size()));
-        EXPECT_EQ(hit.bone, c.bone);
-        EXPECT_EQ(hit.skull, c.skull);
-        EXPECT_EQ(hit.spine, c.spine);
-        EXPECT_EQ(hit.lung, c.lung);
-        EXPECT_EQ(hit.organ, c.organ);
-        EXPECT_EQ(hit.gut, c.gut);
-        EXPECT_EQ(bool(hit.brain), c.brain);
-        EXPECT_EQ(bool(hit.heart), std::string(c.name) == "guts and heart");
-        EXPECT_EQ(bool(hit.neck), c.neck);
+        EXPECT_EQ(hit.tissueVoxels, int(removed.size()));
+        EXPECT_EQ(hit.boneVoxels, c.bone);
+        EXPECT_EQ(hit.skullVoxels, c.skull);
+        EXPECT_EQ(hit.spineVoxels, c.spine);
+        EXPECT_EQ(hit.lungVoxels, c.lung);
+        EXPECT_EQ(hit.organVoxels, c.organ);
+        EXPECT_EQ(hit.gutVoxels, c.gut);
+        EXPECT_EQ(hit.brainHit, c.brain);
+        EXPECT_EQ(hit.heartHit, std::string(c.name) == "guts and heart");
+        EXPECT_EQ(hit.arteryHit, c.neck);
         EXPECT_NEAR(glm::length(hit.localPoint - c.hitLocal * modelHalfSize(m)), 0.0f, 1e-4f);
     }
 }

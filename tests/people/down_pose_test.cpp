@@ -127,7 +127,11 @@ TEST_F(DownPoseWorld, KnockedDownPersonFallsLiesAndGetsUpInTheBlend) {
     run(2);
     EXPECT_EQ(p.posture, PostureUpright);
     run(1);
-    EXPECT_NEAR(partPosition(p, PartPelvis).y, p.position.y + 15.5f * kSkeletonUnit, 1e-3f);
+    // From then on the parts stand where the pose puts them.
+    std::array<glm::vec3, kPersonParts> targets{};
+    std::array<glm::quat, kPersonParts> turns{};
+    p.solvePose(*world, targets, turns);
+    for (int i = 0; i < kPersonParts; ++i) EXPECT_LT(glm::length(partPosition(p, i) - targets[size_t(i)]), 1e-3f) << i;
 }
 
 TEST_F(DownPoseWorld, GettingUpOverAVoidPutsTheRootAtZero) {

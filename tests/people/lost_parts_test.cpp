@@ -202,7 +202,7 @@ TEST_F(PeopleRemoval, RefsReadNullAfterTheSweepAndANewPersonIsNotTheOld) {
     world->removePerson(0);
     // Bodies freed and the holders the World keeps cleared at once; the record waits for the sweep.
     EXPECT_FALSE(p.hasAnyPart());
-    EXPECT_FALSE(world->hasPerson(old));
+    EXPECT_FALSE(world->hasPerson(ref));
     EXPECT_FALSE(world->player.humanShield);
     EXPECT_EQ(world->weapons.grab.bodyId, kInvalidBodyId);
     EXPECT_EQ(ref.get(), old);

@@ -34,6 +34,8 @@ TEST(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
     World* world = gl.world.get();
     world->scenario.environment.hour = 12.0f;
     world->setFixedCamera(true, glm::vec3(0.0f, 1.3f, 9.5f), glm::vec3(0.0f, 0.7f, 5.0f));
+    // The player stands well away, so the bloater never comes near enough to light its fuse.
+    world->placePlayerLookingAt(glm::vec3(0.0f, 0.0f, -25.0f), glm::vec3(0.0f, 0.0f, -30.0f));
     gl.run(10);
     const std::vector<uint8_t> empty = gl.draw();
 
@@ -72,5 +74,72 @@ TEST(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
         ASSERT_TRUE(world->worldToScreen(world->bodyPartPosition(f.person, f.part), screen)) << f.name;
         EXPECT_GT(changedAround(empty, crowd, screen, 6, 10), 40) << f.name;
     }
+
+}
+
+// A civilian walking along +x, seen from the side by a camera that keeps it in
+// the middle, at four moments 0.12 s apart; and a zombie holding its arms out.
+TEST(GlPeople, AWalkingCivilianStepsAndAZombieRaisesItsArms) {
+    testgl::GlWorld gl;
+    ASSERT_TRUE(gl.open(2));
+    World* world = gl.world.get();
+    world->scenario.environment.hour = 12.0f;
+    world->placePlayerLookingAt(glm::vec3(0.0f, 0.0f, -25.0f), glm::vec3(0.0f, 0.0f, -30.0f));
+    auto side = [&](const glm::vec3& at) {
+        world->setFixedCamera(true, at + glm::vec3(0.0f, 0.9f, 3.2f), at + glm::vec3(0.0f, 0.7f, 0.0f));
+    };
+    const glm::vec3 start(-8.0f, 0.0f, 4.0f);
+    side(start);
+    gl.run(10);
+    const std::vector<uint8_t> empty = gl.draw();
+
+    Person* walker = world->spawnPerson(false, start, false, 0, KindCivilian);
+    ASSERT_NE(walker, nullptr);
+    walker->yaw = walker->targetYaw = 1.5708f;
+    walker->hasWalkPoint = walker->walkPointEnabled = true;
+    walker->walkPoint = glm::vec2(20.0f, 4.0f);
+    gl.run(60);  // up to speed
+    std::vector<std::vector<uint8_t>> phases;
+    std::vector<float> stepPhases;
+    for (int k = 0; k < 4; ++k) {
+        side(glm::vec3(walker->position.x, 0.0f, start.z));
+        gl.run(1);
+        phases.push_back(gl.draw());
+        stepPhases.push_back(walker->stepPhase);
+        gl.run(6);  // 0.12 s in all
+        glm::vec2 screen(0.0f);
+        ASSERT_TRUE(world->worldToScreen(walker->position + glm::vec3(0.0f, 0.45f, 0.0f), screen));
+        // Drawn in the middle of the picture, where the empty view had only ground.
+        EXPECT_GT(changedAround(empty, phases.back(), glm::vec2(0.5f, screen.y), 8, 10), 30) << k;
+    }
+    // The legs are elsewhere at every moment: the leg region changes from one to the next.
+    glm::vec2 legs(0.0f);
+    ASSERT_TRUE(world->worldToScreen(walker->position + glm::vec3(0.0f, 0.4f, 0.0f), legs));
+    for (int k = 1; k < 4; ++k) {
+        EXPECT_NE(stepPhases[size_t(k)], stepPhases[size_t(k - 1)]);
+        EXPECT_GT(changedAround(phases[size_t(k - 1)], phases[size_t(k)], glm::vec2(0.5f, legs.y), 12, 10), 8) << k;
+    }
+
+    // A zombie: both forearms held out in front of the chest, and drawn there.
+    Person* zombie = world->spawnPerson(true, glm::vec3(-18.0f, 0.0f, 4.0f), false, ZombiePlain, -1);
+    ASSERT_NE(zombie, nullptr);
+    side(glm::vec3(-18.0f, 0.0f, 4.0f));
+    gl.run(20);
+    const glm::vec3 ahead(std::sin(zombie->yaw), 0.0f, std::cos(zombie->yaw));
+    const glm::vec3 chest = world->bodyPartPosition(zombie, PartChest);
+    for (int arm : {PartLeftForearm, PartRightForearm}) {
+        const glm::vec3 hand = world->bodyPartPosition(zombie, arm);
+        EXPECT_GT(glm::dot(hand - chest, ahead), 0.25f) << arm;
+        EXPECT_GT(hand.y, world->bodyPartPosition(zombie, PartPelvis).y + 0.3f) << arm;
+    }
+    const std::vector<uint8_t> withZombie = gl.draw();
+    side(glm::vec3(-18.0f, 0.0f, 4.0f));
+    glm::vec2 screen(0.0f);
+    ASSERT_TRUE(world->worldToScreen(world->bodyPartPosition(zombie, PartRightForearm), screen));
+    EXPECT_GT(changedAround(empty, withZombie, screen, 6, 6), 10);
+    const std::string bmp = (std::filesystem::temp_directory_path() / "tessaranth_walkers.bmp").string();
+    EXPECT_TRUE(writeBmp(bmp, phases[0].data(), kWorldWidth, kWorldHeight));
+    const std::string bmp2 = (std::filesystem::temp_directory_path() / "tessaranth_zombie.bmp").string();
+    EXPECT_TRUE(writeBmp(bmp2, withZombie.data(), kWorldWidth, kWorldHeight));
 
 }

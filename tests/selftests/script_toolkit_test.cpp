@@ -269,11 +269,16 @@ TEST(WorldScriptHelpers, LookupsThatFindNobodyChangeNothingOrAnswerNone) {
     aimDroneAtPerson(world, 0);
     EXPECT_EQ(world.droneAimPointXZ(), glm::vec2(0.0f));
 
-    // A watcher that is null or no longer in the World sees nothing (and is never
-    // dereferenced: the pointer below points at no person at all).
-    int notAPerson = 0;
-    EXPECT_FALSE(watcherSeesPlayer(world, nullptr));
-    EXPECT_FALSE(watcherSeesPlayer(world, reinterpret_cast<const Person*>(&notAPerson)));
+    // A watcher that is empty, deleted or not one of the World's people sees nothing.
+    Ref<Person> deleted;
+    {
+        Person gone;
+        deleted = Ref<Person>(&gone);
+    }
+    Person stranger;
+    EXPECT_FALSE(watcherSeesPlayer(world, Ref<Person>()));
+    EXPECT_FALSE(watcherSeesPlayer(world, deleted));
+    EXPECT_FALSE(watcherSeesPlayer(world, Ref<Person>(&stranger)));
 
     testing::internal::CaptureStdout();
     printPose(world, nullptr, "sin_cuerpo");

@@ -34,7 +34,7 @@ TEST(NavGridBuild, CoversTheTerrainWithHalfMetreCells) {
     EXPECT_FLOAT_EQ(g.originX, -6.0f);
     EXPECT_EQ(g.walkable.size(), 576u);
     EXPECT_EQ(g.distance.size(), 576u);
-    for (int16_t d : g.distance) EXPECT_EQ(d, -1);
+    for (uint16_t d : g.distance) EXPECT_EQ(d, kNavUnreached);
     for (uint8_t w : g.walkable) EXPECT_EQ(w, 1);
     EXPECT_EQ(g.builtForLayout, t.layoutVersion);
     EXPECT_FALSE(g.isWalkable(-1, 0));

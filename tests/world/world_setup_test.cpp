@@ -6,6 +6,7 @@
 
 #include "app/localization.h"
 #include "app/settings.h"
+#include "weapons/WeaponDefs.h"
 #include "world/FrameProfiler.h"
 #include "world_test_support.h"
 
@@ -219,9 +220,15 @@ TEST_F(WorldSettings, WeaponModelsAreRebuiltOnlyWhenTheSkinChanges) {
 
 TEST_F(HeadlessWorld, InitHandsOutTheFullArsenal) {
     for (int id = 0; id < kWeaponCount; ++id) {
-        EXPECT_EQ(world->weapons.ownedWeapons[size_t(id)], id < 30) << id;  // no definitions loaded
+        // The built-in weapons and every custom weapon a definition file gives.
+        EXPECT_EQ(world->weapons.ownedWeapons[size_t(id)], id < 30 || weaponDef(id) != nullptr) << id;
         EXPECT_EQ(world->weapons.reserve[size_t(id)], -1) << id;
     }
+    const int shipped = weaponIdFromKey("vector");  // one of assets/weapons
+    ASSERT_GE(shipped, 30);
+    EXPECT_TRUE(world->weapons.ownedWeapons[size_t(shipped)]);
+    EXPECT_EQ(world->weapons.magazine[size_t(shipped)], 25);
+    EXPECT_FALSE(world->weapons.ownedWeapons[93]);
     EXPECT_EQ(world->weapons.grenades, -1);
     EXPECT_FALSE(world->weapons.reloading);
 }

@@ -118,6 +118,10 @@ TEST(WorldObject, ShellNamesForwardToTheWorldState) {
     EXPECT_TRUE(world.isSlowMotion());
     world.setMenuOverWorld(true);
     EXPECT_TRUE(world.scenario.menuOverWorld);
+    EXPECT_STREQ(world.weaponName(), "Pistola");  // the held row's name
+    world.weapons.weaponId = 10;
+    EXPECT_STREQ(world.weaponName(), "Doble caño");
+    world.weapons.weaponId = 94;
     EXPECT_STREQ(world.weaponName(), "");
     EXPECT_EQ(world.livingPeopleCount() + world.objectCount() + world.debrisCubeCount() + world.particleCount(), 0);
 }

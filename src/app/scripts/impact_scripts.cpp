@@ -129,7 +129,7 @@ bool smokeScript(ScenarioFrameContext& frame) {
         soldier = spawnHeldPerson(world, false, P + glm::vec3(0.0f, 0.0f, -12.0f), true);
         world.setGrenadeType(1);  // smoke
     }
-    if (crossed(0.8)) std::printf("antes del humo: te ve=%d\n", watcherSeesPlayer(world, soldier.get()) ? 1 : 0);
+    if (crossed(0.8)) std::printf("antes del humo: te ve=%d\n", watcherSeesPlayer(world, soldier) ? 1 : 0);
     if (crossed(1.0)) {
         world.lookAtPoint(P + glm::vec3(0.0f, 1.5f, -6.0f));
         if (ctx.input != nullptr) ctx.input->grenadePressed = true;
@@ -139,7 +139,7 @@ bool smokeScript(ScenarioFrameContext& frame) {
         }
     }
     if (crossed(2.0)) {
-        std::printf("con humo: te ve=%d nubes=%d\n", watcherSeesPlayer(world, soldier.get()) ? 1 : 0, world.smokeCloudCount());
+        std::printf("con humo: te ve=%d nubes=%d\n", watcherSeesPlayer(world, soldier) ? 1 : 0, world.smokeCloudCount());
     }
     if (crossed(6.2)) shot();
     return elapsed > 6.5;

@@ -5,12 +5,15 @@
 // frame runs the blocks in the fixed order of scenario_frame.cpp.
 #include "app/scripts/scenario_frame.h"
 #include "app/scripts/blood_scripts.h"
+#include "app/scripts/fire_scripts.h"
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/impact_scripts.h"
 #include "app/scripts/mode_scripts.h"
+#include "app/scripts/move_scripts.h"
 #include "app/scripts/stills_scripts.h"
 #include "app/scripts/water_scripts.h"
 #include "app/scripts/weather_scripts.h"
+#include "app/scripts/wound_scripts.h"
 
 namespace {
 
@@ -29,12 +32,26 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--impacttest", impactScript},
     InlineScriptEntry{"--divetest", diveScript},
     InlineScriptEntry{"--smoketest", smokeScript},
+    InlineScriptEntry{"--movetest", moveScript},
+    InlineScriptEntry{"--soldiertest", soldierScript},
+    InlineScriptEntry{"--walktest", walkScript},
+    InlineScriptEntry{"--damagetest", damageScript},
+    InlineScriptEntry{"--woundtest", woundScript},
+    InlineScriptEntry{"--headtest", headScript},
+    InlineScriptEntry{"--facetest", faceScript},
+    InlineScriptEntry{"--boomtest", boomScript},
+    InlineScriptEntry{"--dmgtest", playerDamageScript},
+    InlineScriptEntry{"--groundtest", groundScript},
+    InlineScriptEntry{"--walltest", wallScript},
     InlineScriptEntry{"--bloodraintest", bloodRainScript},
     InlineScriptEntry{"--fliestest", fliesScript},
     InlineScriptEntry{"--printtest", printsScript},
     InlineScriptEntry{"--grindtest", grindScript},
     InlineScriptEntry{"--polishtest", polishScript},
     InlineScriptEntry{"--swimtest", swimScript},
+    InlineScriptEntry{"--foresttest", forestScript},
+    InlineScriptEntry{"--firetest", fireScript},
+    InlineScriptEntry{"--gastest", gasScript},
 };
 
 }  // namespace

@@ -94,40 +94,40 @@ void Balancer::applyHit(World& world, const BodyHit& hit) {
     if (!borrowed) {
         const bool onPart = hit.part >= 0 && hit.part < kBalancerParts;
         stun = std::min(3.0f, stun + hit.force);
-        pain = std::min(100.0f, pain + 0.35f * float(hit.organic) + 2.0f * float(hit.bone) +
-                                    float(hit.lung + hit.gut + hit.organ) + (hit.blast ? 45.0f : 0.0f));
-        if (onPart && hit.organic > 0) {
-            float rate = 0.002f * float(hit.lung) + 0.0012f * float(hit.organic) +
-                         0.003f * float(hit.organ) + 0.0015f * float(hit.gut);
-            if (hit.neck) {
+        pain = std::min(100.0f, pain + 0.35f * float(hit.tissueVoxels) + 2.0f * float(hit.boneVoxels) +
+                                    float(hit.lungVoxels + hit.gutVoxels + hit.organVoxels) + (hit.blast ? 45.0f : 0.0f));
+        if (onPart && hit.tissueVoxels > 0) {
+            float rate = 0.002f * float(hit.lungVoxels) + 0.0012f * float(hit.tissueVoxels) +
+                         0.003f * float(hit.organVoxels) + 0.0015f * float(hit.gutVoxels);
+            if (hit.arteryHit) {
                 woundOpen[size_t(hit.part)] = true;
                 rate += 0.12f;
             }
-            if (isThigh(hit.part) && hit.organic > 4) {
+            if (isThigh(hit.part) && hit.tissueVoxels > 4) {
                 woundOpen[size_t(hit.part)] = true;
                 rate += 0.06f;
             }
             bleedRate[size_t(hit.part)] += rate;
-            blood -= 0.003f * float(hit.organic);
+            blood -= 0.003f * float(hit.tissueVoxels);
         }
         if (dead) return;
-        if (hit.brain || (hit.part == PartHead && hit.organic > 60)) {
+        if (hit.brainHit || (hit.part == PartHead && hit.tissueVoxels > 60)) {
             die(world);
             return;
         }
-        if (hit.heart && !heartWound) {
+        if (hit.heartHit && !heartWound) {
             heartWound = true;
             heartTimer = 2.0f + 3.0f * drawRandom();
         }
-        if (hit.spine > 0) spineHit = true;
+        if (hit.spineVoxels > 0) spineHit = true;
 
         // The wound the free hand goes to.
-        const bool reacts = onPart && hit.organic > 0 && hit.part != PartLeftFoot && hit.part != PartRightFoot &&
-                            (hit.part != PartHead || hit.neck);
+        const bool reacts = onPart && hit.tissueVoxels > 0 && hit.part != PartLeftFoot && hit.part != PartRightFoot &&
+                            (hit.part != PartHead || hit.arteryHit);
         if (reacts) {
-            const float severity = hit.heart ? 300.0f
-                                                : float(hit.organic) + (hit.neck ? 60.0f : 0.0f) +
-                                                      2.0f * float(hit.organ + hit.gut + hit.lung);
+            const float severity = hit.heartHit ? 300.0f
+                                                : float(hit.tissueVoxels) + (hit.arteryHit ? 60.0f : 0.0f) +
+                                                      2.0f * float(hit.organVoxels + hit.gutVoxels + hit.lungVoxels);
             if (severity >= reactionSeverity || reactionTime <= 0.0f) {
                 const glm::vec3 half = partHalfExtents[size_t(hit.part)];
                 hitPart = hit.part;
@@ -158,10 +158,10 @@ void Balancer::stagger(World& world, const BodyHit& hit) {
         return;
     }
     if (state > BalancerStepping) return;
-    const float l = std::clamp(0.55f + 0.6f * hit.force + 0.006f * float(hit.organic), 0.55f, 1.05f);
+    const float l = std::clamp(0.55f + 0.6f * hit.force + 0.006f * float(hit.tissueVoxels), 0.55f, 1.05f);
     const float k = std::max(0.0f, std::min(l, 1.3f - glm::dot(comVel, d)));
     applyPush(world, k * d);
-    if (!isArm(hit.part) && hit.organic > 0 && !borrowed) rescuePending = true;
+    if (!isArm(hit.part) && hit.tissueVoxels > 0 && !borrowed) rescuePending = true;
 }
 
 void Balancer::push(World& world, const glm::vec3& dv, bool rescue) {

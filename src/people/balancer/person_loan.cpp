@@ -89,3 +89,11 @@ void Person::balancerForgetPart(int part) {
 void Person::balancerReturnBody(World& world) {
     if (balancer) balancer->returnBody(world, parts, joints);
 }
+
+void Person::balancerApplyHit(World& world, const BodyHit& hit) {
+    if (balancer) balancer->applyHit(world, hit);
+}
+
+void Person::balancerMarkRescue() {
+    if (balancer) balancer->markRescue();
+}

@@ -74,6 +74,13 @@ BalancerPtr* World::findBalancerByPart(const VoxelObject* object) {
     return nullptr;
 }
 
+Balancer* World::findBalancerByPart(const VoxelObject& object) {
+    BalancerPtr* figure = findBalancerByPart(&object);
+    return figure != nullptr ? figure->get() : nullptr;
+}
+
+void World::burnBalancer(Balancer& balancer, int burningVoxels, float dt) { balancer.burn(burningVoxels, dt); }
+
 void World::blastBalancers(const glm::vec3& point, float radius, float power) {
     for (BalancerPtr& figure : balancers.list) {
         if (!figure || figure->parts[PartPelvis] == nullptr || figure->dead) continue;

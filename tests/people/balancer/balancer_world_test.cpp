@@ -173,7 +173,7 @@ TEST_F(Balancers, ABlowStaggersOnlyUpToOnePointThreeMetresASecond) {
         hit.part = PartLeftUpperArm;
         hit.direction = glm::vec3(0.0f, -0.3f, 2.0f);
         hit.force = c.force;
-        hit.organic = c.tissue;
+        hit.tissueVoxels = c.tissue;
         a.applyHit(*world, hit);
         EXPECT_NEAR(a.comVel.z - c.moving, c.expected, 1e-4f) << c.name;
         EXPECT_NEAR(glm::length(a.hitDir - glm::vec3(0.0f, 0.0f, 1.0f)), 0.0f, 1e-5f) << c.name;
@@ -185,8 +185,8 @@ TEST_F(Balancers, WoundsKillByTheBrainAtOnceAndByTheHeartTwoToFiveSecondsLater) 
     Balancer& a = spawnFigure();
     BodyHit brain;
     brain.part = PartHead;
-    brain.organic = 5;
-    brain.brain = true;
+    brain.tissueVoxels = 5;
+    brain.brainHit = true;
     a.applyHit(*world, brain);
     EXPECT_TRUE(a.dead);
     EXPECT_EQ(a.state, BalancerFalling);
@@ -195,8 +195,8 @@ TEST_F(Balancers, WoundsKillByTheBrainAtOnceAndByTheHeartTwoToFiveSecondsLater) 
     Balancer& b = spawnFigure(glm::vec3(2.0f, 0.0f, 4.0f));
     BodyHit heart;
     heart.part = PartChest;
-    heart.organic = 8;
-    heart.heart = true;
+    heart.tissueVoxels = 8;
+    heart.heartHit = true;
     b.applyHit(*world, heart);
     EXPECT_TRUE(b.heartWound);
     EXPECT_GE(b.heartTimer, 2.0f);

@@ -1,0 +1,123 @@
+// The player's weapon bookkeeping that modes and menus call: the wave shop's
+// purchase, the police raid's loadout and the number-key slots.
+#include <algorithm>
+#include <array>
+
+#include "audio/Audio.h"
+#include "weapons/WeaponDefs.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr std::array<int, kShopItemCount> kShopPrices = {250, 400, 200, 600, 900, 300, 500, 400,
+                                                         1500, 1000, 350, 1800, 300, 1200, 2500, 1600};
+enum ShopItem {
+    ItemAmmunition = 0,
+    ItemVest = 1,
+    ItemMedkit = 2,
+    ItemTurret = 3,
+    ItemAirStrike = 4,
+    ItemMolotovs = 10,
+    ItemBarricades = 12,
+};
+constexpr int kMolotov = 13;
+constexpr int kFists = 22;
+constexpr int kRifle = 2;
+constexpr int kMaxGrenades = 5;
+
+// A gun a raid may hand out: no blade, club, thrown weapon or tool.
+bool isRaidGun(int id) {
+    const WeaponStats* row = findWeaponRow(id);
+    if (row == nullptr || row->melee || id == 13 || id == 15 || id == 16) return false;
+    return id < 25 || id > 28;
+}
+
+}  // namespace
+
+int World::shopItemPrice(int item) {
+    return item >= 0 && item < kShopItemCount ? kShopPrices[size_t(item)] : 0;
+}
+
+bool World::buyShopItem(int item) { return buyShopItem(item, waveStatusOrNull()); }
+
+bool World::buyShopItem(int item, WaveStatus* wave) {
+    if (item < 0 || item >= kShopItemCount || wave == nullptr || !wave->active || wave->phase != 0 || player.dead ||
+        wave->money < kShopPrices[size_t(item)])
+        return false;
+    const int weapon = shopItemWeapon(item);
+    if (weapon >= 0 && weapons.ownedWeapons[size_t(weapon)]) return false;
+    if ((item == ItemVest && player.armour >= 100.0f) || (item == ItemMedkit && player.hudHealth >= 100.0f)) return false;
+
+    wave->money -= kShopPrices[size_t(item)];
+    if (weapon >= 0) {
+        const WeaponStats& row = weaponTable[size_t(weapon)];
+        weapons.ownedWeapons[size_t(weapon)] = true;
+        weapons.magazine[size_t(weapon)] = row.mag_size;
+        if (weapons.reserve[size_t(weapon)] >= 0) weapons.reserve[size_t(weapon)] = row.reserve / 2;
+        weapons.weaponId = weapon;
+        weapons.reloading = false;
+    }
+    switch (item) {
+        case ItemAmmunition:
+            for (int id = 0; id < kWeaponCount; ++id)
+                if (weapons.ownedWeapons[size_t(id)] && weapons.reserve[size_t(id)] >= 0)
+                    weapons.reserve[size_t(id)] = weaponTable[size_t(id)].reserve;
+            if (weapons.grenades >= 0) weapons.grenades = std::min(weapons.grenades + 2, kMaxGrenades);
+            break;
+        case ItemVest: player.armour = std::min(player.armour + 50.0f, 100.0f); break;
+        case ItemMedkit: player.hudHealth = 100.0f; break;
+        case ItemTurret: weapons.turretStock += 1; break;
+        case ItemAirStrike: weapons.airStrikeStock += 1; break;
+        case ItemMolotovs:
+            weapons.ownedWeapons[kMolotov] = true;
+            weapons.magazine[kMolotov] = 1;
+            weapons.reserve[kMolotov] =
+                std::min(std::max(weapons.reserve[kMolotov], 0) + 2, weaponTable[kMolotov].reserve);
+            break;
+        case ItemBarricades: weapons.barricadeStock += 2; break;
+        default: break;
+    }
+    if (audio) audio->play(Sfx::gun_cock, std::nullopt, 0.9f, 0.05f, 1.0f);
+    addStat("compras", nullptr);
+    return true;
+}
+
+void World::applyRaidLoadout() {
+    for (int id = 0; id < kWeaponCount; ++id) {
+        weapons.ownedWeapons[size_t(id)] = false;
+        weapons.magazine[size_t(id)] = weaponTable[size_t(id)].mag_size;
+        weapons.reserve[size_t(id)] = 0;
+    }
+    weapons.ownedWeapons[kFists] = true;
+    if (!weapons.slotsSaved) {
+        weapons.savedWeaponSlots = weapons.weaponSlots;
+        weapons.slotsSaved = true;
+    }
+    weapons.weaponSlots.fill(-1);
+
+    int nextSlot = 0;
+    for (const int id : weapons.raidWeapons) {
+        if (!isUsableWeaponId(id) || !isRaidGun(id) || weapons.ownedWeapons[size_t(id)]) continue;
+        const WeaponStats& row = weaponTable[size_t(id)];
+        weapons.ownedWeapons[size_t(id)] = true;
+        const int fiveMagazines = row.mag_size * 5;
+        weapons.reserve[size_t(id)] = row.reserve > 0 && row.reserve < fiveMagazines ? row.reserve : fiveMagazines;
+        weapons.weaponSlots[size_t(nextSlot++)] = id;
+    }
+    if (nextSlot == 0) {
+        weapons.ownedWeapons[kRifle] = true;
+        weapons.reserve[kRifle] = 150;
+        weapons.weaponSlots[0] = kRifle;
+    }
+    weapons.weaponId = weapons.weaponSlots[0];
+    weapons.grenades = 4;
+    weapons.reloading = false;
+}
+
+void World::setWeaponSlot(int slot, int weaponId) {
+    if (slot < 0 || slot >= kWeaponSlotCount || weaponId < -1 || weaponId >= kWeaponCount) return;
+    if (weaponId >= 0)
+        for (int& held : weapons.weaponSlots)
+            if (held == weaponId) held = -1;
+    weapons.weaponSlots[size_t(slot)] = weaponId;
+}

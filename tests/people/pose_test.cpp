@@ -1,0 +1,183 @@
+// The pose of an upright person: the limb rotation tool, the joint chain that
+// every state keeps (each part's pivot on its parent's, unit rotations), and
+// the legs' reach and stance.
+#include <cmath>
+#include <functional>
+
+#include "people_test_support.h"
+#include "player/LimbTools.h"
+
+namespace {
+
+using Pose = std::pair<std::array<glm::vec3, kPersonParts>, std::array<glm::quat, kPersonParts>>;
+
+Pose solve(World& world, Person& p) {
+    Pose pose;
+    p.solvePose(world, pose.first, pose.second);
+    return pose;
+}
+
+// Where a part's joint pivot is, from the part's side and from its parent's.
+glm::vec3 pivotFromPart(const Pose& pose, int part) {
+    return pose.first[size_t(part)] + pose.second[size_t(part)] * jointOffsetInPart(part);
+}
+glm::vec3 pivotFromParent(const Pose& pose, int part) {
+    const int parent = skeletonPart(part).parent;
+    return pose.first[size_t(parent)] + pose.second[size_t(parent)] * jointOffsetFromParent(part);
+}
+
+// The direction a limb part hangs along (its local -Y).
+glm::vec3 boneDirection(const Pose& pose, int part) { return pose.second[size_t(part)] * glm::vec3(0.0f, -1.0f, 0.0f); }
+
+}  // namespace
+
+TEST(LookRotation, HangsTheLimbAlongTheDirectionTurnedToTheHint) {
+    struct Case {
+        const char* name;
+        glm::vec3 direction;
+        glm::vec3 hint;
+    };
+    const Case cases[] = {
+        {"straight down, facing +z", {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        {"forward and down", {0.0f, -1.0f, 2.0f}, {0.0f, 0.0f, 1.0f}},
+        {"sideways with a slanted hint", {3.0f, 0.5f, -1.0f}, {0.2f, 1.0f, 0.3f}},
+        {"hint along the direction", {0.0f, -1.0f, 0.0f}, {0.0f, -2.0f, 0.0f}},
+        {"along the world x axis, hint along it too", {1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        const glm::quat q = lookRotation(c.direction, c.hint);
+        EXPECT_NEAR(glm::length(q), 1.0f, 1e-5f) << c.name;
+        const glm::vec3 down = q * glm::vec3(0.0f, -1.0f, 0.0f);
+        EXPECT_NEAR(glm::dot(down, glm::normalize(c.direction)), 1.0f, 1e-4f) << c.name;
+        // Local +Z is the hint made perpendicular to the limb, whenever that exists.
+        const glm::vec3 b = -glm::normalize(c.direction);
+        const glm::vec3 h = c.hint - glm::dot(c.hint, b) * b;
+        if (glm::length(h) > 1e-3f) EXPECT_NEAR(glm::dot(q * glm::vec3(0.0f, 0.0f, 1.0f), glm::normalize(h)), 1.0f, 1e-4f) << c.name;
+    }
+    // At rest (down, facing +z) it is no turn at all; a zero direction hangs straight down.
+    const glm::quat rest = lookRotation(glm::vec3(0.0f, -1.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(std::fabs(rest.w), 1.0f, 1e-5f);
+    const glm::quat zero = lookRotation(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(glm::length(zero), 1.0f, 1e-5f);
+    EXPECT_NEAR((zero * glm::vec3(0.0f, -1.0f, 0.0f)).y, -1.0f, 1e-5f);
+}
+
+class PoseWorld : public PeopleWorld {};
+
+TEST_F(PoseWorld, EveryStateKeepsTheJointChainAndUnitRotations) {
+    struct State {
+        const char* name;
+        int zombieKind;  // -1 a civilian, -2 an armed soldier
+        std::function<void(Person&)> set;
+    };
+    const State states[] = {
+        {"standing still", -1, [](Person&) {}},
+        {"walking at 2 m/s", -1, [](Person& p) { p.speed = 2.0f; p.stepPhase = 0.3f; }},
+        {"walking, the other leg swinging", -1, [](Person& p) { p.speed = 2.0f; p.stepPhase = 0.8f; }},
+        {"crouched", -1, [](Person& p) { p.crouch = 1.0f; }},
+        {"stooping", -1, [](Person& p) { p.stoop = 1.0f; }},
+        {"limping", -1, [](Person& p) { p.speed = 1.0f; p.limp = {0.8f, 0.0f}; p.stepPhase = 0.2f; }},
+        {"cuffed, walking", -1, [](Person& p) { p.cuffed = true; p.speed = 1.0f; }},
+        {"surrendered", -1, [](Person& p) { p.surrendered = true; p.age = 0.7f; }},
+        {"hands to the face", -1, [](Person& p) { p.faceHitTime = 1.0f; }},
+        {"hands to the neck", -1, [](Person& p) { p.neckClutchTime = 1.0f; }},
+        {"pressing a chest wound", -1, [](Person& p) {
+             p.coveredWoundPart = PartChest;
+             p.coverWoundTime = 1.0f;
+             p.coveredWoundPoint = glm::vec3(0.08f, 0.05f, 0.1f);
+         }},
+        {"dazed, a hand to the head", -1, [](Person& p) { p.headDazeTime = 1.0f; p.headDazeSide = 1; }},
+        {"flinching and shell-shocked", -1, [](Person& p) {
+             p.flinchAxis = glm::vec3(1.0f, 0.0f, 0.3f);
+             p.flinch = 0.8f;
+             p.headFlinch = 0.5f;
+             p.shellShock = 1.0f;
+         }},
+        {"plain zombie", ZombiePlain, [](Person& p) { p.speed = 1.5f; }},
+        {"runner", ZombieRunner, [](Person& p) { p.speed = 4.3f; }},
+        {"bloater", ZombieBloater, [](Person& p) { p.speed = 0.9f; }},
+        {"screamer", ZombiePale, [](Person&) {}},
+        {"spitter", ZombieToxic, [](Person&) {}},
+        {"rifle in both hands", -2, [](Person& p) { p.weaponHand = -1; p.forward = glm::vec3(0.3f, -0.1f, 1.0f); }},
+        {"rifle in one hand", -2, [](Person& p) { p.weaponHand = 1; p.speed = 1.0f; }},
+    };
+    float x = -8.0f;
+    for (const State& s : states) {
+        const glm::vec3 at(x, 0.0f, 6.0f);
+        x += 0.8f;
+        Person& p = s.zombieKind >= 0 ? spawnAt(at, -1, true, s.zombieKind) : spawnAt(at, -1, false, 0, s.zombieKind == -2);
+        p.yaw = 0.7f;
+        s.set(p);
+        if (s.zombieKind == -2) ASSERT_NE(p.weaponBody, nullptr) << s.name;
+        const Pose pose = solve(*world, p);
+        for (int i = 0; i < kPersonParts; ++i) {
+            EXPECT_NEAR(glm::length(pose.second[size_t(i)]), 1.0f, 1e-4f) << s.name << " part " << i;
+            if (i == PartPelvis) continue;
+            EXPECT_LT(glm::length(pivotFromPart(pose, i) - pivotFromParent(pose, i)), 1e-4f) << s.name << " part " << i;
+        }
+        if (s.zombieKind == -2) {
+            EXPECT_NEAR(glm::length(p.weaponRotation), 1.0f, 1e-4f) << s.name;
+            // The weapon's -z runs along the aim.
+            EXPECT_GT(glm::dot(p.weaponRotation * glm::vec3(0.0f, 0.0f, -1.0f), glm::normalize(p.forward)), 0.999f) << s.name;
+        }
+    }
+}
+
+TEST_F(PoseWorld, StandingStillTheFeetStandOutUnderTheHips) {
+    Person& p = spawnAt(glm::vec3(1.0f, 0.0f, 6.0f));
+    p.yaw = 0.0f;
+    const Pose pose = solve(*world, p);
+    for (int side = 0; side < 2; ++side) {
+        const int thigh = side == 0 ? PartLeftThigh : PartRightThigh;
+        const float sign = side == 0 ? 1.0f : -1.0f;
+        // The ankle (the foot's pivot) is on its target: 0.112 m out and up, under the hip.
+        const glm::vec3 ankle = pivotFromParent(pose, thigh + 2);
+        const glm::vec3 hip = pivotFromParent(pose, thigh);
+        EXPECT_NEAR(ankle.x - p.position.x, 0.112f * sign, 1e-4f) << side;
+        EXPECT_NEAR(ankle.y - p.position.y, 0.112f, 1e-4f) << side;
+        EXPECT_NEAR(ankle.z, p.position.z, 1e-4f) << side;
+        EXPECT_NEAR(hip.x - p.position.x, 0.112f * sign, 1e-4f) << side;
+    }
+}
+
+TEST_F(PoseWorld, AFootTargetOutOfReachStraightensTheLeg) {
+    // The longest stride, the left foot at the front of its stance: 0.86 m from the hip.
+    Person& p = spawnAt(glm::vec3(1.0f, 0.0f, 6.0f));
+    p.yaw = 0.0f;
+    p.speed = 3.0f;
+    p.stepPhase = 0.0f;
+    const Pose pose = solve(*world, p);
+    const glm::vec3 hip = pivotFromParent(pose, PartLeftThigh);
+    const glm::vec3 target = p.position + glm::vec3(0.112f, 0.112f, 0.6f);
+    ASSERT_GT(glm::length(target - hip), 0.671f);
+    // Straight to the reach: 0.671 m of 0.672 m of bone leaves the knee bent by 6 degrees at most.
+    EXPECT_GT(glm::dot(boneDirection(pose, PartLeftThigh), boneDirection(pose, PartLeftShin)), 0.994f);
+    const glm::vec3 ankle = pivotFromParent(pose, PartLeftFoot);
+    EXPECT_NEAR(glm::length(ankle - hip), 0.671f, 2e-3f);  // short of the target, along the line to it
+    EXPECT_GT(glm::dot(glm::normalize(ankle - hip), glm::normalize(target - hip)), 0.9999f);
+}
+
+TEST_F(PoseWorld, AFootWithinReachBendsTheKneeForward) {
+    Person& p = spawnAt(glm::vec3(1.0f, 0.0f, 6.0f));
+    p.yaw = 0.0f;
+    p.crouch = 1.0f;
+    const Pose pose = solve(*world, p);
+    const glm::vec3 knee = pivotFromParent(pose, PartLeftShin);
+    const glm::vec3 hip = pivotFromParent(pose, PartLeftThigh);
+    const glm::vec3 ankle = pivotFromParent(pose, PartLeftFoot);
+    EXPECT_LT(glm::dot(boneDirection(pose, PartLeftThigh), boneDirection(pose, PartLeftShin)), 0.9f);
+    EXPECT_GT(knee.z, 0.5f * (hip.z + ankle.z) + 0.05f);  // the knee points forward (+z)
+    EXPECT_NEAR(glm::length(ankle - (p.position + glm::vec3(0.112f, 0.112f, 0.0f))), 0.0f, 2e-3f);
+}
+
+TEST_F(PoseWorld, AZombieWalksWithBothArmsRaised) {
+    Person& p = spawnAt(glm::vec3(1.0f, 0.0f, 6.0f), -1, true, ZombiePlain);
+    p.yaw = 0.0f;
+    p.speed = 1.5f;
+    const Pose pose = solve(*world, p);
+    const glm::vec3 chestUp = pose.second[PartChest] * glm::vec3(0.0f, 1.0f, 0.0f);
+    for (int arm : {PartLeftUpperArm, PartRightUpperArm}) {
+        const float angle = std::acos(glm::clamp(glm::dot(boneDirection(pose, arm), -chestUp), -1.0f, 1.0f));
+        EXPECT_NEAR(angle, 1.35f, 0.12f) << arm;
+    }
+}
