@@ -81,6 +81,12 @@ Balancer* World::findBalancerByPart(const VoxelObject& object) {
 
 void World::burnBalancer(Balancer& balancer, int burningVoxels, float dt) { balancer.burn(burningVoxels, dt); }
 
+// A bullet that carved one of a figure's parts: the figure takes the wound and
+// staggers from it.
+void World::balancerTakesHit(VoxelObject& object, const BodyHit& hit) {
+    if (Balancer* balancer = findBalancerByPart(object)) balancer->applyHit(*this, hit);
+}
+
 void World::blastBalancers(const glm::vec3& point, float radius, float power) {
     for (BalancerPtr& figure : balancers.list) {
         if (!figure || figure->parts[PartPelvis] == nullptr || figure->dead) continue;
