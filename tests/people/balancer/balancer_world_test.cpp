@@ -442,7 +442,13 @@ TEST_F(Balancers, ASettledLoanHandsOverToGettingUpOnlyWhenThePersonCanStand) {
 // the standing knees (stiffness 40, damping 80) bend toward 0.6 rad with a 2 s
 // time constant, so the legs stay at full length, where the support force
 // fades out; the figure stands on locked knees, drifts back and stumbles about
-// 0.9 s in. Enabled once the standing legs hold it.
+// 0.9 s in. A faster standing knee (stiffness 200..400, damping 40) bends in
+// time and holds the height, but then the legs splay: the support's reaction
+// on each foot leans outward (from the press point toward the centre of mass),
+// the stance hips follow the ankles wherever they go, and the feet slide apart
+// at up to 0.8 m/s whatever the foot friction (tried up to 4); with that
+// reaction made vertical the splay stops, but the force pair no longer cancels
+// and the body is pushed over. Enabled once the standing legs hold it.
 TEST_F(Balancers, DISABLED_AFigureLeftAloneStandsTenSecondsWithoutAStep) {
     Balancer& b = spawnFigure();
     const float startHeight = b.standHeight;
