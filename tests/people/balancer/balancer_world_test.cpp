@@ -284,6 +284,26 @@ TEST_F(Balancers, ThePartLookupFindsFiguresButNeverAPersonsPart) {
     EXPECT_EQ(world->findBalancerByPart(p.parts[PartChest]), nullptr) << "even while the person borrows one";
 }
 
+TEST_F(Balancers, ABulletOnAFiguresPartWoundsThatFigureOnly) {
+    Balancer& a = spawnFigure();
+    Balancer& b = spawnFigure(glm::vec3(3.0f, 0.0f, 4.0f));
+    BodyHit hit;
+    hit.part = PartChest;
+    hit.direction = glm::vec3(0.0f, 0.0f, 1.0f);
+    hit.force = 0.5f;
+    hit.tissueVoxels = 12;
+    world->balancerTakesHit(*a.parts[PartChest], hit);
+    EXPECT_GT(a.pain, 0.0f);
+    EXPECT_GT(a.bleedRate[PartChest], 0.0f);
+    EXPECT_EQ(a.hitPart, PartChest);
+    EXPECT_FLOAT_EQ(b.pain, 0.0f) << "the other figure is untouched";
+    // A person's part is never taken for a figure's.
+    Person& p = civilian(glm::vec3(-3.0f, 0.0f, 4.0f));
+    const float pain = p.pain;
+    world->balancerTakesHit(*p.parts[PartChest], hit);
+    EXPECT_FLOAT_EQ(p.pain, pain);
+}
+
 TEST_F(Balancers, DestroyedPartsAreDetachedAndAnEmptyFigureLeavesTheList) {
     Balancer& a = spawnFigure();
     spawnFigure(glm::vec3(3.0f, 0.0f, 4.0f));
@@ -448,7 +468,9 @@ TEST_F(Balancers, ASettledLoanHandsOverToGettingUpOnlyWhenThePersonCanStand) {
 // the stance hips follow the ankles wherever they go, and the feet slide apart
 // at up to 0.8 m/s whatever the foot friction (tried up to 4); with that
 // reaction made vertical the splay stops, but the force pair no longer cancels
-// and the body is pushed over. Enabled once the standing legs hold it.
+// and the body is pushed over; with the pair's sideways part left out it stands
+// 1.4 s, then drifts forward and sinks on its first step. Enabled once the
+// standing legs hold it.
 TEST_F(Balancers, DISABLED_AFigureLeftAloneStandsTenSecondsWithoutAStep) {
     Balancer& b = spawnFigure();
     const float startHeight = b.standHeight;
