@@ -18,10 +18,18 @@
 //                               wound, hunched, wound timers running; the mean
 //                               World::tick over the 2 s after the hits.
 //   BM_WorldTickUnhurt/40       the same 40 without the hits.
+//   BM_WorldTickBalancers/10    ten stand-alone balancing figures standing 1 s,
+//                               then pushed 0.8 m/s: the mean World::tick over
+//                               the 2 s after the push.
+//   BM_WorldTickStumbling/20    twenty people shoved 0.8 m/s onto borrowed
+//                               balancers: the mean World::tick over 2 s.
 //
 // Targets: lying at most twice the baseline, standing at most half of it; the
 // crowd at most the baseline of 100 ragdolls, stepPeople at most 15 us a person;
-// the wounded at most 1.2 times the unhurt.
+// the wounded at most 1.2 times the unhurt; the figures and the stumbling
+// people each at most three times the raw baseline of as many ragdolls (16
+// solver iterations on every joint, motor rows, support forces and two
+// measures per step).
 // This file includes the library for the baseline only.
 #include <benchmark/benchmark.h>
 
@@ -34,6 +42,7 @@
 
 #include "people/BodyHit.h"
 #include "render/Renderer.h"
+#include "people/balancer/Balancer.h"
 #include "voxel/Skeleton.h"
 #include "world/World.h"
 
@@ -157,6 +166,29 @@ void spawnCrowd(World& world, int count) {
     for (int i = 0; i < count; ++i) world.spawnPerson(false, crowdPoint(i), i % 3 == 1, 0, -1);
 }
 
+// A headless World on the test map: each iteration `setUp` places the bodies,
+// `warm` ticks pass, `before` acts, and the mean World::tick over `measured`
+// ticks is the time; `after` may add counters.
+template <typename SetUp, typename Before, typename After>
+void measureWorldTicks(benchmark::State& state, int warm, int measured, SetUp setUp, Before before, After after) {
+    Renderer renderer;
+    World world;
+    world.scenario.mapKind = 2;
+    world.init(renderer);
+    const PlayerInput input;
+    for (auto _ : state) {
+        world.resetLevel();
+        setUp(world, int(state.range(0)));
+        for (int i = 0; i < warm; ++i) world.tick(kStep, input);
+        before(world);
+        const auto start = Clock::now();
+        for (int i = 0; i < measured; ++i) world.tick(kStep, input);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / measured);
+        after(world);
+    }
+    world.shutdown();
+}
+
 enum class CrowdState { Standing, KnockedDown, Wounded };
 
 // A wound that leaves the person up: a chest hit (bleeding, a pressed wound, a
@@ -174,30 +206,48 @@ void woundLightly(World& world, Person& p) {
 }
 
 void runWorldTicks(benchmark::State& state, CrowdState crowd) {
-    constexpr int kMeasured = 120;  // 2 s: the fallen are still down (stun 3 fades in 6 s)
-    Renderer renderer;
-    World world;
-    world.scenario.mapKind = 2;
-    world.init(renderer);
-    const PlayerInput input;
-    for (auto _ : state) {
-        world.resetLevel();
-        spawnCrowd(world, int(state.range(0)));
-        if (crowd == CrowdState::KnockedDown) {
-            for (const PersonPtr& p : world.people.list) p->addStun(world, 3.0f);
-        }
-        for (int i = 0; i < 120; ++i) world.tick(kStep, input);
-        if (crowd == CrowdState::Wounded) {
+    // 2 s measured after 2 s: the fallen are still down (stun 3 fades in 6 s).
+    measureWorldTicks(
+        state, 120, 120,
+        [crowd](World& world, int n) {
+            spawnCrowd(world, n);
+            if (crowd == CrowdState::KnockedDown) {
+                for (const PersonPtr& p : world.people.list) p->addStun(world, 3.0f);
+            }
+        },
+        [crowd](World& world) {
+            if (crowd != CrowdState::Wounded) return;
             for (const PersonPtr& p : world.people.list) woundLightly(world, *p);
-        }
-        const auto start = Clock::now();
-        for (int i = 0; i < kMeasured; ++i) world.tick(kStep, input);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / kMeasured);
-        int down = 0;
-        for (const PersonPtr& p : world.people.list) down += p->posture == PostureDown ? 1 : 0;
-        state.counters["down"] = down;
-    }
-    world.shutdown();
+        },
+        [&state](World& world) {
+            int down = 0;
+            for (const PersonPtr& p : world.people.list) down += p->posture == PostureDown ? 1 : 0;
+            state.counters["down"] = down;
+        });
+}
+
+// Balancing bodies stand 1 s, are pushed 0.8 m/s, and 2 s are measured.
+void BM_WorldTickBalancers(benchmark::State& state) {
+    measureWorldTicks(
+        state, 60, 120, [](World& world, int n) { for (int i = 0; i < n; ++i) world.spawnBalancer(crowdPoint(i), 0.0f); },
+        [](World& world) {
+            for (BalancerPtr& figure : world.balancers.list) figure->push(world, glm::vec3(0.8f, 0.0f, 0.0f), false);
+        },
+        [](World&) {});
+}
+
+void BM_WorldTickStumbling(benchmark::State& state) {
+    int shoved = 0;
+    measureWorldTicks(
+        state, 60, 120, [](World& world, int n) { for (int i = 0; i < n; ++i) world.spawnPersonAs(crowdPoint(i), 0); },
+        [&shoved](World& world) {
+            shoved = 0;
+            for (const PersonPtr& p : world.people.list) {
+                p->dropWeapon(world);
+                shoved += p->shove(world, glm::vec3(0.8f, 0.0f, 0.0f)) ? 1 : 0;
+            }
+        },
+        [&](World&) { state.counters["shoved"] = shoved; });
 }
 
 void BM_WorldTickPeopleDown(benchmark::State& state) { runWorldTicks(state, CrowdState::KnockedDown); }
@@ -241,6 +291,9 @@ void BM_WorldTickPeopleStanding(benchmark::State& state) { runWorldTicks(state, 
 BENCHMARK(BM_RawBulletRagdolls)->Arg(50)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickPeopleDown)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickPeopleStanding)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawBulletRagdolls)->Arg(10)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickBalancers)->Arg(10)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickStumbling)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickWounded)->Arg(40)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickUnhurt)->Arg(40)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickCrowd)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

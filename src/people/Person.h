@@ -49,6 +49,7 @@
 
 class World;
 class Balancer;
+struct BalancerInput;
 struct BodyHit;
 struct Quadruped;
 
@@ -156,6 +157,18 @@ glm::vec3 horizontalUnit(const glm::vec3& v);
 // every other part 0.
 float jointRestAngle(int part);
 
+// Per-part arrays of a skeleton's joints and rotations, as a new record holds them.
+inline std::array<ConstraintId, kPersonParts> noJoints() {
+    std::array<ConstraintId, kPersonParts> j{};
+    j.fill(kInvalidConstraintId);
+    return j;
+}
+inline std::array<glm::quat, kPersonParts> identityRotations() {
+    std::array<glm::quat, kPersonParts> r{};
+    r.fill(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    return r;
+}
+
 class Person {
 public:
     RecordLife life;
@@ -251,7 +264,7 @@ public:
     float scorch = 0.0f;
     bool tintGreen = false;
     float burnTimer = 0.0f;           // seconds it still counts as burning
-    std::array<ConstraintId, kPersonParts> joints = filledJoints();
+    std::array<ConstraintId, kPersonParts> joints = noJoints();
     std::array<bool, kPersonParts> partKinematic{};
     bool inWater = false;
     glm::vec2 lastRipple{0.0f};
@@ -437,6 +450,7 @@ public:
     // ---- Links -----------------------------------------------------------------
     BalancerPtr balancer;             // the balancer the person has borrowed, owned
     bool balancerBlocked = false;     // may not borrow a balancer
+    int savedFalls = 0;               // loans that ended settled upright
     int collisionGroup = 0;           // group in the ragdoll collision filter
     bool removed = false;             // marked by World::removePerson; deleted by the sweep
 
@@ -570,26 +584,26 @@ public:
     void armedFire(World& world, float dt);
     void squadFire(World& world, float dt);
     void surrender(World& world);
+
+    // ---- Lending the body to a balancer (people/balancer/person_loan.cpp) ----------
+    // Mode 1: the body is still upright and fights for its balance; mode 2: it
+    // is already falling and the balancer only drives the fall.
     void borrowBalancer(World& world, int mode);
+    // Every kinematic part turns dynamic, the person lies down, and a mode-1 loan starts.
     void handBodyToBalancer(World& world);
+    // One tick of the loan while the person lies down; true when the balancer
+    // moved the body and the usual down handling is skipped.
     bool driveBorrowedBalancer(World& world, float dt);
+    // What the person reports to its balancer this tick.
+    BalancerInput balancerInput() const;
     void pushBalancer(World& world, const glm::vec3& velocityChange);
     void balancerForgetPart(int part);
     void balancerReturnBody(World& world);
     void balancerApplyHit(World& world, const BodyHit& hit);
     void balancerMarkRescue();
+    // The arms over the head (after a blast).
+    bool isCoveringUp() const { return shellShock > 0.0f; }
 
-private:
-    static std::array<ConstraintId, kPersonParts> filledJoints() {
-        std::array<ConstraintId, kPersonParts> j{};
-        j.fill(kInvalidConstraintId);
-        return j;
-    }
-    static std::array<glm::quat, kPersonParts> identityRotations() {
-        std::array<glm::quat, kPersonParts> r{};
-        r.fill(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-        return r;
-    }
 };
 
 using PersonPtr = std::unique_ptr<Person>;

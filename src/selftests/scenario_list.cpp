@@ -5,6 +5,7 @@
 // only registered itself from a static initialiser would be left out of the static
 // library's link, and its flag would silently not exist.
 #include "selftests/scenario_registry.h"
+#include "selftests/scripts/balance_tests.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
@@ -45,6 +46,9 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--vitalstest", 2, vitalsTest},
     // The weapon in the hands.
     ScenarioTest{"--weighttest", 2, weightTest},
+    // Keeping and losing balance.
+    ScenarioTest{"--balancertest", 2, balancerTest},
+    ScenarioTest{"--physfalltest", 2, physFallTest},
 };
 
 }  // namespace

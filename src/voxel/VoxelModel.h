@@ -60,6 +60,9 @@ public:
     std::vector<std::vector<int>> components() const;
     // Smallest and largest x, y, z over a list of cell indices.
     void indexBounds(const std::vector<int>& cells, glm::ivec3& min, glm::ivec3& max) const;
+    // Whether a solid cell's centre lies within `radius` cells of `point`, a point
+    // in metres in the model's frame (origin at the grid centre).
+    bool hasSolidNear(const glm::vec3& point, float radius) const;
 
     // --- cell-index painters (inclusive boxes) ---------------------------------
     void fillBox(int x0, int y0, int z0, int x1, int y1, int z1, uint8_t material,

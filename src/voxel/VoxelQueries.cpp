@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/common.hpp>
+#include <glm/geometric.hpp>
 
 // ---------------------------------------------------------------------------
 // Ray march: clip the ray to the grid box, then walk cell by cell.
@@ -117,4 +118,30 @@ void VoxelModel::indexBounds(const std::vector<int>& cells, glm::ivec3& min, glm
         min = glm::min(min, c);
         max = glm::max(max, c);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Solid cells near a point: every cell of the box of `radius` cells around it
+// whose centre is close enough.
+// ---------------------------------------------------------------------------
+bool VoxelModel::hasSolidNear(const glm::vec3& point, float radius) const {
+    if (!(voxelSize > 0.0f) || !std::isfinite(radius) || radius < 0.0f) return false;
+    const glm::vec3 f = (point + glm::vec3(float(nx), float(ny), float(nz)) * voxelSize * 0.5f) / voxelSize;
+    if (!std::isfinite(f.x) || !std::isfinite(f.y) || !std::isfinite(f.z)) return false;
+    // Far outside the grid nothing can be near; this also keeps the casts below in range.
+    const float reach = radius + 1.0f;
+    if (f.x < -reach || f.y < -reach || f.z < -reach || f.x > float(nx) + reach || f.y > float(ny) + reach ||
+        f.z > float(nz) + reach)
+        return false;
+    const int r = int(std::ceil(radius));
+    const glm::ivec3 c(int(std::floor(f.x)), int(std::floor(f.y)), int(std::floor(f.z)));
+    const float limit = radius * radius;
+    for (int z = c.z - r; z <= c.z + r; ++z)
+        for (int y = c.y - r; y <= c.y + r; ++y)
+            for (int x = c.x - r; x <= c.x + r; ++x) {
+                if (!solidAt(x, y, z)) continue;
+                const glm::vec3 d = glm::vec3(float(x), float(y), float(z)) + 0.5f - f;
+                if (glm::dot(d, d) <= limit) return true;
+            }
+    return false;
 }

@@ -10,6 +10,8 @@
 
 #include "world/PhysicsInternal.h"
 
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
 // ---------------------------------------------------------------------------
 // Pair filter: layers, then the collision groups of ragdolls
 // ---------------------------------------------------------------------------
@@ -242,6 +244,8 @@ BodyId Physics::createBody(const BodySpec& spec) {
     slot.body = std::make_unique<btRigidBody>(info);
     btRigidBody& body = *slot.body;
     body.setUserIndex(static_cast<int>(index));
+    body.setUserPointer(reinterpret_cast<void*>(static_cast<uintptr_t>(spec.userData)));
+    slot.sleepForbidden = false;
     setMotionFlags(body, slot.motionType);
     setLibraryMass(slot);
     body.setSleepingThresholds(0.05f, 0.05f);
@@ -362,7 +366,7 @@ void Physics::setMotionType(BodyId id, uint8_t type, bool activateBody) {
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
     } else {
-        body.forceActivationState(ACTIVE_TAG);
+        body.forceActivationState(slot->sleepForbidden ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     }
     p.world->addRigidBody(&body, layerGroup(slot->layer), layerMask(slot->layer));
     if (type == Motion::Kinematic) p.kinematicSlots.push_back(index);
@@ -396,7 +400,9 @@ uint64_t Physics::userData(BodyId id) const {
 
 void Physics::setUserData(BodyId id, uint64_t userData) {
     BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
-    if (slot) slot->userData = userData;
+    if (!slot) return;
+    slot->userData = userData;
+    slot->body->setUserPointer(reinterpret_cast<void*>(static_cast<uintptr_t>(userData)));
 }
 
 float Physics::mass(BodyId id) const {
@@ -551,4 +557,62 @@ void Physics::setSleepingThresholds(BodyId id, float linear, float angular) {
 bool Physics::isActive(BodyId id) const {
     const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
     return slot && slot->motionType != Motion::Static && slot->body->isActive();
+}
+
+void Physics::setSleepAllowed(BodyId id, bool allowed) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot) return;
+    slot->sleepForbidden = !allowed;
+    if (slot->motionType == Motion::Static) return;
+    slot->body->forceActivationState(allowed ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+    slot->body->setDeactivationTime(0.0f);
+}
+
+uint32_t Physics::collisionGroup(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    return slot ? slot->groupId : kInvalidGroup;
+}
+
+bool Physics::sleepAllowed(BodyId id) const {
+    const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    return !slot || !slot->sleepForbidden;
+}
+
+// ---------------------------------------------------------------------------
+// Restitution of contacts
+// ---------------------------------------------------------------------------
+namespace {
+
+bool (*gBodyPartTest)(uint64_t) = nullptr;
+// The library's own rule (the product), kept to put back.
+CalculateCombinedCallback gLibraryRestitution = nullptr;
+
+bool isBodyPartObject(const btCollisionObject* object) {
+    return gBodyPartTest != nullptr && object != nullptr &&
+           gBodyPartTest(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object->getUserPointer())));
+}
+
+btScalar bodyPartRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    if (isBodyPartObject(a) || isBodyPartObject(b)) return 0.0f;
+    return std::max(a->getRestitution(), b->getRestitution());
+}
+
+}  // namespace
+
+void Physics::installBodyPartRestitution(bool (*isBodyPart)(uint64_t userData)) {
+    if (gLibraryRestitution == nullptr && gCalculateCombinedRestitutionCallback != &bodyPartRestitution)
+        gLibraryRestitution = gCalculateCombinedRestitutionCallback;
+    gBodyPartTest = isBodyPart;
+    if (isBodyPart != nullptr) {
+        gCalculateCombinedRestitutionCallback = &bodyPartRestitution;
+    } else if (gLibraryRestitution != nullptr) {
+        gCalculateCombinedRestitutionCallback = gLibraryRestitution;
+    }
+}
+
+float Physics::combinedRestitution(BodyId a, BodyId b) const {
+    const BodySlot* slotA = impl_ ? impl_->find(a) : nullptr;
+    const BodySlot* slotB = impl_ ? impl_->find(b) : nullptr;
+    if (!slotA || !slotB) return 0.0f;
+    return gCalculateCombinedRestitutionCallback(slotA->body.get(), slotB->body.get());
 }

@@ -305,6 +305,20 @@ public:
     // asleep; every body starts at 0.05 and 0.05.
     void setSleepingThresholds(BodyId id, float linear, float angular);
     bool isActive(BodyId id) const;
+    // Whether the body may fall asleep (the default). A body that may not stays
+    // awake through motion-type changes until it is allowed again.
+    void setSleepAllowed(BodyId id, bool allowed);
+    // The body's group in its collision group filter (kInvalidGroup: none).
+    uint32_t collisionGroup(BodyId id) const;
+    bool sleepAllowed(BodyId id) const;
+    // The restitution of contacts, process-wide (the library keeps one rule): once
+    // installed, a contact with a body whose user data `isBodyPart` accepts does
+    // not bounce, and any other takes the larger restitution of its two bodies
+    // instead of the library's product. Installing again replaces the test; null
+    // puts the library's rule back.
+    static void installBodyPartRestitution(bool (*isBodyPart)(uint64_t userData));
+    // The restitution of a contact between two bodies under the rule in force.
+    float combinedRestitution(BodyId a, BodyId b) const;
 
     // Closest hit of the segment origin + t·direction, t in [0, length], among
     // bodies on the masked layers that the filter accepts. A ray that starts
@@ -342,6 +356,10 @@ public:
     // Motor off: the joint turns freely within its limits against its friction.
     void setJointMotorOff(ConstraintId id);
     bool jointMotorOn(ConstraintId id) const;
+    // Solver iterations of the joint and its motor in each step (0: the solver's
+    // own count). Only the joint rows iterate more; contacts keep the global count.
+    void setJointSolverIterations(ConstraintId id, int iterations);
+    int jointSolverIterations(ConstraintId id) const;
     // Whether the solver currently works on the joint (false when stale).
     bool isConstraintEnabled(ConstraintId id) const;
     // The child's frame in the parent's right now (identity when stale).

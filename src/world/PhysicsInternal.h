@@ -74,6 +74,7 @@ struct BodySlot {
     ObjectLayer layer = Layers::MOVING;
     uint8_t motionType = Motion::Dynamic;
     bool inUse = false;
+    bool sleepForbidden = false;         // kept awake (balancing figures)
     float mass = 0.0f;                   // kept across motion-type changes
     glm::vec3 principalInertia{0.0f};    // diagonal, kept with the mass
     glm::vec3 frameOffset{0.0f};         // library frame relative to the origin

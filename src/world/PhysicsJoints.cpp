@@ -470,3 +470,18 @@ bool Physics::jointMotorOn(ConstraintId id) const {
     const ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
     return c && c->motor && c->motor->on;
 }
+
+void Physics::setJointSolverIterations(ConstraintId id, int iterations) {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c) return;
+    const int n = iterations > 0 ? iterations : -1;  // the library's "no override"
+    c->joint()->setOverrideNumSolverIterations(n);
+    if (c->motor) c->motor->setOverrideNumSolverIterations(n);
+}
+
+int Physics::jointSolverIterations(ConstraintId id) const {
+    const ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (!c) return 0;
+    const int n = c->joint()->getOverrideNumSolverIterations();
+    return n > 0 ? n : 0;
+}

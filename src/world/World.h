@@ -633,6 +633,15 @@ struct KillTally {
     int turretStock = 0;           // turrets the player may place
 };
 
+// The stand-alone balancing figures (people/balancer/world_balancers.cpp). The
+// list owns them and steps them every physics sub-step in spawn order; a figure
+// none of whose parts is left is dropped. `serial` counts the spawns (the
+// figure's generator seed); its collision group comes from the people's serial.
+struct BalancerList {
+    std::vector<BalancerPtr> list;
+    int serial = 0;
+};
+
 // What the damage to voxel objects keeps beside the object list
 // (world/world_objects.cpp, destruction/world_object_*.cpp): blasts and station
 // fires that objects left waiting, the placed barricades people stop at, and
@@ -1047,6 +1056,21 @@ public:
     // The challenges reached since the last check: counted, unlocked and announced.
     void checkChallenges();
 
+    // ---- Balancing figures (people/balancer/world_balancers.cpp) ---------------
+    // A stand-alone figure standing on the ground below the point, facing the
+    // heading (about +y; 0 faces +z); appended to `balancers.list`.
+    BalancerPtr& spawnBalancer(const glm::vec3& point, float heading);
+    // The stand-alone figure one of whose parts the object is; null for a
+    // person's part (even while that person borrows a balancer) and for anything else.
+    BalancerPtr* findBalancerByPart(const VoxelObject* object);
+    // The same for the fire step: the figure itself, or null.
+    Balancer* findBalancerByPart(const VoxelObject& object);
+    // A burning part of a figure: `Balancer::burn` with the part's burning voxels.
+    void burnBalancer(Balancer& balancer, int burningVoxels, float dt);
+    // An explosion: figures within `radius` of the point die within 2.2 x
+    // `power` and fall beyond.
+    void blastBalancers(const glm::vec3& point, float radius, float power);
+
     // ---- Services the people use from later features (world_hooks.cpp until built)
     // The burst of a body at a point (blood, gore, sounds, blast): the player-on-foot feature.
     void goreBurst(const glm::vec3& point);
@@ -1058,7 +1082,7 @@ public:
     void spawnBlood(const glm::vec3& point, const glm::vec3& direction, int count, float spread, float minSpeed,
                     float maxSpeed, std::optional<glm::vec3> tint);
     // Services people on their feet ask of later features: the crowd push around
-    // a point and people's footsteps (NPC fire), a blow at the player that may be
+    // a point and people's and balancing figures' footsteps (NPC fire), a blow at the player that may be
     // parried (close combat; meanwhile it lands), a blow on a barricade (blasts),
     // smoke between two points (grenades), scaring birds and animals, the ridden
     // animal (animals), the game mode's zombie and indoor-wave flags, acid spat
@@ -1651,6 +1675,7 @@ public:
     ScenarioState scenario;
     IndoorMapState indoor;  // rooms, lights, doors and the arena of the close-quarters maps
     PeopleState people;
+    BalancerList balancers;
     PlayerState player;
     PlayerMoves moves;
     PlayerInjuries injuries;
@@ -2059,10 +2084,6 @@ private:
     void updateParticles(float dt);
     void updateObjectBleeding(float dt);
 
-    // What fire asks of later features: the balancer a body part belongs to
-    // and its burn.
-    Balancer* findBalancerByPart(const VoxelObject& object);
-    void burnBalancer(Balancer& balancer, int burningVoxels, float dt);
 
     // View feel (world_view_feel.cpp) asks these of later features.
     bool aimsThroughScope() const;

@@ -44,7 +44,6 @@ void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, 
 void World::resetBoss() {}                                    // people: boss inactive, health 2000
 void World::clearMeteorsAndBarricades() {}                    // meteors; barricades and their block
 void World::clearQuadrupeds() {}                              // animals
-void World::clearBalancers() {}                               // people: balancing figures
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
 void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
@@ -68,7 +67,6 @@ void World::pruneShredders() {}                               // shredders: entr
 void World::pruneSmoulderingRocks() {}                        // disasters: smouldering meteor rocks, order kept
 void World::pruneDogs() {}                                    // dogs: a dead object reference becomes none
 void World::pruneQuadrupedParts() {}                          // animals: parts whose objects are dead
-void World::pruneBalancerParts() {}                           // balance: parts whose objects are dead
 void World::pruneGunship() {}                                 // disasters: a gunship whose body is dead goes inactive
 void World::pruneBoss() {}                                    // undead and boss: a boss whose body is dead goes inactive (health 2000)
 void World::pruneBoats() {}                                   // boats
@@ -227,7 +225,6 @@ void World::stepSlingSwing(float) {}                          // weapons: sling
 void World::pullStuckBodyPart(float) {}                       // weapons: stuck machete
 void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
-void World::updateBalancers(float) {}                         // people: balancing figures
 void World::updateGunship(float) {}                           // enemy gunship
 void World::updateHeldShields(float) {}                       // carried shields
 void World::updateAbomination(float) {}                       // people: the boss
@@ -241,8 +238,6 @@ void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
 void World::stepProjectiles(float) {}                         // projectiles and pending explosions
-Balancer* World::findBalancerByPart(const VoxelObject&) { return nullptr; }  // balance: the figure the body part belongs to
-void World::burnBalancer(Balancer&, int, float) {}            // balance: Balancer::burn
 
 // ---------------------------------------------------------------------------
 // View feel
@@ -361,7 +356,6 @@ void World::meleeSwingPose(glm::vec3& axis, glm::vec3& forward, glm::vec3& blade
     axis = glm::vec3(1.0f, 0.0f, 0.0f); forward = blade = glm::vec3(0.0f, 0.0f, -1.0f); normal = glm::vec3(0.0f, 1.0f, 0.0f);
 }
 bool World::laserSightOn() const { return false; }             // player body: laser on, the weapon can aim and carries a laser
-void World::balancerTakesHit(VoxelObject&, const BodyHit&) {}  // balance: Balancer::applyHit
 void World::chainsawCut() {}                                    // melee: the chainsaw's cut
 void World::sprayFlamethrower(const glm::vec3&, const glm::vec3&) {}  // special weapons: flamethrower
 void World::sprayFreezer(const glm::vec3&, const glm::vec3&) {}  // special weapons: freezer

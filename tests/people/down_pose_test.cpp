@@ -103,8 +103,10 @@ TEST_F(DownPoseWorld, WeakStrengthTurnsEveryMotorOff) {
 
 TEST_F(DownPoseWorld, KnockedDownPersonFallsLiesAndGetsUpInTheBlend) {
     Person& p = spawnAt(glm::vec3(0.0f, 0.0f, 4.0f));
+    p.balancerBlocked = true;  // a plain ragdoll: the fall is not lent to a balancer
     p.addStun(*world, 1.0f);
     run(60);
+    EXPECT_FALSE(p.balancer);
     EXPECT_EQ(p.downPose, DownPoseFalling);
     run(60);
     EXPECT_EQ(p.downPose, DownPoseLying);

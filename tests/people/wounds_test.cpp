@@ -3,11 +3,21 @@
 // stagger's limits, a corpse), one table of limb and organ reactions, and the
 // wound effects over the following seconds (the neck's faint, the sidearm, the
 // last stand and the rescue).
+#include "people/balancer/Balancer.h"
 #include <cmath>
 #include <functional>
 
 #include "people/BodyHit.h"
 #include "people_test_support.h"
+
+namespace {
+
+// Standing on its own, or a light hit's stumble lent to a balancer that stands.
+bool onItsFeet(const Person& p) {
+    return p.posture == PostureUpright || (p.balancer && p.balancer->isStanding());
+}
+
+}  // namespace
 
 namespace {
 
@@ -104,7 +114,7 @@ TEST_F(WoundWorld, OneHitAsATableOfSmallHitRecords) {
          hitOn(PartChest, 0, 10.0f, glm::vec3(1.0f, 0.0f, 0.0f)),
          [](const Person& p) { EXPECT_NEAR(glm::length(p.knockVelocity), 3.5f, 1e-4f); }},
         {"below stun 1.2 nothing follows", false, false, [](Person& p) { p.stun = 1.0f; }, hitOn(PartChest, 1, 0.1f),
-         [](const Person& p) { EXPECT_EQ(p.posture, PostureUpright); EXPECT_EQ(p.staggerCount, 0); }},
+         [](const Person& p) { EXPECT_TRUE(onItsFeet(p)); EXPECT_EQ(p.staggerCount, 0); }},
         {"at stun 2.3 it always falls", false, false, [](Person& p) { p.stun = 2.3f; }, hitOn(PartChest, 1),
          [](const Person& p) { EXPECT_EQ(p.posture, PostureDown); EXPECT_EQ(p.staggerCount, 0); }},
         {"a blast never staggers", false, false, [](Person& p) { p.stun = 1.3f; }, blast,
@@ -146,7 +156,7 @@ TEST_F(WoundWorld, AStaggerMultipliesTheKnockBackUpTo595) {
             continue;
         }
         ++staggers;
-        EXPECT_EQ(p.posture, PostureUpright);
+        EXPECT_TRUE(onItsFeet(p));
         EXPECT_NEAR(p.stun, 1.1f, 1e-5f);
         EXPECT_NEAR(glm::length(p.knockVelocity), 5.95f, 1e-3f);
         EXPECT_GE(p.cringeTime, 0.7f);
@@ -337,7 +347,10 @@ protected:
     void downAndComrade(Person*& down, Person*& comrade) {
         down = &standing(true);
         down->boneBroken[PartLeftThigh] = true;
+        // A plain lying body: the fall's loan to a balancer ends in the next tick.
+        down->balancerBlocked = true;
         down->fall(*world);
+        tick(1);
         down->postureTime = 3.0f;
         comrade = &standing(true);
         comrade->scripted = true;

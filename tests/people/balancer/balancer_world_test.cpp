@@ -1,0 +1,489 @@
+// Balancing figures in a headless World: how a figure is built and spawned,
+// the motor ramp, pushes, blasts, wounds, joints torn by carving, the figure
+// list's lookups and sweeps; and a person's loan of its own body: when it
+// starts, in which mode, when it ends and what the body is handed back as.
+#include <algorithm>
+
+#include "people/balancer/Balancer.h"
+#include "people/people_test_support.h"
+
+namespace {
+
+class Balancers : public PeopleWorld {
+protected:
+    Balancer& spawnFigure(const glm::vec3& point = glm::vec3(0.0f, 0.0f, 4.0f), float heading = 0.0f) {
+        return *world->spawnBalancer(point, heading);
+    }
+    // Clears every voxel of the part's model within `radius` cells of a point of its frame.
+    static void carve(VoxelObject& part, const glm::vec3& point, float radius) {
+        VoxelModel& m = part.model;
+        for (int z = 0; z < m.nz; ++z)
+            for (int y = 0; y < m.ny; ++y)
+                for (int x = 0; x < m.nx; ++x) {
+                    const glm::vec3 c = (glm::vec3(x, y, z) + 0.5f - glm::vec3(m.nx, m.ny, m.nz) * 0.5f) * m.voxelSize;
+                    if (glm::length(c - point) <= radius * m.voxelSize) m.setVoxel(x, y, z, 0, glm::vec3(0.0f));
+                }
+    }
+    // A plain civilian standing in the open, unarmed.
+    Person& civilian(const glm::vec3& point = glm::vec3(3.0f, 0.0f, 4.0f)) {
+        Person& p = spawnAt(point, 0);
+        p.dropWeapon(*world);
+        return p;
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Building and spawning
+// ---------------------------------------------------------------------------
+TEST_F(Balancers, AFigureIsFourteenAwakeBodiesOnThirteenJointsInItsOwnGroup) {
+    Person& person = civilian();
+    Balancer& a = spawnFigure();
+    Balancer& b = spawnFigure(glm::vec3(1.0f, 0.0f, 4.0f));
+    Physics& physics = world->physics;
+    for (int i = 0; i < kBalancerParts; ++i) {
+        ASSERT_NE(a.parts[size_t(i)], nullptr) << i;
+        EXPECT_TRUE(a.parts[size_t(i)]->balancerPart) << i;
+        EXPECT_EQ(a.parts[size_t(i)]->bodyPart, i);
+        EXPECT_FALSE(physics.sleepAllowed(a.bodies[size_t(i)])) << i;
+        if (i == PartPelvis) continue;
+        EXPECT_TRUE(physics.isConstraintValid(a.joints[size_t(i)])) << i;
+        EXPECT_EQ(physics.jointSolverIterations(a.joints[size_t(i)]), 16) << i;
+    }
+    EXPECT_FLOAT_EQ(a.partMass[PartLeftFoot], 2.5f);
+    EXPECT_FLOAT_EQ(a.partMass[PartRightFoot], 2.5f);
+    EXPECT_FLOAT_EQ(physics.mass(a.bodies[PartRightFoot]), 2.5f);
+    // Debug ids count builds; the generator is seeded by the figure's serial.
+    EXPECT_EQ(b.debugId, a.debugId + 1);
+    EXPECT_NE(a.rng, b.rng);
+    // The ragdoll filter takes the group from the people's serial: neither two
+    // figures nor a figure and a person share one.
+    const GroupFilterTable& filter = *world->ragdollFilter;
+    const uint32_t groupA = physics.collisionGroup(a.bodies[PartPelvis]);
+    const uint32_t groupB = physics.collisionGroup(b.bodies[PartPelvis]);
+    EXPECT_NE(groupA, groupB);
+    EXPECT_NE(groupA, uint32_t(person.collisionGroup));
+    EXPECT_NE(groupB, uint32_t(person.collisionGroup));
+    EXPECT_TRUE(filter.canCollide(groupA, PartLeftFoot, groupB, PartLeftFoot));
+    // Standing on the ground with the measured height, settling.
+    EXPECT_EQ(a.state, BalancerSettling);
+    EXPECT_NEAR(a.groundY, 0.0f, 0.05f);
+    EXPECT_GT(a.standHeight, 0.8f);
+    EXPECT_LT(a.standHeight, 1.1f);
+}
+
+TEST_F(Balancers, ContactsWithABodyPartNeverBounce) {
+    Balancer& a = spawnFigure();
+    const auto bouncyBox = [&](float x, float restitution) {
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.2f);
+        spec.position = glm::vec3(x, 1.0f, 0.0f);
+        spec.restitution = restitution;
+        return world->physics.createBody(spec);
+    };
+    const BodyId box = bouncyBox(3.0f, 0.6f);
+    const BodyId other = bouncyBox(6.0f, 0.3f);
+    EXPECT_FLOAT_EQ(world->physics.combinedRestitution(a.bodies[PartHead], box), 0.0f);
+    EXPECT_FLOAT_EQ(world->physics.combinedRestitution(box, other), 0.6f) << "the larger, not the product";
+    world->physics.removeBody(box);
+    world->physics.removeBody(other);
+}
+
+TEST_F(Balancers, MotorsRampFromAThirdOverTheSettlingAndGoLimpWhenDead) {
+    Balancer& a = spawnFigure();
+    // Built with a full step of smoothing: 30 % of the targets at once.
+    EXPECT_NEAR(a.stiffness[PartChest], 0.3f * 300.0f, 1e-3f);
+    EXPECT_NEAR(a.damping[PartChest], 0.3f * 30.0f, 1e-3f);
+    EXPECT_NEAR(a.torqueLimit[PartChest], 0.3f * 60.0f, 1e-3f);
+    struct Case {
+        int state;
+        float stateTime;
+        float scale;
+    };
+    const Case cases[] = {{BalancerSettling, 0.0f, 0.3f}, {BalancerSettling, 0.175f, 0.65f},
+                          {BalancerSettling, 0.35f, 1.0f}, {BalancerSettling, 2.0f, 1.0f},
+                          {BalancerBalanced, 0.0f, 1.0f}};
+    for (const Case& c : cases) {
+        a.state = c.state;
+        a.stateTime = c.stateTime;
+        a.stiffnessTarget.fill(300.0f);
+        a.applyMotorStrengths(*world, 1.0f);  // a full step lands on the scaled target
+        EXPECT_NEAR(a.stiffness[PartLeftThigh], c.scale * 300.0f, 1e-3f) << c.state << " " << c.stateTime;
+        a.applyMotorStrengths(*world, 0.01f);  // a short one moves a fifth of the way
+        EXPECT_NEAR(a.stiffness[PartLeftThigh], c.scale * 300.0f, 1e-3f);
+    }
+    a.stiffness.fill(0.0f);
+    a.state = BalancerBalanced;
+    a.applyMotorStrengths(*world, 0.01f);
+    EXPECT_NEAR(a.stiffness[PartLeftThigh], 0.2f * 300.0f, 1e-3f);
+}
+
+// ---------------------------------------------------------------------------
+// Pushes, blows and blasts
+// ---------------------------------------------------------------------------
+TEST_F(Balancers, APushMovesTheBodyTheLegsLessAndTheFeetNot) {
+    Balancer& a = spawnFigure();
+    a.measure(*world);
+    std::array<glm::vec3, kBalancerParts> before{};
+    for (int i = 0; i < kBalancerParts; ++i) before[size_t(i)] = world->physics.linearVelocity(a.bodies[size_t(i)]);
+    const glm::vec3 comVel = a.comVel;
+    a.push(*world, glm::vec3(0.8f, 0.0f, 0.0f), false);
+    float weighted = 0.0f;
+    for (int i = 0; i < kBalancerParts; ++i) {
+        const float w = i <= PartRightForearm ? 1.0f : (i == PartLeftThigh || i == PartRightThigh ? 0.7f : (i == PartLeftShin || i == PartRightShin ? 0.3f : 0.0f));
+        weighted += w * a.partMass[size_t(i)];
+    }
+    const float unit = a.mass / weighted * 0.8f;  // the change of a part of weight 1
+    struct Case {
+        int part;
+        float share;
+    };
+    for (const Case c : {Case{PartChest, 1.0f}, Case{PartLeftForearm, 1.0f}, Case{PartLeftThigh, 0.7f},
+                         Case{PartRightShin, 0.3f}, Case{PartLeftFoot, 0.0f}, Case{PartRightFoot, 0.0f}}) {
+        const glm::vec3 dv = world->physics.linearVelocity(a.bodies[size_t(c.part)]) - before[size_t(c.part)];
+        EXPECT_NEAR(dv.x, c.share * unit, 1e-3f) << c.part;
+    }
+    EXPECT_NEAR(a.comVel.x - comVel.x, 0.8f, 1e-5f) << "the controller sees the push at once";
+    EXPECT_TRUE(a.pushLatched);
+    EXPECT_FALSE(a.rescuePending);
+    a.push(*world, glm::vec3(0.0f), true);
+    EXPECT_TRUE(a.rescuePending);
+}
+
+TEST_F(Balancers, ABlowStaggersOnlyUpToOnePointThreeMetresASecond) {
+    struct Case {
+        const char* name;
+        float force;
+        int tissue;
+        float moving;  // the body's speed along the blow before it
+        float expected;
+    };
+    const Case cases[] = {
+        {"force 1, 50 voxels, standing still: capped at 1.05", 1.0f, 50, 0.0f, 1.05f},
+        {"a light blow", 0.0f, 0, 0.0f, 0.55f},
+        {"already moving 1.3 m/s along it", 1.0f, 50, 1.3f, 0.0f},
+        {"moving 1 m/s along it", 1.0f, 50, 1.0f, 0.3f},
+    };
+    for (const Case& c : cases) {
+        Balancer& a = spawnFigure(glm::vec3(float(&c - cases) * 2.0f, 0.0f, 6.0f));
+        a.measure(*world);
+        a.comVel = glm::vec3(0.0f, 0.0f, c.moving);
+        BodyHit hit;
+        hit.part = PartLeftUpperArm;
+        hit.direction = glm::vec3(0.0f, -0.3f, 2.0f);
+        hit.force = c.force;
+        hit.tissueVoxels = c.tissue;
+        a.applyHit(*world, hit);
+        EXPECT_NEAR(a.comVel.z - c.moving, c.expected, 1e-4f) << c.name;
+        EXPECT_NEAR(glm::length(a.hitDir - glm::vec3(0.0f, 0.0f, 1.0f)), 0.0f, 1e-5f) << c.name;
+        EXPECT_FALSE(a.rescuePending) << c.name << ": an arm wound is no stagger";
+    }
+}
+
+TEST_F(Balancers, WoundsKillByTheBrainAtOnceAndByTheHeartTwoToFiveSecondsLater) {
+    Balancer& a = spawnFigure();
+    BodyHit brain;
+    brain.part = PartHead;
+    brain.tissueVoxels = 5;
+    brain.brainHit = true;
+    a.applyHit(*world, brain);
+    EXPECT_TRUE(a.dead);
+    EXPECT_EQ(a.state, BalancerFalling);
+
+    // The heart: two to five seconds later, the delay drawn from the figure's own generator.
+    Balancer& b = spawnFigure(glm::vec3(2.0f, 0.0f, 4.0f));
+    BodyHit heart;
+    heart.part = PartChest;
+    heart.tissueVoxels = 8;
+    heart.heartHit = true;
+    b.applyHit(*world, heart);
+    EXPECT_TRUE(b.heartWound);
+    EXPECT_GE(b.heartTimer, 2.0f);
+    EXPECT_LT(b.heartTimer, 5.0f);
+    Balancer empty;
+    empty.applyHit(*world, heart);  // no pelvis: nothing at all
+    EXPECT_FALSE(empty.heartWound);
+    EXPECT_EQ(b.hitPart, PartChest);
+    EXPECT_FLOAT_EQ(b.reactionSeverity, 300.0f);
+    EXPECT_GE(b.flinchDelay, 0.3f);
+    EXPECT_LT(b.flinchDelay, 0.5f);
+    EXPECT_FALSE(b.dead);
+    // A dead figure still takes pain and bleeding from a hit, but no reaction.
+    a.reactionSeverity = 0.0f;
+    const float pain = a.pain;
+    a.applyHit(*world, heart);
+    EXPECT_GT(a.pain, pain);
+    EXPECT_FALSE(a.heartWound);
+}
+
+TEST_F(Balancers, ABlastKillsWithinTwoPointTwoTimesItsPowerAndKnocksDownBeyond) {
+    struct Case {
+        float distance;
+        bool dies, falls;
+    };
+    const Case cases[] = {{1.0f, true, true}, {2.1f, true, true}, {3.0f, false, true}, {7.0f, false, false}};
+    std::vector<Balancer*> figures;
+    for (int i = 0; i < 4; ++i) figures.push_back(&spawnFigure(glm::vec3(float(i) * 20.0f - 30.0f, 0.0f, 4.0f)));
+    for (size_t i = 0; i < figures.size(); ++i) {
+        Balancer& b = *figures[i];
+        b.measure(*world);
+        const float stun = b.stun;
+        world->blastBalancers(b.com + glm::vec3(cases[i].distance, 0.0f, 0.0f), 6.0f, 1.0f);
+        EXPECT_EQ(b.dead, cases[i].dies) << cases[i].distance;
+        EXPECT_EQ(b.state == BalancerFalling, cases[i].falls) << cases[i].distance;
+        EXPECT_EQ(b.stun > stun, cases[i].falls) << cases[i].distance;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Joints torn by carving
+// ---------------------------------------------------------------------------
+TEST_F(Balancers, CarvingAwayAKneeTearsTheShinOffAndTheTrunkJointsKill) {
+    Balancer& a = spawnFigure();
+    tick(1);
+    const float pain = a.pain;
+    const float blood = a.blood;
+    carve(*a.parts[PartLeftShin], jointOffsetInPart(PartLeftShin), 4.0f);
+    tick(1);
+    EXPECT_FALSE(a.partJointed[PartLeftShin]);
+    EXPECT_FALSE(world->physics.isConstraintValid(a.joints[PartLeftShin]));
+    EXPECT_TRUE(a.partJointed[PartLeftFoot]) << "the foot still hangs on the shin";
+    EXPECT_TRUE(a.parts[PartLeftShin]->loosePiece);
+    EXPECT_TRUE(a.parts[PartLeftFoot]->loosePiece);
+    EXPECT_FALSE(a.parts[PartLeftThigh]->loosePiece);
+    EXPECT_FALSE(a.partConnected[PartLeftFoot]);
+    EXPECT_NEAR(a.bleedRate[PartLeftThigh], 0.08f, 0.01f);
+    EXPECT_TRUE(a.woundOpen[PartLeftThigh]);
+    EXPECT_NEAR(a.pain, std::min(100.0f, pain + 40.0f), 1.0f);
+    EXPECT_LT(a.blood, blood - 0.29f);
+    EXPECT_EQ(a.parts[PartLeftThigh]->bleedPoints.size(), 1u);
+    EXPECT_EQ(a.parts[PartLeftShin]->bleedPoints.size(), 1u);
+    EXPECT_FALSE(a.dead) << "a lost shin falls, it does not kill";
+
+    for (int joint : {PartHead, PartChest, PartAbdomen}) {
+        Balancer& b = spawnFigure(glm::vec3(float(joint) * 3.0f, 0.0f, 8.0f));
+        tick(1);
+        b.severJoint(*world, joint);
+        EXPECT_TRUE(b.dead) << joint;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The figure list
+// ---------------------------------------------------------------------------
+TEST_F(Balancers, ThePartLookupFindsFiguresButNeverAPersonsPart) {
+    Balancer& a = spawnFigure();
+    Person& p = civilian();
+    EXPECT_EQ(world->findBalancerByPart(a.parts[PartChest])->get(), &a);
+    EXPECT_EQ(world->findBalancerByPart(nullptr), nullptr);
+    EXPECT_EQ(world->findBalancerByPart(p.parts[PartChest]), nullptr);
+    ASSERT_TRUE(p.shove(*world, glm::vec3(0.5f, 0.0f, 0.0f)));
+    ASSERT_TRUE(p.balancer);
+    EXPECT_TRUE(p.parts[PartChest]->balancerPart);
+    EXPECT_EQ(world->findBalancerByPart(p.parts[PartChest]), nullptr) << "even while the person borrows one";
+}
+
+TEST_F(Balancers, ABulletOnAFiguresPartWoundsThatFigureOnly) {
+    Balancer& a = spawnFigure();
+    Balancer& b = spawnFigure(glm::vec3(3.0f, 0.0f, 4.0f));
+    BodyHit hit;
+    hit.part = PartChest;
+    hit.direction = glm::vec3(0.0f, 0.0f, 1.0f);
+    hit.force = 0.5f;
+    hit.tissueVoxels = 12;
+    world->balancerTakesHit(*a.parts[PartChest], hit);
+    EXPECT_GT(a.pain, 0.0f);
+    EXPECT_GT(a.bleedRate[PartChest], 0.0f);
+    EXPECT_EQ(a.hitPart, PartChest);
+    EXPECT_FLOAT_EQ(b.pain, 0.0f) << "the other figure is untouched";
+    // A person's part is never taken for a figure's.
+    Person& p = civilian(glm::vec3(-3.0f, 0.0f, 4.0f));
+    const float pain = p.pain;
+    world->balancerTakesHit(*p.parts[PartChest], hit);
+    EXPECT_FLOAT_EQ(p.pain, pain);
+}
+
+TEST_F(Balancers, DestroyedPartsAreDetachedAndAnEmptyFigureLeavesTheList) {
+    Balancer& a = spawnFigure();
+    spawnFigure(glm::vec3(3.0f, 0.0f, 4.0f));
+    world->destroyObject(*a.parts[PartLeftThigh]);
+    world->purgeRemovedObjects();
+    EXPECT_EQ(a.parts[PartLeftThigh], nullptr);
+    EXPECT_EQ(a.bodies[PartLeftThigh], kInvalidBodyId);
+    EXPECT_FALSE(a.partJointed[PartLeftShin]);
+    EXPECT_TRUE(a.parts[PartLeftShin]->loosePiece);
+    EXPECT_TRUE(a.parts[PartLeftFoot]->loosePiece);
+    tick(2);  // a figure with parts left stays
+    ASSERT_EQ(world->balancers.list.size(), 2u);
+
+    for (VoxelObject* part : a.parts)
+        if (part != nullptr) world->destroyObject(*part);
+    world->purgeRemovedObjects();
+    tick(1);
+    EXPECT_EQ(world->balancers.list.size(), 1u);
+
+    // A level reset takes the figures and their parts with it.
+    world->resetLevel();
+    EXPECT_TRUE(world->balancers.list.empty());
+    EXPECT_TRUE(std::none_of(world->objects.begin(), world->objects.end(),
+                             [](const VoxelObjectPtr& o) { return o && o->balancerPart; }));
+}
+
+// ---------------------------------------------------------------------------
+// A person's loan
+// ---------------------------------------------------------------------------
+TEST_F(Balancers, AShovedPersonBorrowsUprightAndAFallingOneOnlyFalls) {
+    Person& shoved = civilian();
+    ASSERT_TRUE(shoved.shove(*world, glm::vec3(0.6f, 0.0f, 0.0f)));
+    ASSERT_TRUE(shoved.balancer);
+    EXPECT_TRUE(shoved.balancer->borrowed);
+    EXPECT_EQ(shoved.balancer->state, BalancerBalanced);
+    EXPECT_TRUE(shoved.balancer->pushLatched);
+    EXPECT_GE(shoved.balancer->debugId, 1000);
+    EXPECT_EQ(shoved.posture, PostureDown);
+    for (int i = 0; i < kPersonParts; ++i) {
+        EXPECT_FALSE(shoved.partKinematic[size_t(i)]) << i;
+        if (i > PartPelvis) EXPECT_EQ(world->physics.jointSolverIterations(shoved.joints[size_t(i)]), 16) << i;
+    }
+
+    struct Case {
+        const char* name;
+        int hitFall;
+        bool standing;
+    };
+    const Case cases[] = {{"knocked over by an unstoppable hit", 1, true}, {"an ordinary fall", 2, false}};
+    for (const Case& c : cases) {
+        Person& p = civilian(glm::vec3(-3.0f - 2.0f * float(&c - cases), 0.0f, 4.0f));
+        p.hitFall = c.hitFall;
+        p.fall(*world);
+        ASSERT_TRUE(p.balancer) << c.name;
+        EXPECT_EQ(p.balancer->isStanding(), c.standing) << c.name;
+    }
+    Person& blocked = civilian(glm::vec3(-9.0f, 0.0f, 4.0f));
+    blocked.balancerBlocked = true;
+    tick(1);
+    blocked.fall(*world);
+    ASSERT_TRUE(blocked.balancer) << "blocking is asked by the drive, not by the fall";
+    tick(1);
+    EXPECT_FALSE(blocked.balancer);
+}
+
+TEST_F(Balancers, TheLoanEndsInTheTickThePersonCanNoLongerRunIt) {
+    struct Case {
+        const char* name;
+        void (*spoil)(World&, Person&);
+    };
+    const Case cases[] = {
+        {"dies", [](World& w, Person& p) { p.die(w); }},
+        {"faints", [](World&, Person& p) { p.unconscious = true; }},
+        {"freezes", [](World&, Person& p) { p.frozen = true; }},
+        {"loses the pelvis", [](World& w, Person& p) { w.destroyObject(*p.parts[PartPelvis]); }},
+        {"is blocked", [](World&, Person& p) { p.balancerBlocked = true; }},
+    };
+    for (const Case& c : cases) {
+        Person& p = civilian(glm::vec3(float(&c - cases) * 3.0f - 6.0f, 0.0f, 6.0f));
+        ASSERT_TRUE(p.shove(*world, glm::vec3(0.3f, 0.0f, 0.0f))) << c.name;
+        tick(1);
+        ASSERT_TRUE(p.balancer) << c.name;
+        c.spoil(*world, p);
+        const std::array<ConstraintId, kPersonParts> joints = p.joints;
+        p.update(*world, kFrame);
+        EXPECT_FALSE(p.balancer) << c.name;
+        // Handed back: no solver override and the motors off.
+        for (int i = PartAbdomen; i < kPersonParts; ++i) {
+            if (!world->physics.isConstraintValid(joints[size_t(i)])) continue;
+            EXPECT_EQ(world->physics.jointSolverIterations(joints[size_t(i)]), 0) << c.name << " " << i;
+        }
+        for (VoxelObject* part : p.parts)
+            if (part != nullptr) EXPECT_FALSE(part->balancerPart) << c.name;
+        world->purgeRemovedObjects();
+    }
+}
+
+TEST_F(Balancers, AReturnedBodyHasItsMotorsOffAndMaySleep) {
+    Person& p = civilian();
+    ASSERT_TRUE(p.shove(*world, glm::vec3(0.3f, 0.0f, 0.0f)));
+    tick(3);
+    ASSERT_TRUE(p.balancer);
+    for (int i = PartAbdomen; i < kPersonParts; ++i) EXPECT_TRUE(world->physics.jointMotorOn(p.joints[size_t(i)])) << i;
+    p.releaseBalancer(*world);
+    for (int i = PartAbdomen; i < kPersonParts; ++i) {
+        EXPECT_FALSE(world->physics.jointMotorOn(p.joints[size_t(i)])) << i;
+        EXPECT_EQ(world->physics.jointSolverIterations(p.joints[size_t(i)]), 0) << i;
+    }
+    for (VoxelObject* part : p.parts) EXPECT_TRUE(world->physics.sleepAllowed(part->body));
+}
+
+TEST_F(Balancers, APartLostMidLoanIsForgottenAndTheBalancerNeverKills) {
+    Person& p = civilian();
+    ASSERT_TRUE(p.shove(*world, glm::vec3(0.3f, 0.0f, 0.0f)));
+    tick(2);
+    ASSERT_TRUE(p.balancer);
+    p.dismember(*world, PartLeftForearm);
+    world->destroyObject(*p.parts[PartLeftForearm]);
+    world->purgeRemovedObjects();
+    if (p.balancer) EXPECT_EQ(p.balancer->parts[PartLeftForearm], nullptr);
+    // The person bleeds out of its own accord: the balancer only mirrors it.
+    p.bloodFraction = 0.1f;
+    p.blood = 0.5f;
+    for (int i = 0; i < 30 && p.balancer; ++i) {
+        tick(1);
+        if (p.balancer) EXPECT_FALSE(p.balancer->dead);
+    }
+}
+
+TEST_F(Balancers, ASettledLoanHandsOverToGettingUpOnlyWhenThePersonCanStand) {
+    struct Case {
+        const char* name;
+        bool legs;
+        int posture;
+    };
+    const Case cases[] = {{"able to stand", true, PostureGettingUp}, {"a broken shin", false, PostureDown}};
+    for (const Case& c : cases) {
+        Person& p = civilian(glm::vec3(float(&c - cases) * 4.0f - 2.0f, 0.0f, 6.0f));
+        ASSERT_TRUE(p.shove(*world, glm::vec3(0.1f, 0.0f, 0.0f)));
+        if (!c.legs) p.boneBroken[PartLeftShin] = true;
+        // Standing calm for more than 0.6 s is what settled means.
+        p.balancer->state = BalancerBalanced;
+        p.balancer->stateTime = 0.7f;
+        ASSERT_TRUE(p.balancer->isSettled());
+        p.update(*world, 0.0f);
+        EXPECT_FALSE(p.balancer) << c.name;
+        EXPECT_EQ(p.savedFalls, 1) << c.name;
+        EXPECT_EQ(p.posture, c.posture) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Standing, stumbling and falling
+// ---------------------------------------------------------------------------
+// The figure's first duty, which it does not yet do on this physics library:
+// the standing knees (stiffness 40, damping 80) bend toward 0.6 rad with a 2 s
+// time constant, so the legs stay at full length, where the support force
+// fades out; the figure stands on locked knees, drifts back and stumbles about
+// 0.9 s in. A faster standing knee (stiffness 200..400, damping 40) bends in
+// time and holds the height, but then the legs splay: the support's reaction
+// on each foot leans outward (from the press point toward the centre of mass),
+// the stance hips follow the ankles wherever they go, and the feet slide apart
+// at up to 0.8 m/s whatever the foot friction (tried up to 4); with that
+// reaction made vertical the splay stops, but the force pair no longer cancels
+// and the body is pushed over; with the pair's sideways part left out it stands
+// 1.4 s, then drifts forward and sinks on its first step. Enabled once the
+// standing legs hold it.
+TEST_F(Balancers, DISABLED_AFigureLeftAloneStandsTenSecondsWithoutAStep) {
+    Balancer& b = spawnFigure();
+    const float startHeight = b.standHeight;
+    bool balancedOnTime = false;
+    for (int frame = 0; frame < 600; ++frame) {
+        tick(1);
+        const float t = b.stats()->t;
+        if (t >= 0.34f && t <= 0.45f && b.state == BalancerBalanced) balancedOnTime = true;
+    }
+    EXPECT_TRUE(balancedOnTime);
+    EXPECT_EQ(b.state, BalancerBalanced);
+    EXPECT_EQ(b.stats()->totalSteps, 0);
+    EXPECT_EQ(b.stats()->stumbles, 0);
+    EXPECT_GT(b.comHeight, startHeight - 0.15f);
+    EXPECT_LT(b.stats()->drift, 0.1f);
+}
