@@ -3,7 +3,7 @@
 // Each body below stands in for a later feature, named beside it, and is
 // replaced (and removed from this file) when that feature lands. Meanwhile
 // armed people and squad members think as unarmed people do and never fire,
-// nobody crawls, nobody surrenders on a wound, and
+// nobody surrenders on a wound, and
 // borrowing a balancer does nothing, so every fall is a plain ragdoll.
 #include "world/World.h"
 
@@ -13,7 +13,6 @@ void BalancerDeleter::operator()(Balancer* balancer) const { delete balancer; }
 
 void Person::squadBrain(World& world, float dt, glm::vec3& wish) { unarmedBrain(world, dt, wish); }  // squads and police: the squad brain
 void Person::armedBrain(World& world, float dt, glm::vec3& wish) { unarmedBrain(world, dt, wish); }  // armed hostiles: the armed brain
-void Person::crawl(World&, float) {}                        // undead and boss: crawling
 void Person::armedFire(World&, float) {}                    // squads and police: armed hostiles' fire
 void Person::squadFire(World&, float) {}                    // squads and police: squad fire
 void Person::surrender(World&) {}                           // squads and police: giving up

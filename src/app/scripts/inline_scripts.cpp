@@ -11,6 +11,7 @@
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/move_scripts.h"
 #include "app/scripts/stills_scripts.h"
+#include "app/scripts/undead_scripts.h"
 #include "app/scripts/water_scripts.h"
 #include "app/scripts/weather_scripts.h"
 #include "app/scripts/wound_scripts.h"
@@ -53,6 +54,13 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--foresttest", forestScript},
     InlineScriptEntry{"--firetest", fireScript},
     InlineScriptEntry{"--gastest", gasScript},
+    InlineScriptEntry{"--risetest", riseScript},
+    InlineScriptEntry{"--abomtest", abominationScript},
+    InlineScriptEntry{"--zspecialtest", zombieSpecialScript},
+    InlineScriptEntry{"--stomptest", stompScript},
+    InlineScriptEntry{"--juggtest", juggernautScript},
+    InlineScriptEntry{"--meleetest", meleeScript},
+    InlineScriptEntry{"--zombietest", zombieScript},
 };
 
 }  // namespace
