@@ -208,14 +208,14 @@ bool juggernautScript(ScenarioFrameContext& frame) {
     world.selfTest.playerInvulnerable = true;
 
     if (crossed(0.3)) world.spawnJuggernaut(world.playerPosition() + glm::vec3(0.0f, 0.0f, -9.0f));
+    // The line tells how the juggernaut stands at the frame's start, before its shot.
     const Person* J = world.findJuggernaut();
-    if (J != nullptr && elapsed < 9.0 && rifle.due(elapsed, 0.12))
-        shootAt(world, J->position + glm::vec3(0.0f, 0.45f, 0.0f), kRifle);
-    J = world.findJuggernaut();
-    stagedCapture(ctx, captures, elapsed, kCaptures, "/jugg");
     if (lines.due(elapsed, 1.0))
         std::printf("t=%.0f jefe=%d blindaje=%.0f sangre=%.1f\n", elapsed, J != nullptr ? 1 : 0,
                     J != nullptr ? J->armour : 0.0f, J != nullptr ? J->blood : 0.0f);
+    if (J != nullptr && elapsed < 9.0 && rifle.due(elapsed, 0.12))
+        shootAt(world, J->position + glm::vec3(0.0f, 0.45f, 0.0f), kRifle);
+    stagedCapture(ctx, captures, elapsed, kCaptures, "/jugg");
     return elapsed > 10.0;
 }
 
