@@ -20,7 +20,8 @@
 //   BM_WorldTickUnhurt/40       the same 40 without the hits.
 //   BM_WorldTickCorpses/30      a headless World with 30 corpses (the corpse
 //                               limit) lying still: the mean World::tick over
-//                               2 s from 3 s after their deaths.
+//                               2 s from 3 s after their deaths (the clock is
+//                               moved with the ticks, as the frame update does).
 //   BM_WorldTickCorpsesAwake/30 the same 30 bodies woken every sub-step.
 //   BM_BuildAbomination         the boss's body for one seed: the model, its
 //                               registered object with the collision shape, and
@@ -258,9 +259,13 @@ void runCorpseTicks(benchmark::State& state, bool keepAwake) {
         world.resetLevel();
         spawnCrowd(world, int(state.range(0)));
         for (const PersonPtr& p : world.people.list) p->die(world);
-        for (int i = 0; i < kSettle; ++i) world.tick(kStep, input);
+        for (int i = 0; i < kSettle; ++i) {
+            world.time.clock += kStep;
+            world.tick(kStep, input);
+        }
         const auto start = Clock::now();
         for (int i = 0; i < kMeasured; ++i) {
+            world.time.clock += kStep;
             if (keepAwake) {
                 for (const PersonPtr& p : world.people.list)
                     for (VoxelObject* part : p->parts)

@@ -13,10 +13,16 @@ namespace {
 class Boss : public PeopleWorld {
 protected:
     void SetUp() override {
+        savedRandom = rng();  // given back afterwards: later tests draw as before
         PeopleWorld::SetUp();
         world->selfTest.playerInvulnerable = true;
         feet = world->playerPosition();
     }
+    void TearDown() override {
+        PeopleWorld::TearDown();
+        rng() = savedRandom;
+    }
+    uint64_t savedRandom = 0;
     Abomination& boss() { return world->abomination; }
     // Frames with the player kept where it stands.
     void hold(int frames) {

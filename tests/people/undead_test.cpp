@@ -11,6 +11,17 @@ namespace {
 
 class Undead : public PeopleWorld {
 protected:
+    // The game's one generator goes back to where it was, so these runs leave
+    // the draws of the tests after them as they were.
+    void SetUp() override {
+        savedRandom = rng();
+        PeopleWorld::SetUp();
+    }
+    void TearDown() override {
+        PeopleWorld::TearDown();
+        rng() = savedRandom;
+    }
+    uint64_t savedRandom = 0;
     // A corpse that died at `when` on the clock.
     Person& corpseAt(const glm::vec3& point, float when, bool zombie = false) {
         Person& p = spawnAt(point, -1, zombie);
