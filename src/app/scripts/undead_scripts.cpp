@@ -46,16 +46,6 @@ glm::vec3 horizontalView(const World& world) {
     return groundDirection(d);
 }
 
-// Rapid fire: at most one shot a frame while the clock has passed the next time.
-struct RapidFire {
-    double next;
-    bool due(double elapsed, double period) {
-        if (elapsed < next) return false;
-        next += period;
-        return true;
-    }
-};
-
 }  // namespace
 
 // Two patients in the largest-enough hospital room: one killed outright, the
