@@ -23,13 +23,21 @@
 //                               the 2 s after the push.
 //   BM_WorldTickStumbling/20    twenty people shoved 0.8 m/s onto borrowed
 //                               balancers: the mean World::tick over 2 s.
+//   BM_WorldTickCorpses/30      a headless World with 30 corpses (the corpse
+//                               limit) lying still: the mean World::tick over
+//                               2 s from 3 s after their deaths (the clock is
+//                               moved with the ticks, as the frame update does).
+//   BM_WorldTickCorpsesAwake/30 the same 30 bodies woken every sub-step.
+//   BM_BuildAbomination         the boss's body for one seed: the model, its
+//                               registered object with the collision shape, and
+//                               its mesh triangles.
 //
 // Targets: lying at most twice the baseline, standing at most half of it; the
 // crowd at most the baseline of 100 ragdolls, stepPeople at most 15 us a person;
 // the wounded at most 1.2 times the unhurt; the figures and the stumbling
 // people each at most three times the raw baseline of as many ragdolls (16
 // solver iterations on every joint, motor rows, support forces and two
-// measures per step).
+// measures per step); corpses at rest at most 0.15 times the awake ones.
 // This file includes the library for the baseline only.
 #include <benchmark/benchmark.h>
 
@@ -41,6 +49,7 @@
 #include <vector>
 
 #include "people/BodyHit.h"
+#include "people/Undead.h"
 #include "render/Renderer.h"
 #include "people/balancer/Balancer.h"
 #include "voxel/Skeleton.h"
@@ -286,6 +295,70 @@ void BM_WorldTickCrowd(benchmark::State& state) {
 }
 void BM_WorldTickPeopleStanding(benchmark::State& state) { runWorldTicks(state, CrowdState::Standing); }
 
+// Corpses 3 s after death, left to rest or woken before every sub-step.
+void runCorpseTicks(benchmark::State& state, bool keepAwake) {
+    constexpr int kSettle = 180;    // 3 s: the dying motors are slack after 1.6 s
+    constexpr int kMeasured = 120;  // 2 s
+    Renderer renderer;
+    World world;
+    world.scenario.mapKind = 2;
+    world.init(renderer);
+    const PlayerInput input;
+    for (auto _ : state) {
+        world.resetLevel();
+        spawnCrowd(world, int(state.range(0)));
+        for (const PersonPtr& p : world.people.list) p->die(world);
+        for (int i = 0; i < kSettle; ++i) {
+            world.time.clock += kStep;
+            world.tick(kStep, input);
+        }
+        const auto start = Clock::now();
+        for (int i = 0; i < kMeasured; ++i) {
+            world.time.clock += kStep;
+            if (keepAwake) {
+                for (const PersonPtr& p : world.people.list)
+                    for (VoxelObject* part : p->parts)
+                        if (part != nullptr) world.physics.activate(part->body);
+            }
+            world.tick(kStep, input);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / kMeasured);
+        int awake = 0;
+        for (const PersonPtr& p : world.people.list)
+            for (VoxelObject* part : p->parts)
+                if (part != nullptr && world.physics.isActive(part->body)) ++awake;
+        state.counters["awake_parts"] = awake;
+    }
+    world.shutdown();
+}
+void BM_WorldTickCorpses(benchmark::State& state) { runCorpseTicks(state, false); }
+void BM_WorldTickCorpsesAwake(benchmark::State& state) { runCorpseTicks(state, true); }
+
+void BM_BuildAbomination(benchmark::State& state) {
+    Renderer renderer;
+    World world;
+    world.scenario.mapKind = 2;
+    world.init(renderer);
+    MeshData mesh;
+    for (auto _ : state) {
+        world.resetBoss();
+        const auto start = Clock::now();
+        VoxelObjectPtr object = makeVoxelObject();
+        buildAbominationModel(object->model, 4242);
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(1.04f, 1.36f, 0.72f);
+        spec.position = glm::vec3(0.0f, 3.0f, -10.0f);
+        spec.mass = 800.0f;
+        VoxelObject* body = world.addObject(std::move(object), spec);
+        body->model.buildMesh(mesh);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.counters["triangles"] = double(mesh.indices.size() / 3);
+        world.destroyObject(body);
+        world.purgeRemovedObjects();
+    }
+    world.shutdown();
+}
+
 }  // namespace
 
 BENCHMARK(BM_RawBulletRagdolls)->Arg(50)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -297,3 +370,6 @@ BENCHMARK(BM_WorldTickStumbling)->Arg(20)->Iterations(3)->UseManualTime()->Unit(
 BENCHMARK(BM_WorldTickWounded)->Arg(40)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickUnhurt)->Arg(40)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickCrowd)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickCorpses)->Arg(30)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickCorpsesAwake)->Arg(30)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAbomination)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -577,10 +577,15 @@ public:
     // "swat1".."swat3" for a squad member, else "npc" and the voice number.
     std::string voiceName() const;
 
+    // ---- On the ground and rising again (people/person_crawl.cpp) ---------------------
+    // One crawl step toward (a zombie, biting) or away from the player.
+    void crawl(World& world, float dt);
+    // A dead person with parts rises as a zombie; nothing for the living.
+    void reanimate(World& world);
+
     // ---- Later people features (people/people_stubs.cpp until each lands) ----------
     void squadBrain(World& world, float dt, glm::vec3& wish);
     void armedBrain(World& world, float dt, glm::vec3& wish);
-    void crawl(World& world, float dt);
     void armedFire(World& world, float dt);
     void squadFire(World& world, float dt);
     void surrender(World& world);
@@ -607,3 +612,10 @@ public:
 };
 
 using PersonPtr = std::unique_ptr<Person>;
+
+// The crawl's rules (people/person_crawl.cpp): the horizontal unit direction
+// from the player to the chest (from the chest to the player when toward),
+// +z when they are 0.1 m apart or less; and the forearm that reaches on a new
+// stroke, given the crawl side before its flip (1: the right one first).
+glm::vec3 crawlDirection(const glm::vec3& chest, const glm::vec3& player, bool towardPlayer);
+int crawlReachingForearm(const Person& person, int sideBeforeFlip);

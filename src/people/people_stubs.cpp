@@ -3,12 +3,11 @@
 // Each body below stands in for a later feature, named beside it, and is
 // replaced (and removed from this file) when that feature lands. Meanwhile
 // armed people and squad members think as unarmed people do and never fire,
-// nobody crawls and nobody surrenders on a wound.
+// and nobody surrenders on a wound.
 #include "world/World.h"
 
 void Person::squadBrain(World& world, float dt, glm::vec3& wish) { unarmedBrain(world, dt, wish); }  // squads and police: the squad brain
 void Person::armedBrain(World& world, float dt, glm::vec3& wish) { unarmedBrain(world, dt, wish); }  // armed hostiles: the armed brain
-void Person::crawl(World&, float) {}                        // undead and boss: crawling
 void Person::armedFire(World&, float) {}                    // squads and police: armed hostiles' fire
 void Person::squadFire(World&, float) {}                    // squads and police: squad fire
 void Person::surrender(World&) {}                           // squads and police: giving up

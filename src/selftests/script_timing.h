@@ -71,3 +71,14 @@ struct PeriodicTimer {
         return true;
     }
 };
+
+// Rapid fire: at most one shot a frame while the clock has passed the next time,
+// which then grows by the period once.
+struct RapidFire {
+    double next;
+    bool due(double elapsed, double period) {
+        if (elapsed < next) return false;
+        next += period;
+        return true;
+    }
+};

@@ -173,6 +173,7 @@ void World::dropMapState() {
     clearMeteorsAndBarricades();
     resetRace();
     resetBoss();
+    undead.riseNoteShown = false;
     resetSeaMonster();
     removeBoatsAndSubmarines();
     clearPlanes();

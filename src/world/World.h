@@ -531,6 +531,8 @@ struct RenderWalkState {
     int32_t waterRevision = -1;           // Water::revision the mesh was built for
     // The small visuals' own instance sets and the list they are built in.
     InstancedMesh casingSet, laserSet, railgunSet, flySet, harpoonSet;
+    InstancedMesh bossSet;                       // the abomination's limbs
+    std::vector<ModelInstance> bossLimbs;        // filled by every walk that draws the boss
     std::vector<ModelInstance> visualScratch;
     std::vector<LaserSightSource> laserSources;  // scratch of the people's lasers
     std::vector<PersonBodyState> flyBodies;      // scratch of the corpse flies
@@ -589,6 +591,39 @@ struct PeopleState {
     Outfit spawnOutfit;
     int screamerCalls = 0;  // screamers' calls to the horde (read by the self-tests)
 };
+
+// The abomination boss (people/world_abomination.cpp): at most one, a voxel
+// body moved kinematically toward the player with four box limbs drawn around
+// it. Reset to these defaults when it ends or its body goes.
+struct Abomination {
+    bool active = false;
+    bool dying = false;
+    bool slamLanded = false;          // the current slam has already hit
+    VoxelObject* body = nullptr;      // cleared by the object sweep's prune
+    glm::vec3 position{0.0f};         // feet point; the body centre is 2.46 m above
+    float heading = 0.0f;             // yaw, 0 faces +z
+    float walkPhase = 0.0f;           // radians, 2.2 x speed a second
+    float hurtTime = 0.0f;            // recent damage, 0..0.8; slows the walk
+    float roarTimer = 0.5f;
+    float slamCooldown = 2.0f;
+    float slamTime = -1.0f;           // s into the slam, -1 none
+    float deathTime = 0.0f;           // s since the death started
+    int32_t voxelsAtSpawn = 0;
+    int32_t voxelsSeen = 0;           // solid count at the last check; hits raise it to force one
+    int32_t heartVoxelsAtSpawn = 0;
+    float health = 2000.0f;
+    int slamHits = 0;                 // slams that struck the player (read by the tests)
+};
+
+// The undead (people/world_undead.cpp): corpses raised so far, whether this
+// map showed the rising note, and the bosses the player brought down.
+struct UndeadState {
+    int risenDead = 0;
+    bool riseNoteShown = false;  // cleared when a map is generated
+    int bossKills = 0;
+    float bossKillTime = -100.0f;  // clock at the last boss kill
+};
+constexpr int kCorpseLimit = 30;
 
 // Who may speak now: the people's five voice slots near the listener, the
 // announcer's busy time, the squad's radio and the lines said so far
@@ -1651,12 +1686,46 @@ public:
     // speed and standing (down is state 1). The nearest living part is
     // `nearestLivingPartPosition`, among the people's services above.
     void killPerson(Person* person);
+    // Close combat's services to the scripts: a kick at once, the head stomps so
+    // far, the blade's swing mode.
+    void kickNow();
+    int stompCount() const;
+    void setMeleeMode(int mode);
     void spawnShredder(const glm::vec3& position);
     int groundUpCount() const;
     bool personSwimming(const Person* person) const;
     bool personBlocked(const Person* person) const;
     float personSpeed(const Person* person) const;
     bool personStanding(const Person* person) const;
+
+    // ---- The undead and the boss (people/world_undead.cpp, people/world_abomination.cpp)
+    // Whether a corpse may rise now on a zombie map (the map test aside).
+    bool mayRise(const Person& person) const;
+    // Once a frame: the zombie maps' corpses that may rise do.
+    void updateZombieRise(float h);
+    // Once a second: past 30 corpses (dead, with parts, not in cargo) the
+    // oldest deaths are removed.
+    void limitCorpses();
+    // The boss record back to its inactive defaults (the body is left alone).
+    void resetBoss();
+    // Spawns the boss at the point; false when one is active or in the menu scene.
+    bool spawnAbomination(const glm::vec3& point);
+    // The boss's limbs for this frame (reads the World only).
+    void drawAbomination(Renderer& renderer);
+    // The health bar 0..1; 0 without a boss or its body.
+    float abominationHealthFraction() const;
+    bool isAbominationAlive() const { return abomination.active && !abomination.dying; }
+    // The slam's hit at 0.7 s into it, and the boss's death.
+    void landAbominationSlam();
+    void killAbomination();
+    glm::vec3 abominationPosition() const { return abomination.position; }
+    // Counts the scripts print: corpses risen, screamer calls, acid hits on the
+    // player's face (the acid's splash, a later feature: 0 until it lands), and
+    // the first living juggernaut (null when none).
+    int risenCount() const { return undead.risenDead; }
+    int screamCount() const { return people.screamerCalls; }
+    int acidHitCount() const;
+    Person* findJuggernaut();
 
     // ---- Services --------------------------------------------------------
     Audio* audio = nullptr;  // main's sound engine; sound calls are skipped while null
@@ -1676,6 +1745,8 @@ public:
     IndoorMapState indoor;  // rooms, lights, doors and the arena of the close-quarters maps
     PeopleState people;
     BalancerList balancers;
+    UndeadState undead;
+    Abomination abomination;
     PlayerState player;
     PlayerMoves moves;
     PlayerInjuries injuries;
@@ -1837,7 +1908,6 @@ private:
     WaveStatus* waveStatusOrNull();
     void removeAllVehicles();
     void clearTurretsDogsAndShredders();
-    void resetBoss();
     void clearMeteorsAndBarricades();
     void removeAllPeople();
     void clearQuadrupeds();
@@ -1983,7 +2053,6 @@ private:
     bool gameModeIsOver() const;
     void updateArenaAmbience(float h);
     void updateWantedLevel(float h);
-    void updateZombieRise(float h);
     void updateRace(float h);
     void updateMeteors(float h);
     void updateStormFlicker(float h);
@@ -2027,7 +2096,6 @@ private:
     void updateTurretUse(const PlayerInput& input);
     void ageSecondShotCooldown(float h);
     void updateMinigunAndGrab(float h, PlayerInput& input);
-    void limitCorpses();
     // The player's actions and damage ask these of later features.
     void reportCrime(const glm::vec3& point, float severity);
     void throwGrenadeCooked(float cookTime);

@@ -41,7 +41,6 @@ bool World::waveGameActive() const { return false; }          // game modes: wav
 WaveStatus* World::waveStatusOrNull() { return nullptr; }     // game modes: the wave game's status (active, phase, money)
 void World::removeAllVehicles() {}                            // vehicles: leave and delete every vehicle
 void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, shredders
-void World::resetBoss() {}                                    // people: boss inactive, health 2000
 void World::clearMeteorsAndBarricades() {}                    // meteors; barricades and their block
 void World::clearQuadrupeds() {}                              // animals
 void World::removePickups() {}                                // pickups: bodies and records
@@ -68,7 +67,6 @@ void World::pruneSmoulderingRocks() {}                        // disasters: smou
 void World::pruneDogs() {}                                    // dogs: a dead object reference becomes none
 void World::pruneQuadrupedParts() {}                          // animals: parts whose objects are dead
 void World::pruneGunship() {}                                 // disasters: a gunship whose body is dead goes inactive
-void World::pruneBoss() {}                                    // undead and boss: a boss whose body is dead goes inactive (health 2000)
 void World::pruneBoats() {}                                   // boats
 void World::pruneSubmarines() {}                              // submarine
 void World::dropWreckedPlanes() {}                            // seaplane
@@ -127,7 +125,6 @@ bool World::mountView(const Person&, MountView&) const { return false; }  // ani
 void World::driveMount(Person&, float, float) {}              // animals: Quadruped::drive
 void World::trampleWithMount(Person&) {}                      // animals: trampling
 bool World::waveModeIndoors() const { return false; }         // game modes: the wave mode's indoor flag
-void World::spitAcid(const glm::vec3&, const glm::vec3&) {}   // undead and boss: the spitter's acid glob
 
 // ---------------------------------------------------------------------------
 // Frame update
@@ -161,7 +158,6 @@ void World::gameModeUpdate(float) {}                          // game modes: upd
 bool World::gameModeIsOver() const { return false; }          // game modes: isOver
 void World::updateArenaAmbience(float) {}                     // weather: arena ambience
 void World::updateWantedLevel(float) {}                       // people: police wanted level
-void World::updateZombieRise(float) {}                        // rising dead
 void World::updateRace(float) {}                              // missions: race
 void World::updateMeteors(float) {}                           // meteors
 void World::updateStormFlicker(float) {}                      // street lamps: storm flicker
@@ -189,7 +185,6 @@ void World::updateLasso(float, const PlayerInput&) {}         // weapons: lasso
 void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
 void World::updateStuckMachete(float) {}                      // weapons: stuck machete
 void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret use
-void World::limitCorpses() {}                                 // people: corpse limit
 void World::reportCrime(const glm::vec3&, float) {}           // police: a crime at a point with its severity
 void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
 void World::kick() {}                                         // melee: the kick's hit
@@ -227,7 +222,6 @@ void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
 void World::updateGunship(float) {}                           // enemy gunship
 void World::updateHeldShields(float) {}                       // carried shields
-void World::updateAbomination(float) {}                       // people: the boss
 void World::updateLeviathan(float) {}                         // ocean: leviathan
 void World::stepShredders(float) {}                           // weapons: shredders
 void World::updateTornado(float) {}                           // tornado
@@ -294,7 +288,7 @@ void World::drawRobotParts(Renderer&) {}                      // robot
 void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
 void World::drawDisasterFeatures(Renderer&) {}                // gunship rotors, tornado, meteors
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
-void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // magazines, boss, boats, submarines, planes, sea, fish, black holes, shredders
+void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // magazines, boats, submarines, planes, sea, fish, black holes, shredders
 void World::appendPlayerLaserSight(std::vector<ModelInstance>&) const {}  // player actions: the player's own laser beam and dot
 glm::vec3 World::harpoonAnchor() const { return weaponSide.harpoon.point; }  // harpoon line: the hooked object's point, else the hook point
 float World::driverWeaponBlend() const { return 0.0f; }       // vehicles: the driver's weapon blend
@@ -325,6 +319,10 @@ bool World::isIndoors() const { return false; }               // weather: the in
 void World::throwGrenadeNow() {}                               // grenades: a hand grenade of the current type
 VoxelObject* World::spawnVoxelModel(const PropAsset&, const glm::vec3&) { return nullptr; }  // prop spawning: the prop as an object facing the player
 void World::breakMolotov(const glm::vec3& point) { addFirePool(point); }  // blasts: glass, sound and flash of the bottle, then its pool
+void World::kickNow() {}                                       // melee: a kick at once
+int World::stompCount() const { return 0; }                    // melee: head stomps so far
+void World::setMeleeMode(int) {}                               // melee: the blade's swing mode
+int World::acidHitCount() const { return 0; }                  // firing: acid splashes on the player's face
 void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 VoxelObject* World::placeObject(VoxelObjectPtr, const glm::vec3&, float, float) { return nullptr; }  // player placement: placeObject
 bool World::physgunHeld() const { return false; }              // physics gun: something is held
@@ -345,7 +343,6 @@ bool World::shotHitsVehicle(VoxelObject&, const glm::vec3&, const glm::vec3&, co
 void World::damageGunship(float) {}                             // gunship: its damage
 void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the sea monster on the bullet's path
 void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street lamps: those along the path break
-void World::shotHitsBoss(VoxelObject&, const WeaponStats&) {}  // undead and boss: the abomination's health
 
 // ---------------------------------------------------------------------------
 // What the view model asks of the player body

@@ -169,6 +169,9 @@ TEST_F(BrainWorld, ZombieActionsByKindDistanceAndThePlayersState) {
 }
 
 TEST_F(BrainWorld, ABrawlerGoesForThePlayerItSeesAndSwings) {
+    // The junkie's look (and whether it carries a weapon) is drawn: fix the draws
+    // so the tests run before this one cannot arm it.
+    rng() = 0xC0FFEEull;
     Person& b = spawnAt(glm::vec3(0.0f, 0.0f, 5.0f), KindJunkie);
     ASSERT_TRUE(b.isBrawler());
     b.behaviour = BehaviourIdle;

@@ -12,6 +12,7 @@
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/move_scripts.h"
 #include "app/scripts/stills_scripts.h"
+#include "app/scripts/undead_scripts.h"
 #include "app/scripts/water_scripts.h"
 #include "app/scripts/weather_scripts.h"
 #include "app/scripts/wound_scripts.h"
@@ -60,6 +61,13 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--staggertest", staggerScript},
     InlineScriptEntry{"--crawltest", crawlScript},
     InlineScriptEntry{"--agonytest", agonyScript},
+    InlineScriptEntry{"--risetest", riseScript},
+    InlineScriptEntry{"--abomtest", abominationScript},
+    InlineScriptEntry{"--zspecialtest", zombieSpecialScript},
+    InlineScriptEntry{"--stomptest", stompScript},
+    InlineScriptEntry{"--juggtest", juggernautScript},
+    InlineScriptEntry{"--meleetest", meleeScript},
+    InlineScriptEntry{"--zombietest", zombieScript},
 };
 
 }  // namespace

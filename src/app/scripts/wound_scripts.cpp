@@ -48,16 +48,6 @@ double takeNpcCpuAverage(World& world) {
     return mean;
 }
 
-// Rapid fire: at most one shot a frame while the clock has passed the next time.
-struct RapidFire {
-    double next;
-    bool due(double elapsed, double period) {
-        if (elapsed < next) return false;
-        next += period;
-        return true;
-    }
-};
-
 }  // namespace
 
 // Three civilians 9 m out; a thigh shot twice, an arm and a chest, then the
