@@ -9,6 +9,7 @@
 
 #include "audio/Audio.h"
 #include "destruction/Disasters.h"
+#include "player/PlayerRules.h"
 #include "voxel/PropModels.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -16,12 +17,6 @@
 namespace {
 
 float u() { return rngFloat(rng()); }
-
-float wrapAngle(float a) {
-    while (a > 3.14159f) a -= 6.28318f;
-    while (a < -3.14159f) a += 6.28318f;
-    return a;
-}
 
 constexpr int kMinigunRow = 11;
 const glm::vec3 kGunshipColour(0.16f, 0.17f, 0.17f);

@@ -7,6 +7,7 @@
 
 #include "audio/Audio.h"
 #include "destruction/Disasters.h"
+#include "player/PlayerRules.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -14,10 +15,24 @@ namespace {
 
 float u() { return rngFloat(rng()); }
 
-float wrapAngle(float a) {
-    while (a > 3.14159f) a -= 6.28318f;
-    while (a < -3.14159f) a += 6.28318f;
-    return a;
+// Bends the velocity of every free dynamic object (the gunship's body aside)
+// toward the field at its position, by min(rate x dt, 1) with the vehicles' own
+// rate, waking it and giving it a random spin; the number of objects pushed.
+template <typename Field>
+int steerObjects(World& world, float dt, float vehicleRate, float otherRate, float spin, const Field& field) {
+    int pushed = 0;
+    for (const VoxelObjectPtr& o : world.objects) {
+        if (!o || o->destroyed || o->isStatic || o->gunshipBody || !world.isDynamicBody(o->body)) continue;
+        const glm::vec3 v = field(world.physics.bodyPosition(o->body));
+        if (glm::dot(v, v) < 0.01f) continue;
+        const float rate = o->vehicleBody ? vehicleRate : otherRate;
+        const glm::vec3 current = world.physics.linearVelocity(o->body);
+        world.physics.setLinearVelocity(o->body, current + (v - current) * std::min(rate * dt, 1.0f));
+        world.physics.addAngularImpulse(o->body, randomUnitVector() * spin);
+        world.physics.activate(o->body);
+        ++pushed;
+    }
+    return pushed;
 }
 
 }  // namespace
@@ -62,16 +77,7 @@ void World::updateBlackHoles(float dt) {
             continue;
         }
 
-        for (const VoxelObjectPtr& o : objects) {
-            if (!o || o->destroyed || o->isStatic || o->gunshipBody || !isDynamicBody(o->body)) continue;
-            const glm::vec3 v = blackHolePull(c, physics.bodyPosition(o->body), s);
-            if (glm::dot(v, v) < 0.01f) continue;
-            const float rate = o->vehicleBody ? 1.0f : 3.0f;
-            const glm::vec3 current = physics.linearVelocity(o->body);
-            physics.setLinearVelocity(o->body, current + (v - current) * std::min(rate * dt, 1.0f));
-            physics.addAngularImpulse(o->body, randomUnitVector() * 1.5f * s);
-            physics.activate(o->body);
-        }
+        steerObjects(*this, dt, 1.0f, 3.0f, 1.5f * s, [c, s](const glm::vec3& at) { return blackHolePull(c, at, s); });
         particles.steerDebris(c, kBlackHoleReach, dt,
                               [c, s](const glm::vec3& at) { return blackHolePull(c, at, s); });
         for (const PersonPtr& person : people.list) {
@@ -178,17 +184,8 @@ void World::updateTornado(float dt) {
     t.spin += 4.0f * dt;
     const glm::vec3 base = t.position;
 
-    for (const VoxelObjectPtr& o : objects) {
-        if (!o || o->destroyed || o->isStatic || o->gunshipBody || !isDynamicBody(o->body)) continue;
-        const glm::vec3 v = tornadoWind(base, physics.bodyPosition(o->body), k);
-        if (glm::dot(v, v) < 0.01f) continue;
-        const float rate = o->vehicleBody ? 0.8f : 2.2f;
-        const glm::vec3 current = physics.linearVelocity(o->body);
-        physics.setLinearVelocity(o->body, current + (v - current) * std::min(rate * dt, 1.0f));
-        physics.activate(o->body);
-        physics.addAngularImpulse(o->body, randomUnitVector() * 2.0f * k);
-        t.pushes += 1;
-    }
+    t.pushes += steerObjects(*this, dt, 0.8f, 2.2f, 2.0f * k,
+                             [base, k](const glm::vec3& at) { return tornadoWind(base, at, k); });
     particles.steerDebris(base, kTornadoReach, dt, [base, k](const glm::vec3& at) { return tornadoWind(base, at, k); });
 
     const float knockReach = 11.7f * k;
