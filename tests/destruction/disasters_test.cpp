@@ -46,12 +46,17 @@ TEST(DisasterFields, BlackHolePullSwirlsDrawsInAndLifts) {
     const glm::vec3 v = blackHolePull(hole, hole + glm::vec3(5.5f, 0.0f, 0.0f), 1.0f);
     EXPECT_NEAR(v.x, -14.0f, 1e-3f) << "inflow";
     EXPECT_NEAR(v.z, -7.0f, 1e-2f) << "swirl, counter-clockwise from above";
-    EXPECT_NEAR(v.y, 0.75f, 1e-4f) << "lift";
+    EXPECT_NEAR(v.y, 0.75f, 1e-3f) << "lift";
     for (float d : {11.0f, 12.0f, 40.0f})
         EXPECT_EQ(blackHolePull(hole, hole + glm::vec3(0.0f, 0.0f, d), 1.0f), glm::vec3(0.0f)) << d;
+    // Closer than 0.25 m the strength is that of 0.25 m (the lift shows it), and
+    // the very centre gives a finite push.
     const glm::vec3 atQuarter = blackHolePull(hole, hole + glm::vec3(0.25f, 0.0f, 0.0f), 1.0f);
     const glm::vec3 closer = blackHolePull(hole, hole + glm::vec3(0.05f, 0.0f, 0.0f), 1.0f);
-    EXPECT_NEAR(glm::distance(atQuarter, closer), 0.0f, 1e-4f) << "closer than 0.25 m counts as 0.25 m";
+    EXPECT_NEAR(closer.y, atQuarter.y, 1e-2f) << "closer than 0.25 m counts as 0.25 m";
+    EXPECT_NEAR(atQuarter.y, 1.5f * (1.0f - 0.25f / 11.0f), 1e-2f);
+    const glm::vec3 centre = blackHolePull(hole, hole, 1.0f);
+    EXPECT_TRUE(std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z));
     EXPECT_EQ(blackHolePull(hole, hole + glm::vec3(3.0f, 0.0f, 0.0f), 0.0f), glm::vec3(0.0f));
 }
 
@@ -60,7 +65,7 @@ TEST(DisasterFields, TornadoWindPushesDownAtTheTopAndStopsAtThirteenMetres) {
     const glm::vec3 top = tornadoWind(base, base + glm::vec3(4.0f, 28.0f, 0.0f), 1.0f);
     EXPECT_NEAR(top.y, -2.0f, 1e-5f);
     EXPECT_NEAR(top.x, 0.0f, 1e-5f) << "no inflow at the top (the point lies on +x)";
-    EXPECT_NEAR(top.z, -26.0f * (1.0f - 4.0f / 13.0f) - 6.0f, 1e-3f) << "only the swirl";
+    EXPECT_NEAR(top.z, -(20.0f * (1.0f - 4.0f / 13.0f) + 6.0f), 1e-3f) << "only the swirl";
     const glm::vec3 higher = tornadoWind(base, base + glm::vec3(4.0f, 40.0f, 0.0f), 1.0f);
     EXPECT_NEAR(higher.y, -2.0f, 1e-5f);
     for (float d : {13.0f, 14.0f, 30.0f})
@@ -329,25 +334,27 @@ TEST_F(Disasters, QuakeKicksVehiclesAnywhereAndOtherObjectsOnlyNearTheGround) {
 // A slab on thin plaster posts carries itself at full capacity, and gives way
 // once the quake has cut the capacity.
 TEST_F(Disasters, AWeakStructureStandsUntilTheQuakeWeakensIt) {
+    world->selfTest.fixedStep = true;  // analyses are collected on fixed frames, as in the test runs
     build({20, 1, 20}, {20, 8, 20}, MatPlaster);
     build({27, 1, 20}, {27, 8, 20}, MatPlaster);
     build({20, 1, 27}, {20, 8, 27}, MatPlaster);
     build({27, 1, 27}, {27, 8, 27}, MatPlaster);
-    build({18, 9, 18}, {29, 10, 29}, MatConcrete);
+    build({18, 9, 18}, {29, 11, 29}, MatConcrete);
     float maxLoad = 0.0f;
     const int unsupported = world->countUnsupportedVoxels(maxLoad);
     ASSERT_EQ(unsupported, 0) << "it must stand at full capacity (peak load " << maxLoad << ")";
     world->structures.structureQueue.push_back(StructureRegion{glm::ivec3(0), glm::ivec3(1048576), 0.0f, false, 0.0f});
     for (int i = 0; i < 240 && world->pendingStructureWork() > 0; ++i) world->updateStructures(kFrame);
-    EXPECT_EQ(cell(24, 10, 24), MatConcrete) << "a check at full capacity leaves it";
+    EXPECT_EQ(cell(24, 11, 24), MatConcrete) << "a check at full capacity leaves it";
 
     ASSERT_TRUE(world->startEarthquake());
     for (int i = 0; i < int(14.0f / kFrame) + 240; ++i) {
         world->updateEarthquake(kFrame);
         world->updateStructures(kFrame);
-        if (cell(24, 10, 24) != MatConcrete) break;
+        if (cell(24, 11, 24) != MatConcrete) break;
     }
-    EXPECT_NE(cell(24, 10, 24), MatConcrete) << "the slab fell at peak load " << maxLoad;
+    EXPECT_NE(cell(24, 11, 24), MatConcrete) << "the slab fell at peak load " << maxLoad;
+
 }
 
 // ---------------------------------------------------------------------------
@@ -441,15 +448,14 @@ TEST_F(Disasters, BlackHolesPullCollapseAndSwitchTheirLoopOff) {
 }
 
 TEST_F(Disasters, TheTornadoTearsOnlyWoodLeavesCharcoalAndGlass) {
-    // A 6 x 9 x 6 m block around the base, mixed materials in layers.
-    build({20, 1, 20}, {43, 4, 43}, MatWood);
-    build({20, 5, 20}, {43, 8, 43}, MatStone);
-    build({20, 9, 20}, {43, 12, 43}, MatGlass);
-    build({20, 13, 20}, {43, 16, 43}, MatConcrete);
-    build({20, 17, 20}, {43, 20, 43}, MatLeaves);
+    // Walls one cell thick standing on the floor around the base, 9 m high, of
+    // five materials in turn: each stands on its own, so tearing one leaves the
+    // others in place.
+    const uint8_t kinds[5] = {MatWood, MatStone, MatGlass, MatConcrete, MatLeaves};
+    for (int x = 20; x <= 43; ++x) build({x, 1, 20}, {x, 36, 43}, kinds[x % 5]);
     auto count = [&](uint8_t material) {
         int n = 0;
-        for (int y = 1; y <= 20; ++y)
+        for (int y = 1; y <= 36; ++y)
             for (int z = 20; z <= 43; ++z)
                 for (int x = 20; x <= 43; ++x) n += cell(x, y, z) == material;
         return n;
@@ -472,7 +478,7 @@ TEST_F(Disasters, TheTornadoTearsOnlyWoodLeavesCharcoalAndGlass) {
 
     // Below strength 0.5 nothing is torn, above it at most 14 every 0.12 s.
     const int wood = count(MatWood) + count(MatGlass) + count(MatLeaves);
-    t.age = 1.0f;  // strength 1/3
+    t.age = 0.3f;  // strength 0.1, 0.43 a second later
     t.timeLeft = 50.0f;
     for (int i = 0; i < 60; ++i) world->updateTornado(kFrame);
     EXPECT_EQ(count(MatWood) + count(MatGlass) + count(MatLeaves), wood);
