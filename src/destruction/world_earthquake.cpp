@@ -7,6 +7,7 @@
 
 #include "audio/Audio.h"
 #include "destruction/Disasters.h"
+#include "destruction/QuakeRegion.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -17,6 +18,17 @@ constexpr int32_t kWholeMap = 1048576;
 float u() { return rngFloat(rng()); }
 
 }  // namespace
+
+StructureRegion quakeStageRegion(const Terrain& terrain) {
+    StructureRegion region{glm::ivec3(0), glm::ivec3(kWholeMap), 0.05f, false, 0.0f};
+    if (terrain.streamed) {
+        const int32_t side = terrain.ringColumns * kChunkSize;
+        region.min = glm::ivec3(terrain.ringMinColumnX * kChunkSize, 0, terrain.ringMinColumnZ * kChunkSize);
+        region.max = region.min + glm::ivec3(side - 1, kWholeMap, side - 1);
+        region.min = glm::max(region.min, glm::ivec3(0));
+    }
+    return region;
+}
 
 bool World::startEarthquake() {
     Earthquake& q = disasters.quake;
@@ -47,8 +59,7 @@ void World::updateEarthquake(float dt) {
 
     if (q.stage < 3 && q.elapsed >= kQuakeStageTimes[size_t(q.stage)]) {
         terrain.loadCapacityFactor = base * kQuakeStageFactors[size_t(q.stage)];
-        structures.structureQueue.push_back(
-            StructureRegion{glm::ivec3(0), glm::ivec3(kWholeMap), 0.05f, false, 0.0f});
+        structures.structureQueue.push_back(quakeStageRegion(terrain));
         q.stage += 1;
         if (audio) audio->play(Sfx::struct_creak, std::nullopt, 0.9f, 0.1f, 1.0f);
     }

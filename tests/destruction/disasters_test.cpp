@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "destruction/Disasters.h"
+#include "destruction/QuakeRegion.h"
 #include "structure_fixture.h"
 #include "voxel/VoxelModel.h"
 
@@ -282,6 +283,25 @@ TEST_F(Disasters, QuakeCutsTheLoadCapacityInStagesAndRestoresIt) {
         EXPECT_FLOAT_EQ(world->terrain.loadCapacityFactor, base);
         EXPECT_EQ(stat("catastrofes") - before, 1.0);
     }
+}
+
+TEST(QuakeRegion, TheWholeGridOfAFixedMapAndOnlyTheResidentRingOfAStreamedOne) {
+    Terrain fixed;
+    const StructureRegion whole = quakeStageRegion(fixed);
+    EXPECT_EQ(whole.min, glm::ivec3(0));
+    EXPECT_EQ(whole.max, glm::ivec3(1048576));
+    EXPECT_FLOAT_EQ(whole.delay, 0.05f);
+
+    Terrain streamed;
+    streamed.streamed = true;
+    streamed.ringColumns = 6;
+    streamed.ringMinColumnX = 10;
+    streamed.ringMinColumnZ = -2;  // the ring hangs over the world's edge
+    const StructureRegion ring = quakeStageRegion(streamed);
+    EXPECT_EQ(ring.min, glm::ivec3(320, 0, 0));
+    EXPECT_EQ(ring.max.x, 320 + 6 * 32 - 1);
+    EXPECT_EQ(ring.max.z, -2 * 32 + 6 * 32 - 1);
+    EXPECT_GE(ring.max.y, 255) << "every height";
 }
 
 TEST_F(Disasters, AQuakeCutShortByANewMapLeavesTheBaseCapacity) {
