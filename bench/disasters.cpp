@@ -11,7 +11,8 @@
 //                        whole-map region a stage queues. On the default map the
 //                        support analysis runs on a worker over a copy of the
 //                        map (the copy is what the main thread pays); in the
-//                        streamed city it is solved inline. "worst_ms" is the
+//                        streamed city the region is the 4 x 4 columns around
+//                        the player and it is solved inline. "worst_ms" is the
 //                        slowest call.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "destruction/QuakeRegion.h"
 #include "render/Renderer.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -110,11 +112,14 @@ BENCHMARK(BM_DisasterSubStep)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 void quakeStage(benchmark::State& state, int mapKind) {
     Scene scene(mapKind);
     World& world = scene.world;
+    // Two seconds of frames: the streamed city loads its columns around the player.
+    for (int i = 0; i < 120; ++i) world.update(1.0f / 60.0f, PlayerInput{});
     double total = 0.0, worst = 0.0;
     int64_t runs = 0;
     for (auto _ : state) {
-        world.structures.structureQueue.push_back(
-            StructureRegion{glm::ivec3(0), glm::ivec3(1048576), 0.0f, false, 0.0f});
+        StructureRegion region = quakeStageRegion(world.terrain);
+        region.delay = 0.0f;
+        world.structures.structureQueue.push_back(region);
         double first = 0.0;
         for (int i = 0; i < 600 && world.pendingStructureWork() > 0; ++i) {
             const auto t0 = Clock::now();
@@ -129,6 +134,9 @@ void quakeStage(benchmark::State& state, int mapKind) {
     }
     state.counters["worst_ms"] = worst;
     state.counters["mean_ms"] = total / double(std::max<int64_t>(runs, 1));
+    int solid = 0;
+    for (const uint8_t v : world.terrain.voxels) solid += v != 0;
+    state.counters["solid_cells"] = double(solid);
 }
 
 void BM_QuakeStageDefaultMap(benchmark::State& state) { quakeStage(state, 0); }

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int32_t kWholeMap = 1048576;
+// On a streamed map a stage re-checks the columns around the player only: the
+// resident ring alone is tens of millions of cells, more than an analysis fits.
+constexpr int32_t kStreamedQuakeColumns = 4;
 
 float u() { return rngFloat(rng()); }
 
@@ -22,9 +25,13 @@ float u() { return rngFloat(rng()); }
 StructureRegion quakeStageRegion(const Terrain& terrain) {
     StructureRegion region{glm::ivec3(0), glm::ivec3(kWholeMap), 0.05f, false, 0.0f};
     if (terrain.streamed) {
-        const int32_t side = terrain.ringColumns * kChunkSize;
-        region.min = glm::ivec3(terrain.ringMinColumnX * kChunkSize, 0, terrain.ringMinColumnZ * kChunkSize);
-        region.max = region.min + glm::ivec3(side - 1, kWholeMap, side - 1);
+        // The ring is centred on the player's column (its lowest corner is n / 2
+        // columns before it); the box is the 4 x 4 columns around that column.
+        const int32_t cx = terrain.ringMinColumnX + terrain.ringColumns / 2;
+        const int32_t cz = terrain.ringMinColumnZ + terrain.ringColumns / 2;
+        const int32_t half = std::min(kStreamedQuakeColumns / 2, terrain.ringColumns / 2);
+        region.min = glm::ivec3((cx - half) * kChunkSize, 0, (cz - half) * kChunkSize);
+        region.max = glm::ivec3((cx + std::max(half, 1)) * kChunkSize - 1, kWholeMap, (cz + std::max(half, 1)) * kChunkSize - 1);
         region.min = glm::max(region.min, glm::ivec3(0));
     }
     return region;

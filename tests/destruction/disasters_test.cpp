@@ -285,7 +285,7 @@ TEST_F(Disasters, QuakeCutsTheLoadCapacityInStagesAndRestoresIt) {
     }
 }
 
-TEST(QuakeRegion, TheWholeGridOfAFixedMapAndOnlyTheResidentRingOfAStreamedOne) {
+TEST(QuakeRegion, TheWholeGridOfAFixedMapAndTheColumnsAroundThePlayerOfAStreamedOne) {
     Terrain fixed;
     const StructureRegion whole = quakeStageRegion(fixed);
     EXPECT_EQ(whole.min, glm::ivec3(0));
@@ -294,14 +294,14 @@ TEST(QuakeRegion, TheWholeGridOfAFixedMapAndOnlyTheResidentRingOfAStreamedOne) {
 
     Terrain streamed;
     streamed.streamed = true;
-    streamed.ringColumns = 6;
-    streamed.ringMinColumnX = 10;
-    streamed.ringMinColumnZ = -2;  // the ring hangs over the world's edge
-    const StructureRegion ring = quakeStageRegion(streamed);
-    EXPECT_EQ(ring.min, glm::ivec3(320, 0, 0));
-    EXPECT_EQ(ring.max.x, 320 + 6 * 32 - 1);
-    EXPECT_EQ(ring.max.z, -2 * 32 + 6 * 32 - 1);
-    EXPECT_GE(ring.max.y, 255) << "every height";
+    streamed.ringColumns = 28;
+    streamed.ringMinColumnX = 10;   // the player in column 24
+    streamed.ringMinColumnZ = -13;  // the player in column 1, at the world's edge
+    const StructureRegion box = quakeStageRegion(streamed);
+    EXPECT_EQ(box.min, glm::ivec3(22 * 32, 0, 0));
+    EXPECT_EQ(box.max.x, 26 * 32 - 1);
+    EXPECT_EQ(box.max.z, 3 * 32 - 1);
+    EXPECT_GE(box.max.y, 255) << "every height";
 }
 
 TEST_F(Disasters, AQuakeCutShortByANewMapLeavesTheBaseCapacity) {
