@@ -30,6 +30,7 @@
 #include "audio/Sfx.h"
 #include "destruction/ObjectDamage.h"
 #include "destruction/BloodPools.h"
+#include "destruction/Disasters.h"
 #include "destruction/ParticleSystem.h"
 #include "destruction/Structures.h"
 #include "god/GodInput.h"
@@ -538,6 +539,7 @@ struct RenderWalkState {
     std::vector<PersonBodyState> flyBodies;      // scratch of the corpse flies
     std::vector<glm::vec3> beadScratch;          // the harpoon line's beads
     HelicopterMeshes helicopter;  // built by the first frame that draws a helicopter
+    InstancedMesh disasterSet;    // the tornado's funnel, meteors and black holes
 };
 
 // What the HUD shows and the statistics keep.
@@ -1422,7 +1424,6 @@ public:
     // passes, through a window), the gunship, the sea monster.
     bool shotHitsVehicle(VoxelObject& object, const glm::vec3& point, const glm::vec3& direction,
                          const WeaponStats& weapon, bool& passes);
-    void damageGunship(float amount);
     void shootLeviathan(const glm::vec3& from, const glm::vec3& to);
     void shootStreetLamps(const glm::vec3& from, const glm::vec3& to);
 
@@ -1593,6 +1594,69 @@ public:
     bool isRobotMode() const { return robotMode; }
     bool isGodMode() const { return god.godMode; }
     int mapKind() const { return scenario.mapKind; }
+
+
+    // ---- Disasters (destruction/Disasters.h; world_disasters.cpp and the files it names)
+    // Each start answers false when refused (one already running, the menu scene).
+    bool startMeteorShower();
+    bool meteorShowerActive() const;
+    int meteorImpactCount() const { return disasters.meteors.impacts; }
+    bool startEarthquake();
+    bool isEarthquake() const { return disasters.quake.active; }
+    bool startTornado();
+    bool isTornado() const { return disasters.tornado.active; }
+    glm::vec3 tornadoPosition() const { return disasters.tornado.position; }
+    int tornadoLiftCount() const { return disasters.tornado.pushes; }
+    glm::vec3 tornadoPlayerPush() const { return scenario.disasterWind; }
+    // People (with a body part) within 11 m of the funnel's axis, how many are
+    // down, and the greatest height of one above the base (0 when none).
+    void tornadoVictims(int& count, int& down, float& greatestLift) const;
+    int peopleNearTornado() const;
+    void spawnBlackHole(const glm::vec3& point);
+    int blackHoleCount() const { return int(disasters.blackHoles.size()); }
+    int blackHoleRecordCount() const { return int(disasters.blackHoles.size()); }
+    int blackHoleOpenedCount() const { return disasters.blackHolesSpawned; }
+    bool spawnGunship();
+    bool isGunshipActive() const { return disasters.gunship.active; }
+    float gunshipHealthFraction() const;
+    glm::vec3 gunshipPosition() const { return disasters.gunship.position; }
+    int gunshipShotCount() const { return disasters.gunship.shotsFired; }
+    // The player calls an air strike on the point in view: true when called.
+    bool callAirStrike();
+    // Car alarms going off (vehicles).
+    int countCarAlarms() const;
+    // The steps at their places in the frame (sub-step: gunship, tornado, black
+    // holes, earthquake; frame: meteors, the director).
+    void updateMeteors(float h);
+    void updateRandomEvents(float h);
+    void updateGunship(float dt);
+    void updateTornado(float dt);
+    void updateBlackHoles(float dt);
+    void updateEarthquake(float dt);
+    void damageGunship(float amount);
+    // A meteor of that size striking at the point: blast, pool, shake, the
+    // smouldering meteorite (returned; null when it could not be made).
+    VoxelObject* meteorImpact(const glm::vec3& point, float size);
+    // One shredding pass of a black hole: the first body part of each person
+    // within 1.2 m is shot apart. One tearing pass of the tornado: up to 14 tries
+    // at its terrain; the cells torn out (they join the structural re-check).
+    void shredNearBlackHole(const glm::vec3& centre);
+    int tearTerrainInTornado();
+    // The gunship: nothing on those layers between the muzzle and the eye (its own
+    // body ignored); one minigun shot (false: a wall came between, the burst ends);
+    // the crash at a point.
+    bool gunshipSeesEye(const glm::vec3& muzzle, uint32_t layers) const;
+    bool gunshipFires(const glm::vec3& muzzle);
+    void crashGunship(const glm::vec3& point);
+    // What the disasters ask of later features: an evacuation runs (game modes),
+    // the running mode allows support (game modes), a vehicle's damage and alarm
+    // (vehicles), animals startled around a point (animals), the wave score.
+    bool evacuationRunning() const;
+    bool gameModeAllowsSupport() const;
+    void damageVehicle(Vehicle& vehicle, float amount);
+    bool vehicleAlarmRunning(const Vehicle& vehicle) const;
+    void startleAnimals(const glm::vec3& centre, float radius, float fear, bool horizontal, float topY);
+    void addWaveScore(int points);
 
     // ---- Services of the scenario scripts and the panels -------------------
     // Weather and ground (terrain/world_environment.cpp). Values are kept in 0..1;
@@ -1782,6 +1846,8 @@ public:
     HazardState hazards;
     // Structural re-checks, analyses in flight, collapses waiting to fracture.
     StructureState structures;
+    // Meteors, earthquake, black holes, tornado, gunship, air strikes, the director.
+    DisasterState disasters;
     WorldTime time;
 
     // The shell's names for the statistics switch and file.
@@ -1909,6 +1975,7 @@ private:
     void removeAllVehicles();
     void clearTurretsDogsAndShredders();
     void clearMeteorsAndBarricades();
+    void clearPlacedBarricades();
     void removeAllPeople();
     void clearQuadrupeds();
     void clearBalancers();
@@ -2054,15 +2121,12 @@ private:
     void updateArenaAmbience(float h);
     void updateWantedLevel(float h);
     void updateRace(float h);
-    void updateMeteors(float h);
     void updateStormFlicker(float h);
-    void updateRandomEvents(float h);
     void updateBirds(float h);
     void updateMusic(float h);
     void updateMines(float h);
     void updateParticleCamera();
     void updateScreenBloodAndMarkers(float h);
-    void callAirStrike();
     void placeTurret();
     void placeBarricade();
     void chooseGrenadeType(const PlayerInput& input);
@@ -2134,15 +2198,11 @@ private:
     void updateDogs(float dt);
     void updateQuadrupeds(float dt);
     void updateBalancers(float dt);
-    void updateGunship(float dt);
     void updateHeldShields(float dt);
     void updateCasingsAndSmoke(float dt);
     void updateAbomination(float dt);
     void updateLeviathan(float dt);
     void stepShredders(float dt);
-    void updateTornado(float dt);
-    void updateBlackHoles(float dt);
-    void updateEarthquake(float dt);
     void liftFloatingDead(float dt);
     void stepBuoyancy(float dt);
     void stepBoats(float dt);

@@ -100,6 +100,7 @@ constexpr uint32_t KillSlowMotion = 1u << 6;  // slow motion at every kill
 constexpr uint32_t EndlessBlood = 1u << 7;    // "Sangre infinita"
 constexpr uint32_t CardboardBuildings = 1u << 9;  // "Edificios de carton"
 constexpr uint32_t FloatingDead = 1u << 11;   // "Muertos flotantes"
+constexpr uint32_t Disasters = 1u << 12;      // "Catastrofes": the random event director
 constexpr uint32_t BloodRain = 1u << 13;      // "Lluvia de sangre"
 }  // namespace Mutator
 

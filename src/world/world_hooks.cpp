@@ -41,7 +41,6 @@ bool World::waveGameActive() const { return false; }          // game modes: wav
 WaveStatus* World::waveStatusOrNull() { return nullptr; }     // game modes: the wave game's status (active, phase, money)
 void World::removeAllVehicles() {}                            // vehicles: leave and delete every vehicle
 void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, shredders
-void World::clearMeteorsAndBarricades() {}                    // meteors; barricades and their block
 void World::clearQuadrupeds() {}                              // animals
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
@@ -63,10 +62,8 @@ void World::pruneRobotHeld() {}                               // robot: forgets 
 void World::pruneSpearPins() {}                               // thrown weapons: spear pins on dead objects lose their constraint
 void World::pruneTurrets() {}                                 // turrets: entries whose object is dead, order kept
 void World::pruneShredders() {}                               // shredders: entries whose object is dead, order kept
-void World::pruneSmoulderingRocks() {}                        // disasters: smouldering meteor rocks, order kept
 void World::pruneDogs() {}                                    // dogs: a dead object reference becomes none
 void World::pruneQuadrupedParts() {}                          // animals: parts whose objects are dead
-void World::pruneGunship() {}                                 // disasters: a gunship whose body is dead goes inactive
 void World::pruneBoats() {}                                   // boats
 void World::pruneSubmarines() {}                              // submarine
 void World::dropWreckedPlanes() {}                            // seaplane
@@ -78,18 +75,14 @@ void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adj
 // ---------------------------------------------------------------------------
 // Map build (terrain/world_maps.cpp)
 // ---------------------------------------------------------------------------
-void World::resetAirStrike() {}                               // air strike
 std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
 std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
 void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
-void World::resetGunship() {}                                 // enemy gunship inactive
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
 void World::removeBoatsAndSubmarines() {}                     // boats and submarines deleted, none boarded
 void World::clearPlanes() {}                                  // seaplane: planes, loops, cockpit camera
 void World::clearFishAndScooter() {}                          // ocean: fish; underwater scooter off
-void World::clearBlackHolesAndTornado() {}                    // black holes, tornado
-void World::calmEarthquake() {}                               // earthquake: load capacity restored, state cleared
 void World::clearSpears() {}                                  // weapons: spears
 bool World::gameModeBuildsOwnMap() const { return false; }    // game modes: buildsOwnMap (trench, war)
 void World::gameModeSetup() {}                                // game modes: setup
@@ -159,12 +152,9 @@ bool World::gameModeIsOver() const { return false; }          // game modes: isO
 void World::updateArenaAmbience(float) {}                     // weather: arena ambience
 void World::updateWantedLevel(float) {}                       // people: police wanted level
 void World::updateRace(float) {}                              // missions: race
-void World::updateMeteors(float) {}                           // meteors
 void World::updateStormFlicker(float) {}                      // street lamps: storm flicker
-void World::updateRandomEvents(float) {}                      // random event director
 void World::updateBirds(float) {}                             // birds
 void World::updateMusic(float) {}                             // combat music
-void World::callAirStrike() {}                                // air strike call
 void World::placeTurret() {}                                  // player: turret
 void World::placeBarricade() {}                               // player: barricade
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
@@ -220,13 +210,9 @@ void World::stepSlingSwing(float) {}                          // weapons: sling
 void World::pullStuckBodyPart(float) {}                       // weapons: stuck machete
 void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
-void World::updateGunship(float) {}                           // enemy gunship
 void World::updateHeldShields(float) {}                       // carried shields
 void World::updateLeviathan(float) {}                         // ocean: leviathan
 void World::stepShredders(float) {}                           // weapons: shredders
-void World::updateTornado(float) {}                           // tornado
-void World::updateBlackHoles(float) {}                        // black holes
-void World::updateEarthquake(float) {}                        // earthquake
 void World::stepBuoyancy(float) {}                            // ocean: buoyancy
 void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
@@ -286,7 +272,6 @@ void World::drawVehicleShadows(Renderer&) {}                  // cars (shadow pa
 void World::drawPlayerBody(Renderer&, int) {}                 // player: body pass 0..3
 void World::drawRobotParts(Renderer&) {}                      // robot
 void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
-void World::drawDisasterFeatures(Renderer&) {}                // gunship rotors, tornado, meteors
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
 void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // magazines, boats, submarines, planes, sea, fish, black holes, shredders
 void World::appendPlayerLaserSight(std::vector<ModelInstance>&) const {}  // player actions: the player's own laser beam and dot
@@ -340,7 +325,6 @@ bool World::holdsShieldOfTeam(const Person&) const { return false; }  // human s
 // What the shots ask of later features
 // ---------------------------------------------------------------------------
 bool World::shotHitsVehicle(VoxelObject&, const glm::vec3&, const glm::vec3&, const WeaponStats&, bool&) { return false; }  // vehicles: glass passes, other parts stop; false: not a vehicle's yet
-void World::damageGunship(float) {}                             // gunship: its damage
 void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the sea monster on the bullet's path
 void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street lamps: those along the path break
 
@@ -369,3 +353,13 @@ bool World::attackingAnimalTarget(const Person&, const glm::vec3&, float&, glm::
 // ---------------------------------------------------------------------------
 bool World::gameModeAllowsCollapse() const { return true; }  // game modes: GameMode::allowsCollapse (every mode: true)
 void World::carveBodyPart(Person&, int, const glm::vec3&, float) {}  // player combat: carve a part, gore, blood, wound
+
+// Disasters: what they ask of later features.
+void World::clearPlacedBarricades() {}                        // blasts: the placed barricades and their block
+bool World::evacuationRunning() const { return false; }      // game modes: the evacuation's first status flag
+bool World::gameModeAllowsSupport() const { return true; }   // game modes: GameMode::allowsSupport of the running mode
+void World::damageVehicle(Vehicle&, float) {}                // vehicles: damage (a car nobody drives starts its alarm)
+bool World::vehicleAlarmRunning(const Vehicle&) const { return false; }  // vehicles: the car's alarm sounds
+int World::countCarAlarms() const { return 0; }               // vehicles: alarms going off
+void World::startleAnimals(const glm::vec3&, float, float, bool, float) {}  // animals: Quadruped::startle within reach
+void World::addWaveScore(int) {}                              // game modes: the wave game's score

@@ -68,5 +68,7 @@ void World::applyMutators() {
     options.rainbowBlood = (options.mutators & Mutator::RainbowBlood) != 0;
     options.bloodMultiplier = (options.mutators & Mutator::EndlessBlood) != 0 ? 3.0f : 1.0f;
     options.terrainLoadCapacity = (options.mutators & Mutator::CardboardBuildings) != 0 ? 0.55f : 1.0f;
+    // The buildings' strength follows at once, unless a quake holds it cut.
+    if (!disasters.quake.active) terrain.loadCapacityFactor = options.terrainLoadCapacity;
     applyParticleOptions();
 }

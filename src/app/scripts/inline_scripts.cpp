@@ -6,6 +6,7 @@
 #include "app/scripts/scenario_frame.h"
 #include "app/scripts/blood_scripts.h"
 #include "app/scripts/fall_scripts.h"
+#include "app/scripts/disaster_scripts.h"
 #include "app/scripts/fire_scripts.h"
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/impact_scripts.h"
@@ -68,6 +69,10 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--juggtest", juggernautScript},
     InlineScriptEntry{"--meleetest", meleeScript},
     InlineScriptEntry{"--zombietest", zombieScript},
+    InlineScriptEntry{"--meteortest", meteorScript},
+    InlineScriptEntry{"--quaketest", quakeScript},
+    InlineScriptEntry{"--tornadotest", tornadoScript},
+    InlineScriptEntry{"--holetest", holeScript},
 };
 
 }  // namespace
