@@ -5,6 +5,7 @@
 // only registered itself from a static initialiser would be left out of the static
 // library's link, and its flag would silently not exist.
 #include "selftests/scenario_registry.h"
+#include "selftests/scripts/body_tests.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
@@ -43,6 +44,9 @@ const std::array kBuiltInTests = {
     // The player on foot.
     ScenarioTest{"--bumptest", 2, bumpTest},
     ScenarioTest{"--vitalstest", 2, vitalsTest},
+    // The player's own body seen from outside.
+    ScenarioTest{"--pronetest", 2, proneTest},
+    ScenarioTest{"--tptest2", 2, thirdPersonBodyTest},
 };
 
 }  // namespace

@@ -133,6 +133,7 @@ void World::drawSceneFeatures(Renderer& renderer, const CameraView& camera) {
     drawCorpseFlies(renderer);
     drawRaceCheckpoints(renderer);
     drawShellCasings(renderer);
+    drawMagazines(renderer);
     drawLateSceneFeatures(renderer, camera);
 }
 

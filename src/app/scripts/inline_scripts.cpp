@@ -5,6 +5,7 @@
 // frame runs the blocks in the fixed order of scenario_frame.cpp.
 #include "app/scripts/scenario_frame.h"
 #include "app/scripts/blood_scripts.h"
+#include "app/scripts/body_scripts.h"
 #include "app/scripts/fire_scripts.h"
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/impact_scripts.h"
@@ -53,6 +54,7 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--foresttest", forestScript},
     InlineScriptEntry{"--firetest", fireScript},
     InlineScriptEntry{"--gastest", gasScript},
+    InlineScriptEntry{"--tptest", thirdPersonScript},
 };
 
 }  // namespace
