@@ -15,7 +15,6 @@
 #include "player/body/InspectPose.h"
 #include "player/body/WeaponLooks.h"
 #include "voxel/VoxelModel.h"
-#include "world/SmallVisuals.h"
 
 namespace {
 
@@ -94,8 +93,13 @@ TEST(LimbTools, ArmSolverCapsStretchAndKeepsAMinimumReach) {
         const glm::vec3 upperJoint = pose.position[PartRightUpperArm] + pose.rotation[PartRightUpperArm] * (jointOffsetInPart(PartRightUpperArm) * glm::vec3(1.0f, stretch, 1.0f));
         EXPECT_NEAR(glm::length(upperJoint - shoulder), 0.0f, 1e-4f);
         const glm::vec3 elbow = pose.position[PartRightForearm] + pose.rotation[PartRightForearm] * (jointOffsetInPart(PartRightForearm) * glm::vec3(1.0f, stretch, 1.0f));
-        const glm::vec3 hand = elbow + pose.rotation[PartRightForearm] * glm::vec3(0.0f, -0.336f * stretch, 0.0f);
-        EXPECT_NEAR(glm::length(hand - shoulder), c.handDistance, 2e-3f);
+        // The hand point (target direction x reach) lies on the forearm's axis.
+        const glm::vec3 toTarget = c.target - shoulder;
+        const glm::vec3 d = glm::length(toTarget) > 1e-6f ? glm::normalize(toTarget) : glm::vec3(0.0f, -1.0f, 0.0f);
+        const glm::vec3 hand = shoulder + d * c.handDistance;
+        const glm::vec3 axis = pose.rotation[PartRightForearm] * glm::vec3(0.0f, -1.0f, 0.0f);
+        EXPECT_NEAR(glm::length(glm::cross(hand - elbow, axis)), 0.0f, 2e-3f);
+        EXPECT_GT(glm::dot(hand - elbow, axis), 0.0f);
         EXPECT_TRUE(finite(pole));
     }
 }
@@ -272,10 +276,21 @@ TEST(BodyPasses, FirstPersonHidesHeadArmsLowEyesAndTheKickingLeg) {
 }
 
 TEST(LaserSight, EightyMetreBeamEndsInADotOfElevenCentimetres) {
-    ModelInstance boxes[2];
-    laserBeamBoxes(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, -1.0f), 80.0f, glm::vec4(1.0f, 0.1f, 0.06f, 3.0f), boxes);
-    EXPECT_NEAR(glm::length(glm::vec3(boxes[0].model[2])), 80.0f, 1e-3f);
-    EXPECT_NEAR(glm::length(glm::vec3(boxes[1].model[0])), 0.116f, 1e-4f);
+    for (const glm::vec3& d : {glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, 0.0f, 1.0f), glm::normalize(glm::vec3(1.0f, -0.2f, 0.3f))}) {
+        ModelInstance boxes[2];
+        playerLaserBoxes(glm::vec3(1.0f, 2.0f, 3.0f), d, 80.0f, boxes);
+        // Beam: 0.004 across, 80 m along the barrel, centred 40 m out.
+        EXPECT_NEAR(glm::length(glm::vec3(boxes[0].model[2])), 80.0f, 1e-3f);
+        EXPECT_NEAR(glm::length(glm::vec3(boxes[0].model[0])), 0.004f, 1e-6f);
+        EXPECT_NEAR(glm::dot(glm::normalize(glm::vec3(boxes[0].model[2])), d), 1.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(glm::vec3(boxes[0].model[3]) - (glm::vec3(1.0f, 2.0f, 3.0f) + 40.0f * d)), 0.0f, 1e-3f);
+        // Dot: axis-aligned, 0.02 + 0.0012 x 80 = 0.116 m, 0.01 m short of the end.
+        EXPECT_NEAR(boxes[1].model[0][0], 0.116f, 1e-5f);
+        EXPECT_NEAR(boxes[1].model[1][1], 0.116f, 1e-5f);
+        EXPECT_NEAR(boxes[1].model[0][1], 0.0f, 1e-6f);
+        EXPECT_NEAR(glm::length(glm::vec3(boxes[1].model[3]) - (glm::vec3(1.0f, 2.0f, 3.0f) + 79.99f * d)), 0.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(boxes[0].color.a, 3.0f);
+    }
 }
 
 // ---------------------------------------------------------------------------

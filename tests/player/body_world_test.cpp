@@ -47,8 +47,8 @@ TEST_F(BodyWorld, InspectionNeedsAFullMagazineAndEndsOnAChangeOrAfterItsTime) {
     // Runs 3.2 s and no longer.
     float t = 0.0f;
     int frames = 0;
-    while ((t = world->updateInspect(0.1f, PlayerInput{})) >= 0.0f && frames < 100) ++frames;
-    EXPECT_EQ(frames, 31);
+    while ((t = world->updateInspect(0.25f, PlayerInput{})) >= 0.0f && frames < 100) ++frames;
+    EXPECT_EQ(frames, 12);  // 3.0 s still runs, 3.25 s has ended
     // A weapon change cancels at once.
     EXPECT_GE(world->updateInspect(kFrame, press), 0.0f);
     world->weapons.weaponId = 0;

@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "player/LimbTools.h"
+#include "render/Mesh.h"
 
 // Where the left hand goes during a reload, as the reload clock says.
 struct ReloadHandInfo {
@@ -104,3 +105,7 @@ glm::vec3 yawForward(float yaw);
 // arms, nothing below an eye height of 1.3 m (the shadow still shows when at
 // least half prone), and no right leg while a kick draws its own.
 bool bodyPartShown(int pass, int part, float eyeHeight, float proneBlend, bool kicking);
+
+// The player's laser: a 0.004 m beam of length L from `start` along unit `d`
+// and an axis-aligned dot of 0.02 + 0.0012 L, 0.01 m short of the end.
+void playerLaserBoxes(const glm::vec3& start, const glm::vec3& d, float length, ModelInstance out[2]);

@@ -319,3 +319,14 @@ bool bodyPartShown(int pass, int part, float eyeHeight, float proneBlend, bool k
     if (pass == 0) return !(lowEye && proneBlend < 0.5f);
     return true;
 }
+
+void playerLaserBoxes(const glm::vec3& start, const glm::vec3& d, float length, ModelInstance out[2]) {
+    const glm::vec4 colour(1.0f, 0.1f, 0.06f, 3.0f);
+    // The shortest turn of +Z onto d; straight back is a half turn about -Y.
+    const glm::quat turn = glm::dot(d, kZ) < -0.9999f ? glm::angleAxis(kPi, glm::vec3(0.0f, -1.0f, 0.0f)) : glm::quat(kZ, d);
+    out[0].model = glm::scale(glm::translate(glm::mat4(1.0f), start + d * (length / 2.0f)) * glm::mat4_cast(turn),
+                              glm::vec3(0.004f, 0.004f, length));
+    out[0].color = colour;
+    out[1].model = glm::scale(glm::translate(glm::mat4(1.0f), start + d * (length - 0.01f)), glm::vec3(0.02f + 0.0012f * length));
+    out[1].color = colour;
+}

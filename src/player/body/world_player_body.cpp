@@ -14,7 +14,6 @@
 #include "voxel/BodyPartModels.h"
 #include "voxel/PropModels.h"
 #include "weapons/WeaponDefs.h"
-#include "world/SmallVisuals.h"
 #include "world/World.h"
 
 namespace {
@@ -23,7 +22,6 @@ constexpr int kMinigunId = 11;
 constexpr int kRocketLauncherId = 23;
 constexpr int kJavelinId = 24;
 constexpr float kLaserRange = 80.0f;
-const glm::vec4 kLaserColour(1.0f, 0.1f, 0.06f, 3.0f);
 
 glm::vec3 apply(const glm::mat4& m, const glm::vec3& p) { return glm::vec3(m * glm::vec4(p, 1.0f)); }
 
@@ -231,7 +229,7 @@ void World::appendPlayerLaserSight(std::vector<ModelInstance>& out) const {
     IgnoreBodiesFilter filter;
     if (physics.rayCast(start, d, kLaserRange, hit, filter, RayMask::Gameplay)) length = hit.distance;
     ModelInstance boxes[2];
-    laserBeamBoxes(start, d, length, kLaserColour, boxes);
+    playerLaserBoxes(start, d, length, boxes);
     out.push_back(boxes[0]);
     out.push_back(boxes[1]);
 }

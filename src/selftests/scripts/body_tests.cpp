@@ -115,7 +115,7 @@ bool thirdPersonBodyTest(ScenarioContext& ctx) {
         if (crossed(1.2)) input.sprintPressed = true;
         if (elapsed > 3.7 && elapsed < 4.0) input.fireHeld = true;
         if (crossed(4.1)) input.reloadPressed = true;
-        if (crossed(6.7)) input.jumpHeld = true;
+        if (elapsed > 6.7 && elapsed < 6.8) input.jumpHeld = true;  // a tenth of a second: the jump is taken on a sub-step
         if (crossed(8.0)) input.interactPressed = true;
     }
     if (crossed(2.6)) {
