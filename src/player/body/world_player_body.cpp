@@ -258,7 +258,9 @@ void World::updatePlayerLook(const Settings& settings) {
 
 void World::buildPlayerLimbMeshes() {
     if (!gpuMeshes_) return;
-    PersonLook look = randomPersonLook(false);
+    // A plain look with set colours: drawing a random one here would move the
+    // shared generator before the map is built.
+    PersonLook look;
     look.skin = glm::vec3(0.87f, 0.66f, 0.5f);
     look.hair = glm::vec3(0.16f, 0.2f, 0.28f);
     look.shirt = glm::vec3(0.2f, 0.22f, 0.18f);
