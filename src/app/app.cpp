@@ -196,6 +196,8 @@ int runApp(int argc, char** argv) {
 
     app.world = std::make_unique<World>();
     app.world->setAudio(app.audio.get());
+    // The number keys from the arsenal's loadout file (kept as they are when it is missing or bad).
+    app.world->loadLoadout(app.arsenal.loadoutFile);
     app.world->init(*app.renderer);
     app.editor = std::make_unique<VoxelEditor>();
     app.editor->init(*app.renderer);

@@ -6,6 +6,7 @@
 // library's link, and its flag would silently not exist.
 #include "selftests/scenario_registry.h"
 #include "selftests/scripts/balance_tests.h"
+#include "selftests/scripts/body_tests.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
@@ -49,6 +50,9 @@ const std::array kBuiltInTests = {
     // Keeping and losing balance.
     ScenarioTest{"--balancertest", 2, balancerTest},
     ScenarioTest{"--physfalltest", 2, physFallTest},
+    // The player's own body seen from outside.
+    ScenarioTest{"--pronetest", 2, proneTest},
+    ScenarioTest{"--tptest2", 2, thirdPersonBodyTest},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 // and to physics bodies through `BodyId`, so no reference outlives its target.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -517,6 +518,36 @@ struct HelicopterMeshes {
 
 // What the render walk keeps between frames for the camera queries, the screen
 // grade and its own bookkeeping.
+// The player's own body (player/body/): the dropped magazines and the pose.
+// A magazine dropped by a reload: a small physics box that lives 40 s.
+struct DroppedMagazine {
+    BodyId bodyId = kInvalidBodyId;
+    glm::mat4 transform{1.0f};
+    float secondsLeft = 40.0f;
+    float lastVerticalSpeed = 0.0f;
+    uint8_t landed = 0;  // the landing sound has played
+};
+
+// What the render walk's pose wrote last (`World::posePlayerBody`); drawing
+// reads it, the magazine drop reads the weapon matrix.
+struct PlayerBodyPose {
+    glm::vec3 bodyRoot{0.0f};
+    std::array<glm::vec3, 14> bodyPartPositions{};
+    std::array<glm::quat, 14> bodyPartRotations{};
+    glm::mat4 bodyWeaponMatrix{1.0f};
+    std::array<float, 2> armStretch{1.0f, 1.0f};  // left, right
+    glm::vec3 bodyMagazinePoint{0.0f};
+    bool bodyMagazineShown = false;
+    bool reinsHeld = false;
+    glm::vec3 reinsPoint{0.0f};
+    std::array<glm::vec3, 4> viewArmPositions{};
+    std::array<glm::quat, 4> viewArmRotations{};
+    std::array<float, 2> viewArmStretch{1.0f, 1.0f};
+    glm::vec3 viewLeftHandPoint{0.0f};
+    bool viewMagazineShown = false;
+    int poses = 0;  // calls so far
+};
+
 struct RenderWalkState {
     float aspect = 16.0f / 9.0f;
     glm::mat4 projection{1.0f};
@@ -540,6 +571,7 @@ struct RenderWalkState {
     std::vector<glm::vec3> beadScratch;          // the harpoon line's beads
     HelicopterMeshes helicopter;  // built by the first frame that draws a helicopter
     InstancedMesh disasterSet;    // the tornado's funnel, meteors and black holes
+    PlayerBodyPose bodyPose;      // the player's body as the last drawn frame posed it
 };
 
 // What the HUD shows and the statistics keep.
@@ -829,6 +861,59 @@ struct WeaponMeshes {
     Mesh thigh, shin, foot;  // body parts 11, 12 and 13
 };
 
+// ---------------------------------------------------------------------------
+// The player's own body (player/body/): the pose the render walk builds, the
+// look's meshes, the body motion, the ragdoll, the reload's visible side, the
+// weapons' looks and the third-person camera.
+// ---------------------------------------------------------------------------
+// The body's motion state (moved by the frame update) and its look.
+struct PlayerBodyState {
+    // Look.
+    PersonLook playerLook;
+    uint32_t lookHash = 0;
+    bool lookBuilt = false;
+    int lookBuilds = 0;  // times the 14 meshes were rebuilt
+    std::array<Mesh, 14> playerPartMeshes{};
+    Mesh magazineMesh;  // a magazine in the hand and on the ground
+    // Motion (angles in radians).
+    float bodyYaw = 3.14159f;
+    float walkPhase = 0.0f;  // 0..1, a full cycle is two steps
+    float moveSpeed = 0.0f;
+    float airborneBlend = 0.0f;
+    glm::vec3 previousVelocity{0.0f};
+    glm::vec3 smoothedAcceleration{0.0f};
+    glm::vec3 swayVector{0.0f}, swayVelocity{0.0f};
+    float stopJolt = 0.0f;     // the jolt of a sudden stop, 0..1
+    float landingDip = 0.0f;   // the body's dip on landing, 0..1
+    float lastVerticalSpeed = 0.0f;
+    bool wasAirborne = false;
+    float turnStepTime = 0.0f;
+    float mountTime = 0.0f;
+    glm::vec3 viewOffset{0.0f};
+    glm::vec3 lastMoveDirection{0.0f, 0.0f, 1.0f};
+    // Ragdoll.
+    float ragdollTime = 0.0f;
+    glm::vec3 ragdollCameraPoint{0.0f};
+    glm::vec3 ragdollLookPoint{0.0f};
+    int ragdollFalls = 0;
+    // Reload, inspection and dropped magazines (oldest first, at most 12).
+    std::vector<DroppedMagazine> droppedMagazines;
+    float inspectTime = -1.0f;
+    int inspectedWeapon = -1;
+    // Weapon looks: blood tenths each mesh was built with; the melee combo step.
+    std::array<int, kWeaponCount> bloodTenthsBuilt{};
+    int weaponBuilds = 0;
+    int meleeComboStep = 0;
+    // Third-person camera.
+    float cameraDistance = -1.0f;  // -1 inactive
+    float lagYaw = 0.0f;
+    float cameraDip = 0.0f, cameraDipVelocity = 0.0f;
+    float cameraLift = 0.0f;
+    float cameraBobHeight = 0.0f;
+    glm::vec3 accelerationLag{0.0f};
+    float robotCameraDistance = 4.2f;
+};
+
 // Fire on the terrain and on voxel objects (destruction/world_fire.cpp). Object
 // voxels keep their own burning lists; this holds the terrain's and the step's.
 struct FireState {
@@ -1009,13 +1094,8 @@ public:
     // The crosshair, reload bar, white-out, slow-motion bars, damage frame and
     // death veil over the finished frame, in window pixels.
     void drawScreenOverlay(Renderer& renderer, int width, int height) const;
-    // Asked of the player body by the view model: the reload's length, the
-    // inspection's pose, the melee swing's axes (blade and normal in camera
-    // space) and whether the laser sight is on.
-    float reloadDuration() const;
-    glm::mat4 applyInspectPose(const glm::mat4& pose) const;
-    void meleeSwingPose(glm::vec3& axis, glm::vec3& forward, glm::vec3& blade, glm::vec3& normal) const;
-    bool laserSightOn() const;
+    // The view model asks the player body (below) for the reload's length, the
+    // inspection's pose, the melee swing's axes and whether the laser is on.
     // The small boxes of the frame instance list, appended to `instances`: live
     // grenades, police light bars, street lamp heads at dusk, blinking mines, the
     // bullet camera's bullet, launcher grenades, lamps, light switches and the
@@ -1835,6 +1915,7 @@ public:
     CorpseFlies corpseFlies;
     WeaponSideLists weaponSide;  // grenades, projectiles, turrets, beams, blades, stuck items, harpoon
     WeaponMeshes weaponMeshes;
+    PlayerBodyState body;       // the player's own body (player/body/)
     std::vector<std::unique_ptr<Vehicle>> vehicles;
     std::vector<Ref<Person>> pendingDeaths;  // people to kill at the next frame
     Ref<Vehicle> drivenCar;
@@ -1853,6 +1934,39 @@ public:
     // The shell's names for the statistics switch and file.
     bool& statsEnabled = feedback.recordStats;
     std::string& statsFile = feedback.statsPath;
+
+    // -----------------------------------------------------------------------
+    // The player's own body (player/body/).
+    // -----------------------------------------------------------------------
+    void posePlayerBody(const glm::mat4& view);
+    float reloadDuration() const;
+    bool reloadPose(const glm::mat4& weapon, const glm::vec3& rest, glm::vec3& out) const;
+    glm::mat4 applyInspectPose(const glm::mat4& weapon) const;
+    float updateInspect(float dt, const PlayerInput& input);
+    void updateMagazines(float dt);
+    void dropMagazine();
+    void drawMagazines(Renderer& renderer);
+    bool loadLoadout(const std::string& path);
+    void meleeSwingPose(glm::vec3& axis, glm::vec3& forward, glm::vec3& blade, glm::vec3& normal) const;
+    void meleeImpactFeedback(float amount);
+    bool laserSightOn() const;
+    void heldItemHandPoints(const glm::mat4& view, glm::vec3& right, glm::vec3& left, bool& magazine) const;
+    void ragdollPlayer(const glm::vec3& position, const glm::vec3& velocity);
+    void standUpFromRagdoll();
+    // `count` dust puffs at the feet: spread on the ground, pushed by `push`.
+    void spawnFootDust(const glm::vec3& centre, int count, float spread, const glm::vec3& push);
+    bool weaponHasStock(int weaponId, glm::vec3& stock) const;
+    // What the body's scenario tests read: the sway angle, the stop jolt, the
+    // landing dip, the magazine in the body's hand, the ragdoll (null when none).
+    float bodyLean() const { return std::min(glm::length(body.swayVector), 0.5f); }
+    float heelDig() const { return body.stopJolt; }
+    float landingAbsorb() const { return body.landingDip; }
+    bool magazineInHand() const { return renderWalk.bodyPose.bodyMagazineShown; }
+    const Person* ragdollBody() const { return player.playerRagdoll.get(); }
+    // Hooks the accessories fill: the accessory fitted to a weapon's slot (-1
+    // none) and whether it carries its own laser point.
+    int fittedAccessory(int weaponId, int slot) const;
+    bool accessoryCarriesLaser(int index) const;
 
 private:
     // ---- Set-up and scenario helpers ---------------------------------------
@@ -2099,7 +2213,7 @@ private:
     void updateFish(float h);
     void updateCars(float h, const PlayerInput& input);
     void updateRiding(float h, const PlayerInput& input);
-    void updatePlayerRagdoll(float h, const PlayerInput& input);
+    void updatePlayerRagdoll(float h, PlayerInput& input);  // clears the moves while knocked over
     void updateBulletCamera(float h, PlayerInput& input);
     void updateScopeAndAimSpring(float h, const PlayerInput& input);
     void updateWeaponSway(float h, float lookX, float lookY);

@@ -134,6 +134,7 @@ void World::drawSceneFeatures(Renderer& renderer, const CameraView& camera) {
     drawRaceCheckpoints(renderer);
     drawShellCasings(renderer);
     drawAbomination(renderer);
+    drawMagazines(renderer);
     drawLateSceneFeatures(renderer, camera);
 }
 

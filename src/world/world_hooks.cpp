@@ -15,14 +15,10 @@
 // Set-up and shut-down
 // ---------------------------------------------------------------------------
 void World::buildToolModels(Renderer&) {}                     // weapons: magazine, minigun, bolt, rockets, spear, spray paint, lasso, sling, machete
-void World::buildWeaponModel(int) {}                          // player: first-person model with finish and blood
 void World::loadAccessories() {}                              // weapons: accessory definitions
-void World::buildPlayerLimbMeshes() {}                        // player: first-person arms and kicking leg
-void World::updatePlayerLook(const Settings&) {}              // player: body meshes when the look changed
 void World::setRobotSkin(int skin) { options.robotSkin = skin; }  // robot: skin of the robot form
 void World::robotLaserOff() {}                                // robot: its laser
 void World::releaseToolMeshes() {}                            // weapons: spray paint, lasso and sling meshes
-void World::releaseWeaponMeshes() {}                          // player: weapon, arm, magazine and rocket meshes
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
 
@@ -47,7 +43,6 @@ void World::clearSingularityShots() {}                        // weapons: singul
 void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
 void World::clearBirdFlocks() {}                              // birds
 void World::removeGrenades() {}                               // grenades: bodies and records
-void World::removeDroppedMagazines() {}                       // reloading: dropped magazines' bodies
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
 void World::updateMenuScene(float) {}                         // people: the menu scene's director
 
@@ -99,6 +94,8 @@ void World::spawnShredder(const glm::vec3&) {}                                  
 int World::groundUpCount() const { return 0; }                                   // shredders: people ground up
 void World::faceRobotToward(const glm::vec3&) {}                                 // robot: view and heading toward a point
 void World::setAttachment(int, int, int) {}                                      // weapons: fit an accessory to a slot
+int World::fittedAccessory(int, int) const { return -1; }                     // weapons: the accessory in a weapon's slot (-1 none)
+bool World::accessoryCarriesLaser(int) const { return false; }                 // weapons: the accessory has its own laser point
 void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
 
 // ---------------------------------------------------------------------------
@@ -141,9 +138,6 @@ void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
 void World::updateFish(float) {}                              // ocean: fish
 void World::updateCars(float, const PlayerInput&) {}          // vehicles: damage, doors, wrecks
 void World::updateRiding(float, const PlayerInput&) {}        // animals: riding
-void World::updatePlayerRagdoll(float, const PlayerInput&) {}  // player: knocked-over state
-void World::updateBodyMotion(float, bool) {}                  // player: first-person body motion
-void World::updateThirdPersonCamera(float, float) {}          // player: third-person camera
 void World::updateReload(float, const PlayerInput&) {}        // reloading
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
@@ -230,7 +224,6 @@ float World::attachmentMultiplier(int) const { return 1.0f; }  // weapons: acces
 // ---------------------------------------------------------------------------
 glm::vec3 World::tankEye() const { return playerPosition() + glm::vec3(0.0f, player.eyeHeight, 0.0f); }  // vehicles: the tank's camera point
 bool World::seatedEye(float, glm::vec3&) const { return false; }  // animals, cars, boats, submarine, seaplane: the seat's eye
-glm::vec3 World::ragdollEye() const { return player.ragdollParkingPoint; }  // player: camera point following the ragdoll
 float World::carLean() const { return 0.0f; }                 // vehicles: motorbike lean
 float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 
@@ -255,8 +248,6 @@ bool World::submarineSuppliesAir() const { return false; }   // submarine: board
 // ---------------------------------------------------------------------------
 // Render walk
 // ---------------------------------------------------------------------------
-void World::drawViewModel(const glm::mat4&) {}                // player: poses arms and weapon for the frame
-bool World::menuCameraPose(glm::vec3&, glm::vec3&) const { return false; }  // player: menu camera around the character
 float World::opticFovScale() const { return 1.0f; }           // weapons: zoom of a fitted non-scope optic
 float World::scopeFov() const { return 20.0f; }               // weapons: the scope's field of view
 void World::updateRainMask(Renderer&) {}                      // weather: rain mask
@@ -269,12 +260,10 @@ void World::appendToolAndModeInstances(std::vector<ModelInstance>&) {}  // picku
 void World::buildWeatherInstances(const CameraView&) {}      // weather: rain and snow around the eye
 bool World::droneShadowFocus(glm::vec3&, float&) const { return false; }  // missions: the drone camera's ground point
 void World::drawVehicleShadows(Renderer&) {}                  // cars (shadow pass)
-void World::drawPlayerBody(Renderer&, int) {}                 // player: body pass 0..3
 void World::drawRobotParts(Renderer&) {}                      // robot
 void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
-void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // magazines, boats, submarines, planes, sea, fish, black holes, shredders
-void World::appendPlayerLaserSight(std::vector<ModelInstance>&) const {}  // player actions: the player's own laser beam and dot
+void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // boats, submarines, planes, sea, fish, shredders
 glm::vec3 World::harpoonAnchor() const { return weaponSide.harpoon.point; }  // harpoon line: the hooked object's point, else the hook point
 float World::driverWeaponBlend() const { return 0.0f; }       // vehicles: the driver's weapon blend
 float World::thermalHeat(const VoxelObject&) const { return 0.0f; }  // missions: heat of an object in the thermal view
@@ -328,15 +317,6 @@ bool World::shotHitsVehicle(VoxelObject&, const glm::vec3&, const glm::vec3&, co
 void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the sea monster on the bullet's path
 void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street lamps: those along the path break
 
-// ---------------------------------------------------------------------------
-// What the view model asks of the player body
-// ---------------------------------------------------------------------------
-float World::reloadDuration() const { return weaponTable[size_t(std::clamp(weapons.weaponId, 0, kWeaponCount - 1))].reload_time; }  // player body: the held weapon's reload time with its factors
-glm::mat4 World::applyInspectPose(const glm::mat4& pose) const { return pose; }  // player body: the inspection's move of the camera-space pose
-void World::meleeSwingPose(glm::vec3& axis, glm::vec3& forward, glm::vec3& blade, glm::vec3& normal) const {  // player body: the swing's axes; blade and normal in camera space
-    axis = glm::vec3(1.0f, 0.0f, 0.0f); forward = blade = glm::vec3(0.0f, 0.0f, -1.0f); normal = glm::vec3(0.0f, 1.0f, 0.0f);
-}
-bool World::laserSightOn() const { return false; }             // player body: laser on, the weapon can aim and carries a laser
 void World::chainsawCut() {}                                    // melee: the chainsaw's cut
 void World::sprayFlamethrower(const glm::vec3&, const glm::vec3&) {}  // special weapons: flamethrower
 void World::sprayFreezer(const glm::vec3&, const glm::vec3&) {}  // special weapons: freezer

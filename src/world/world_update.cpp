@@ -143,6 +143,8 @@ void World::update(float dt, const PlayerInput& frameInput) {
     updateViewSprings(h);
 
     updateHandGrenades(h, input);
+    updateInspect(h, input);
+    updateMagazines(h);
     updateReload(h, input);
 
     for (size_t i = 0; i < effects.transientLights.size();) {
@@ -382,11 +384,6 @@ void World::washWeapons(float h) {
     }
 }
 
-void World::addWeaponBlood(int weaponId, float change) {
-    if (weaponId < 0 || weaponId >= kWeaponCount) return;
-    float& blood = weapons.weaponBlood[size_t(weaponId)];
-    blood = std::clamp(blood + change, 0.0f, 1.0f);
-}
 
 void World::updateListener() {
     if (audio == nullptr) return;

@@ -7,6 +7,7 @@
 #include "app/scripts/blood_scripts.h"
 #include "app/scripts/fall_scripts.h"
 #include "app/scripts/disaster_scripts.h"
+#include "app/scripts/body_scripts.h"
 #include "app/scripts/fire_scripts.h"
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/impact_scripts.h"
@@ -73,6 +74,7 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--quaketest", quakeScript},
     InlineScriptEntry{"--tornadotest", tornadoScript},
     InlineScriptEntry{"--holetest", holeScript},
+    InlineScriptEntry{"--tptest", thirdPersonScript},
 };
 
 }  // namespace

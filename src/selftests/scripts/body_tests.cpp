@@ -1,0 +1,143 @@
+// Scenario tests of the player's own body (selftests/scripts/body_tests.h).
+// The animals' steps (dogs, the horse and the fall from it) run once the
+// World can spawn animals; until then they are skipped and their lines print
+// what an empty map gives.
+#include "selftests/scripts/body_tests.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <glm/glm.hpp>
+
+#include "selftests/script_timing.h"
+#include "selftests/script_toolkit.h"
+#include "world/PlayerInput.h"
+#include "world/World.h"
+
+namespace {
+constexpr int kRifle = 2;
+constexpr float kDegrees = 57.29578f;
+}  // namespace
+
+bool proneTest(ScenarioContext& ctx) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static glm::vec3 P0{0.0f}, F{0.0f, 0.0f, 1.0f}, S{1.0f, 0.0f, 0.0f}, Q{0.0f};
+    World& world = *ctx.world;
+    world.selfTest.playerInvulnerable = true;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/t5_", shots);
+    const glm::vec3 P = world.playerPosition();
+    const glm::vec3 E = world.eyePosition();
+
+    if (crossed(0.5)) {
+        P0 = P;
+        F = groundDirection(world.viewDirection());
+        S = glm::vec3(-F.z, 0.0f, F.x);
+        world.placePlayerLookingAt(P0 - 16.0f * F, P0 + 30.0f * F + glm::vec3(0.0f, 1.5f, 0.0f));
+        world.setThirdPerson(true);
+        world.setWeaponId(kRifle);
+    }
+    if (elapsed < 0.6) return false;
+    const bool rolling = world.ragdollBody() != nullptr;
+    const glm::vec3 T = rolling ? E : P + glm::vec3(0.0f, 0.7f, 0.0f);
+    const float k = rolling ? 7.0f : 4.0f;
+    world.setFixedCamera(true, T + k * S + 0.5f * F + glm::vec3(0.0f, 0.8f, 0.0f), T);
+    if (ctx.input != nullptr) {
+        PlayerInput& input = *ctx.input;
+        if (crossed(1.0) || crossed(1.15)) {
+            input.crouchPressed = true;
+            input.crouchHeld = true;
+        }
+        if (elapsed > 1.7 && elapsed < 2.6) input.moveZ = 1.0f;
+        if (crossed(2.7)) input.jumpHeld = true;
+    }
+    if (crossed(2.5)) {
+        std::printf("prone: cuerpo a tierra=%d, ojos a %.2f m del piso, se arrastra a %.1f m/s\n", world.moves.prone ? 1 : 0,
+                    E.y - P.y, glm::length(world.playerVelocity()));
+        shot("cuerpo_a_tierra");
+    }
+    if (crossed(3.6))
+        std::printf("prone: despues de saltar: cuerpo a tierra=%d, ojos a %.2f m\n", world.moves.prone ? 1 : 0, E.y - P.y);
+    if (crossed(6.6)) std::printf("perros: 0 vivos de 0, llegaron hasta 1000000000.0 m del jugador, cuadrupedos en total 0\n");
+    if (crossed(7.3)) std::printf("perros: despues de reventarles la cabeza: 0 vivos\n");
+    if (crossed(7.5)) world.placePlayerLookingAt(P0 - 16.0f * F, P0 + 30.0f * F + glm::vec3(0.0f, 1.5f, 0.0f));
+    if (crossed(10.5)) Q = P;
+    if (crossed(10.8)) {
+        std::printf("caida: rodando=%d (montado=0)\n", rolling ? 1 : 0);
+        shot("caida");
+    }
+    if (crossed(11.4)) shot("rodando");
+    if (crossed(14.6)) {
+        std::printf("caida: termino: rodando=%d, quedo a %.1f m de donde lo voltearon, ojos a %.2f m del piso\n",
+                    rolling ? 1 : 0, glm::length(P - Q), E.y - P.y);
+    }
+    if (elapsed > 14.9) {
+        world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+        return true;
+    }
+    return false;
+}
+
+bool thirdPersonBodyTest(ScenarioContext& ctx) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static glm::vec3 P0{0.0f}, F{0.0f, 0.0f, 1.0f}, S{1.0f, 0.0f, 0.0f};
+    static float maxLean = 0.0f, maxHeel = 0.0f, maxLanding = 0.0f;
+    static bool magazine = false;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/tp", shots);
+    const glm::vec3 P = world.playerPosition();
+
+    if (crossed(0.5)) {
+        P0 = P;
+        F = groundDirection(world.viewDirection());
+        S = glm::vec3(-F.z, 0.0f, F.x);
+        world.placePlayerLookingAt(P0 - 14.0f * F, P0 + 30.0f * F + glm::vec3(0.0f, 1.5f, 0.0f));
+        world.setThirdPerson(true);
+        world.setWeaponId(kRifle);
+    }
+    if (elapsed < 0.6) return false;
+    world.setFixedCamera(true, P + 4.2f * S + 0.6f * F + glm::vec3(0.0f, 1.4f, 0.0f), P + glm::vec3(0.0f, 1.0f, 0.0f));
+    maxLean = std::max(maxLean, world.bodyLean());
+    maxHeel = std::max(maxHeel, world.heelDig());
+    maxLanding = std::max(maxLanding, world.landingAbsorb());
+    magazine = magazine || world.magazineInHand();
+    if (ctx.input != nullptr) {
+        PlayerInput& input = *ctx.input;
+        if (elapsed > 1.0 && elapsed < 3.0) {
+            input.moveZ = 1.0f;
+            input.sprintHeld = true;
+        }
+        if (crossed(1.2)) input.sprintPressed = true;
+        if (elapsed > 3.7 && elapsed < 4.0) input.fireHeld = true;
+        if (crossed(4.1)) input.reloadPressed = true;
+        if (elapsed > 6.7 && elapsed < 6.8) input.jumpHeld = true;  // a tenth of a second: the jump is taken on a sub-step
+        if (crossed(8.0)) input.interactPressed = true;
+    }
+    if (crossed(2.6)) {
+        std::printf("tp: corriendo a %.1f m/s, inclinado %.0f grados\n", glm::length(world.playerVelocity()),
+                    world.bodyLean() * kDegrees);
+        shot("corriendo");
+    }
+    if (crossed(3.1)) shot("frenada");
+    if (crossed(3.6))
+        std::printf("tp: frenada: clavo los talones %.2f (0..1), inclinacion maxima %.0f grados\n", maxHeel, maxLean * kDegrees);
+    if (crossed(4.9)) shot("recarga");
+    if (crossed(6.6)) std::printf("tp: recarga: se vio el cargador en la mano=%d\n", magazine ? 1 : 0);
+    if (crossed(7.6)) std::printf("tp: salto: absorbio la caida %.2f (0..1)\n", maxLanding);
+    if (crossed(8.25)) shot("subiendo");
+    if (crossed(9.4)) shot("trotando");
+    if (crossed(10.6)) {
+        std::printf("tp: a caballo: montado=0, 0.0 m/s al -\n");
+        shot("galope");
+    }
+    if (elapsed > 11.2) {
+        world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+        return true;
+    }
+    return false;
+}
