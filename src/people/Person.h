@@ -569,7 +569,12 @@ public:
     void crawl(World& world, float dt);
     void armedFire(World& world, float dt);
     void squadFire(World& world, float dt);
+    // Giving up, cuffing and freeing (people/person_arrests.cpp).
     void surrender(World& world);
+    // Cuffs a surrendered, unconscious or dazzled person; the player's arrest and the squad's.
+    void arrest(World& world);
+    // Unties a living hostage, who then follows the player.
+    void freeHostage(World& world);
     void borrowBalancer(World& world, int mode);
     void handBodyToBalancer(World& world);
     bool driveBorrowedBalancer(World& world, float dt);

@@ -3,7 +3,7 @@
 // Each body below stands in for a later feature, named beside it, and is
 // replaced (and removed from this file) when that feature lands. Meanwhile
 // armed people and squad members think as unarmed people do and never fire,
-// nobody crawls, nobody surrenders on a wound, and
+// nobody crawls, and
 // borrowing a balancer does nothing, so every fall is a plain ragdoll.
 #include "world/World.h"
 
@@ -16,7 +16,6 @@ void Person::armedBrain(World& world, float dt, glm::vec3& wish) { unarmedBrain(
 void Person::crawl(World&, float) {}                        // undead and boss: crawling
 void Person::armedFire(World&, float) {}                    // squads and police: armed hostiles' fire
 void Person::squadFire(World&, float) {}                    // squads and police: squad fire
-void Person::surrender(World&) {}                           // squads and police: giving up
 void Person::borrowBalancer(World&, int) {}                 // balance: lending the body to a balancer
 void Person::handBodyToBalancer(World&) {}                  // balance: lending the body to a balancer
 bool Person::driveBorrowedBalancer(World&, float) { return false; }  // balance

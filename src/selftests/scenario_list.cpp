@@ -9,6 +9,7 @@
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
 #include "selftests/scripts/player_tests.h"
+#include "selftests/scripts/police_tests.h"
 #include "selftests/scripts/stream_and_sky.h"
 #include "selftests/scripts/wound_tests.h"
 #include "selftests/scripts/tool_tests.h"
@@ -43,6 +44,9 @@ const std::array kBuiltInTests = {
     // The player on foot.
     ScenarioTest{"--bumptest", 2, bumpTest},
     ScenarioTest{"--vitalstest", 2, vitalsTest},
+    // How the world answers the player.
+    ScenarioTest{"--announcertest", 2, announcerTest},
+    ScenarioTest{"--witnesstest", 19, witnessTest},
 };
 
 }  // namespace

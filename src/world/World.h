@@ -298,6 +298,7 @@ struct ScenarioState {
     int brokenStreetLamps = 0;                   // street lamps shot out on this map
     glm::vec3 stationPosition{0.0f};             // the urban block's service station
     int fuelPumpsPlaced = 0;                     // fuel pumps the urban block set up
+    std::vector<glm::vec4> rooftopPoints;        // (x, y, z, height) where police marksmen may post
     NavGrid navGrid;
     int32_t waterLayoutVersion = 0;  // Terrain::layoutVersion the water was built for
 };
@@ -764,6 +765,59 @@ struct HazardState {
     int acidSizzles = 0;
 };
 
+// The police on the city maps: the player's crimes, the wanted level and the
+// dispatch (people/world_police.cpp). Every map build starts a fresh record.
+struct CrimeRecord {
+    int id = 0;
+    float severity = 0.0f;
+    bool reported = false;  // raised the wanted level; never again
+};
+constexpr size_t kMaxCrimes = 48;
+struct PoliceState {
+    float wantedLevel = 0.0f;        // 0..5; the stars are its floor
+    float unseenTime = 0.0f;         // s the wanted player went unseen by the police
+    float policeSightTimer = 0.0f;   // s to the next sight test
+    float policeSpawnTimer = 0.0f;   // s to the next officer or car dispatch
+    float specialUnitTimer = 0.0f;   // s to the next marksman, shield-bearer or juggernaut
+    std::vector<CrimeRecord> crimes; // oldest first, at most kMaxCrimes
+    int crimeCounter = 0;            // id of the newest crime
+    int linkedCrime = 0;             // the crime continuing reports join
+    float linkedCrimeTime = -100.0f; // clock of its last report
+    float gunfireNoise = 0.0f;       // neighbourhood noise, 0..1
+    float witnessMessageTime = -100.0f;
+    float witnessScanTime = -100.0f;
+    bool policeSeesPlayer = false;
+    int officersSpawned = 0;         // officers the dispatch placed (read by the tests)
+    float shoutCooldown = 0.0f;      // s until the player may shout again (world/world_squad_orders.cpp)
+};
+
+// What the HUD shows of the held weapon (world/world_hud_queries.cpp).
+struct WeaponHud {
+    std::string name;         // translated
+    int magazine = 0;
+    int capacity = 0;
+    int reserve = 0;          // -1 unlimited
+    float reloadProgress = -1.0f;  // 0..1 while reloading, -1 otherwise
+    int grenades = 0;         // -1 unlimited
+    std::array<bool, kWeaponCount> owned{};
+    int weaponId = 0;
+    bool noAmmoCounter = false;  // melee weapons and the tools show no cartridges
+};
+
+// One mark on the radar, relative to the player's flattened view.
+enum RadarKind { RadarHostile = 0, RadarDog, RadarAlly, RadarOther, RadarVehicle, RadarBoss, RadarGunship, RadarCheckpoint };
+struct RadarBlip {
+    float side = 0.0f;    // m to the right
+    float ahead = 0.0f;   // m along the view
+    int kind = RadarOther;
+    float height = 0.0f;  // m above the player
+};
+// A point a later feature puts on the radar, with its kind.
+struct RadarPoint {
+    glm::vec3 position{0.0f};
+    int kind = RadarOther;
+};
+
 // The World's clocks.
 struct WorldTime {
     float clock = 0.0f;          // unscaled running time, s
@@ -946,6 +1000,52 @@ public:
     // A pale zombie in hospital clothes on the floor below the point.
     Person* spawnPatient(const glm::vec3& point);
     Person* spawnShielder(const glm::vec3& point);
+
+    // ---- HUD queries (world/world_hud_queries.cpp) --------------------------
+    void weaponHudInfo(WeaponHud& out) const;
+    // Empties the list, then every blip within `range` m (horizontally) of the player.
+    void radarBlips(std::vector<RadarBlip>& out, float range) const;
+    // Radar points of later features: the living dogs and wolves; then the
+    // abomination, the gunship and the race's next checkpoint.
+    void radarDogPoints(std::vector<RadarPoint>& out) const;
+    void radarLatePoints(std::vector<RadarPoint>& out) const;
+
+    // ---- Giving up, cuffing and freeing (people/person_arrests.cpp) -----
+    // The player's interaction prompt cuffs and frees through these.
+    void freeHostage(Person& person);
+    void arrestPerson(Person& person);
+
+    // ---- Police (people/world_police.cpp) -------------------------------
+    // All of it does nothing off the city maps (kinds 10 and 19) and in the
+    // menu's background scene.
+    // A crime at a point: a new record, or joined to the last one when it
+    // continues within 4 s; people around it witness it.
+    void reportCrime(const glm::vec3& point, float severity, bool continuing);
+    void raiseWanted(float amount);  // negative lowers
+    void addGunfireNoise(float amount);
+    int wantedStars() const;
+    // An officer on the ground at the point with loadout 0 pistol, 1 shotgun, 2 rifle.
+    Person* spawnPoliceOfficer(const glm::vec3& point, int loadout);
+    bool policeMapActive() const;
+    // The per-frame police step, called by the frame update.
+    void updateWantedLevel(float h);
+    // The enemy gunship for the police at five stars: active, and in one of its
+    // first two states (it has the player in sight).
+    void spawnGunship();
+    bool gunshipActive() const;
+    bool gunshipSpotsPlayer() const;
+
+    // ---- Shout and squad orders (world/world_squad_orders.cpp) ------------
+    // Input actions of the frame update: the shout, an order (0 follow, 1 hold,
+    // any other clear the room ahead) and the shout's cooldown.
+    void ageShoutCooldown(float h);
+    void shout();
+    void orderSquad(int order);
+    // Sends every living squad member to a spot in the room (index, -1 none) or
+    // around the point, along a path.
+    void squadClearRoom(int room, const glm::vec3& point);
+    // The player's own squad (not the battle sides' allies), dead ones included.
+    std::vector<Person*> squadMembers() const;
     void spawnSwatTeam(const glm::vec3& point);
     // Frees the person's bodies and marks it at once; the end-of-frame sweep
     // deletes the record, and from then on every Ref to it reads null.
@@ -1533,6 +1633,7 @@ public:
     ObjectDamageState objectDamage;
     FireState fire;
     HazardState hazards;
+    PoliceState police;
     WorldTime time;
 
     // The shell's names for the statistics switch and file.
@@ -1785,7 +1886,6 @@ private:
     void gameModeUpdate(float h);
     bool gameModeIsOver() const;
     void updateArenaAmbience(float h);
-    void updateWantedLevel(float h);
     void updateZombieRise(float h);
     void updateRace(float h);
     void updateMeteors(float h);
@@ -1814,9 +1914,6 @@ private:
     void updateTurrets(float h);
     void updateAirStrikes(float h);
     void killPendingPerson(Person& person);
-    void ageShoutCooldown(float h);
-    void shout();
-    void orderSquad(int order);
     void reportFallenSquadMembers();
     void updateMelee(float h, const PlayerInput& input);
     void updateDoors(float h);
@@ -1832,7 +1929,6 @@ private:
     void updateMinigunAndGrab(float h, PlayerInput& input);
     void limitCorpses();
     // The player's actions and damage ask these of later features.
-    void reportCrime(const glm::vec3& point, float severity);
     void throwGrenadeCooked(float cookTime);
     void kick();
     void vehiclePrompt(PlayerInput& input);
@@ -1841,8 +1937,6 @@ private:
     void updateSubmarineBoarding(PlayerInput& input);
     void updateCockpit(PlayerInput& input);
     void pickUpObject(VoxelObject& object);
-    void freeHostage(Person& person);
-    void arrestPerson(Person& person);
     bool lightSwitchLit(const BodyTag& tag) const;
     void flipLightSwitch(const BodyTag& tag, bool lit);
     void streamMetro(float h);

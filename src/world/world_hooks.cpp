@@ -88,6 +88,11 @@ std::span<const Challenge> World::challengeTable() const { return {}; }  // achi
 std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
 void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
 void World::resetGunship() {}                                 // enemy gunship inactive
+void World::radarDogPoints(std::vector<RadarPoint>&) const {}   // dogs and animals: living dogs and wolves (kind 1)
+void World::radarLatePoints(std::vector<RadarPoint>&) const {}  // boss (5), gunship (6), race checkpoint (7)
+void World::spawnGunship() {}                                 // disasters: enemy gunship
+bool World::gunshipActive() const { return false; }           // disasters: enemy gunship
+bool World::gunshipSpotsPlayer() const { return false; }      // disasters: gunship in its first two states
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
 void World::removeBoatsAndSubmarines() {}                     // boats and submarines deleted, none boarded
@@ -170,7 +175,6 @@ void World::updateStructures(float) {}                        // structure colla
 void World::gameModeUpdate(float) {}                          // game modes: update
 bool World::gameModeIsOver() const { return false; }          // game modes: isOver
 void World::updateArenaAmbience(float) {}                     // weather: arena ambience
-void World::updateWantedLevel(float) {}                       // people: police wanted level
 void World::updateZombieRise(float) {}                        // rising dead
 void World::updateRace(float) {}                              // missions: race
 void World::updateMeteors(float) {}                           // meteors
@@ -188,9 +192,6 @@ bool World::playerUnderRoof() const { return false; }         // weather: roof o
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::updateTurrets(float) {}                           // turrets
 void World::updateAirStrikes(float) {}                        // air strike barrage
-void World::ageShoutCooldown(float) {}                        // police shout
-void World::shout() {}                                        // police shout
-void World::orderSquad(int) {}                                // squad orders
 void World::reportFallenSquadMembers() {}                     // squad radio: "mandown"
 void World::updateMelee(float, const PlayerInput&) {}         // melee
 void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
@@ -202,7 +203,6 @@ void World::updateStuckMachete(float) {}                      // weapons: stuck 
 void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret use
 void World::ageSecondShotCooldown(float) {}                   // combat: the second shot cooldown of fireWeapon
 void World::limitCorpses() {}                                 // people: corpse limit
-void World::reportCrime(const glm::vec3&, float) {}           // police: a crime at a point with its severity
 void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
 void World::kick() {}                                         // melee: the kick's hit
 void World::vehiclePrompt(PlayerInput&) {}                    // vehicles: cargo interaction, "[E] Manejar" and boarding
@@ -211,8 +211,6 @@ void World::updateBoatInteraction(PlayerInput&) {}            // boats: boarding
 void World::updateSubmarineBoarding(PlayerInput&) {}          // submarine: boarding
 void World::updateCockpit(PlayerInput&) {}                    // seaplane: cockpit
 void World::pickUpObject(VoxelObject&) {}                     // pickups: a weapon or an ammunition box
-void World::freeHostage(Person&) {}                           // squads and police: Person::freeHostage
-void World::arrestPerson(Person&) {}                          // squads and police: Person::arrest
 bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
 void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every whole lamp of the circuit to the opposite
 void World::ignorePlayerVehicles(IgnoreBodiesFilter&) const {}  // vehicles and boats: the driven car's and boarded boat's bodies
