@@ -337,7 +337,7 @@ private:
         const double reach = std::ceil(double(r)) + 1.0;
         bool ignored = false;
         const Span si = clipSpan(from, to, layerN, ignored);
-        // The disc's square, in the spec's bounds (never swapped), then clipped.
+        // The disc's square, within the bounds the file gave (never swapped), then clipped.
         const double j0 = std::floor(double(c1)) - reach, j1 = std::ceil(double(c1)) + reach;
         const double k0 = std::floor(double(c2)) - reach, k1 = std::ceil(double(c2)) + reach;
         if (j0 > j1 || k0 > k1) return;

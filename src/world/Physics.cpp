@@ -542,6 +542,12 @@ void Physics::deactivate(BodyId id) {
     if (slot && slot->motionType != Motion::Static) slot->body->setActivationState(ISLAND_SLEEPING);
 }
 
+void Physics::setSleepingThresholds(BodyId id, float linear, float angular) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (slot && std::isfinite(linear) && std::isfinite(angular))
+        slot->body->setSleepingThresholds(std::max(linear, 0.0f), std::max(angular, 0.0f));
+}
+
 bool Physics::isActive(BodyId id) const {
     const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
     return slot && slot->motionType != Motion::Static && slot->body->isActive();

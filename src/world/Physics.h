@@ -301,6 +301,9 @@ public:
     void moveKinematic(BodyId id, const glm::vec3& position, const glm::quat& rotation, float dt);
     void activate(BodyId id);
     void deactivate(BodyId id);
+    // Speeds (m/s, rad/s) below which a body counts as resting and may fall
+    // asleep; every body starts at 0.05 and 0.05.
+    void setSleepingThresholds(BodyId id, float linear, float angular);
     bool isActive(BodyId id) const;
 
     // Closest hit of the segment origin + t·direction, t in [0, length], among

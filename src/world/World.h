@@ -31,6 +31,7 @@
 #include "destruction/ObjectDamage.h"
 #include "destruction/BloodPools.h"
 #include "destruction/ParticleSystem.h"
+#include "destruction/Structures.h"
 #include "god/GodInput.h"
 #include "people/BodyHit.h"
 #include "people/Person.h"
@@ -259,6 +260,9 @@ struct SelfTestState {
     // wall clock elsewhere is paced by frames, so results do not depend on how
     // busy the machine is.
     bool fixedStep = false;
+    // Stands in for a game mode that forbids structural collapse, until the modes
+    // exist to say so themselves.
+    bool forbidCollapse = false;
 };
 
 // The running scenario and its map.
@@ -401,6 +405,43 @@ struct PlayerWeapons {
     std::array<int, 3> raidWeapons{-1, -1, -1};
     std::array<int, kWeaponSlotCount> savedWeaponSlots{};
     bool slotsSaved = false;
+};
+
+// What the last bullet struck (kind 0 none, 1 a body lost tissue, 2 another
+// surface), shared by the shots, the melee blows and the human shield.
+struct LastShotHit {
+    int kind = 0;
+    glm::vec3 point{0.0f};
+    BodyId body = kInvalidBodyId;
+    Ref<Person> person;
+    int part = -1;
+    glm::vec3 bloodColour{0.55f, 0.03f, 0.03f};
+};
+
+// Firing: the state of the player's shots beyond the trigger's rules
+// (player/combat/). The near misses' timer and the suppression are the
+// player's (`PlayerState`); the kicks are the view feel's.
+struct ShotState {
+    LastShotHit lastHit;
+    bool headshot = false;       // the last hit of a player's shot was on a head
+    float killFlash = 0.0f;      // 1 on a kill by the player's shot
+    int helmetStops = 0;         // head shots stopped by helmets
+    int goreBudget = 0;          // chunks the current shot may still knock off
+    int burstCount = 0;
+    int whizCount = 0;           // near misses that whizzed past the player
+    long long rayCasts = 0;      // casts made by every bullet so far
+    // The action cycle after a shotgun or sniper shot: pump or bolt.
+    float cycleTime = 10.0f;
+    bool cycleDone = true;
+    int cycleWeapon = -1;
+    float meleeSwing = -1.0f;    // s into the swing; negative when idle
+    bool swingHit = false;
+    float flameSoundTimer = 0.0f;
+    float freezeSoundTimer = 0.0f;
+    float rollSign = 1.0f;       // flips at random from shot to shot
+    float jolt = 0.0f;           // 0..4, the heavy shots' camera jolt
+    float leanSway = 0.0f;       // the kick a shot gives a leaning player's view
+    int stepSoundBudget = 8;     // people's step and contact sounds still allowed this frame
 };
 
 // First-person geometry of each weapon's model, metres from its centre.
@@ -648,9 +689,11 @@ struct CorpseFlies {
 // ---------------------------------------------------------------------------
 // A live hand grenade (hand grenades).
 struct Grenade {
+    BodyTag tag{BodyKind::Grenade, nullptr};  // owner: this record
     BodyId bodyId = kInvalidBodyId;
     glm::mat4 transform{1.0f};  // the body's last transform
     bool flashbang = false;
+    float fuse = 3.0f;  // s until it goes off; a bullet sets it to 0
 };
 
 // Kinds of `Projectile` (projectiles in flight).
@@ -665,6 +708,7 @@ struct Projectile {
     glm::vec3 velocity{0.0f};
     int kind = 0;        // ProjectileKind
     float spin = 0.0f;   // rad, for drawing
+    float life = 0.0f;   // s left
 };
 
 // A tripod machine gun (turrets).
@@ -1110,6 +1154,11 @@ public:
     // Services the wounded ask of NPC fire: a hostile's target seen from the eye
     // point (false: none) and one shot of an NPC's weapon.
     bool findNpcTarget(const Person& shooter, const glm::vec3& eye, glm::vec3& target) const;
+    // What NPC fire asks of later features: a clear rocket shot at the vehicle
+    // the player drives (rockets) and the nearest attacking animal within
+    // `range` (animals; it lowers `range`).
+    bool rocketShotAtPlayerVehicle(const Person& shooter, const glm::vec3& eye, glm::vec3& target) const;
+    bool attackingAnimalTarget(const Person& shooter, const glm::vec3& eye, float& range, glm::vec3& target) const;
     void fireNpcWeapon(Person& shooter, const glm::vec3& muzzle, const glm::vec3& direction, int weaponId,
                        bool squadShot);
 
@@ -1320,7 +1369,7 @@ public:
 
     // ---- Voxel objects: registry and removal (world/world_objects.cpp) -----
     // Registers a voxel object: tags it, builds its shape from its voxels when
-    // the spec brings none (at most 160 boxes; a body part keeps its centre of
+    // its `BodySpec` brings none (at most 160 boxes; a body part keeps its centre of
     // mass at the grid centre), creates its body. The World owns it from then on.
     VoxelObject* addObject(VoxelObjectPtr object, BodySpec& spec);
     // Marks an object for the end-of-frame sweep and cuts at once the links that
@@ -1336,6 +1385,63 @@ public:
     void clearGore();
     // The person's shield falls off as a loose dynamic body with that velocity.
     void knockShieldOff(Person& person, const glm::vec3& velocity);
+
+    // ---- Firing: the player's shot (player/combat/world_fire_weapon.cpp) --------
+    // What a shot asks of later features: the chainsaw's cut, the flamethrower's
+    // and freezer's sprays, the railgun's ray, the harpoon's line, rockets, the
+    // muzzle accessory's flash and the police's gunfire noise.
+    void chainsawCut();
+    void sprayFlamethrower(const glm::vec3& from, const glm::vec3& direction);
+    void sprayFreezer(const glm::vec3& from, const glm::vec3& direction);
+    void fireRailgun(const glm::vec3& eye, const glm::vec3& direction, const glm::vec3& muzzle);
+    bool harpoonLineOut() const;
+    void releaseHarpoon();
+    void launchHarpoonLine();
+    void fireRocket(const glm::vec3& from, const glm::vec3& direction);
+    bool showsMuzzleFlash() const;
+    void addGunfireNoise(float amount);
+
+    // ---- Firing: one bullet (player/combat/world_shot_trace.cpp) ----------------
+    // Marches one bullet from `origin` along the unit `direction`: each ray cast
+    // runs to the end of `range`; what it strikes stops the bullet or lets it on
+    // past that body, at most ten casts. `goreBudget` is shared by the pellets of
+    // one shot; `ignore` null ignores the player's vehicles; `playerDamage` above 0
+    // lets the bullet hit the player (others' shots). The streak is drawn from
+    // `tracerStart`.
+    void traceShot(const glm::vec3& origin, const glm::vec3& direction, const glm::vec3& tracerStart,
+                   const WeaponStats& weapon, int* goreBudget, const IgnoreBodiesFilter* ignore, float playerDamage,
+                   float range);
+    // Someone else's bullet passed the player along that segment: suppression
+    // and, close by, the whiz.
+    void noteNearMiss(const glm::vec3& from, const glm::vec3& direction, float length);
+    // The bullet on the terrain: true when it goes on (plaster), from `next`.
+    bool shotHitsTerrain(const glm::vec3& point, const glm::vec3& normal, const glm::vec3& direction,
+                         const WeaponStats& weapon, bool scatter, bool passedPerson, float& budget, glm::vec3& next);
+    // The bullet on a voxel object: squad armour, juggernaut plates, gas tanks,
+    // vehicles, the gunship, carvable objects and the rest; true when it goes on.
+    bool shotHitsObject(VoxelObject& object, const glm::vec3& point, const glm::vec3& normal,
+                        const glm::vec3& direction, const WeaponStats& weapon, float& budget, int* goreBudget,
+                        IgnoreBodiesFilter& ignore, glm::vec3& next, bool& passedPerson);
+    // Whether some part of some person, living or dead, lies within 1 m of the point.
+    bool bodyPartNear(const glm::vec3& point) const;
+    // The bullet in a carvable object (player/combat/world_shot_bodies.cpp): true
+    // when it goes on, from `next` with `budget` left.
+    bool shotHitsCarvable(VoxelObject& object, const glm::vec3& hitPoint, const glm::vec3& direction,
+                          const WeaponStats& weapon, float& budget, int* goreBudget, IgnoreBodiesFilter& ignore,
+                          glm::vec3& next, bool& passedPerson);
+    // Bullets on the boss's body and on a balancing figure's parts (undead and
+    // boss; balance): what they take of a shot.
+    void shotHitsBoss(VoxelObject& object, const WeaponStats& weapon);
+    void balancerTakesHit(VoxelObject& object, const BodyHit& hit);
+    // A killing head shot strong enough bursts the head.
+    void burstHead(VoxelObject& head, const glm::vec3& point, const glm::vec3& direction, const WeaponStats& weapon);
+    // What bullets ask of later features: a vehicle part (true when the bullet
+    // passes, through a window), the gunship, the sea monster.
+    bool shotHitsVehicle(VoxelObject& object, const glm::vec3& point, const glm::vec3& direction,
+                         const WeaponStats& weapon, bool& passes);
+    void damageGunship(float amount);
+    void shootLeviathan(const glm::vec3& from, const glm::vec3& to);
+    void shootStreetLamps(const glm::vec3& from, const glm::vec3& to);
 
     // ---- Voxel objects: shots, carving and wounds (destruction/world_object_shots.cpp)
     // Follows a bullet through the object: a crater at the first solid voxel, a
@@ -1447,6 +1553,25 @@ public:
     // The first standing barricade that blocks a walker at `position` going
     // along `direction` (x and z), or null.
     VoxelObject* barricadeAhead(const glm::vec3& position, const glm::vec3& direction) const;
+
+    // ---- Buildings that fall (destruction/world_loose_terrain.cpp, world_structures.cpp,
+    //      world_fracture.cpp, world_crushing.cpp) ------------------------------
+    // The one entry for every caller that emptied terrain cells: queues a
+    // structural re-check around them (not forced) and turns every piece that
+    // lost contact with the ground into fragments, one falling object, debris
+    // chunks or (forced: burnt-out cells) embers.
+    void releaseLooseTerrain(const VoxelList& cells, bool forced);
+    // Appends or widens a structural re-check around damaged cells.
+    void queueStructureCheck(const VoxelList& cells);
+    // Breaks terrain cells (taken over) into falling fragments around random
+    // seeds; without a blast also the rumble, shake, dust and noise of a collapse.
+    void fractureCells(VoxelList cells, int cellsPerFragment, std::optional<glm::vec3> blast, float strength,
+                       bool playerCaused, int fragmentCap);
+    // Young falling fragments thud, and strike the people and the player they touch.
+    void crushUnderFragments(float dt);
+    // The frame step (step 13 of the update): counts the queue down, starts and
+    // collects the analyses, fractures due collapses, then the crush step.
+    void updateStructures(float h);
 
     // Small queries.
     bool isDynamicBody(BodyId id) const;
@@ -1607,6 +1732,7 @@ public:
     PlayerInjuries injuries;
     PlayerWeapons weapons;
     WeaponViewGeometry weaponView;
+    ShotState shots;
     ViewFeel view;
     RenderWalkState renderWalk;
     FeedbackState feedback;
@@ -1634,6 +1760,8 @@ public:
     FireState fire;
     HazardState hazards;
     PoliceState police;
+    // Structural re-checks, analyses in flight, collapses waiting to fracture.
+    StructureState structures;
     WorldTime time;
 
     // The shell's names for the statistics switch and file.
@@ -1653,6 +1781,22 @@ private:
     void removeObjectsAndMapBodies();
     void dropMapState();
     void placePlayerAtStart();
+
+    // ---- Buildings that fall ------------------------------------------------
+    // No game mode (nor a test standing in for one) forbids collapse.
+    bool collapseAllowed() const;
+    // The containment, structure box, merge and append steps of a re-check.
+    void queueStructureRegion(const VoxelList& cells, bool playerCaused);
+    // What sets one piece of terrain apart from another as a body.
+    struct PieceBody {
+        float density;  // kg/m³
+        float friction;
+        float angularDamping;
+    };
+    VoxelObject* addTerrainPiece(VoxelObjectPtr object, const glm::vec3& centre, const PieceBody& body);
+    void startStructureJobs(float h);
+    void collectStructureJobs();
+    void fracturePendingCollapses(float h);
 
     // ---- Frame helpers -----------------------------------------------------
     void runFixedSubSteps(float h, const PlayerInput& input);
@@ -1795,6 +1939,10 @@ private:
     float mapDocHour() const;
     void adjustEnvironmentByMode(Environment& environment);
 
+    // What the falling buildings ask of later features: the game mode lets
+    // structures collapse [true]; a body part carved at a point.
+    bool gameModeAllowsCollapse() const;
+    void carveBodyPart(Person& person, int part, const glm::vec3& point, float radius);
     // Map build: what the previous map left, in the order it is dropped.
     void dropStructureWork();
     void clearArenaCrowd();
@@ -1881,7 +2029,6 @@ private:
     void updatePlayerDistanceField();
     void updateWeather(float h);
     void checkRagdollSlams(float h);
-    void updateStructures(float h);
     void updateBloodAndWater(float h);
     void gameModeUpdate(float h);
     bool gameModeIsOver() const;
@@ -1981,10 +2128,8 @@ private:
     void updateParticles(float dt);
     void updateObjectBleeding(float dt);
 
-    // What fire, fire pools and gas ask of later features: the loose-terrain
-    // release (forced: what a burnt-out cell held falls at once), the balancer a
-    // body part belongs to and its burn.
-    void releaseLooseTerrain(const VoxelList& cells, bool forced);
+    // What fire asks of later features: the balancer a body part belongs to
+    // and its burn.
     Balancer* findBalancerByPart(const VoxelObject& object);
     void burnBalancer(Balancer& balancer, int burningVoxels, float dt);
 

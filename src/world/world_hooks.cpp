@@ -82,7 +82,6 @@ void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adj
 // ---------------------------------------------------------------------------
 // Map build (terrain/world_maps.cpp)
 // ---------------------------------------------------------------------------
-void World::dropStructureWork() {}                            // destruction: burning cells, structure regions and tasks, last check -1e9 s
 void World::resetAirStrike() {}                               // air strike
 std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
 std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
@@ -111,7 +110,6 @@ World::Vehicle* World::spawnJeep(const glm::vec3&, float, int) { return nullptr;
 int World::randomCarType() { return 0; }                      // vehicles: randomCarType
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
-void World::fireWeapon() {}                                        // combat: fireWeapon
 void World::peopleLaserSights(std::vector<LaserSightSource>&) const {}           // people: aiming people's lit lasers
 void World::spawnShredder(const glm::vec3&) {}                                   // shredders: a shredder at the point
 int World::groundUpCount() const { return 0; }                                   // shredders: people ground up
@@ -126,8 +124,6 @@ bool World::isSpeared(const Person&) const { return false; }  // thrown weapons:
 // ---------------------------------------------------------------------------
 // Services people on their feet use
 // ---------------------------------------------------------------------------
-glm::vec2 World::separationSteer(const Person&, const glm::vec3&) const { return glm::vec2(0.0f); }  // NPC fire: no crowd push yet
-void World::playImpactSound(const glm::vec3&, float) {}       // NPC fire: people's footsteps
 // Close combat: the parry. Until it lands every blow reaches the player.
 void World::parryMeleeAttack(Person& attacker, float damage, const glm::vec3& direction) { damagePlayer(damage, direction, attacker.position + glm::vec3(0.0f, 1.4f, 0.0f), 1); }
 void World::hitBarricade(VoxelObject&, Person&) {}            // blasts: a blow on a barricade
@@ -139,8 +135,6 @@ void World::driveMount(Person&, float, float) {}              // animals: Quadru
 void World::trampleWithMount(Person&) {}                      // animals: trampling
 bool World::waveModeIndoors() const { return false; }         // game modes: the wave mode's indoor flag
 void World::spitAcid(const glm::vec3&, const glm::vec3&) {}   // undead and boss: the spitter's acid glob
-bool World::findNpcTarget(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // NPC fire: no target yet, a last stand holds fire
-void World::fireNpcWeapon(Person&, const glm::vec3&, const glm::vec3&, int, bool) {}  // NPC fire: an NPC's shot
 
 // ---------------------------------------------------------------------------
 // Frame update
@@ -171,7 +165,6 @@ void World::updateThirdPersonCamera(float, float) {}          // player: third-p
 void World::updateReload(float, const PlayerInput&) {}        // reloading
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
-void World::updateStructures(float) {}                        // structure collapse
 void World::gameModeUpdate(float) {}                          // game modes: update
 bool World::gameModeIsOver() const { return false; }          // game modes: isOver
 void World::updateArenaAmbience(float) {}                     // weather: arena ambience
@@ -185,7 +178,6 @@ void World::updateMusic(float) {}                             // combat music
 void World::callAirStrike() {}                                // air strike call
 void World::placeTurret() {}                                  // player: turret
 void World::placeBarricade() {}                               // player: barricade
-void World::ageShotCooldown(float) {}                         // combat: a shot cooldown of fireWeapon
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageLyingSawBlades(float) {}                       // projectiles: lying saw blades
 bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
@@ -201,7 +193,6 @@ void World::updateLasso(float, const PlayerInput&) {}         // weapons: lasso
 void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
 void World::updateStuckMachete(float) {}                      // weapons: stuck machete
 void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret use
-void World::ageSecondShotCooldown(float) {}                   // combat: the second shot cooldown of fireWeapon
 void World::limitCorpses() {}                                 // people: corpse limit
 void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
 void World::kick() {}                                         // melee: the kick's hit
@@ -249,7 +240,6 @@ void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
 void World::stepProjectiles(float) {}                         // projectiles and pending explosions
-void World::releaseLooseTerrain(const VoxelList&, bool) {}    // collapse: loose pieces of the emptied cells fall (forced: at once, lit)
 Balancer* World::findBalancerByPart(const VoxelObject&) { return nullptr; }  // balance: the figure the body part belongs to
 void World::burnBalancer(Balancer&, int, float) {}            // balance: Balancer::burn
 
@@ -267,7 +257,6 @@ bool World::seatedEye(float, glm::vec3&) const { return false; }  // animals, ca
 glm::vec3 World::ragdollEye() const { return player.ragdollParkingPoint; }  // player: camera point following the ragdoll
 float World::carLean() const { return 0.0f; }                 // vehicles: motorbike lean
 float World::planeRoll() const { return 0.0f; }               // seaplane: roll
-void World::traceBulletCameraShot() {}                        // combat: traceShot of weapon 3 from the bullet camera's shot
 
 // ---------------------------------------------------------------------------
 // Player movement step
@@ -340,8 +329,6 @@ void World::setNightVision(bool on) { player.nightVision = on; }  // player acti
 glm::mat4 World::heldItemTransform(const glm::mat4& view) const {
     return hipItemTransform(view, weapons.kickTime, weaponView.weaponHalfExtents[size_t(std::clamp(weapons.weaponId, 0, kWeaponCount - 1))], weapons.shotKick);
 }
-int World::pendingStructureWork() const { return 0; }          // destruction: the structure update's three work lists
-glm::vec3 World::lastCollapsePoint() const { return glm::vec3(0.0f); }  // destruction: the last structural collapse
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
 void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
@@ -360,3 +347,29 @@ bool World::spraying() const { return false; }                 // spray paint: p
 int World::sprayVoxelsPainted() const { return 0; }            // spray paint: body voxels painted
 int World::punchHits() const { return 0; }                     // fists: blows that landed
 bool World::holdsShieldOfTeam(const Person&) const { return false; }  // human shield: the held person's team holds its fire
+
+// ---------------------------------------------------------------------------
+// What the shots ask of later features
+// ---------------------------------------------------------------------------
+bool World::shotHitsVehicle(VoxelObject&, const glm::vec3&, const glm::vec3&, const WeaponStats&, bool&) { return false; }  // vehicles: glass passes, other parts stop; false: not a vehicle's yet
+void World::damageGunship(float) {}                             // gunship: its damage
+void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the sea monster on the bullet's path
+void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street lamps: those along the path break
+void World::shotHitsBoss(VoxelObject&, const WeaponStats&) {}  // undead and boss: the abomination's health
+void World::balancerTakesHit(VoxelObject&, const BodyHit&) {}  // balance: Balancer::applyHit
+void World::chainsawCut() {}                                    // melee: the chainsaw's cut
+void World::sprayFlamethrower(const glm::vec3&, const glm::vec3&) {}  // special weapons: flamethrower
+void World::sprayFreezer(const glm::vec3&, const glm::vec3&) {}  // special weapons: freezer
+void World::fireRailgun(const glm::vec3&, const glm::vec3&, const glm::vec3&) {}  // special weapons: the railgun's piercing ray
+bool World::harpoonLineOut() const { return false; }            // harpoon line: out or hooked
+void World::releaseHarpoon() {}                                 // harpoon line: release
+void World::launchHarpoonLine() {}                              // harpoon line: nothing hooked, flying
+void World::fireRocket(const glm::vec3&, const glm::vec3&) {}   // rockets: RPG-7 and Javelin
+bool World::showsMuzzleFlash() const { return true; }          // accessories: a flash hider
+void World::addGunfireNoise(float) {}                           // police: gunfire noise of the wanted level
+bool World::rocketShotAtPlayerVehicle(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // rockets: hasRocketShotAtPlayerVehicle
+bool World::attackingAnimalTarget(const Person&, const glm::vec3&, float&, glm::vec3&) const { return false; }  // animals: an attacking animal in range
+// What the falling buildings ask of later features (destruction/world_*.cpp)
+// ---------------------------------------------------------------------------
+bool World::gameModeAllowsCollapse() const { return true; }  // game modes: GameMode::allowsCollapse (every mode: true)
+void World::carveBodyPart(Person&, int, const glm::vec3&, float) {}  // player combat: carve a part, gore, blood, wound

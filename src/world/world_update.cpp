@@ -77,6 +77,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
     ProfileScope section(kProfileUpdate);
     const float h = clampFrameStep(dt);
     PlayerInput input = frameInput;
+    shots.stepSoundBudget = 8;  // people's step and contact sounds of this frame
 
     if (gameModeRunning() && !god.godMode) gameModePreUpdate(input);
     updateGameOver(h);

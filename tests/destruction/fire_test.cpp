@@ -366,4 +366,11 @@ TEST_F(FireWorld, ASmallTreeLitAtOneLeafBurnsDownWithinTwentySeconds) {
     int trunk = 0;
     for (int y = 0; y < 4; ++y) trunk += cell(root + glm::ivec3(0, y, 0)) == MatWood;
     EXPECT_LT(trunk, 4) << "the trunk burnt too";
+    // Nothing of the trunk is left hanging in the terrain above a burnt-out cell:
+    // what it held fell as a loose piece.
+    int gap = -1;
+    for (int y = 0; y < 4 && gap < 0; ++y)
+        if (cell(root + glm::ivec3(0, y, 0)) != MatWood) gap = y;
+    ASSERT_GE(gap, 0);
+    for (int y = gap + 1; y < 7; ++y) EXPECT_NE(cell(root + glm::ivec3(0, y, 0)), MatWood) << y;
 }

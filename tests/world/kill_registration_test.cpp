@@ -199,13 +199,14 @@ TEST_F(KillWorld, CiviliansHostagesAndTheWeaponCounter) {
     EXPECT_EQ(stat("bajas"), 0.0);
     EXPECT_TRUE(noteShown("CIVIL MUERTO"));
     EXPECT_TRUE(noteShown("MATASTE UN REHEN"));
-    // Without weapon names nothing counts under "bajas_" + name.
+    // A soldier's kill also counts under "bajas_" + the weapon table's name of the source.
     killed(2);
     settle();
     std::vector<std::string> perKind;
     for (const auto& [name, value] : world->feedback.stats.counters())
         if (name.rfind("bajas_", 0) == 0) perKind.push_back(name);
-    EXPECT_EQ(perKind, (std::vector<std::string>{"bajas_partida_max", "bajas_soldado"}));
+    EXPECT_EQ(perKind, (std::vector<std::string>{"bajas_partida_max", "bajas_rifle", "bajas_soldado"}));
+    EXPECT_EQ(stat("bajas_rifle"), 1.0);
 }
 
 TEST_F(KillWorld, TheVarietyFactorAndTheChainOverAFakeClock) {

@@ -9,6 +9,7 @@
 
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
+#include "voxel/Skeleton.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kShotgun = 1;
 constexpr uint32_t kBloodRainOnly = 1u << 13;  // "Lluvia de sangre"
-constexpr int kChest = 2;
 
 }  // namespace
 
@@ -57,7 +57,7 @@ bool fliesScript(ScenarioFrameContext& frame) {
     }
     if (crossed(0.8) || crossed(1.3)) {
         glm::vec3 chest(0.0f);
-        if (world.nearestLivingPartPosition(kChest, chest)) {
+        if (world.nearestLivingPartPosition(PartChest, chest)) {
             world.lookAtPoint(chest);
             world.fireWeaponAs(kShotgun);
         }

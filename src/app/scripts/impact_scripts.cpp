@@ -1,7 +1,7 @@
 // Inline scripts of blows and cover: four people thrown against the floor at
 // rising speeds, the player's dive under rifle fire with its landing dust, a
-// smoke cloud between the player and a soldier, and a street lamp shot out at
-// night with a cooked grenade after it.
+// smoke cloud between the player and a soldier, a street lamp shot out at night
+// with a cooked grenade after it, and a crater dug by grenades.
 #include "app/scripts/impact_scripts.h"
 
 #include <array>
@@ -143,6 +143,36 @@ bool smokeScript(ScenarioFrameContext& frame) {
     }
     if (crossed(6.2)) shot();
     return elapsed > 6.5;
+}
+
+// A crater dug by fourteen launcher grenades into the start map, each aimed
+// 0.1 m deeper than the last from 0.5 s on, one every 0.35 s (a long frame fires
+// one and the next frames catch up, one a frame); then a fixed camera looks into
+// the hole and takes one picture.
+bool digScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static double nextShot = 0.5;
+    static int fired = 0;
+    static int captures = 0;
+    static constexpr int kGrenades = 14;
+    static constexpr int kLauncher = 4;
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    const glm::vec3 K(0.0f, 0.0f, 6.0f);
+
+    if (fired < kGrenades && elapsed >= nextShot) {
+        nextShot += 0.35;
+        fired += 1;
+        world.lookAtPoint(K + glm::vec3(0.0f, -0.1f * float(fired), 0.0f));
+        world.fireWeaponAs(kLauncher);
+    }
+    if (elapsed > 6.5) world.setFixedCamera(true, K + glm::vec3(3.5f, 3.2f, 3.5f), K + glm::vec3(0.0f, -1.8f, 0.0f));
+    if (elapsed >= 7.0 && captures == 0) {
+        captures += 1;
+        captureFrame(ctx, "/dig0.bmp");
+    }
+    return elapsed > 7.2;
 }
 
 // The urban block at 23 h: the nearest street lamp shot with the pistol, then a

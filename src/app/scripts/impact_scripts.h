@@ -1,4 +1,4 @@
-// Inline scripts of blows, cover and shots at night (rows in inline_scripts.cpp).
+// Inline scripts of blows, cover, shots at night and digging (rows in inline_scripts.cpp).
 #pragma once
 
 #include "app/scripts/scenario_frame.h"
@@ -6,4 +6,5 @@
 bool impactScript(ScenarioFrameContext& frame);
 bool diveScript(ScenarioFrameContext& frame);
 bool smokeScript(ScenarioFrameContext& frame);
+bool digScript(ScenarioFrameContext& frame);
 bool polishScript(ScenarioFrameContext& frame);

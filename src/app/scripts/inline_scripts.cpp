@@ -43,6 +43,7 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--dmgtest", playerDamageScript},
     InlineScriptEntry{"--groundtest", groundScript},
     InlineScriptEntry{"--walltest", wallScript},
+    InlineScriptEntry{"--digtest", digScript},
     InlineScriptEntry{"--bloodraintest", bloodRainScript},
     InlineScriptEntry{"--fliestest", fliesScript},
     InlineScriptEntry{"--printtest", printsScript},

@@ -1,0 +1,261 @@
+// The player's shot and the bullet's march: what walls, grenades, flesh and the
+// player's own capsule do to a bullet, the pellet cone, what one pull of the
+// trigger traces and leaves behind, and people's fire.
+#include <cmath>
+
+#include "player/combat/ShotRules.h"
+#include "player_test_support.h"
+#include "voxel/Materials.h"
+
+namespace {
+
+constexpr int kPistol = 0, kShotgun = 1, kRifle = 2, kCrossbow = 12, kMinigun = 11, kRpg = 23;
+
+}  // namespace
+
+class ShotWorld : public PlayerWorld {
+protected:
+    void SetUp() override {
+        PlayerWorld::SetUp();
+        rng() = 0x2545F4914F6CDD1Dull;
+        world->options.realisticDamage = false;  // the simple health shows every hit
+        eye = world->eyePosition();
+    }
+
+    // A wall of one material across the line of fire, `ahead` metres in front
+    // of the eye (the player faces -z), one voxel thick, 2 m wide, up to 3 m.
+    void wall(float ahead, uint8_t material) {
+        Terrain& t = world->terrain;
+        const glm::ivec3 a = t.worldToCell(glm::vec3(eye.x - 1.0f, 0.05f, eye.z - ahead));
+        const glm::ivec3 b = t.worldToCell(glm::vec3(eye.x + 1.0f, 3.0f, eye.z - ahead));
+        for (int y = a.y; y <= b.y; ++y)
+            for (int x = a.x; x <= b.x; ++x) t.voxels[size_t(t.cellIndex(x, y, a.z))] = material;
+    }
+    uint8_t cellAhead(float ahead) const {
+        const glm::ivec3 c = world->terrain.worldToCell(glm::vec3(eye.x, eye.y, eye.z - ahead));
+        return world->terrain.cellAt(c.x, c.y, c.z);
+    }
+    void rebuild() { world->terrain.rebuildAllChunks(world->physics, 1); }
+
+    long long trace(const WeaponStats& row, const glm::vec3& from, const glm::vec3& direction, float playerDamage = 0.0f,
+                    int* gore = nullptr) {
+        const long long before = world->shots.rayCasts;
+        world->traceShot(from, direction, from, row, gore, nullptr, playerDamage, 200.0f);
+        return world->shots.rayCasts - before;
+    }
+
+    glm::vec3 eye{0.0f};
+    const glm::vec3 ahead{0.0f, 0.0f, -1.0f};
+};
+
+// ---------------------------------------------------------------------------
+// The march
+// ---------------------------------------------------------------------------
+TEST_F(ShotWorld, PlasterPassesARifleBulletWithBudgetToSpareAndConcreteStopsIt) {
+    struct Case {
+        const char* name;
+        float penetration;
+        bool reachesConcrete;
+    };
+    const Case cases[] = {
+        {"rifle", weaponTable[kRifle].penetration, true},
+        {"budget of 3 stops in the plaster", 3.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wall(3.0f, MatPlaster);
+        wall(5.0f, MatConcrete);
+        rebuild();
+        WeaponStats row = weaponTable[kRifle];
+        row.penetration = c.penetration;
+        row.crater = 2.0f;  // 2 x 0.35 over plaster's 0.6: the chip is certain (the rifle's 1.6 makes it 93 %)
+        const long long casts = trace(row, eye, ahead);
+        EXPECT_EQ(cellAhead(3.0f), MatEmpty) << "the plaster was chipped";
+        EXPECT_EQ(casts, c.reachesConcrete ? 2 : 1);
+        EXPECT_EQ(world->shots.lastHit.kind, 2);
+        const float stopped = eye.z - world->shots.lastHit.point.z;
+        EXPECT_NEAR(stopped, c.reachesConcrete ? 5.0f : 3.0f, 0.3f);
+    }
+}
+
+TEST_F(ShotWorld, AShotGrenadeGoesOffAtOnceAndOneBulletCastsAtMostTenTimes) {
+    // A live grenade in the line of fire.
+    auto grenade = std::make_unique<Grenade>();
+    grenade->tag.owner = grenade.get();
+    BodySpec spec;
+    spec.halfExtents = glm::vec3(0.05f);
+    spec.position = eye + ahead * 3.0f;
+    spec.motionType = Motion::Static;
+    spec.layer = Layers::DEBRIS;
+    spec.userData = tagUserData(&grenade->tag);
+    grenade->bodyId = world->physics.createBody(spec);
+    EXPECT_EQ(trace(weaponTable[kRifle], eye, ahead), 1);
+    EXPECT_EQ(grenade->fuse, 0.0f);
+    world->physics.removeBody(grenade->bodyId);
+
+    // Fifteen debris chunks in a row: each lets the bullet on, the tenth ends it.
+    for (int i = 0; i < 15; ++i)
+        world->particles.spawnDebris(eye + ahead * (2.0f + 0.5f * float(i)), glm::vec3(0.0f), glm::vec3(0.5f), 0.05f, false);
+    EXPECT_EQ(trace(weaponTable[kRifle], eye, ahead), 10);
+}
+
+TEST_F(ShotWorld, NinePelletsShareOneGoreBudget) {
+    const int budgetAtStart = 3;
+    int budget = budgetAtStart;
+    VoxelModel flesh;
+    flesh.voxelSize = 0.05f;
+    flesh.init(12, 12, 12);
+    for (int z = 0; z < 12; ++z)
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) flesh.setVoxel(x, y, z, MatFlesh, glm::vec3(0.6f, 0.2f, 0.2f));
+    VoxelObjectPtr object = makeVoxelObject();
+    object->model = flesh;
+    BodySpec spec;
+    spec.halfExtents = glm::vec3(0.3f);
+    spec.position = eye + ahead * 3.0f;
+    spec.motionType = Motion::Static;
+    spec.layer = Layers::NON_MOVING;
+    VoxelObject* block = world->addObject(std::move(object), spec);
+    ASSERT_NE(block, nullptr);
+    WeaponStats row = weaponTable[kShotgun];
+    row.gore = 1.0f;
+    const int chunksBefore = world->particles.debrisCubeCount();
+    for (int i = 0; i < 9; ++i) {
+        const glm::vec3 d = glm::normalize(ahead + glm::vec3(0.02f * float(i - 4), 0.01f * float(i % 3 - 1), 0.0f));
+        trace(row, eye, d, 0.0f, &budget);
+    }
+    EXPECT_EQ(budget, 0);
+    EXPECT_EQ(world->particles.debrisCubeCount() - chunksBefore, budgetAtStart);
+}
+
+// ---------------------------------------------------------------------------
+// Others' shots at the player
+// ---------------------------------------------------------------------------
+TEST_F(ShotWorld, AShotThroughThePlayersCapsuleHurtsAndStopsThere) {
+    wall(-4.0f, MatConcrete);  // behind the player
+    rebuild();
+    const float health = world->playerHealth();
+    const glm::vec3 from = eye + ahead * 10.0f;  // a shooter in front, aiming at the chest
+    const glm::vec3 chest = world->playerPosition() + glm::vec3(0.0f, 0.1f, 0.0f);
+    const long long casts = trace(weaponTable[kRifle], from, glm::normalize(chest - from), 7.0f);
+    EXPECT_LT(world->playerHealth(), health);
+    EXPECT_EQ(casts, 1);
+    EXPECT_NE(world->shots.lastHit.kind, 2) << "the wall behind was never reached";
+}
+
+TEST_F(ShotWorld, ANearMissRaisesSuppressionAndWhizzesAtMostOnceInTwelveHundredths) {
+    const glm::vec3 from = eye + ahead * 30.0f + glm::vec3(0.8f, 0.0f, 0.0f);
+    const glm::vec3 passing = glm::normalize(glm::vec3(0.0f, 0.0f, 1.0f));
+    trace(weaponTable[kRifle], from, passing, 7.0f);
+    EXPECT_GT(world->player.suppression, 0.15f);
+    EXPECT_EQ(world->shots.whizCount, 1);
+    EXPECT_TRUE(heard(Sfx::bullet_whiz));
+    trace(weaponTable[kRifle], from, passing, 7.0f);
+    EXPECT_EQ(world->shots.whizCount, 1) << "the second whiz waits";
+    run(8);
+    trace(weaponTable[kRifle], from, passing, 7.0f);
+    EXPECT_EQ(world->shots.whizCount, 2);
+}
+
+// ---------------------------------------------------------------------------
+// The cone and the pull of the trigger
+// ---------------------------------------------------------------------------
+TEST(ShotCone, StanceLaserBurstAndTheMinigun) {
+    ShotConeInput standing;
+    standing.spread = 0.02f;
+    ShotConeInput proneLaser = standing;
+    proneLaser.prone = true;
+    proneLaser.laserOn = true;
+    EXPECT_NEAR(shotCone(proneLaser), shotCone(standing) * 0.55f * 0.7f, 1e-6f);
+
+    ShotConeInput burst = standing;
+    burst.burstCount = 14;  // counts as ten
+    const float b = 1.0f + 0.35f;
+    EXPECT_NEAR(shotCone(burst), 0.008f * (b - 1.0f) + b * 0.02f, 1e-6f);
+    burst.minigun = true;
+    EXPECT_NEAR(shotCone(burst), shotCone(standing), 1e-6f);
+
+    ShotConeInput suppressed = standing;
+    suppressed.suppression = 1.0f;
+    EXPECT_NEAR(shotCone(suppressed) - shotCone(standing), 0.022f, 1e-6f);
+}
+
+TEST_F(ShotWorld, OnePullTracesItsPelletsThrowsOneCasingAndCountsOneShot) {
+    struct Case {
+        int id;
+        long long casts;
+        size_t casings;
+        int shotsCounted;
+    };
+    const Case cases[] = {
+        {kShotgun, 9, 1, 1},
+        {kRifle, 1, 1, 1},
+        {kCrossbow, 0, 0, 0},
+    };
+    world->feedback.recordStats = true;
+    world->player.pitch = 0.6f;  // up at the sky: every pellet misses
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        world->weapons.damageSource = -1;
+        const long long casts = world->shots.rayCasts;
+        const size_t casings = world->casings.shellCasings.size();
+        const double counted = world->feedback.stats.get("disparos");
+        const size_t projectiles = world->weaponSide.projectiles.size();
+        world->fireWeaponAs(c.id);
+        EXPECT_EQ(world->shots.rayCasts - casts, c.casts);
+        EXPECT_EQ(world->casings.shellCasings.size() - casings, c.casings);
+        EXPECT_EQ(int(world->feedback.stats.get("disparos") - counted), c.shotsCounted);
+        EXPECT_EQ(world->weapons.damageSource, -1) << "the damage source is put back";
+        EXPECT_FLOAT_EQ(world->weapons.fireCooldown, weaponTable[size_t(c.id)].fire_interval);
+        if (c.id == kShotgun) {
+            EXPECT_GT(world->casings.shellCasings.back().halfExtents.x, ShellCasing{}.halfExtents.x);
+        }
+        if (c.id == kCrossbow) {
+            EXPECT_EQ(world->weaponSide.projectiles.size(), projectiles + 1);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// People's fire
+// ---------------------------------------------------------------------------
+TEST(NpcShotDamage, PerWeaponAndNeverFromTheSquad) {
+    EXPECT_FLOAT_EQ(npcShotDamage(kPistol, false), 6.0f);
+    EXPECT_FLOAT_EQ(npcShotDamage(kShotgun, false), 3.5f);
+    EXPECT_FLOAT_EQ(npcShotDamage(kMinigun, false), 7.0f);
+    EXPECT_FLOAT_EQ(npcShotDamage(kRifle, true), 0.0f);
+    EXPECT_LE(9.0f * npcShotDamage(kShotgun, false), 31.5f);
+}
+
+TEST_F(ShotWorld, AHostileSeesThePlayerWithinFortyFiveMetresOrSeventyWithTheRocketLauncher) {
+    struct Case {
+        float distance;
+        int weapon;
+        bool targets;
+    };
+    const Case cases[] = {{30.0f, kRifle, true}, {50.0f, kRifle, false}, {50.0f, kRpg, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        // The shooter stands near; the eye it is asked about is `distance` up in
+        // the open sky above the player (the test map is only 64 m wide).
+        Person& shooter = spawnAt(world->playerPosition() + ahead * 6.0f);
+        shooter.weaponId = c.weapon;
+        const glm::vec3 shooterEye = eye + glm::vec3(0.0f, c.distance, 0.0f);
+        glm::vec3 target(0.0f);
+        EXPECT_EQ(world->findNpcTarget(shooter, shooterEye, target), c.targets);
+        if (c.targets) {
+            EXPECT_NEAR(glm::length(target - world->eyePosition()), 0.0f, 1e-4f);
+        }
+    }
+}
+
+TEST_F(ShotWorld, TheSquadsShotsNeverHurtThePlayer) {
+    Person& shooter = spawnAt(world->playerPosition() + ahead * 8.0f);
+    const float health = world->playerHealth();
+    const glm::vec3 muzzle = shooter.position + glm::vec3(0.0f, 1.4f, 0.0f);
+    const glm::vec3 at = glm::normalize(world->playerPosition() + glm::vec3(0.0f, 0.9f, 0.0f) - muzzle);
+    world->fireNpcWeapon(shooter, muzzle, at, kShotgun, true);
+    EXPECT_FLOAT_EQ(world->playerHealth(), health);
+    world->fireNpcWeapon(shooter, muzzle, at, kRifle, false);
+    EXPECT_LT(world->playerHealth(), health);
+}
