@@ -563,12 +563,29 @@ public:
     // "swat1".."swat3" for a squad member, else "npc" and the voice number.
     std::string voiceName() const;
 
-    // ---- Later people features (people/people_stubs.cpp until each lands) ----------
-    void squadBrain(World& world, float dt, glm::vec3& wish);
+    // ---- Armed hostiles (people/person_armed.cpp) ------------------------------------
     void armedBrain(World& world, float dt, glm::vec3& wish);
-    void crawl(World& world, float dt);
+    // The hostile's trigger: bursts while the aim is on a target seen long enough.
     void armedFire(World& world, float dt);
+    // Spread multiplier of one-handed, mounted, lung-wounded, dazed and limping aim.
+    float aimPenalty() const;
+    // The weapon table's interval between two shots, at least 0.1 s.
+    float shotInterval() const;
+    // The head body's position, or 1.6 m above the root without a head.
+    glm::vec3 eyePoint(const World& world) const;
+    // The muzzle point and the barrel's unit direction of the held weapon.
+    void weaponAim(glm::vec3& muzzle, glm::vec3& barrel) const;
+    // The aim sinks toward the heading, `drop` below the horizon.
+    void lowerWeapon(float dt, float drop);
+
+    // ---- Squad members (people/person_squad.cpp) -------------------------------------
+    void squadBrain(World& world, float dt, glm::vec3& wish);
     void squadFire(World& world, float dt);
+    // The squad HUD's word for this member.
+    const char* squadStatus() const;
+
+    // ---- Later people features (people/people_stubs.cpp until each lands) ----------
+    void crawl(World& world, float dt);
     // Giving up, cuffing and freeing (people/person_arrests.cpp).
     void surrender(World& world);
     // Cuffs a surrendered, unconscious or dazzled person; the player's arrest and the squad's.

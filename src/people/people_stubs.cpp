@@ -2,20 +2,14 @@
 //
 // Each body below stands in for a later feature, named beside it, and is
 // replaced (and removed from this file) when that feature lands. Meanwhile
-// armed people and squad members think as unarmed people do and never fire,
-// nobody crawls, and
-// borrowing a balancer does nothing, so every fall is a plain ragdoll.
+// nobody crawls, and borrowing a balancer does nothing, so every fall is a plain ragdoll.
 #include "world/World.h"
 
 // The balancing figure (keeping and losing balance). No person ever holds one yet.
 class Balancer {};
 void BalancerDeleter::operator()(Balancer* balancer) const { delete balancer; }
 
-void Person::squadBrain(World& world, float dt, glm::vec3& wish) { unarmedBrain(world, dt, wish); }  // squads and police: the squad brain
-void Person::armedBrain(World& world, float dt, glm::vec3& wish) { unarmedBrain(world, dt, wish); }  // armed hostiles: the armed brain
 void Person::crawl(World&, float) {}                        // undead and boss: crawling
-void Person::armedFire(World&, float) {}                    // squads and police: armed hostiles' fire
-void Person::squadFire(World&, float) {}                    // squads and police: squad fire
 void Person::borrowBalancer(World&, int) {}                 // balance: lending the body to a balancer
 void Person::handBodyToBalancer(World&) {}                  // balance: lending the body to a balancer
 bool Person::driveBorrowedBalancer(World&, float) { return false; }  // balance

@@ -10,6 +10,7 @@
 #include "selftests/scripts/panel_tests.h"
 #include "selftests/scripts/player_tests.h"
 #include "selftests/scripts/police_tests.h"
+#include "selftests/scripts/runover_test.h"
 #include "selftests/scripts/stream_and_sky.h"
 #include "selftests/scripts/wound_tests.h"
 #include "selftests/scripts/tool_tests.h"
@@ -47,6 +48,7 @@ const std::array kBuiltInTests = {
     // How the world answers the player.
     ScenarioTest{"--announcertest", 2, announcerTest},
     ScenarioTest{"--witnesstest", 19, witnessTest},
+    ScenarioTest{"--runovertest", 2, runoverTest},
 };
 
 }  // namespace

@@ -597,6 +597,16 @@ struct VoiceState {
     int agonyScreams = 0;            // agony loops started
 };
 
+// The police raid's tally for the scripts: suspects left, killed and arrested,
+// hostages saved of all.
+struct RaidStatus {
+    int remaining = 0;
+    int killed = 0;
+    int arrested = 0;
+    int hostagesSaved = 0;
+    int hostages = 0;
+};
+
 // One row of the challenge table (the achievements feature fills the table).
 struct Challenge {
     std::string_view id;       // "desafio_" + id is its counter
@@ -1091,6 +1101,41 @@ public:
     // The player's own squad (not the battle sides' allies), dead ones included.
     std::vector<Person*> squadMembers() const;
     void spawnSwatTeam(const glm::vec3& point);
+
+    // ---- Squad members' world (people/person_squad.cpp) --------------------------
+    // The nearest threat within the range the member sees (head or body).
+    Person* findSquadTarget(const Person& member, const glm::vec3& eye, float range) const;
+    // The nearest tied hostage in sight (on raid maps also a hostile who gave up or
+    // lies unconscious), unclaimed by another living member; it is claimed.
+    Person* findSquadTask(Person& member, const glm::vec3& eye, float range);
+    // The member's "drop"/"ground": the target may give up, or taunt back.
+    void warnTarget(Person& member, Person& target);
+    // Every living member clearing the member's room follows again; "clear".
+    void roomCleared(Person& member);
+    // What the armed people ask of later features (one-liners in world/world_hooks.cpp).
+    void throwGrenadeAt(const glm::vec3& from, const glm::vec3& to);                        // grenades
+    void personFiresRocket(Person& person, const glm::vec3& muzzle, const glm::vec3& direction);  // rockets
+    bool gameModeAllowsEnemyMoves() const;  // game modes: true with no mode running, else GameMode::allowsEnemyMoves
+    // The people's update's mean milliseconds per simulation step since the last
+    // call, which starts the sums again (world/world_hud_queries.cpp).
+    float takeNpcCpuAverage();
+    // What the people's scenario scripts ask of later features (one-liners in world/world_hooks.cpp).
+    std::vector<Person*> peopleWithRaidTag(int tag) const;  // police raids: 1 suspects, 2 bystanders
+    RaidStatus raidStatus() const;                          // police raids
+    void throwFlashbang();                                  // grenades: the player's flashbang
+    bool personIsUnaware(const Person& person) const;       // melee: may be taken down from behind
+    void kickNow();                                         // melee: the player's kick, a takedown first
+    int stealthKillCount() const;                           // melee
+    // The run-over test's jeep and animals (vehicles and animals).
+    Vehicle* spawnScriptJeep(const glm::vec3& point, float heading, int paint);  // the map build's spawnJeep
+    void enterVehicle(Vehicle& vehicle);                                                  // vehicles
+    void setDriveOverride(float throttle, float steering, float handBrake, bool active);  // vehicles
+    float drivenSpeedKmh() const;                                                         // vehicles
+    Ref<Quadruped> spawnQuadruped(int species, const glm::vec3& point, float heading);    // animals: 0 cow, 1 deer
+    bool quadrupedDown(const Quadruped& animal) const;                                    // animals
+    bool quadrupedDead(const Quadruped& animal) const;                                    // animals
+    glm::vec3 quadrupedChestPosition(const Quadruped& animal) const;                      // animals: part 1's body
+
     // Frees the person's bodies and marks it at once; the end-of-frame sweep
     // deletes the record, and from then on every Ref to it reads null.
     void removePerson(int index);
@@ -1399,7 +1444,6 @@ public:
     void launchHarpoonLine();
     void fireRocket(const glm::vec3& from, const glm::vec3& direction);
     bool showsMuzzleFlash() const;
-    void addGunfireNoise(float amount);
 
     // ---- Firing: one bullet (player/combat/world_shot_trace.cpp) ----------------
     // Marches one bullet from `origin` along the unit `direction`: each ray cast

@@ -249,3 +249,6 @@ class Person;
 // The chance that a shout makes the person give up: by role (0 for anyone who
 // never reacts), more when dazzled, hurt or aimed at.
 float shoutSurrenderChance(const Person& person, bool isTarget);
+// The chance that a squad member's warning makes the target give up: by role,
+// more when dazzled or hurt.
+float squadWarningChance(const Person& target);

@@ -184,7 +184,6 @@ bool World::playerUnderRoof() const { return false; }         // weather: roof o
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::updateTurrets(float) {}                           // turrets
 void World::updateAirStrikes(float) {}                        // air strike barrage
-void World::reportFallenSquadMembers() {}                     // squad radio: "mandown"
 void World::updateMelee(float, const PlayerInput&) {}         // melee
 void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
 void World::updateSpear(float, const PlayerInput&) {}         // weapons: spear
@@ -366,10 +365,27 @@ void World::releaseHarpoon() {}                                 // harpoon line:
 void World::launchHarpoonLine() {}                              // harpoon line: nothing hooked, flying
 void World::fireRocket(const glm::vec3&, const glm::vec3&) {}   // rockets: RPG-7 and Javelin
 bool World::showsMuzzleFlash() const { return true; }          // accessories: a flash hider
-void World::addGunfireNoise(float) {}                           // police: gunfire noise of the wanted level
 bool World::rocketShotAtPlayerVehicle(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // rockets: hasRocketShotAtPlayerVehicle
 bool World::attackingAnimalTarget(const Person&, const glm::vec3&, float&, glm::vec3&) const { return false; }  // animals: an attacking animal in range
 // What the falling buildings ask of later features (destruction/world_*.cpp)
 // ---------------------------------------------------------------------------
 bool World::gameModeAllowsCollapse() const { return true; }  // game modes: GameMode::allowsCollapse (every mode: true)
 void World::carveBodyPart(Person&, int, const glm::vec3&, float) {}  // player combat: carve a part, gore, blood, wound
+
+// Armed people's calls into later features.
+void World::throwGrenadeAt(const glm::vec3&, const glm::vec3&) {}                 // grenades: an enemy's frag grenade
+void World::personFiresRocket(Person&, const glm::vec3&, const glm::vec3&) {}     // rockets: a person's RPG rocket
+bool World::gameModeAllowsEnemyMoves() const { return true; }                      // game modes: GameMode::allowsEnemyMoves
+std::vector<Person*> World::peopleWithRaidTag(int) const { return {}; }          // police raids: the raid's tags
+RaidStatus World::raidStatus() const { return {}; }                              // police raids: the raid's tally
+void World::throwFlashbang() {}                                                  // grenades: the player's flashbang
+bool World::personIsUnaware(const Person&) const { return false; }               // melee: Person::isUnaware
+void World::kickNow() {}                                                         // melee: the kick, takedown first
+int World::stealthKillCount() const { return 0; }                                // melee: silent takedowns
+void World::enterVehicle(Vehicle&) {}                                            // vehicles: the player takes the wheel
+void World::setDriveOverride(float, float, float, bool) {}                       // vehicles: scripted drive controls
+float World::drivenSpeedKmh() const { return 0.0f; }                             // vehicles: the driven car's speed
+Ref<Quadruped> World::spawnQuadruped(int, const glm::vec3&, float) { return {}; }  // animals: a cow or a deer
+bool World::quadrupedDown(const Quadruped&) const { return false; }              // animals: Quadruped::down
+bool World::quadrupedDead(const Quadruped&) const { return false; }              // animals: Quadruped::dead
+glm::vec3 World::quadrupedChestPosition(const Quadruped&) const { return glm::vec3(0.0f); }  // animals

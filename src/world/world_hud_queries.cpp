@@ -1,5 +1,6 @@
 // What the HUD asks of the World every frame: the held weapon's record and the
-// radar's blips around the player. Both only read the World.
+// radar's blips around the player. Both only read the World. Also the scripts'
+// reading of the people's cost per step.
 #include <algorithm>
 #include <cmath>
 
@@ -83,4 +84,16 @@ void World::radarBlips(std::vector<RadarBlip>& out, float range) const {
     points.clear();
     radarLatePoints(points);
     for (const RadarPoint& point : points) addBlip(out, origin, forward, right, point.position, point.kind, range);
+}
+
+float World::takeNpcCpuAverage() {
+    const float average =
+        selfTest.peopleUpdateSteps > 0 ? float(selfTest.peopleUpdateMs / selfTest.peopleUpdateSteps) : 0.0f;
+    selfTest.peopleUpdateMs = 0.0;
+    selfTest.peopleUpdateSteps = 0;
+    return average;
+}
+
+World::Vehicle* World::spawnScriptJeep(const glm::vec3& point, float heading, int paint) {
+    return spawnJeep(point, heading, paint);
 }

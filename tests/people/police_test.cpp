@@ -73,6 +73,18 @@ TEST_F(PoliceWorld, ShotsWithin4SecondsJoinOneCrimeAndALaterShotStartsANewOne) {
     EXPECT_EQ(world->police.crimeCounter, 3);
 }
 
+TEST_F(PoliceWorld, ThePlayersShotsReportOneContinuingCrimeAndNoise) {
+    holdDispatch();
+    world->fireWeaponAs(0);  // the pistol
+    ASSERT_EQ(world->police.crimes.size(), 1u);
+    EXPECT_FLOAT_EQ(world->police.crimes[0].severity, 0.3f);
+    EXPECT_NEAR(world->police.gunfireNoise, 0.03f, 1e-6f);
+    world->time.clock += 1.0f;
+    world->fireWeaponAs(0);
+    EXPECT_EQ(world->police.crimes.size(), 1u);  // joined: the shots continue one crime
+    EXPECT_NEAR(world->police.gunfireNoise, 0.06f, 1e-6f);
+}
+
 TEST_F(PoliceWorld, AnOfficerRaisesAtOnceAndACivilianCallsAfter6To11Seconds) {
     holdDispatch();
     const glm::vec3 scene = player + glm::vec3(3.0f, 0.0f, 0.0f);

@@ -10,6 +10,7 @@
 #include "app/scripts/impact_scripts.h"
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/move_scripts.h"
+#include "app/scripts/people_scripts.h"
 #include "app/scripts/stills_scripts.h"
 #include "app/scripts/water_scripts.h"
 #include "app/scripts/weather_scripts.h"
@@ -53,6 +54,12 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--foresttest", forestScript},
     InlineScriptEntry{"--firetest", fireScript},
     InlineScriptEntry{"--gastest", gasScript},
+    InlineScriptEntry{"--squadtest", squadScript},
+    InlineScriptEntry{"--voicetest", voiceScript},
+    InlineScriptEntry{"--factiontest", factionScript},
+    InlineScriptEntry{"--behaviortest", behaviorScript},
+    InlineScriptEntry{"--covertest", coverScript},
+    InlineScriptEntry{"--stealthtest", stealthScript},
 };
 
 }  // namespace
