@@ -210,17 +210,20 @@ TEST_F(SquadWorld, TasksCuffOnRaidMapsAndFreeLivingHostages) {
         {"tied hostage, city", 2, [](Person& p) { p.tied = true; }, true},
         {"cuffed, raid", 4, [](Person& p) { p.role = 3; p.surrendered = p.cuffed = true; }, false},
     };
+    rng() = 0x7A5C;  // one fixed draw of the people's looks
+    float x = -12.0f;  // each case on its own spot, clear of what the last one left
     for (const Case& c : cases) {
         world->scenario.mapKind = c.mapKind;
-        Person& m = member();
-        Person& t = spawnAt(glm::vec3(0.0f, 0.02f, 4.0f));
+        x += 3.0f;
+        Person& m = member(glm::vec3(x, 0.02f, 0.0f));
+        Person& t = spawnAt(glm::vec3(x, 0.02f, 4.0f));
         c.set(t);
         Person* found = world->findSquadTask(m, m.eyePoint(*world), 9.0f);
         EXPECT_EQ(found == &t, c.task) << c.what;
         if (found == &t) {
             EXPECT_TRUE(t.claimedBy.refersTo(&m)) << c.what;
             // Another member does not take a claimed task.
-            Person& other = member(glm::vec3(1.0f, 0.02f, 0.0f));
+            Person& other = member(glm::vec3(x + 1.0f, 0.02f, 0.0f));
             EXPECT_EQ(world->findSquadTask(other, other.eyePoint(*world), 9.0f), nullptr) << c.what;
             drop(other);
         }
@@ -329,16 +332,17 @@ TEST_F(SquadWorld, AFallenMemberIsReportedOnceByTheFirstLivingOne) {
     Person& fallen = member();
     Person& first = member(glm::vec3(2.0f, 0.02f, 0.0f));
     Person& second = member(glm::vec3(4.0f, 0.02f, 0.0f));
-    fallen.dead = true;
+    fallen.die(*world);
     fallen.deathNoted = false;
-    world->reportFallenSquadMembers();
+    run(1);  // the frame's report of fallen members
     EXPECT_TRUE(fallen.deathNoted);
     EXPECT_EQ(first.pendingCue, "mandown");
-    EXPECT_FLOAT_EQ(first.pendingCueDelay, 0.6f);
+    EXPECT_GT(first.pendingCueDelay, 0.5f);  // 0.6 s, less this frame's steps
+    EXPECT_LE(first.pendingCueDelay, 0.6f);
     EXPECT_NE(second.pendingCue, "mandown");
     first.pendingCue.clear();
-    world->reportFallenSquadMembers();
-    EXPECT_TRUE(first.pendingCue.empty());  // reported once
+    run(1);
+    EXPECT_NE(first.pendingCue, "mandown");  // reported once
 
     // The squad HUD's word, by what the member is doing.
     struct Case {
