@@ -31,13 +31,20 @@
 //   BM_BuildAbomination         the boss's body for one seed: the model, its
 //                               registered object with the collision shape, and
 //                               its mesh triangles.
+//   BM_WorldTickHostiles/30     a headless World on the urban block with 30 armed
+//                               hostiles kept alerted toward the player: they
+//                               search cover over the map's boxes, skirmish and
+//                               peek; the mean World::tick over 5 s after 2 s; the
+//                               counter "findCover_us" is one cover search's mean.
+//   BM_WorldTickUrbanCivilians/30  the same map with 30 unarmed civilians wandering.
 //
 // Targets: lying at most twice the baseline, standing at most half of it; the
 // crowd at most the baseline of 100 ragdolls, stepPeople at most 15 us a person;
 // the wounded at most 1.2 times the unhurt; the figures and the stumbling
 // people each at most three times the raw baseline of as many ragdolls (16
 // solver iterations on every joint, motor rows, support forces and two
-// measures per step); corpses at rest at most 0.15 times the awake ones.
+// measures per step); corpses at rest at most 0.15 times the awake ones; the
+// hostiles at most 1.5 times the civilians.
 // This file includes the library for the baseline only.
 #include <benchmark/benchmark.h>
 
@@ -359,6 +366,72 @@ void BM_BuildAbomination(benchmark::State& state) {
     world.shutdown();
 }
 
+// The urban block with `count` people: armed hostiles kept alerted toward the
+// player (searching cover over the map's boxes, skirmishing and peeking), or
+// unarmed civilians wandering. The hostiles' run also times findCover alone.
+void runUrbanBlock(benchmark::State& state, bool hostiles) {
+    constexpr int kWarmUp = 120;
+    constexpr int kMeasured = 300;
+    const int count = int(state.range(0));
+    Renderer renderer;
+    World world;
+    world.scenario.mapKind = 10;
+    world.init(renderer);
+    world.selfTest.playerInvulnerable = true;
+    const PlayerInput input;
+    auto keepAlerted = [&] {
+        if (!hostiles) return;
+        for (const PersonPtr& p : world.people.list) {
+            p->calmUntilAlerted = false;
+            p->alertTime = 5.0f;
+            p->threatPoint = world.eyePosition();
+        }
+    };
+    for (auto _ : state) {
+        world.resetLevel();
+        for (size_t i = 0; i < world.people.list.size(); ++i) world.removePerson(int(i));
+        world.purgeRemovedPeople();
+        for (int i = 0; i < count; ++i) world.spawnPerson(false, std::nullopt, hostiles, 0, hostiles ? 2 : 0);
+        for (int i = 0; i < kWarmUp; ++i) {
+            keepAlerted();
+            world.tick(kStep, input);
+        }
+        const auto start = Clock::now();
+        for (int i = 0; i < kMeasured; ++i) {
+            keepAlerted();
+            world.tick(kStep, input);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / kMeasured);
+        int engaged = 0, inCover = 0;
+        for (const PersonPtr& p : world.people.list) {
+            engaged += p->engaged ? 1 : 0;
+            inCover += p->hasCover ? 1 : 0;
+        }
+        state.counters["engaged"] = engaged;
+        state.counters["in_cover"] = inCover;
+        if (hostiles) {
+            // One cover search from each person toward the player, many times over.
+            constexpr int kSearches = 20;
+            int searches = 0;
+            const glm::vec3 threat = world.eyePosition();
+            const auto coverStart = Clock::now();
+            for (int round = 0; round < kSearches; ++round) {
+                for (const PersonPtr& p : world.people.list) {
+                    glm::vec3 spot(0.0f);
+                    benchmark::DoNotOptimize(world.findCover(p->position, threat, spot));
+                    ++searches;
+                }
+            }
+            state.counters["findCover_us"] =
+                1e6 * std::chrono::duration<double>(Clock::now() - coverStart).count() / std::max(searches, 1);
+        }
+    }
+    world.shutdown();
+}
+
+void BM_WorldTickHostiles(benchmark::State& state) { runUrbanBlock(state, true); }
+void BM_WorldTickUrbanCivilians(benchmark::State& state) { runUrbanBlock(state, false); }
+
 }  // namespace
 
 BENCHMARK(BM_RawBulletRagdolls)->Arg(50)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -373,3 +446,5 @@ BENCHMARK(BM_WorldTickCrowd)->Arg(100)->Iterations(3)->UseManualTime()->Unit(ben
 BENCHMARK(BM_WorldTickCorpses)->Arg(30)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickCorpsesAwake)->Arg(30)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAbomination)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickHostiles)->Arg(30)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickUrbanCivilians)->Arg(30)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

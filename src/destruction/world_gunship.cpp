@@ -25,6 +25,11 @@ const glm::vec3 kGunshipColour(0.16f, 0.17f, 0.17f);
 
 bool gunshipRefused(bool active, bool menuScene, bool evacuation) { return active || menuScene || evacuation; }
 
+bool World::gunshipActive() const { return disasters.gunship.active; }
+
+// Flying in or circling: the states in which it has the player in sight.
+bool World::gunshipSpotsPlayer() const { return disasters.gunship.active && disasters.gunship.state < 2; }
+
 bool World::spawnGunship() {
     Gunship& g = disasters.gunship;
     if (gunshipRefused(g.active, scenario.menuScene, evacuationRunning())) return false;

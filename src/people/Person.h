@@ -583,12 +583,33 @@ public:
     // A dead person with parts rises as a zombie; nothing for the living.
     void reanimate(World& world);
 
-    // ---- Later people features (people/people_stubs.cpp until each lands) ----------
-    void squadBrain(World& world, float dt, glm::vec3& wish);
+    // ---- Armed hostiles (people/person_armed.cpp) ------------------------------------
     void armedBrain(World& world, float dt, glm::vec3& wish);
+    // The hostile's trigger: bursts while the aim is on a target seen long enough.
     void armedFire(World& world, float dt);
+    // Spread multiplier of one-handed, mounted, lung-wounded, dazed and limping aim.
+    float aimPenalty() const;
+    // The weapon table's interval between two shots, at least 0.1 s.
+    float shotInterval() const;
+    // The head body's position, or 1.6 m above the root without a head.
+    glm::vec3 eyePoint(const World& world) const;
+    // The muzzle point and the barrel's unit direction of the held weapon.
+    void weaponAim(glm::vec3& muzzle, glm::vec3& barrel) const;
+    // The aim sinks toward the heading, `drop` below the horizon.
+    void lowerWeapon(float dt, float drop);
+
+    // ---- Squad members (people/person_squad.cpp) -------------------------------------
+    void squadBrain(World& world, float dt, glm::vec3& wish);
     void squadFire(World& world, float dt);
+    // The squad HUD's word for this member.
+    const char* squadStatus() const;
+
+    // ---- Giving up, cuffing and freeing (people/person_arrests.cpp) ------------------
     void surrender(World& world);
+    // Cuffs a surrendered, unconscious or dazzled person; the player's arrest and the squad's.
+    void arrest(World& world);
+    // Unties a living hostage, who then follows the player.
+    void freeHostage(World& world);
 
     // ---- Lending the body to a balancer (people/balancer/person_loan.cpp) ----------
     // Mode 1: the body is still upright and fights for its balance; mode 2: it

@@ -185,9 +185,9 @@ void World::notePlayerHit(Person* person) {
     const bool alive = person->isAlive();
     if (alive && (scenario.mapKind == 10 || scenario.mapKind == 19)) {
         if (person->isPolice) {
-            reportCrime(person->position, 0.6f);
+            reportCrime(person->position, 0.6f, true);
         } else if (!person->isZombie && person->role == 0) {
-            reportCrime(person->position, 0.45f);
+            reportCrime(person->position, 0.45f, true);
         }
     }
     if (alive && !view.hitMarkerKill) {

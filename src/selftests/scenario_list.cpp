@@ -11,6 +11,8 @@
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
 #include "selftests/scripts/player_tests.h"
+#include "selftests/scripts/police_tests.h"
+#include "selftests/scripts/runover_test.h"
 #include "selftests/scripts/stream_and_sky.h"
 #include "selftests/scripts/wound_tests.h"
 #include "selftests/scripts/tool_tests.h"
@@ -53,6 +55,10 @@ const std::array kBuiltInTests = {
     // The player's own body seen from outside.
     ScenarioTest{"--pronetest", 2, proneTest},
     ScenarioTest{"--tptest2", 2, thirdPersonBodyTest},
+    // How the world answers the player.
+    ScenarioTest{"--announcertest", 2, announcerTest},
+    ScenarioTest{"--witnesstest", 19, witnessTest},
+    ScenarioTest{"--runovertest", 2, runoverTest},
 };
 
 }  // namespace

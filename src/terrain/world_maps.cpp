@@ -164,12 +164,14 @@ void World::dropMapState() {
     clearArenaCrowd();
     clearBirdFlocks();
     scenario.streetLamps.clear();
+    scenario.rooftopPoints.clear();
     clearGasClouds();
     resetAirStrike();
     clearTurretsDogsAndShredders();
     clearKillFeed();
     resetFuelPumps();
     resetGunship();
+    police = PoliceState{};
     clearMeteorsAndBarricades();
     resetRace();
     resetBoss();

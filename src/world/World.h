@@ -304,6 +304,7 @@ struct ScenarioState {
     int brokenStreetLamps = 0;                   // street lamps shot out on this map
     glm::vec3 stationPosition{0.0f};             // the urban block's service station
     int fuelPumpsPlaced = 0;                     // fuel pumps the urban block set up
+    std::vector<glm::vec4> rooftopPoints;        // (x, y, z, height) where police marksmen may post
     NavGrid navGrid;
     int32_t waterLayoutVersion = 0;  // Terrain::layoutVersion the water was built for
 };
@@ -679,6 +680,16 @@ struct VoiceState {
     int agonyScreams = 0;            // agony loops started
 };
 
+// The police raid's tally for the scripts: suspects left, killed and arrested,
+// hostages saved of all.
+struct RaidStatus {
+    int remaining = 0;
+    int killed = 0;
+    int arrested = 0;
+    int hostagesSaved = 0;
+    int hostages = 0;
+};
+
 // One row of the challenge table (the achievements feature fills the table).
 struct Challenge {
     std::string_view id;       // "desafio_" + id is its counter
@@ -953,6 +964,59 @@ struct HazardState {
     int acidSizzles = 0;
 };
 
+// The police on the city maps: the player's crimes, the wanted level and the
+// dispatch (people/world_police.cpp). Every map build starts a fresh record.
+struct CrimeRecord {
+    int id = 0;
+    float severity = 0.0f;
+    bool reported = false;  // raised the wanted level; never again
+};
+constexpr size_t kMaxCrimes = 48;
+struct PoliceState {
+    float wantedLevel = 0.0f;        // 0..5; the stars are its floor
+    float unseenTime = 0.0f;         // s the wanted player went unseen by the police
+    float policeSightTimer = 0.0f;   // s to the next sight test
+    float policeSpawnTimer = 0.0f;   // s to the next officer or car dispatch
+    float specialUnitTimer = 0.0f;   // s to the next marksman, shield-bearer or juggernaut
+    std::vector<CrimeRecord> crimes; // oldest first, at most kMaxCrimes
+    int crimeCounter = 0;            // id of the newest crime
+    int linkedCrime = 0;             // the crime continuing reports join
+    float linkedCrimeTime = -100.0f; // clock of its last report
+    float gunfireNoise = 0.0f;       // neighbourhood noise, 0..1
+    float witnessMessageTime = -100.0f;
+    float witnessScanTime = -100.0f;
+    bool policeSeesPlayer = false;
+    int officersSpawned = 0;         // officers the dispatch placed (read by the tests)
+    float shoutCooldown = 0.0f;      // s until the player may shout again (world/world_squad_orders.cpp)
+};
+
+// What the HUD shows of the held weapon (world/world_hud_queries.cpp).
+struct WeaponHud {
+    std::string name;         // translated
+    int magazine = 0;
+    int capacity = 0;
+    int reserve = 0;          // -1 unlimited
+    float reloadProgress = -1.0f;  // 0..1 while reloading, -1 otherwise
+    int grenades = 0;         // -1 unlimited
+    std::array<bool, kWeaponCount> owned{};
+    int weaponId = 0;
+    bool noAmmoCounter = false;  // melee weapons and the tools show no cartridges
+};
+
+// One mark on the radar, relative to the player's flattened view.
+enum RadarKind { RadarHostile = 0, RadarDog, RadarAlly, RadarOther, RadarVehicle, RadarBoss, RadarGunship, RadarCheckpoint };
+struct RadarBlip {
+    float side = 0.0f;    // m to the right
+    float ahead = 0.0f;   // m along the view
+    int kind = RadarOther;
+    float height = 0.0f;  // m above the player
+};
+// A point a later feature puts on the radar, with its kind.
+struct RadarPoint {
+    glm::vec3 position{0.0f};
+    int kind = RadarOther;
+};
+
 // The World's clocks.
 struct WorldTime {
     float clock = 0.0f;          // unscaled running time, s
@@ -1140,7 +1204,86 @@ public:
     // A pale zombie in hospital clothes on the floor below the point.
     Person* spawnPatient(const glm::vec3& point);
     Person* spawnShielder(const glm::vec3& point);
+
+    // ---- HUD queries (world/world_hud_queries.cpp) --------------------------
+    void weaponHudInfo(WeaponHud& out) const;
+    // Empties the list, then every blip within `range` m (horizontally) of the player.
+    void radarBlips(std::vector<RadarBlip>& out, float range) const;
+    // Radar points of later features: the living dogs and wolves; then the
+    // abomination, the gunship and the race's next checkpoint.
+    void radarDogPoints(std::vector<RadarPoint>& out) const;
+    void radarLatePoints(std::vector<RadarPoint>& out) const;
+
+    // ---- Giving up, cuffing and freeing (people/person_arrests.cpp) -----
+    // The player's interaction prompt cuffs and frees through these.
+    void freeHostage(Person& person);
+    void arrestPerson(Person& person);
+
+    // ---- Police (people/world_police.cpp) -------------------------------
+    // All of it does nothing off the city maps (kinds 10 and 19) and in the
+    // menu's background scene.
+    // A crime at a point: a new record, or joined to the last one when it
+    // continues within 4 s; people around it witness it.
+    void reportCrime(const glm::vec3& point, float severity, bool continuing);
+    void raiseWanted(float amount);  // negative lowers
+    void addGunfireNoise(float amount);
+    int wantedStars() const;
+    // An officer on the ground at the point with loadout 0 pistol, 1 shotgun, 2 rifle.
+    Person* spawnPoliceOfficer(const glm::vec3& point, int loadout);
+    bool policeMapActive() const;
+    // The per-frame police step, called by the frame update.
+    void updateWantedLevel(float h);
+    // The enemy gunship for the police at five stars: active, and in one of its
+    // first two states (it has the player in sight).
+    bool gunshipActive() const;
+    bool gunshipSpotsPlayer() const;
+
+    // ---- Shout and squad orders (world/world_squad_orders.cpp) ------------
+    // Input actions of the frame update: the shout, an order (0 follow, 1 hold,
+    // any other clear the room ahead) and the shout's cooldown.
+    void ageShoutCooldown(float h);
+    void shout();
+    void orderSquad(int order);
+    // Sends every living squad member to a spot in the room (index, -1 none) or
+    // around the point, along a path.
+    void squadClearRoom(int room, const glm::vec3& point);
+    // The player's own squad (not the battle sides' allies), dead ones included.
+    std::vector<Person*> squadMembers() const;
     void spawnSwatTeam(const glm::vec3& point);
+
+    // ---- Squad members' world (people/person_squad.cpp) --------------------------
+    // The nearest threat within the range the member sees (head or body).
+    Person* findSquadTarget(const Person& member, const glm::vec3& eye, float range) const;
+    // The nearest tied hostage in sight (on raid maps also a hostile who gave up or
+    // lies unconscious), unclaimed by another living member; it is claimed.
+    Person* findSquadTask(Person& member, const glm::vec3& eye, float range);
+    // The member's "drop"/"ground": the target may give up, or taunt back.
+    void warnTarget(Person& member, Person& target);
+    // Every living member clearing the member's room follows again; "clear".
+    void roomCleared(Person& member);
+    // What the armed people ask of later features (one-liners in world/world_hooks.cpp).
+    void throwGrenadeAt(const glm::vec3& from, const glm::vec3& to);                        // grenades
+    void personFiresRocket(Person& person, const glm::vec3& muzzle, const glm::vec3& direction);  // rockets
+    bool gameModeAllowsEnemyMoves() const;  // game modes: true with no mode running, else GameMode::allowsEnemyMoves
+    // The people's update's mean milliseconds per simulation step since the last
+    // call, which starts the sums again (world/world_hud_queries.cpp).
+    float takeNpcCpuAverage();
+    // What the people's scenario scripts ask of later features (one-liners in world/world_hooks.cpp).
+    std::vector<Person*> peopleWithRaidTag(int tag) const;  // police raids: 1 suspects, 2 bystanders
+    RaidStatus raidStatus() const;                          // police raids
+    void throwFlashbang();                                  // grenades: the player's flashbang
+    bool personIsUnaware(const Person& person) const;       // melee: may be taken down from behind
+    int stealthKillCount() const;                           // melee
+    // The run-over test's jeep and animals (vehicles and animals).
+    Vehicle* spawnScriptJeep(const glm::vec3& point, float heading, int paint);  // the map build's spawnJeep
+    void enterVehicle(Vehicle& vehicle);                                                  // vehicles
+    void setDriveOverride(float throttle, float steering, float handBrake, bool active);  // vehicles
+    float drivenSpeedKmh() const;                                                         // vehicles
+    Ref<Quadruped> spawnQuadruped(int species, const glm::vec3& point, float heading);    // animals: 0 cow, 1 deer
+    bool quadrupedDown(const Quadruped& animal) const;                                    // animals
+    bool quadrupedDead(const Quadruped& animal) const;                                    // animals
+    glm::vec3 quadrupedChestPosition(const Quadruped& animal) const;                      // animals: part 1's body
+
     // Frees the person's bodies and marks it at once; the end-of-frame sweep
     // deletes the record, and from then on every Ref to it reads null.
     void removePerson(int index);
@@ -1464,7 +1607,6 @@ public:
     void launchHarpoonLine();
     void fireRocket(const glm::vec3& from, const glm::vec3& direction);
     bool showsMuzzleFlash() const;
-    void addGunfireNoise(float amount);
 
     // ---- Firing: one bullet (player/combat/world_shot_trace.cpp) ----------------
     // Marches one bullet from `origin` along the unit `direction`: each ray cast
@@ -1830,8 +1972,8 @@ public:
     // speed and standing (down is state 1). The nearest living part is
     // `nearestLivingPartPosition`, among the people's services above.
     void killPerson(Person* person);
-    // Close combat's services to the scripts: a kick at once, the head stomps so
-    // far, the blade's swing mode.
+    // Close combat's services to the scripts: a kick at once (a takedown first),
+    // the head stomps so far, the blade's swing mode.
     void kickNow();
     int stompCount() const;
     void setMeleeMode(int mode);
@@ -1925,6 +2067,7 @@ public:
     ObjectDamageState objectDamage;
     FireState fire;
     HazardState hazards;
+    PoliceState police;
     // Structural re-checks, analyses in flight, collapses waiting to fracture.
     StructureState structures;
     // Meteors, earthquake, black holes, tornado, gunship, air strikes, the director.
@@ -2234,6 +2377,7 @@ private:
     bool gameModeIsOver() const;
     void updateArenaAmbience(float h);
     void updateWantedLevel(float h);
+    void updateZombieRise(float h);
     void updateRace(float h);
     void updateStormFlicker(float h);
     void updateBirds(float h);
@@ -2258,9 +2402,6 @@ private:
     void updateTurrets(float h);
     void updateAirStrikes(float h);
     void killPendingPerson(Person& person);
-    void ageShoutCooldown(float h);
-    void shout();
-    void orderSquad(int order);
     void reportFallenSquadMembers();
     void updateMelee(float h, const PlayerInput& input);
     void updateDoors(float h);
@@ -2275,7 +2416,6 @@ private:
     void ageSecondShotCooldown(float h);
     void updateMinigunAndGrab(float h, PlayerInput& input);
     // The player's actions and damage ask these of later features.
-    void reportCrime(const glm::vec3& point, float severity);
     void throwGrenadeCooked(float cookTime);
     void kick();
     void vehiclePrompt(PlayerInput& input);
@@ -2284,8 +2424,6 @@ private:
     void updateSubmarineBoarding(PlayerInput& input);
     void updateCockpit(PlayerInput& input);
     void pickUpObject(VoxelObject& object);
-    void freeHostage(Person& person);
-    void arrestPerson(Person& person);
     bool lightSwitchLit(const BodyTag& tag) const;
     void flipLightSwitch(const BodyTag& tag, bool lit);
     void streamMetro(float h);

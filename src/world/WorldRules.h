@@ -228,3 +228,28 @@ bool stepBreath(BreathState& state, float dt, bool eyeUnderWater, bool dead, boo
 // Updates the in-water flag and the last ripple point; the size of this frame's
 // ripple, 0 for none.
 float wadingRipple(bool& wasInWater, glm::vec2& lastRipple, bool inWater, const glm::vec2& at);
+
+// ---------------------------------------------------------------------------
+// Police dispatch (people/world_police.cpp)
+// ---------------------------------------------------------------------------
+// Officers and police cars the dispatch keeps in play at a star count (0..5).
+int dispatchOfficersFor(int stars);
+int dispatchCarsFor(int stars);
+
+// ---------------------------------------------------------------------------
+// HUD (world/world_hud_queries.cpp)
+// ---------------------------------------------------------------------------
+// The reload bar: the time reloaded over the weapon's reload time while a reload
+// runs (1 for a weapon whose reload takes no time), -1 when not reloading.
+float reloadProgress(bool reloading, float reloadTime, float tableReloadTime);
+
+// ---------------------------------------------------------------------------
+// The player's shout (world/world_squad_orders.cpp)
+// ---------------------------------------------------------------------------
+class Person;
+// The chance that a shout makes the person give up: by role (0 for anyone who
+// never reacts), more when dazzled, hurt or aimed at.
+float shoutSurrenderChance(const Person& person, bool isTarget);
+// The chance that a squad member's warning makes the target give up: by role,
+// more when dazzled or hurt.
+float squadWarningChance(const Person& target);

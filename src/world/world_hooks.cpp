@@ -73,6 +73,8 @@ void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adj
 std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
 std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
 void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
+void World::radarDogPoints(std::vector<RadarPoint>&) const {}   // dogs and animals: living dogs and wolves (kind 1)
+void World::radarLatePoints(std::vector<RadarPoint>&) const {}  // boss (5), gunship (6), race checkpoint (7)
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
 void World::removeBoatsAndSubmarines() {}                     // boats and submarines deleted, none boarded
@@ -144,7 +146,6 @@ void World::checkRagdollSlams(float) {}                       // god mode: ragdo
 void World::gameModeUpdate(float) {}                          // game modes: update
 bool World::gameModeIsOver() const { return false; }          // game modes: isOver
 void World::updateArenaAmbience(float) {}                     // weather: arena ambience
-void World::updateWantedLevel(float) {}                       // people: police wanted level
 void World::updateRace(float) {}                              // missions: race
 void World::updateStormFlicker(float) {}                      // street lamps: storm flicker
 void World::updateBirds(float) {}                             // birds
@@ -157,10 +158,6 @@ bool World::playerUnderRoof() const { return false; }         // weather: roof o
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::updateTurrets(float) {}                           // turrets
 void World::updateAirStrikes(float) {}                        // air strike barrage
-void World::ageShoutCooldown(float) {}                        // police shout
-void World::shout() {}                                        // police shout
-void World::orderSquad(int) {}                                // squad orders
-void World::reportFallenSquadMembers() {}                     // squad radio: "mandown"
 void World::updateMelee(float, const PlayerInput&) {}         // melee
 void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
 void World::updateSpear(float, const PlayerInput&) {}         // weapons: spear
@@ -169,7 +166,6 @@ void World::updateLasso(float, const PlayerInput&) {}         // weapons: lasso
 void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
 void World::updateStuckMachete(float) {}                      // weapons: stuck machete
 void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret use
-void World::reportCrime(const glm::vec3&, float) {}           // police: a crime at a point with its severity
 void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
 void World::kick() {}                                         // melee: the kick's hit
 void World::vehiclePrompt(PlayerInput&) {}                    // vehicles: cargo interaction, "[E] Manejar" and boarding
@@ -178,8 +174,6 @@ void World::updateBoatInteraction(PlayerInput&) {}            // boats: boarding
 void World::updateSubmarineBoarding(PlayerInput&) {}          // submarine: boarding
 void World::updateCockpit(PlayerInput&) {}                    // seaplane: cockpit
 void World::pickUpObject(VoxelObject&) {}                     // pickups: a weapon or an ammunition box
-void World::freeHostage(Person&) {}                           // squads and police: Person::freeHostage
-void World::arrestPerson(Person&) {}                          // squads and police: Person::arrest
 bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
 void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every whole lamp of the circuit to the opposite
 void World::ignorePlayerVehicles(IgnoreBodiesFilter&) const {}  // vehicles and boats: the driven car's and boarded boat's bodies
@@ -326,7 +320,6 @@ void World::releaseHarpoon() {}                                 // harpoon line:
 void World::launchHarpoonLine() {}                              // harpoon line: nothing hooked, flying
 void World::fireRocket(const glm::vec3&, const glm::vec3&) {}   // rockets: RPG-7 and Javelin
 bool World::showsMuzzleFlash() const { return true; }          // accessories: a flash hider
-void World::addGunfireNoise(float) {}                           // police: gunfire noise of the wanted level
 bool World::rocketShotAtPlayerVehicle(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // rockets: hasRocketShotAtPlayerVehicle
 bool World::attackingAnimalTarget(const Person&, const glm::vec3&, float&, glm::vec3&) const { return false; }  // animals: an attacking animal in range
 // What the falling buildings ask of later features (destruction/world_*.cpp)
@@ -343,3 +336,20 @@ bool World::vehicleAlarmRunning(const Vehicle&) const { return false; }  // vehi
 int World::countCarAlarms() const { return 0; }               // vehicles: alarms going off
 void World::startleAnimals(const glm::vec3&, float, float, bool, float) {}  // animals: Quadruped::startle within reach
 void World::addWaveScore(int) {}                              // game modes: the wave game's score
+
+// Armed people's calls into later features.
+void World::throwGrenadeAt(const glm::vec3&, const glm::vec3&) {}                 // grenades: an enemy's frag grenade
+void World::personFiresRocket(Person&, const glm::vec3&, const glm::vec3&) {}     // rockets: a person's RPG rocket
+bool World::gameModeAllowsEnemyMoves() const { return true; }                      // game modes: GameMode::allowsEnemyMoves
+std::vector<Person*> World::peopleWithRaidTag(int) const { return {}; }          // police raids: the raid's tags
+RaidStatus World::raidStatus() const { return {}; }                              // police raids: the raid's tally
+void World::throwFlashbang() {}                                                  // grenades: the player's flashbang
+bool World::personIsUnaware(const Person&) const { return false; }               // melee: Person::isUnaware
+int World::stealthKillCount() const { return 0; }                                // melee: silent takedowns
+void World::enterVehicle(Vehicle&) {}                                            // vehicles: the player takes the wheel
+void World::setDriveOverride(float, float, float, bool) {}                       // vehicles: scripted drive controls
+float World::drivenSpeedKmh() const { return 0.0f; }                             // vehicles: the driven car's speed
+Ref<Quadruped> World::spawnQuadruped(int, const glm::vec3&, float) { return {}; }  // animals: a cow or a deer
+bool World::quadrupedDown(const Quadruped&) const { return false; }              // animals: Quadruped::down
+bool World::quadrupedDead(const Quadruped&) const { return false; }              // animals: Quadruped::dead
+glm::vec3 World::quadrupedChestPosition(const Quadruped&) const { return glm::vec3(0.0f); }  // animals

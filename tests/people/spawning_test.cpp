@@ -167,9 +167,11 @@ TEST_F(Spawning, OutfitDressesPeopleAndKeepsZombieSkin) {
         PersonLook look = randomPersonLook(c.zombie);
         const glm::vec3 skin = look.skin;
         world->applySpawnOutfit(look);
-        EXPECT_EQ(look.skin == skinPaletteColour(5), c.skinChanges) << c.keepSkin << c.zombie;
-        if (!c.skinChanges) {
-            EXPECT_EQ(look.skin, skin);
+        // A kept skin is the drawn one, which may be colour 5 by chance.
+        if (c.skinChanges) {
+            EXPECT_EQ(look.skin, skinPaletteColour(5)) << c.keepSkin << c.zombie;
+        } else {
+            EXPECT_EQ(look.skin, skin) << c.keepSkin << c.zombie;
         }
         EXPECT_EQ(look.shirt, clothingPaletteColour(7));
         EXPECT_EQ(look.trousers, clothingPaletteColour(13));

@@ -5,8 +5,7 @@
 #include <memory>
 
 #include "../audio/audio_fixtures.h"
-#include "audio/Audio.h"
-#include "people_test_support.h"
+#include "audio_people_world.h"
 
 namespace {
 
@@ -33,30 +32,18 @@ struct SoundSet {
 
 }  // namespace
 
-class VoiceWorld : public PeopleWorld {
+class VoiceWorld : public AudioPeopleWorld {
 protected:
     void SetUp() override {
-        PeopleWorld::SetUp();
+        AudioPeopleWorld::SetUp();
         world->placePlayerLookingAt(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 5.0f));
-    }
-    void TearDown() override {
-        world->setAudio(nullptr);
-        PeopleWorld::TearDown();
-        if (audio) audio->shutdown();
     }
     // The offline engine on the test's sounds, handed to the World.
     void withSounds() {
         REQUIRE_ENCODER();
         static SoundSet sounds;
         ASSERT_TRUE(sounds.ok);
-        audio = std::make_unique<Audio>();
-        audio->setSoundFolders({sounds.dir->str()});
-        audio->useRandomState(random);
-        testing::internal::CaptureStdout();
-        const bool started = audio->init(true);
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(started);
-        world->setAudio(audio.get());
+        startAudio(sounds.dir->str());
     }
     Person& civilian(float z, int voice) {
         Person& p = spawnAt(glm::vec3(0.0f, 0.0f, z));
@@ -69,9 +56,6 @@ protected:
             if (s.speaker.refersTo(&p)) return &s;
         return nullptr;
     }
-
-    std::uint64_t random = 0xFEED;
-    std::unique_ptr<Audio> audio;
 };
 
 TEST_F(VoiceWorld, FiveSlotsNearTheListenerByPriority) {

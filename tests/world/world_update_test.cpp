@@ -340,6 +340,10 @@ TEST(WorldLife, InitTenSecondsOfFramesAndShutdownLeaveNothingBehind) {
     Renderer renderer;
     auto world = std::make_unique<World>();
     ASSERT_TRUE(world->init(renderer));
+    // Without the map's people: armed ones now fight the walking player, and their
+    // shots leave casings and chips that rightly add bodies.
+    for (const PersonPtr& p : world->people.list) world->removePerson(*p);
+    world->purgeRemovedPeople();
     const int bodies = world->physics.bodyCount();
     const int steps = fixedStepCount;
     PlayerInput input;

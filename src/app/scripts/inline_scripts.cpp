@@ -13,6 +13,7 @@
 #include "app/scripts/impact_scripts.h"
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/move_scripts.h"
+#include "app/scripts/people_scripts.h"
 #include "app/scripts/stills_scripts.h"
 #include "app/scripts/undead_scripts.h"
 #include "app/scripts/water_scripts.h"
@@ -75,6 +76,10 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--tornadotest", tornadoScript},
     InlineScriptEntry{"--holetest", holeScript},
     InlineScriptEntry{"--tptest", thirdPersonScript},
+    InlineScriptEntry{"--squadtest", squadScript},
+    InlineScriptEntry{"--voicetest", voiceScript},
+    InlineScriptEntry{"--factiontest", factionScript},
+    InlineScriptEntry{"--stealthtest", stealthScript},
 };
 
 }  // namespace

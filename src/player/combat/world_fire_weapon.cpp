@@ -140,7 +140,7 @@ void World::fireWeapon() {
     // Crime, and the bullet camera.
     shots.goreBudget = row.max_meat;
     if ((scenario.mapKind == 10 || scenario.mapKind == 19) && !row.melee) {
-        reportCrime(E, 0.3f);
+        reportCrime(E, 0.3f, true);
         addGunfireNoise(0.03f);
     }
     const bool bulletCamera = id == kSniper && startBulletCamera(E, D, P);

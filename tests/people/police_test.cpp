@@ -1,0 +1,270 @@
+// The police on the urban block: crimes and their joining, officers' and
+// civilians' witness, the neighbours' call, losing a star, the dispatch and the
+// maps where all of it is off. The map's own people are removed first; the
+// police step is called directly so nobody walks or flees meanwhile.
+#include <algorithm>
+#include <string>
+
+#include "people_test_support.h"
+#include "world/WorldRules.h"
+
+namespace {
+
+class PoliceWorld : public PeopleWorld {
+protected:
+    void SetUp() override {
+        PeopleWorld::SetUp();
+        world->newGame(10, false);
+        for (const PersonPtr& p : world->people.list) world->removePerson(*p);
+        world->purgeRemovedPeople();
+        player = world->playerPosition();
+        world->feedback.hudMessages.clear();
+    }
+
+    Person& civilianAt(const glm::vec3& point) {
+        Person& p = spawnAt(point, KindCivilian);
+        p.role = 0;
+        p.isPolice = false;
+        return p;
+    }
+    Person& officerAt(const glm::vec3& point) {
+        Person* p = world->spawnPoliceOfficer(point, 0);
+        EXPECT_NE(p, nullptr);
+        return *p;
+    }
+    // The police step alone for `seconds`, at 0.1 s.
+    void police(float seconds) {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += 0.1f) {
+            world->time.clock += 0.1f;
+            world->updateWantedLevel(0.1f);
+        }
+    }
+    // No dispatch or special units during a test that only watches the level.
+    void holdDispatch() {
+        world->police.policeSpawnTimer = 1e6f;
+        world->police.specialUnitTimer = 1e6f;
+    }
+    bool saidMessage(const std::string& text) const {
+        return std::any_of(world->feedback.hudMessages.begin(), world->feedback.hudMessages.end(),
+                           [&](const HudMessage& m) { return m.text == text; });
+    }
+    int livingOfficers() const {
+        int n = 0;
+        for (const PersonPtr& p : world->people.list) n += (p->isPolice && !p->dead) ? 1 : 0;
+        return n;
+    }
+
+    glm::vec3 player{0.0f};
+};
+
+TEST_F(PoliceWorld, ShotsWithin4SecondsJoinOneCrimeAndALaterShotStartsANewOne) {
+    const glm::vec3 far = player + glm::vec3(0.0f, 0.0f, 3.0f);
+    world->reportCrime(far, 0.3f, true);
+    world->time.clock += 3.0f;
+    world->reportCrime(far, 0.45f, true);
+    ASSERT_EQ(world->police.crimes.size(), 1u);
+    EXPECT_FLOAT_EQ(world->police.crimes[0].severity, 0.45f);  // the strongest report
+    world->time.clock += 4.05f;
+    world->reportCrime(far, 0.3f, true);
+    EXPECT_EQ(world->police.crimes.size(), 2u);
+    // A death is a crime of its own, even inside the window.
+    world->reportCrime(far, 1.0f, false);
+    EXPECT_EQ(world->police.crimes.size(), 3u);
+    EXPECT_EQ(world->police.crimeCounter, 3);
+}
+
+TEST_F(PoliceWorld, ThePlayersShotsReportOneContinuingCrimeAndNoise) {
+    holdDispatch();
+    world->fireWeaponAs(0);  // the pistol
+    ASSERT_EQ(world->police.crimes.size(), 1u);
+    EXPECT_FLOAT_EQ(world->police.crimes[0].severity, 0.3f);
+    EXPECT_NEAR(world->police.gunfireNoise, 0.03f, 1e-6f);
+    world->time.clock += 1.0f;
+    world->fireWeaponAs(0);
+    EXPECT_EQ(world->police.crimes.size(), 1u);  // joined: the shots continue one crime
+    EXPECT_NEAR(world->police.gunfireNoise, 0.06f, 1e-6f);
+}
+
+TEST_F(PoliceWorld, AnOfficerRaisesAtOnceAndACivilianCallsAfter6To11Seconds) {
+    holdDispatch();
+    const glm::vec3 scene = player + glm::vec3(3.0f, 0.0f, 0.0f);
+
+    // A civilian alone: nothing until it calls.
+    Person& civilian = civilianAt(scene + glm::vec3(2.0f, 0.0f, 0.0f));
+    world->reportCrime(scene, 0.6f, true);
+    EXPECT_GE(civilian.callPoliceTime, 6.0f);
+    EXPECT_LT(civilian.callPoliceTime, 11.0f);
+    EXPECT_TRUE(saidMessage("TE VIERON: 1 TESTIGOS"));
+    const float callIn = civilian.callPoliceTime;
+    police(callIn - 0.15f);
+    EXPECT_FLOAT_EQ(world->police.wantedLevel, 0.0f);
+    police(0.3f);
+    EXPECT_FLOAT_EQ(world->police.wantedLevel, 0.6f);
+    EXPECT_TRUE(saidMessage("UN TESTIGO LLAMO A LA POLICIA"));
+
+    // An officer's sight reports a new crime at once; the civilian's later call
+    // about that crime changes nothing.
+    officerAt(scene + glm::vec3(-2.0f, 0.0f, 0.0f));
+    world->time.clock += 5.0f;
+    world->reportCrime(scene, 0.3f, true);
+    EXPECT_NEAR(world->police.wantedLevel, 0.9f, 1e-5f);
+    police(12.0f);
+    EXPECT_NEAR(world->police.wantedLevel, 0.9f, 1e-5f);
+}
+
+TEST_F(PoliceWorld, ACivilianKilledInAnOfficersSightAddsAFullStar) {
+    holdDispatch();
+    Person& victim = civilianAt(player + glm::vec3(4.0f, 0.0f, 0.0f));
+    officerAt(player + glm::vec3(4.0f, 0.0f, 3.0f));
+    Person& oldDeath = civilianAt(player + glm::vec3(-4.0f, 0.0f, 0.0f));
+    oldDeath.dead = true;
+    oldDeath.playerHitTime = world->time.clock - 9.0f;  // not the player's doing any more
+    victim.dead = true;
+    victim.playerHitTime = world->time.clock;
+    police(0.1f);
+    EXPECT_TRUE(victim.crimeDeathNoted);
+    EXPECT_FALSE(oldDeath.crimeDeathNoted);
+    EXPECT_EQ(world->wantedStars(), 1);
+    police(1.0f);
+    EXPECT_EQ(world->wantedStars(), 1);  // noted once
+}
+
+TEST_F(PoliceWorld, ThirtyOddQuickShotsBringTheNeighboursCall) {
+    holdDispatch();
+    for (int i = 0; i < 33; ++i) world->addGunfireNoise(0.03f);
+    police(0.1f);
+    EXPECT_EQ(world->wantedStars(), 0);
+    for (int i = 0; i < 2; ++i) world->addGunfireNoise(0.03f);
+    police(0.1f);
+    EXPECT_EQ(world->wantedStars(), 1);
+    EXPECT_FLOAT_EQ(world->police.gunfireNoise, 0.25f);
+    EXPECT_TRUE(saidMessage("LOS VECINOS LLAMARON POR EL RUIDO"));
+    police(10.0f);
+    EXPECT_FLOAT_EQ(world->police.gunfireNoise, 0.0f);  // 0.07 a second fades it
+}
+
+TEST_F(PoliceWorld, AStarDropsPerFifteenSecondsUnseen) {
+    holdDispatch();
+    world->police.wantedLevel = 4.7f;
+    police(14.9f);
+    EXPECT_FLOAT_EQ(world->police.wantedLevel, 4.7f);
+    police(0.3f);
+    EXPECT_FLOAT_EQ(world->police.wantedLevel, 3.0f);  // whole stars from here
+
+    world->police.wantedLevel = 1.0f;
+    world->police.unseenTime = 0.0f;
+    police(15.2f);
+    EXPECT_EQ(world->wantedStars(), 0);
+    EXPECT_TRUE(saidMessage("PERDIERON TU RASTRO"));
+
+    // Seen by an officer, the clock stays at 0.
+    world->police.wantedLevel = 2.0f;
+    officerAt(player + glm::vec3(5.0f, 0.0f, 0.0f));  // along the street, in plain sight
+    police(20.0f);
+    EXPECT_EQ(world->wantedStars(), 2);
+    EXPECT_TRUE(world->police.policeSeesPlayer);
+}
+
+TEST_F(PoliceWorld, TheLevelStaysWithin0And5AndTheRecordOnlyGrows) {
+    holdDispatch();
+    world->feedback.recordStats = true;
+    world->feedback.stats.set("busqueda_max", 4.0);
+    world->raiseWanted(2.0f);
+    EXPECT_EQ(world->feedback.stats.get("busqueda_max"), 4.0);
+    EXPECT_TRUE(saidMessage("BUSCADO **"));
+    world->raiseWanted(9.0f);
+    EXPECT_FLOAT_EQ(world->police.wantedLevel, 5.0f);
+    EXPECT_EQ(world->feedback.stats.get("busqueda_max"), 5.0);
+    world->raiseWanted(-7.0f);
+    EXPECT_FLOAT_EQ(world->police.wantedLevel, 0.0f);
+    EXPECT_EQ(world->feedback.stats.get("busqueda_max"), 5.0);
+}
+
+TEST_F(PoliceWorld, TheWitnessMessageCountsEveryCallerAtMostEvery3Seconds) {
+    holdDispatch();
+    const glm::vec3 scene = player + glm::vec3(3.0f, 0.0f, 0.0f);
+    civilianAt(scene + glm::vec3(1.0f, 0.0f, 0.0f));
+    world->reportCrime(scene, 0.3f, false);
+    EXPECT_TRUE(saidMessage("TE VIERON: 1 TESTIGOS"));
+    world->feedback.hudMessages.clear();
+
+    world->time.clock += 1.0f;
+    civilianAt(scene + glm::vec3(0.0f, 0.0f, 1.5f));
+    world->reportCrime(scene, 0.3f, false);
+    EXPECT_TRUE(world->feedback.hudMessages.empty());
+
+    world->time.clock += 2.5f;
+    civilianAt(scene + glm::vec3(0.0f, 0.0f, -1.5f));
+    world->reportCrime(scene, 0.3f, false);
+    EXPECT_TRUE(saidMessage("TE VIERON: 3 TESTIGOS"));
+}
+
+TEST_F(PoliceWorld, TheDispatchKeepsTheTableOfOfficersAlongTheStreets) {
+    const int officers[6] = {0, 1, 2, 4, 6, 9};
+    const int cars[6] = {0, 0, 1, 1, 2, 2};
+    for (int s = 0; s <= 5; ++s) {
+        EXPECT_EQ(dispatchOfficersFor(s), officers[s]) << s;
+        EXPECT_EQ(dispatchCarsFor(s), cars[s]) << s;
+    }
+
+    // One star: one pistol officer 26..42 m away, then no more while it lives.
+    rng() = 0x5EED;  // the spot's draws, fixed
+    world->police.specialUnitTimer = 1e6f;
+    world->police.wantedLevel = 1.0f;
+    police(0.1f);
+    ASSERT_EQ(world->police.officersSpawned, 1);
+    const Person& officer = *world->people.list.back();
+    EXPECT_TRUE(officer.isPolice);
+    EXPECT_TRUE(officer.huntsPlayer);
+    EXPECT_EQ(officer.weaponId, 0);
+    const float flat = glm::length(glm::vec2(officer.position.x - player.x, officer.position.z - player.z));
+    EXPECT_GE(flat, 26.0f - 0.5f);
+    EXPECT_LE(flat, 42.0f + 0.5f);
+    police(20.0f);
+    EXPECT_EQ(livingOfficers(), 1);
+
+    // Two stars want a police car first; without a jeep nobody is placed.
+    world->police.wantedLevel = 2.0f;
+    world->police.policeSpawnTimer = 0.0f;
+    police(0.1f);
+    EXPECT_EQ(world->police.officersSpawned, 1);
+    EXPECT_GT(world->police.policeSpawnTimer, 4.0f);
+}
+
+TEST_F(PoliceWorld, AnOfficerTakesItsOwnCollisionGroupAndLoadout) {
+    for (int loadout : {0, 1, 2}) {
+        const int serial = world->people.personSerial;
+        Person* p = world->spawnPoliceOfficer(player + glm::vec3(float(loadout) * 2.0f, 0.0f, 6.0f), loadout);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->collisionGroup, serial);
+        EXPECT_EQ(world->people.personSerial, serial + 1);
+        EXPECT_EQ(p->weaponId, loadout);
+        EXPECT_TRUE(p->isPolice);
+    }
+}
+
+TEST_F(PoliceWorld, NothingHappensInTheMenuSceneOrOnOtherMapsAndAMapBuildResets) {
+    world->raiseWanted(2.0f);
+    world->addGunfireNoise(0.3f);
+    EXPECT_EQ(world->wantedStars(), 2);
+
+    world->scenario.menuScene = true;
+    world->raiseWanted(1.0f);
+    world->reportCrime(player, 1.0f, false);
+    EXPECT_EQ(world->wantedStars(), 2);
+    world->scenario.menuScene = false;
+
+    world->newGame(2, false);
+    EXPECT_EQ(world->police.wantedLevel, 0.0f);
+    EXPECT_EQ(world->police.gunfireNoise, 0.0f);
+    EXPECT_TRUE(world->police.crimes.empty());
+    world->raiseWanted(3.0f);
+    world->reportCrime(player, 1.0f, false);
+    world->addGunfireNoise(2.0f);
+    police(1.0f);
+    EXPECT_EQ(world->wantedStars(), 0);
+    EXPECT_TRUE(world->police.crimes.empty());
+    EXPECT_EQ(world->police.gunfireNoise, 0.0f);
+}
+
+}  // namespace
