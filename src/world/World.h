@@ -2376,8 +2376,6 @@ private:
     void gameModeUpdate(float h);
     bool gameModeIsOver() const;
     void updateArenaAmbience(float h);
-    void updateWantedLevel(float h);
-    void updateZombieRise(float h);
     void updateRace(float h);
     void updateStormFlicker(float h);
     void updateBirds(float h);
