@@ -60,10 +60,8 @@ void World::updateMenuScene(float) {}                         // people: the men
 void World::pruneFrozenObjects() {}                           // physics gun: frozen objects and the held object
 void World::pruneGodRopes() {}                                // god mode: rope ties and nails on dead objects lose their constraint
 void World::pruneGodTether() {}                               // god mode: the tether lets go of a dead object (hold 3 m)
-void World::pruneHarpoon() {}                                 // harpoon line: releaseHarpoon when its object is dead
 void World::pruneRobotHeld() {}                               // robot: forgets a dead held object
 void World::pruneSpearPins() {}                               // thrown weapons: spear pins on dead objects lose their constraint
-void World::pruneTurrets() {}                                 // turrets: entries whose object is dead, order kept
 void World::pruneShredders() {}                               // shredders: entries whose object is dead, order kept
 void World::pruneSmoulderingRocks() {}                        // disasters: smouldering meteor rocks, order kept
 void World::pruneDogs() {}                                    // dogs: a dead object reference becomes none
@@ -121,7 +119,6 @@ bool World::isSpeared(const Person&) const { return false; }  // thrown weapons:
 // ---------------------------------------------------------------------------
 // Close combat: the parry. Until it lands every blow reaches the player.
 void World::parryMeleeAttack(Person& attacker, float damage, const glm::vec3& direction) { damagePlayer(damage, direction, attacker.position + glm::vec3(0.0f, 1.4f, 0.0f), 1); }
-void World::hitBarricade(VoxelObject&, Person&) {}            // blasts: a blow on a barricade
 bool World::smokeBlocksView(const glm::vec3&, const glm::vec3&) const { return false; }  // grenades and projectiles: smoke clouds in the way
 void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks take off
 void World::scareQuadrupeds(const glm::vec3&, float) {}       // animals: they flee the noise
@@ -172,8 +169,6 @@ void World::updateRandomEvents(float) {}                      // random event di
 void World::updateBirds(float) {}                             // birds
 void World::updateMusic(float) {}                             // combat music
 void World::callAirStrike() {}                                // air strike call
-void World::placeTurret() {}                                  // player: turret
-void World::placeBarricade() {}                               // player: barricade
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageLyingSawBlades(float) {}                       // projectiles: lying saw blades
 bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
@@ -325,7 +320,6 @@ bool World::raidRunning() const { return false; }             // game modes: rai
 void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // weapons: fireWeapon without interval, magazine or reload tests
 int World::bulletMarkCount() const { return 0; }              // player body: bullet marks on the player's body
 int World::longestLoosePiece() const { return 0; }            // destruction: the longest loose terrain piece so far
-void World::explode(const glm::vec3&, float, bool, float) {}  // explosions: shock, damage, carving, debris, light and sound
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
 // view model: the plain hip pose (kick dip, hold, shot kick) until the poses of aiming, running, recoil and reloads stack on it
 glm::mat4 World::heldItemTransform(const glm::mat4& view) const {
@@ -336,7 +330,6 @@ void World::startDroneMission(bool, int) {}                    // missions: the 
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
 void World::throwGrenadeNow() {}                               // grenades: a hand grenade of the current type
 VoxelObject* World::spawnVoxelModel(const PropAsset&, const glm::vec3&) { return nullptr; }  // prop spawning: the prop as an object facing the player
-void World::breakMolotov(const glm::vec3& point) { addFirePool(point); }  // blasts: glass, sound and flash of the bottle, then its pool
 void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 VoxelObject* World::placeObject(VoxelObjectPtr, const glm::vec3&, float, float) { return nullptr; }  // player placement: placeObject
 bool World::physgunHeld() const { return false; }              // physics gun: something is held
@@ -360,9 +353,6 @@ void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street l
 void World::shotHitsBoss(VoxelObject&, const WeaponStats&) {}  // undead and boss: the abomination's health
 void World::balancerTakesHit(VoxelObject&, const BodyHit&) {}  // balance: Balancer::applyHit
 void World::chainsawCut() {}                                    // melee: the chainsaw's cut
-void World::sprayFlamethrower(const glm::vec3&, const glm::vec3&) {}  // special weapons: flamethrower
-void World::sprayFreezer(const glm::vec3&, const glm::vec3&) {}  // special weapons: freezer
-void World::fireRailgun(const glm::vec3&, const glm::vec3&, const glm::vec3&) {}  // special weapons: the railgun's piercing ray
 bool World::harpoonLineOut() const { return false; }            // harpoon line: out or hooked
 void World::releaseHarpoon() {}                                 // harpoon line: release
 void World::launchHarpoonLine() {}                              // harpoon line: nothing hooked, flying
@@ -371,6 +361,16 @@ bool World::showsMuzzleFlash() const { return true; }          // accessories: a
 void World::addGunfireNoise(float) {}                           // police: gunfire noise of the wanted level
 bool World::rocketShotAtPlayerVehicle(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // rockets: hasRocketShotAtPlayerVehicle
 bool World::attackingAnimalTarget(const Person&, const glm::vec3&, float&, glm::vec3&) const { return false; }  // animals: an attacking animal in range
+// ---------------------------------------------------------------------------
+// What a blast asks of later features (player/combat/world_explosion*.cpp)
+// ---------------------------------------------------------------------------
+void World::blastBoss(const glm::vec3&, float) {}               // undead and boss: the abomination's health and damage check
+void World::blastGunship(const glm::vec3&, float) {}            // disasters: damageGunship near the gunship
+void World::blastQuadrupeds(const glm::vec3&, float, float, bool) {}  // animals: thrown and hurt
+void World::blastBalancers(const glm::vec3&, float, float) {}   // balance: the balancer blast
+void World::blastVehicles(const glm::vec3&, float, float) {}    // vehicles: damageVehicle and breakVehicleVoxels
+float World::gameModeCraterScale() const { return 1.0f; }       // game modes: GameMode::craterScale (null: 1)
+bool World::gameModeAllowsSupport() const { return true; }      // game modes: GameMode::allowsSupport (null: no mode runs)
 // What the falling buildings ask of later features (destruction/world_*.cpp)
 // ---------------------------------------------------------------------------
 bool World::gameModeAllowsCollapse() const { return true; }  // game modes: GameMode::allowsCollapse (every mode: true)
