@@ -233,6 +233,15 @@ void World::crashGunship(const glm::vec3& at) {
     if (audio) audio->setLoop(Sfx::helicopter, false, 1.0f, 1.0f);
 }
 
+// A blast of radius r: up to 160 r within 2.5 r + 3.5 of a gunship still flying.
+void World::blastGunship(const glm::vec3& point, float radius) {
+    const Gunship& g = disasters.gunship;
+    if (!g.active || g.state >= 2) return;
+    const float reach = 2.5f * radius + 3.5f;
+    const float d = glm::length(point - g.position);
+    if (d < reach) damageGunship((1.0f - 0.6f * d / reach) * 160.0f * radius);
+}
+
 void World::damageGunship(float amount) {
     Gunship& g = disasters.gunship;
     if (!g.active || g.state == 2) return;

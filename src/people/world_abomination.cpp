@@ -188,6 +188,18 @@ void World::shotHitsBoss(VoxelObject& object, const WeaponStats& weapon) {
     view.hitMarker = std::max(view.hitMarker, 0.5f);
 }
 
+// A blast of radius r at `point`: the boss loses up to 380 r within 2.5 r + 3 of
+// its chest (2 m above its feet), and its next damage check is forced.
+void World::blastBoss(const glm::vec3& point, float radius) {
+    Abomination& boss = abomination;
+    if (!isAbominationAlive()) return;
+    const float reach = 2.5f * radius + 3.0f;
+    const float d = glm::length(point - (boss.position + glm::vec3(0.0f, 2.0f, 0.0f)));
+    if (d >= reach) return;
+    boss.health -= (1.0f - 0.6f * d / reach) * 380.0f * radius;
+    boss.voxelsSeen = boss.body != nullptr ? boss.body->solidCount + 1 : 0;
+}
+
 // ---------------------------------------------------------------------------
 // The sub-step
 // ---------------------------------------------------------------------------

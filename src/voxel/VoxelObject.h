@@ -74,6 +74,7 @@ struct VoxelObject {
     uint32_t serial = 0;         // registration number; spreads the bleeding pulse over objects
     int bladeHits = 0;
     int bladeHitsToStick = 0;
+    float health = 0.0f;         // a placed barricade's: blows lower it, at 0 it breaks
 
     // --- used by the destruction, people, vehicle and god-mode code ---------------
     float buoyancy = -1.0f;      // float factor in water; negative until computed

@@ -402,6 +402,7 @@ struct PlayerWeapons {
     int turretStock = 0;
     int airStrikeStock = 0;
     int barricadeStock = 0;
+    float turretCooldown = 0.0f;  // s before the next turret may be placed
     // The police raid's three chosen weapons (-1 none) and the number-key
     // slots kept from before the raid.
     std::array<int, 3> raidWeapons{-1, -1, -1};
@@ -737,6 +738,16 @@ struct ObjectDamageState {
     uint32_t nextSerial = 1;  // serial of the next registered object
 };
 
+// Blasts, thrown weapons, the special guns and placing (player/combat/): what
+// the scenario tests read.
+struct BlastCounters {
+    int enemyGrenades = 0;     // grenades thrown by enemies
+    int railPeopleStruck = 0;  // people struck by the railgun's ray
+    int railTunnels = 0;       // railgun rays that removed terrain
+    int sawCuts = 0;           // saw-blade cuts
+    int barricadesBroken = 0;
+};
+
 // Ripples on the water, the eye under water, the player's breath and wading
 // (world/world_water_step.cpp). The ripple ring is overwritten in turn; the
 // render walk shows a ripple for 4 s after its start.
@@ -793,9 +804,13 @@ struct CorpseFlies {
 struct Grenade {
     BodyTag tag{BodyKind::Grenade, nullptr};  // owner: this record
     BodyId bodyId = kInvalidBodyId;
-    glm::mat4 transform{1.0f};  // the body's last transform
+    float fuse = 2.2f;  // s until it goes off; a bullet sets it to 0, a blast nearby shortens it
+    float lastSpeed = 0.0f;  // m/s at the last tick (the bounce sound)
     bool flashbang = false;
-    float fuse = 3.0f;  // s until it goes off; a bullet sets it to 0
+    int kind = 0;            // 0 fragmentation, 1 gas, 2 incendiary
+    bool enemy = false;      // thrown by an enemy: its blast is credited to nobody
+    bool exploded = false;   // gone off; the tick deletes the record
+    glm::mat4 transform{1.0f};  // the body's last transform
 };
 
 // Kinds of `Projectile` (projectiles in flight).
@@ -810,15 +825,21 @@ struct Projectile {
     glm::vec3 velocity{0.0f};
     int kind = 0;        // ProjectileKind
     float spin = 0.0f;   // rad, for drawing
+    int hits = 0;        // a saw blade's cuts so far
+    bool bounced = false;  // a saw blade has glanced off once
     float life = 0.0f;   // s left
 };
 
-// A tripod machine gun (turrets).
+// A tripod machine gun (turrets). The player's placing fills the object, the
+// gun point, the yaw, the rounds and the emplacement flag.
 struct Turret {
     RecordLife life;
+    VoxelObject* object = nullptr;  // its model; the sweep drops a turret whose object died
     glm::vec3 position{0.0f};  // the gun's pivot
     float yaw = 0.0f, pitch = 0.0f;
     float barrelSpin = 0.0f;
+    int ammo = 180;
+    bool emplacement = false;  // a mode's emplacement, never removed by the player's placing
 };
 
 // The trace of a railgun shot; it fades over 0.7 s (railgun).
@@ -828,10 +849,11 @@ struct RailgunBeam {
     float life = 0.7f;  // s left; the frame update removes a spent beam
 };
 
-// A saw blade lying where it stopped (projectiles in flight).
+// A saw blade lying where it stopped (projectiles in flight); at most 30.
 struct LyingSawBlade {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float life = 25.0f;  // s left
 };
 
 // A projectile lodged in a voxel object (a person's part or a prop). `object` is
@@ -844,10 +866,16 @@ struct StuckItem {
     int weaponId = 0;
 };
 
-// The harpoon's line (harpoon line).
+// The harpoon's line (harpoon line). While an object is hooked the anchor
+// follows it; once the object is gone the world point holds.
 struct HarpoonLine {
     bool hooked = false;
-    glm::vec3 point{0.0f};  // the hook point when it holds no object
+    bool fixedAnchor = false;  // held by a fixed point or a heavy body: the reel pulls the player
+    bool flying = false;       // the harpoon is in flight with the line out
+    VoxelObject* object = nullptr;
+    glm::vec3 localPoint{0.0f};  // the anchor in the object's frame
+    glm::vec3 point{0.0f};       // the anchor in the world
+    float reel = 0.0f;           // reset by the shot and the hit
 };
 
 struct WeaponSideLists {
@@ -1262,7 +1290,6 @@ public:
     // Every living member clearing the member's room follows again; "clear".
     void roomCleared(Person& member);
     // What the armed people ask of later features (one-liners in world/world_hooks.cpp).
-    void throwGrenadeAt(const glm::vec3& from, const glm::vec3& to);                        // grenades
     void personFiresRocket(Person& person, const glm::vec3& muzzle, const glm::vec3& direction);  // rockets
     bool gameModeAllowsEnemyMoves() const;  // game modes: true with no mode running, else GameMode::allowsEnemyMoves
     // The people's update's mean milliseconds per simulation step since the last
@@ -1608,6 +1635,48 @@ public:
     void fireRocket(const glm::vec3& from, const glm::vec3& direction);
     bool showsMuzzleFlash() const;
 
+    // ---- Blasts (player/combat/world_explosion*.cpp) ----------------------------
+    // `explode` (declared with the scenario services) runs every step of a blast
+    // in its order; these are its steps that draw and damage the world.
+    void explosionFireball(const glm::vec3& point, float radius);
+    void explosionCrater(const glm::vec3& point, float radius, float strength);
+    void explosionScorch(const glm::vec3& point, float radius);
+    void explosionObjects(const glm::vec3& point, float radius, float strength, float reach);
+    // What a blast asks of later features: the boss's and the gunship's damage,
+    // animals, balancing figures, vehicles, the running mode's crater scale.
+    void blastBoss(const glm::vec3& point, float radius);
+    void blastGunship(const glm::vec3& point, float radius);
+    void blastQuadrupeds(const glm::vec3& point, float reach, float power, bool full);
+    void blastVehicles(const glm::vec3& point, float radius, float reach);
+    float gameModeCraterScale() const;
+    // What placing asks of later features: the running mode allows support calls.
+    bool gameModeAllowsSupport() const;
+
+    // ---- Placing (player/combat/world_placement.cpp) ---------------------------
+    // `placeBarricade` and `placeTurret` (with the frame update's actions) find
+    // the ground `reach` ahead within `depth` below; false with "NO ENTRA ACA"
+    // shown when it is missing or too steep, `tried` false when the view is too
+    // steep to look at all.
+    bool placementSpot(float reach, float depth, glm::vec3& ground, glm::vec3& flat, bool& tried);
+    bool placeTurret();
+    bool placeBarricade();
+
+    // ---- Thrown weapons (player/combat/world_thrown.cpp) ----------------------
+    // An enemy lobs a fragmentation grenade from its hand at the target; a stun
+    // grenade goes off; a molotov bursts (declared with the fire pools).
+    void throwGrenadeAt(const glm::vec3& from, const glm::vec3& target);
+    void flashbang(const glm::vec3& point);
+
+    // ---- Sprays and the railgun (player/combat/world_sprays.cpp, world_railgun.cpp)
+    // A person frozen solid: dead, an icy statue standing in its pose.
+    void freezePerson(Person& person);
+
+    // ---- Special hits (player/combat/world_special_hits.cpp) -------------------
+    // The harpoon strikes: it hooks a part or a light object, else anchors. A saw
+    // blade meets something: true while it flies on.
+    void harpoonHit(const glm::vec3& direction, const RayHit& hit);
+    bool sawBladeHit(Projectile& blade, const glm::vec3& direction, const RayHit& hit);
+
     // ---- Firing: one bullet (player/combat/world_shot_trace.cpp) ----------------
     // Marches one bullet from `origin` along the unit `direction`: each ray cast
     // runs to the end of `range`; what it strikes stops the bullet or lets it on
@@ -1736,8 +1805,8 @@ public:
     // ---- Fire pools and gas leaks (destruction/world_fire_pools.cpp) --------
     // A burning spill of 2.3 m for 9 s on the ground below the point.
     void addFirePool(const glm::vec3& point);
-    // A molotov bursting at the point (the bottle's glass, sound and flash come
-    // with the grenades; meanwhile its pool alone).
+    // A molotov bursting at the point: glass, flames, flash and light, then its
+    // pool (player/combat/world_thrown.cpp).
     void breakMolotov(const glm::vec3& point);
     // A shot or blast opened the object's gas tank: it hisses and leaks once.
     void startGasLeak(VoxelObject* object, const glm::vec3& hitPoint);
@@ -1874,7 +1943,6 @@ public:
     // the running mode allows support (game modes), a vehicle's damage and alarm
     // (vehicles), animals startled around a point (animals), the wave score.
     bool evacuationRunning() const;
-    bool gameModeAllowsSupport() const;
     void damageVehicle(Vehicle& vehicle, float amount);
     bool vehicleAlarmRunning(const Vehicle& vehicle) const;
     void startleAnimals(const glm::vec3& centre, float radius, float fear, bool horizontal, float topY);
@@ -2065,6 +2133,7 @@ public:
     glm::vec3 tankViewDirection{0.0f, 0.0f, 1.0f};
     std::vector<VoxelObjectPtr> objects;  // every free voxel object
     ObjectDamageState objectDamage;
+    BlastCounters blastCounters;
     FireState fire;
     HazardState hazards;
     PoliceState police;
@@ -2383,8 +2452,6 @@ private:
     void updateMines(float h);
     void updateParticleCamera();
     void updateScreenBloodAndMarkers(float h);
-    void placeTurret();
-    void placeBarricade();
     void chooseGrenadeType(const PlayerInput& input);
     void spawnSmokeParticle(const glm::vec3& position, const glm::vec3& velocity, const glm::vec3& colour, float size,
                             float gravity, float life);

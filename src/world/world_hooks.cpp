@@ -52,10 +52,8 @@ void World::updateMenuScene(float) {}                         // people: the men
 void World::pruneFrozenObjects() {}                           // physics gun: frozen objects and the held object
 void World::pruneGodRopes() {}                                // god mode: rope ties and nails on dead objects lose their constraint
 void World::pruneGodTether() {}                               // god mode: the tether lets go of a dead object (hold 3 m)
-void World::pruneHarpoon() {}                                 // harpoon line: releaseHarpoon when its object is dead
 void World::pruneRobotHeld() {}                               // robot: forgets a dead held object
 void World::pruneSpearPins() {}                               // thrown weapons: spear pins on dead objects lose their constraint
-void World::pruneTurrets() {}                                 // turrets: entries whose object is dead, order kept
 void World::pruneShredders() {}                               // shredders: entries whose object is dead, order kept
 void World::pruneDogs() {}                                    // dogs: a dead object reference becomes none
 void World::pruneQuadrupedParts() {}                          // animals: parts whose objects are dead
@@ -109,7 +107,6 @@ bool World::isSpeared(const Person&) const { return false; }  // thrown weapons:
 // ---------------------------------------------------------------------------
 // Close combat: the parry. Until it lands every blow reaches the player.
 void World::parryMeleeAttack(Person& attacker, float damage, const glm::vec3& direction) { damagePlayer(damage, direction, attacker.position + glm::vec3(0.0f, 1.4f, 0.0f), 1); }
-void World::hitBarricade(VoxelObject&, Person&) {}            // blasts: a blow on a barricade
 bool World::smokeBlocksView(const glm::vec3&, const glm::vec3&) const { return false; }  // grenades and projectiles: smoke clouds in the way
 void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks take off
 void World::scareQuadrupeds(const glm::vec3&, float) {}       // animals: they flee the noise
@@ -150,8 +147,6 @@ void World::updateRace(float) {}                              // missions: race
 void World::updateStormFlicker(float) {}                      // street lamps: storm flicker
 void World::updateBirds(float) {}                             // birds
 void World::updateMusic(float) {}                             // combat music
-void World::placeTurret() {}                                  // player: turret
-void World::placeBarricade() {}                               // player: barricade
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageLyingSawBlades(float) {}                       // projectiles: lying saw blades
 bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
@@ -279,14 +274,12 @@ bool World::raidRunning() const { return false; }             // game modes: rai
 void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // weapons: fireWeapon without interval, magazine or reload tests
 int World::bulletMarkCount() const { return 0; }              // player body: bullet marks on the player's body
 int World::longestLoosePiece() const { return 0; }            // destruction: the longest loose terrain piece so far
-void World::explode(const glm::vec3&, float, bool, float) {}  // explosions: shock, damage, carving, debris, light and sound
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
 void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
 void World::throwGrenadeNow() {}                               // grenades: a hand grenade of the current type
 VoxelObject* World::spawnVoxelModel(const PropAsset&, const glm::vec3&) { return nullptr; }  // prop spawning: the prop as an object facing the player
-void World::breakMolotov(const glm::vec3& point) { addFirePool(point); }  // blasts: glass, sound and flash of the bottle, then its pool
 void World::kickNow() {}                                       // melee: a kick at once
 int World::stompCount() const { return 0; }                    // melee: head stomps so far
 void World::setMeleeMode(int) {}                               // melee: the blade's swing mode
@@ -312,9 +305,6 @@ void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the
 void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street lamps: those along the path break
 
 void World::chainsawCut() {}                                    // melee: the chainsaw's cut
-void World::sprayFlamethrower(const glm::vec3&, const glm::vec3&) {}  // special weapons: flamethrower
-void World::sprayFreezer(const glm::vec3&, const glm::vec3&) {}  // special weapons: freezer
-void World::fireRailgun(const glm::vec3&, const glm::vec3&, const glm::vec3&) {}  // special weapons: the railgun's piercing ray
 bool World::harpoonLineOut() const { return false; }            // harpoon line: out or hooked
 void World::releaseHarpoon() {}                                 // harpoon line: release
 void World::launchHarpoonLine() {}                              // harpoon line: nothing hooked, flying
@@ -322,6 +312,13 @@ void World::fireRocket(const glm::vec3&, const glm::vec3&) {}   // rockets: RPG-
 bool World::showsMuzzleFlash() const { return true; }          // accessories: a flash hider
 bool World::rocketShotAtPlayerVehicle(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // rockets: hasRocketShotAtPlayerVehicle
 bool World::attackingAnimalTarget(const Person&, const glm::vec3&, float&, glm::vec3&) const { return false; }  // animals: an attacking animal in range
+// ---------------------------------------------------------------------------
+// What a blast asks of later features (player/combat/world_explosion*.cpp)
+// ---------------------------------------------------------------------------
+void World::blastQuadrupeds(const glm::vec3&, float, float, bool) {}  // animals: thrown and hurt
+void World::blastVehicles(const glm::vec3&, float, float) {}    // vehicles: damageVehicle and breakVehicleVoxels
+float World::gameModeCraterScale() const { return 1.0f; }       // game modes: GameMode::craterScale (null: 1)
+bool World::gameModeAllowsSupport() const { return true; }      // game modes: GameMode::allowsSupport (null: no mode runs)
 // What the falling buildings ask of later features (destruction/world_*.cpp)
 // ---------------------------------------------------------------------------
 bool World::gameModeAllowsCollapse() const { return true; }  // game modes: GameMode::allowsCollapse (every mode: true)
@@ -330,7 +327,6 @@ void World::carveBodyPart(Person&, int, const glm::vec3&, float) {}  // player c
 // Disasters: what they ask of later features.
 void World::clearPlacedBarricades() {}                        // blasts: the placed barricades and their block
 bool World::evacuationRunning() const { return false; }      // game modes: the evacuation's first status flag
-bool World::gameModeAllowsSupport() const { return true; }   // game modes: GameMode::allowsSupport of the running mode
 void World::damageVehicle(Vehicle&, float) {}                // vehicles: damage (a car nobody drives starts its alarm)
 bool World::vehicleAlarmRunning(const Vehicle&) const { return false; }  // vehicles: the car's alarm sounds
 int World::countCarAlarms() const { return 0; }               // vehicles: alarms going off
@@ -338,7 +334,6 @@ void World::startleAnimals(const glm::vec3&, float, float, bool, float) {}  // a
 void World::addWaveScore(int) {}                              // game modes: the wave game's score
 
 // Armed people's calls into later features.
-void World::throwGrenadeAt(const glm::vec3&, const glm::vec3&) {}                 // grenades: an enemy's frag grenade
 void World::personFiresRocket(Person&, const glm::vec3&, const glm::vec3&) {}     // rockets: a person's RPG rocket
 bool World::gameModeAllowsEnemyMoves() const { return true; }                      // game modes: GameMode::allowsEnemyMoves
 std::vector<Person*> World::peopleWithRaidTag(int) const { return {}; }          // police raids: the raid's tags
