@@ -43,6 +43,10 @@ TEST(GlWorldWalk, AScriptedWalkCoversItsDistanceAndTheEyeSeesGroundAndSky) {
     World* world = gl.world.get();
     Renderer& renderer = gl.renderer;
     PostFX& postfx = gl.postfx;
+    // Without the map's people: armed ones fight the walking player, and being
+    // shot at tints the picture this test reads.
+    for (const PersonPtr& p : world->people.list) world->removePerson(*p);
+    world->purgeRemovedPeople();
 
     // Stand, then hold "move_fwd" for three seconds with the mouse captured.
     gl.run(30);
