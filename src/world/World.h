@@ -1671,7 +1671,7 @@ public:
     // A person frozen solid: dead, an icy statue standing in its pose.
     void freezePerson(Person& person);
 
-    // ---- Special hits (player/combat/world_special_hits.cpp) -------------------
+    // ---- Special hits (player/combat/world_harpoon_saw_hits.cpp) -------------------
     // The harpoon strikes: it hooks a part or a light object, else anchors. A saw
     // blade meets something: true while it flies on.
     void harpoonHit(const glm::vec3& direction, const RayHit& hit);

@@ -12,7 +12,7 @@
 #include "player/LimbTools.h"
 #include "player/body/BodyLook.h"
 #include "player/body/BodyPose.h"
-#include "player/body/InspectPose.h"
+#include "player/body/WeaponTurnPose.h"
 #include "player/body/WeaponLooks.h"
 #include "voxel/VoxelModel.h"
 

@@ -9,7 +9,7 @@
 
 #include "audio/Audio.h"
 #include "player/body/BodyPose.h"
-#include "player/body/InspectPose.h"
+#include "player/body/WeaponTurnPose.h"
 #include "render/Renderer.h"
 #include "voxel/Random.h"
 #include "world/World.h"
