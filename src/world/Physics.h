@@ -330,6 +330,9 @@ public:
     // Constraints. Removing a body also removes the constraints on it, so a
     // constraint never holds a dead body; its id then reads as stale.
     ConstraintId addHinge(const HingeSpec& spec);
+    // A pin: the two bodies keep the given world point in common and turn
+    // freely about it (a bolt or spear nailing a limb to a wall).
+    ConstraintId addPointConstraint(BodyId bodyA, BodyId bodyB, const glm::vec3& point);
     void removeConstraint(ConstraintId id);
     bool isConstraintValid(ConstraintId id) const;
     // The angle grows as body B turns about the hinge axis with the left-hand

@@ -90,6 +90,7 @@ struct ConstraintSlot {
     // One library joint: a hinge or a swing-twist cone.
     std::unique_ptr<btHingeConstraint> hinge;
     std::unique_ptr<btConeTwistConstraint> cone;
+    std::unique_ptr<btPoint2PointConstraint> point;  // a pin: one shared point, free turning
     std::unique_ptr<JointMotorConstraint> motor;  // joints made with a motor of our own
     // The joint's frames relative to each body's origin; the library frames are
     // rebuilt from them when a body's library frame moves (a motion-type change).
@@ -110,7 +111,9 @@ struct ConstraintSlot {
     float planeHalfCone = 0.0f;
 
     btTypedConstraint* joint() const {
-        return hinge ? static_cast<btTypedConstraint*>(hinge.get()) : static_cast<btTypedConstraint*>(cone.get());
+        if (hinge) return hinge.get();
+        if (point) return point.get();
+        return cone.get();
     }
 };
 

@@ -76,6 +76,10 @@ void applyFramesAndSwitch(Physics::Impl& p, ConstraintSlot& c) {
     libraryFrames(p, c, a, b);
     if (c.hinge) c.hinge->setFrames(a, b);
     if (c.cone) c.cone->setFrames(a, b);
+    if (c.point) {
+        c.point->setPivotA(a.getOrigin());
+        c.point->setPivotB(b.getOrigin());
+    }
     if (c.motor) c.motor->setFrames(a, b);
     const bool enabled = !(isFixedBody(p, c.bodyA) && isFixedBody(p, c.bodyB));
     if (btTypedConstraint* joint = c.joint()) joint->setEnabled(enabled);
@@ -269,6 +273,7 @@ void Physics::removeConstraint(ConstraintId id) {
     c->motor.reset();
     c->hinge.reset();
     c->cone.reset();
+    c->point.reset();
     c->inUse = false;
     c->positionMotor = false;
     c->sequence = (c->sequence + 1) & ((1u << (32 - kSlotBits)) - 1u);
@@ -335,6 +340,30 @@ ConstraintId Physics::addHinge(const HingeSpec& spec) {
     c.maxAngle = spec.maxAngle;
     c.positionMotor = false;
     c.motorMaxTorque = spec.maxFrictionTorque;
+    return registerConstraint(p, index);
+}
+
+// ---------------------------------------------------------------------------
+// Pins
+// ---------------------------------------------------------------------------
+ConstraintId Physics::addPointConstraint(BodyId bodyA, BodyId bodyB, const glm::vec3& point) {
+    if (!impl_) return kInvalidConstraintId;
+    Impl& p = *impl_;
+    BodySlot* a = p.find(bodyA);
+    BodySlot* b = p.find(bodyB);
+    if (!a || !b || a == b) return kInvalidConstraintId;
+    const uint32_t index = allocateConstraint(p);
+    ConstraintSlot& c = p.constraints[index];
+    c.bodyA = bodyA;
+    c.bodyB = bodyB;
+    const btTransform world(btMatrix3x3::getIdentity(), toBt(point));
+    c.originFrameA = p.originTransform(*a).inverse() * world;
+    c.originFrameB = p.originTransform(*b).inverse() * world;
+    btTransform frameA, frameB;
+    libraryFrames(p, c, frameA, frameB);
+    c.point = std::make_unique<btPoint2PointConstraint>(*a->body, *b->body, frameA.getOrigin(), frameB.getOrigin());
+    c.hasLimits = false;
+    c.positionMotor = false;
     return registerConstraint(p, index);
 }
 

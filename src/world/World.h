@@ -859,11 +859,23 @@ struct LyingSawBlade {
 // A projectile lodged in a voxel object (a person's part or a prop). `object` is
 // read only while `body` is still a valid body: the object sweep removes the body
 // before it deletes the object, so a stale id means the object is gone.
-struct StuckItem {
+// A thrown weapon (spear, bolt, knife) stuck in a voxel object; drawn at the
+// object's transform times `local` and dropped once the object is gone.
+struct StuckWeapon {
     VoxelObject* object = nullptr;
-    BodyId body = kInvalidBodyId;
-    glm::mat4 relative{1.0f};  // in the object's frame
+    BodyId body = kInvalidBodyId;  // the object's body when it stuck: a stale id means gone
+    glm::mat4 local{1.0f};         // the weapon's model matrix in the object's frame
     int weaponId = 0;
+};
+
+// A pin nailing a body part to the spear or bolt through it. The sweep of
+// destroyed objects removes the constraint as soon as either object goes.
+struct BodyPin {
+    ConstraintId constraint = kInvalidConstraintId;
+    VoxelObject* anchor = nullptr;  // the spear or bolt
+    VoxelObject* part = nullptr;    // the body part
+    BodyId anchorBody = kInvalidBodyId;
+    BodyId partBody = kInvalidBodyId;
 };
 
 // The harpoon's line (harpoon line). While an object is hooked the anchor
@@ -884,7 +896,8 @@ struct WeaponSideLists {
     std::vector<std::unique_ptr<Turret>> turrets;
     std::vector<RailgunBeam> railgunBeams;
     std::vector<LyingSawBlade> lyingSawBlades;
-    std::vector<StuckItem> stuckItems;
+    std::vector<StuckWeapon> stuckWeapons;
+    std::vector<BodyPin> bodyPins;
     HarpoonLine harpoon;
 };
 
@@ -2254,7 +2267,7 @@ private:
     void drawEvacHelicopter(Renderer& renderer);
     void buildHelicopterMeshes();
     void drawHarpoonLine(Renderer& renderer);
-    void pruneStuckItems();
+    void pruneStuckWeapons();
 
     bool gpuMeshes_ = false;  // the renderer has a GL context: meshes may be uploaded
     MeshData meshScratch_;    // reused by every voxel-object remesh
@@ -2526,6 +2539,8 @@ private:
     void stepSubmarines(float dt);
     void stepPlanes(float dt);
     void stepProjectiles(float dt);
+    void updateFlyingSpears(float dt);  // the projectile step, right after the rockets
+    void updateSlingStones(float dt);   // the projectile step, after the spears
     void updateParticles(float dt);
     void updateObjectBleeding(float dt);
 

@@ -45,7 +45,7 @@ void World::updateSmallVisuals(float) {
         const bool near = flies.nearest < kBuzzReach;
         audio->setLoop(Sfx::flies_buzz, near, std::clamp(1.0f - flies.nearest / kBuzzReach, 0.0f, 1.0f) * 0.5f, 1.0f);
     }
-    pruneStuckItems();
+    pruneStuckWeapons();
 }
 
 void World::drawCorpseFlies(Renderer& renderer) {

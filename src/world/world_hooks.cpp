@@ -53,7 +53,6 @@ void World::pruneFrozenObjects() {}                           // physics gun: fr
 void World::pruneGodRopes() {}                                // god mode: rope ties and nails on dead objects lose their constraint
 void World::pruneGodTether() {}                               // god mode: the tether lets go of a dead object (hold 3 m)
 void World::pruneRobotHeld() {}                               // robot: forgets a dead held object
-void World::pruneSpearPins() {}                               // thrown weapons: spear pins on dead objects lose their constraint
 void World::pruneShredders() {}                               // shredders: entries whose object is dead, order kept
 void World::pruneDogs() {}                                    // dogs: a dead object reference becomes none
 void World::pruneQuadrupedParts() {}                          // animals: parts whose objects are dead
@@ -200,7 +199,12 @@ void World::stepBuoyancy(float) {}                            // ocean: buoyancy
 void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
-void World::stepProjectiles(float) {}                         // projectiles and pending explosions
+void World::stepProjectiles(float dt) {                       // projectiles and pending explosions:
+    updateFlyingSpears(dt);                                   // the projectile feature keeps these two calls
+    updateSlingStones(dt);                                    // right after its rockets
+}
+void World::updateFlyingSpears(float) {}                      // thrown weapons: spears in flight
+void World::updateSlingStones(float) {}                       // thrown weapons: sling stones in flight
 
 // ---------------------------------------------------------------------------
 // View feel

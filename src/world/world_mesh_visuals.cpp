@@ -3,7 +3,7 @@
 // evacuation helicopter (shadow and lit pass), and the first-person pass's held
 // weapon, minigun and kicking leg. A mesh that does not exist yet (empty) draws
 // nothing. Everything here only reads the World; stuck items whose object is gone
-// are dropped by the frame update (`pruneStuckItems`).
+// are dropped by the frame update (`pruneStuckWeapons`).
 #include <algorithm>
 #include <cmath>
 
@@ -85,20 +85,38 @@ void World::drawThrownAndStuck(Renderer& renderer) {
         renderer.drawMesh(meshes.sawBlade, translation(blade.position) * glm::mat4_cast(blade.rotation));
     }
 
-    for (const StuckItem& item : weaponSide.stuckItems) {
+    for (const StuckWeapon& item : weaponSide.stuckWeapons) {
         if (!validWeapon(item.weaponId) || !physics.isValid(item.body) || item.object == nullptr || item.object->destroyed)
             continue;
-        renderer.drawMesh(meshes.byWeapon[size_t(item.weaponId)], item.object->transform * item.relative);
+        renderer.drawMesh(meshes.byWeapon[size_t(item.weaponId)], item.object->transform * item.local);
     }
 
     drawHarpoonLine(renderer);
 }
 
+// A pin goes with either of its objects: the constraint leaves the physics
+// world before the object's body does. The last entry takes its place.
+void World::pruneSpearPins() {
+    std::vector<BodyPin>& pins = weaponSide.bodyPins;
+    for (size_t i = 0; i < pins.size();) {
+        const BodyPin& pin = pins[i];
+        const bool anchorLive = pin.anchor != nullptr && !pin.anchor->destroyed && physics.isValid(pin.anchorBody);
+        const bool partLive = pin.part != nullptr && !pin.part->destroyed && physics.isValid(pin.partBody);
+        if (anchorLive && partLive && physics.isConstraintValid(pin.constraint)) {
+            ++i;
+            continue;
+        }
+        physics.removeConstraint(pin.constraint);
+        pins[i] = pins.back();
+        pins.pop_back();
+    }
+}
+
 // An item whose object was destroyed or swept goes; the last entry takes its place.
-void World::pruneStuckItems() {
-    std::vector<StuckItem>& items = weaponSide.stuckItems;
+void World::pruneStuckWeapons() {
+    std::vector<StuckWeapon>& items = weaponSide.stuckWeapons;
     for (size_t i = 0; i < items.size();) {
-        const StuckItem& item = items[i];
+        const StuckWeapon& item = items[i];
         if (physics.isValid(item.body) && item.object != nullptr && !item.object->destroyed) {
             ++i;
             continue;

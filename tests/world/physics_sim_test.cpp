@@ -206,6 +206,25 @@ TEST_F(PhysicsSim, HingeBetweenTwoBodiesAndRemoval) {
     EXPECT_EQ(physics.addHinge(HingeSpec{}), kInvalidConstraintId);  // no body
 }
 
+TEST_F(PhysicsSim, PinHoldsOnePointAndGoesWithItsBody) {
+    const BodyId wall = addStaticBox(physics, {0.1f, 1.0f, 1.0f}, {0, 2, 0});
+    const BodyId limb = addDynamicBox(physics, {0.05f, 0.3f, 0.05f}, {0.3f, 2.0f, 0});
+    const glm::vec3 pin(0.3f, 2.25f, 0.0f);
+    const ConstraintId id = physics.addPointConstraint(limb, wall, pin);
+    ASSERT_TRUE(physics.isConstraintValid(id));
+    physics.setAngularVelocity(limb, {0, 0, 4});
+    stepFor(physics, 1.5f);
+    // The limb hangs from the pin: its centre 0.25 m below it, free to turn.
+    EXPECT_NEAR(glm::distance(physics.centerOfMassPosition(limb), pin), 0.25f, 0.02f);
+    EXPECT_LT(physics.centerOfMassPosition(limb).y, pin.y);
+    physics.removeBody(wall);
+    EXPECT_FALSE(physics.isConstraintValid(id));
+    stepFor(physics, 1.0f);
+    EXPECT_LT(physics.bodyPosition(limb).y, 0.0f);
+    EXPECT_EQ(physics.addPointConstraint(limb, limb, pin), kInvalidConstraintId);
+    EXPECT_EQ(physics.addPointConstraint(limb, kInvalidBodyId, pin), kInvalidConstraintId);
+}
+
 // The same scene stepped the same number of sub-steps ends bit for bit equal.
 TEST(PhysicsDeterminism, FixedSubStepsRepeatExactly) {
     auto run = [](std::vector<float>& out) {
