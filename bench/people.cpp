@@ -24,7 +24,7 @@
 //   BM_WorldTickStumbling/20    twenty people shoved 0.8 m/s onto borrowed
 //                               balancers: the mean World::tick over 2 s.
 //   BM_WorldTickCorpses/30      a headless World with 30 corpses (the corpse
-//                               limit) lying still: the mean World::tick over
+//                               limit) lying still, 3 m apart: the mean World::tick over
 //                               2 s from 3 s after their deaths (the clock is
 //                               moved with the ticks, as the frame update does).
 //   BM_WorldTickCorpsesAwake/30 the same 30 bodies woken every sub-step.
@@ -313,7 +313,12 @@ void runCorpseTicks(benchmark::State& state, bool keepAwake) {
     const PlayerInput input;
     for (auto _ : state) {
         world.resetLevel();
-        spawnCrowd(world, int(state.range(0)));
+        // 3 m apart, so no corpse falls across another: a pile keeps sliding
+        // for seconds and is not a body at rest.
+        for (int i = 0; i < int(state.range(0)); ++i) {
+            const glm::vec3 at(-9.0f + 3.0f * float(i % 7), 0.0f, -4.0f - 3.0f * float(i / 7));
+            world.spawnPerson(false, at, false, 0, -1);
+        }
         for (const PersonPtr& p : world.people.list) p->die(world);
         for (int i = 0; i < kSettle; ++i) {
             world.time.clock += kStep;

@@ -255,6 +255,7 @@ public:
     float bloodFraction = 1.0f;
     float blood = 5.0f;
     float deathTime = -1.0f;
+    float corpseRestTime = 0.0f;  // how long an awake corpse has lain all but still
     VoxelObject* weaponBody = nullptr;
     int weaponId = 2;                 // rifle
     VoxelObject* shieldBody = nullptr;
@@ -488,6 +489,10 @@ public:
 
     // ---- Down pose and getting up (people/person_down_pose.cpp) -------------------
     void driveDownPose(World& world, float strength, int mode, float t);
+    // A corpse with slack motors may fall asleep at its trembling speeds;
+    // `setCorpseSleepSpeeds(world, false)` gives the parts the usual ones back.
+    void settleCorpse(World& world, float dt);
+    void setCorpseSleepSpeeds(World& world, bool corpse);
     void startGetUp(World& world);
     void releaseLooseParts(World& world);
     void setPartKinematic(World& world, int part, bool kinematic);

@@ -126,6 +126,7 @@ void Person::reanimate(World& world) {
     brainKill = false;
     deathTime = -1.0f;
     postureTime = 0.0f;
+    setCorpseSleepSpeeds(world, false);
 
     // The corpse jerks up off the ground.
     uint64_t& random = rng();

@@ -18,6 +18,13 @@ namespace {
 
 constexpr float kGetUpBlendTime = 0.55f;
 constexpr float kDyingMotorTime = 1.6f;
+// Resting speeds of a corpse's parts once its dying motors are slack: the slack
+// joints tremble just above the library's own resting speeds (kDefaultSleepSpeed),
+// so a corpse would otherwise never fall asleep.
+constexpr float kCorpseRestSpeed = 0.2f;  // m/s
+constexpr float kCorpseRestSpin = 1.5f;   // rad/s
+constexpr float kDefaultSleepSpeed = 0.05f;
+constexpr float kCorpseRestTime = 0.5f;   // s below those speeds before it sleeps
 
 // The spherical blend along the shorter arc; a linear one when the two are
 // (almost) the same.
@@ -143,6 +150,8 @@ void Person::update(World& world, float dt) {
             if (t < kDyingMotorTime) {
                 mode = DownPoseDying;
                 wanted = 0.55f * (1.0f - t / kDyingMotorTime);
+            } else {
+                settleCorpse(world, dt);
             }
         } else if (unconscious) {
         } else if (crawling) {
@@ -216,4 +225,37 @@ void Person::update(World& world, float dt) {
             }
         }
     }
+}
+
+void Person::settleCorpse(World& world, float dt) {
+    setCorpseSleepSpeeds(world, true);
+    // The library puts a body to sleep after 2 s at rest; a corpse that has lain
+    // still for kCorpseRestTime goes at once, all its parts together.
+    Physics& physics = world.physics;
+    bool awake = false;
+    bool still = true;
+    for (const VoxelObject* part : parts) {
+        if (part == nullptr || !physics.isValid(part->body) || !physics.isActive(part->body)) continue;
+        awake = true;
+        if (glm::length(physics.linearVelocity(part->body)) >= kCorpseRestSpeed ||
+            glm::length(physics.angularVelocity(part->body)) >= kCorpseRestSpin)
+            still = false;
+    }
+    corpseRestTime = awake && still ? corpseRestTime + dt : 0.0f;
+    if (corpseRestTime < kCorpseRestTime) return;
+    corpseRestTime = 0.0f;
+    for (const VoxelObject* part : parts) {
+        if (part == nullptr || !physics.isValid(part->body)) continue;
+        physics.setLinearVelocity(part->body, glm::vec3(0.0f));
+        physics.setAngularVelocity(part->body, glm::vec3(0.0f));
+        physics.deactivate(part->body);
+    }
+}
+
+void Person::setCorpseSleepSpeeds(World& world, bool corpse) {
+    const float linear = corpse ? kCorpseRestSpeed : kDefaultSleepSpeed;
+    const float angular = corpse ? kCorpseRestSpin : kDefaultSleepSpeed;
+    for (const VoxelObject* part : parts)
+        if (part != nullptr && world.physics.isValid(part->body))
+            world.physics.setSleepingThresholds(part->body, linear, angular);
 }

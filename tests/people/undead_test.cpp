@@ -184,6 +184,36 @@ TEST_F(Undead, ReanimatingRaisesTheDeadAndLeavesTheLivingAlone) {
     EXPECT_EQ(p.posture, PostureDown);
 }
 
+// Once the dying motors are slack a corpse lying alone falls asleep, all its
+// parts together, and a raised corpse is no sleepier than the living.
+TEST_F(Undead, ACorpseAtRestFallsAsleepAndARaisedOneWakes) {
+    Person& p = spawnAt(glm::vec3(0.0f, 0.0f, 6.0f));
+    p.die(*world);
+    auto awakeParts = [&] {
+        int n = 0;
+        for (const VoxelObject* part : p.parts)
+            if (part != nullptr && world->physics.isActive(part->body)) ++n;
+        return n;
+    };
+    EXPECT_GT(awakeParts(), 0);
+    for (int i = 0; i < 210 && awakeParts() > 0; ++i) {
+        world->time.clock += kFrame;
+        tick(1);
+    }
+    EXPECT_EQ(awakeParts(), 0) << "still awake 3.5 s after death";
+    // A shot corpse wakes and settles again.
+    world->physics.addImpulse(p.parts[PartChest]->body, glm::vec3(0.0f, 30.0f, 0.0f));
+    EXPECT_GT(awakeParts(), 0);
+    for (int i = 0; i < 240 && awakeParts() > 0; ++i) {
+        world->time.clock += kFrame;
+        tick(1);
+    }
+    EXPECT_EQ(awakeParts(), 0);
+    p.reanimate(*world);
+    tick(1);
+    EXPECT_GT(awakeParts(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // The corpse limit
 // ---------------------------------------------------------------------------
