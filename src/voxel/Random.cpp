@@ -11,20 +11,6 @@ uint64_t& rng() {
     return state;
 }
 
-uint64_t rngStep(uint64_t& state) {
-    uint64_t x = state;
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    state = x;
-    return x;
-}
-
-float rngFloat(uint64_t& state) {
-    const uint64_t x = rngStep(state);
-    return float((x >> 16) & 0xFFFFFFu) * (1.0f / 16777216.0f);
-}
-
 bool randomChance(uint64_t& state, float p) {
     return p > rngFloat(state);
 }

@@ -12,10 +12,21 @@
 uint64_t& rng();
 
 // One xorshift64 step (13, 7, 17) on a caller-held state; returns the new value.
-uint64_t rngStep(uint64_t& state);
+// Inline: effects draw thousands of these a frame.
+inline uint64_t rngStep(uint64_t& state) {
+    uint64_t x = state;
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    state = x;
+    return x;
+}
 
 // Steps once; bits 16..39 of the new state scaled by 2^-24, so the result is in [0, 1).
-float rngFloat(uint64_t& state);
+inline float rngFloat(uint64_t& state) {
+    const uint64_t x = rngStep(state);
+    return float((x >> 16) & 0xFFFFFFu) * (1.0f / 16777216.0f);
+}
 
 // Steps once; true when p is above the uniform draw (p <= 0 never, p > 1 always).
 bool randomChance(uint64_t& state, float p);
