@@ -265,6 +265,8 @@ struct SelfTestState {
     // Stands in for a game mode that forbids structural collapse, until the modes
     // exist to say so themselves.
     bool forbidCollapse = false;
+    // Why a script failed its run (World::failScenario); empty while it has not.
+    std::string failure;
 };
 
 // The running scenario and its map.
@@ -1979,6 +1981,12 @@ public:
     // whether the player stands under a roof; terrain cells on fire.
     Person* spawnPerson(bool zombie, std::optional<glm::vec3> point, bool soldier, int zombieType, int role);
     void fireWeaponAs(int weaponId);
+    // A script fails its run: the first reason is kept, the scenario runner prints it,
+    // closes the window and the program exits with 1. An empty reason still fails.
+    void failScenario(const std::string& reason) {
+        if (selfTest.failure.empty()) selfTest.failure = reason.empty() ? std::string("(sin motivo)") : reason;
+    }
+    const std::string& scenarioFailure() const { return selfTest.failure; }
     void explode(const glm::vec3& point, float radius, bool fullEffect, float strength);
     void damagePlayer(float amount, const glm::vec3& direction, const glm::vec3& point, bool wound);
     void setNightVision(bool on);
