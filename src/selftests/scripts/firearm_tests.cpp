@@ -135,7 +135,9 @@ bool gunHitTest(ScenarioContext& ctx) {
     run.judging = person != nullptr;
     run.spawnBlood = person != nullptr ? person->blood : 0.0f;
     run.sinceSpawn = 0.0;
+    // As the weapon choice does, the switch ends a reload the last gun started.
     world.weapons.weaponId = run.currentWeapon;
+    world.weapons.reloading = false;
     run.shotsFired = 0;
     return false;
 }
