@@ -72,6 +72,8 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--reddottest", 2, redDotTest},
     ScenarioTest{"--headholetest", 2, headHoleTest},
     ScenarioTest{"--gunwalltest", 2, gunWallTest},
+    ScenarioTest{"--impactmattest", 3, impactMaterialTest},
+    ScenarioTest{"--impactmatempty", 2, impactMaterialTest},
 };
 
 }  // namespace

@@ -421,3 +421,65 @@ bool gunWallTest(ScenarioContext& ctx) {
     }
     return elapsed > 7.6;
 }
+
+// A rifle shot into the ground, five pistol shots at a soldier's helmet (how many
+// glance off), then the sniper rifle at the head and a rifle burst at the chest.
+bool impactMaterialTest(ScenarioContext& ctx) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static glm::vec3 P{0.0f};
+    static glm::vec3 D{0.0f};
+    static Ref<Person> subject;
+    static int pistolShots = 0;
+    static int deflections = 0;
+    World& world = *ctx.world;
+    world.selfTest.playerInvulnerable = true;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/impact", shots);
+
+    if (crossed(0.3)) {
+        P = world.playerPosition();
+        D = groundDirection(world.viewDirection());
+        world.weapons.weaponId = kRifle;
+    }
+    if (elapsed > 0.3 && elapsed < 1.4) world.lookAtPoint(P + 5.0f * D);
+    if (crossed(0.8)) pressFire(ctx);
+    if (crossed(0.87)) shot("piso");
+    if (crossed(1.1)) shot("piso_despues");
+    if (crossed(1.4)) {
+        subject = Ref<Person>(world.spawnPerson(false, P + 8.0f * D, true, 0, 1));
+        world.weapons.weaponId = 0;
+    }
+    const Person* person = world.hasPerson(subject) ? subject.get() : nullptr;
+    const VoxelObject* head = person != nullptr ? person->parts[3] : nullptr;
+    ctx.input->aimHeld = elapsed > 1.6 && elapsed < 5.5;
+    if (head != nullptr) {
+        if (elapsed > 1.4) {
+            const float h = 0.8f * 0.5f * float(head->model.ny) * head->model.voxelSize;
+            world.lookAtPoint(glm::vec3(head->transform * glm::vec4(0.0f, h, 0.0f, 1.0f)));
+        }
+        for (const double t : {2.0, 2.5, 3.0, 3.5, 4.0})
+            if (crossed(t)) {
+                pressFire(ctx);
+                pistolShots += 1;
+            }
+    }
+    if (crossed(2.04)) shot("casco");
+    if (crossed(4.5)) deflections = world.shots.helmetStops;
+    if (crossed(4.6) && head != nullptr) world.weapons.weaponId = 3;
+    if (crossed(5.2) && head != nullptr) pressFire(ctx);
+    if (crossed(5.25)) shot("francotirador");
+    if (crossed(5.8)) world.weapons.weaponId = kRifle;
+    if (elapsed > 5.8 && elapsed < 7.0 && person != nullptr && person->isPartConnected(2))
+        world.lookAtPoint(world.bodyPartPosition(person, 2));
+    for (const double t : {6.2, 6.32, 6.44, 6.56})
+        if (crossed(t)) pressFire(ctx);
+    if (crossed(6.62)) shot("cuerpo_en_el_piso");
+    if (elapsed > 7.0) {
+        std::printf("casco: %d tiros de pistola, %d rebotaron; soldado vivo=%d\n", pistolShots, deflections,
+                    person != nullptr && !person->dead ? 1 : 0);
+        return true;
+    }
+    return false;
+}

@@ -16,3 +16,4 @@ bool holoMagTest(ScenarioContext& ctx);
 bool redDotTest(ScenarioContext& ctx);
 bool headHoleTest(ScenarioContext& ctx);
 bool gunWallTest(ScenarioContext& ctx);
+bool impactMaterialTest(ScenarioContext& ctx);
