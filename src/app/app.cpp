@@ -199,6 +199,8 @@ int runApp(int argc, char** argv) {
     // The number keys from the arsenal's loadout file (kept as they are when it is missing or bad).
     app.world->loadLoadout(app.arsenal.loadoutFile);
     app.world->init(*app.renderer);
+    // The player's accessory fittings (test runs keep the loader's defaults).
+    if (!app.shell.testRun) app.world->loadAttachmentChoices(app.arsenal.attachmentsFile);
     app.editor = std::make_unique<VoxelEditor>();
     app.editor->init(*app.renderer);
     app.editor->setAudio(app.audio.get());

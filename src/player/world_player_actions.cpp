@@ -340,6 +340,7 @@ void World::pullTrigger(float h, PlayerInput& input) {
         } else if (magazine < row.magSize) {
             weapons.reloading = true;
             weapons.reloadTime = 0.0f;
+            weapons.reloadStage = 0;
             weapons.emptyReload = true;
         }
     }

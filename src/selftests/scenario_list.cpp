@@ -7,6 +7,7 @@
 #include "selftests/scenario_registry.h"
 #include "selftests/scripts/balance_tests.h"
 #include "selftests/scripts/body_tests.h"
+#include "selftests/scripts/firearm_tests.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
@@ -59,6 +60,20 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--announcertest", 2, announcerTest},
     ScenarioTest{"--witnesstest", 19, witnessTest},
     ScenarioTest{"--runovertest", 2, runoverTest},
+    // The player's guns: hits, aiming through a reload, the sights.
+    ScenarioTest{"--gunhittest", 2, gunHitTest},
+    ScenarioTest{"--gunhittrench", 17, gunHitTest},
+    ScenarioTest{"--gunhitads", 2, gunHitAdsTest},
+    ScenarioTest{"--gunhitfar", 0, gunHitFarTest},
+    ScenarioTest{"--gunhitlaser", 2, gunHitLaserTest},
+    ScenarioTest{"--adsreloadtest", 2, adsReloadTest},
+    ScenarioTest{"--doubletest", 2, doubleBarrelTest},
+    ScenarioTest{"--holomagtest", 2, holoMagTest},
+    ScenarioTest{"--reddottest", 2, redDotTest},
+    ScenarioTest{"--headholetest", 2, headHoleTest},
+    ScenarioTest{"--gunwalltest", 2, gunWallTest},
+    ScenarioTest{"--impactmattest", 3, impactMaterialTest},
+    ScenarioTest{"--impactmatempty", 2, impactMaterialTest},
 };
 
 }  // namespace

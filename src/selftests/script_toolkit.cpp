@@ -4,7 +4,7 @@
 #include "ui/hud/HudState.h"
 #include "god/GodInput.h"
 #include "voxel/Materials.h"
-#include "weapons/AccessoryDef.h"
+#include "weapons/Accessory.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
@@ -163,10 +163,10 @@ void faceRobotAt(World& world, const glm::vec3& target) {
     world.faceRobotToward(robotFacingPoint(world.cameraEye(), world.leanEyePosition(), target));
 }
 
-int fitAccessoriesNamed(std::span<const AccessoryDef> defs, std::string_view name,
+int fitAccessoriesNamed(std::span<const Accessory> defs, std::string_view name,
                         const std::function<void(int slot, int index)>& fit) {
     for (size_t i = 0; i < defs.size(); ++i) {
-        if (defs[i].name == name) fit(defs[i].slot, static_cast<int>(i));
+        if (defs[i].key == name) fit(defs[i].type, static_cast<int>(i));
     }
     return static_cast<int>(defs.size());
 }

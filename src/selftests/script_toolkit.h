@@ -16,7 +16,7 @@
 #include "world/RecordRef.h"
 #include "selftests/script_timing.h"
 
-struct AccessoryDef;
+struct Accessory;
 struct GLFWwindow;
 struct GodInput;
 struct PlayerInput;
@@ -146,8 +146,9 @@ void aimDroneAtPerson(World& world, int n);
 glm::vec3 robotFacingPoint(const glm::vec3& cameraEye, const glm::vec3& leanEye, const glm::vec3& target);
 void faceRobotAt(World& world, const glm::vec3& target);
 
-// Calls fit(slot, index) for every definition named `name`; returns the number of definitions.
-int fitAccessoriesNamed(std::span<const AccessoryDef> defs, std::string_view name,
+// Calls fit(slot, index) for every accessory whose key (its file name) is `name`;
+// returns the number of accessories.
+int fitAccessoriesNamed(std::span<const Accessory> defs, std::string_view name,
                         const std::function<void(int slot, int index)>& fit);
 // Fits every loaded accessory named `name` to the weapon in its own slot; returns
 // the number of loaded accessory definitions.

@@ -48,7 +48,7 @@
 #include "terrain/Water.h"
 #include "voxel/MeshVertex.h"
 #include "voxel/VoxelObject.h"
-#include "weapons/AccessoryDef.h"
+#include "weapons/Accessory.h"
 #include "weapons/WeaponTable.h"
 #include "world/CharacterController.h"
 #include "world/Physics.h"
@@ -265,6 +265,18 @@ struct SelfTestState {
     // Stands in for a game mode that forbids structural collapse, until the modes
     // exist to say so themselves.
     bool forbidCollapse = false;
+    // Why a script failed its run (World::failScenario); empty while it has not.
+    std::string failure;
+};
+
+// Weapon accessories: the accessory index in each slot of each weapon (-1 none)
+// and where each slot sits on each weapon model (metres about its centre).
+struct AccessoryFittings {
+    AccessoryFittings() {
+        for (auto& slots : fitted) slots.fill(-1);
+    }
+    std::array<std::array<int32_t, kAccessorySlots>, kWeaponCount> fitted;
+    std::array<std::array<glm::vec3, kAccessorySlots>, kWeaponCount> mountPoints{};
 };
 
 // The running scenario and its map.
@@ -383,6 +395,7 @@ struct PlayerWeapons {
     float grenadeCooldown = 0.0f;
     bool reloading = false;
     float reloadTime = 0.0f;
+    int reloadStage = 0;  // the reload's last stage reached, 0..4 (player/combat/world_reload.cpp)
     bool emptyReload = false;
     float fireCooldown = 0.0f;
     float shotKick = 0.0f;
@@ -1500,10 +1513,61 @@ public:
     bool personHasLineOfSight(const Person* person, const glm::vec3& from, const glm::vec3& to) const;
     // Turns the view and the robot's heading toward the point.
     void faceRobotToward(const glm::vec3& point);
-    // Fits accessory `index` to a weapon's slot (-1 removes) when the type and the weapon allow it.
+    // The loaded accessories, in load order (the scripts' fitting by name).
+    const std::vector<Accessory>& accessoryDefinitions() const { return accessories; }
+
+    // ---- Weapon accessories (weapons/world_accessories.cpp) -------------------
+    // Loads every accessory of the accessories folder, then each weapon's mount
+    // points and default fittings (the first side device, the default optics).
+    void loadAccessories();
+    // Fits accessory `index` to a weapon's slot when its type is that slot and the
+    // weapon allows the slot; a negative index empties the slot; out-of-range
+    // weapons and slots change nothing.
     void setAttachment(int weaponId, int slot, int index);
-    // The loaded accessory definitions, in load order.
-    const std::vector<AccessoryDef>& accessoryDefinitions() const { return accessoryDefs; }
+    int attachmentIndex(int weaponId, int slot) const;       // -1 none or out of range
+    const Accessory* attachment(int weaponId, int slot) const;  // null none
+    // The weapon definition's "default_optic" as an optic index, -1 none.
+    int defaultOptic(int weaponId) const;
+    // Held weapon: product of the fitted accessories' multipliers of a kind (AccessoryKind).
+    float attachmentMultiplier(int kind) const;
+    // Points of a weapon model in metres about its centre, the fitted accessories'
+    // own points when they have them, else the weapon's.
+    glm::vec3 sightPoint(int weaponId) const;
+    float adsDistance(int weaponId) const;
+    glm::vec3 leftGripPoint(int weaponId) const;
+    glm::vec3 laserPoint(int weaponId) const;
+    glm::vec3 mountPoint(int weaponId, int slot) const;
+    // The fitted accessory's placement on the weapon model (identity when none).
+    glm::mat4 attachmentTransform(int weaponId, int slot) const;
+    void collectAttachmentInstances(int weaponId, const glm::mat4& weaponMatrix,
+                                    std::vector<std::pair<const Mesh*, glm::mat4>>& out) const;
+    void drawAttachments(Renderer& renderer, int weaponId, const glm::mat4& weaponMatrix) const;
+    bool showsMuzzleFlash() const;
+    float opticFovScale() const;
+    float scopeFov() const;
+    bool aimsThroughScope() const;
+    // The choices file: false only when it cannot be opened (or written).
+    bool loadAttachmentChoices(const std::string& path);
+    bool saveAttachmentChoices(const std::string& path) const;
+
+    // ---- Reloading and the held weapon as the firearm scripts see it ----------
+    // (player/combat/world_reload.cpp; the reload action calls startReload.)
+    void startReload();
+    // The held weapon's magazine, kept within 0..its size.
+    void setMagazine(int count);
+    bool isReloading() const { return weapons.reloading; }
+    bool isInspecting() const { return body.inspectTime >= 0.0f; }
+    float aimBlend() const { return std::clamp(view.aimAmount, 0.0f, 1.0f); }
+    int droppedMagazineCount() const { return int(body.droppedMagazines.size()); }
+    // The held weapon's sight point and laser emitter in camera space, and the
+    // cosine between its barrel (-z) and the view direction.
+    glm::vec3 holoSightInView() const;
+    glm::vec3 laserPointInView() const;
+    float laserAimDot() const;
+    // Peaks the view feel raises every frame (the scripts zero them).
+    float& recoilKickPeak() { return selfTest.peakKick; }
+    float& shakePeak() { return selfTest.peakShake; }
+    float& fovKickPeak() { return selfTest.peakPunch; }
 
     // ---- The player on foot (player/) ---------------------------------------
     // Health model and kits (player/world_player_health.cpp). A treatment asked
@@ -1646,7 +1710,6 @@ public:
     void releaseHarpoon();
     void launchHarpoonLine();
     void fireRocket(const glm::vec3& from, const glm::vec3& direction);
-    bool showsMuzzleFlash() const;
 
     // ---- Blasts (player/combat/world_explosion*.cpp) ----------------------------
     // `explode` (declared with the scenario services) runs every step of a blast
@@ -1979,6 +2042,12 @@ public:
     // whether the player stands under a roof; terrain cells on fire.
     Person* spawnPerson(bool zombie, std::optional<glm::vec3> point, bool soldier, int zombieType, int role);
     void fireWeaponAs(int weaponId);
+    // A script fails its run: the first reason is kept, the scenario runner prints it,
+    // closes the window and the program exits with 1. An empty reason still fails.
+    void failScenario(const std::string& reason) {
+        if (selfTest.failure.empty()) selfTest.failure = reason.empty() ? std::string("(sin motivo)") : reason;
+    }
+    const std::string& scenarioFailure() const { return selfTest.failure; }
     void explode(const glm::vec3& point, float radius, bool fullEffect, float strength);
     void damagePlayer(float amount, const glm::vec3& direction, const glm::vec3& point, bool wound);
     void setNightVision(bool on);
@@ -2129,7 +2198,8 @@ public:
     KillTally kills;
     GodModeState god;
     glm::vec2 droneAimPoint{0.0f};  // the drone camera's horizontal target
-    std::vector<AccessoryDef> accessoryDefs;  // filled by loadAccessories
+    std::vector<Accessory> accessories;  // filled by loadAccessories
+    AccessoryFittings fittings;         // which accessory sits where (weapons/world_accessories.cpp)
     bool robotMode = false;
     EvacHelicopter evacHelicopter;
     BloodPools bloodPools;       // blood on the ground (destruction/)
@@ -2288,7 +2358,7 @@ private:
     const WeaponPointKeys* weaponPointKeys(int weaponId) const;
     std::span<const RagdollPartBox> ragdollSkeleton() const;
     void buildWeaponModel(int weaponId);
-    void loadAccessories();
+    void releaseAccessoryMeshes();
     void buildPlayerLimbMeshes();
     void updatePlayerLook(const Settings& settings);
     void setRobotSkin(int skin);
@@ -2448,6 +2518,9 @@ private:
     void updateViewSprings(float h);
     void updateHandGrenades(float h, PlayerInput& input);
     void updateReload(float h, const PlayerInput& input);
+    // Reloading (player/combat/world_reload.cpp): a jolt of the held weapon, view and shake.
+    void reloadJolt(const glm::vec3& offset, const glm::vec3& angles, float kickPitch, float kickYaw, float shake);
+    void playReloadSound(Sfx sound, float volume, float jitter);
     void updateSwitchesAndPrompt(float h, PlayerInput& input);
     int terrainEditCounter() const;
     bool isStreamedMap() const;
@@ -2546,8 +2619,6 @@ private:
 
 
     // View feel (world_view_feel.cpp) asks these of later features.
-    bool aimsThroughScope() const;
-    float attachmentMultiplier(int channel) const;
     void setParticleCamera(const glm::vec3& eye, const glm::vec3& direction);
     float takeScreenBlood();
     void updateStyleMeterDecay(float h);
@@ -2593,8 +2664,6 @@ private:
     void drawViewModel(const glm::mat4& view);
     bool menuCameraPose(glm::vec3& eye, glm::vec3& target) const;
     float speedBlend() const;
-    float opticFovScale() const;
-    float scopeFov() const;
     void updateRainMask(Renderer& renderer);
     float wetness() const;
     void fillRenderEnv(RenderEnv& env, float flash) const;
@@ -2639,7 +2708,6 @@ private:
     void drawLateSceneFeatures(Renderer& renderer, const CameraView& camera);
     void drawSprayPaintAndCars(Renderer& renderer, const CameraView& camera, bool thermal);
     void drawRocketsAndRopes(Renderer& renderer, const CameraView& camera);
-    void drawAttachments(Renderer& renderer);
     void drawSightLens(Renderer& renderer, const CameraView& camera);
 
     // Queries of the game screen (world_shell_queries.cpp).

@@ -15,7 +15,6 @@
 // Set-up and shut-down
 // ---------------------------------------------------------------------------
 void World::buildToolModels(Renderer&) {}                     // weapons: magazine, minigun, bolt, rockets, spear, spray paint, lasso, sling, machete
-void World::loadAccessories() {}                              // weapons: accessory definitions
 void World::setRobotSkin(int skin) { options.robotSkin = skin; }  // robot: skin of the robot form
 void World::robotLaserOff() {}                                // robot: its laser
 void World::releaseToolMeshes() {}                            // weapons: spray paint, lasso and sling meshes
@@ -92,9 +91,6 @@ void World::peopleLaserSights(std::vector<LaserSightSource>&) const {}          
 void World::spawnShredder(const glm::vec3&) {}                                   // shredders: a shredder at the point
 int World::groundUpCount() const { return 0; }                                   // shredders: people ground up
 void World::faceRobotToward(const glm::vec3&) {}                                 // robot: view and heading toward a point
-void World::setAttachment(int, int, int) {}                                      // weapons: fit an accessory to a slot
-int World::fittedAccessory(int, int) const { return -1; }                     // weapons: the accessory in a weapon's slot (-1 none)
-bool World::accessoryCarriesLaser(int) const { return false; }                 // weapons: the accessory has its own laser point
 void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
 
 // ---------------------------------------------------------------------------
@@ -136,7 +132,6 @@ void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
 void World::updateFish(float) {}                              // ocean: fish
 void World::updateCars(float, const PlayerInput&) {}          // vehicles: damage, doors, wrecks
 void World::updateRiding(float, const PlayerInput&) {}        // animals: riding
-void World::updateReload(float, const PlayerInput&) {}        // reloading
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
 void World::gameModeUpdate(float) {}                          // game modes: update
@@ -209,8 +204,6 @@ void World::updateSlingStones(float) {}                       // thrown weapons:
 // ---------------------------------------------------------------------------
 // View feel
 // ---------------------------------------------------------------------------
-bool World::aimsThroughScope() const { return false; }        // weapons: the held weapon shows a scope view
-float World::attachmentMultiplier(int) const { return 1.0f; }  // weapons: accessories' multiplier of a channel
 
 // ---------------------------------------------------------------------------
 // Camera
@@ -241,8 +234,6 @@ bool World::submarineSuppliesAir() const { return false; }   // submarine: board
 // ---------------------------------------------------------------------------
 // Render walk
 // ---------------------------------------------------------------------------
-float World::opticFovScale() const { return 1.0f; }           // weapons: zoom of a fitted non-scope optic
-float World::scopeFov() const { return 20.0f; }               // weapons: the scope's field of view
 void World::updateRainMask(Renderer&) {}                      // weather: rain mask
 int World::thermalMode() const { return 0; }                  // missions and weapons: drone vision, Javelin sight
 void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
@@ -263,8 +254,6 @@ float World::thermalHeat(const VoxelObject&) const { return 0.0f; }  // missions
 void World::drawSprayPaintAndCars(Renderer&, const CameraView&, bool) {}  // spray paint, cars (heat 0.7 in the thermal view)
 void World::drawRocketsAndRopes(Renderer&, const CameraView&) {}  // rockets, flying spears, lasso, sling
 void World::drawWeatherInstances(Renderer&) {}                // weather: rain and snow instances
-void World::drawAttachments(Renderer&) {}                     // accessories: the fitted accessories on the held weapon
-void World::drawSightLens(Renderer&, const CameraView&) {}    // accessories: the optic's lens and reticle
 
 // ---------------------------------------------------------------------------
 // Queries of the game screen
@@ -313,7 +302,6 @@ bool World::harpoonLineOut() const { return false; }            // harpoon line:
 void World::releaseHarpoon() {}                                 // harpoon line: release
 void World::launchHarpoonLine() {}                              // harpoon line: nothing hooked, flying
 void World::fireRocket(const glm::vec3&, const glm::vec3&) {}   // rockets: RPG-7 and Javelin
-bool World::showsMuzzleFlash() const { return true; }          // accessories: a flash hider
 bool World::rocketShotAtPlayerVehicle(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // rockets: hasRocketShotAtPlayerVehicle
 bool World::attackingAnimalTarget(const Person&, const glm::vec3&, float&, glm::vec3&) const { return false; }  // animals: an attacking animal in range
 // ---------------------------------------------------------------------------

@@ -190,7 +190,8 @@ void World::drawFirstPersonItems(Renderer& renderer, const CameraView& camera) {
     // A turret in use, or a car whose driver has not raised the weapon, hides it.
     const bool hidden = weapons.usedTurret || (drivenCar && driverWeaponBlend() < kDriverWeaponShown);
     drawHeldWeapon(renderer, hidden);
-    if (!hidden) drawAttachments(renderer);
+    if (!hidden && weapons.weaponId != kFistsWeapon)
+        drawAttachments(renderer, weapons.weaponId, heldItemTransform(cameraTransform()));
     drawPlayerBody(renderer, 3);
     drawKickLeg(renderer);
     drawSightLens(renderer, camera);

@@ -291,6 +291,7 @@ void World::shutdown() {
     resetTools();
     resetParticles();
     releaseToolMeshes();
+    releaseAccessoryMeshes();
     releaseWeaponMeshes();
     releaseSharedMeshes();
     player.character.reset();

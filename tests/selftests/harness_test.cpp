@@ -3,6 +3,7 @@
 // asks for staged pictures that are written after the frame, closes the run and
 // leaves the exit code.
 #include "selftests/fake_frame_loop.h"
+#include "world/World.h"
 
 #include <gtest/gtest.h>
 
@@ -85,4 +86,37 @@ TEST(ScenarioHarness, LostCaptureIsReportedAndFailsTheRun) {
     EXPECT_EQ(run.exitCode, kCaptureFailedExitCode);
     EXPECT_EQ(stderrText, "No se pudo escribir la captura: " + out + "/no/existe/perdida.bmp\n");
     std::filesystem::remove_all(root);
+}
+
+// A script fails the run through the World: the runner prints the first reason once,
+// closes the window on that frame and the run exits with 1, also over a lost capture.
+TEST(ScenarioHarness, ScriptFailureClosesTheRunAndExitsWithOne) {
+    const char* argv[] = {"tessaranth", "--harnesstest", "out"};
+    const CommandLine cl = parseCommandLine(3, argv);
+    ScenarioRunner runner(cl, {});
+    World world;
+    ScenarioFrameContext frame;
+    frame.scenario.world = &world;
+    frame.commandLine = &cl;
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(runner.runGameScreen(frame)) << "no failure yet, no close";
+    world.failScenario("falta el enemigo");
+    world.failScenario("otra cosa");  // the first reason stays
+    EXPECT_TRUE(runner.runGameScreen(frame));
+    EXPECT_TRUE(runner.runGameScreen(frame)) << "a failed run keeps asking to close";
+    runner.noteCapture("out/perdida.bmp", false);
+    const std::string stdoutText = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(stdoutText, "prueba fallida: falta el enemigo\n");
+    EXPECT_EQ(world.scenarioFailure(), "falta el enemigo");
+    EXPECT_TRUE(runner.failed());
+    EXPECT_EQ(runner.exitCode(), kScriptFailedExitCode);
+    EXPECT_EQ(kScriptFailedExitCode, 1);
+
+    World quiet;
+    quiet.failScenario("");  // an empty reason still fails
+    EXPECT_FALSE(quiet.scenarioFailure().empty());
 }

@@ -302,8 +302,16 @@ TEST(WorldScriptHelpers, RobotFacesThePointSeenFromTheLeaningEye) {
 }
 
 TEST(WorldScriptHelpers, AccessoriesAreFittedByNameInTheirOwnSlots) {
-    const std::vector<AccessoryDef> defs = {
-        {"silenciador", 0}, {"laser", 3}, {"silenciador_largo", 0}, {"silenciador", 0}, {"holografica", 1}};
+    const auto accessory = [](const char* key, int type) {
+        Accessory a;
+        a.key = key;
+        a.name = "Nombre visible";  // fitting goes by the file's key
+        a.type = type;
+        return a;
+    };
+    const std::vector<Accessory> defs = {accessory("silenciador", 0), accessory("laser", 3),
+                                         accessory("silenciador_largo", 0), accessory("silenciador", 0),
+                                         accessory("holografica", 1)};
     struct Case {
         const char* name;
         std::vector<std::pair<int, int>> fits;  // slot, index
@@ -322,6 +330,6 @@ TEST(WorldScriptHelpers, AccessoriesAreFittedByNameInTheirOwnSlots) {
     }
     World world;
     EXPECT_EQ(fitAccessoryByName(world, 2, "silenciador"), 0);  // nothing loaded yet
-    world.accessoryDefs = defs;
+    world.accessories = defs;
     EXPECT_EQ(fitAccessoryByName(world, 2, "silenciador"), 5);
 }

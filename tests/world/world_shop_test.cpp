@@ -186,7 +186,8 @@ TEST(WeaponQueries, AimingMeleeAndThrownWeapons) {
         bool meleeOrThrown;
     };
     const Case cases[] = {
-        {0, true, false},   {2, true, false},   {3, true, false},   {17, true, false},  {4, true, false},
+        // The sniper rifle and the railgun aim through their scopes, not down the sights.
+        {0, true, false},   {2, true, false},   {3, false, false},  {17, false, false}, {4, true, false},
         {6, false, true},   {29, false, true},  {13, false, true},  {15, false, true},  {16, false, true},
         {11, false, false}, {21, false, false}, {22, false, false}, {25, false, false}, {26, false, false},
         {27, false, false}, {28, false, false},

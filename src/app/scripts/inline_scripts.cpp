@@ -9,6 +9,7 @@
 #include "app/scripts/disaster_scripts.h"
 #include "app/scripts/body_scripts.h"
 #include "app/scripts/fire_scripts.h"
+#include "app/scripts/firearm_scripts.h"
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/impact_scripts.h"
 #include "app/scripts/mode_scripts.h"
@@ -23,6 +24,17 @@
 namespace {
 
 const std::array kInlineScripts = {
+    // Firearms: reloading, accessories, aiming, the scope and the gun preview.
+    InlineScriptEntry{"--reloadtest", reloadScript},
+    InlineScriptEntry{"--atttest", attachmentScript},
+    InlineScriptEntry{"--plasertest", playerLaserScript},
+    InlineScriptEntry{"--adstest", adsScript},
+    InlineScriptEntry{"--scopetest", scopeScript},
+    InlineScriptEntry{"--gunpreview", gunPreviewScript},
+    InlineScriptEntry{"--recoiltest", recoilScript},
+    InlineScriptEntry{"--feeltest", feelScript},
+    InlineScriptEntry{"--casingtest", casingScript},
+    InlineScriptEntry{"--bulletcamtest", bulletCamScript},
     InlineScriptEntry{"--citytest", cityScript},
     InlineScriptEntry{"--keystest", keysScript},
     InlineScriptEntry{"--keyart", keyArtScript},

@@ -2,6 +2,8 @@
 // the registered test's call, capture bookkeeping and the frame clock.
 #include "app/scripts/scenario_frame.h"
 
+#include "world/World.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -251,6 +253,11 @@ bool ScenarioRunner::runGameScreen(ScenarioFrameContext& frame) {
         ctx.menu = nullptr;
         if (registered_->script(ctx)) close = true;
     }
+    const World* world = frame.scenario.world;
+    if (world != nullptr && !world->scenarioFailure().empty()) {
+        if (!failed_) noteFailure(world->scenarioFailure());
+        close = true;
+    }
     return close;
 }
 
@@ -266,4 +273,14 @@ void ScenarioRunner::noteCapture(const std::string& path, bool written) {
     std::fprintf(stderr, "No se pudo escribir la captura: %s\n", path.c_str());
 }
 
-int ScenarioRunner::exitCode() const { return captureFailures_ > 0 ? kCaptureFailedExitCode : 0; }
+void ScenarioRunner::noteFailure(const std::string& reason) {
+    if (failed_) return;
+    failed_ = true;
+    std::printf("prueba fallida: %s\n", reason.c_str());
+    std::fflush(stdout);
+}
+
+int ScenarioRunner::exitCode() const {
+    if (failed_) return kScriptFailedExitCode;
+    return captureFailures_ > 0 ? kCaptureFailedExitCode : 0;
+}

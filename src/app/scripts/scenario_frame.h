@@ -8,7 +8,8 @@
 //                 for each startMapCalls(cl): World::newGame / map editor / drone mission;
 //                 opensMainMenuAtStart(cl) decides backToMenu.
 //   loop head     FrameTime t = clock.tick(glfwGetTime()); capturePath.clear();
-//   game screen   after the PlayerInput is built: if (runner.runGameScreen(frame)) close the window.
+//   game screen   after the PlayerInput is built: if (runner.runGameScreen(frame)) close the window
+//                 (also when a script failed the run through World::failScenario).
 //   menu screen   after the menu scene's update and render: if (runner.runMenuScreen(frame)) close.
 //   after UI draw when the path is set and the framebuffer has area:
 //                 runner.noteCapture(path, captureBmp(path, w, h));
@@ -135,7 +136,12 @@ public:
     // After the frame's capture: a picture that could not be written fails the run.
     void noteCapture(const std::string& path, bool written);
     int captureFailures() const { return captureFailures_; }
-    // 0, or kCaptureFailedExitCode when a capture was lost.
+    // A script failed the run (World::failScenario): prints the reason once; the
+    // run then closes and exits with kScriptFailedExitCode.
+    void noteFailure(const std::string& reason);
+    bool failed() const { return failed_; }
+    // 0, kScriptFailedExitCode when a script failed the run, else
+    // kCaptureFailedExitCode when a capture was lost.
     int exitCode() const;
 
     // The blocks this run calls, in order (also those whose script is not built).
@@ -148,6 +154,8 @@ private:
     std::array<ScenarioBlock, kScriptFlagCount + 1> blocks_{};
     std::size_t blockCount_ = 0;
     int captureFailures_ = 0;
+    bool failed_ = false;
 };
 
 inline constexpr int kCaptureFailedExitCode = 2;
+inline constexpr int kScriptFailedExitCode = 1;

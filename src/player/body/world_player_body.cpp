@@ -86,7 +86,7 @@ void World::posePlayerBody(const glm::mat4& viewMatrix) {
     in.shellByShell = row.shell_by_shell;
     in.hasStock = weaponHasStock(id, in.stockPoint);
     in.rightGrip = weaponView.weaponGrip[size_t(id)];
-    in.leftGrip = weaponView.weaponGripLeft[size_t(id)];
+    in.leftGrip = leftGripPoint(id);
     in.reloading = weapons.reloading;
     in.reloadTimer = weapons.reloadTime;
     in.reloadDuration = reloadDuration();
@@ -134,7 +134,7 @@ void World::heldItemHandPoints(const glm::mat4& viewMatrix, glm::vec3& right, gl
     const WeaponStats& row = weaponTable[size_t(id)];
     const glm::mat4 W = viewMatrix * heldItemTransform(viewMatrix);
     right = apply(W, weaponView.weaponGrip[size_t(id)]);
-    left = apply(W, weaponView.weaponGripLeft[size_t(id)]);
+    left = apply(W, leftGripPoint(id));
     if (id == 25) left = glm::vec3(-0.19f, -0.2f, -0.5f);
     else if (id >= 26 && id <= 29) left = glm::vec3(-0.24f, -0.42f, -0.3f);
     magazine = false;
@@ -196,7 +196,7 @@ void World::drawPlayerBody(Renderer& renderer, int pass) {
         return;
     }
     renderer.drawMesh(weaponMeshes.byWeapon[size_t(id)], pose.bodyWeaponMatrix);
-    drawAttachments(renderer);
+    drawAttachments(renderer, id, pose.bodyWeaponMatrix);
 }
 
 // ---------------------------------------------------------------------------
@@ -215,7 +215,7 @@ void World::appendPlayerLaserSight(std::vector<ModelInstance>& out) const {
                                                                                  : heldItemTransform(cameraTransform());
     const glm::vec3 barrel(-M[2]);
     const glm::vec3 d = glm::length(barrel) > 1e-6f ? glm::normalize(barrel) : glm::vec3(0.0f, 0.0f, -1.0f);
-    const glm::vec3 emitter = apply(M, weaponView.weaponLaserPoint[size_t(id)]);
+    const glm::vec3 emitter = apply(M, laserPoint(id));
     const glm::mat4 turn = rotationOnly(M);
     if (!accessoryCarriesLaser(fittedAccessory(id, 3))) {
         ModelInstance box;

@@ -37,9 +37,9 @@ glm::mat4 World::heldItemTransform(const glm::mat4& viewMatrix) const {
     in.weaponId = weapons.weaponId;
     in.grip = weaponView.weaponGrip[i];
     in.halfExtents = weaponView.weaponHalfExtents[i];
-    in.sight = weaponView.weaponSightPoint[i];
-    in.laser = weaponView.weaponLaserPoint[i];
-    in.adsDistance = weaponView.weaponSightDistance[i];
+    in.sight = sightPoint(id);
+    in.laser = laserPoint(id);
+    in.adsDistance = adsDistance(id);
     in.definition = def != nullptr;
     in.gangster = def != nullptr && def->gangsterHold;
     in.laserOn = laserSightOn();
