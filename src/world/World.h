@@ -830,16 +830,31 @@ struct Projectile {
     float life = 0.0f;   // s left
 };
 
-// A tripod machine gun (turrets). The player's placing fills the object, the
-// gun point, the yaw, the rounds and the emplacement flag.
+// A stationary machine gun (turrets): a placed turret the player plants, which
+// finds targets by itself and has 180 rounds, or a mode's tripod emplacement,
+// which works only with a gunner at its seat or the player on it. The gun fires
+// along (-sin yaw cos pitch, sin pitch, -cos yaw cos pitch).
 struct Turret {
     RecordLife life;
     VoxelObject* object = nullptr;  // its model; the sweep drops a turret whose object died
-    glm::vec3 position{0.0f};  // the gun's pivot
-    float yaw = 0.0f, pitch = 0.0f;
+    glm::vec3 position{0.0f};  // the gun's pivot (muzzle origin)
+    float yaw = 0.0f, pitch = 0.0f;  // current aim
+    float cooldown = 0.0f;       // s to the next shot; keeps running below 0
     float barrelSpin = 0.0f;
-    int ammo = 180;
+    float elapsed = 0.0f;        // s since it was made
+    float retargetTimer = 0.0f;  // s to the next target search
+    int ammo = 180;              // 1,000,000 for an emplacement
+    Ref<Person> target;
+    BodyId dogTarget = kInvalidBodyId;  // the dog aimed at
     bool emplacement = false;  // a mode's emplacement, never removed by the player's placing
+    bool active = true;
+    uint8_t side = 0;           // 1 hostile to the player, 0 his side
+    bool targetsPlayer = false;  // the hostile search chose the player
+    bool manned = false;         // a person or the player is at the gun
+    bool playerUsing = false;
+    bool playerFiring = false;   // the player holds fire while at the gun
+    float baseYaw = 0.0f;        // the emplacement's facing: its seat and field of fire follow it
+    int solidAtPlacement = 0;    // solid voxels when built; below 60 % it breaks
 };
 
 // The trace of a railgun shot; it fades over 0.7 s (railgun).
@@ -2193,6 +2208,36 @@ public:
     int fittedAccessory(int weaponId, int slot) const;
     bool accessoryCarriesLaser(int index) const;
 
+    // -----------------------------------------------------------------------
+    // Turrets and mounted guns (player/combat/world_turrets.cpp,
+    // weapons/world_turret_use.cpp), the air strike's barrage
+    // (destruction/world_air_strike.cpp) and carried shields
+    // (people/world_held_shields.cpp).
+    // -----------------------------------------------------------------------
+    // A mode's tripod emplacement on the ground point, facing `yaw`, of `side`.
+    Turret* spawnTurret(const glm::vec3& ground, float yaw, int side);
+    // A person at the gun's seat mans it and sets its side; true when manned.
+    bool findTurretGunner(Turret& turret);
+    // A hostile gun's target: the player or the nearest of his allies in its field.
+    void pickTurretTarget(Turret& turret);
+    // Hostile guns between the two z values turn to the player's side; the count.
+    int turnTurretsBetween(float zMin, float zMax);
+    bool turretNear(const glm::vec3& point) const;
+    int countTurretsOfSide(int side) const;
+    int countMannedTurrets() const;
+    int turretCount() const;
+    int turretKillCount() const { return turretKills; }
+    void updateTurrets(float h);
+    void updateTurretUse(const PlayerInput& input);
+    void updateAirStrikes(float h);
+    void updateHeldShields(float dt);
+    int turretKills = 0;  // people killed by the player's turrets
+    bool turretTargetTest(const Turret& turret, const glm::vec3& point, float& best) const;
+    void removeTurretAt(size_t index);
+    void fireMountedTurret(Turret& turret);
+    void searchTurretTarget(Turret& turret);
+    void checkTurretTarget(Turret& turret);
+
 private:
     // ---- Set-up and scenario helpers ---------------------------------------
     // GPU meshes shared by the World's features. The render walk creates and
@@ -2477,8 +2522,6 @@ private:
     bool playerUnderRoof() const;
     void addWeaponBlood(int weaponId, float change);
     void ageMovementCooldown(float h);
-    void updateTurrets(float h);
-    void updateAirStrikes(float h);
     void killPendingPerson(Person& person);
     void reportFallenSquadMembers();
     void updateMelee(float h, const PlayerInput& input);
@@ -2490,7 +2533,6 @@ private:
     void updateLasso(float h, const PlayerInput& input);
     void updateSling(float h, const PlayerInput& input);
     void updateStuckMachete(float h);
-    void updateTurretUse(const PlayerInput& input);
     void ageSecondShotCooldown(float h);
     void updateMinigunAndGrab(float h, PlayerInput& input);
     // The player's actions and damage ask these of later features.
@@ -2528,7 +2570,6 @@ private:
     void updateDogs(float dt);
     void updateQuadrupeds(float dt);
     void updateBalancers(float dt);
-    void updateHeldShields(float dt);
     void updateCasingsAndSmoke(float dt);
     void updateAbomination(float dt);
     void updateLeviathan(float dt);

@@ -36,7 +36,6 @@ void World::snapshotSessionStats() {}                         // game modes: sta
 bool World::waveGameActive() const { return false; }          // game modes: waveStatus reports an active wave game
 WaveStatus* World::waveStatusOrNull() { return nullptr; }     // game modes: the wave game's status (active, phase, money)
 void World::removeAllVehicles() {}                            // vehicles: leave and delete every vehicle
-void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, shredders
 void World::clearQuadrupeds() {}                              // animals
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
@@ -59,7 +58,6 @@ void World::pruneQuadrupedParts() {}                          // animals: parts 
 void World::pruneBoats() {}                                   // boats
 void World::pruneSubmarines() {}                              // submarine
 void World::dropWreckedPlanes() {}                            // seaplane
-void World::forgetTurretTarget(const Person*) {}              // turrets: forget that target person (null: every target)
 bool World::vehicleBodyWithin(const glm::vec3&, float) const { return false; }  // vehicles: a vehicle's body object within the radius
 float World::mapDocHour() const { return 14.0f; }             // map editor: the document's hour
 void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adjustEnvironment
@@ -150,8 +148,6 @@ void World::updateFrozenPeople(float) {}                      // people: ice mis
 void World::ageLyingSawBlades(float) {}                       // projectiles: lying saw blades
 bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
-void World::updateTurrets(float) {}                           // turrets
-void World::updateAirStrikes(float) {}                        // air strike barrage
 void World::updateMelee(float, const PlayerInput&) {}         // melee
 void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
 void World::updateSpear(float, const PlayerInput&) {}         // weapons: spear
@@ -159,7 +155,6 @@ void World::updateSprayPaint(float, const PlayerInput&) {}    // weapons: spray 
 void World::updateLasso(float, const PlayerInput&) {}         // weapons: lasso
 void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
 void World::updateStuckMachete(float) {}                      // weapons: stuck machete
-void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret use
 void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
 void World::kick() {}                                         // melee: the kick's hit
 void World::vehiclePrompt(PlayerInput&) {}                    // vehicles: cargo interaction, "[E] Manejar" and boarding
@@ -192,7 +187,6 @@ void World::stepSlingSwing(float) {}                          // weapons: sling
 void World::pullStuckBodyPart(float) {}                       // weapons: stuck machete
 void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
-void World::updateHeldShields(float) {}                       // carried shields
 void World::updateLeviathan(float) {}                         // ocean: leviathan
 void World::stepShredders(float) {}                           // weapons: shredders
 void World::stepBuoyancy(float) {}                            // ocean: buoyancy
