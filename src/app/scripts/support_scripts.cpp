@@ -133,7 +133,7 @@ bool laserScript(ScenarioFrameContext& frame) {
     world.selfTest.playerInvulnerable = true;
 
     if (crossed(0.2)) {
-        world.environment.hour = 23.0f;
+        world.scenario.environment.hour = 23.0f;
         P0 = world.playerPosition();
         world.spawnPerson(false, P0 + glm::vec3(-3.0f, 0.0f, -12.0f), true, 0, -1);
         world.spawnPerson(false, P0 + glm::vec3(4.0f, 0.0f, -14.0f), true, 0, -1);

@@ -32,7 +32,38 @@ glm::vec3 gunDirection(float yaw, float pitch) {
 
 bool finite(float v) { return std::isfinite(v); }
 
+// A round of the minigun's row from the gun, credited to the player (source 11).
+void minigunRound(World& world, const glm::vec3& muzzle, const glm::vec3& d, const IgnoreBodiesFilter& own, float range) {
+    const WeaponStats& row = weaponTable[kMinigunRow];
+    int gore = row.max_meat;
+    const int source = world.weapons.damageSource;
+    world.weapons.damageSource = kMinigunRow;
+    world.traceShot(muzzle, glm::normalize(d + 0.012f * randomUnitVector()), muzzle, row, &gore, &own, 0.0f, range);
+    world.weapons.damageSource = source;
+}
+
+// The report, the flash and its light at the muzzle.
+void muzzleEffects(World& world, const glm::vec3& muzzle, const glm::vec3& d, float volume) {
+    world.playSound(Sfx::rifle_shot, muzzle, volume, 0.1f);
+    world.particles.spawnMuzzleFlash(muzzle, d, 0.03f);
+    world.addLight(muzzle, kFlashLight, 6.0f, 0.05f);
+}
+
 }  // namespace
+
+// A static body for a placed object: centre, half extents and the usual surface.
+BodySpec staticObjectSpec(const glm::vec3& centre, const glm::vec3& halfExtents) {
+    BodySpec spec;
+    spec.halfExtents = halfExtents;
+    spec.position = centre;
+    spec.motionType = Motion::Static;
+    spec.layer = Layers::NON_MOVING;
+    spec.friction = 0.6f;
+    spec.restitution = 0.1f;
+    spec.linearDamping = 0.05f;
+    spec.angularDamping = 0.1f;
+    return spec;
+}
 
 // A tripod of three legs meeting at the top and a post with an olive cap.
 void buildTripodModel(VoxelModel& m) {
@@ -61,16 +92,8 @@ Turret* World::spawnTurret(const glm::vec3& p, float yaw, int side) {
     if (!object) return nullptr;
     buildTripodModel(object->model);
     object->destructible = true;
-    BodySpec spec;
-    spec.halfExtents = glm::vec3(0.39f, 0.54f, 0.39f);
-    spec.position = p + glm::vec3(0.0f, 0.55f, 0.0f);
-    spec.motionType = Motion::Static;
-    spec.layer = Layers::NON_MOVING;
-    spec.friction = 0.6f;
-    spec.restitution = 0.1f;
-    spec.linearDamping = 0.05f;
-    spec.angularDamping = 0.1f;
-    VoxelObject* placed = addObject(std::move(object), spec);
+    VoxelObject* placed =
+        addObject(std::move(object), staticObjectSpec(p + glm::vec3(0.0f, 0.55f, 0.0f), glm::vec3(0.39f, 0.54f, 0.39f)));
     if (placed == nullptr) return nullptr;
     auto turret = std::make_unique<Turret>();
     turret->object = placed;
@@ -206,15 +229,8 @@ void World::fireMountedTurret(Turret& t) {
     glm::vec3 d = aim - t.position;
     d = glm::length(d) > 1e-4f ? glm::normalize(d) : gunDirection(t.yaw, t.pitch);
     const glm::vec3 muzzle = t.position + 0.55f * d;
-    const WeaponStats& row = weaponTable[kMinigunRow];
-    int gore = row.max_meat;
-    const int source = weapons.damageSource;
-    weapons.damageSource = kMinigunRow;
-    traceShot(muzzle, glm::normalize(d + 0.012f * randomUnitVector()), muzzle, row, &gore, &own, 0.0f, 90.0f);
-    weapons.damageSource = source;
-    playSound(Sfx::rifle_shot, muzzle, 0.7f, 0.1f);
-    particles.spawnMuzzleFlash(muzzle, d, 0.03f);
-    addLight(muzzle, kFlashLight, 6.0f, 0.05f);
+    minigunRound(*this, muzzle, d, own, 90.0f);
+    muzzleEffects(*this, muzzle, d, 0.7f);
     view.cameraShake = std::min(view.cameraShake + 0.035f, 1.0f);
     view.kickPitchVelocity -= 0.25f;
     view.kickYawVelocity += rngRange(rng(), -0.3f, 0.3f);
@@ -337,24 +353,18 @@ void World::updateTurrets(float h) {
             int gore = row.max_meat;
             traceShot(muzzle, glm::normalize(d + 0.04f * randomUnitVector()), muzzle, row, &gore, &own, 5.0f, 60.0f);
         } else {
-            const WeaponStats& row = weaponTable[kMinigunRow];
-            int gore = row.max_meat;
-            const int source = weapons.damageSource;
-            weapons.damageSource = kMinigunRow;
-            traceShot(muzzle, glm::normalize(d + 0.012f * randomUnitVector()), muzzle, row, &gore, &own, 0.0f, 60.0f);
-            weapons.damageSource = source;
+            minigunRound(*this, muzzle, d, own, 60.0f);
             if (wasAlive && t.target && t.target->dead) turretKills += 1;
         }
-        playSound(Sfx::rifle_shot, muzzle, 0.55f, 0.1f);
-        particles.spawnMuzzleFlash(muzzle, d, 0.03f);
-        addLight(muzzle, kFlashLight, 6.0f, 0.05f);
+        muzzleEffects(*this, muzzle, d, 0.55f);
         if (!t.emplacement && t.ammo == 0) showMessage("TORRETA SIN BALAS", glm::vec3(0.6f, 0.8f, 1.0f), 0.6f);
     }
 }
 
-// Turrets go with the level (their objects are the object list's); the dogs'
-// list joins here when dogs are built.
+// Turrets and shredders go with the level (their objects are the object
+// list's); the dogs' list joins here when dogs are built.
 void World::clearTurretsDogsAndShredders() {
     weaponSide.turrets.clear();
     weapons.usedTurret.reset();
+    shredders.list.clear();
 }
