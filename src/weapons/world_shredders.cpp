@@ -11,6 +11,7 @@
 
 #include "audio/Audio.h"
 #include "people/Person.h"
+#include "render/Renderer.h"
 #include "player/combat/PlacedModels.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
@@ -74,8 +75,8 @@ void World::spawnShredder(const glm::vec3& p) {
     buildShredderModel(object->model);
     const float g = indoorKind(scenario.mapKind) ? terrain.groundBelow(p + glm::vec3(0.0f, 1.0f, 0.0f))
                                                  : terrain.heightAt(p.x, p.z);
-    VoxelObject* placed =
-        addObject(std::move(object), staticObjectSpec(glm::vec3(p.x, g + 0.7f, p.z), glm::vec3(1.0f, 0.7f, 1.0f)));
+    BodySpec spec = staticObjectSpec(glm::vec3(p.x, g + 0.7f, p.z), glm::vec3(1.0f, 0.7f, 1.0f));
+    VoxelObject* placed = addObject(std::move(object), spec);
     if (placed == nullptr) return;
     Shredder s;
     s.object = placed;

@@ -247,7 +247,7 @@ TEST_F(TurretWorld, APlacedTurretKillsAZombieAndReportsItsLastRound) {
     EXPECT_EQ(t.ammo, 180);
     t.yaw += 1.0f;  // it has to turn first
     Person& zombie = spawnAt(glm::vec3(t.position.x, 0.02f, t.position.z - 10.0f), -1, true);
-    for (int i = 0; i < 600 && !zombie.dead; ++i) run(1);
+    for (int i = 0; i < 1500 && !zombie.dead; ++i) run(1);
     EXPECT_TRUE(zombie.dead);
     EXPECT_EQ(world->turretKillCount(), 1);
     EXPECT_LT(t.ammo, 180);

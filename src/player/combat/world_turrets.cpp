@@ -92,8 +92,8 @@ Turret* World::spawnTurret(const glm::vec3& p, float yaw, int side) {
     if (!object) return nullptr;
     buildTripodModel(object->model);
     object->destructible = true;
-    VoxelObject* placed =
-        addObject(std::move(object), staticObjectSpec(p + glm::vec3(0.0f, 0.55f, 0.0f), glm::vec3(0.39f, 0.54f, 0.39f)));
+    BodySpec spec = staticObjectSpec(p + glm::vec3(0.0f, 0.55f, 0.0f), glm::vec3(0.39f, 0.54f, 0.39f));
+    VoxelObject* placed = addObject(std::move(object), spec);
     if (placed == nullptr) return nullptr;
     auto turret = std::make_unique<Turret>();
     turret->object = placed;
