@@ -81,7 +81,9 @@ TEST_F(TurretWorld, TheHostileTargetTestRejectsNearBehindAndHiddenButNotPeopleIn
         if (row.wall) wall = staticBox(t.position + glm::vec3(0.0f, 0.0f, 4.5f), glm::vec3(2.0f, 2.0f, 0.1f));
         float best = 40.0f;
         EXPECT_EQ(world->turretTargetTest(t, row.point, best), row.accepted) << row.name;
-        if (row.accepted) EXPECT_NEAR(best, glm::distance(row.point, t.position), 1e-4f) << row.name;
+        if (row.accepted) {
+            EXPECT_NEAR(best, glm::distance(row.point, t.position), 1e-4f) << row.name;
+        }
         if (wall != kInvalidBodyId) world->physics.removeBody(wall);
     }
 }
