@@ -25,8 +25,10 @@ TEST_F(ShieldWorld, TheShieldIsHeldAheadAndUpAtTheBearersYawAsHeTurns) {
     Person& p = shielder();
     for (float yaw : {0.0f, 1.2f, -2.5f, 3.0f}) {
         p.yaw = yaw;
-        world->updateHeldShields(kFrame);
-        world->physics.step(kFrame);
+        for (int i = 0; i < 10; ++i) {  // the bearer holds his new heading a moment
+            world->updateHeldShields(kFrame);
+            world->physics.step(kFrame);
+        }
         const glm::vec3 expected = p.position + glm::vec3(0.42f * std::sin(yaw), 0.95f, 0.42f * std::cos(yaw));
         EXPECT_NEAR(glm::distance(shieldPosition(p), expected), 0.0f, 0.01f) << "yaw " << yaw;
         const glm::quat turn = world->physics.bodyRotation(p.shieldBody->body);
