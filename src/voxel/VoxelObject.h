@@ -46,6 +46,7 @@ struct VoxelObject {
     glm::mat4 transform = glm::mat4(1.0f);
     glm::vec4 tint = glm::vec4(1.0f);
     bool meshDirty = true;
+    bool repainted = false;      // spray paint recoloured it; its mesh is rebuilt at the next flush
     bool isStatic = false;
     bool disposable = false;     // swept like loose pieces once old enough
     bool explosive = false;      // cleared when it goes off

@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -586,6 +587,8 @@ struct RenderWalkState {
     std::vector<glm::vec3> beadScratch;          // the harpoon line's beads
     HelicopterMeshes helicopter;  // built by the first frame that draws a helicopter
     InstancedMesh disasterSet;    // the tornado's funnel, meteors and black holes
+    InstancedMesh shredderSet;    // the shredders' rotors and chutes
+    std::vector<ModelInstance> shredderInstances;
     PlayerBodyPose bodyPose;      // the player's body as the last drawn frame posed it
 };
 
@@ -843,16 +846,92 @@ struct Projectile {
     float life = 0.0f;   // s left
 };
 
-// A tripod machine gun (turrets). The player's placing fills the object, the
-// gun point, the yaw, the rounds and the emplacement flag.
+// A stationary machine gun (turrets): a placed turret the player plants, which
+// finds targets by itself and has 180 rounds, or a mode's tripod emplacement,
+// which works only with a gunner at its seat or the player on it. The gun fires
+// along (-sin yaw cos pitch, sin pitch, -cos yaw cos pitch).
 struct Turret {
     RecordLife life;
     VoxelObject* object = nullptr;  // its model; the sweep drops a turret whose object died
-    glm::vec3 position{0.0f};  // the gun's pivot
-    float yaw = 0.0f, pitch = 0.0f;
+    glm::vec3 position{0.0f};  // the gun's pivot (muzzle origin)
+    float yaw = 0.0f, pitch = 0.0f;  // current aim
+    float cooldown = 0.0f;       // s to the next shot; keeps running below 0
     float barrelSpin = 0.0f;
-    int ammo = 180;
+    float elapsed = 0.0f;        // s since it was made
+    float retargetTimer = 0.0f;  // s to the next target search
+    int ammo = 180;              // 1,000,000 for an emplacement
+    Ref<Person> target;
+    BodyId dogTarget = kInvalidBodyId;  // the dog aimed at
     bool emplacement = false;  // a mode's emplacement, never removed by the player's placing
+    bool active = true;
+    uint8_t side = 0;           // 1 hostile to the player, 0 his side
+    bool targetsPlayer = false;  // the hostile search chose the player
+    bool manned = false;         // a person or the player is at the gun
+    bool playerUsing = false;
+    bool playerFiring = false;   // the player holds fire while at the gun
+    float baseYaw = 0.0f;        // the emplacement's facing: its seat and field of fire follow it
+    int solidAtPlacement = 0;    // solid voxels when built; below 60 % it breaks
+};
+
+// The physics gun (weapons/world_physgun.cpp): what it carries, where the grab
+// point sits in the carried body, the hold distance along the view, the carried
+// object's turn relative to the player's heading, the stretch on a carried body
+// part (1 tears it off) and the objects frozen in place with their old tints.
+struct FrozenObject {
+    VoxelObject* object = nullptr;
+    glm::vec3 tint{1.0f};
+};
+
+struct PhysgunState {
+    VoxelObject* held = nullptr;
+    glm::vec3 grabPoint{0.0f};
+    float holdDistance = 4.0f;  // 1.5..80 m
+    glm::quat holdRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float tear = 0.0f;
+    bool tearWarned = false;
+    std::vector<FrozenObject> frozen;  // freezing order
+};
+
+// Spray paint (weapons/world_spray_paint.cpp): the paint tiles and drips of the
+// map as one ring of at most 60,000 instances, their cell keys (0 for drips) and
+// per-tile spray counts, the cells' slots, and the can's state.
+struct SprayPaintState {
+    std::vector<ModelInstance> instances;
+    std::vector<uint64_t> keys;
+    std::vector<uint8_t> dripCounts;
+    std::unordered_map<uint64_t, int> cells;
+    int ring = 0;                  // next slot to reuse once full
+    int paintedObjectCount = 0;    // object sprays that changed a voxel
+    int voxelsPainted = 0;         // voxels of objects recoloured
+    int dripCount = 0;
+    int colorIndex = 0;            // 0..10
+    int hissHandle = 0;
+    bool dirty = false;            // the instances changed since the upload
+    bool spraying = false;
+    bool objectsRepainted = false;
+    bool equipped = false;
+    float shotCarry = 0.0f;
+    float repaintFlushTime = 0.0f;
+    float shakeTime = -1.0f;       // s since the can was shaken; -1 idle
+    float blend = 0.0f;            // the spraying pose, 0..1
+    InstancedMesh mesh;
+    Mesh canMesh;
+};
+
+// A shredder (weapons/world_shredders.cpp): an open steel box with two rotors;
+// its object is the box with a static body. `count` is the cuts it made.
+struct Shredder {
+    VoxelObject* object = nullptr;
+    glm::vec3 position{0.0f};  // the ground point it stands on
+    float spin = 0.0f;         // rotor angle, rad
+    float chewTime = 0.0f;     // s it still counts as busy after a cut
+    float checkTime = 0.0f;    // s to the next cutting check
+    int count = 0;
+};
+
+struct ShredderState {
+    std::vector<Shredder> list;  // placement order
+    int removedCount = 0;        // cuts of shredders that went
 };
 
 // The trace of a railgun shot; it fades over 0.7 s (railgun).
@@ -2263,6 +2342,76 @@ public:
     int fittedAccessory(int weaponId, int slot) const;
     bool accessoryCarriesLaser(int index) const;
 
+    // -----------------------------------------------------------------------
+    // Turrets and mounted guns (player/combat/world_turrets.cpp,
+    // weapons/world_turret_use.cpp), the air strike's barrage
+    // (destruction/world_air_strike.cpp) and carried shields
+    // (people/world_held_shields.cpp).
+    // -----------------------------------------------------------------------
+    // A mode's tripod emplacement on the ground point, facing `yaw`, of `side`.
+    Turret* spawnTurret(const glm::vec3& ground, float yaw, int side);
+    // A person at the gun's seat mans it and sets its side; true when manned.
+    bool findTurretGunner(Turret& turret);
+    // A hostile gun's target: the player or the nearest of his allies in its field.
+    void pickTurretTarget(Turret& turret);
+    // Hostile guns between the two z values turn to the player's side; the count.
+    int turnTurretsBetween(float zMin, float zMax);
+    bool turretNear(const glm::vec3& point) const;
+    int countTurretsOfSide(int side) const;
+    int countMannedTurrets() const;
+    int turretCount() const;
+    int turretKillCount() const { return turretKills; }
+    void updateTurrets(float h);
+    void updateTurretUse(const PlayerInput& input);
+    void updateAirStrikes(float h);
+    void updateHeldShields(float dt);
+    int turretKills = 0;  // people killed by the player's turrets
+    bool turretTargetTest(const Turret& turret, const glm::vec3& point, float& best) const;
+    // Spray paint.
+    SprayPaintState spray;
+    void initSprayPaint(Renderer& renderer);
+    void resetSprayPaint();
+    void drawSprayPaint(Renderer& renderer);
+    void releaseSprayPaint();
+    void updateSprayPaint(float h, const PlayerInput& input);
+    void sprayShot(const glm::vec3& origin, const glm::vec3& direction, const glm::vec3& colour, float length);
+    void sprayTerrain(const glm::vec3& point, const glm::vec3& normal, const glm::vec3& colour);
+    bool sprayObject(VoxelObject* object, const glm::vec3& point, const glm::vec3& direction, const glm::vec3& colour);
+    void addPaintInstance(const ModelInstance& instance, uint64_t key);
+    void buildSprayCan();
+    glm::mat4 sprayCanViewTransform(const glm::mat4& camera) const;
+    // The physics gun.
+    PhysgunState physgun;
+    void updatePhysgun(float h, PlayerInput& input);
+    void releasePhysgunHold();
+    void clearPhysgunHold();
+    void unfreezeObject(int index);
+    int frozenIndexOf(const VoxelObject* object) const;
+    VoxelObject* physgunRay(RayHit& hit) const;
+    void physgunGrab(VoxelObject& object, const RayHit& hit);
+    void physgunStretch(float dt, Person& person, VoxelObject& part, const glm::vec3& grabbed, const glm::vec3& held);
+    void drawPhysgunBeam(std::vector<ModelInstance>& out) const;
+    // Shredders.
+    ShredderState shredders;
+    void stepShredders(float dt);
+    void drawShredders(Renderer& renderer);
+    void fillShredderInstances(std::vector<ModelInstance>& out) const;
+    void shredPerson(Shredder& shredder, Person& person, VoxelObject& part);
+    void grindObject(Shredder& shredder, VoxelObject& object);
+    void shredderSound();
+    // What the defence and support scripts read and set: barricades standing and
+    // broken, the barricade stock, enemy grenades thrown, the nearest live enemy
+    // grenade within reach of a point.
+    int barricadeCount() const;
+    int brokenBarricadeCount() const { return blastCounters.barricadesBroken; }
+    void setBarricadeStock(int stock) { weapons.barricadeStock = stock; }
+    int enemyGrenadeCount() const { return blastCounters.enemyGrenades; }
+    bool nearestEnemyGrenade(const glm::vec3& from, float reach, glm::vec3& where) const;
+    void removeTurretAt(size_t index);
+    void fireMountedTurret(Turret& turret);
+    void searchTurretTarget(Turret& turret);
+    void checkTurretTarget(Turret& turret);
+
 private:
     // ---- Set-up and scenario helpers ---------------------------------------
     // GPU meshes shared by the World's features. The render walk creates and
@@ -2496,7 +2645,6 @@ private:
     void updateGodMode(float h);
     void updateRobotControls(float h, const PlayerInput& input);
     void updateGadgets(float h, const PlayerInput& input);
-    void updatePhysgun(float h, const PlayerInput& input);
     bool gameModeAllowsRespawn() const;
     void updatePlayerHealth(float h, PlayerInput& input);
     void updatePickups(float h);
@@ -2550,8 +2698,6 @@ private:
     bool playerUnderRoof() const;
     void addWeaponBlood(int weaponId, float change);
     void ageMovementCooldown(float h);
-    void updateTurrets(float h);
-    void updateAirStrikes(float h);
     void killPendingPerson(Person& person);
     void reportFallenSquadMembers();
     void updateMelee(float h, const PlayerInput& input);
@@ -2559,11 +2705,9 @@ private:
     void updateKick(float h, const PlayerInput& input);
     void updateFists(float h, const PlayerInput& input);
     void updateSpear(float h, const PlayerInput& input);
-    void updateSprayPaint(float h, const PlayerInput& input);
     void updateLasso(float h, const PlayerInput& input);
     void updateSling(float h, const PlayerInput& input);
     void updateStuckMachete(float h);
-    void updateTurretUse(const PlayerInput& input);
     void ageSecondShotCooldown(float h);
     void updateMinigunAndGrab(float h, PlayerInput& input);
     // The player's actions and damage ask these of later features.
@@ -2601,11 +2745,9 @@ private:
     void updateDogs(float dt);
     void updateQuadrupeds(float dt);
     void updateBalancers(float dt);
-    void updateHeldShields(float dt);
     void updateCasingsAndSmoke(float dt);
     void updateAbomination(float dt);
     void updateLeviathan(float dt);
-    void stepShredders(float dt);
     void liftFloatingDead(float dt);
     void stepBuoyancy(float dt);
     void stepBoats(float dt);

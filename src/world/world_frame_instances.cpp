@@ -135,6 +135,7 @@ void World::drawSceneFeatures(Renderer& renderer, const CameraView& camera) {
     drawShellCasings(renderer);
     drawAbomination(renderer);
     drawMagazines(renderer);
+    drawShredders(renderer);
     drawLateSceneFeatures(renderer, camera);
 }
 

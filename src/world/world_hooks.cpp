@@ -14,10 +14,14 @@
 // ---------------------------------------------------------------------------
 // Set-up and shut-down
 // ---------------------------------------------------------------------------
-void World::buildToolModels(Renderer&) {}                     // weapons: magazine, minigun, bolt, rockets, spear, spray paint, lasso, sling, machete
+void World::buildToolModels(Renderer& renderer) {            // weapons: magazine, minigun, bolt, rockets, spear, lasso, sling, machete
+    initSprayPaint(renderer);                                 // spray paint (built)
+}
 void World::setRobotSkin(int skin) { options.robotSkin = skin; }  // robot: skin of the robot form
 void World::robotLaserOff() {}                                // robot: its laser
-void World::releaseToolMeshes() {}                            // weapons: spray paint, lasso and sling meshes
+void World::releaseToolMeshes() {                            // weapons: lasso and sling meshes
+    releaseSprayPaint();                                      // spray paint (built)
+}
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
 
@@ -35,11 +39,12 @@ void World::snapshotSessionStats() {}                         // game modes: sta
 bool World::waveGameActive() const { return false; }          // game modes: waveStatus reports an active wave game
 WaveStatus* World::waveStatusOrNull() { return nullptr; }     // game modes: the wave game's status (active, phase, money)
 void World::removeAllVehicles() {}                            // vehicles: leave and delete every vehicle
-void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, shredders
 void World::clearQuadrupeds() {}                              // animals
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
-void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
+void World::resetTools() {                                   // weapons: rockets, spears, lasso, sling, machete
+    resetSprayPaint();                                        // spray paint (built)
+}
 void World::clearBirdFlocks() {}                              // birds
 void World::removeGrenades() {}                               // grenades: bodies and records
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
@@ -48,17 +53,14 @@ void World::updateMenuScene(float) {}                         // people: the men
 // ---------------------------------------------------------------------------
 // Sweep of destroyed objects (world/world_objects.cpp), in the sweep's order
 // ---------------------------------------------------------------------------
-void World::pruneFrozenObjects() {}                           // physics gun: frozen objects and the held object
 void World::pruneGodRopes() {}                                // god mode: rope ties and nails on dead objects lose their constraint
 void World::pruneGodTether() {}                               // god mode: the tether lets go of a dead object (hold 3 m)
 void World::pruneRobotHeld() {}                               // robot: forgets a dead held object
-void World::pruneShredders() {}                               // shredders: entries whose object is dead, order kept
 void World::pruneDogs() {}                                    // dogs: a dead object reference becomes none
 void World::pruneQuadrupedParts() {}                          // animals: parts whose objects are dead
 void World::pruneBoats() {}                                   // boats
 void World::pruneSubmarines() {}                              // submarine
 void World::dropWreckedPlanes() {}                            // seaplane
-void World::forgetTurretTarget(const Person*) {}              // turrets: forget that target person (null: every target)
 bool World::vehicleBodyWithin(const glm::vec3&, float) const { return false; }  // vehicles: a vehicle's body object within the radius
 float World::mapDocHour() const { return 14.0f; }             // map editor: the document's hour
 void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adjustEnvironment
@@ -88,8 +90,6 @@ int World::randomCarType() { return 0; }                      // vehicles: rando
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 void World::peopleLaserSights(std::vector<LaserSightSource>&) const {}           // people: aiming people's lit lasers
-void World::spawnShredder(const glm::vec3&) {}                                   // shredders: a shredder at the point
-int World::groundUpCount() const { return 0; }                                   // shredders: people ground up
 void World::faceRobotToward(const glm::vec3&) {}                                 // robot: view and heading toward a point
 void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
 
@@ -122,7 +122,6 @@ void World::updateGodMode(float) {}                           // god mode
 bool World::isGodCameraAnimated() const { return false; }     // god mode: cinema path or orbit playing
 void World::updateRobotControls(float, const PlayerInput&) {}  // robot: controls
 void World::updateGadgets(float, const PlayerInput&) {}       // gadgets
-void World::updatePhysgun(float, const PlayerInput&) {}       // weapons: physics gun
 bool World::gameModeAllowsRespawn() const { return true; }    // game modes: allowsRespawn
 bool World::isZombieMode() const { return false; }            // game modes: GameMode::isZombieMode of the running mode
 void World::updateDriving(float, const PlayerInput&) {}       // vehicles: driving
@@ -145,16 +144,12 @@ void World::updateFrozenPeople(float) {}                      // people: ice mis
 void World::ageLyingSawBlades(float) {}                       // projectiles: lying saw blades
 bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
-void World::updateTurrets(float) {}                           // turrets
-void World::updateAirStrikes(float) {}                        // air strike barrage
 void World::updateMelee(float, const PlayerInput&) {}         // melee
 void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
 void World::updateSpear(float, const PlayerInput&) {}         // weapons: spear
-void World::updateSprayPaint(float, const PlayerInput&) {}    // weapons: spray paint
 void World::updateLasso(float, const PlayerInput&) {}         // weapons: lasso
 void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
 void World::updateStuckMachete(float) {}                      // weapons: stuck machete
-void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret use
 void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
 void World::kick() {}                                         // melee: the kick's hit
 void World::vehiclePrompt(PlayerInput&) {}                    // vehicles: cargo interaction, "[E] Manejar" and boarding
@@ -187,9 +182,7 @@ void World::stepSlingSwing(float) {}                          // weapons: sling
 void World::pullStuckBodyPart(float) {}                       // weapons: stuck machete
 void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
-void World::updateHeldShields(float) {}                       // carried shields
 void World::updateLeviathan(float) {}                         // ocean: leviathan
-void World::stepShredders(float) {}                           // weapons: shredders
 void World::stepBuoyancy(float) {}                            // ocean: buoyancy
 void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
@@ -240,18 +233,22 @@ void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog belo
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
 void World::appendStreetLampLights(std::vector<PointLight>&) const {}  // street lamps
 void World::vehicleSpotLight(SpotLight&) const {}             // submarine headlight, seaplane landing light
-void World::appendToolAndModeInstances(std::vector<ModelInstance>&) {}  // pickups, physics gun beam, gadgets, god tools, rider hands, drone projectiles, map editor, robot
+void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) {  // pickups, gadgets, god tools, rider hands, drone projectiles, map editor, robot
+    drawPhysgunBeam(instances);                               // the physics gun's beam (built)
+}
 void World::buildWeatherInstances(const CameraView&) {}      // weather: rain and snow around the eye
 bool World::droneShadowFocus(glm::vec3&, float&) const { return false; }  // missions: the drone camera's ground point
 void World::drawVehicleShadows(Renderer&) {}                  // cars (shadow pass)
 void World::drawRobotParts(Renderer&) {}                      // robot
 void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
-void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // boats, submarines, planes, sea, fish, shredders
+void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // boats, submarines, planes, sea, fish
 glm::vec3 World::harpoonAnchor() const { return weaponSide.harpoon.point; }  // harpoon line: the hooked object's point, else the hook point
 float World::driverWeaponBlend() const { return 0.0f; }       // vehicles: the driver's weapon blend
 float World::thermalHeat(const VoxelObject&) const { return 0.0f; }  // missions: heat of an object in the thermal view
-void World::drawSprayPaintAndCars(Renderer&, const CameraView&, bool) {}  // spray paint, cars (heat 0.7 in the thermal view)
+void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool) {  // cars (heat 0.7 in the thermal view)
+    drawSprayPaint(renderer);                                 // spray paint (built)
+}
 void World::drawRocketsAndRopes(Renderer&, const CameraView&) {}  // rockets, flying spears, lasso, sling
 void World::drawWeatherInstances(Renderer&) {}                // weather: rain and snow instances
 
@@ -279,14 +276,6 @@ void World::setMeleeMode(int) {}                               // melee: the bla
 int World::acidHitCount() const { return 0; }                  // firing: acid splashes on the player's face
 void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 VoxelObject* World::placeObject(VoxelObjectPtr, const glm::vec3&, float, float) { return nullptr; }  // player placement: placeObject
-bool World::physgunHeld() const { return false; }              // physics gun: something is held
-int World::frozenObjectCount() const { return 0; }             // physics gun: frozen objects
-float World::physgunTension() const { return 0.0f; }           // physics gun: pull on a frozen body
-int World::sprayCells() const { return 0; }                    // spray paint: painted surface cells
-int World::sprayDrips() const { return 0; }                    // spray paint: drips
-int World::sprayColorIndex() const { return 0; }               // spray paint: the colour
-bool World::spraying() const { return false; }                 // spray paint: painting now
-int World::sprayVoxelsPainted() const { return 0; }            // spray paint: body voxels painted
 int World::punchHits() const { return 0; }                     // fists: blows that landed
 bool World::holdsShieldOfTeam(const Person&) const { return false; }  // human shield: the held person's team holds its fire
 

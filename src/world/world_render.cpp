@@ -99,7 +99,7 @@ void World::createSharedMeshes(Renderer& renderer) {
     if (!gpuMeshes_) return;
     RenderWalkState& walk = renderWalk;
     for (InstancedMesh* set : {&walk.frameInstanceSet, &walk.staticSet, &walk.casingSet, &walk.laserSet, &walk.railgunSet,
-                               &walk.flySet, &walk.harpoonSet, &walk.bossSet, &walk.disasterSet}) {
+                               &walk.flySet, &walk.harpoonSet, &walk.bossSet, &walk.disasterSet, &walk.shredderSet}) {
         set->create(renderer.cubeVbo, renderer.cubeIbo);
     }
     scenario.staticInstancesDirty = true;
@@ -108,7 +108,7 @@ void World::createSharedMeshes(Renderer& renderer) {
 void World::releaseSharedMeshes() {
     RenderWalkState& walk = renderWalk;
     for (InstancedMesh* set : {&walk.frameInstanceSet, &walk.staticSet, &walk.casingSet, &walk.laserSet, &walk.railgunSet,
-                               &walk.flySet, &walk.harpoonSet, &walk.bossSet, &walk.disasterSet}) {
+                               &walk.flySet, &walk.harpoonSet, &walk.bossSet, &walk.disasterSet, &walk.shredderSet}) {
         set->release();
     }
     walk.waterMesh.release();

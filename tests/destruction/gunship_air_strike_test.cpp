@@ -204,3 +204,111 @@ TEST_F(AirStrikeCall, RefusedCallsChangeNothing) {
         r.undo(*world);
     }
 }
+
+// ---------------------------------------------------------------------------
+// Air strike barrage
+// ---------------------------------------------------------------------------
+namespace {
+
+class Barrage : public StructureWorld {
+protected:
+    void SetUp() override {
+        StructureWorld::SetUp();
+        audio.hook = [this](Sfx id, std::optional<glm::vec3> at, float volume, bool) {
+            heard.push_back({id, volume});
+            if (at) placed.push_back({id, *at, elapsed});
+        };
+    }
+    struct PlacedSound {
+        Sfx id;
+        glm::vec3 at;
+        float when;
+    };
+    // Runs the barrage frame by frame up to `until` seconds, noting when shells fall.
+    void runUntil(float until) {
+        while (elapsed < until - 1e-4f) {
+            const int before = strikes().empty() ? 6 : strikes()[0].shellsFired;
+            world->updateAirStrikes(kFrame);
+            elapsed += kFrame;
+            const int after = strikes().empty() ? 6 : strikes()[0].shellsFired;
+            for (int n = before; n < after; ++n) shellTimes.push_back(elapsed);
+        }
+    }
+    std::vector<AirStrike>& strikes() { return world->disasters.airStrikes; }
+    // Where the blasts went off: the bang, played at once or delayed by distance.
+    std::vector<glm::vec3> blasts() const {
+        std::vector<glm::vec3> out;
+        for (const PlacedSound& s : placed)
+            if (s.id == Sfx::explosion) out.push_back(s.at);
+        for (const DelayedSound& s : world->feedback.delayedSounds)
+            if (s.sound == int(Sfx::explosion)) out.push_back(s.position);
+        return out;
+    }
+    std::vector<PlacedSound> placed;
+    std::vector<float> shellTimes;
+    float elapsed = 0.0f;
+};
+
+}  // namespace
+
+TEST_F(Barrage, SixShellsFallOnTimeAroundThePointAndTheStrikeEndsAfterSixSeconds) {
+    const glm::vec3 target(-2.0f, 0.0f, -2.0f);
+    strikes().push_back(AirStrike{target, 0.0f, 0, true});
+    world->disasters.airStrikeCooldown = 1.0f;
+    runUntil(5.9f);
+    ASSERT_EQ(shellTimes.size(), 6u);
+    for (size_t n = 0; n < 6; ++n) {
+        const float due = 2.2f + 0.35f * float(n);
+        EXPECT_GE(shellTimes[n], due - 1e-4f) << "shell " << n;
+        EXPECT_LT(shellTimes[n], due + kFrame + 1e-4f) << "shell " << n;
+    }
+    EXPECT_LT(world->disasters.airStrikeCooldown, -4.8f) << "counted down past 0";
+    ASSERT_EQ(strikes().size(), 1u) << "kept until 6 s";
+    runUntil(6.05f);
+    EXPECT_TRUE(strikes().empty());
+
+    const std::vector<glm::vec3> points = blasts();
+    ASSERT_EQ(points.size(), 6u);
+    EXPECT_NEAR(points[0].x, target.x, 1e-3f) << "the first shell on the point";
+    EXPECT_NEAR(points[0].z, target.z, 1e-3f);
+    EXPECT_NEAR(points[0].y, 0.2f, 0.05f) << "on the ground below, raised 0.2 m";
+    for (size_t n = 1; n < points.size(); ++n) {
+        const float r = glm::length(glm::vec2(points[n].x - target.x, points[n].z - target.z));
+        EXPECT_GE(r, 1.5f - 1e-3f) << "shell " << n;
+        EXPECT_LT(r, 6.5f) << "shell " << n;
+    }
+}
+
+TEST_F(Barrage, OneWhistleAtOnePointTwoSecondsHighAboveThePoint) {
+    const glm::vec3 target(1.0f, 0.0f, -3.0f);
+    strikes().push_back(AirStrike{target, 0.0f, 0, true});
+    runUntil(2.1f);
+    std::vector<PlacedSound> whistles;
+    for (const PlacedSound& s : placed)
+        if (s.id == Sfx::artillery_whistle) whistles.push_back(s);
+    ASSERT_EQ(whistles.size(), 1u);
+    const float start = whistles[0].when;  // the clock before the frame that played it
+    EXPECT_LE(start, 1.2f + 1e-4f);
+    EXPECT_GT(start + kFrame, 1.2f);
+    EXPECT_NEAR(glm::distance(whistles[0].at, target + glm::vec3(0.0f, 25.0f, 0.0f)), 0.0f, 1e-4f);
+    EXPECT_GT(world->particles.particleCount(), 10) << "red signal smoke rises meanwhile";
+}
+
+TEST_F(Barrage, OnlyThePlayersOwnStrikeCreditsHimWithItsVictims) {
+    const struct {
+        bool playerOwned;
+        int source;
+    } rows[] = {{true, 100}, {false, -1}};
+    for (const auto& row : rows) {
+        Person* victim = world->spawnPerson(false, glm::vec3(-1.0f, 0.0f, -1.0f), false, 0, -1);
+        ASSERT_NE(victim, nullptr);
+        const int before = victim->playerHitSource;
+        strikes().clear();
+        strikes().push_back(AirStrike{glm::vec3(-1.0f, 0.0f, -1.5f), 2.19f, 0, row.playerOwned});
+        world->weapons.damageSource = 4;
+        world->updateAirStrikes(kFrame);
+        EXPECT_EQ(world->weapons.damageSource, 4) << "restored after the shell";
+        EXPECT_EQ(victim->playerHitSource, row.playerOwned ? row.source : before) << "owned " << row.playerOwned;
+        world->weapons.damageSource = -1;
+    }
+}

@@ -16,6 +16,7 @@
 #include "app/scripts/move_scripts.h"
 #include "app/scripts/people_scripts.h"
 #include "app/scripts/stills_scripts.h"
+#include "app/scripts/support_scripts.h"
 #include "app/scripts/undead_scripts.h"
 #include "app/scripts/water_scripts.h"
 #include "app/scripts/weather_scripts.h"
@@ -92,6 +93,14 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--voicetest", voiceScript},
     InlineScriptEntry{"--factiontest", factionScript},
     InlineScriptEntry{"--stealthtest", stealthScript},
+    // Defences and support
+    InlineScriptEntry{"--striketest", strikeScript},
+    InlineScriptEntry{"--shieldtest", shieldScript},
+    InlineScriptEntry{"--turrettest", turretScript},
+    InlineScriptEntry{"--lasertest", laserScript},
+    InlineScriptEntry{"--barrtest", barricadeScript},
+    InlineScriptEntry{"--minetest", mineScript},
+    InlineScriptEntry{"--nadetest", nadeScript},
 };
 
 }  // namespace

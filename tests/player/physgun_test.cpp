@@ -1,0 +1,157 @@
+// The physics gun on the flat test map: grabbing, the hold distance and the
+// pull's cap, freezing and unfreezing, and stretching a person held elsewhere.
+#include <cmath>
+
+#include "player_test_support.h"
+
+namespace {
+
+class PhysgunWorld : public PlayerWorld {
+protected:
+    void SetUp() override {
+        PlayerWorld::SetUp();
+        world->weapons.weaponId = 21;
+        eye = world->eyePosition();
+    }
+    // A loose box on the view ray (the player looks along -z), `ahead` metres off.
+    VoxelObject& crate(float ahead, bool dynamic = true, float side = 0.0f) {
+        VoxelObject& o = taggedObject(eye + glm::vec3(side, 0.0f, -ahead), dynamic);
+        o.tint = glm::vec4(0.6f, 0.5f, 0.4f, 1.0f);
+        world->lookAtPoint(eye + glm::vec3(side, 0.0f, -ahead));
+        return o;
+    }
+    PlayerInput pressFire() const {
+        PlayerInput in;
+        in.firePressed = in.fireHeld = true;
+        return in;
+    }
+    PlayerInput holdFire() const {
+        PlayerInput in;
+        in.fireHeld = true;
+        return in;
+    }
+    void frame(PlayerInput in) { world->updatePhysgun(kFrame, in); }
+    bool showed(const std::string& text) const {
+        for (const HudMessage& m : world->feedback.hudMessages)
+            if (m.text == text) return true;
+        return false;
+    }
+    int heardCount(Sfx id) const { return int(std::count(played.begin(), played.end(), id)); }
+    glm::vec3 eye{0.0f};
+};
+
+}  // namespace
+
+TEST_F(PhysgunWorld, TheHoldDistanceStaysBetweenOneAndAHalfAndEightyMetres) {
+    VoxelObject& box = crate(4.0f);
+    frame(pressFire());
+    ASSERT_EQ(world->physgun.held, &box);
+    EXPECT_NEAR(world->physgun.holdDistance, 4.0f - 0.2f, 0.05f) << "where the ray met it";
+    const struct {
+        float wheel;
+        float expected;
+    } rows[] = {{-10.0f, 1.5f}, {1.0f, 3.0f}, {1000.0f, 80.0f}, {-1.0f, 78.5f}};
+    for (const auto& row : rows) {
+        PlayerInput in = holdFire();
+        in.wheel = row.wheel;
+        world->updatePhysgun(kFrame, in);
+        EXPECT_FLOAT_EQ(world->physgun.holdDistance, row.expected) << "wheel " << row.wheel;
+    }
+}
+
+TEST_F(PhysgunWorld, ThePullIsCappedAtSixtyMetresASecond) {
+    VoxelObject& box = crate(3.0f);
+    frame(pressFire());
+    PlayerInput in = holdFire();
+    in.wheel = 1000.0f;
+    frame(in);
+    EXPECT_NEAR(glm::length(world->physics.linearVelocity(box.body)), 60.0f, 1e-3f);
+    world->physgun.holdDistance = 3.0f;
+    frame(holdFire());
+    EXPECT_LT(glm::length(world->physics.linearVelocity(box.body)), 60.0f) << "a short pull is 14 x the gap";
+    frame(PlayerInput{});
+    EXPECT_EQ(world->physgun.held, nullptr) << "letting go of fire drops it";
+}
+
+TEST_F(PhysgunWorld, FreezingAndUnfreezingRestoreTintAndMotion) {
+    VoxelObject& box = crate(4.0f);
+    frame(pressFire());
+    PlayerInput freeze = holdFire();
+    freeze.aimPressed = freeze.aimHeld = true;
+    frame(freeze);
+    EXPECT_EQ(world->physgun.held, nullptr);
+    ASSERT_EQ(world->frozenObjectCount(), 1);
+    EXPECT_FALSE(world->physics.isDynamic(box.body));
+    EXPECT_NEAR(box.tint.r, 0.48f, 1e-5f);
+    EXPECT_NEAR(box.tint.b, 0.5f, 1e-5f);
+    EXPECT_TRUE(heard(Sfx::grenade_pin));
+
+    PlayerInput reload;
+    reload.reloadPressed = true;
+    frame(reload);  // aimed at it: that one only
+    EXPECT_EQ(world->frozenObjectCount(), 0);
+    EXPECT_TRUE(world->physics.isDynamic(box.body));
+    EXPECT_NEAR(box.tint.r, 0.6f, 1e-5f);
+    EXPECT_NEAR(box.tint.b, 0.4f, 1e-5f);
+    EXPECT_FALSE(showed("DESCONGELADO TODO (1)"));
+}
+
+TEST_F(PhysgunWorld, ReloadAimingAtNothingFrozenUnfreezesAllAndSaysHowMany) {
+    for (float side : {-1.0f, 1.0f}) {
+        crate(4.0f, true, side);
+        frame(pressFire());
+        PlayerInput freeze = holdFire();
+        freeze.aimPressed = true;
+        frame(freeze);
+        world->physgun.held = nullptr;
+        frame(PlayerInput{});
+    }
+    ASSERT_EQ(world->frozenObjectCount(), 2);
+    world->lookAtPoint(eye + glm::vec3(0.0f, 10.0f, 1.0f));
+    played.clear();
+    PlayerInput reload;
+    reload.reloadPressed = true;
+    frame(reload);
+    EXPECT_EQ(world->frozenObjectCount(), 0);
+    EXPECT_TRUE(showed("DESCONGELADO TODO (2)"));
+    EXPECT_EQ(heardCount(Sfx::ui_click), 1);
+    frame(reload);
+    EXPECT_EQ(heardCount(Sfx::ui_click), 2) << "with nothing frozen it only clicks";
+}
+
+TEST_F(PhysgunWorld, AStaticObjectIsNotGrabbedAndTheGunConsumesItsButtons) {
+    crate(4.0f, false);
+    PlayerInput in = pressFire();
+    world->updatePhysgun(kFrame, in);
+    EXPECT_EQ(world->physgun.held, nullptr);
+    EXPECT_FALSE(in.fireHeld || in.firePressed) << "the gun fires nothing else";
+}
+
+TEST_F(PhysgunWorld, APersonHeldByAFrozenPartIsStretchedWarnedOnceThenTorn) {
+    Person& p = spawnAt(P + glm::vec3(0.0f, 0.02f, -4.0f));
+    VoxelObject* chest = p.parts[2];
+    VoxelObject* arm = p.parts[5];
+    ASSERT_NE(chest, nullptr);
+    ASSERT_NE(arm, nullptr);
+    world->physgun.held = arm;
+    const glm::vec3 G(0.0f, 1.0f, 0.0f), pulled(0.0f, 1.0f, 1.35f);  // 1 m of stretch past the slack
+
+    world->physgunStretch(0.1f, p, *arm, G, pulled);
+    EXPECT_FLOAT_EQ(world->physgunTension(), 0.0f) << "nothing holds him yet";
+
+    world->physgun.frozen.push_back(FrozenObject{chest, glm::vec3(1.0f)});
+    world->physgunStretch(0.09f, p, *arm, G, pulled);
+    EXPECT_NEAR(world->physgunTension(), 0.405f, 1e-4f);
+    EXPECT_EQ(heardCount(Sfx::bone_crack), 0) << "warned only past 0.45";
+    world->physgunStretch(0.05f, p, *arm, G, pulled);
+    EXPECT_EQ(heardCount(Sfx::bone_crack), 1);
+    world->physgunStretch(0.05f, p, *arm, G, pulled);
+    EXPECT_EQ(heardCount(Sfx::bone_crack), 1) << "once";
+    const float tear = world->physgunTension();
+    world->physgunStretch(0.25f, p, *arm, G, G);
+    EXPECT_NEAR(world->physgunTension(), tear - 0.3f, 1e-4f) << "falls back at 1.2 a second";
+    world->physgunStretch(0.2f, p, *arm, G, pulled);
+    EXPECT_FALSE(p.isPartConnected(5)) << "torn off at 1";
+    EXPECT_FLOAT_EQ(world->physgunTension(), 0.0f);
+    EXPECT_EQ(world->physgun.held, nullptr);
+}

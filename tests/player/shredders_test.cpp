@@ -1,0 +1,130 @@
+// Shredders on the flat test map: the box's model and its rotor instances,
+// cutting people one part per check, what is pulled and ground, and removal.
+#include <functional>
+
+#include "player/combat/PlacedModels.h"
+#include "player_test_support.h"
+
+namespace {
+
+class ShredderWorld : public PlayerWorld {
+protected:
+    Shredder& shredder(const glm::vec3& at) {
+        world->spawnShredder(at);
+        EXPECT_FALSE(world->shredders.list.empty());
+        return world->shredders.list.back();
+    }
+    // A loose 0.4 m box whose centre stands `height` above the shredder's ground.
+    VoxelObject& looseAt(const Shredder& s, float height) {
+        VoxelObject& o = taggedObject(s.position + glm::vec3(0.0f, height, 0.0f), true);
+        o.transform = world->physics.bodyTransform(o.body);
+        return o;
+    }
+    void steps(float seconds) {
+        for (int i = 0; i < int(seconds / kFrame + 0.5f); ++i) world->stepShredders(kFrame);
+    }
+};
+
+}  // namespace
+
+TEST(ShredderModel, AnOpenBoxOnFourLegsWithAnOutletSlotThroughThePlusXWall) {
+    VoxelModel m;
+    buildShredderModel(m);
+    ASSERT_EQ(m.nx, 20);
+    ASSERT_EQ(m.ny, 14);
+    ASSERT_EQ(m.nz, 20);
+    EXPECT_FLOAT_EQ(m.voxelSize, 0.1f);
+    // Walls 12 layers of the 144-cell ring, legs 4 x 2 x 2 x 2, the floor 16 x 16, less the 2 x 3 x 6 slot.
+    EXPECT_EQ(m.countSolid(), 12 * 144 + 32 + 256 - 36);
+    const struct {
+        glm::ivec3 cell;
+        bool solid;
+    } cells[] = {
+        {{0, 0, 0}, true},    {{19, 1, 19}, true},  {{10, 0, 0}, false},  {{10, 2, 10}, true},
+        {{10, 3, 10}, false}, {{18, 4, 9}, false},  {{19, 3, 12}, false}, {{18, 6, 9}, true},
+        {{0, 4, 9}, true},    {{10, 13, 0}, true},  {{2, 1, 2}, false},
+    };
+    for (const auto& c : cells) EXPECT_EQ(m.solidAt(c.cell.x, c.cell.y, c.cell.z), c.solid) << c.cell.x << " " << c.cell.y << " " << c.cell.z;
+}
+
+TEST_F(ShredderWorld, EachShredderDrawsEightyThreeBoxesAndGoesWithItsObject) {
+    Shredder& first = shredder(P + glm::vec3(0.0f, 0.0f, -5.0f));
+    EXPECT_NEAR(first.position.y, 0.0f, 0.05f);
+    VoxelObject* box = first.object;
+    shredder(P + glm::vec3(4.0f, 0.0f, -5.0f));
+    std::vector<ModelInstance> boxes;
+    world->fillShredderInstances(boxes);
+    EXPECT_EQ(boxes.size(), 2u * 83u);
+    world->destroyObject(box);
+    world->stepShredders(kFrame);
+    ASSERT_EQ(world->shredders.list.size(), 1u);
+    world->fillShredderInstances(boxes);
+    EXPECT_EQ(boxes.size(), 83u);
+}
+
+TEST_F(ShredderWorld, APersonInsideLosesOnePartPerCheckAndOneBesideItNothing) {
+    Shredder& s = shredder(P + glm::vec3(0.0f, 0.0f, -5.0f));
+    Person& inside = spawnAt(s.position + glm::vec3(0.0f, 0.3f, 0.0f));
+    Person& beside = spawnAt(s.position + glm::vec3(2.5f, 0.0f, 0.0f));
+    for (int part = 0; part < kPersonParts; ++part) {  // the pose places the parts
+        if (VoxelObject* o = inside.parts[size_t(part)]) o->transform = world->physics.bodyTransform(o->body);
+        if (VoxelObject* o = beside.parts[size_t(part)]) o->transform = world->physics.bodyTransform(o->body);
+    }
+    world->stepShredders(kFrame);
+    EXPECT_EQ(s.count, 1) << "the first check comes at once";
+    EXPECT_FLOAT_EQ(s.chewTime, 0.6f);
+    EXPECT_GE(inside.stun, 2.9f);
+    EXPECT_LT(beside.stun, 0.1f);
+    steps(0.05f);
+    EXPECT_EQ(s.count, 1) << "one part per person per 0.1 s";
+    steps(0.1f);
+    EXPECT_EQ(s.count, 2);
+}
+
+TEST_F(ShredderWorld, WhatIsPulledAndWhatIsGround) {
+    const struct {
+        const char* name;
+        float height;
+        std::function<void(VoxelObject&)> make;
+        bool pulled;
+        bool ground;
+    } rows[] = {
+        {"loose, low in the box", 0.8f, [](VoxelObject&) {}, true, true},
+        {"loose, above 0.9 m", 1.2f, [](VoxelObject&) {}, true, false},
+        {"a vehicle body", 0.8f, [](VoxelObject& o) { o.vehicleBody = true; }, false, false},
+        {"a static object", 0.8f, [](VoxelObject& o) { o.isStatic = true; }, false, false},
+    };
+    for (const auto& row : rows) {
+        world->shredders.list.clear();
+        Shredder& s = shredder(P + glm::vec3(0.0f, 0.0f, -6.0f));
+        s.checkTime = 1.0f;  // the pull alone first
+        VoxelObject& o = looseAt(s, row.height);
+        row.make(o);
+        world->physics.setLinearVelocity(o.body, glm::vec3(1.0f, 0.5f, 0.0f));
+        world->stepShredders(kFrame);
+        const glm::vec3 v = world->physics.linearVelocity(o.body);
+        if (row.pulled) {
+            EXPECT_LE(v.y, -1.0f) << row.name;
+            EXPECT_NEAR(v.x, 0.8f, 1e-4f) << row.name;
+        } else {
+            EXPECT_NEAR(v.y, 0.5f, 1e-4f) << row.name;
+        }
+        s.checkTime = 0.0f;
+        world->stepShredders(kFrame);
+        EXPECT_EQ(o.destroyed, row.ground) << row.name;
+        EXPECT_EQ(s.count, row.ground ? 1 : 0) << row.name;
+        world->destroyObject(o);
+        world->destroyObject(s.object);
+        world->purgeRemovedObjects();
+    }
+}
+
+TEST_F(ShredderWorld, AnExplosiveObjectIsSetOffRatherThanGround) {
+    Shredder& s = shredder(P + glm::vec3(0.0f, 0.0f, -6.0f));
+    VoxelObject& barrel = looseAt(s, 0.6f);
+    barrel.explosive = true;
+    world->stepShredders(kFrame);
+    EXPECT_FALSE(barrel.explosive) << "set off once";
+    EXPECT_EQ(world->objectDamage.pendingExplosions.size(), 1u);
+    EXPECT_EQ(s.count, 1);
+}
