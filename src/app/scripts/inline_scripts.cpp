@@ -80,6 +80,8 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--voicetest", voiceScript},
     InlineScriptEntry{"--factiontest", factionScript},
     InlineScriptEntry{"--stealthtest", stealthScript},
+    // Close combat.
+    InlineScriptEntry{"--blunttest", bluntScript},
 };
 
 }  // namespace

@@ -6,4 +6,5 @@ class ArsenalScreen {
 public:
     std::string loadoutFile = "loadout.txt";
     std::string attachmentsFile = "accesorios.txt";
+    int selectedWeapon = 0;  // the weapon the panel shows
 };
