@@ -268,6 +268,7 @@ void World::kick() {
         person->addStun(*this, 3.0f);
         const int kicked = object.bodyPart;
         if (kicked >= 0) person->bluntHit(*this, kicked, 0.6f);
+        // Impulses, as with the blunt strike: 55 m/s would fling a body away.
         const bool mule = (options.mutators & Mutator::MuleKick) != 0u;
         const int pushed[4] = {0, 1, 2, kicked};
         for (int i = 0; i < 4; ++i) {
@@ -276,7 +277,7 @@ void World::kick() {
             if (part == nullptr || part->destroyed || !physics.isDynamic(part->body)) continue;
             glm::vec3 change = k * (i == 3 ? 30.0f : 55.0f);
             if (mule) change = 5.0f * change + glm::vec3(0.0f, 90.0f, 0.0f);
-            physics.setLinearVelocity(part->body, physics.linearVelocity(part->body) + change);
+            physics.addImpulse(part->body, change);
         }
         playSound(Sfx::kick_hit, P, 1.0f, 0.1f);
         return;

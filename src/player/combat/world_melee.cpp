@@ -84,7 +84,8 @@ void World::updateMelee(float dt, const PlayerInput& input) {
             if (audio) audio->play(Sfx::chainsaw_start, std::nullopt, 0.8f, 0.03f, 1.0f);
             m.chainsawRev = 0.0f;
         }
-        if (m.lastWeapon >= 0) {
+        // A swing the new weapon started this very frame (time still 0) stays.
+        if (m.lastWeapon >= 0 && shots.meleeSwing > 0.0f) {
             shots.meleeSwing = -1.0f;
             m.trailValid = false;
         }

@@ -146,12 +146,14 @@ void World::meleeStrike() {
     // The person clubbed and shoved.
     if (Person* person = last.person.get(); person != nullptr) {
         if (last.part >= 0) person->bluntHit(*this, last.part, hammer ? 1.6f : 1.0f);
+        // Applied as impulses: as velocities these figures would fling a body
+        // tens of metres and through the floor.
         const float k = hammer ? 0.6f : 1.0f;
         const glm::vec3 change = J * k * (0.8f * v + glm::vec3(0.0f, 0.45f, 0.0f));
         for (int part = 0; part <= 2; ++part) {
             const VoxelObject* o = person->parts[size_t(part)];
             if (o == nullptr || o->destroyed || !physics.isDynamic(o->body)) continue;
-            physics.setLinearVelocity(o->body, physics.linearVelocity(o->body) + change);
+            physics.addImpulse(o->body, change);
         }
     }
 
