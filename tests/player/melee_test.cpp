@@ -340,6 +340,9 @@ TEST_F(MeleeWorld, ATakedownFromBehindKillsSilently) {
     world->lookAtPoint(partPosition(person, 2));
     ASSERT_TRUE(person.isUnaware());
     world->weapons.damageSource = 42;
+    world->lookAtPoint(world->eyePosition() + glm::vec3(0.0f, -10.0f, -0.05f));  // straight down: no takedown
+    EXPECT_FALSE(world->silentTakedown());
+    world->lookAtPoint(partPosition(person, 2));
     EXPECT_TRUE(world->silentTakedown());
     EXPECT_EQ(world->stealthKillCount(), 1);
     EXPECT_EQ(world->weapons.damageSource, 42);

@@ -12,6 +12,7 @@
 
 #include "app/localization.h"
 #include "audio/Audio.h"
+#include "player/combat/CombatHelpers.h"
 #include "destruction/ObjectDamage.h"
 #include "player/combat/MeleeRules.h"
 #include "voxel/Materials.h"
@@ -25,12 +26,6 @@ namespace {
 
 constexpr uint32_t kKickMask = (1u << Layers::NON_MOVING) | (1u << Layers::MOVING) | (1u << Layers::DEBRIS);
 
-struct SourceScope {
-    int& source;
-    int saved;
-    SourceScope(int& s, int id) : source(s), saved(s) { source = id; }
-    ~SourceScope() { source = saved; }
-};
 
 WeaponStats takedownRow() {
     WeaponStats row = weaponTable[kKatana];
@@ -91,7 +86,7 @@ bool World::silentTakedown() {
     }
     if (victim == nullptr) return false;
 
-    SourceScope source(weapons.damageSource, kKnifeSource);
+    DamageSourceScope source(weapons.damageSource, kKnifeSource);
     const float a = victim->yaw;
     const glm::vec3 N = physics.bodyPosition(victim->parts[3]->body) - glm::vec3(0.0f, 0.12f, 0.0f);
     const glm::vec3 c = glm::normalize(glm::vec3(-std::cos(a), 0.0f, std::sin(a)));
@@ -100,9 +95,7 @@ bool World::silentTakedown() {
     for (const float dy : {-0.03f, 0.0f, 0.03f})
         traceShot(N - 0.35f * c + glm::vec3(0.0f, dy, 0.0f), c, N, row, &budget, nullptr, 0.0f, 0.7f);
     notePlayerHit(victim);
-    const std::optional<glm::vec3> tint =
-        victim->isZombie && victim->zombieType == 2 ? std::optional(kBloaterBlood) : std::nullopt;
-    particles.spawnBlood(N, glm::vec3(std::sin(a), 0.3f, std::cos(a)), 50, 0.5f, 2.0f, 6.0f, tint);
+    particles.spawnBlood(N, glm::vec3(std::sin(a), 0.3f, std::cos(a)), 50, 0.5f, 2.0f, 6.0f, bloodTintOf(*victim));
     playSound(Sfx::katana_slice, N, 0.6f, 0.1f);
     melee.takedowns += 1;
     addStylePoints(80.0f);
@@ -135,7 +128,7 @@ bool World::headStomp() {
     }
     if (victim == nullptr) return false;
 
-    SourceScope source(weapons.damageSource, kKickSource);
+    DamageSourceScope source(weapons.damageSource, kKickSource);
     uint64_t& state = rng();
     const WeaponStats row = stompRow();
     int budget = row.max_meat;
@@ -162,7 +155,7 @@ bool World::headStomp() {
 // ---------------------------------------------------------------------------
 void World::kick() {
     if (silentTakedown() || headStomp()) return;
-    SourceScope source(weapons.damageSource, kKickSource);
+    DamageSourceScope source(weapons.damageSource, kKickSource);
     uint64_t& state = rng();
     const glm::vec3 E = eyePosition();
     const glm::vec3 f = viewDirection();

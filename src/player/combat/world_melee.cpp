@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "audio/Audio.h"
+#include "player/combat/CombatHelpers.h"
 #include "destruction/ObjectDamage.h"
 #include "people/balancer/Balancer.h"
 #include "player/combat/MeleeRules.h"
@@ -22,13 +23,6 @@ using namespace melee;
 
 namespace {
 
-// Puts the damage source back on every way out.
-struct SourceScope {
-    int& source;
-    int saved;
-    SourceScope(int& s, int id) : source(s), saved(s) { source = id; }
-    ~SourceScope() { source = saved; }
-};
 
 glm::vec3 horizontalRight(const glm::vec3& f) {
     const glm::vec3 r(-f.z, 0.0f, f.x);
@@ -150,7 +144,7 @@ void World::updateMelee(float dt, const PlayerInput& input) {
 // The katana's cut
 // ---------------------------------------------------------------------------
 void World::katanaCut() {
-    SourceScope source(weapons.damageSource, kKatana);
+    DamageSourceScope source(weapons.damageSource, kKatana);
     uint64_t& state = rng();
     const bool fromHand = meleeSwingActive();
     const glm::vec3 origin = fromHand ? playerHandPoint() : eyePosition();
@@ -207,8 +201,7 @@ void World::katanaCut() {
             continue;
         }
         Person* person = object->ownerPerson;
-        const std::optional<glm::vec3> tint =
-            person != nullptr && person->isZombie && person->zombieType == 2 ? std::optional(kBloaterBlood) : std::nullopt;
+        const std::optional<glm::vec3> tint = person != nullptr ? bloodTintOf(*person) : std::nullopt;
         bool organicCut = false;
         for (size_t i = 0; i < cut.size(); ++i) {
             const RemovedVoxel& r = cut[i];

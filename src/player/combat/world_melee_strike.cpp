@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "audio/Audio.h"
+#include "player/combat/CombatHelpers.h"
 #include "destruction/ObjectDamage.h"
 #include "player/combat/MeleeRules.h"
 #include "voxel/Materials.h"
@@ -25,22 +26,8 @@ namespace {
 constexpr uint32_t kStaticMask = 1u << Layers::NON_MOVING;
 constexpr uint32_t kStrikeMask = kStaticMask | (1u << Layers::MOVING) | (1u << Layers::DEBRIS);
 
-struct SourceScope {
-    int& source;
-    int saved;
-    SourceScope(int& s, int id) : source(s), saved(s) { source = id; }
-    ~SourceScope() { source = saved; }
-};
 
-VoxelObject* objectOf(const RayHit& hit) {
-    const BodyTag* tag = tagOfKind(hit.userData, BodyKind::VoxelObject);
-    return tag != nullptr ? static_cast<VoxelObject*>(tag->owner) : nullptr;
-}
 
-std::optional<glm::vec3> bloodOf(const Person& person) {
-    if (person.isZombie && person.zombieType == 2) return kBloaterBlood;
-    return std::nullopt;
-}
 
 WeaponStats boltRow() {
     WeaponStats row;
@@ -98,7 +85,7 @@ void buildBoltModel(VoxelModel& model) {
 // ---------------------------------------------------------------------------
 void World::meleeStrike() {
     const int id = std::clamp(weapons.weaponId, 0, kWeaponCount - 1);
-    SourceScope source(weapons.damageSource, id);
+    DamageSourceScope source(weapons.damageSource, id);
     const WeaponStats& row = weaponTable[size_t(id)];
     const bool hammer = id == kHammer;
     const bool fromHand = meleeSwingActive();
@@ -214,14 +201,14 @@ void World::crossbowBoltHit(const glm::vec3& d, const RayHit& hit) {
     uint64_t& state = rng();
     const glm::vec3 P = hit.point;
     playSound(Sfx::bolt_hit, P, 0.9f, 0.1f);
-    VoxelObject* object = objectOf(hit);
+    VoxelObject* object = voxelObjectOfHit(hit);
     if (object != nullptr && !object->destroyed && object->ownerPerson != nullptr) {
         Person& person = *object->ownerPerson;
         const int part = object->bodyPart;
         const WeaponStats row = boltRow();
         int gore = 4;
         traceShot(P - 0.25f * d, d, P, row, &gore, nullptr, 0.0f, 1.2f);
-        particles.spawnBlood(P, d, 30, 0.6f, 2.0f, 6.0f, bloodOf(person));
+        particles.spawnBlood(P, d, 30, 0.6f, 2.0f, 6.0f, bloodTintOf(person));
         notePlayerHit(&person);
         if (part >= 1 && part <= 3) {
             person.die(*this);
@@ -244,7 +231,7 @@ void World::crossbowBoltHit(const glm::vec3& d, const RayHit& hit) {
             if (pin != kInvalidConstraintId)
                 weaponSide.bodyPins.push_back(BodyPin{pin, bolt, object, bolt->body, object->body});
         }
-        const std::optional<glm::vec3> tint = bloodOf(person);
+        const std::optional<glm::vec3> tint = bloodTintOf(person);
         particles.spawnBlood(Q, -d, 20, 0.5f, 1.0f, 3.0f, tint);
         particles.addSplat(W + 0.002f * N, N, 0.2f + 0.15f * rngFloat(state), tint);
         return;
@@ -265,14 +252,14 @@ void World::crossbowBoltHit(const glm::vec3& d, const RayHit& hit) {
 void World::knifeHit(const glm::vec3& d, const RayHit& hit) {
     uint64_t& state = rng();
     const glm::vec3 P = hit.point;
-    VoxelObject* object = objectOf(hit);
+    VoxelObject* object = voxelObjectOfHit(hit);
     if (object != nullptr && !object->destroyed && object->ownerPerson != nullptr) {
         Person& person = *object->ownerPerson;
         const int part = object->bodyPart;
         const WeaponStats row = knifeRow();
         int gore = 2;
         traceShot(P - 0.2f * d, d, P, row, &gore, nullptr, 0.0f, 0.35f);
-        particles.spawnBlood(P, -d, 18, 0.5f, 1.0f, 3.5f, bloodOf(person));
+        particles.spawnBlood(P, -d, 18, 0.5f, 1.0f, 3.5f, bloodTintOf(person));
         playSound(Sfx::flesh_hit, P, 0.9f, 0.1f);
         notePlayerHit(&person);
         if (part == 3) {
