@@ -340,7 +340,7 @@ TEST_F(MeleeWorld, ATakedownFromBehindKillsSilently) {
     world->lookAtPoint(partPosition(person, 2));
     ASSERT_TRUE(person.isUnaware());
     world->weapons.damageSource = 42;
-    world->lookAtPoint(world->eyePosition() + glm::vec3(0.0f, -10.0f, -0.05f));  // straight down: no takedown
+    world->player.pitch = -1.56f;  // straight down: no takedown
     EXPECT_FALSE(world->silentTakedown());
     world->lookAtPoint(partPosition(person, 2));
     EXPECT_TRUE(world->silentTakedown());

@@ -78,8 +78,8 @@ void World::updateMelee(float dt, const PlayerInput& input) {
             if (audio) audio->play(Sfx::chainsaw_start, std::nullopt, 0.8f, 0.03f, 1.0f);
             m.chainsawRev = 0.0f;
         }
-        // A swing the new weapon started this very frame (time still 0) stays.
-        if (m.lastWeapon >= 0 && shots.meleeSwing > 0.0f) {
+        // A swing the new swung weapon started this very frame (time still 0) stays.
+        if (m.lastWeapon >= 0 && !(isSwung(id) && shots.meleeSwing == 0.0f)) {
             shots.meleeSwing = -1.0f;
             m.trailValid = false;
         }
