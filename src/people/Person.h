@@ -462,6 +462,9 @@ public:
     glm::vec3 forwardDirection() const { return glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)); }
     bool hasAnyPart() const;
     bool isPartConnected(int part) const;
+    // Has not noticed the player: not engaged, no alert left, neither fleeing nor
+    // chasing, not down, not surrendered, not unconscious (player/combat/world_kick.cpp).
+    bool isUnaware() const;
     // The first present body among chest, abdomen, pelvis and head; else the
     // first present part; else `position`.
     glm::vec3 bodyPosition(const World& world) const;

@@ -8,6 +8,7 @@
 #include "selftests/scripts/balance_tests.h"
 #include "selftests/scripts/body_tests.h"
 #include "selftests/scripts/firearm_tests.h"
+#include "selftests/scripts/melee_tests.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
@@ -56,6 +57,8 @@ const std::array kBuiltInTests = {
     // The player's own body seen from outside.
     ScenarioTest{"--pronetest", 2, proneTest},
     ScenarioTest{"--tptest2", 2, thirdPersonBodyTest},
+    // Close combat.
+    ScenarioTest{"--katanatptest", 2, katanaThirdPersonTest},
     // How the world answers the player.
     ScenarioTest{"--announcertest", 2, announcerTest},
     ScenarioTest{"--witnesstest", 19, witnessTest},

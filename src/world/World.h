@@ -993,6 +993,21 @@ struct WeaponSideLists {
     HarpoonLine harpoon;
 };
 
+// Close combat (player/combat/world_melee*.cpp, world_kick.cpp): the chainsaw's
+// engine and loops, the blade's trail, the silent takedowns and head stomps so
+// far. The swing clock itself is the shot state's (`meleeSwing`, `swingHit`)
+// and the combo step the player body's (`meleeComboStep`).
+struct MeleeState {
+    int lastWeapon = -1;           // the weapon held at the previous melee step
+    float chainsawRev = 0.0f;      // 0..1
+    float chainsawCutTimer = 0.0f; // s left of the cut loop
+    bool chainsawLoopsOn = false;  // this step started the chainsaw's loops
+    glm::vec3 trailBase{0.0f}, trailTip{0.0f};
+    bool trailValid = false;
+    int takedowns = 0;
+    int stomps = 0;
+};
+
 // Meshes of weapons and of the player's kicking leg that the small visuals draw
 // (player body and weapons build them; an empty mesh draws nothing).
 struct WeaponMeshes {
@@ -1790,6 +1805,36 @@ public:
     void launchHarpoonLine();
     void fireRocket(const glm::vec3& from, const glm::vec3& direction);
 
+    // ---- Close combat (player/combat/world_melee*.cpp, world_kick.cpp) -------
+    // The katana's cut along its blade plane; the blunt weapons' blow (a sweep of
+    // rays, then a short trace); one tooth pass of the chainsaw is `chainsawCut`.
+    void katanaCut();
+    void meleeStrike();
+    // The kick's two special forms, tried first: true when they acted.
+    bool silentTakedown();
+    bool headStomp();
+    // A crossbow bolt or a thrown knife whose flight ray hit a body (the
+    // projectiles' step calls them with the damage source set).
+    void crossbowBoltHit(const glm::vec3& direction, const RayHit& hit);
+    void knifeHit(const glm::vec3& direction, const RayHit& hit);
+    // A bolt or knife object along the direction with its tip just past the
+    // point: static when stuck, else a loose dynamic body.
+    VoxelObject* placeBolt(const glm::vec3& point, const glm::vec3& direction, bool stuck);
+    VoxelObject* placeKnife(const glm::vec3& point, const glm::vec3& direction, bool stuck);
+    // The swing is shown on the player's body (third-person view with a swung
+    // weapon); the hand point the blows then start from; the weapon's transform there.
+    bool meleeSwingActive() const;
+    glm::vec3 playerHandPoint() const;
+    glm::mat4 thirdPersonMeleeTransform() const;
+    // What the swing asks of close combat (one-liners in world/world_hooks.cpp
+    // until it lands): the machete's sweep between two swing times and whether
+    // its blade is stuck in a body.
+    void sweepBlade(float fromTime, float toTime, float length, float startAngle, float endAngle);
+    bool macheteStuck() const;
+    // Crushing force tears a ball of `radius` metres out of a person's part at a
+    // world point (player/combat/world_carve_part.cpp); nothing when the part is gone.
+    void carveBodyPart(Person& person, int part, const glm::vec3& point, float radius);
+
     // ---- Blasts (player/combat/world_explosion*.cpp) ----------------------------
     // `explode` (declared with the scenario services) runs every step of a blast
     // in its order; these are its steps that draw and damage the world.
@@ -2288,6 +2333,7 @@ public:
     WeaponSideLists weaponSide;  // grenades, projectiles, turrets, beams, blades, stuck items, harpoon
     WeaponMeshes weaponMeshes;
     PlayerBodyState body;       // the player's own body (player/body/)
+    MeleeState melee;           // the chainsaw, the blade's trail, takedowns and stomps
     std::vector<std::unique_ptr<Vehicle>> vehicles;
     std::vector<Ref<Person>> pendingDeaths;  // people to kill at the next frame
     Ref<Vehicle> drivenCar;
@@ -2584,9 +2630,8 @@ private:
     void adjustEnvironmentByMode(Environment& environment);
 
     // What the falling buildings ask of later features: the game mode lets
-    // structures collapse [true]; a body part carved at a point.
+    // structures collapse [true] (the carving of a body part is public, with close combat).
     bool gameModeAllowsCollapse() const;
-    void carveBodyPart(Person& person, int part, const glm::vec3& point, float radius);
     // Map build: what the previous map left, in the order it is dropped.
     void dropStructureWork();
     void clearArenaCrowd();

@@ -98,6 +98,7 @@ constexpr uint32_t RainbowBlood = 1u << 3;    // "Sangre arcoiris"
 constexpr uint32_t OneShotOneKill = 1u << 4;  // "Un tiro, una muerte"
 constexpr uint32_t KillSlowMotion = 1u << 6;  // slow motion at every kill
 constexpr uint32_t EndlessBlood = 1u << 7;    // "Sangre infinita"
+constexpr uint32_t MuleKick = 1u << 8;        // "Patada de mula": kicks throw people far
 constexpr uint32_t CardboardBuildings = 1u << 9;  // "Edificios de carton"
 constexpr uint32_t FloatingDead = 1u << 11;   // "Muertos flotantes"
 constexpr uint32_t Disasters = 1u << 12;      // "Catastrofes": the random event director

@@ -144,14 +144,14 @@ void World::updateFrozenPeople(float) {}                      // people: ice mis
 void World::ageLyingSawBlades(float) {}                       // projectiles: lying saw blades
 bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
-void World::updateMelee(float, const PlayerInput&) {}         // melee
+void World::sweepBlade(float, float, float, float, float) {}  // close combat: the machete's sweep (no strike until it lands)
+bool World::macheteStuck() const { return false; }           // close combat: the machete's blade stuck in a body
 void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
 void World::updateSpear(float, const PlayerInput&) {}         // weapons: spear
 void World::updateLasso(float, const PlayerInput&) {}         // weapons: lasso
 void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
 void World::updateStuckMachete(float) {}                      // weapons: stuck machete
 void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
-void World::kick() {}                                         // melee: the kick's hit
 void World::vehiclePrompt(PlayerInput&) {}                    // vehicles: cargo interaction, "[E] Manejar" and boarding
 void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
 void World::updateBoatInteraction(PlayerInput&) {}            // boats: boarding
@@ -270,9 +270,6 @@ void World::startDroneMission(bool, int) {}                    // missions: the 
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
 void World::throwGrenadeNow() {}                               // grenades: a hand grenade of the current type
 VoxelObject* World::spawnVoxelModel(const PropAsset&, const glm::vec3&) { return nullptr; }  // prop spawning: the prop as an object facing the player
-void World::kickNow() {}                                       // melee: a kick at once
-int World::stompCount() const { return 0; }                    // melee: head stomps so far
-void World::setMeleeMode(int) {}                               // melee: the blade's swing mode
 int World::acidHitCount() const { return 0; }                  // firing: acid splashes on the player's face
 void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 VoxelObject* World::placeObject(VoxelObjectPtr, const glm::vec3&, float, float) { return nullptr; }  // player placement: placeObject
@@ -286,7 +283,6 @@ bool World::shotHitsVehicle(VoxelObject&, const glm::vec3&, const glm::vec3&, co
 void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the sea monster on the bullet's path
 void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street lamps: those along the path break
 
-void World::chainsawCut() {}                                    // melee: the chainsaw's cut
 bool World::harpoonLineOut() const { return false; }            // harpoon line: out or hooked
 void World::releaseHarpoon() {}                                 // harpoon line: release
 void World::launchHarpoonLine() {}                              // harpoon line: nothing hooked, flying
@@ -303,7 +299,6 @@ bool World::gameModeAllowsSupport() const { return true; }      // game modes: G
 // What the falling buildings ask of later features (destruction/world_*.cpp)
 // ---------------------------------------------------------------------------
 bool World::gameModeAllowsCollapse() const { return true; }  // game modes: GameMode::allowsCollapse (every mode: true)
-void World::carveBodyPart(Person&, int, const glm::vec3&, float) {}  // player combat: carve a part, gore, blood, wound
 
 // Disasters: what they ask of later features.
 void World::clearPlacedBarricades() {}                        // blasts: the placed barricades and their block
@@ -320,8 +315,6 @@ bool World::gameModeAllowsEnemyMoves() const { return true; }                   
 std::vector<Person*> World::peopleWithRaidTag(int) const { return {}; }          // police raids: the raid's tags
 RaidStatus World::raidStatus() const { return {}; }                              // police raids: the raid's tally
 void World::throwFlashbang() {}                                                  // grenades: the player's flashbang
-bool World::personIsUnaware(const Person&) const { return false; }               // melee: Person::isUnaware
-int World::stealthKillCount() const { return 0; }                                // melee: silent takedowns
 void World::enterVehicle(Vehicle&) {}                                            // vehicles: the player takes the wheel
 void World::setDriveOverride(float, float, float, bool) {}                       // vehicles: scripted drive controls
 float World::drivenSpeedKmh() const { return 0.0f; }                             // vehicles: the driven car's speed

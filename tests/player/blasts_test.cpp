@@ -23,31 +23,6 @@ protected:
         eye = world->eyePosition();
     }
 
-    // Fills the terrain cells whose centres lie in the box with one material.
-    int fill(const glm::vec3& lo, const glm::vec3& hi, uint8_t material) {
-        Terrain& t = world->terrain;
-        const glm::ivec3 a = t.worldToCell(lo), b = t.worldToCell(hi);
-        int n = 0;
-        for (int y = a.y; y <= b.y; ++y)
-            for (int z = a.z; z <= b.z; ++z)
-                for (int x = a.x; x <= b.x; ++x)
-                    if (t.isCellValid(x, y, z)) {
-                        t.voxels[size_t(t.cellIndex(x, y, z))] = material;
-                        ++n;
-                    }
-        return n;
-    }
-    int count(const glm::vec3& lo, const glm::vec3& hi, uint8_t material) const {
-        const Terrain& t = world->terrain;
-        const glm::ivec3 a = t.worldToCell(lo), b = t.worldToCell(hi);
-        int n = 0;
-        for (int y = a.y; y <= b.y; ++y)
-            for (int z = a.z; z <= b.z; ++z)
-                for (int x = a.x; x <= b.x; ++x)
-                    if (t.isCellValid(x, y, z) && t.cellAt(x, y, z) == material) ++n;
-        return n;
-    }
-    void rebuild() { world->terrain.rebuildAllChunks(world->physics, 1); }
 
     // A dynamic crate of 0.6 m with the given mass.
     VoxelObject& crate(const glm::vec3& centre, float mass) {

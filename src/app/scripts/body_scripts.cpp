@@ -1,19 +1,24 @@
 // Inline scripts of the player's own body: the view from behind the shoulder,
-// aimed and fired at a civilian, then back to first person.
+// aimed and fired at a civilian, then back to first person; the bat and the
+// hammer swung at two civilians.
 #include "app/scripts/body_scripts.h"
 
+#include <array>
 #include <cstdio>
+#include <string>
 
 #include <glm/glm.hpp>
 
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
+#include "app/app_state.h"
+#include "voxel/Skeleton.h"
 #include "weapons/WeaponDefs.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
 namespace {
-constexpr int kRifle = 2;
+constexpr int kRifle = 2, kBat = 8, kHammer = 9;
 
 // The rifle, or the desert sniper of a loaded definition (the last one listed wins).
 int thirdPersonWeapon() {
@@ -67,4 +72,61 @@ bool thirdPersonScript(ScenarioFrameContext& frame) {
     if (crossed(3.6)) world.setThirdPerson(false);
     if (crossed(4.4)) shot("fp_vuelta");
     return elapsed > 4.6;
+}
+
+// The weapons panel puts the hammer on key 9; then a bat swing at a civilian's
+// chest (third combo step) and a hammer blow on another's head, with both
+// civilians' state every half second.
+bool bluntScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static bool started = false;
+    static glm::vec3 P{0.0f};
+    static Ref<Person> A, B;
+    static bool cameraTaken = false;
+    static StageTimeline captures;
+    static PeriodicTimer lines{0.5};
+    static constexpr std::array<double, 5> kCaptures = {1.0, 2.37, 2.8, 4.75, 5.8};
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    const auto partOf = [&](const Ref<Person>& person, int part) {
+        return holdsPerson(world, person) ? world.bodyPartPosition(person.get(), part) : glm::vec3(0.0f);
+    };
+    const auto statusOf = [&](const Ref<Person>& person) {
+        return holdsPerson(world, person) ? person->statusText() : std::string("-");
+    };
+
+    if (!started) {
+        started = true;
+        P = world.playerPosition();
+    }
+    if (crossed(0.3) && frame.app != nullptr) {
+        frame.app->shell.weaponsMenuOpen = true;
+        frame.app->arsenal.selectedWeapon = kHammer;
+        world.setWeaponSlot(8, kHammer);
+    }
+    if (crossed(1.4) && frame.app != nullptr) frame.app->shell.weaponsMenuOpen = false;
+    if (crossed(1.6)) A = spawnHeldPerson(world, false, P + glm::vec3(0.0f, 0.0f, 1.5f), false);
+    if (crossed(2.3)) {
+        if (holdsPerson(world, A)) world.lookAtPoint(partOf(A, PartChest));
+        world.setMeleeMode(2);
+        world.fireWeaponAs(kBat);
+    }
+    if (crossed(4.0)) B = spawnHeldPerson(world, false, P + glm::vec3(-1.0f, 0.0f, 1.2f), false);
+    if (crossed(4.6)) {
+        if (holdsPerson(world, B)) world.lookAtPoint(partOf(B, PartHead));
+        world.fireWeaponAs(kHammer);
+    }
+    if (crossed(5.3) && !cameraTaken) {
+        cameraTaken = true;
+        world.setFixedCamera(true, P + glm::vec3(-3.2f, 1.3f, 0.2f), partOf(B, PartChest));
+    }
+    stagedCapture(ctx, captures, elapsed, kCaptures, "/blunt");
+    if (lines.due(elapsed, 0.5)) {
+        const glm::vec3 a = partOf(A, PartChest);
+        std::printf("t=%.1f A(%.1f,%.1f,%.1f): %s | B: %s\n", elapsed, a.x, a.y, a.z, statusOf(A).c_str(),
+                    statusOf(B).c_str());
+    }
+    return elapsed > 7.0;
 }

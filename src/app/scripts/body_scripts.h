@@ -4,3 +4,4 @@
 #include "app/scripts/scenario_frame.h"
 
 bool thirdPersonScript(ScenarioFrameContext& frame);
+bool bluntScript(ScenarioFrameContext& frame);

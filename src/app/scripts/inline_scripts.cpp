@@ -101,6 +101,8 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--barrtest", barricadeScript},
     InlineScriptEntry{"--minetest", mineScript},
     InlineScriptEntry{"--nadetest", nadeScript},
+    // Close combat.
+    InlineScriptEntry{"--blunttest", bluntScript},
 };
 
 }  // namespace

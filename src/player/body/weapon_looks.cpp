@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "player/combat/MeleeRules.h"
 #include "voxel/VoxelModel.h"
 #include "weapons/WeaponDefs.h"
 
@@ -170,18 +171,11 @@ bool parseLoadout(std::string_view text, std::array<int, 9>& slots, const std::f
     return true;
 }
 
-float meleeSwingLength(int weaponId) {
-    switch (weaponId) {
-    case 9: return 0.55f;
-    case 8: return 0.4f;
-    case 29: return 0.36f;
-    default: return 0.3f;
-    }
-}
+float meleeSwingLength(int weaponId) { return melee::swingFigures(weaponId).length; }
 
 MeleeSwingPlane meleeSwingPlane(int weaponId, int comboStep, float swingTimer, bool stuck, float stuckAngle, float pullOut) {
-    static const glm::vec3 kAxes[3] = {glm::normalize(glm::vec3(0.75f, 1.0f, 0.0f)), glm::normalize(glm::vec3(-0.75f, 1.0f, 0.0f)),
-                                       glm::vec3(1.0f, 0.02f, 0.0f)};
+    // The swing's axes are the blades' directions of the three combo steps.
+    const glm::vec3 kAxes[3] = {melee::swingBladeDirection(0), melee::swingBladeDirection(1), melee::swingBladeDirection(2)};
     int step = ((comboStep % 3) + 3) % 3;
     if (weaponId == 9) step = 0;
     if (weaponId == 8 && step == 1) step = 2;

@@ -105,6 +105,9 @@ void World::posePlayerBody(const glm::mat4& viewMatrix) {
         in.viewMagazine = false;
     }
     in.aimBlend = std::clamp(view.aimAmount, 0.0f, 1.0f);
+    // A swung weapon seen from outside follows the swing in the hand.
+    in.meleeSwingActive = meleeSwingActive();
+    if (in.meleeSwingActive) in.meleeSwing = thirdPersonMeleeTransform();
 
     BodyPoseResult r;
     poseBody(in, r);

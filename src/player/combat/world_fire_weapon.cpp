@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "audio/Audio.h"
+#include "player/combat/CombatHelpers.h"
 #include "player/combat/ShotRules.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -22,13 +23,6 @@ constexpr int kShotgun = 1, kSniper = 3, kFlamethrower = 5, kKatana = 6, kChains
               kMachete = 29;
 constexpr uint32_t kShotMask = 7u;
 
-// Puts the damage source back on every way out of the shot.
-struct DamageSourceScope {
-    int& source;
-    int saved;
-    DamageSourceScope(int& s, int id) : source(s), saved(s) { source = id; }
-    ~DamageSourceScope() { source = saved; }
-};
 
 // Velocity, life and kind of a launched body (U: the player's velocity).
 Projectile launchedBody(int id, const glm::vec3& at, const glm::vec3& V, const glm::vec3& U, float& life) {

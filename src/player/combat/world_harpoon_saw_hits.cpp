@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "destruction/ObjectDamage.h"
+#include "player/combat/CombatHelpers.h"
 #include "voxel/Random.h"
 #include "weapons/WeaponTable.h"
 #include "world/SmallVisuals.h"
@@ -58,16 +59,7 @@ WeaponStats barricadeBlowRow() {
     return row;
 }
 
-std::optional<glm::vec3> bloodOf(const Person& person) {
-    if (person.isZombie && person.zombieType == 2) return kBloaterBlood;
-    return std::nullopt;
-}
 
-VoxelObject* objectOf(const RayHit& hit) {
-    const BodyTag* tag = reinterpret_cast<const BodyTag*>(static_cast<uintptr_t>(hit.userData));
-    if (tag == nullptr || tag->kind != BodyKind::VoxelObject) return nullptr;
-    return static_cast<VoxelObject*>(tag->owner);
-}
 
 }  // namespace
 
@@ -85,12 +77,12 @@ void World::harpoonHit(const glm::vec3& d, const RayHit& hit) {
         line.object = &object;
         line.localPoint = transformPoint(glm::inverse(physics.bodyTransform(object.body)), P);
     };
-    if (VoxelObject* object = objectOf(hit); object != nullptr && !object->destroyed) {
+    if (VoxelObject* object = voxelObjectOfHit(hit); object != nullptr && !object->destroyed) {
         if (Person* person = object->ownerPerson) {
             const WeaponStats row = harpoonRow();
             int gore = 3;
             traceShot(P - 0.2f * d, d, P, row, &gore, nullptr, 0.0f, 0.5f);
-            particles.spawnBlood(P, -d, 25, 0.6f, 1.5f, 4.0f, bloodOf(*person));
+            particles.spawnBlood(P, -d, 25, 0.6f, 1.5f, 4.0f, bloodTintOf(*person));
             notePlayerHit(person);
             person->addStun(*this, 6.0f);
             if (object->bodyPart >= 0) person->bluntHit(*this, object->bodyPart, 0.8f);
@@ -119,14 +111,14 @@ bool World::sawBladeHit(Projectile& blade, const glm::vec3& d, const RayHit& hit
     uint64_t& state = rng();
     const glm::vec3 P = hit.point;
     const glm::vec3 N = hit.normal;
-    VoxelObject* object = objectOf(hit);
+    VoxelObject* object = voxelObjectOfHit(hit);
     if (object != nullptr && !object->destroyed && (object->ownerPerson != nullptr || object->destructible) &&
         !object->vehicleBody && !object->gunshipBody) {
         Person* person = object->ownerPerson;
         const WeaponStats row = sawBladeRow();
         int gore = 10;
         traceShot(P - 0.25f * d, d, P, row, &gore, nullptr, 0.0f, 0.75f);
-        if (person != nullptr) particles.spawnBlood(P, d, 25, 0.6f, 1.5f, 5.0f, bloodOf(*person));
+        if (person != nullptr) particles.spawnBlood(P, d, 25, 0.6f, 1.5f, 5.0f, bloodTintOf(*person));
         blastCounters.sawCuts += 1;
         blade.hits += 1;
         blade.velocity *= 0.85f;
