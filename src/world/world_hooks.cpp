@@ -7,18 +7,27 @@
 // The ordered list is kept in ARCHITECTURE.md.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "world/SmallVisuals.h"
+#include "render/Renderer.h"
 #include "world/World.h"
 
 // ---------------------------------------------------------------------------
 // Set-up and shut-down
 // ---------------------------------------------------------------------------
-void World::buildToolModels(Renderer&) {}                     // weapons: magazine, minigun, bolt, rockets, spear, spray paint, lasso, sling, machete
+void World::buildToolModels(Renderer& renderer) {             // weapons: magazine, minigun, bolt, rockets, spray paint, machete
+    buildSlingStoneMesh();                                    // thrown weapons: the sling's stone and the cords' line boxes
+    initLassoMesh(renderer);
+    resetSpearReady();
+}
 void World::loadAccessories() {}                              // weapons: accessory definitions
 void World::setRobotSkin(int skin) { options.robotSkin = skin; }  // robot: skin of the robot form
 void World::robotLaserOff() {}                                // robot: its laser
-void World::releaseToolMeshes() {}                            // weapons: spray paint, lasso and sling meshes
+void World::releaseToolMeshes() {                             // weapons: spray paint
+    releaseLassoMesh();                                       // thrown weapons: the lasso's and the sling's meshes
+    releaseSlingMesh();
+}
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
 
@@ -40,7 +49,11 @@ void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, 
 void World::clearQuadrupeds() {}                              // animals
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
-void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
+void World::resetTools() {                                    // weapons: rockets, spray paint, machete
+    resetSpears();                                            // thrown weapons
+    resetLasso();
+    resetSling();
+}
 void World::clearBirdFlocks() {}                              // birds
 void World::removeGrenades() {}                               // grenades: bodies and records
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
@@ -77,7 +90,6 @@ void World::resetSeaMonster() {}                              // ocean: leviatha
 void World::removeBoatsAndSubmarines() {}                     // boats and submarines deleted, none boarded
 void World::clearPlanes() {}                                  // seaplane: planes, loops, cockpit camera
 void World::clearFishAndScooter() {}                          // ocean: fish; underwater scooter off
-void World::clearSpears() {}                                  // weapons: spears
 bool World::gameModeBuildsOwnMap() const { return false; }    // game modes: buildsOwnMap (trench, war)
 void World::gameModeSetup() {}                                // game modes: setup
 // Map kinds whose builders come later. PLACEHOLDER: until each lands, its kind
@@ -100,7 +112,6 @@ void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the we
 // ---------------------------------------------------------------------------
 // Services the people use
 // ---------------------------------------------------------------------------
-bool World::isSpeared(const Person&) const { return false; }  // thrown weapons: pinned or skewered by a spear
 // ---------------------------------------------------------------------------
 // Services people on their feet use
 // ---------------------------------------------------------------------------
@@ -154,10 +165,7 @@ void World::updateTurrets(float) {}                           // turrets
 void World::updateAirStrikes(float) {}                        // air strike barrage
 void World::updateMelee(float, const PlayerInput&) {}         // melee
 void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
-void World::updateSpear(float, const PlayerInput&) {}         // weapons: spear
 void World::updateSprayPaint(float, const PlayerInput&) {}    // weapons: spray paint
-void World::updateLasso(float, const PlayerInput&) {}         // weapons: lasso
-void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
 void World::updateStuckMachete(float) {}                      // weapons: stuck machete
 void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret use
 void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
@@ -187,8 +195,6 @@ void World::holdHumanShield() {}                              // weapons: human 
 void World::stepGodTools(float) {}                            // god mode: tools
 void World::updateRobotHands(float) {}                        // robot: hands
 void World::stepHarpoon(float) {}                             // harpoon line
-void World::stepLasso(float) {}                               // weapons: lasso
-void World::stepSlingSwing(float) {}                          // weapons: sling
 void World::pullStuckBodyPart(float) {}                       // weapons: stuck machete
 void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
@@ -203,8 +209,6 @@ void World::stepProjectiles(float dt) {                       // projectiles and
     updateFlyingSpears(dt);                                   // the projectile feature keeps these two calls
     updateSlingStones(dt);                                    // right after its rockets
 }
-void World::updateFlyingSpears(float) {}                      // thrown weapons: spears in flight
-void World::updateSlingStones(float) {}                       // thrown weapons: sling stones in flight
 
 // ---------------------------------------------------------------------------
 // View feel
@@ -224,7 +228,6 @@ float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 // Player movement step
 // ---------------------------------------------------------------------------
 glm::vec3 World::boatDeckVelocity(float) { return glm::vec3(0.0f); }  // boats: deck under the player
-void World::constrainPlayerToLasso(glm::vec3&) {}             // weapons: lasso
 void World::harpoonGrapple(glm::vec3&, float&) {}             // harpoon line: grapple pull
 float World::groundBelow(const glm::vec3&) const { return 0.0f; }  // terrain: groundBelow (flat-ground stand-in: y = 0)
 float World::groundHeightAt(float, float) const { return 0.0f; }   // terrain: heightAt (flat-ground stand-in: y = 0)
@@ -261,7 +264,11 @@ glm::vec3 World::harpoonAnchor() const { return weaponSide.harpoon.point; }  // 
 float World::driverWeaponBlend() const { return 0.0f; }       // vehicles: the driver's weapon blend
 float World::thermalHeat(const VoxelObject&) const { return 0.0f; }  // missions: heat of an object in the thermal view
 void World::drawSprayPaintAndCars(Renderer&, const CameraView&, bool) {}  // spray paint, cars (heat 0.7 in the thermal view)
-void World::drawRocketsAndRopes(Renderer&, const CameraView&) {}  // rockets, flying spears, lasso, sling
+void World::drawRocketsAndRopes(Renderer& renderer, const CameraView&) {  // rockets
+    drawFlyingSpears(renderer);                               // thrown weapons: spears, lasso, sling
+    drawLasso(renderer, cameraTransform());
+    drawSling(renderer, cameraTransform());
+}
 void World::drawWeatherInstances(Renderer&) {}                // weather: rain and snow instances
 void World::drawAttachments(Renderer&) {}                     // accessories: the fitted accessories on the held weapon
 void World::drawSightLens(Renderer&, const CameraView&) {}    // accessories: the optic's lens and reticle
@@ -352,3 +359,14 @@ Ref<Quadruped> World::spawnQuadruped(int, const glm::vec3&, float) { return {}; 
 bool World::quadrupedDown(const Quadruped&) const { return false; }              // animals: Quadruped::down
 bool World::quadrupedDead(const Quadruped&) const { return false; }              // animals: Quadruped::dead
 glm::vec3 World::quadrupedChestPosition(const Quadruped&) const { return glm::vec3(0.0f); }  // animals
+
+// What the thrown weapons ask of later features.
+Quadruped* World::findQuadrupedByPart(const VoxelObject&) { return nullptr; }           // animals: the animal owning the part
+int World::quadrupedPartIndex(const Quadruped&, const VoxelObject&) const { return -1; }  // animals: 0..16 of its parts
+void World::woundQuadrupedPart(Quadruped&, int) {}                                      // animals: Quadruped::woundPart
+bool World::quadrupedOwnsObject(const VoxelObject&) const { return false; }             // animals: a part of an animal
+bool World::ridingAnimal() const { return false; }                                      // animals: the player rides one
+bool World::lassoOnTankHull(const glm::vec3&, glm::vec3&) const { return false; }       // vehicles: the rope's point on the hull
+const Mesh* World::heldToolMesh() const { return nullptr; }                             // rockets: empty launcher; spray paint: the can
+// Accessories: the runner's script failure. Until it lands the reason is printed.
+void World::failScenario(const std::string& reason) { std::fprintf(stderr, "%s\n", reason.c_str()); }
