@@ -277,15 +277,17 @@ void World::spearHitsPerson(FlyingSpear& spear, const glm::vec3& u, const RayHit
     notePlayerHit(&person);
     thrownWeapons.spear.hitCount += 1;
 
-    const bool gone = !partLive(person, k);
-    const bool dynamic = !gone && physics.isDynamic(person.parts[size_t(k)]->body);
-    const thrown::SpearHitOutcome out = thrown::decideSpearHit(k, s, rngFloat(rng()), gone, dynamic, spear.carriedCount);
-    if (out.lethal) {
+    // The blow first (a dead or stunned person falls limp), then what the shaft does.
+    const float roll = rngFloat(rng());
+    if (thrown::decideSpearHit(k, s, roll, false, false, spear.carriedCount).lethal) {
         if (k == kHead) person.brainKill = true;
         person.die(*this);
     } else {
         person.addStun(*this, 6.0f);
     }
+    const bool gone = !partLive(person, k);
+    const bool dynamic = !gone && physics.isDynamic(person.parts[size_t(k)]->body);
+    const thrown::SpearHitOutcome out = thrown::decideSpearHit(k, s, roll, gone, dynamic, spear.carriedCount);
     switch (out.pass) {
         case thrown::SpearPass::Through:
             spear.velocity *= out.slowdown;

@@ -9,7 +9,7 @@
 //   "--lassocartest"  the lasso thrown on foot, the roped civilian reeled in, then
 //                     dragged behind a jeep.
 // The tests judge nothing: their lines carry what is expected. Every frame the
-// player takes no damage. A test whose people, horse or jeep did not spawn says
+// player takes no damage; the spear's targets stand where they were spawned. A test whose people, horse or jeep did not spawn says
 // what is missing and fails its run once its end time has passed. Terms (press
 // fire, look at, body point...) are the toolkit's (selftests/script_toolkit.h).
 #include "selftests/scripts/thrown_tests.h"
@@ -53,6 +53,17 @@ bool missingSetUp(World& world, double elapsed, double end, const char* what) {
 }
 
 Person* ropedPerson(const World& world) { return world.lassoVictim(); }
+
+// The spear's targets stay where they were spawned, turned toward the player
+// (a civilian left alone soon wanders off the line of the throw).
+Ref<Person> standingCivilian(World& world, const glm::vec3& at, const glm::vec3& facing) {
+    Ref<Person> person = spawnCivilian(world, at);
+    if (Person* p = person.get()) {
+        p->hasLookPoint = true;
+        p->lookPoint = glm::vec2(facing.x, facing.z);
+    }
+    return person;
+}
 
 }  // namespace
 
@@ -136,8 +147,8 @@ bool spearTest(ScenarioContext& ctx) {
         P0 = world.playerPosition();
         axes = groundAxes(world);
         buildConcreteWall(world, P0, axes, kSpearWall);
-        targetA = spawnCivilian(world, P0 + 6.5f * axes.forward);
-        spawnCivilian(world, P0 + 5.3f * axes.forward);
+        targetA = standingCivilian(world, P0 + 6.5f * axes.forward, P0);
+        standingCivilian(world, P0 + 5.3f * axes.forward, P0);
         world.weapons.weaponId = thrown::kSpearId;
     }
     if (elapsed < 0.4) return false;
@@ -166,7 +177,7 @@ bool spearTest(ScenarioContext& ctx) {
 
     // Throw 2, a lob.
     if (crossed(4.0)) {
-        targetC = spawnCivilian(world, P0 - 18.0f * S);
+        targetC = standingCivilian(world, P0 - 18.0f * S, P0);
         if (holdsPerson(world, targetC))
             std::printf("lanza 2: persona en (%.2f %.2f %.2f)\n", targetC->position.x, targetC->position.y, targetC->position.z);
     }
@@ -197,7 +208,7 @@ bool spearTest(ScenarioContext& ctx) {
     }
 
     // Throw 4, low.
-    if (crossed(10.0)) targetD = spawnCivilian(world, P0 + 4.0f * S + F);
+    if (crossed(10.0)) targetD = standingCivilian(world, P0 + 4.0f * S + F, P0);
     const bool haveD = holdsPerson(world, targetD);
     if (elapsed > 10.2 && elapsed < 11.2 && haveD) lookAt(world, targetD->position + glm::vec3(0.0f, 0.2f, 0.0f));
     if (elapsed > 10.6 && elapsed < 11.05) input.fireHeld = true;
