@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -20,9 +21,12 @@
 
 #include "render/Mesh.h"
 #include "voxel/VoxelModel.h"
+#include "weapons/WeaponTable.h"
 #include "world/RecordRef.h"
 
 class Person;
+struct RayHit;
+struct VoxelObject;
 
 namespace thrown {
 
@@ -135,6 +139,20 @@ int chooseCatchCandidate(const CatchCandidate* candidates, int count, const glm:
 // The player's horizontal velocity held by the rope: moving away from the roped
 // person along the horizontal unit `outward` no faster than he follows plus 0.5 m/s.
 glm::vec3 tetherVelocity(const glm::vec3& velocity, const glm::vec3& outward, const glm::vec3& caughtVelocity);
+
+// A hand-thrown weapon's row for the shot tracer (melee, one pellet, no spread).
+struct ThrownHitRow {
+    const char* name;
+    int id;
+    float crater, penetration, impulse, stun, gore;
+    int maxMeat;
+    int sound;
+};
+WeaponStats thrownWeaponRow(const ThrownHitRow& hit);
+// The voxel object a ray hit, or null (the terrain, a plain body).
+VoxelObject* hitObject(const RayHit& hit);
+// The person's part `part` (0..13) while it exists and is not destroyed, else null.
+VoxelObject* livePart(const Person& person, int part);
 
 // The colour of a person's blood when it is not the default red.
 std::optional<glm::vec3> personBloodColour(const Person& person);
@@ -262,19 +280,23 @@ void thrown::stepRope(RopePoints& rope, RopePoints& previous, std::array<float, 
     }
     rope[0] = previous[0] = hand;
     rope[size_t(last)] = previous[size_t(last)] = end;
+    // Weights: the pinned ends 0, the others 1; so the end segments move only
+    // their inner point by the whole correction, the others both by half.
     const float rest = length / float(last);
+    const auto correction = [rest](const glm::vec3& delta) {
+        const float d2 = glm::dot(delta, delta);
+        if (d2 < 1e-12f) return 0.0f;
+        return 1.0f - rest / std::sqrt(d2);
+    };
     for (int pass = 0; pass < kRopePasses; ++pass) {
-        for (int j = 0; j < last; ++j) {
-            const float wa = j == 0 ? 0.0f : 1.0f;
-            const float wb = j + 1 == last ? 0.0f : 1.0f;
-            if (wa + wb <= 0.0f) continue;
+        rope[1] -= correction(rope[1] - rope[0]) * (rope[1] - rope[0]);
+        for (int j = 1; j < last - 1; ++j) {
             const glm::vec3 delta = rope[size_t(j + 1)] - rope[size_t(j)];
-            const float d = glm::length(delta);
-            if (d < 0.000001f) continue;
-            const float c = (d - rest) / d / (wa + wb);
-            rope[size_t(j)] += c * wa * delta;
-            rope[size_t(j + 1)] -= c * wb * delta;
+            const glm::vec3 move = 0.5f * correction(delta) * delta;
+            rope[size_t(j)] += move;
+            rope[size_t(j + 1)] -= move;
         }
+        rope[size_t(last - 1)] += correction(rope[size_t(last)] - rope[size_t(last - 1)]) * (rope[size_t(last)] - rope[size_t(last - 1)]);
         for (int i = 1; i < last; ++i) rope[size_t(i)].y = std::max(rope[size_t(i)].y, groundScratch[size_t(i)]);
     }
 }

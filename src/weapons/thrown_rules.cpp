@@ -7,6 +7,8 @@
 #include "destruction/ObjectDamage.h"
 #include "people/Person.h"
 #include "weapons/ThrownWeapons.h"
+#include "world/BodyTag.h"
+#include "world/Physics.h"
 #include "world/SmallVisuals.h"
 
 namespace thrown {
@@ -155,6 +157,35 @@ glm::vec3 tetherVelocity(const glm::vec3& velocity, const glm::vec3& outward, co
     const float allowed = std::max(glm::dot(outward, glm::vec3(caughtVelocity.x, 0.0f, caughtVelocity.z)), 0.0f) + 0.5f;
     if (away <= allowed) return velocity;
     return velocity - outward * (away - allowed);
+}
+
+WeaponStats thrownWeaponRow(const ThrownHitRow& hit) {
+    WeaponStats row;
+    row.name = hit.name;
+    row.id = hit.id;
+    row.pellets = 1;
+    row.crater = hit.crater;
+    row.penetration = hit.penetration;
+    row.impulse = hit.impulse;
+    row.stun = hit.stun;
+    row.gore = hit.gore;
+    row.max_meat = hit.maxMeat;
+    row.sound = hit.sound;
+    row.mag_size = 1;
+    row.melee = true;
+    return row;
+}
+
+VoxelObject* hitObject(const RayHit& hit) {
+    const BodyTag* tag = reinterpret_cast<const BodyTag*>(static_cast<uintptr_t>(hit.userData));
+    if (tag == nullptr || tag->kind != BodyKind::VoxelObject) return nullptr;
+    return static_cast<VoxelObject*>(tag->owner);
+}
+
+VoxelObject* livePart(const Person& person, int part) {
+    if (part < 0 || part >= kPersonParts) return nullptr;
+    VoxelObject* object = person.parts[size_t(part)];
+    return object != nullptr && !object->destroyed ? object : nullptr;
 }
 
 std::optional<glm::vec3> personBloodColour(const Person& person) {

@@ -27,11 +27,6 @@ constexpr float kWindupFull = 1.1f;  // s
 constexpr float kMaxRope = 26.0f;    // m
 const char* const kHelpLine = "[Click derecho] tirar de la soga   [Click] soltarlo";
 
-bool livePart(const Person& person, int part) {
-    if (part < 0 || part >= kPersonParts) return false;
-    const VoxelObject* object = person.parts[size_t(part)];
-    return object != nullptr && !object->destroyed;
-}
 
 // The fields from `phase` to `taut` back to their defaults; the chains, the
 // wind-up, the throw animation and the catch count stay.
@@ -157,7 +152,7 @@ void World::updateLasso(float dt, const PlayerInput& input) {
                 if (person.removed || !person.hasAnyPart()) continue;
                 if (glm::length(person.bodyPosition(*this) - l.endPos) >= 4.0f) continue;
                 for (int i = 0; i < kPersonParts; ++i) {
-                    if (!livePart(person, i)) continue;
+                    if (!thrown::livePart(person, i)) continue;
                     const glm::vec3 c = physics.bodyPosition(person.parts[size_t(i)]->body);
                     float d;
                     if (seg2 <= 1e-8f) {
@@ -182,7 +177,7 @@ void World::updateLasso(float dt, const PlayerInput& input) {
                     if (person.removed || !person.hasAnyPart()) continue;
                     if (glm::length(person.bodyPosition(*this) - hit.point) >= 4.0f) continue;
                     for (int i = 0; i < kPersonParts; ++i) {
-                        if (!livePart(person, i)) continue;
+                        if (!thrown::livePart(person, i)) continue;
                         const glm::vec3 c = physics.bodyPosition(person.parts[size_t(i)]->body);
                         if (glm::length(glm::vec2(c.x - hit.point.x, c.z - hit.point.z)) < 0.7f && c.y < hit.point.y + 0.6f) {
                             catchWithLasso(person, hit.point);
@@ -223,7 +218,7 @@ void World::updateLasso(float dt, const PlayerInput& input) {
         }
         case thrown::LassoCaught: {
             const Person* person = lassoVictim();
-            if (person == nullptr || !livePart(*person, l.caughtPart)) {
+            if (person == nullptr || !thrown::livePart(*person, l.caughtPart)) {
                 dropLasso();
                 return;
             }
@@ -256,9 +251,9 @@ void World::catchWithLasso(Person& person, const glm::vec3& point) {
     LassoState& l = thrownWeapons.lasso;
     thrown::CatchCandidate candidates[4];
     int count = 0;
-    for (const auto [part, shin] : {std::pair{PartLeftFoot, false}, std::pair{PartRightFoot, false}, std::pair{PartLeftShin, true},
+    for (const auto& [part, shin] : {std::pair{PartLeftFoot, false}, std::pair{PartRightFoot, false}, std::pair{PartLeftShin, true},
                                     std::pair{PartRightShin, true}}) {
-        if (!livePart(person, part)) continue;
+        if (!thrown::livePart(person, part)) continue;
         candidates[count++] = {part, physics.bodyPosition(person.parts[size_t(part)]->body), shin, person.isPartConnected(part)};
     }
     int chosen = -1;
@@ -267,7 +262,7 @@ void World::catchWithLasso(Person& person, const glm::vec3& point) {
         chosen = candidates[best].part;
     } else {
         for (int i = 0; i < kPersonParts && chosen < 0; ++i)
-            if (livePart(person, i)) chosen = i;
+            if (thrown::livePart(person, i)) chosen = i;
     }
     if (chosen < 0) return;
     const glm::vec3 centre = physics.bodyPosition(person.parts[size_t(chosen)]->body);
@@ -340,12 +335,12 @@ void World::stepLasso(float h) {
     stepLassoRope(h, H, E, l.simLength);
 
     Person* person = lassoVictim();
-    if (person == nullptr || !livePart(*person, l.caughtPart)) return;
+    if (person == nullptr || !thrown::livePart(*person, l.caughtPart)) return;
     if (person->isAlive()) person->addStun(*this, 3.0f);
     const VoxelObject* roped = person->parts[size_t(l.caughtPart)];
     if (!isDynamicBody(roped->body)) return;
     const auto pullable = [&](int i) {
-        return livePart(*person, i) && isDynamicBody(person->parts[size_t(i)]->body) ? person->parts[size_t(i)]->body : kInvalidBodyId;
+        return thrown::livePart(*person, i) && isDynamicBody(person->parts[size_t(i)]->body) ? person->parts[size_t(i)]->body : kInvalidBodyId;
     };
     const glm::vec3 P = physics.bodyPosition(roped->body);
     const glm::vec3 d = H - P;
@@ -354,7 +349,7 @@ void World::stepLasso(float h) {
     if (!l.firstYankDone) {
         l.firstYankDone = true;
         const glm::vec3 u = directionOr(glm::vec3(d.x, 0.0f, d.z), glm::vec3(0.0f, 0.0f, 1.0f));
-        for (const auto [part, w] : {std::pair{PartLeftFoot, 1.0f}, std::pair{PartRightFoot, 1.0f}, std::pair{PartLeftShin, 0.6f},
+        for (const auto& [part, w] : {std::pair{PartLeftFoot, 1.0f}, std::pair{PartRightFoot, 1.0f}, std::pair{PartLeftShin, 0.6f},
                                      std::pair{PartRightShin, 0.6f}}) {
             const BodyId body = pullable(part);
             if (body != kInvalidBodyId)

@@ -23,11 +23,6 @@ const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 
 glm::vec3 flatView(const glm::vec3& v) { return glm::normalize(glm::vec3(v.x + 0.0001f, 0.0001f, v.z + 0.0001f)); }
 
-const VoxelObject* livePart(const Person& person, int part) {
-    if (part < 0 || part >= kPersonParts) return nullptr;
-    const VoxelObject* object = person.parts[size_t(part)];
-    return object != nullptr && !object->destroyed ? object : nullptr;
-}
 
 glm::vec3 cellsSize(const VoxelObject& object) {
     const VoxelModel& m = object.model;
@@ -73,7 +68,7 @@ Person* World::lassoVictim() const {
 glm::vec3 World::lassoAnchor() const {
     const LassoState& l = thrownWeapons.lasso;
     if (const Person* person = lassoVictim())
-        if (const VoxelObject* part = livePart(*person, l.caughtPart)) return physics.bodyPosition(part->body);
+        if (const VoxelObject* part = thrown::livePart(*person, l.caughtPart)) return physics.bodyPosition(part->body);
     return l.endPos;
 }
 
@@ -82,8 +77,8 @@ int World::lassoCaughtPoints(glm::vec3 points[2], glm::vec3 axes[2], float* radi
     if (person == nullptr) return 0;
     const int caughtPart = thrownWeapons.lasso.caughtPart;
     int n = 0;
-    for (const auto [foot, shin] : {std::pair{PartLeftFoot, PartLeftShin}, std::pair{PartRightFoot, PartRightShin}}) {
-        const VoxelObject* f = livePart(*person, foot);
+    for (const auto& [foot, shin] : {std::pair{PartLeftFoot, PartLeftShin}, std::pair{PartRightFoot, PartRightShin}}) {
+        const VoxelObject* f = thrown::livePart(*person, foot);
         if (f == nullptr || (foot != caughtPart && !person->isPartConnected(foot))) continue;
         const glm::mat4 T = physics.bodyTransform(f->body);
         const glm::vec3 centre(T[3]);
@@ -92,7 +87,7 @@ int World::lassoCaughtPoints(glm::vec3 points[2], glm::vec3 axes[2], float* radi
         glm::vec3 point = centre + 0.04f * up;
         glm::vec3 axis = up;
         glm::vec3 size = cellsSize(*f);
-        if (const VoxelObject* s = livePart(*person, shin)) {
+        if (const VoxelObject* s = thrown::livePart(*person, shin)) {
             const glm::vec3 shinCentre = physics.bodyPosition(s->body);
             axis = directionOr(shinCentre - centre, up);
             size = cellsSize(*s);

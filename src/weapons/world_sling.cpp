@@ -31,26 +31,9 @@ const glm::vec4 kCordColour(0.62f, 0.52f, 0.36f, 1.0f);
 const glm::vec4 kPouchColour(0.36f, 0.22f, 0.12f, 1.0f);
 
 WeaponStats slingRow() {
-    WeaponStats row;
-    row.name = "Honda";
-    row.id = thrown::kSlingId;
-    row.pellets = 1;
-    row.crater = 1.3f;
-    row.penetration = 2.5f;
-    row.stun = 2.2f;
-    row.gore = 0.4f;
-    row.max_meat = 4;
-    row.sound = int32_t(Sfx::kick_hit);
-    row.mag_size = 1;
-    row.melee = true;
-    return row;
+    return thrown::thrownWeaponRow({"Honda", thrown::kSlingId, 1.3f, 2.5f, 0.0f, 2.2f, 0.4f, 4, int(Sfx::kick_hit)});
 }
 
-VoxelObject* objectOf(const RayHit& hit) {
-    const BodyTag* tag = reinterpret_cast<const BodyTag*>(static_cast<uintptr_t>(hit.userData));
-    if (tag == nullptr || tag->kind != BodyKind::VoxelObject) return nullptr;
-    return static_cast<VoxelObject*>(tag->owner);
-}
 
 // The horizontal view direction, never zero.
 glm::vec3 flatView(const glm::vec3& v) { return glm::normalize(glm::vec3(v.x + 0.0001f, 0.0001f, v.z + 0.0001f)); }
@@ -175,7 +158,7 @@ void World::updateSlingStones(float dt) {
         RayHit hit;
         bool removed = false;
         if (L > 0.00001f && physics.rayCast(stone.position, u, L + 0.02f, hit, filter, kAllLayers)) {
-            VoxelObject* object = objectOf(hit);
+            VoxelObject* object = thrown::hitObject(hit);
             if (object != nullptr && !object->destroyed && object->ownerPerson != nullptr && object->bodyPart >= 0) {
                 slingStoneHitsPerson(stone, u, hit);
             } else {
@@ -207,7 +190,7 @@ void World::updateSlingStones(float dt) {
 }
 
 void World::slingStoneHitsPerson(SlingStone& stone, const glm::vec3& u, const RayHit& hit) {
-    VoxelObject* object = objectOf(hit);
+    VoxelObject* object = thrown::hitObject(hit);
     if (object == nullptr || object->ownerPerson == nullptr) return;
     Person& person = *object->ownerPerson;
     const int part = object->bodyPart;

@@ -29,33 +29,10 @@ constexpr uint32_t kSolidLayers = 3;  // static and moving: a loaded spear passe
 constexpr int kHead = 3;
 
 WeaponStats spearRow() {
-    WeaponStats row;
-    row.name = "Lanza";
-    row.id = thrown::kSpearId;
-    row.pellets = 1;
-    row.crater = 1.0f;
-    row.penetration = 40.0f;
-    row.impulse = 20.0f;
-    row.stun = 1.0f;
-    row.gore = 0.3f;
-    row.max_meat = 4;
-    row.sound = int32_t(Sfx::blunt_swing);
-    row.mag_size = 1;
-    row.melee = true;
-    return row;
+    return thrown::thrownWeaponRow({"Lanza", thrown::kSpearId, 1.0f, 40.0f, 20.0f, 1.0f, 0.3f, 4, int(Sfx::blunt_swing)});
 }
 
-VoxelObject* objectOf(const RayHit& hit) {
-    const BodyTag* tag = reinterpret_cast<const BodyTag*>(static_cast<uintptr_t>(hit.userData));
-    if (tag == nullptr || tag->kind != BodyKind::VoxelObject) return nullptr;
-    return static_cast<VoxelObject*>(tag->owner);
-}
 
-bool partLive(const Person& person, int part) {
-    if (part < 0 || part >= kPersonParts) return false;
-    const VoxelObject* object = person.parts[size_t(part)];
-    return object != nullptr && !object->destroyed;
-}
 
 // The damage source is credited to the spear for a call and put back on every way out.
 struct DamageSourceScope {
@@ -165,7 +142,7 @@ void World::updateFlyingSpears(float dt) {
         int kept = 0;
         for (int k = 0; k < spear.carriedCount; ++k) {
             Person* person = spear.carried[size_t(k)].get();
-            if (person == nullptr || person->removed || !partLive(*person, spear.carriedParts[size_t(k)])) continue;
+            if (person == nullptr || person->removed || !thrown::livePart(*person, spear.carriedParts[size_t(k)])) continue;
             spear.carried[size_t(kept)] = spear.carried[size_t(k)];
             spear.carriedParts[size_t(kept)] = spear.carriedParts[size_t(k)];
             ++kept;
@@ -199,7 +176,7 @@ void World::updateFlyingSpears(float dt) {
             RayHit hit;
             if (!physics.rayCast(spear.position, u, L1 + 0.02f, hit, filter, spear.carriedCount > 0 ? kSolidLayers : kAllLayers))
                 break;
-            VoxelObject* object = objectOf(hit);
+            VoxelObject* object = thrown::hitObject(hit);
             const bool isPart = object != nullptr && object->ownerPerson != nullptr && object->bodyPart >= 0;
             if (spear.carriedCount > 0 && object != nullptr && !isPart && !object->isStatic) {
                 if (physics.isDynamic(object->body))
@@ -259,7 +236,7 @@ void World::updateFlyingSpears(float dt) {
 }
 
 void World::spearHitsPerson(FlyingSpear& spear, const glm::vec3& u, const RayHit& hit) {
-    VoxelObject* object = objectOf(hit);
+    VoxelObject* object = thrown::hitObject(hit);
     if (object == nullptr || object->ownerPerson == nullptr) return;
     Person& person = *object->ownerPerson;
     const int k = object->bodyPart;
@@ -285,7 +262,7 @@ void World::spearHitsPerson(FlyingSpear& spear, const glm::vec3& u, const RayHit
     } else {
         person.addStun(*this, 6.0f);
     }
-    const bool gone = !partLive(person, k);
+    const bool gone = !thrown::livePart(person, k);
     const bool dynamic = !gone && physics.isDynamic(person.parts[size_t(k)]->body);
     const thrown::SpearHitOutcome out = thrown::decideSpearHit(k, s, roll, gone, dynamic, spear.carriedCount);
     switch (out.pass) {
@@ -313,7 +290,7 @@ void World::spearHitsPerson(FlyingSpear& spear, const glm::vec3& u, const RayHit
 }
 
 void World::spearHitsAnimal(FlyingSpear& spear, const glm::vec3& u, const RayHit& hit, Quadruped& animal) {
-    VoxelObject* object = objectOf(hit);
+    VoxelObject* object = thrown::hitObject(hit);
     const glm::vec3 P = hit.point;
     const float s = glm::length(spear.velocity);
     DamageSourceScope source(weapons.damageSource, thrown::kSpearId);
@@ -343,7 +320,7 @@ void World::spearHitsSurface(FlyingSpear& spear, const glm::vec3& u, const RayHi
     const glm::vec3 P = hit.point;
     const glm::vec3 n = hit.normal;
     const float s = glm::length(spear.velocity);
-    VoxelObject* object = objectOf(hit);
+    VoxelObject* object = thrown::hitObject(hit);
     if (spear.carriedCount == 0) {
         if (object != nullptr && !object->isStatic && physics.isDynamic(object->body)) {
             physics.addImpulseAt(object->body, 3.0f * s * u, P);

@@ -86,6 +86,31 @@ TEST_F(ThrownWorld, SlingStoneBurstsAHeadAtSpeed) {
     EXPECT_TRUE(world->thrownWeapons.sling.stones.empty());
 }
 
+// A stone into a lake splashes once, keeps 30 % of its speed and goes on under water.
+TEST_F(ThrownWorld, SlingStoneSlowsInWaterAndGoesOn) {
+    const float level = world->terrain.groundBelow(P + glm::vec3(0.0f, 2.0f, -8.0f)) + 1.5f;
+    world->water.setupOpenSea(level, 20.0f, P.x, P.z);
+    SlingStone stone;
+    stone.position = P + glm::vec3(0.0f, 0.0f, -8.0f);
+    stone.position.y = level + 0.4f;
+    stone.velocity = glm::vec3(0.0f, -12.0f, -12.0f);
+    world->thrownWeapons.sling.stones.push_back(stone);
+    float before = glm::length(stone.velocity);
+    for (int frame = 0; frame < 10 && !world->thrownWeapons.sling.stones[0].splashed; ++frame) {
+        before = glm::length(world->thrownWeapons.sling.stones[0].velocity);
+        world->update(kFrame, PlayerInput{});
+        ASSERT_EQ(world->thrownWeapons.sling.stones.size(), 1u);
+    }
+    const SlingStone& wet = world->thrownWeapons.sling.stones[0];
+    ASSERT_TRUE(wet.splashed);
+    EXPECT_NEAR(glm::length(wet.velocity), 0.3f * before, 0.6f);
+    const float speedUnder = glm::length(wet.velocity);
+    world->update(kFrame, PlayerInput{});
+    ASSERT_EQ(world->thrownWeapons.sling.stones.size(), 1u);  // still flying, under the surface
+    EXPECT_LT(world->thrownWeapons.sling.stones[0].position.y, level);
+    EXPECT_GT(glm::length(world->thrownWeapons.sling.stones[0].velocity), 0.5f * speedUnder);  // slowed once only
+}
+
 // ---------------------------------------------------------------------------
 // Spear
 // ---------------------------------------------------------------------------
