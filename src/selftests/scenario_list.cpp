@@ -17,6 +17,7 @@
 #include "selftests/scripts/runover_test.h"
 #include "selftests/scripts/stream_and_sky.h"
 #include "selftests/scripts/wound_tests.h"
+#include "selftests/scripts/thrown_tests.h"
 #include "selftests/scripts/tool_tests.h"
 
 #include <array>
@@ -46,6 +47,10 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--physguntest", 2, physgunTest},
     ScenarioTest{"--graffititest", 2, graffitiTest},
     ScenarioTest{"--shieldgrabtest", 2, shieldGrabTest},
+    // Weapons swung and thrown by hand ("--lassotest" and "--lassocartest" are
+    // listed by the animals and vehicles work, which bring the horse and the jeep).
+    ScenarioTest{"--slingtest", 2, slingTest},
+    ScenarioTest{"--speartest", 2, spearTest},
     // The player on foot.
     ScenarioTest{"--bumptest", 2, bumpTest},
     ScenarioTest{"--vitalstest", 2, vitalsTest},

@@ -60,6 +60,14 @@ glm::mat4 boxAlong(const glm::vec3& centre, const glm::vec3& d, float thickness,
     return m;
 }
 
+void addLineBox(std::vector<ModelInstance>& out, const glm::vec3& from, const glm::vec3& to, float width,
+                const glm::vec4& colour) {
+    const glm::vec3 d = to - from;
+    const float length = glm::length(d);
+    if (length < 1e-6f) return;
+    out.push_back({boxAlong(0.5f * (from + to), d / length, width, length), colour});
+}
+
 glm::mat4 boxTurnedTo(const glm::vec3& centre, const glm::vec3& d, const glm::vec3& size) {
     return glm::translate(glm::mat4(1.0f), centre) * glm::mat4_cast(rotationBetween(glm::vec3(0.0f, 0.0f, 1.0f), d)) *
            glm::scale(glm::mat4(1.0f), size);

@@ -26,6 +26,10 @@ glm::mat4 boxAlong(const glm::vec3& centre, const glm::vec3& d, float thickness,
 glm::mat4 boxTurnedTo(const glm::vec3& centre, const glm::vec3& d, const glm::vec3& size);
 // A box of that size at a point, axis-aligned.
 glm::mat4 boxAt(const glm::vec3& centre, const glm::vec3& size);
+// A thin box of that width from one point to another, appended as an instance
+// (cords, ropes and lines); nothing when the points meet.
+void addLineBox(std::vector<ModelInstance>& out, const glm::vec3& from, const glm::vec3& to, float width,
+                const glm::vec4& colour);
 
 // Columns x, y, z with y = -normalise(d), z = the part of `hint` across y
 // (normalised; (0, 0, -1) when it is too short), x = y x z.

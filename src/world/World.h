@@ -50,6 +50,7 @@
 #include "voxel/MeshVertex.h"
 #include "voxel/VoxelObject.h"
 #include "weapons/Accessory.h"
+#include "weapons/ThrownWeapons.h"
 #include "weapons/WeaponTable.h"
 #include "world/CharacterController.h"
 #include "world/Physics.h"
@@ -1876,6 +1877,57 @@ public:
     // blade meets something: true while it flies on.
     void harpoonHit(const glm::vec3& direction, const RayHit& hit);
     bool sawBladeHit(Projectile& blade, const glm::vec3& direction, const RayHit& hit);
+
+    // ---- Thrown and rope weapons: sling, spears, lasso (weapons/world_sling.cpp,
+    // world_spears.cpp, world_lasso_rope.cpp, world_lasso.cpp). The frame update,
+    // sub-step, projectile step and movement call the hooks declared with theirs.
+    ThrownWeaponsState thrownWeapons;
+    float slingCharge() const;
+    glm::mat4 slingViewTransform(const glm::mat4& camera) const;
+    void slingStoneHitsPerson(SlingStone& stone, const glm::vec3& direction, const RayHit& hit);
+    void dropSlingStone(const glm::vec3& point, const glm::vec3& velocity);
+    void drawSling(Renderer& renderer, const glm::mat4& camera);
+    void buildSlingStoneMesh();
+    void releaseSlingMesh();
+    void resetSling();
+    void throwSpear(float charge);
+    void spearHitsPerson(FlyingSpear& spear, const glm::vec3& direction, const RayHit& hit);
+    void spearHitsAnimal(FlyingSpear& spear, const glm::vec3& direction, const RayHit& hit, Quadruped& animal);
+    void spearHitsSurface(FlyingSpear& spear, const glm::vec3& direction, const RayHit& hit);
+    VoxelObject* placeSpear(const glm::vec3& tip, const glm::vec3& direction, bool fixed);
+    float spearCharge() const;
+    float spearLength() const;  // half the spear model's length
+    glm::mat4 spearHoldOffset(const glm::mat4& camera) const;
+    int countSpearsInAnimals() const;
+    void drawFlyingSpears(Renderer& renderer);
+    const Mesh& heldWeaponMesh() const;
+    void resetSpears();
+    void resetSpearReady();
+    void initLassoMesh(Renderer& renderer);
+    void releaseLassoMesh();
+    void resetLasso();
+    glm::vec3 lassoHandPoint() const;
+    glm::vec3 lassoAnchor() const;
+    int lassoCaughtPoints(glm::vec3 points[2], glm::vec3 axes[2], float* radii) const;
+    glm::vec3 lassoEndPoint() const;
+    void stepLassoRope(float h, const glm::vec3& hand, const glm::vec3& end, float length);
+    void stepLassoLoop(float h);
+    void drawLasso(Renderer& renderer, const glm::mat4& view);
+    void catchWithLasso(Person& person, const glm::vec3& point);
+    void dropLasso();
+    float lassoWindup() const;
+    glm::mat4 lassoViewTransform(const glm::mat4& view) const;
+    bool thirdPersonActive() const;
+    // The roped person while tied, else null.
+    Person* lassoVictim() const;
+    // What the thrown weapons ask of later features (world_hooks.cpp until built).
+    Quadruped* findQuadrupedByPart(const VoxelObject& object);       // animals: the animal owning the part
+    int quadrupedPartIndex(const Quadruped& animal, const VoxelObject& object) const;  // animals: 0..16, -1
+    void woundQuadrupedPart(Quadruped& animal, int part);            // animals: Quadruped::woundPart
+    bool quadrupedOwnsObject(const VoxelObject& object) const;       // animals: a part of an animal
+    bool ridingAnimal() const;                                       // animals: the player rides one
+    bool lassoOnTankHull(const glm::vec3& reference, glm::vec3& point) const;  // vehicles: hand point on the hull
+    const Mesh* heldToolMesh() const;  // rockets: the empty launcher; spray paint: the coloured can (null: none)
 
     // ---- Firing: one bullet (player/combat/world_shot_trace.cpp) ----------------
     // Marches one bullet from `origin` along the unit `direction`: each ray cast

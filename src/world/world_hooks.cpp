@@ -7,20 +7,27 @@
 // The ordered list is kept in ARCHITECTURE.md.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "world/SmallVisuals.h"
+#include "render/Renderer.h"
 #include "world/World.h"
 
 // ---------------------------------------------------------------------------
 // Set-up and shut-down
 // ---------------------------------------------------------------------------
-void World::buildToolModels(Renderer& renderer) {            // weapons: magazine, minigun, bolt, rockets, spear, lasso, sling, machete
+void World::buildToolModels(Renderer& renderer) {            // weapons: magazine, minigun, bolt, rockets, machete
     initSprayPaint(renderer);                                 // spray paint (built)
+    buildSlingStoneMesh();                                    // thrown weapons: the sling's stone and the cords' line boxes
+    initLassoMesh(renderer);
+    resetSpearReady();
 }
 void World::setRobotSkin(int skin) { options.robotSkin = skin; }  // robot: skin of the robot form
 void World::robotLaserOff() {}                                // robot: its laser
-void World::releaseToolMeshes() {                            // weapons: lasso and sling meshes
+void World::releaseToolMeshes() {
     releaseSprayPaint();                                      // spray paint (built)
+    releaseLassoMesh();                                       // thrown weapons: the lasso's and the sling's meshes
+    releaseSlingMesh();
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
@@ -42,8 +49,11 @@ void World::removeAllVehicles() {}                            // vehicles: leave
 void World::clearQuadrupeds() {}                              // animals
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
-void World::resetTools() {                                   // weapons: rockets, spears, lasso, sling, machete
+void World::resetTools() {                                   // weapons: rockets, machete
     resetSprayPaint();                                        // spray paint (built)
+    resetSpears();                                            // thrown weapons
+    resetLasso();
+    resetSling();
 }
 void World::clearBirdFlocks() {}                              // birds
 void World::removeGrenades() {}                               // grenades: bodies and records
@@ -78,7 +88,6 @@ void World::resetSeaMonster() {}                              // ocean: leviatha
 void World::removeBoatsAndSubmarines() {}                     // boats and submarines deleted, none boarded
 void World::clearPlanes() {}                                  // seaplane: planes, loops, cockpit camera
 void World::clearFishAndScooter() {}                          // ocean: fish; underwater scooter off
-void World::clearSpears() {}                                  // weapons: spears
 bool World::gameModeBuildsOwnMap() const { return false; }    // game modes: buildsOwnMap (trench, war)
 void World::gameModeSetup() {}                                // game modes: setup
 // Map kinds whose builders come later. PLACEHOLDER: until each lands, its kind
@@ -96,7 +105,6 @@ void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the we
 // ---------------------------------------------------------------------------
 // Services the people use
 // ---------------------------------------------------------------------------
-bool World::isSpeared(const Person&) const { return false; }  // thrown weapons: pinned or skewered by a spear
 // ---------------------------------------------------------------------------
 // Services people on their feet use
 // ---------------------------------------------------------------------------
@@ -147,9 +155,6 @@ void World::ageMovementCooldown(float) {}                     // player: movemen
 void World::sweepBlade(float, float, float, float, float) {}  // close combat: the machete's sweep (no strike until it lands)
 bool World::macheteStuck() const { return false; }           // close combat: the machete's blade stuck in a body
 void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
-void World::updateSpear(float, const PlayerInput&) {}         // weapons: spear
-void World::updateLasso(float, const PlayerInput&) {}         // weapons: lasso
-void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
 void World::updateStuckMachete(float) {}                      // weapons: stuck machete
 void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
 void World::vehiclePrompt(PlayerInput&) {}                    // vehicles: cargo interaction, "[E] Manejar" and boarding
@@ -177,8 +182,6 @@ void World::holdHumanShield() {}                              // weapons: human 
 void World::stepGodTools(float) {}                            // god mode: tools
 void World::updateRobotHands(float) {}                        // robot: hands
 void World::stepHarpoon(float) {}                             // harpoon line
-void World::stepLasso(float) {}                               // weapons: lasso
-void World::stepSlingSwing(float) {}                          // weapons: sling
 void World::pullStuckBodyPart(float) {}                       // weapons: stuck machete
 void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
@@ -191,8 +194,6 @@ void World::stepProjectiles(float dt) {                       // projectiles and
     updateFlyingSpears(dt);                                   // the projectile feature keeps these two calls
     updateSlingStones(dt);                                    // right after its rockets
 }
-void World::updateFlyingSpears(float) {}                      // thrown weapons: spears in flight
-void World::updateSlingStones(float) {}                       // thrown weapons: sling stones in flight
 
 // ---------------------------------------------------------------------------
 // View feel
@@ -210,7 +211,6 @@ float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 // Player movement step
 // ---------------------------------------------------------------------------
 glm::vec3 World::boatDeckVelocity(float) { return glm::vec3(0.0f); }  // boats: deck under the player
-void World::constrainPlayerToLasso(glm::vec3&) {}             // weapons: lasso
 void World::harpoonGrapple(glm::vec3&, float&) {}             // harpoon line: grapple pull
 float World::groundBelow(const glm::vec3&) const { return 0.0f; }  // terrain: groundBelow (flat-ground stand-in: y = 0)
 float World::groundHeightAt(float, float) const { return 0.0f; }   // terrain: heightAt (flat-ground stand-in: y = 0)
@@ -249,7 +249,11 @@ float World::thermalHeat(const VoxelObject&) const { return 0.0f; }  // missions
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool) {  // cars (heat 0.7 in the thermal view)
     drawSprayPaint(renderer);                                 // spray paint (built)
 }
-void World::drawRocketsAndRopes(Renderer&, const CameraView&) {}  // rockets, flying spears, lasso, sling
+void World::drawRocketsAndRopes(Renderer& renderer, const CameraView&) {  // rockets
+    drawFlyingSpears(renderer);                               // thrown weapons: spears, lasso, sling
+    drawLasso(renderer, cameraTransform());
+    drawSling(renderer, cameraTransform());
+}
 void World::drawWeatherInstances(Renderer&) {}                // weather: rain and snow instances
 
 // ---------------------------------------------------------------------------
@@ -322,3 +326,13 @@ Ref<Quadruped> World::spawnQuadruped(int, const glm::vec3&, float) { return {}; 
 bool World::quadrupedDown(const Quadruped&) const { return false; }              // animals: Quadruped::down
 bool World::quadrupedDead(const Quadruped&) const { return false; }              // animals: Quadruped::dead
 glm::vec3 World::quadrupedChestPosition(const Quadruped&) const { return glm::vec3(0.0f); }  // animals
+
+// What the thrown weapons ask of later features.
+Quadruped* World::findQuadrupedByPart(const VoxelObject&) { return nullptr; }           // animals: the animal owning the part
+int World::quadrupedPartIndex(const Quadruped&, const VoxelObject&) const { return -1; }  // animals: 0..16 of its parts
+void World::woundQuadrupedPart(Quadruped&, int) {}                                      // animals: Quadruped::woundPart
+bool World::quadrupedOwnsObject(const VoxelObject&) const { return false; }             // animals: a part of an animal
+bool World::ridingAnimal() const { return false; }                                      // animals: the player rides one
+bool World::lassoOnTankHull(const glm::vec3&, glm::vec3&) const { return false; }       // vehicles: the rope's point on the hull
+const Mesh* World::heldToolMesh() const { return nullptr; }                             // rockets: empty launcher; spray paint: the can
+// Accessories: the runner's script failure. Until it lands the reason is printed.

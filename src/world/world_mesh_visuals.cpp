@@ -211,7 +211,7 @@ void World::drawHeldWeapon(Renderer& renderer, bool hidden) {
         return;
     }
     if (weapons.weaponId == kFistsWeapon || hidden) return;
-    renderer.drawMesh(weaponMeshes.held, held);
+    renderer.drawMesh(heldWeaponMesh(), held);
 }
 
 void World::drawKickLeg(Renderer& renderer) {

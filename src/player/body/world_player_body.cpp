@@ -198,7 +198,7 @@ void World::drawPlayerBody(Renderer& renderer, int pass) {
         renderer.drawMesh(weaponMeshes.byWeapon[size_t(kMinigunId)], pose.bodyWeaponMatrix);
         return;
     }
-    renderer.drawMesh(weaponMeshes.byWeapon[size_t(id)], pose.bodyWeaponMatrix);
+    renderer.drawMesh(heldWeaponMesh(), pose.bodyWeaponMatrix);
     drawAttachments(renderer, id, pose.bodyWeaponMatrix);
 }
 

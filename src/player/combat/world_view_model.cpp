@@ -29,6 +29,10 @@ glm::vec3 shakeDirection(float clock) {
 
 glm::mat4 World::heldItemTransform(const glm::mat4& viewMatrix) const {
     const int id = std::clamp(weapons.weaponId, 0, kWeaponCount - 1);
+    // The thrown and rope weapons hold their own poses.
+    if (id == thrown::kSlingId) return slingViewTransform(viewMatrix);
+    if (id == thrown::kSpearId) return spearHoldOffset(viewMatrix);
+    if (id == thrown::kLassoId) return lassoViewTransform(viewMatrix);
     const size_t i = size_t(id);
     const WeaponStats& row = weaponTable[i];
     const WeaponDef* def = weaponDef(id);

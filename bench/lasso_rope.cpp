@@ -1,0 +1,62 @@
+// The lasso's rope: one step of its 48-point chain (24 passes) lying across the
+// default hills, against the 46 ground queries that step makes, measured alone
+// in the same run. Targets: the step at most 25 µs and at most 3x the queries.
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+#include "terrain/Terrain.h"
+#include "weapons/ThrownWeapons.h"
+
+namespace {
+
+struct RopeOnHills {
+    Terrain terrain;
+    thrown::RopePoints rope{}, previous{};
+    std::array<float, thrown::kRopePoints> ground{};
+    bool ready = false;
+    glm::vec3 hand{0.0f}, end{0.0f};
+    static constexpr float kStep = 1.0f / 120.0f;
+
+    RopeOnHills() {
+        terrain.uploadMeshes = false;
+        terrain.generateHills(1337);
+        // From a hand 1 m above a hillside to an end 18 m away on the ground, with slack.
+        const glm::vec3 a(40.0f, 0.0f, 30.0f), b(55.0f, 0.0f, 40.0f);
+        hand = a + glm::vec3(0.0f, terrain.groundBelow(a + glm::vec3(0.0f, 80.0f, 0.0f)) + 1.0f, 0.0f);
+        end = b + glm::vec3(0.0f, terrain.groundBelow(b + glm::vec3(0.0f, 80.0f, 0.0f)) + 0.05f, 0.0f);
+        for (int i = 0; i < 240; ++i) step();  // let it settle on the ground
+    }
+    void step() {
+        thrown::stepRope(rope, previous, ground, ready, kStep, hand, end, 1.15f * glm::length(end - hand), 9.8f,
+                         [this](const glm::vec3& p) { return terrain.groundBelow(p); });
+    }
+};
+
+RopeOnHills& scene() {
+    static RopeOnHills s;
+    return s;
+}
+
+void BM_LassoRopeStep(benchmark::State& state) {
+    RopeOnHills& s = scene();
+    for (auto _ : state) {
+        s.step();
+        benchmark::DoNotOptimize(s.rope.data());
+    }
+}
+BENCHMARK(BM_LassoRopeStep)->Unit(benchmark::kMicrosecond);
+
+// The same 46 queries the step makes, at the rope's own points.
+void BM_LassoRopeGroundQueries(benchmark::State& state) {
+    RopeOnHills& s = scene();
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int i = 1; i < thrown::kRopePoints - 1; ++i)
+            sum += s.terrain.groundBelow(s.rope[size_t(i)] + glm::vec3(0.0f, 0.35f, 0.0f));
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_LassoRopeGroundQueries)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The sling, the spear and the lasso on a headless World with people: throws
+// from the player's input, a spear that runs a person through and nails him to
+// a wall, the hand's next spear, and a roped person dragged over the ground.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "player/player_test_support.h"
+#include "voxel/Skeleton.h"
+#include "weapons/ThrownWeapons.h"
+
+namespace {
+
+class ThrownWorld : public PlayerWorld {
+protected:
+    void SetUp() override {
+        PlayerWorld::SetUp();
+        world->weapons.ownedWeapons[size_t(thrown::kSlingId)] = true;
+        world->weapons.ownedWeapons[size_t(thrown::kSpearId)] = true;
+        world->weapons.ownedWeapons[size_t(thrown::kLassoId)] = true;
+    }
+
+    PlayerInput fire() const {
+        PlayerInput in;
+        in.fireHeld = true;
+        return in;
+    }
+    // Whirls or charges for `frames` frames, then lets go for one.
+    void holdAndRelease(int frames, int weapon) {
+        world->setWeaponId(weapon);
+        hold(frames, fire());
+        world->update(kFrame, PlayerInput{});
+    }
+    glm::vec3 partAt(const Person& p, int part) const { return world->physics.bodyPosition(p.parts[size_t(part)]->body); }
+};
+
+// ---------------------------------------------------------------------------
+// Sling
+// ---------------------------------------------------------------------------
+TEST_F(ThrownWorld, SlingChargeSetsTheStoneSpeedAndATapThrowsNothing) {
+    struct Case {
+        int frames;
+        size_t stones;
+        float speed;
+    };
+    for (const Case c : {Case{80, 1, 40.0f}, Case{18, 1, 21.0f}, Case{11, 0, 0.0f}}) {
+        world->thrownWeapons.sling = SlingState{};
+        holdAndRelease(c.frames, thrown::kSlingId);
+        const std::vector<SlingStone>& stones = world->thrownWeapons.sling.stones;
+        ASSERT_EQ(stones.size(), c.stones) << c.frames;
+        if (c.stones == 0) continue;
+        // Take back the lift and the fall of the first frame in flight.
+        const glm::vec3 v = stones[0].velocity - glm::vec3(0.0f, 1.2f - 9.8f * stones[0].age, 0.0f);
+        EXPECT_NEAR(glm::length(v), c.speed, 0.6f) << c.frames;
+        EXPECT_GT(glm::dot(glm::normalize(v), world->viewDirection()), 0.99f);
+        hold(40, PlayerInput{});  // the cooldown runs out
+    }
+}
+
+TEST_F(ThrownWorld, AimMidWhirlCancelsUntilFireIsReleased) {
+    world->setWeaponId(thrown::kSlingId);
+    hold(40, fire());
+    PlayerInput cancel = fire();
+    cancel.aimPressed = true;
+    world->update(kFrame, cancel);
+    EXPECT_LT(world->thrownWeapons.sling.chargeTime, 0.0f);
+    hold(30, fire());  // still held: nothing starts again
+    EXPECT_LT(world->thrownWeapons.sling.chargeTime, 0.0f);
+    world->update(kFrame, PlayerInput{});
+    EXPECT_TRUE(world->thrownWeapons.sling.stones.empty());
+    EXPECT_EQ(world->thrownWeapons.sling.chargeTime, 0.0f);
+}
+
+TEST_F(ThrownWorld, SlingStoneBurstsAHeadAtSpeed) {
+    Person& target = spawnAt(P + glm::vec3(0.0f, 0.0f, -6.0f));
+    tick(30);
+    const glm::vec3 head = partAt(target, PartHead);
+    SlingStone stone;
+    stone.position = head + glm::vec3(0.0f, 0.0f, 1.0f);
+    stone.velocity = glm::vec3(0.0f, 0.0f, -30.0f);
+    world->thrownWeapons.sling.stones.push_back(stone);
+    run(10);
+    EXPECT_EQ(world->thrownWeapons.sling.hits, 1u);
+    EXPECT_EQ(world->thrownWeapons.sling.headshots, 1u);
+    EXPECT_TRUE(target.dead);
+    EXPECT_TRUE(world->thrownWeapons.sling.stones.empty());
+}
+
+// A stone into a lake splashes once, keeps 30 % of its speed and goes on under water.
+TEST_F(ThrownWorld, SlingStoneSlowsInWaterAndGoesOn) {
+    const float level = world->terrain.groundBelow(P + glm::vec3(0.0f, 2.0f, -8.0f)) + 1.5f;
+    world->water.setupOpenSea(level, 20.0f, P.x, P.z);
+    SlingStone stone;
+    stone.position = P + glm::vec3(0.0f, 0.0f, -8.0f);
+    stone.position.y = level + 0.4f;
+    stone.velocity = glm::vec3(0.0f, -12.0f, -12.0f);
+    world->thrownWeapons.sling.stones.push_back(stone);
+    float before = glm::length(stone.velocity);
+    for (int frame = 0; frame < 10 && !world->thrownWeapons.sling.stones[0].splashed; ++frame) {
+        before = glm::length(world->thrownWeapons.sling.stones[0].velocity);
+        world->update(kFrame, PlayerInput{});
+        ASSERT_EQ(world->thrownWeapons.sling.stones.size(), 1u);
+    }
+    const SlingStone& wet = world->thrownWeapons.sling.stones[0];
+    ASSERT_TRUE(wet.splashed);
+    EXPECT_NEAR(glm::length(wet.velocity), 0.3f * before, 0.6f);
+    const float speedUnder = glm::length(wet.velocity);
+    world->update(kFrame, PlayerInput{});
+    ASSERT_EQ(world->thrownWeapons.sling.stones.size(), 1u);  // still flying, under the surface
+    EXPECT_LT(world->thrownWeapons.sling.stones[0].position.y, level);
+    EXPECT_GT(glm::length(world->thrownWeapons.sling.stones[0].velocity), 0.5f * speedUnder);  // slowed once only
+}
+
+// ---------------------------------------------------------------------------
+// Spear
+// ---------------------------------------------------------------------------
+TEST_F(ThrownWorld, SpearThrownAtFullChargeLeavesAt23AndTheNextComesAfterTheThrow) {
+    world->weapons.magazine[size_t(thrown::kSpearId)] = 1;
+    world->weapons.reserve[size_t(thrown::kSpearId)] = 1;
+    holdAndRelease(60, thrown::kSpearId);
+    ASSERT_EQ(world->thrownWeapons.spear.flying.size(), 1u);
+    const FlyingSpear& spear = world->thrownWeapons.spear.flying[0];
+    const glm::vec3 v = spear.velocity - glm::vec3(0.0f, 0.6f - 9.8f * spear.age, 0.0f);
+    EXPECT_NEAR(glm::length(v), 23.0f, 0.5f);
+    EXPECT_EQ(world->weapons.magazine[size_t(thrown::kSpearId)], 0);
+    run(20);  // 0.35 s: the throw still runs
+    EXPECT_EQ(world->weapons.magazine[size_t(thrown::kSpearId)], 0);
+    run(10);
+    EXPECT_EQ(world->weapons.magazine[size_t(thrown::kSpearId)], 1);
+    EXPECT_EQ(world->weapons.reserve[size_t(thrown::kSpearId)], 0);
+    holdAndRelease(60, thrown::kSpearId);
+    run(60);
+    EXPECT_EQ(world->weapons.magazine[size_t(thrown::kSpearId)], 0);  // the reserve is spent
+}
+
+// A spear at 20 m/s into a leg runs the person through, carries him and nails
+// him 0.35 m before the wall it strikes; the pin goes with the spear object.
+TEST_F(ThrownWorld, SpearRunsALegThroughAndNailsItToTheWall) {
+    Person& target = spawnAt(P + glm::vec3(0.0f, 0.0f, -5.0f));
+    tick(30);
+    const float wallZ = P.z - 7.5f;
+    staticBox(glm::vec3(P.x, 1.5f, wallZ - 0.5f), glm::vec3(3.0f, 1.5f, 0.5f));
+    const glm::vec3 thigh = partAt(target, PartLeftThigh);
+    FlyingSpear spear;
+    spear.position = thigh + glm::vec3(0.0f, 0.0f, 1.0f);
+    spear.velocity = glm::vec3(0.0f, 0.0f, -20.0f);
+    world->thrownWeapons.spear.flying.push_back(spear);
+    run(3);
+    ASSERT_EQ(world->thrownWeapons.spear.hitCount, 1u);
+    run(40);
+    EXPECT_EQ(world->thrownWeapons.spear.pinCount, 1u);
+    ASSERT_EQ(world->weaponSide.bodyPins.size(), 1u);
+    const BodyPin pin = world->weaponSide.bodyPins[0];
+    EXPECT_EQ(pin.part->ownerPerson, &target);
+    EXPECT_TRUE(world->isSpeared(target));
+    EXPECT_NEAR(world->physics.bodyPosition(pin.part->body).z, wallZ + 0.35f, 0.15f);
+    EXPECT_EQ(pin.anchor->weaponId, thrown::kSpearId);
+
+    world->destroyObject(pin.anchor);
+    run(2);
+    EXPECT_TRUE(world->weaponSide.bodyPins.empty());
+    EXPECT_FALSE(world->physics.isConstraintValid(pin.constraint));
+}
+
+TEST_F(ThrownWorld, SpearIntoTheGroundStandsAsAPickableSpear) {
+    FlyingSpear spear;
+    const float ground = world->terrain.groundBelow(P + glm::vec3(2.0f, 2.0f, -2.0f));
+    spear.position = P + glm::vec3(2.0f, 0.5f, -2.0f);
+    spear.position.y = ground + 0.2f;
+    spear.velocity = glm::vec3(0.0f, -23.0f, 0.0f);
+    world->thrownWeapons.spear.flying.push_back(spear);
+    const size_t before = world->objects.size();
+    run(3);
+    ASSERT_TRUE(world->thrownWeapons.spear.flying.empty());
+    ASSERT_EQ(world->objects.size(), before + 1);
+    const VoxelObject& standing = *world->objects.back();
+    EXPECT_TRUE(standing.isStatic);
+    EXPECT_EQ(standing.weaponId, thrown::kSpearId);
+    EXPECT_EQ(standing.ammo, 1);
+    const float tipY = world->physics.bodyPosition(standing.body).y - world->spearLength();
+    EXPECT_NEAR(tipY, ground - 0.22f, 0.02f);
+}
+
+// ---------------------------------------------------------------------------
+// Lasso
+// ---------------------------------------------------------------------------
+TEST_F(ThrownWorld, ALooseLoopIsReeledBackAndAShortSwingThrowsNothing) {
+    holdAndRelease(10, thrown::kLassoId);  // 0.17 s: s under 0.08
+    EXPECT_EQ(world->thrownWeapons.lasso.phase, thrown::LassoIdle);
+    EXPECT_EQ(world->thrownWeapons.lasso.windup, 0.0f);
+
+    world->lookAtPoint(world->eyePosition() + glm::vec3(0.0f, 10.0f, -0.2f));  // straight up: it flies over 2.2 s
+    holdAndRelease(66, thrown::kLassoId);
+    EXPECT_EQ(world->thrownWeapons.lasso.phase, thrown::LassoFlying);
+    run(130);
+    EXPECT_EQ(world->thrownWeapons.lasso.phase, thrown::LassoFlying);
+    run(8);
+    EXPECT_EQ(world->thrownWeapons.lasso.phase, thrown::LassoLoose);
+    run(200);
+    EXPECT_EQ(world->thrownWeapons.lasso.phase, thrown::LassoIdle);
+}
+
+TEST_F(ThrownWorld, ARopedPersonDraggedFastRaisesDustAndStaysDown) {
+    Person& target = spawnAt(P + glm::vec3(0.0f, 0.0f, -4.0f));
+    tick(30);
+    world->setWeaponId(thrown::kLassoId);
+    world->catchWithLasso(target, partAt(target, PartLeftFoot));
+    ASSERT_EQ(world->thrownWeapons.lasso.phase, thrown::LassoCaught);
+    EXPECT_EQ(world->thrownWeapons.lasso.caughtPart, PartLeftFoot);
+    ASSERT_EQ(world->feedback.hudMessages.size(), 1u);
+    const int particles = world->particles.particleCount();
+    for (int frame = 0; frame < 90; ++frame) {
+        for (VoxelObject* part : target.parts)
+            if (part != nullptr && world->physics.isDynamic(part->body)) {
+                const glm::vec3 v = world->physics.linearVelocity(part->body);
+                world->physics.setLinearVelocity(part->body, glm::vec3(4.0f, v.y, 0.0f));
+            }
+        world->update(kFrame, PlayerInput{});
+    }
+    EXPECT_GT(world->particles.particleCount(), particles);
+    EXPECT_GT(world->thrownWeapons.lasso.caughtVel.x, 2.5f);
+    EXPECT_FALSE(target.isStanding());
+
+    // Let go and rope him again: the help line came with the first catch only.
+    world->dropLasso();
+    EXPECT_EQ(world->thrownWeapons.lasso.phase, thrown::LassoLoose);
+    world->catchWithLasso(target, partAt(target, PartRightFoot));
+    EXPECT_EQ(world->thrownWeapons.lasso.catchCount, 2);
+    EXPECT_EQ(world->feedback.hudMessages.size(), 1u);
+}
+
+TEST_F(ThrownWorld, ARopeStretchedBeyond41MetresIsLetGo) {
+    Person& target = spawnAt(P + glm::vec3(0.0f, 0.0f, -4.0f));
+    tick(30);
+    world->setWeaponId(thrown::kLassoId);
+    world->catchWithLasso(target, partAt(target, PartLeftFoot));
+    run(2);
+    ASSERT_EQ(world->thrownWeapons.lasso.phase, thrown::LassoCaught);
+    world->placePlayerLookingAt(P + glm::vec3(0.0f, 0.0f, 40.0f), P + glm::vec3(0.0f, 1.0f, 50.0f));
+    run(3);
+    EXPECT_EQ(world->thrownWeapons.lasso.phase, thrown::LassoLoose);
+    EXPECT_EQ(world->lassoVictim(), nullptr);
+}
+
+}  // namespace
