@@ -14,11 +14,14 @@
 // ---------------------------------------------------------------------------
 // Set-up and shut-down
 // ---------------------------------------------------------------------------
-void World::buildToolModels(Renderer&) {}                     // weapons: magazine, minigun, bolt, rockets, spear, spray paint, lasso, sling, machete
+void World::buildToolModels(Renderer&) { buildRocketMeshes(); }  // weapons: rockets (filled); magazine, minigun, bolt, spear, spray paint, lasso, sling, machete
 void World::loadAccessories() {}                              // weapons: accessory definitions
 void World::setRobotSkin(int skin) { options.robotSkin = skin; }  // robot: skin of the robot form
 void World::robotLaserOff() {}                                // robot: its laser
-void World::releaseToolMeshes() {}                            // weapons: spray paint, lasso and sling meshes
+void World::releaseToolMeshes() {                            // weapons: the rockets' meshes (filled); spray paint, lasso and sling meshes
+    for (Mesh* mesh : {&rocketSide.launcherEmptyMesh, &rocketSide.rpgWarheadMesh, &rocketSide.rpgRocketMesh, &rocketSide.javelinMissileMesh})
+        mesh->release();
+}
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
 
@@ -39,10 +42,8 @@ void World::removeAllVehicles() {}                            // vehicles: leave
 void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, shredders
 void World::clearQuadrupeds() {}                              // animals
 void World::removePickups() {}                                // pickups: bodies and records
-void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
-void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
+void World::resetTools() { clearRockets(); }                   // weapons: rockets (filled); spears, spray paint, lasso, sling, machete
 void World::clearBirdFlocks() {}                              // birds
-void World::removeGrenades() {}                               // grenades: bodies and records
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
 void World::updateMenuScene(float) {}                         // people: the menu scene's director
 
@@ -106,7 +107,6 @@ bool World::isSpeared(const Person&) const { return false; }  // thrown weapons:
 // ---------------------------------------------------------------------------
 // Close combat: the parry. Until it lands every blow reaches the player.
 void World::parryMeleeAttack(Person& attacker, float damage, const glm::vec3& direction) { damagePlayer(damage, direction, attacker.position + glm::vec3(0.0f, 1.4f, 0.0f), 1); }
-bool World::smokeBlocksView(const glm::vec3&, const glm::vec3&) const { return false; }  // grenades and projectiles: smoke clouds in the way
 void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks take off
 void World::scareQuadrupeds(const glm::vec3&, float) {}       // animals: they flee the noise
 bool World::mountView(const Person&, MountView&) const { return false; }  // animals: the ridden animal (nobody rides yet)
@@ -147,7 +147,6 @@ void World::updateStormFlicker(float) {}                      // street lamps: s
 void World::updateBirds(float) {}                             // birds
 void World::updateMusic(float) {}                             // combat music
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
-void World::ageLyingSawBlades(float) {}                       // projectiles: lying saw blades
 bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::updateTurrets(float) {}                           // turrets
@@ -160,7 +159,6 @@ void World::updateLasso(float, const PlayerInput&) {}         // weapons: lasso
 void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
 void World::updateStuckMachete(float) {}                      // weapons: stuck machete
 void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret use
-void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
 void World::kick() {}                                         // melee: the kick's hit
 void World::vehiclePrompt(PlayerInput&) {}                    // vehicles: cargo interaction, "[E] Manejar" and boarding
 void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
@@ -186,7 +184,6 @@ void World::updateRobotMovement(float, const PlayerInput&) {}  // robot: movemen
 void World::holdHumanShield() {}                              // weapons: human shield
 void World::stepGodTools(float) {}                            // god mode: tools
 void World::updateRobotHands(float) {}                        // robot: hands
-void World::stepHarpoon(float) {}                             // harpoon line
 void World::stepLasso(float) {}                               // weapons: lasso
 void World::stepSlingSwing(float) {}                          // weapons: sling
 void World::pullStuckBodyPart(float) {}                       // weapons: stuck machete
@@ -199,10 +196,6 @@ void World::stepBuoyancy(float) {}                            // ocean: buoyancy
 void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
-void World::stepProjectiles(float dt) {                       // projectiles and pending explosions:
-    updateFlyingSpears(dt);                                   // the projectile feature keeps these two calls
-    updateSlingStones(dt);                                    // right after its rockets
-}
 void World::updateFlyingSpears(float) {}                      // thrown weapons: spears in flight
 void World::updateSlingStones(float) {}                       // thrown weapons: sling stones in flight
 
@@ -225,7 +218,6 @@ float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 // ---------------------------------------------------------------------------
 glm::vec3 World::boatDeckVelocity(float) { return glm::vec3(0.0f); }  // boats: deck under the player
 void World::constrainPlayerToLasso(glm::vec3&) {}             // weapons: lasso
-void World::harpoonGrapple(glm::vec3&, float&) {}             // harpoon line: grapple pull
 float World::groundBelow(const glm::vec3&) const { return 0.0f; }  // terrain: groundBelow (flat-ground stand-in: y = 0)
 float World::groundHeightAt(float, float) const { return 0.0f; }   // terrain: heightAt (flat-ground stand-in: y = 0)
 uint8_t World::terrainMaterialAt(const glm::vec3& p) const { return p.y < 0.0f ? 14 : 0; }  // terrain: cellAt (stand-in: grass below 0)
@@ -244,7 +236,6 @@ bool World::submarineSuppliesAir() const { return false; }   // submarine: board
 float World::opticFovScale() const { return 1.0f; }           // weapons: zoom of a fitted non-scope optic
 float World::scopeFov() const { return 20.0f; }               // weapons: the scope's field of view
 void World::updateRainMask(Renderer&) {}                      // weather: rain mask
-int World::thermalMode() const { return 0; }                  // missions and weapons: drone vision, Javelin sight
 void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
 void World::appendStreetLampLights(std::vector<PointLight>&) const {}  // street lamps
@@ -252,16 +243,16 @@ void World::vehicleSpotLight(SpotLight&) const {}             // submarine headl
 void World::appendToolAndModeInstances(std::vector<ModelInstance>&) {}  // pickups, physics gun beam, gadgets, god tools, rider hands, drone projectiles, map editor, robot
 void World::buildWeatherInstances(const CameraView&) {}      // weather: rain and snow around the eye
 bool World::droneShadowFocus(glm::vec3&, float&) const { return false; }  // missions: the drone camera's ground point
+int World::thermalMode() const { return javelinSightActive() ? 1 : 0; }  // missions: drone vision; weapons: the Javelin's white-hot sight (filled)
 void World::drawVehicleShadows(Renderer&) {}                  // cars (shadow pass)
 void World::drawRobotParts(Renderer&) {}                      // robot
 void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
 void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // boats, submarines, planes, sea, fish, shredders
-glm::vec3 World::harpoonAnchor() const { return weaponSide.harpoon.point; }  // harpoon line: the hooked object's point, else the hook point
 float World::driverWeaponBlend() const { return 0.0f; }       // vehicles: the driver's weapon blend
 float World::thermalHeat(const VoxelObject&) const { return 0.0f; }  // missions: heat of an object in the thermal view
 void World::drawSprayPaintAndCars(Renderer&, const CameraView&, bool) {}  // spray paint, cars (heat 0.7 in the thermal view)
-void World::drawRocketsAndRopes(Renderer&, const CameraView&) {}  // rockets, flying spears, lasso, sling
+void World::drawRocketsAndRopes(Renderer& renderer, const CameraView&) { drawRockets(renderer); }  // rockets (filled); flying spears, lasso, sling
 void World::drawWeatherInstances(Renderer&) {}                // weather: rain and snow instances
 void World::drawAttachments(Renderer&) {}                     // accessories: the fitted accessories on the held weapon
 void World::drawSightLens(Renderer&, const CameraView&) {}    // accessories: the optic's lens and reticle
@@ -282,12 +273,10 @@ void World::setNightVision(bool on) { player.nightVision = on; }  // player acti
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
 void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
-void World::throwGrenadeNow() {}                               // grenades: a hand grenade of the current type
 VoxelObject* World::spawnVoxelModel(const PropAsset&, const glm::vec3&) { return nullptr; }  // prop spawning: the prop as an object facing the player
 void World::kickNow() {}                                       // melee: a kick at once
 int World::stompCount() const { return 0; }                    // melee: head stomps so far
 void World::setMeleeMode(int) {}                               // melee: the blade's swing mode
-int World::acidHitCount() const { return 0; }                  // firing: acid splashes on the player's face
 void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 VoxelObject* World::placeObject(VoxelObjectPtr, const glm::vec3&, float, float) { return nullptr; }  // player placement: placeObject
 bool World::physgunHeld() const { return false; }              // physics gun: something is held
@@ -308,13 +297,12 @@ bool World::shotHitsVehicle(VoxelObject&, const glm::vec3&, const glm::vec3&, co
 void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the sea monster on the bullet's path
 void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street lamps: those along the path break
 
-void World::chainsawCut() {}                                    // melee: the chainsaw's cut
-bool World::harpoonLineOut() const { return false; }            // harpoon line: out or hooked
-void World::releaseHarpoon() {}                                 // harpoon line: release
-void World::launchHarpoonLine() {}                              // harpoon line: nothing hooked, flying
-void World::fireRocket(const glm::vec3&, const glm::vec3&) {}   // rockets: RPG-7 and Javelin
+void World::chainsawCut() {}
+void World::crossbowBoltHit(const glm::vec3&, const RayHit&) {}  // melee: a crossbow bolt strikes
+void World::knifeHit(const glm::vec3&, const RayHit&) {}         // melee: a thrown knife strikes
+void World::breakVehicleVoxels(Vehicle&, const glm::vec3&, float, bool) {}  // vehicles: voxels knocked out by a blast
+void World::explodeVehicle(Vehicle&) {}                          // vehicles: the wreck's explosion                                    // melee: the chainsaw's cut
 bool World::showsMuzzleFlash() const { return true; }          // accessories: a flash hider
-bool World::rocketShotAtPlayerVehicle(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // rockets: hasRocketShotAtPlayerVehicle
 bool World::attackingAnimalTarget(const Person&, const glm::vec3&, float&, glm::vec3&) const { return false; }  // animals: an attacking animal in range
 // ---------------------------------------------------------------------------
 // What a blast asks of later features (player/combat/world_explosion*.cpp)
@@ -338,11 +326,9 @@ void World::startleAnimals(const glm::vec3&, float, float, bool, float) {}  // a
 void World::addWaveScore(int) {}                              // game modes: the wave game's score
 
 // Armed people's calls into later features.
-void World::personFiresRocket(Person&, const glm::vec3&, const glm::vec3&) {}     // rockets: a person's RPG rocket
 bool World::gameModeAllowsEnemyMoves() const { return true; }                      // game modes: GameMode::allowsEnemyMoves
 std::vector<Person*> World::peopleWithRaidTag(int) const { return {}; }          // police raids: the raid's tags
 RaidStatus World::raidStatus() const { return {}; }                              // police raids: the raid's tally
-void World::throwFlashbang() {}                                                  // grenades: the player's flashbang
 bool World::personIsUnaware(const Person&) const { return false; }               // melee: Person::isUnaware
 int World::stealthKillCount() const { return 0; }                                // melee: silent takedowns
 void World::enterVehicle(Vehicle&) {}                                            // vehicles: the player takes the wheel

@@ -14,6 +14,7 @@
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/move_scripts.h"
 #include "app/scripts/people_scripts.h"
+#include "app/scripts/special_weapon_scripts.h"
 #include "app/scripts/stills_scripts.h"
 #include "app/scripts/undead_scripts.h"
 #include "app/scripts/water_scripts.h"
@@ -80,6 +81,16 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--voicetest", voiceScript},
     InlineScriptEntry{"--factiontest", factionScript},
     InlineScriptEntry{"--stealthtest", stealthScript},
+    // Special and thrown weapons.
+    InlineScriptEntry{"--sticktest", stickScript},
+    InlineScriptEntry{"--freezetest", freezeScript},
+    InlineScriptEntry{"--sawtest", sawScript},
+    InlineScriptEntry{"--railtest", railScript},
+    InlineScriptEntry{"--bloodguntest", bloodGunScript},
+    InlineScriptEntry{"--splattest", splatScript},
+    InlineScriptEntry{"--knifetest", knifeScript},
+    InlineScriptEntry{"--harpoontest", harpoonScript},
+    InlineScriptEntry{"--weapontest", weaponTourScript},
 };
 
 }  // namespace
