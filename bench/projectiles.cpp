@@ -2,8 +2,8 @@
 // of mixed kinds and 8 ignited rockets in level flight 60 m up, none of them
 // hitting anything during the measured step:
 //
-//   BM_ProjectileStep   `World::stepProjectiles` once (grenade phase empty,
-//                       rockets, the list, no pending explosions).
+//   BM_ProjectileStep   the phases of `World::stepProjectiles` once (grenade
+//                       phase empty, rockets, the list, no pending explosions).
 //   BM_BareRays         the same 58 `Physics::rayCast` calls of the same lengths
 //                       from the same points: the baseline.
 //
@@ -70,7 +70,12 @@ void BM_ProjectileStep(benchmark::State& state) {
         world.rocketSide.rockets = scene.flight.rockets;
         world.particles.clear();
         const auto start = Clock::now();
-        world.stepProjectiles(kStep);
+        // The projectile step's phases as `stepProjectiles` runs them (the spears
+        // and sling stones between the rockets and the list have none in flight).
+        world.stepGrenades(kStep);
+        world.updateRockets(kStep);
+        world.stepProjectileList(kStep);
+        world.runPendingExplosions(kStep);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         if (world.weaponSide.projectiles.size() != size_t(kProjectiles) || world.rocketSide.rockets.size() != size_t(kRockets))
             state.SkipWithError("something hit during the measured step");

@@ -202,7 +202,7 @@ TEST_F(ProjectileWorld, EachKindEndsByItsOwnRuleWhenItsLifeRunsOutInTheAir) {
         SCOPED_TRACE(c.kind);
         played.clear();
         const size_t objects = world->objects.size();
-        launch(c.kind, P + glm::vec3(0.0f, 40.0f, 0.0f), glm::vec3(0.0f, 10.0f, -5.0f), 0.25f);
+        launch(c.kind, P + glm::vec3(0.0f, 9.0f, -6.0f), glm::vec3(0.0f, 10.0f, -5.0f), 0.25f);
         for (int i = 0; i < 20; ++i) world->stepProjectileList(dt);
         EXPECT_TRUE(world->weaponSide.projectiles.empty());
         EXPECT_EQ(count(Sfx::explosion), c.explosions);
@@ -250,8 +250,8 @@ TEST_F(ProjectileWorld, AcidSpitOnThePlayerLeavesNoPoolAndCountsOneHit) {
 
 TEST_F(ProjectileWorld, PendingExplosionsDueInOneSubStepAllGoOffAfterTheListIsUpdated) {
     std::vector<PendingExplosion>& pending = world->objectDamage.pendingExplosions;
-    pending = {{P + glm::vec3(-20, 1, -20), 0.01f, 1.0f}, {P + glm::vec3(20, 1, -20), 0.0f, 1.0f},
-               {P + glm::vec3(0, 1, -30), 0.5f, 1.0f}};
+    pending = {{P + glm::vec3(-6, 1, -8), 0.01f, 1.0f}, {P + glm::vec3(6, 1, -8), 0.0f, 1.0f},
+               {P + glm::vec3(0, 1, -12), 0.5f, 1.0f}};
     world->runPendingExplosions(dt);
     EXPECT_EQ(count(Sfx::explosion), 2);
     ASSERT_EQ(pending.size(), 1u);
