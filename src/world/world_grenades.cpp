@@ -9,6 +9,7 @@
 
 #include "audio/Audio.h"
 #include "voxel/Random.h"
+#include "world/GrenadeBody.h"
 #include "world/World.h"
 
 namespace {
@@ -35,18 +36,7 @@ void World::throwGrenadeCooked(float cookTime) {
 
     auto grenade = std::make_unique<Grenade>();
     grenade->tag.owner = grenade.get();
-    BodySpec spec;
-    spec.halfExtents = glm::vec3(0.045f, 0.06f, 0.045f);
-    spec.position = E + 0.6f * f + 0.15f * r - glm::vec3(0.0f, 0.1f, 0.0f);
-    spec.motionType = Motion::Dynamic;
-    spec.layer = Layers::DEBRIS;
-    spec.mass = 0.45f;
-    spec.friction = 0.6f;
-    spec.restitution = 0.35f;
-    spec.linearDamping = 0.05f;
-    spec.angularDamping = 0.3f;
-    spec.continuous = true;
-    spec.userData = uint64_t(reinterpret_cast<uintptr_t>(&grenade->tag));
+    const BodySpec spec = grenadeBodySpec(*grenade, E + 0.6f * f + 0.15f * r - glm::vec3(0.0f, 0.1f, 0.0f));
     grenade->bodyId = physics.createBody(spec);
     physics.setLinearVelocity(grenade->bodyId, 15.0f * f + glm::vec3(0.0f, 2.5f, 0.0f) + player.velocity);
     physics.setAngularVelocity(grenade->bodyId, 12.0f * randomUnitVector(state));
