@@ -78,10 +78,17 @@ void World::updateZombieRise(float) {
     }
 }
 
-// The glob itself (launched with acidLaunchVelocity) flies with the thrown
-// projectiles and splashes with the shots' acid; until both exist the spit is
-// only heard.
-void World::spitAcid(const glm::vec3& from, const glm::vec3&) {
+// The glob flies with the projectiles (world/world_projectiles.cpp): it splashes
+// on the player's face or leaves a pool where it lands.
+void World::spitAcid(const glm::vec3& from, const glm::vec3& target) {
+    const glm::vec3 d = target - from;
+    const glm::vec3 u = glm::normalize(glm::vec3(d.x + 0.0001f, 0.0f, d.z));
+    Projectile glob;
+    glob.kind = ProjectileKind::AcidSpit;
+    glob.position = from + glm::vec3(0.4f * u.x, -0.05f, 0.4f * u.z);
+    glob.velocity = acidLaunchVelocity(d, randomUnitVector(rng()));
+    glob.life = 3.0f;
+    weaponSide.projectiles.push_back(glob);
     if (audio) audio->play(Sfx::acid_spit, from, 0.9f, 0.1f, 1.0f);
 }
 

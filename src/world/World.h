@@ -992,6 +992,7 @@ struct WeaponSideLists {
     std::vector<StuckWeapon> stuckWeapons;
     std::vector<BodyPin> bodyPins;
     HarpoonLine harpoon;
+    int acidHitsTaken = 0;  // acid spit that splashed on the player's face
 };
 
 // Close combat (player/combat/world_melee*.cpp, world_kick.cpp): the chainsaw's
@@ -1191,7 +1192,95 @@ public:
         BodyId bodyId = kInvalidBodyId;
         bool police = false;     // a patrol jeep of the police wanted level
         bool destroyed = false;
+        bool isTank = false;     // read by the rockets and the Javelin's seeker
+        float health = 100.0f;   // lowered by `damageVehicle`
     };
+
+    // ---- Rockets and the Javelin's lock (weapons/world_rockets*.cpp) -------
+    // One flying RPG rocket or Javelin missile, moved by rays every sub-step.
+    struct Rocket {
+        glm::vec3 position{0.0f};
+        glm::vec3 velocity{0.0f};
+        float age = 0.0f;
+        bool javelin = false;
+        Ref<Vehicle> targetVehicle;  // a Javelin's vehicle; null for none
+        bool targetGunship = false;
+        bool followsAim = false;
+        bool ignited = false;
+        float trailDistance = 0.0f;  // m flown since the trail's last puff
+        int flightSound = 0;         // tracked "rocket_loop"; 0 none
+        bool byPerson = false;
+        std::vector<BodyId> ignoreBodies;  // the shooter's bodies, passed through for 0.5 s
+    };
+    struct RocketState {
+        std::vector<Rocket> rockets;  // no order kept
+        Mesh launcherEmptyMesh, rpgWarheadMesh, rpgRocketMesh, javelinMissileMesh;
+        float rpgWarningTime = -10.0f;  // clock of the last "¡RPG!"
+        int personRocketsFired = 0;
+        int personRocketsNearPlayer = 0;  // whose line passed within 7 m of the player
+        Ref<Vehicle> lockVehicle;
+        bool lockGunship = false;
+        float lockProgress = 0.0f;
+        float lockLostTime = 0.0f;
+        float lockBeepTimer = 0.0f;
+        bool lockToneOn = false;
+    };
+    void updateRockets(float dt);
+    void rocketImpact(const Rocket& rocket, const glm::vec3& point, BodyId body);
+    void personRocketImpact(const glm::vec3& point, BodyId body);
+    void drawRockets(Renderer& renderer);
+    void updateJavelinLock(float dt);
+    void launchRocket(Rocket rocket);
+    void buildRocketMeshes();
+    void clearRockets();
+    bool hasClimbingJavelin() const;
+    bool javelinLockTarget(glm::vec3& point, float& progress) const;
+    bool javelinSightActive() const;
+    int rocketCount() const { return int(rocketSide.rockets.size()); }
+    // A vehicle still in the list, not destroyed and with a live body.
+    bool vehicleAlive(const Vehicle* vehicle) const;
+    // Vehicles: voxels knocked out of the struck vehicle, and its explosion
+    // (world_hooks.cpp until vehicles land).
+    void breakVehicleVoxels(Vehicle& vehicle, const glm::vec3& point, float radius, bool blast);
+    void explodeVehicle(Vehicle& vehicle);
+
+    // ---- Hand grenades, projectiles in flight, the harpoon line ------------
+    // (world/world_grenades.cpp, world/world_projectiles.cpp, world/world_harpoon_line.cpp)
+    // The player's grenade leaves with its cook time; the level reset's removals.
+    void throwGrenadeCooked(float cookTime);
+    void removeGrenades();
+    void clearSingularityShots();
+    // The projectile step (fixed sub-step): the grenades, the rockets, spears and
+    // sling stones, the projectile list, then the explosions due.
+    void stepGrenades(float dt);
+    void stepProjectileList(float dt);
+    void runPendingExplosions(float dt);
+    // The harpoon line's sub-step, and its pull in the player's movement step.
+    void stepHarpoon(float dt);
+    void harpoonGrapple(glm::vec3& v, float& w, bool jumpHeld);
+    void throwGrenade() { throwGrenadeCooked(0.0f); }
+    // The nearest live enemy grenade within 7.5 m of the player.
+    bool nearestEnemyGrenade(glm::vec3& out) const;
+    int enemyGrenadeCount() const { return blastCounters.enemyGrenades; }
+    // A mine set on a surface, upright on a wall.
+    VoxelObject* placeMine(const glm::vec3& point, const glm::vec3& normal);
+    bool isHarpoonAttached() const { return weaponSide.harpoon.hooked; }
+    bool isHarpoonPulling() const { return weaponSide.harpoon.hooked && weaponSide.harpoon.fixedAnchor; }
+    int sawCutCount() const { return blastCounters.sawCuts; }
+    // What the special weapons' scripts read: blood on a weapon (0 past the
+    // table), frozen people, flesh stuck to a surface among the debris and all
+    // the debris, weapons stuck in bodies or surfaces, the railgun's tunnels and
+    // people struck.
+    float weaponBlood(int id) const {
+        return id >= 0 && id < kWeaponCount ? weapons.weaponBlood[size_t(id)] : 0.0f;
+    }
+    int countFrozen() const;
+    int stuckProjectileCount() const;
+    int projectileTotal() const { return particles.debrisCubeCount(); }
+    int stuckSpearCount() const { return int(weaponSide.stuckWeapons.size()); }
+    int railWallsPierced() const { return blastCounters.railTunnels; }
+    int railBodiesPierced() const { return blastCounters.railPeopleStruck; }
+    int stuckBladeCount() const { return int(weaponSide.lyingSawBlades.size()); }
 
     World();
     ~World();
@@ -1876,6 +1965,9 @@ public:
     // The harpoon strikes: it hooks a part or a light object, else anchors. A saw
     // blade meets something: true while it flies on.
     void harpoonHit(const glm::vec3& direction, const RayHit& hit);
+    // A crossbow bolt and a thrown knife strike (melee; world_hooks.cpp until it lands).
+    void crossbowBoltHit(const glm::vec3& direction, const RayHit& hit);
+    void knifeHit(const glm::vec3& direction, const RayHit& hit);
     bool sawBladeHit(Projectile& blade, const glm::vec3& direction, const RayHit& hit);
 
     // ---- Thrown and rope weapons: sling, spears, lasso (weapons/world_sling.cpp,
@@ -2384,6 +2476,7 @@ public:
     CorpseFlies corpseFlies;
     WeaponSideLists weaponSide;  // grenades, projectiles, turrets, beams, blades, stuck items, harpoon
     WeaponMeshes weaponMeshes;
+    RocketState rocketSide;     // rockets in flight and the Javelin's lock
     PlayerBodyState body;       // the player's own body (player/body/)
     MeleeState melee;           // the chainsaw, the blade's trail, takedowns and stomps
     std::vector<std::unique_ptr<Vehicle>> vehicles;
@@ -2638,7 +2731,6 @@ private:
     void removeDoors(bool removeHinges);
     void clearTerrainChunks();
     void removePickups();
-    void clearSingularityShots();
     void resetTools();
     void clearPendingExplosions();
     void removeLampsAndSwitches();
@@ -2647,7 +2739,6 @@ private:
     void resetParticles();
     void clearTreatmentPickups();
     void clearBirdFlocks();
-    void removeGrenades();
     void removeShellCasings();
     void removeDroppedMagazines();
     void clearBloodPools();
@@ -2808,7 +2899,6 @@ private:
     void ageSecondShotCooldown(float h);
     void updateMinigunAndGrab(float h, PlayerInput& input);
     // The player's actions and damage ask these of later features.
-    void throwGrenadeCooked(float cookTime);
     void kick();
     void vehiclePrompt(PlayerInput& input);
     void updateFoodStand(PlayerInput& input);
@@ -2835,7 +2925,6 @@ private:
     void holdHumanShield();
     void stepGodTools(float dt);
     void updateRobotHands(float dt);
-    void stepHarpoon(float dt);
     void stepLasso(float dt);
     void stepSlingSwing(float dt);
     void pullStuckBodyPart(float dt);
@@ -2879,7 +2968,6 @@ private:
     glm::vec3 boatDeckVelocity(float dt);
     void shoulderCharge(float dt, glm::vec3& v);
     void constrainPlayerToLasso(glm::vec3& v);
-    void harpoonGrapple(glm::vec3& v, float& w);
     float waterLevel() const;
     float submersionAt(const glm::vec3& point) const;
     float bloodAround(const glm::vec3& feet, glm::vec3& colour) const;

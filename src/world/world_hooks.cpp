@@ -16,11 +16,12 @@
 // ---------------------------------------------------------------------------
 // Set-up and shut-down
 // ---------------------------------------------------------------------------
-void World::buildToolModels(Renderer& renderer) {            // weapons: magazine, minigun, bolt, rockets, machete
+void World::buildToolModels(Renderer& renderer) {            // weapons: magazine, minigun, bolt, machete
     initSprayPaint(renderer);                                 // spray paint (built)
     buildSlingStoneMesh();                                    // thrown weapons: the sling's stone and the cords' line boxes
     initLassoMesh(renderer);
     resetSpearReady();
+    buildRocketMeshes();                                      // rockets (built)
 }
 void World::setRobotSkin(int skin) { options.robotSkin = skin; }  // robot: skin of the robot form
 void World::robotLaserOff() {}                                // robot: its laser
@@ -28,6 +29,8 @@ void World::releaseToolMeshes() {
     releaseSprayPaint();                                      // spray paint (built)
     releaseLassoMesh();                                       // thrown weapons: the lasso's and the sling's meshes
     releaseSlingMesh();
+    for (Mesh* mesh : {&rocketSide.launcherEmptyMesh, &rocketSide.rpgWarheadMesh, &rocketSide.rpgRocketMesh, &rocketSide.javelinMissileMesh})
+        mesh->release();                                      // rockets (built)
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
@@ -48,15 +51,14 @@ WaveStatus* World::waveStatusOrNull() { return nullptr; }     // game modes: the
 void World::removeAllVehicles() {}                            // vehicles: leave and delete every vehicle
 void World::clearQuadrupeds() {}                              // animals
 void World::removePickups() {}                                // pickups: bodies and records
-void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
-void World::resetTools() {                                   // weapons: rockets, machete
+void World::resetTools() {                                   // weapons: machete
+    clearRockets();                                           // rockets (built)
     resetSprayPaint();                                        // spray paint (built)
     resetSpears();                                            // thrown weapons
     resetLasso();
     resetSling();
 }
 void World::clearBirdFlocks() {}                              // birds
-void World::removeGrenades() {}                               // grenades: bodies and records
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
 void World::updateMenuScene(float) {}                         // people: the menu scene's director
 
@@ -110,7 +112,6 @@ void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the we
 // ---------------------------------------------------------------------------
 // Close combat: the parry. Until it lands every blow reaches the player.
 void World::parryMeleeAttack(Person& attacker, float damage, const glm::vec3& direction) { damagePlayer(damage, direction, attacker.position + glm::vec3(0.0f, 1.4f, 0.0f), 1); }
-bool World::smokeBlocksView(const glm::vec3&, const glm::vec3&) const { return false; }  // grenades and projectiles: smoke clouds in the way
 void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks take off
 void World::scareQuadrupeds(const glm::vec3&, float) {}       // animals: they flee the noise
 bool World::mountView(const Person&, MountView&) const { return false; }  // animals: the ridden animal (nobody rides yet)
@@ -149,14 +150,12 @@ void World::updateStormFlicker(float) {}                      // street lamps: s
 void World::updateBirds(float) {}                             // birds
 void World::updateMusic(float) {}                             // combat music
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
-void World::ageLyingSawBlades(float) {}                       // projectiles: lying saw blades
 bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::sweepBlade(float, float, float, float, float) {}  // close combat: the machete's sweep (no strike until it lands)
 bool World::macheteStuck() const { return false; }           // close combat: the machete's blade stuck in a body
 void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
 void World::updateStuckMachete(float) {}                      // weapons: stuck machete
-void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
 void World::vehiclePrompt(PlayerInput&) {}                    // vehicles: cargo interaction, "[E] Manejar" and boarding
 void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
 void World::updateBoatInteraction(PlayerInput&) {}            // boats: boarding
@@ -181,7 +180,6 @@ void World::updateRobotMovement(float, const PlayerInput&) {}  // robot: movemen
 void World::holdHumanShield() {}                              // weapons: human shield
 void World::stepGodTools(float) {}                            // god mode: tools
 void World::updateRobotHands(float) {}                        // robot: hands
-void World::stepHarpoon(float) {}                             // harpoon line
 void World::pullStuckBodyPart(float) {}                       // weapons: stuck machete
 void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
@@ -190,10 +188,6 @@ void World::stepBuoyancy(float) {}                            // ocean: buoyancy
 void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
-void World::stepProjectiles(float dt) {                       // projectiles and pending explosions:
-    updateFlyingSpears(dt);                                   // the projectile feature keeps these two calls
-    updateSlingStones(dt);                                    // right after its rockets
-}
 
 // ---------------------------------------------------------------------------
 // View feel
@@ -211,7 +205,6 @@ float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 // Player movement step
 // ---------------------------------------------------------------------------
 glm::vec3 World::boatDeckVelocity(float) { return glm::vec3(0.0f); }  // boats: deck under the player
-void World::harpoonGrapple(glm::vec3&, float&) {}             // harpoon line: grapple pull
 float World::groundBelow(const glm::vec3&) const { return 0.0f; }  // terrain: groundBelow (flat-ground stand-in: y = 0)
 float World::groundHeightAt(float, float) const { return 0.0f; }   // terrain: heightAt (flat-ground stand-in: y = 0)
 uint8_t World::terrainMaterialAt(const glm::vec3& p) const { return p.y < 0.0f ? 14 : 0; }  // terrain: cellAt (stand-in: grass below 0)
@@ -228,7 +221,6 @@ bool World::submarineSuppliesAir() const { return false; }   // submarine: board
 // Render walk
 // ---------------------------------------------------------------------------
 void World::updateRainMask(Renderer&) {}                      // weather: rain mask
-int World::thermalMode() const { return 0; }                  // missions and weapons: drone vision, Javelin sight
 void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
 void World::appendStreetLampLights(std::vector<PointLight>&) const {}  // street lamps
@@ -238,18 +230,19 @@ void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) { 
 }
 void World::buildWeatherInstances(const CameraView&) {}      // weather: rain and snow around the eye
 bool World::droneShadowFocus(glm::vec3&, float&) const { return false; }  // missions: the drone camera's ground point
+int World::thermalMode() const { return javelinSightActive() ? 1 : 0; }  // missions: drone vision; weapons: the Javelin's white-hot sight (filled)
 void World::drawVehicleShadows(Renderer&) {}                  // cars (shadow pass)
 void World::drawRobotParts(Renderer&) {}                      // robot
 void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
 void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // boats, submarines, planes, sea, fish
-glm::vec3 World::harpoonAnchor() const { return weaponSide.harpoon.point; }  // harpoon line: the hooked object's point, else the hook point
 float World::driverWeaponBlend() const { return 0.0f; }       // vehicles: the driver's weapon blend
 float World::thermalHeat(const VoxelObject&) const { return 0.0f; }  // missions: heat of an object in the thermal view
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool) {  // cars (heat 0.7 in the thermal view)
     drawSprayPaint(renderer);                                 // spray paint (built)
 }
-void World::drawRocketsAndRopes(Renderer& renderer, const CameraView&) {  // rockets
+void World::drawRocketsAndRopes(Renderer& renderer, const CameraView&) {
+    drawRockets(renderer);                                    // rockets (built)
     drawFlyingSpears(renderer);                               // thrown weapons: spears, lasso, sling
     drawLasso(renderer, cameraTransform());
     drawSling(renderer, cameraTransform());
@@ -272,9 +265,7 @@ void World::setNightVision(bool on) { player.nightVision = on; }  // player acti
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
 void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
-void World::throwGrenadeNow() {}                               // grenades: a hand grenade of the current type
 VoxelObject* World::spawnVoxelModel(const PropAsset&, const glm::vec3&) { return nullptr; }  // prop spawning: the prop as an object facing the player
-int World::acidHitCount() const { return 0; }                  // firing: acid splashes on the player's face
 void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 VoxelObject* World::placeObject(VoxelObjectPtr, const glm::vec3&, float, float) { return nullptr; }  // player placement: placeObject
 int World::punchHits() const { return 0; }                     // fists: blows that landed
@@ -287,11 +278,8 @@ bool World::shotHitsVehicle(VoxelObject&, const glm::vec3&, const glm::vec3&, co
 void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the sea monster on the bullet's path
 void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street lamps: those along the path break
 
-bool World::harpoonLineOut() const { return false; }            // harpoon line: out or hooked
-void World::releaseHarpoon() {}                                 // harpoon line: release
-void World::launchHarpoonLine() {}                              // harpoon line: nothing hooked, flying
-void World::fireRocket(const glm::vec3&, const glm::vec3&) {}   // rockets: RPG-7 and Javelin
-bool World::rocketShotAtPlayerVehicle(const Person&, const glm::vec3&, glm::vec3&) const { return false; }  // rockets: hasRocketShotAtPlayerVehicle
+void World::breakVehicleVoxels(Vehicle&, const glm::vec3&, float, bool) {}  // vehicles: voxels knocked out by a blast
+void World::explodeVehicle(Vehicle&) {}                          // vehicles: the wreck's explosion
 bool World::attackingAnimalTarget(const Person&, const glm::vec3&, float&, glm::vec3&) const { return false; }  // animals: an attacking animal in range
 // ---------------------------------------------------------------------------
 // What a blast asks of later features (player/combat/world_explosion*.cpp)
@@ -314,11 +302,9 @@ void World::startleAnimals(const glm::vec3&, float, float, bool, float) {}  // a
 void World::addWaveScore(int) {}                              // game modes: the wave game's score
 
 // Armed people's calls into later features.
-void World::personFiresRocket(Person&, const glm::vec3&, const glm::vec3&) {}     // rockets: a person's RPG rocket
 bool World::gameModeAllowsEnemyMoves() const { return true; }                      // game modes: GameMode::allowsEnemyMoves
 std::vector<Person*> World::peopleWithRaidTag(int) const { return {}; }          // police raids: the raid's tags
 RaidStatus World::raidStatus() const { return {}; }                              // police raids: the raid's tally
-void World::throwFlashbang() {}                                                  // grenades: the player's flashbang
 void World::enterVehicle(Vehicle&) {}                                            // vehicles: the player takes the wheel
 void World::setDriveOverride(float, float, float, bool) {}                       // vehicles: scripted drive controls
 float World::drivenSpeedKmh() const { return 0.0f; }                             // vehicles: the driven car's speed

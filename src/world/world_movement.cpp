@@ -192,7 +192,7 @@ void World::movePlayer(float dt, const PlayerInput& input) {
     }
 
     // 15. Harpoon grapple.
-    harpoonGrapple(v, w);
+    harpoonGrapple(v, w, input.jumpHeld);
 
     // 16. Entering water.
     if (d > 0.05f && player.lastSubmersion <= 0.05f && player.velocity.y < -3.0f) {

@@ -108,24 +108,26 @@ TEST_F(ObjectBlasts, EachFuelPumpAddsAStationFire) {
 TEST_F(ObjectBlasts, AMineArmsAfterASecondAndAHalfAndSparesAllies) {
     // The first civilian stands on a fresh mine; an ally stands on the second.
     VoxelObject& first = mine(glm::vec3(0.0f, 0.05f, 4.0f));
-    VoxelObject& second = mine(glm::vec3(4.0f, 0.05f, 4.0f));
+    // The second lies well outside the first one's blast, which the projectile step sets off.
+    VoxelObject& second = mine(glm::vec3(14.0f, 0.05f, 4.0f));
     spawnAt(glm::vec3(0.0f, 0.0f, 4.0f));
-    Person& ally = spawnAt(glm::vec3(4.0f, 0.0f, 4.0f));
+    Person& ally = spawnAt(glm::vec3(14.0f, 0.0f, 4.0f));
     ally.isSquad = true;
     run(85);  // 1.42 s
     EXPECT_TRUE(pending().empty()) << "not armed yet";
     EXPECT_TRUE(first.explosive);
     run(10);
     ASSERT_EQ(pending().size(), 1u) << "armed: the civilian sets it off";
-    EXPECT_FLOAT_EQ(pending()[0].delay, 0.2f);
+    EXPECT_GT(pending()[0].delay, 0.0f);
+    EXPECT_LE(pending()[0].delay, 0.2f) << "0.2 s, already counting down in the projectile step";
     EXPECT_FLOAT_EQ(pending()[0].size, 1.25f);
     EXPECT_NEAR(pending()[0].position.x, 0.0f, 1e-4f);
     run(60);
-    EXPECT_EQ(pending().size(), 1u) << "the ally walks over it safely";
+    EXPECT_TRUE(pending().empty()) << "the first went off; the ally walks over the second safely";
     EXPECT_TRUE(second.explosive);
     ally.isSquad = false;
     run(1);
-    EXPECT_EQ(pending().size(), 2u);
+    EXPECT_EQ(pending().size(), 1u);
 }
 
 TEST_F(ObjectBlasts, AMineWaitsForSomeoneOnTopOfIt) {
@@ -158,11 +160,12 @@ TEST_F(ObjectBlasts, AMineWaitsForSomeoneOnTopOfIt) {
 }
 
 TEST_F(ObjectBlasts, QueuedBlastsWaitAndALevelResetDropsThem) {
-    world->queueExplosion(glm::vec3(1.0f, 2.0f, 3.0f), 0.4f, 2.0f);
+    world->queueExplosion(glm::vec3(1.0f, 2.0f, 3.0f), 5.0f, 2.0f);
     ASSERT_EQ(pending().size(), 1u);
     EXPECT_FLOAT_EQ(pending()[0].size, 2.0f);
     run(30);
-    EXPECT_EQ(pending().size(), 1u) << "set off by the projectile step, which is not built";
+    ASSERT_EQ(pending().size(), 1u) << "still waiting";
+    EXPECT_LT(pending()[0].delay, 5.0f - 0.4f) << "the projectile step counts it down";
     world->resetLevel();
     EXPECT_TRUE(pending().empty());
 }

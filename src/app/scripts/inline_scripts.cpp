@@ -15,6 +15,7 @@
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/move_scripts.h"
 #include "app/scripts/people_scripts.h"
+#include "app/scripts/special_weapon_scripts.h"
 #include "app/scripts/stills_scripts.h"
 #include "app/scripts/support_scripts.h"
 #include "app/scripts/undead_scripts.h"
@@ -103,6 +104,16 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--nadetest", nadeScript},
     // Close combat.
     InlineScriptEntry{"--blunttest", bluntScript},
+    // Special and thrown weapons.
+    InlineScriptEntry{"--sticktest", stickScript},
+    InlineScriptEntry{"--freezetest", freezeScript},
+    InlineScriptEntry{"--sawtest", sawScript},
+    InlineScriptEntry{"--railtest", railScript},
+    InlineScriptEntry{"--bloodguntest", bloodGunScript},
+    InlineScriptEntry{"--splattest", splatScript},
+    InlineScriptEntry{"--knifetest", knifeScript},
+    InlineScriptEntry{"--harpoontest", harpoonScript},
+    InlineScriptEntry{"--weapontest", weaponTourScript},
 };
 
 }  // namespace

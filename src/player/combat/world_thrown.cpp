@@ -14,6 +14,7 @@
 #include "audio/Audio.h"
 #include "player/combat/BlastRules.h"
 #include "voxel/Random.h"
+#include "world/GrenadeBody.h"
 #include "world/World.h"
 
 namespace {
@@ -36,18 +37,7 @@ void World::throwGrenadeAt(const glm::vec3& from, const glm::vec3& target) {
     auto grenade = std::make_unique<Grenade>();
     grenade->enemy = true;
     grenade->tag.owner = grenade.get();
-    BodySpec spec;
-    spec.halfExtents = glm::vec3(0.045f, 0.06f, 0.045f);
-    spec.position = from;
-    spec.motionType = Motion::Dynamic;
-    spec.layer = Layers::DEBRIS;
-    spec.mass = 0.45f;
-    spec.friction = 0.6f;
-    spec.restitution = 0.35f;
-    spec.linearDamping = 0.05f;
-    spec.angularDamping = 0.3f;
-    spec.continuous = true;
-    spec.userData = uint64_t(reinterpret_cast<uintptr_t>(&grenade->tag));
+    const BodySpec spec = grenadeBodySpec(*grenade, from);
     grenade->bodyId = physics.createBody(spec);
     if (grenade->bodyId != kInvalidBodyId) {
         physics.setLinearVelocity(grenade->bodyId, v);
