@@ -1965,9 +1965,6 @@ public:
     // The harpoon strikes: it hooks a part or a light object, else anchors. A saw
     // blade meets something: true while it flies on.
     void harpoonHit(const glm::vec3& direction, const RayHit& hit);
-    // A crossbow bolt and a thrown knife strike (melee; world_hooks.cpp until it lands).
-    void crossbowBoltHit(const glm::vec3& direction, const RayHit& hit);
-    void knifeHit(const glm::vec3& direction, const RayHit& hit);
     bool sawBladeHit(Projectile& blade, const glm::vec3& direction, const RayHit& hit);
 
     // ---- Thrown and rope weapons: sling, spears, lasso (weapons/world_sling.cpp,
@@ -2596,7 +2593,6 @@ public:
     int barricadeCount() const;
     int brokenBarricadeCount() const { return blastCounters.barricadesBroken; }
     void setBarricadeStock(int stock) { weapons.barricadeStock = stock; }
-    int enemyGrenadeCount() const { return blastCounters.enemyGrenades; }
     bool nearestEnemyGrenade(const glm::vec3& from, float reach, glm::vec3& where) const;
     void removeTurretAt(size_t index);
     void fireMountedTurret(Turret& turret);

@@ -124,20 +124,7 @@ bool World::smokeBlocksView(const glm::vec3& from, const glm::vec3& to) const {
 }
 
 bool World::nearestEnemyGrenade(glm::vec3& out) const {
-    const glm::vec3 at = playerPosition();
-    float best = kHudReach;
-    bool found = false;
-    for (const std::unique_ptr<Grenade>& g : weaponSide.liveGrenades) {
-        if (g->exploded || !g->enemy) continue;
-        const glm::vec3 p(g->transform[3]);
-        const float d = glm::length(p - at);
-        if (d < best) {
-            best = d;
-            out = p;
-            found = true;
-        }
-    }
-    return found;
+    return nearestEnemyGrenade(playerPosition(), kHudReach, out);
 }
 
 void World::removeGrenades() {
