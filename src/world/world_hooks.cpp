@@ -40,7 +40,7 @@ void World::clearTurretsDogsAndShredders() {}                 // turrets, dogs, 
 void World::clearQuadrupeds() {}                              // animals
 void World::removePickups() {}                                // pickups: bodies and records
 void World::clearSingularityShots() {}                        // weapons: singularity shots in flight
-void World::resetTools() {}                                   // weapons: rockets, spears, spray paint, lasso, sling, machete
+void World::resetTools() { resetStuckMachete(); }             // weapons: rockets, spears, spray paint, lasso, sling (the machete's part is built)
 void World::clearBirdFlocks() {}                              // birds
 void World::removeGrenades() {}                               // grenades: bodies and records
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
@@ -104,8 +104,6 @@ bool World::isSpeared(const Person&) const { return false; }  // thrown weapons:
 // ---------------------------------------------------------------------------
 // Services people on their feet use
 // ---------------------------------------------------------------------------
-// Close combat: the parry. Until it lands every blow reaches the player.
-void World::parryMeleeAttack(Person& attacker, float damage, const glm::vec3& direction) { damagePlayer(damage, direction, attacker.position + glm::vec3(0.0f, 1.4f, 0.0f), 1); }
 bool World::smokeBlocksView(const glm::vec3&, const glm::vec3&) const { return false; }  // grenades and projectiles: smoke clouds in the way
 void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks take off
 void World::scareQuadrupeds(const glm::vec3&, float) {}       // animals: they flee the noise
@@ -153,12 +151,10 @@ void World::ageMovementCooldown(float) {}                     // player: movemen
 void World::updateTurrets(float) {}                           // turrets
 void World::updateAirStrikes(float) {}                        // air strike barrage
 void World::updateMelee(float, const PlayerInput&) {}         // melee
-void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
 void World::updateSpear(float, const PlayerInput&) {}         // weapons: spear
 void World::updateSprayPaint(float, const PlayerInput&) {}    // weapons: spray paint
 void World::updateLasso(float, const PlayerInput&) {}         // weapons: lasso
 void World::updateSling(float, const PlayerInput&) {}         // weapons: sling
-void World::updateStuckMachete(float) {}                      // weapons: stuck machete
 void World::updateTurretUse(const PlayerInput&) {}            // weapons: turret use
 void World::throwGrenadeCooked(float) {}                      // grenades: the hand grenade leaves with its cook time
 void World::kick() {}                                         // melee: the kick's hit
@@ -183,13 +179,11 @@ bool World::submarineSeat(RideSeat&) const { return false; }  // submarine
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 bool World::riderSeat(RideSeat&) const { return false; }      // animals: rider point
 void World::updateRobotMovement(float, const PlayerInput&) {}  // robot: movement
-void World::holdHumanShield() {}                              // weapons: human shield
 void World::stepGodTools(float) {}                            // god mode: tools
 void World::updateRobotHands(float) {}                        // robot: hands
 void World::stepHarpoon(float) {}                             // harpoon line
 void World::stepLasso(float) {}                               // weapons: lasso
 void World::stepSlingSwing(float) {}                          // weapons: sling
-void World::pullStuckBodyPart(float) {}                       // weapons: stuck machete
 void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
 void World::updateHeldShields(float) {}                       // carried shields
@@ -298,8 +292,6 @@ int World::sprayDrips() const { return 0; }                    // spray paint: d
 int World::sprayColorIndex() const { return 0; }               // spray paint: the colour
 bool World::spraying() const { return false; }                 // spray paint: painting now
 int World::sprayVoxelsPainted() const { return 0; }            // spray paint: body voxels painted
-int World::punchHits() const { return 0; }                     // fists: blows that landed
-bool World::holdsShieldOfTeam(const Person&) const { return false; }  // human shield: the held person's team holds its fire
 
 // ---------------------------------------------------------------------------
 // What the shots ask of later features

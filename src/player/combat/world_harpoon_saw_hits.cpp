@@ -58,10 +58,7 @@ WeaponStats barricadeBlowRow() {
     return row;
 }
 
-std::optional<glm::vec3> bloodOf(const Person& person) {
-    if (person.isZombie && person.zombieType == 2) return kBloaterBlood;
-    return std::nullopt;
-}
+std::optional<glm::vec3> bloodOf(const Person& person) { return person.customBloodColor(); }
 
 VoxelObject* objectOf(const RayHit& hit) {
     const BodyTag* tag = reinterpret_cast<const BodyTag*>(static_cast<uintptr_t>(hit.userData));
