@@ -7,6 +7,7 @@
 #include "selftests/scenario_registry.h"
 #include "selftests/scripts/balance_tests.h"
 #include "selftests/scripts/body_tests.h"
+#include "selftests/scripts/close_combat_tests.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
@@ -44,6 +45,11 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--physguntest", 2, physgunTest},
     ScenarioTest{"--graffititest", 2, graffitiTest},
     ScenarioTest{"--shieldgrabtest", 2, shieldGrabTest},
+    // Close combat: fists, machete, the shield smashed and the guard.
+    ScenarioTest{"--fiststest", 2, fistsTest},
+    ScenarioTest{"--machetetest", 2, macheteTest},
+    ScenarioTest{"--machetetptest", 2, macheteThirdPersonTest},
+    ScenarioTest{"--brawltest", 2, brawlTest},
     // The player on foot.
     ScenarioTest{"--bumptest", 2, bumpTest},
     ScenarioTest{"--vitalstest", 2, vitalsTest},

@@ -193,6 +193,9 @@ void World::punchHit() {
     const WeaponStats row = heavy ? handBlowRow(1.6f + 1.2f * J, 2.0f + 2.5f * J, 3.0f + 2.0f * J, 3.5f, 0.5f,
                                                 4 + int(std::floor(6.0f * J)))
                                   : handBlowRow(1.1f, 1.0f, 9.0f, 1.2f, 0.2f, 1);
+    // Whether the person the fist meets lies on the ground before the blow knocks him about.
+    const Person* reached = struck != nullptr && !struck->destroyed ? struck->ownerPerson : nullptr;
+    const bool reachedLying = reached != nullptr && reached->posture == PostureDown;
     int gore = row.max_meat;
     shots.lastHit = LastShotHit{};
     traceShot(E, d, E, row, &gore, nullptr, 0.0f, R + 0.1f);
@@ -221,6 +224,7 @@ void World::punchHit() {
     playSound(Sfx::kick_hit, P, heavy ? 1.0f : 0.7f, 0.18f);
     if (heavy) playSound(Sfx::bone_crack, P, 0.4f * J + 0.5f, 0.15f);
     const int k = report.part;
+    const bool lying = H == reached ? reachedLying : H->posture == PostureDown;
     if (!heavy) {
         if (k >= 0) H->bluntHit(*this, k, 0.35f);
         return;
@@ -231,7 +235,7 @@ void World::punchHit() {
             if (VoxelObject* object = pushablePart(*this, *H, part))
                 physics.addImpulse(object->body, (0.8f * f + glm::vec3(0.0f, 0.35f, 0.0f)) * row.impulse * 0.7f);
     }
-    if (k == PartHead && (J > 0.85f || H->posture == PostureDown)) {
+    if (k == PartHead && (J > 0.85f || lying)) {
         WeaponStats burst = row;
         burst.crater = 3.2f;
         burst.penetration = 7.0f;

@@ -62,6 +62,32 @@ glm::vec3 gridPoint(const VoxelObject& object, const glm::mat4& inverse, const g
     return glm::vec3(inverse * glm::vec4(point, 1.0f)) / m.voxelSize + 0.5f * glm::vec3(m.nx, m.ny, m.nz);
 }
 
+// One ray of the blade. Terrain cells the blade has just cut keep their
+// collision until the chunk is rebuilt; the ray goes on through them.
+bool castBlade(const World& world, const glm::vec3& origin, const glm::vec3& D, float reach, uint32_t mask, RayHit& hit) {
+    glm::vec3 from = origin;
+    float left = reach;
+    for (int i = 0; i < 8 && left > 0.0f; ++i) {
+        RayHit h;
+        if (!world.physics.rayCast(from, D, left, h, BodyFilter{}, mask)) return false;
+        const BodyTag* tag = reinterpret_cast<const BodyTag*>(static_cast<uintptr_t>(h.userData));
+        const Terrain& t = world.terrain;
+        if (tag != nullptr && tag->kind == BodyKind::TerrainChunk) {
+            const glm::ivec3 c(glm::floor((h.point + 0.03f * D - t.origin) / t.voxelSize));
+            if (t.cellAt(c.x, c.y, c.z) == 0) {
+                const float skip = h.distance + 0.05f;
+                from += skip * D;
+                left -= skip;
+                continue;
+            }
+        }
+        hit = h;
+        hit.distance = reach - left + h.distance;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -356,7 +382,7 @@ void World::sweepBlade(float prevTime, float curTime, float duration, float star
         const float angle = a0 + (a1 - a0) * float(i) / float(n);
         const glm::vec3 D = glm::normalize(F * std::sin(angle) + P * std::cos(angle));
         RayHit hit;
-        if (!physics.rayCast(origin, D, reach, hit, BodyFilter{}, mask)) continue;
+        if (!castBlade(*this, origin, D, reach, mask, hit)) continue;
         const glm::vec3 S = glm::normalize(F * std::cos(angle) - P * std::sin(angle));
         if (bladeHit(hit, origin, D, S, angle)) {
             shots.swingHit = true;
