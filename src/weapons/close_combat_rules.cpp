@@ -9,11 +9,6 @@
 
 namespace {
 
-float smooth01(float x) {
-    x = std::clamp(x, 0.0f, 1.0f);
-    return x * x * (3.0f - 2.0f * x);
-}
-
 constexpr uint8_t kCloth = 8, kHair = 9, kEye = 10, kWood = 11, kLeaves = 23, kCharcoal = 25, kPus = 26;
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "voxel/Skeleton.h"
 #include "weapons/WeaponDefs.h"
 #include "weapons/WeaponTable.h"
+#include "weapons/close_combat_shared.h"
 #include "world/World.h"
 
 namespace {
@@ -24,20 +25,7 @@ constexpr float kShieldReach = 1.9f;   // m of the grab ray
 constexpr float kShieldKeep = 2.6f;    // m from the eye to the chest that keeps the hold
 constexpr float kThrowBackReach = 1.9f;
 
-// The World's damage source for the length of a scope.
-struct SourceScope {
-    int& slot;
-    int saved;
-    SourceScope(int& s, int source) : slot(s), saved(s) { slot = source; }
-    ~SourceScope() { slot = saved; }
-};
-
 glm::vec3 horizontal(const glm::vec3& f) { return glm::normalize(glm::vec3(f.x + 0.0001f, 0.0f, f.z)); }
-
-float smooth01(float x) {
-    x = std::clamp(x, 0.0f, 1.0f);
-    return (3.0f - 2.0f * x) * x * x;
-}
 
 // A part of a person that physics can push.
 VoxelObject* pushablePart(const World& world, Person& person, int part) {
@@ -156,7 +144,7 @@ float World::punchExtension() const { return ::punchExtension(closeCombat.fists.
 void World::punchHit() {
     FistsState& fists = closeCombat.fists;
     const PunchClock& clock = fists.clock;
-    SourceScope source(weapons.damageSource, kFists);
+    DamageSourceScope source(weapons.damageSource, kFists);
     uint64_t& state = rng();
     const bool heavy = clock.heavy;
     const float R = heavy ? 1.95f : 1.7f;
@@ -283,7 +271,7 @@ bool World::fistsGrabHandPose(const glm::mat4& M, glm::vec3& right, glm::vec3& l
     if (weapons.weaponId != kFists) return false;
     const FistsState& fists = closeCombat.fists;
     const PunchClock& clock = fists.clock;
-    const float a = smooth01((clock.chargeTime - kTapLimit) / (kFullCharge - kTapLimit));
+    const float a = smoothUnit((clock.chargeTime - kTapLimit) / (kFullCharge - kTapLimit));
     const float e = punchExtension();
     const bool punching = clock.punchTime >= 0.0f;
     const bool early = clock.punchTime / kHeavyPunchLength < kPunchHitFraction;
@@ -298,7 +286,7 @@ bool World::fistsGrabHandPose(const glm::mat4& M, glm::vec3& right, glm::vec3& l
             right = glm::mix(start, clock.heavy ? kHeavyRight : kJabRight, e);
         }
     } else {
-        const float b = fists.blocking ? smooth01(fists.blockTime / 0.12f) : 0.0f;
+        const float b = fists.blocking ? smoothUnit(fists.blockTime / 0.12f) : 0.0f;
         right = glm::mix(glm::mix(kRestRight, kGuardRight, b), kChargedRight, a);
         left = glm::mix(glm::mix(kRestLeft, kGuardLeft, b), kChargedLeft, a);
         if (punching && clock.heavy) {
@@ -463,7 +451,7 @@ void World::smashHumanShieldImpact() {
     HumanShieldState& shield = closeCombat.shield;
     uint64_t& state = rng();
     {
-        SourceScope source(weapons.damageSource, kFists);
+        DamageSourceScope source(weapons.damageSource, kFists);
         const glm::vec3 E = eyePosition();
         const glm::vec3 headPoint = physics.bodyPosition(head->body);
         const glm::vec3 toHead = headPoint - E;

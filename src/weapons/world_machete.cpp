@@ -15,6 +15,7 @@
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
 #include "weapons/WeaponTable.h"
+#include "weapons/close_combat_shared.h"
 #include "world/World.h"
 
 namespace {
@@ -23,18 +24,6 @@ constexpr int kMachete = 29;
 constexpr float kPi = 3.14159f;
 const glm::vec3 kPivot(0.15f, -0.22f, -0.4f);  // the first-person hand pivot, camera space
 const glm::vec3 kChipColour(0.55f, 0.4f, 0.24f);
-
-struct SourceScope {
-    int& slot;
-    int saved;
-    SourceScope(int& s, int source) : slot(s), saved(s) { slot = source; }
-    ~SourceScope() { slot = saved; }
-};
-
-float smooth01(float x) {
-    x = std::clamp(x, 0.0f, 1.0f);
-    return x * x * (3.0f - 2.0f * x);
-}
 
 float uniform(uint64_t& state, float a, float b) { return a + (b - a) * rngFloat(state); }
 
@@ -103,6 +92,8 @@ void World::resetStuckMachete() {
     fresh.severs = m.severs;
     m = fresh;
 }
+
+bool World::macheteStuck() const { return closeCombat.machete.state != 0; }
 
 bool World::thirdPersonMelee() const { return weaponRow(weapons.weaponId).melee && view.thirdPersonBlend > 0.5f; }
 
@@ -234,7 +225,7 @@ void World::beginMachetePullOut(float fromAngle, float duration) {
 
 void World::pullOutMachete() {
     StuckMachete& m = closeCombat.machete;
-    SourceScope source(weapons.damageSource, kMachete);
+    DamageSourceScope source(weapons.damageSource, kMachete);
     uint64_t& state = rng();
     const glm::vec3 P = stuckMachetePoint();
     const glm::vec3 eye = eyePosition();
@@ -316,7 +307,7 @@ float World::stuckMacheteDip(float& blend) const {
         if (m.tugTimer >= 0.0f) angle -= 0.16f * std::sin(std::min(m.tugTimer / 0.18f, 1.0f) * kPi);
         return angle;
     }
-    const float a = smooth01(m.reboundTime > 0.0f ? m.stateTime / m.reboundTime : 1.0f);
+    const float a = smoothUnit(m.reboundTime > 0.0f ? m.stateTime / m.reboundTime : 1.0f);
     blend = a;
     return (1.0f - a) * m.reboundFrom - 0.3f * a;
 }
@@ -327,7 +318,7 @@ glm::vec3 World::stuckMachetePull() const {
     const glm::vec3 d = m.viewPoint - kPivot;
     const float e = glm::length(d);
     if (e <= 0.001f) return glm::vec3(0.0f);
-    const float f = m.state == 1 ? 1.0f : 1.0f - smooth01(m.stateTime / m.reboundTime);
+    const float f = m.state == 1 ? 1.0f : 1.0f - smoothUnit(m.stateTime / m.reboundTime);
     const float g = std::clamp(e - 0.5f, 0.0f, 0.3f);
     return d / e * g * f;
 }
@@ -342,7 +333,7 @@ void World::stuckMacheteViewPose(glm::vec3& position, glm::vec3& forward, glm::v
     } else {
         const float d = std::clamp(m.stateTime / m.reboundTime, 0.0f, 1.0f);
         a = 0.28f * std::sin(std::min(1.6f * d, 1.0f) * kPi);
-        c = 1.0f - smooth01(d);
+        c = 1.0f - smoothUnit(d);
         b = 0.0f;
     }
     const glm::vec3 point = m.state == 1 ? stuckMachetePoint() : m.worldPoint;
@@ -392,7 +383,7 @@ void World::sweepBlade(float prevTime, float curTime, float duration, float star
 }
 
 bool World::bladeHit(const RayHit& hit, const glm::vec3&, const glm::vec3& D, const glm::vec3& S, float angle) {
-    SourceScope source(weapons.damageSource, kMachete);
+    DamageSourceScope source(weapons.damageSource, kMachete);
     uint64_t& state = rng();
     const glm::vec3 N = glm::length(hit.normal) < 0.5f ? -D : hit.normal;
     const BodyTag* tag = reinterpret_cast<const BodyTag*>(static_cast<uintptr_t>(hit.userData));

@@ -2135,7 +2135,9 @@ public:
     int meleeParries() const { return closeCombat.fists.parryCount; }
     int shieldSmashes() const { return closeCombat.shield.smashCount; }
     int grenadesThrownBack() const { return closeCombat.shield.grenadesReturned; }
-    int macheteStuck() const { return closeCombat.machete.state; }
+    int macheteState() const { return closeCombat.machete.state; }  // 0 free, 1 stuck, 2 rebounding
+    // The blade is stuck or rebounding: the melee swing waits and strikes nothing.
+    bool macheteStuck() const;
     int macheteSlashes() const { return closeCombat.machete.fleshCuts; }
     int macheteWoodSticks() const { return closeCombat.machete.woodSticks; }
     int macheteBounces() const { return closeCombat.machete.glances; }

@@ -71,7 +71,7 @@ bool macheteScript(ScenarioContext& ctx) {
             nextSwing = elapsed + 0.5;
         }
     }
-    if (!stuckShown && world.macheteStuck() == 1) {
+    if (!stuckShown && world.macheteState() == 1) {
         stuckShown = true;
         shot("clavado");
         std::printf("machete: clavado a t=%.2f, tajos=%d\n", elapsed, world.macheteSlashes());
@@ -79,10 +79,10 @@ bool macheteScript(ScenarioContext& ctx) {
     for (const double mark : {2.0, 4.0, 6.0, 8.0, 10.0}) {
         if (!crossed(mark)) continue;
         std::printf("machete t=%.0f: clavado=%d tajos=%d dobles=%d arrancados=%d, cabeza puesta=%d, vivo=%d\n", mark,
-                    world.macheteStuck() == 1 ? 1 : 0, world.macheteSlashes(), world.macheteDoubles(),
+                    world.macheteState() == 1 ? 1 : 0, world.macheteSlashes(), world.macheteDoubles(),
                     world.machetePullOuts(), headOn ? 1 : 0, alive);
     }
-    if (!sideShotDone && world.macheteStuck() == 1 && world.macheteSlashes() >= 2) {
+    if (!sideShotDone && world.macheteState() == 1 && world.macheteSlashes() >= 2) {
         sideShotDone = true;
         const glm::vec3 E = world.eyePosition();
         world.setFixedCamera(true, E + glm::vec3(1.3f, 0.2f, -0.5f), E + glm::vec3(0.0f, -0.1f, -0.7f));
@@ -107,7 +107,7 @@ bool macheteScript(ScenarioContext& ctx) {
     }
     if (crossed(12.8))
         std::printf("machete 2: rebotes=%d (tiene que ser >0), clavadas en madera=%d, clavado=%d\n", world.macheteBounces(),
-                    world.macheteWoodSticks(), world.macheteStuck() == 1 ? 1 : 0);
+                    world.macheteWoodSticks(), world.macheteState() == 1 ? 1 : 0);
     return elapsed > 13.0;
 }
 
