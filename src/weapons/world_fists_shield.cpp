@@ -264,7 +264,9 @@ void World::parryMeleeAttack(Person& attacker, float damage, const glm::vec3& a)
         addShake(*this, 0.1f);
         damage *= 0.25f;
     }
-    damagePlayer(damage, a, eyePosition(), true);
+    // The blow lands where the attacker's arm reaches: the zone model takes it at
+    // his chest height, not always on the player's head.
+    damagePlayer(damage, a, attacker.position + glm::vec3(0.0f, 1.4f, 0.0f), true);
 }
 
 bool World::fistsGrabHandPose(const glm::mat4& M, glm::vec3& right, glm::vec3& left) const {
