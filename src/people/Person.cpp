@@ -81,6 +81,11 @@ bool Person::canUseWeapon() const {
     return armWorks(0) && armWorks(1);
 }
 
+std::optional<glm::vec3> Person::customBloodColor() const {
+    if (isZombie && zombieType == ZombieBloater) return kBloaterBlood;
+    return std::nullopt;
+}
+
 bool Person::isBrawler() const { return !isZombie && weaponBody == nullptr && (role == KindJunkie || brawlsUnarmed); }
 
 float Person::staggerLevel() const {

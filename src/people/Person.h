@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -472,6 +473,9 @@ public:
     bool armWorks(int side) const;
     bool canUseWeapon() const;
     bool isBrawler() const;
+    // The blood colour of a person who does not bleed red (the bloater zombie's
+    // green); none for red blood.
+    std::optional<glm::vec3> customBloodColor() const;
     float staggerLevel() const;
     // The joint pivot of a part relative to its parent's centre, kept inside the
     // parent's box (metres); false for the pelvis.

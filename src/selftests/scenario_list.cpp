@@ -9,6 +9,7 @@
 #include "selftests/scripts/body_tests.h"
 #include "selftests/scripts/firearm_tests.h"
 #include "selftests/scripts/melee_tests.h"
+#include "selftests/scripts/close_combat_tests.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/panel_tests.h"
@@ -51,6 +52,11 @@ const std::array kBuiltInTests = {
     // listed by the animals and vehicles work, which bring the horse and the jeep).
     ScenarioTest{"--slingtest", 2, slingTest},
     ScenarioTest{"--speartest", 2, spearTest},
+    // Close combat: fists, machete, the shield smashed and the guard.
+    ScenarioTest{"--fiststest", 2, fistsTest},
+    ScenarioTest{"--machetetest", 2, macheteTest},
+    ScenarioTest{"--machetetptest", 2, macheteThirdPersonTest},
+    ScenarioTest{"--brawltest", 2, brawlTest},
     // The player on foot.
     ScenarioTest{"--bumptest", 2, bumpTest},
     ScenarioTest{"--vitalstest", 2, vitalsTest},

@@ -95,6 +95,11 @@ struct VoxelObject {
     Person* holder = nullptr;    // the person holding it as a weapon or carrying it as a shield
     std::vector<BleedPoint> bleedPoints;
 
+    // The material of the solid voxel nearest to a world point, searching two
+    // cells around it on each axis; 0 when none. `inverseTransform` takes world
+    // points into the object's frame.
+    uint8_t nearestVoxelMaterial(const glm::mat4& inverseTransform, const glm::vec3& point) const;
+
     ~VoxelObject();
 };
 

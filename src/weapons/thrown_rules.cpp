@@ -188,9 +188,6 @@ VoxelObject* livePart(const Person& person, int part) {
     return object != nullptr && !object->destroyed ? object : nullptr;
 }
 
-std::optional<glm::vec3> personBloodColour(const Person& person) {
-    if (person.isZombie && person.zombieType == 2) return kBloaterBlood;
-    return std::nullopt;
-}
+std::optional<glm::vec3> personBloodColour(const Person& person) { return person.customBloodColor(); }
 
 }  // namespace thrown

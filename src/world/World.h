@@ -50,6 +50,7 @@
 #include "voxel/MeshVertex.h"
 #include "voxel/VoxelObject.h"
 #include "weapons/Accessory.h"
+#include "weapons/CloseCombatRules.h"
 #include "weapons/ThrownWeapons.h"
 #include "weapons/WeaponTable.h"
 #include "world/CharacterController.h"
@@ -1167,6 +1168,70 @@ struct RadarPoint {
     int kind = RadarOther;
 };
 
+// ---------------------------------------------------------------------------
+// Close combat (weapons/world_fists_shield.cpp, weapons/world_machete.cpp): the
+// fists and their guard, the human shield held by the neck (the held person is
+// `player.humanShield`), the grenades thrown back and the machete's stuck blade.
+// The level reset leaves the fists and the shield as they are; the machete's
+// state goes back to its defaults with `resetTools`.
+// ---------------------------------------------------------------------------
+struct FistsState {
+    PunchClock clock;
+    int weaponBeforeFists = -1;  // taken back when the fists are put away
+    bool blocking = false;       // the guard is up
+    float blockTime = 0.0f;      // s since the guard went up
+    int punchesLanded = 0;       // counters read by the scenario tests
+    int headsBurst = 0;
+    int blockedCount = 0;
+    int parryCount = 0;
+};
+
+struct HumanShieldState {
+    float holdTime = 0.0f;
+    float smashTime = -1.0f;     // s into the smash; -1 none
+    bool smashIntoWall = false;
+    bool smashHitDone = false;
+    float smashWallDistance = 0.0f;
+    glm::vec3 smashPoint{0.0f};
+    glm::vec3 smashNormal{0.0f, 1.0f, 0.0f};
+    int grabCount = 0;           // counters read by the scenario tests
+    int smashCount = 0;
+    int grenadesReturned = 0;
+};
+
+struct StuckMachete {
+    int state = 0;               // 0 free, 1 stuck, 2 rebounding
+    float stateTime = 0.0f;
+    float nextTugTime = 1.0f;
+    float bladeAngle = 0.0f;
+    float reboundFrom = 0.0f;
+    float reboundTime = 0.25f;
+    float tugTimer = -1.0f;      // s since the last tug; -1 none (a tug lasts 0.18 s)
+    float dripTimer = 0.0f;
+    VoxelObject* part = nullptr; // looked up in the object list before every use; null: the terrain
+    Ref<Person> person;
+    glm::vec3 localPoint{0.0f};  // in the part's frame (the world point without a part)
+    glm::vec3 worldPoint{0.0f};
+    glm::vec3 viewPoint{0.0f};   // camera space when it stuck
+    glm::vec3 swingDir{0.0f};
+    bool inFlesh = false;
+    bool severOnPull = false;
+    int tugsNeeded = 1;
+    int tugsDone = 0;
+    // Counters read by the scenario tests; a reset keeps them.
+    int fleshCuts = 0;
+    int woodSticks = 0;
+    int glances = 0;
+    int tugs = 0;
+    int severs = 0;
+};
+
+struct CloseCombatState {
+    FistsState fists;
+    HumanShieldState shield;
+    StuckMachete machete;
+};
+
 // The World's clocks.
 struct WorldTime {
     float clock = 0.0f;          // unscaled running time, s
@@ -1916,11 +1981,6 @@ public:
     bool meleeSwingActive() const;
     glm::vec3 playerHandPoint() const;
     glm::mat4 thirdPersonMeleeTransform() const;
-    // What the swing asks of close combat (one-liners in world/world_hooks.cpp
-    // until it lands): the machete's sweep between two swing times and whether
-    // its blade is stuck in a body.
-    void sweepBlade(float fromTime, float toTime, float length, float startAngle, float endAngle);
-    bool macheteStuck() const;
     // Crushing force tears a ball of `radius` metres out of a person's part at a
     // world point (player/combat/world_carve_part.cpp); nothing when the part is gone.
     void carveBodyPart(Person& person, int part, const glm::vec3& point, float radius);
@@ -2360,6 +2420,58 @@ public:
     int sprayVoxelsPainted() const;
     int punchHits() const;
     bool holdsShieldOfTeam(const Person& person) const;
+
+    // ---- Close combat (weapons/world_fists_shield.cpp, world_machete.cpp) -------
+    // The hands are free for a hand-held tool: alive, no tank, no robot form, no
+    // god mode, no mounted gun.
+    bool handsFree() const;
+    // The held weapon is the pistol or a defined weapon built on it.
+    bool pistolLikeHeld() const;
+    void startPunch(bool heavy, float strength);
+    void punchHit();
+    float punchExtension() const;
+    bool fistsGrabHandPose(const glm::mat4& view, glm::vec3& right, glm::vec3& left) const;
+    void updateHumanShield(float dt, const PlayerInput& input, bool allowed);
+    bool grabHumanShield();
+    Person* humanShieldCandidate();
+    void releaseHumanShield(bool thrown);
+    void startShieldSmash();
+    void smashHumanShieldImpact();
+    void throwBackGrenade(const PlayerInput& input);
+    // The held person is still there with what is held of him (head joined to the pelvis).
+    bool shieldPersonHoldable() const;
+    // Machete: the stuck blade and its rebound.
+    void resetStuckMachete();
+    void stickMachete(VoxelObject* part, const glm::vec3& point, bool inFlesh, float angle, const glm::vec3& sliceDir);
+    void beginMachetePullOut(float fromAngle, float duration);
+    void pullOutMachete();
+    glm::vec3 stuckMachetePoint() const;
+    bool stuckPartAlive() const;
+    float stuckMacheteDip(float& blend) const;
+    glm::vec3 stuckMachetePull() const;
+    void stuckMacheteViewPose(glm::vec3& position, glm::vec3& forward, glm::vec3& up) const;
+    // The blade's sweep over one frame of a machete swing and one ray's hit.
+    void sweepBlade(float prevTime, float curTime, float duration, float startAngle, float endAngle);
+    bool bladeHit(const RayHit& hit, const glm::vec3& origin, const glm::vec3& rayDir, const glm::vec3& sliceDir,
+                  float angle);
+    void bladeImpactEffect(const glm::vec3& point, uint8_t material, const glm::vec3& normal,
+                           const glm::vec3& sliceDir, float angle);
+    // The melee pose is drawn from behind the shoulder (third person, melee weapon held).
+    bool thirdPersonMelee() const;
+    // Counters of the close-combat tools, as the scenario tests read them.
+    int punchHeadBursts() const { return closeCombat.fists.headsBurst; }
+    int meleeBlocks() const { return closeCombat.fists.blockedCount; }
+    int meleeParries() const { return closeCombat.fists.parryCount; }
+    int shieldSmashes() const { return closeCombat.shield.smashCount; }
+    int grenadesThrownBack() const { return closeCombat.shield.grenadesReturned; }
+    int macheteState() const { return closeCombat.machete.state; }  // 0 free, 1 stuck, 2 rebounding
+    // The blade is stuck or rebounding: the melee swing waits and strikes nothing.
+    bool macheteStuck() const;
+    int macheteSlashes() const { return closeCombat.machete.fleshCuts; }
+    int macheteWoodSticks() const { return closeCombat.machete.woodSticks; }
+    int macheteBounces() const { return closeCombat.machete.glances; }
+    int macheteDoubles() const { return closeCombat.machete.tugs; }
+    int machetePullOuts() const { return closeCombat.machete.severs; }
     // Blood poured on a 5 x 5 grid of points 0.12 m apart around the point, each
     // point a 25th of `amount` (destruction/world_blood_pools.cpp).
     void pourBloodPatch(const glm::vec3& point, float amount);
@@ -2452,6 +2564,7 @@ public:
     PlayerMoves moves;
     PlayerInjuries injuries;
     PlayerWeapons weapons;
+    CloseCombatState closeCombat;
     WeaponViewGeometry weaponView;
     ShotState shots;
     WeaponSway sway;

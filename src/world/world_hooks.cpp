@@ -51,12 +51,13 @@ WaveStatus* World::waveStatusOrNull() { return nullptr; }     // game modes: the
 void World::removeAllVehicles() {}                            // vehicles: leave and delete every vehicle
 void World::clearQuadrupeds() {}                              // animals
 void World::removePickups() {}                                // pickups: bodies and records
-void World::resetTools() {                                   // weapons: machete
+void World::resetTools() {
     clearRockets();                                           // rockets (built)
     resetSprayPaint();                                        // spray paint (built)
     resetSpears();                                            // thrown weapons
     resetLasso();
     resetSling();
+    resetStuckMachete();                                      // close combat (built)
 }
 void World::clearBirdFlocks() {}                              // birds
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
@@ -110,8 +111,6 @@ void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the we
 // ---------------------------------------------------------------------------
 // Services people on their feet use
 // ---------------------------------------------------------------------------
-// Close combat: the parry. Until it lands every blow reaches the player.
-void World::parryMeleeAttack(Person& attacker, float damage, const glm::vec3& direction) { damagePlayer(damage, direction, attacker.position + glm::vec3(0.0f, 1.4f, 0.0f), 1); }
 void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks take off
 void World::scareQuadrupeds(const glm::vec3&, float) {}       // animals: they flee the noise
 bool World::mountView(const Person&, MountView&) const { return false; }  // animals: the ridden animal (nobody rides yet)
@@ -152,10 +151,6 @@ void World::updateMusic(float) {}                             // combat music
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
-void World::sweepBlade(float, float, float, float, float) {}  // close combat: the machete's sweep (no strike until it lands)
-bool World::macheteStuck() const { return false; }           // close combat: the machete's blade stuck in a body
-void World::updateFists(float, const PlayerInput&) {}         // weapons: fists
-void World::updateStuckMachete(float) {}                      // weapons: stuck machete
 void World::vehiclePrompt(PlayerInput&) {}                    // vehicles: cargo interaction, "[E] Manejar" and boarding
 void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
 void World::updateBoatInteraction(PlayerInput&) {}            // boats: boarding
@@ -177,10 +172,8 @@ bool World::submarineSeat(RideSeat&) const { return false; }  // submarine
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 bool World::riderSeat(RideSeat&) const { return false; }      // animals: rider point
 void World::updateRobotMovement(float, const PlayerInput&) {}  // robot: movement
-void World::holdHumanShield() {}                              // weapons: human shield
 void World::stepGodTools(float) {}                            // god mode: tools
 void World::updateRobotHands(float) {}                        // robot: hands
-void World::pullStuckBodyPart(float) {}                       // weapons: stuck machete
 void World::updateDogs(float) {}                              // animals: dogs
 void World::updateQuadrupeds(float) {}                        // animals
 void World::updateLeviathan(float) {}                         // ocean: leviathan
@@ -268,8 +261,6 @@ bool World::isIndoors() const { return false; }               // weather: the in
 VoxelObject* World::spawnVoxelModel(const PropAsset&, const glm::vec3&) { return nullptr; }  // prop spawning: the prop as an object facing the player
 void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 VoxelObject* World::placeObject(VoxelObjectPtr, const glm::vec3&, float, float) { return nullptr; }  // player placement: placeObject
-int World::punchHits() const { return 0; }                     // fists: blows that landed
-bool World::holdsShieldOfTeam(const Person&) const { return false; }  // human shield: the held person's team holds its fire
 
 // ---------------------------------------------------------------------------
 // What the shots ask of later features

@@ -30,8 +30,5 @@ inline VoxelObject* voxelObjectOfHit(const RayHit& hit) {
     return tag != nullptr ? static_cast<VoxelObject*>(tag->owner) : nullptr;
 }
 
-// The bloater zombie bleeds its own colour; everyone else ordinary red.
-inline std::optional<glm::vec3> bloodTintOf(const Person& person) {
-    if (person.isZombie && person.zombieType == 2) return kBloaterBlood;
-    return std::nullopt;
-}
+// The person's own blood colour (the bloater's green), else ordinary red.
+inline std::optional<glm::vec3> bloodTintOf(const Person& person) { return person.customBloodColor(); }
