@@ -15,7 +15,7 @@
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/move_scripts.h"
 #include "app/scripts/people_scripts.h"
-#include "app/scripts/special_weapon_scripts.h"
+#include "app/scripts/exotic_weapon_scripts.h"
 #include "app/scripts/stills_scripts.h"
 #include "app/scripts/support_scripts.h"
 #include "app/scripts/undead_scripts.h"

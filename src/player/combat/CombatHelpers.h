@@ -12,6 +12,7 @@
 #include "people/Person.h"
 #include "voxel/VoxelObject.h"
 #include "world/BodyTag.h"
+#include "weapons/WeaponTable.h"
 #include "world/Physics.h"
 
 // Sets the damage source and puts the previous one back on every way out.
@@ -32,3 +33,23 @@ inline VoxelObject* voxelObjectOfHit(const RayHit& hit) {
 
 // The person's own blood colour (the bloater's green), else ordinary red.
 inline std::optional<glm::vec3> bloodTintOf(const Person& person) { return person.customBloodColor(); }
+
+// The row a thrown or launched blade strikes with: one ray, cut like a blade
+// (melee rules), a third of its voxels as gore, one round in the "magazine".
+inline WeaponStats thrownBladeRow(const char* name, int32_t id, float crater, float penetration, float impulse,
+                                  float stun, int32_t maxMeat, int32_t sound) {
+    WeaponStats row;
+    row.name = name;
+    row.id = id;
+    row.pellets = 1;
+    row.crater = crater;
+    row.penetration = penetration;
+    row.impulse = impulse;
+    row.stun = stun;
+    row.gore = 0.3f;
+    row.max_meat = maxMeat;
+    row.sound = sound;
+    row.melee = true;
+    row.mag_size = 1;
+    return row;
+}

@@ -25,22 +25,7 @@ constexpr float kStuckBladeLife = 25.0f;  // s
 const glm::vec3 kSpark{1.0f, 0.8f, 0.4f};
 const glm::vec3 kWood{0.5f, 0.33f, 0.17f};
 
-WeaponStats harpoonRow() {
-    WeaponStats row;
-    row.name = "Arpon";
-    row.id = kHarpoon;
-    row.pellets = 1;
-    row.crater = 0.7f;
-    row.penetration = 12.0f;
-    row.impulse = 10.0f;
-    row.stun = 1.0f;
-    row.gore = 0.3f;
-    row.max_meat = 3;
-    row.sound = int32_t(Sfx::harpoon_fire);
-    row.melee = true;
-    row.mag_size = 1;
-    return row;
-}
+WeaponStats harpoonRow() { return thrownBladeRow("Arpon", kHarpoon, 0.7f, 12.0f, 10.0f, 1.0f, 3, int32_t(Sfx::harpoon_fire)); }
 
 WeaponStats sawBladeRow() {
     WeaponStats row = weaponTable[kKatana];

@@ -26,42 +26,9 @@ namespace {
 constexpr uint32_t kStaticMask = 1u << Layers::NON_MOVING;
 constexpr uint32_t kStrikeMask = kStaticMask | (1u << Layers::MOVING) | (1u << Layers::DEBRIS);
 
+WeaponStats boltRow() { return thrownBladeRow("Virote", kCrossbow, 0.9f, 45.0f, 30.0f, 1.0f, 4, int32_t(Sfx::crossbow_shot)); }
 
-
-
-WeaponStats boltRow() {
-    WeaponStats row;
-    row.name = "Virote";
-    row.id = kCrossbow;
-    row.pellets = 1;
-    row.crater = 0.9f;
-    row.penetration = 45.0f;
-    row.impulse = 30.0f;
-    row.stun = 1.0f;
-    row.gore = 0.3f;
-    row.max_meat = 4;
-    row.sound = int32_t(Sfx::crossbow_shot);
-    row.melee = true;
-    row.mag_size = 1;
-    return row;
-}
-
-WeaponStats knifeRow() {
-    WeaponStats row;
-    row.name = "Cuchillo";
-    row.id = kKnives;
-    row.pellets = 1;
-    row.crater = 0.6f;
-    row.penetration = 9.0f;
-    row.impulse = 6.0f;
-    row.stun = 1.2f;
-    row.gore = 0.3f;
-    row.max_meat = 2;
-    row.sound = int32_t(Sfx::katana_swing);
-    row.melee = true;
-    row.mag_size = 1;
-    return row;
-}
+WeaponStats knifeRow() { return thrownBladeRow("Cuchillo", kKnives, 0.6f, 9.0f, 6.0f, 1.2f, 2, int32_t(Sfx::katana_swing)); }
 
 // A crossbow bolt: a wooden shaft with a steel head at z = 0 and pale fletching
 // at the back, 0.4 m long.

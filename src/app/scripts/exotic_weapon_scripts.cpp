@@ -3,7 +3,7 @@
 // saw blades, the railgun's row of people, the bloodied bat, a point-blank
 // shotgun blast, thrown knives, the harpoon's grapple and hook, and a tour of
 // the double barrel, the crossbow, the minigun and the molotov.
-#include "app/scripts/special_weapon_scripts.h"
+#include "app/scripts/exotic_weapon_scripts.h"
 
 #include <array>
 #include <cmath>
