@@ -45,8 +45,7 @@ CellBox clampedBox(const VoxelModel& m, const glm::vec3& lo, const glm::vec3& hi
 // The bloater's green, for its parts; else the default blood.
 std::optional<glm::vec3> bloodTint(const VoxelObject& object) {
     const Person* person = object.ownerPerson;
-    if (person != nullptr && person->isZombie && person->zombieType == ZombieBloater) return kBloaterBlood;
-    return std::nullopt;
+    return person != nullptr ? person->customBloodColor() : std::nullopt;
 }
 
 }  // namespace

@@ -124,9 +124,7 @@ void World::shredNearBlackHole(const glm::vec3& centre) {
             const glm::vec3 n = glm::normalize(randomUnitVector() + glm::vec3(0.0001f));
             int budget = 10;
             traceShot(at - 0.4f * n, n, at, row, &budget, nullptr, 0.0f, 0.8f);
-            std::optional<glm::vec3> tint;
-            if (person->isZombie && person->zombieType == 2) tint = kBloaterBlood;
-            particles.spawnBlood(at, randomUnitVector(), 8, 1.0f, 0.5f, 2.0f, tint);
+            particles.spawnBlood(at, randomUnitVector(), 8, 1.0f, 0.5f, 2.0f, person->customBloodColor());
             break;
         }
     }

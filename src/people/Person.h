@@ -256,7 +256,8 @@ public:
     float bloodFraction = 1.0f;
     float blood = 5.0f;
     float deathTime = -1.0f;
-    float corpseRestTime = 0.0f;  // how long an awake corpse has lain all but still
+    float corpseRestTime = 0.0f;     // how long an awake corpse has lain all but still
+    bool corpseSleepSpeeds = false;  // its parts rest at the corpse's speeds
     VoxelObject* weaponBody = nullptr;
     int weaponId = 2;                 // rifle
     VoxelObject* shieldBody = nullptr;

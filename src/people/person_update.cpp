@@ -228,7 +228,7 @@ void Person::update(World& world, float dt) {
 }
 
 void Person::settleCorpse(World& world, float dt) {
-    setCorpseSleepSpeeds(world, true);
+    if (!corpseSleepSpeeds) setCorpseSleepSpeeds(world, true);
     // The library puts a body to sleep after 2 s at rest; a corpse that has lain
     // still for kCorpseRestTime goes at once, all its parts together.
     Physics& physics = world.physics;
@@ -253,6 +253,7 @@ void Person::settleCorpse(World& world, float dt) {
 }
 
 void Person::setCorpseSleepSpeeds(World& world, bool corpse) {
+    corpseSleepSpeeds = corpse;
     const float linear = corpse ? kCorpseRestSpeed : kDefaultSleepSpeed;
     const float angular = corpse ? kCorpseRestSpin : kDefaultSleepSpeed;
     for (const VoxelObject* part : parts)

@@ -75,7 +75,7 @@ void World::spawnShredder(const glm::vec3& p) {
     buildShredderModel(object->model);
     const float g = indoorKind(scenario.mapKind) ? terrain.groundBelow(p + glm::vec3(0.0f, 1.0f, 0.0f))
                                                  : terrain.heightAt(p.x, p.z);
-    BodySpec spec = staticObjectSpec(glm::vec3(p.x, g + 0.7f, p.z), glm::vec3(1.0f, 0.7f, 1.0f));
+    BodySpec spec = staticObjectBody(glm::vec3(p.x, g + 0.7f, p.z), glm::vec3(1.0f, 0.7f, 1.0f));
     VoxelObject* placed = addObject(std::move(object), spec);
     if (placed == nullptr) return;
     Shredder s;

@@ -7,7 +7,7 @@
 #include "world/Physics.h"
 #include "world/World.h"
 
-inline BodySpec grenadeBodySpec(Grenade& grenade, const glm::vec3& position) {
+inline BodySpec grenadeBody(Grenade& grenade, const glm::vec3& position) {
     BodySpec spec;
     spec.halfExtents = glm::vec3(0.045f, 0.06f, 0.045f);
     spec.position = position;

@@ -36,7 +36,7 @@ void World::throwGrenadeCooked(float cookTime) {
 
     auto grenade = std::make_unique<Grenade>();
     grenade->tag.owner = grenade.get();
-    const BodySpec spec = grenadeBodySpec(*grenade, E + 0.6f * f + 0.15f * r - glm::vec3(0.0f, 0.1f, 0.0f));
+    const BodySpec spec = grenadeBody(*grenade, E + 0.6f * f + 0.15f * r - glm::vec3(0.0f, 0.1f, 0.0f));
     grenade->bodyId = physics.createBody(spec);
     physics.setLinearVelocity(grenade->bodyId, 15.0f * f + glm::vec3(0.0f, 2.5f, 0.0f) + player.velocity);
     physics.setAngularVelocity(grenade->bodyId, 12.0f * randomUnitVector(state));

@@ -15,4 +15,4 @@ void buildTripodModel(VoxelModel& model);
 void buildShredderModel(VoxelModel& model);
 // A static body for a placed object at that centre with the usual surface
 // (friction 0.6, restitution 0.1); its shape comes from the voxel grid.
-BodySpec staticObjectSpec(const glm::vec3& centre, const glm::vec3& halfExtents);
+BodySpec staticObjectBody(const glm::vec3& centre, const glm::vec3& halfExtents);

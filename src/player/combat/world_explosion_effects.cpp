@@ -235,8 +235,7 @@ void World::explosionObjects(const glm::vec3& P, float r, float s, float I) {
         assessWoundVoxels(*object, removed, p, hit);
 
         Person* owner = object->ownerPerson;
-        std::optional<glm::vec3> tint;
-        if (owner != nullptr && owner->isZombie && owner->zombieType == 2) tint = kBloaterBlood;
+        const std::optional<glm::vec3> tint = owner != nullptr ? owner->customBloodColor() : std::nullopt;
         for (const RemovedVoxel& v : removed) {
             const bool organic = materialInfo(v.material).organic;
             const glm::vec3 w = ballDirection(state);

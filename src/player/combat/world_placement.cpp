@@ -35,15 +35,8 @@ void setShaded(VoxelModel& m, int x, int y, int z, uint8_t material, const glm::
 }
 
 // A static body standing on the ground point, raised by its half height + 1 cm.
-BodySpec standingSpec(const glm::vec3& halfExtents, const glm::vec3& ground) {
-    BodySpec spec;
-    spec.halfExtents = halfExtents;
-    spec.position = ground + glm::vec3(0.0f, halfExtents.y + 0.01f, 0.0f);
-    spec.motionType = Motion::Static;
-    spec.layer = Layers::NON_MOVING;
-    spec.friction = 0.6f;
-    spec.restitution = 0.1f;
-    return spec;
+BodySpec standingBody(const glm::vec3& halfExtents, const glm::vec3& ground) {
+    return staticObjectBody(ground + glm::vec3(0.0f, halfExtents.y + 0.01f, 0.0f), halfExtents);
 }
 
 }  // namespace
@@ -130,7 +123,7 @@ bool World::placeBarricade() {
     if (!object) return false;
     buildBarricadeModel(object->model);
     object->health = 100.0f;
-    BodySpec spec = standingSpec(glm::vec3(0.8f, 0.6f, 0.075f), ground);
+    BodySpec spec = standingBody(glm::vec3(0.8f, 0.6f, 0.075f), ground);
     spec.rotation = glm::angleAxis(std::atan2(f.x, f.z), glm::vec3(0.0f, 1.0f, 0.0f));
     VoxelObject* placed = addObject(std::move(object), spec);
     if (placed == nullptr) return false;
@@ -162,7 +155,7 @@ bool World::placeTurret() {
     if (!object) return false;
     buildTurretModel(object->model);
     object->destructible = false;
-    BodySpec spec = standingSpec(glm::vec3(0.33f, 0.36f, 0.33f), ground);
+    BodySpec spec = standingBody(glm::vec3(0.33f, 0.36f, 0.33f), ground);
     VoxelObject* placed = addObject(std::move(object), spec);
     if (placed == nullptr) return false;
     auto turret = std::make_unique<Turret>();

@@ -18,8 +18,7 @@ namespace {
 const glm::vec3 kDefaultBlood{0.55f, 0.03f, 0.03f};
 
 glm::vec3 personBlood(const Person* person) {
-    if (person != nullptr && person->isZombie && person->zombieType == ZombieBloater) return kBloaterBlood;
-    return kDefaultBlood;
+    return person != nullptr ? person->customBloodColor().value_or(kDefaultBlood) : kDefaultBlood;
 }
 
 bool armouredPart(int part) {

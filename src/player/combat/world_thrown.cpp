@@ -37,7 +37,7 @@ void World::throwGrenadeAt(const glm::vec3& from, const glm::vec3& target) {
     auto grenade = std::make_unique<Grenade>();
     grenade->enemy = true;
     grenade->tag.owner = grenade.get();
-    const BodySpec spec = grenadeBodySpec(*grenade, from);
+    const BodySpec spec = grenadeBody(*grenade, from);
     grenade->bodyId = physics.createBody(spec);
     if (grenade->bodyId != kInvalidBodyId) {
         physics.setLinearVelocity(grenade->bodyId, v);

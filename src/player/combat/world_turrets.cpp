@@ -52,7 +52,7 @@ void muzzleEffects(World& world, const glm::vec3& muzzle, const glm::vec3& d, fl
 }  // namespace
 
 // A static body for a placed object: centre, half extents and the usual surface.
-BodySpec staticObjectSpec(const glm::vec3& centre, const glm::vec3& halfExtents) {
+BodySpec staticObjectBody(const glm::vec3& centre, const glm::vec3& halfExtents) {
     BodySpec spec;
     spec.halfExtents = halfExtents;
     spec.position = centre;
@@ -92,7 +92,7 @@ Turret* World::spawnTurret(const glm::vec3& p, float yaw, int side) {
     if (!object) return nullptr;
     buildTripodModel(object->model);
     object->destructible = true;
-    BodySpec spec = staticObjectSpec(p + glm::vec3(0.0f, 0.55f, 0.0f), glm::vec3(0.39f, 0.54f, 0.39f));
+    BodySpec spec = staticObjectBody(p + glm::vec3(0.0f, 0.55f, 0.0f), glm::vec3(0.39f, 0.54f, 0.39f));
     VoxelObject* placed = addObject(std::move(object), spec);
     if (placed == nullptr) return nullptr;
     auto turret = std::make_unique<Turret>();
