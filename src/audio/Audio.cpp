@@ -145,26 +145,32 @@ void clearAlError() {
 }
 
 // Uploads decoded PCM as 16-bit samples (half the memory of floats, and the
-// mixer works at that precision anyway). 0 when OpenAL refuses it.
-ALuint uploadPcm(const Pcm& pcm) {
+// mixer works at that precision anyway). 0 when OpenAL refuses it. The
+// conversion goes through `scratch`, which a caller loading many sounds keeps.
+ALuint uploadPcm(const Pcm& pcm, std::vector<ALshort>& scratch) {
     if (pcm.channels < 1 || pcm.channels > 2 || pcm.frames() == 0) return 0;
-    std::vector<ALshort> samples(pcm.samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) {
+    scratch.resize(pcm.samples.size());
+    for (std::size_t i = 0; i < scratch.size(); ++i) {
         const float s = std::clamp(pcm.samples[i], -1.0f, 1.0f);
-        samples[i] = static_cast<ALshort>(std::lrint(s * 32767.0f));
+        scratch[i] = static_cast<ALshort>(std::lrint(s * 32767.0f));
     }
     clearAlError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     if (alGetError() != AL_NO_ERROR) return 0;
     const ALenum format = pcm.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    alBufferData(buffer, format, samples.data(),
-                 static_cast<ALsizei>(samples.size() * sizeof(ALshort)), pcm.rate);
+    alBufferData(buffer, format, scratch.data(),
+                 static_cast<ALsizei>(scratch.size() * sizeof(ALshort)), pcm.rate);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &buffer);
         return 0;
     }
     return buffer;
+}
+
+ALuint uploadPcm(const Pcm& pcm) {
+    std::vector<ALshort> scratch;
+    return uploadPcm(pcm, scratch);
 }
 
 ALuint newSource() {
@@ -274,7 +280,7 @@ bool makeStreamSound(const AudioState& st, const std::string& path, bool mono,
                      StreamSound& out, double* seconds) {
     Pcm pcm;
     if (!decodeMp3(path, pcm)) return false;
-    if (mono) pcm = downmixToMono(pcm);
+    if (mono) pcm = downmixToMono(std::move(pcm));
     if (seconds) *seconds = static_cast<double>(pcm.frames()) / pcm.rate;
     out.buffer = uploadPcm(pcm);
     if (out.buffer == 0) return false;
@@ -395,6 +401,9 @@ bool Audio::init(bool offline) {
     st.loadedFiles = 0;
     st.phraseLast.clear();
     const std::vector<std::string>& folders = st.folders;
+    // One decode buffer and one conversion buffer for the whole set.
+    Pcm decoded;
+    std::vector<ALshort> shorts;
     for (int id = 0; id < kSfxCount; ++id) {
         SfxSlot& slot = st.slots[id];
         slot.files = findSoundFiles(sfxName(static_cast<Sfx>(id)), folders);
@@ -407,11 +416,11 @@ bool Audio::init(bool offline) {
         }
         const int voicesPerFile = slot.files.size() == 1 ? kMaxVoices : 3;
         for (const std::string& file : slot.files) {
-            Pcm pcm;
-            if (!decodeMp3(file, pcm)) continue;
+            if (!decodeMp3(file, decoded)) continue;
             SfxVariant& v = slot.variants[slot.variantCount];
-            v.onsetFrames = measureOnset(pcm);
-            v.buffer = uploadPcm(downmixToMono(pcm));
+            v.onsetFrames = measureOnset(decoded);
+            v.buffer = decoded.channels == 1 ? uploadPcm(decoded, shorts)
+                                             : uploadPcm(downmixToMono(decoded), shorts);
             if (v.buffer == 0) continue;
             for (int i = 0; i < voicesPerFile; ++i) {
                 const ALuint source = newSource();

@@ -39,7 +39,11 @@ struct Mpg123Handle {
 } // namespace
 
 bool decodeMp3(const std::string& path, Pcm& out) {
-    out = Pcm{};
+    // `out` keeps its sample storage: a caller decoding many files in a row
+    // reuses one buffer instead of touching fresh memory for every file.
+    out.rate = 0;
+    out.channels = 0;
+    out.samples.clear();
     initMpg123Once();
     int err = MPG123_OK;
     Mpg123Handle m;
@@ -63,38 +67,41 @@ bool decodeMp3(const std::string& path, Pcm& out) {
     mpg123_format_none(m.h);
     mpg123_format(m.h, rate, channels, MPG123_ENC_FLOAT_32);
 
-    Pcm pcm;
-    pcm.rate = static_cast<int>(rate);
-    pcm.channels = channels;
+    std::vector<float>& samples = out.samples;
+    // Decoded straight into the sample vector, a chunk at a time: the whole
+    // sound set passes through here at start-up, so no second copy.
+    constexpr std::size_t kChunk = 4096;
     const off_t known = mpg123_length(m.h);
     if (known > 0 && static_cast<std::uint64_t>(known) <= kMaxDecodedFrames)
-        pcm.samples.reserve(static_cast<size_t>(known) * static_cast<size_t>(channels));
-
-    float chunk[4096];
+        samples.reserve(static_cast<size_t>(known) * static_cast<size_t>(channels) + kChunk);
     const std::size_t maxSamples = kMaxDecodedFrames * static_cast<std::size_t>(channels);
+    std::size_t used = 0;
     for (;;) {
+        samples.resize(used + kChunk);
         size_t done = 0;
-        const int r = mpg123_read(m.h, chunk, sizeof chunk, &done);
+        const int r = mpg123_read(m.h, samples.data() + used, kChunk * sizeof(float), &done);
         const size_t n = done / sizeof(float);
         if (n > 0) {
-            if (pcm.samples.size() + n > maxSamples) break;
-            pcm.samples.insert(pcm.samples.end(), chunk, chunk + n);
+            if (used + n > maxSamples) break;
+            used += n;
         }
         if (r == MPG123_NEW_FORMAT) continue; // the format is pinned; nothing changes
         if (r != MPG123_OK) break;
         if (n == 0) break;
     }
+    // Whole frames only.
+    samples.resize(used / static_cast<size_t>(channels) * static_cast<size_t>(channels));
+    if (samples.empty()) return false;
     // Damaged frames may decode to NaN: a NaN would poison the whole mix.
-    for (float& s : pcm.samples)
+    for (float& s : samples)
         if (!std::isfinite(s)) s = 0.0f;
-    if (pcm.frames() == 0) return false;
-    pcm.samples.resize(pcm.frames() * static_cast<size_t>(channels));
-    out = std::move(pcm);
+    out.rate = static_cast<int>(rate);
+    out.channels = channels;
     return true;
 }
 
-Pcm downmixToMono(const Pcm& pcm) {
-    if (pcm.channels == 1) return pcm;
+Pcm downmixToMono(Pcm pcm) {
+    if (pcm.channels == 1) return pcm; // moved out, no copy
     Pcm mono;
     mono.rate = pcm.rate;
     mono.channels = 1;

@@ -27,11 +27,13 @@ constexpr std::uint64_t kMaxDecodedFrames = 48000ull * 600ull;
 
 // Decodes a whole MP3 file. False (and `out` empty) when the file cannot be
 // opened, is not MPEG audio, has an unusable format or decodes to nothing.
+// `out`'s sample storage is reused, so decoding many files into one Pcm
+// allocates once.
 bool decodeMp3(const std::string& path, Pcm& out);
 
 // Averages the channels into one, for sounds placed in the world (only mono
 // sources are positioned by the mixer).
-Pcm downmixToMono(const Pcm& pcm);
+Pcm downmixToMono(Pcm pcm);
 
 // The frames of silent lead-in to skip when a sound starts: the first sample
 // louder than 0.05 within the first second (read in 1024-frame chunks), less
