@@ -119,6 +119,18 @@ TEST(Mp3Decode, DecodesSelfMadeFileAtItsRateAndLength) {
     EXPECT_NEAR(static_cast<double>(measureOnset(pcm)), 23808.0, 1200.0);
     const float peak = *std::max_element(pcm.samples.begin(), pcm.samples.end());
     EXPECT_GT(peak, 0.6f);
+
+    // The start-up loader decodes every file into one Pcm: a second, shorter
+    // file must not keep the first one's tail, and a failed decode leaves it empty.
+    const std::string shorter = dir.str() + "short.mp3";
+    ASSERT_TRUE(fixtures::writeMp3(shorter, {0.0f, 0.25f, 0.8f, 440.0f, 0.0f}));
+    ASSERT_TRUE(decodeMp3(shorter, pcm));
+    EXPECT_NEAR(static_cast<double>(pcm.frames()), 12000.0, 1152.0);
+    EXPECT_EQ(measureOnset(pcm), 0u);
+    EXPECT_FALSE(decodeMp3(dir.str() + "none.mp3", pcm));
+    EXPECT_EQ(pcm.frames(), 0u);
+    EXPECT_EQ(pcm.rate, 0);
+    EXPECT_EQ(pcm.channels, 0);
 }
 
 TEST(Mp3Decode, RejectsMissingAndGarbageFiles) {
