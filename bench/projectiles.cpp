@@ -11,9 +11,9 @@
 //
 // /1 and /2 split both into the projectile list with its 50 rays and the
 // rockets with their 8. Each ignited rocket leaves a smoke puff every 0.12 m
-// (about 14 a sub-step at 100 m/s, five random draws each) and two flames, so
-// the rockets' share is mostly their trails, drawn one after another from the
-// game's single generator.
+// (about 14 a sub-step at 100 m/s, each with a grey, two random directions, a
+// size and a life) and two flames, so the rockets' share is mostly their
+// trails, drawn one after another from the game's single generator.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
