@@ -1,6 +1,10 @@
 // The lasso's rope: one step of its 48-point chain (24 passes) lying across the
 // default hills, against the 46 ground queries that step makes, measured alone
 // in the same run. Targets: the step at most 25 µs and at most 3x the queries.
+//
+// However they are scheduled, the passes hold a chain of 47 + 2·23 = 93
+// segment updates that each wait for the one before, every one a square root
+// followed by a division: that chain, not the arithmetic, sets the step's floor.
 #include <benchmark/benchmark.h>
 
 #include <array>

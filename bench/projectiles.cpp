@@ -2,12 +2,18 @@
 // of mixed kinds and 8 ignited rockets in level flight 60 m up, none of them
 // hitting anything during the measured step:
 //
-//   BM_ProjectileStep   the phases of `World::stepProjectiles` once (grenade
+//   BM_ProjectileStep/0 the phases of `World::stepProjectiles` once (grenade
 //                       phase empty, rockets, the list, no pending explosions).
-//   BM_BareRays         the same 58 `Physics::rayCast` calls of the same lengths
+//   BM_BareRays/0       the same 58 `Physics::rayCast` calls of the same lengths
 //                       from the same points: the baseline.
 //
 // Target: the step at most twice the baseline and under 0.2 ms.
+//
+// /1 and /2 split both into the projectile list with its 50 rays and the
+// rockets with their 8. Each ignited rocket leaves a smoke puff every 0.12 m
+// (about 14 a sub-step at 100 m/s, each with a grey, two random directions, a
+// size and a life) and two flames, so the rockets' share is mostly their
+// trails, drawn one after another from the game's single generator.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -62,9 +68,13 @@ struct Scene {
     ~Scene() { world.shutdown(); }
 };
 
+// Which phases and rays: 0 everything, 1 the projectile list, 2 the rockets.
+enum Part { kAll = 0, kList = 1, kRocketsOnly = 2 };
+
 void BM_ProjectileStep(benchmark::State& state) {
     Scene scene;
     World& world = scene.world;
+    const auto part = Part(state.range(0));
     for (auto _ : state) {
         world.weaponSide.projectiles = scene.flight.projectiles;
         world.rocketSide.rockets = scene.flight.rockets;
@@ -72,23 +82,26 @@ void BM_ProjectileStep(benchmark::State& state) {
         const auto start = Clock::now();
         // The projectile step's phases as `stepProjectiles` runs them (the spears
         // and sling stones between the rockets and the list have none in flight).
-        world.stepGrenades(kStep);
-        world.updateRockets(kStep);
-        world.stepProjectileList(kStep);
-        world.runPendingExplosions(kStep);
+        if (part == kAll) world.stepGrenades(kStep);
+        if (part != kList) world.updateRockets(kStep);
+        if (part != kRocketsOnly) world.stepProjectileList(kStep);
+        if (part == kAll) world.runPendingExplosions(kStep);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         if (world.weaponSide.projectiles.size() != size_t(kProjectiles) || world.rocketSide.rockets.size() != size_t(kRockets))
             state.SkipWithError("something hit during the measured step");
     }
 }
-BENCHMARK(BM_ProjectileStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_ProjectileStep)->Arg(kAll)->Arg(kList)->Arg(kRocketsOnly)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 void BM_BareRays(benchmark::State& state) {
     Scene scene;
     World& world = scene.world;
+    const auto part = Part(state.range(0));
     std::vector<std::pair<glm::vec3, glm::vec3>> rays;  // origin and step
-    for (const Projectile& p : scene.flight.projectiles) rays.emplace_back(p.position, p.velocity * kStep);
-    for (const World::Rocket& r : scene.flight.rockets) rays.emplace_back(r.position, r.velocity * kStep);
+    if (part != kRocketsOnly)
+        for (const Projectile& p : scene.flight.projectiles) rays.emplace_back(p.position, p.velocity * kStep);
+    if (part != kList)
+        for (const World::Rocket& r : scene.flight.rockets) rays.emplace_back(r.position, r.velocity * kStep);
     int hits = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -102,6 +115,6 @@ void BM_BareRays(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(hits);
 }
-BENCHMARK(BM_BareRays)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_BareRays)->Arg(kAll)->Arg(kList)->Arg(kRocketsOnly)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 }  // namespace

@@ -111,39 +111,21 @@ void ParticleSystem::spawnParticle(const glm::vec3& position, const glm::vec3& v
                                    float size, bool blood, float gravityFactor, bool emissive, float life) {
     if (int32_t(particles.size()) >= particleCap) return;
     if (!std::isfinite(componentSum(position) + componentSum(velocity) + size)) return;
-    Particle p;
-    p.position = position;
-    p.velocity = velocity;
-    p.color = color;
-    p.size = size;
-    p.blood = blood;
-    p.gravityFactor = gravityFactor;
-    p.emissive = emissive;
-    p.fire = false;
-    p.life = life > 0.0f ? life : rngRange(rng(), 1.5f, 3.0f);
-    p.initialLife = 1.0f;
-    p.initialSize = 0.05f;
-    p.phase = 0.0f;
-    particles.push_back(p);
+    // Built in its slot, field by field in declaration order (position,
+    // velocity, colour, life, size, gravity factor, initial life and size,
+    // phase, blood, emissive, fire): no copy of a whole particle per spawn.
+    const float lifetime = life > 0.0f ? life : rngRange(rng(), 1.5f, 3.0f);
+    particles.emplace_back(position, velocity, color, lifetime, size, gravityFactor, 1.0f, 0.05f, 0.0f, blood, emissive,
+                           false);
 }
 
 void ParticleSystem::spawnEmber(const glm::vec3& position, const glm::vec3& velocity, float size, float life) {
     if (liveEmbers >= emberCap || int32_t(particles.size()) >= particleCap) return;
     // An ember with a broken life would never end and hold its budget slot for good.
     if (!std::isfinite(componentSum(position) + componentSum(velocity) + size + life)) return;
-    Particle p;
-    p.position = position;
-    p.velocity = velocity;
-    p.color = glm::vec3(1.0f, 0.06f, 0.02f);
-    p.life = p.initialLife = life;
-    p.size = p.initialSize = size;
-    p.blood = false;
-    p.gravityFactor = 1.0f;
-    p.emissive = true;
-    p.fire = true;
-    p.phase = float(emberSerial) * 2.399963f;
+    particles.emplace_back(position, velocity, glm::vec3(1.0f, 0.06f, 0.02f), life, size, 1.0f, life, size,
+                           float(emberSerial) * 2.399963f, false, true, true);
     emberSerial += 1;
-    particles.push_back(p);
     liveEmbers += 1;
 }
 

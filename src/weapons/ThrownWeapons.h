@@ -110,6 +110,11 @@ template <class Ground>
 void stepRope(RopePoints& rope, RopePoints& previous, std::array<float, kRopePoints>& groundScratch, bool& ready,
               float h, const glm::vec3& hand, const glm::vec3& end, float length, float gravity, const Ground& ground);
 
+// The rope's 24 passes over its 47 segments of rest length `length`/47, the
+// ends pinned; after each pass every inner point is lifted to its `ground`
+// height. Each pass sweeps the segments from the hand to the end.
+void relaxRope(RopePoints& rope, const std::array<float, kRopePoints>& ground, float length);
+
 // The loop's ideal shape at that swing: stem points then the ring of 26.
 struct LoopFrame {
     glm::vec3 stemStart{0.0f};
@@ -280,23 +285,5 @@ void thrown::stepRope(RopePoints& rope, RopePoints& previous, std::array<float, 
     }
     rope[0] = previous[0] = hand;
     rope[size_t(last)] = previous[size_t(last)] = end;
-    // Weights: the pinned ends 0, the others 1; so the end segments move only
-    // their inner point by the whole correction, the others both by half.
-    const float rest = length / float(last);
-    const auto correction = [rest](const glm::vec3& delta) {
-        const float d2 = glm::dot(delta, delta);
-        if (d2 < 1e-12f) return 0.0f;
-        return 1.0f - rest / std::sqrt(d2);
-    };
-    for (int pass = 0; pass < kRopePasses; ++pass) {
-        rope[1] -= correction(rope[1] - rope[0]) * (rope[1] - rope[0]);
-        for (int j = 1; j < last - 1; ++j) {
-            const glm::vec3 delta = rope[size_t(j + 1)] - rope[size_t(j)];
-            const glm::vec3 move = 0.5f * correction(delta) * delta;
-            rope[size_t(j)] += move;
-            rope[size_t(j + 1)] -= move;
-        }
-        rope[size_t(last - 1)] += correction(rope[size_t(last)] - rope[size_t(last - 1)]) * (rope[size_t(last)] - rope[size_t(last - 1)]);
-        for (int i = 1; i < last; ++i) rope[size_t(i)].y = std::max(rope[size_t(i)].y, groundScratch[size_t(i)]);
-    }
+    relaxRope(rope, groundScratch, length);
 }

@@ -1,6 +1,11 @@
 // The pure rules of the sling, the spear and the lasso (weapons/ThrownWeapons.h).
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -98,6 +103,127 @@ void idealLoop(const LoopFrame& frame, float angle, LoopPoints& out) {
     constexpr float pi = 3.14159265f;
     for (int k = 0; k < ring; ++k)
         out[size_t(kLoopStem + k)] = frame.centre + frame.radius * loopSpin(frame, angle + pi + 2.0f * pi * float(k) / float(ring));
+}
+
+// The passes run as a wavefront. Segment j of pass k reads point j as segment
+// j - 1 of the same pass left it and point j + 1 as pass k - 1 left it, and
+// point j is final for pass k once segment j is done (its ground lift can come
+// right then). So segment j of pass k may run at time j + 2k: the segments due
+// at one time touch disjoint points and share a parity, which puts them side
+// by side in arrays of the even and of the odd points. Every point sees the
+// same operations in the same order as in a plain sweep, so the result is the
+// same to the bit; only the independent square roots and divisions overlap.
+namespace {
+
+constexpr int kRopeSegments = kRopePoints - 1;
+constexpr int kHalf = kRopePoints / 2;  // even points 0, 2 … 46; odd points 1, 3 … 47
+constexpr int kLanes = 4;
+constexpr int kPadded = kHalf + kLanes;  // room for a last group of lanes past the end
+
+struct alignas(16) RopeLanes {
+    float x[2][kPadded], y[2][kPadded], z[2][kPadded];  // [parity][point / 2]
+    float ground[2][kPadded];                             // -inf where a point is never lifted
+    float moveA[2][kPadded], moveB[2][kPadded];           // share of the correction each end takes
+};
+
+#if defined(__SSE2__) || defined(_M_X64)
+// The segments m = first … last of one parity at once; a is that parity's
+// point m, b the next point (odd m when a is even, even m + 1 when a is odd).
+inline void relaxGroup(RopeLanes& r, int parity, int first, int last, __m128 rest) {
+    float* ax = r.x[parity];
+    float* ay = r.y[parity];
+    float* az = r.z[parity];
+    float* bx = r.x[1 - parity] + parity;
+    float* by = r.y[1 - parity] + parity;
+    float* bz = r.z[1 - parity] + parity;
+    const __m128 tiny = _mm_set1_ps(1e-12f), one = _mm_set1_ps(1.0f);
+    const __m128 lane = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    for (int m = first; m <= last; m += kLanes) {
+        const __m128 live = _mm_cmple_ps(_mm_add_ps(_mm_set1_ps(float(m)), lane), _mm_set1_ps(float(last)));
+        const __m128 pax = _mm_loadu_ps(ax + m), pay = _mm_loadu_ps(ay + m), paz = _mm_loadu_ps(az + m);
+        const __m128 pbx = _mm_loadu_ps(bx + m), pby = _mm_loadu_ps(by + m), pbz = _mm_loadu_ps(bz + m);
+        const __m128 dx = _mm_sub_ps(pbx, pax), dy = _mm_sub_ps(pby, pay), dz = _mm_sub_ps(pbz, paz);
+        const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        const __m128 c = _mm_and_ps(_mm_cmpnlt_ps(d2, tiny), _mm_sub_ps(one, _mm_div_ps(rest, _mm_sqrt_ps(d2))));
+        const __m128 sa = _mm_mul_ps(_mm_loadu_ps(r.moveA[parity] + m), c);
+        const __m128 sb = _mm_mul_ps(_mm_loadu_ps(r.moveB[parity] + m), c);
+        // Lanes past `last` keep their points as they are.
+        const auto keep = [live](__m128 moved, __m128 old) {
+            return _mm_or_ps(_mm_and_ps(live, moved), _mm_andnot_ps(live, old));
+        };
+        _mm_storeu_ps(ax + m, keep(_mm_add_ps(pax, _mm_mul_ps(sa, dx)), pax));
+        // max(ground, y) is y unless y < ground, as std::max(y, ground); a -inf ground lifts nothing.
+        _mm_storeu_ps(ay + m, keep(_mm_max_ps(_mm_loadu_ps(r.ground[parity] + m), _mm_add_ps(pay, _mm_mul_ps(sa, dy))), pay));
+        _mm_storeu_ps(az + m, keep(_mm_add_ps(paz, _mm_mul_ps(sa, dz)), paz));
+        _mm_storeu_ps(bx + m, keep(_mm_sub_ps(pbx, _mm_mul_ps(sb, dx)), pbx));
+        _mm_storeu_ps(by + m, keep(_mm_sub_ps(pby, _mm_mul_ps(sb, dy)), pby));
+        _mm_storeu_ps(bz + m, keep(_mm_sub_ps(pbz, _mm_mul_ps(sb, dz)), pbz));
+    }
+}
+#else
+// One segment as the plain sweep does it: the first point (a) moves by
+// +shareA·c·delta, the second (b) by −shareB·c·delta, then a is lifted.
+inline void relaxSegment(float& ax, float& ay, float& az, float& bx, float& by, float& bz, float shareA,
+                         float shareB, float rest, float groundA) {
+    const float dx = bx - ax, dy = by - ay, dz = bz - az;
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    const float c = d2 < 1e-12f ? 0.0f : 1.0f - rest / std::sqrt(d2);
+    const float sa = shareA * c, sb = shareB * c;
+    ax += sa * dx;
+    ay += sa * dy;
+    az += sa * dz;
+    bx -= sb * dx;
+    by -= sb * dy;
+    bz -= sb * dz;
+    ay = std::max(ay, groundA);
+}
+
+inline void relaxGroup(RopeLanes& r, int parity, int first, int last, float rest) {
+    const int o = 1 - parity;
+    for (int m = first; m <= last; ++m)
+        relaxSegment(r.x[parity][m], r.y[parity][m], r.z[parity][m], r.x[o][m + parity], r.y[o][m + parity],
+                     r.z[o][m + parity], r.moveA[parity][m], r.moveB[parity][m], rest, r.ground[parity][m]);
+}
+#endif
+
+}  // namespace
+
+void relaxRope(RopePoints& rope, const std::array<float, kRopePoints>& ground, float length) {
+    RopeLanes r{};
+    for (int i = 0; i < kRopePoints; ++i) {
+        const int parity = i & 1, m = i >> 1;
+        r.x[parity][m] = rope[size_t(i)].x;
+        r.y[parity][m] = rope[size_t(i)].y;
+        r.z[parity][m] = rope[size_t(i)].z;
+        // Only the inner points are lifted; the pinned ends keep what they were given.
+        const bool inner = i > 0 && i < kRopePoints - 1;
+        r.ground[parity][m] = inner ? ground[size_t(i)] : -std::numeric_limits<float>::infinity();
+        // Weights 0 for the pinned ends and 1 otherwise: the end segments move
+        // only their inner point by the whole correction, the others both by half.
+        if (i < kRopeSegments) {
+            r.moveA[parity][m] = i == 0 ? 0.0f : (i == kRopeSegments - 1 ? 1.0f : 0.5f);
+            r.moveB[parity][m] = i == 0 ? 1.0f : (i == kRopeSegments - 1 ? 0.0f : 0.5f);
+        }
+    }
+    const float rest = length / float(kRopeSegments);
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 restLanes = _mm_set1_ps(rest);
+#else
+    const float restLanes = rest;
+#endif
+    constexpr int lastTime = (kRopeSegments - 1) + 2 * (kRopePasses - 1);
+    for (int t = 0; t <= lastTime; ++t) {
+        // Segment j = t − 2k of pass k, for every pass k with 0 ≤ j < kRopeSegments.
+        const int kLow = std::max(0, (t - (kRopeSegments - 1) + 1) / 2);
+        const int kHigh = std::min(kRopePasses - 1, t / 2);
+        const int parity = t & 1;
+        relaxGroup(r, parity, (t - 2 * kHigh) >> 1, (t - 2 * kLow) >> 1, restLanes);
+    }
+    // The pinned ends are left untouched (their segments give them no share).
+    for (int i = 1; i < kRopePoints - 1; ++i) {
+        const int parity = i & 1, m = i >> 1;
+        rope[size_t(i)] = glm::vec3(r.x[parity][m], r.y[parity][m], r.z[parity][m]);
+    }
 }
 
 void stepLoop(LoopPoints& loop, LoopPoints& previous, bool& ready, const glm::vec3& hand, const glm::vec3& flatView,

@@ -1,6 +1,8 @@
 // The pure rules of the sling, the spear and the lasso: the three chains, the
 // spear's hit decision and matrix, the lasso's catch choice and the tether.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,74 @@ TEST(LassoRope, FirstStepLaysAStraightRope) {
     stepRope(r.rope, r.prev, r.ground, r.ready, 0.0f, glm::vec3(0.0f), glm::vec3(4.7f, 0.0f, 0.0f), 4.7f, 9.8f, none);
     EXPECT_TRUE(r.ready);
     for (int i = 0; i < kRopePoints; ++i) EXPECT_NEAR(r.rope[size_t(i)].x, 0.1f * float(i), 1e-4f) << i;
+}
+
+// The passes as the rule reads: segment after segment from the hand, each pass
+// followed by the ground lift. The rope's own passes must give the same points
+// to the bit whatever the shape: slack, stretched, kinked, partly under the
+// ground, with points on top of each other.
+void plainRopePasses(RopePoints& p, const std::array<float, kRopePoints>& ground, float length) {
+    constexpr int last = kRopePoints - 1;
+    const float rest = length / float(last);
+    const auto correction = [rest](const glm::vec3& delta) {
+        const float d2 = glm::dot(delta, delta);
+        return d2 < 1e-12f ? 0.0f : 1.0f - rest / std::sqrt(d2);
+    };
+    for (int pass = 0; pass < kRopePasses; ++pass) {
+        for (int j = 0; j < last; ++j) {
+            const glm::vec3 delta = p[size_t(j + 1)] - p[size_t(j)];
+            const float c = correction(delta);
+            const float wa = j == 0 ? 0.0f : 1.0f, wb = j + 1 == last ? 0.0f : 1.0f;
+            if (wa > 0.0f) p[size_t(j)] += (wa / (wa + wb) * c) * delta;
+            if (wb > 0.0f) p[size_t(j + 1)] -= (wb / (wa + wb) * c) * delta;
+        }
+        for (int i = 1; i < last; ++i) p[size_t(i)].y = std::max(p[size_t(i)].y, ground[size_t(i)]);
+    }
+}
+
+TEST(LassoRope, PassesMatchThePlainSweepToTheBit) {
+    struct Case {
+        const char* name;
+        glm::vec3 hand, end;
+        float length;
+        float jitter;      // random offsets of the inner points, m
+        float groundLift;  // the ground this far above the straight line between the ends
+        bool collapsed;    // every inner point on the hand
+    };
+    const Case cases[] = {
+        {"slack over a ridge", {0.0f, 1.0f, 0.0f}, {12.0f, 0.2f, 5.0f}, 16.0f, 0.4f, 0.3f, false},
+        {"stretched past its length", {0.0f, 1.0f, 0.0f}, {30.0f, 2.0f, -4.0f}, 10.0f, 0.2f, -5.0f, false},
+        {"kinked in the air", {-3.0f, 4.0f, 2.0f}, {2.0f, 5.0f, -1.0f}, 7.5f, 2.5f, -50.0f, false},
+        {"ends together, all slack", {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, 5.0f, 1.0f, -0.2f, false},
+        {"collapsed on the hand", {0.5f, 1.0f, 0.5f}, {6.0f, 1.0f, 0.5f}, 6.0f, 0.0f, -10.0f, true},
+    };
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    const auto uniform = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return float(seed >> 40) / float(1u << 24) * 2.0f - 1.0f;
+    };
+    for (const Case& c : cases) {
+        RopePoints rope{};
+        std::array<float, kRopePoints> ground{};
+        for (int i = 0; i < kRopePoints; ++i) {
+            const float t = float(i) / float(kRopePoints - 1);
+            const glm::vec3 on = c.hand + (c.end - c.hand) * t;
+            const bool inner = i > 0 && i < kRopePoints - 1;
+            rope[size_t(i)] = c.collapsed && inner ? c.hand
+                              : inner ? on + c.jitter * glm::vec3(uniform(), uniform(), uniform())
+                                      : on;
+            ground[size_t(i)] = on.y + c.groundLift * std::sin(3.0f * t) + 0.1f * uniform();
+            if (inner) rope[size_t(i)].y = std::max(rope[size_t(i)].y, ground[size_t(i)]);  // as the step leaves them
+        }
+        RopePoints expected = rope;
+        plainRopePasses(expected, ground, c.length);
+        relaxRope(rope, ground, c.length);
+        for (int i = 0; i < kRopePoints; ++i) {
+            EXPECT_EQ(rope[size_t(i)].x, expected[size_t(i)].x) << c.name << " point " << i;
+            EXPECT_EQ(rope[size_t(i)].y, expected[size_t(i)].y) << c.name << " point " << i;
+            EXPECT_EQ(rope[size_t(i)].z, expected[size_t(i)].z) << c.name << " point " << i;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
