@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kRpg = 23, kJavelin = 24;
+constexpr int kSprayCanId = 26;
 constexpr float kIgnoreShooterFor = 0.5f;  // s
 constexpr float kTrailGap = 0.12f;         // m
 
@@ -397,6 +398,17 @@ void World::buildRocketMeshes() {
     upload(rocketSide.rpgRocketMesh);
     buildJavelinMissileModel(model);
     upload(rocketSide.javelinMissileMesh);
+}
+
+// The launcher in the hand: without its rocket while the magazine is empty,
+// until the reload has pushed the new one in (past 0.7 of its time). The
+// spray can is drawn in its current colour.
+const Mesh* World::heldToolMesh() const {
+    const int id = weapons.weaponId;
+    if (id == kSprayCanId) return &spray.canMesh;
+    if (id != kRpg || weapons.magazine[size_t(kRpg)] > 0) return nullptr;
+    if (weapons.reloading && weapons.reloadTime > 0.7f * reloadDuration()) return nullptr;
+    return &rocketSide.launcherEmptyMesh;
 }
 
 void World::clearRockets() {

@@ -26,6 +26,7 @@ constexpr int kMaxRaysPerFrame = 40;
 constexpr float kSprayReach = 3.2f;
 constexpr float kThinFrom = 1.3f;
 constexpr float kTile = 0.02f;
+constexpr float kSprayJitter = 0.02f;  // per frame, on x and y of the sway's velocity
 constexpr float kSlab = 0.05f;
 constexpr int kDripEvery = 10;
 
@@ -148,9 +149,11 @@ glm::mat4 World::sprayCanViewTransform(const glm::mat4& camera) const {
         offset.y += 0.035f * std::sin(42.0f * e) * (1.0f - 2.0f * e);
         tilt += 0.25f * std::sin(42.0f * e + 0.6f) * (1.0f - 2.0f * e);
     }
+    offset += 0.4f * sway.recoilOffset;  // the can rides the view model's sway
     glm::mat4 m = glm::inverse(camera) * glm::translate(glm::mat4(1.0f), offset);
     m = glm::rotate(m, 0.28f, glm::vec3(0.0f, 1.0f, 0.0f));
-    return glm::rotate(m, tilt, glm::vec3(1.0f, 0.0f, 0.0f));
+    m = glm::rotate(m, tilt, glm::vec3(1.0f, 0.0f, 0.0f));
+    return glm::translate(m, -weaponView.weaponGrip[size_t(kSprayId)]);
 }
 
 // ---------------------------------------------------------------------------
@@ -371,6 +374,9 @@ void World::updateSprayPaint(float h, const PlayerInput& input) {
         const glm::vec3 at = E + 0.17f * r - 0.07f * u + 0.45f * f + (0.06f * rngFloat(g)) * d;
         particles.spawnParticle(at, v, c, 0.003f + 0.004f * rngFloat(g), false, 0.03f, false, 0.12f + 0.18f * rngFloat(g));
     }
+    // The hand trembles with the hiss: the sway's spring takes a small push.
+    sway.recoilOffsetVelocity.x += rngRange(g, -kSprayJitter, kSprayJitter);
+    sway.recoilOffsetVelocity.y += rngRange(g, -kSprayJitter, kSprayJitter);
 }
 
 int World::sprayCells() const { return int(spray.cells.size()); }

@@ -311,5 +311,4 @@ void World::woundQuadrupedPart(Quadruped&, int) {}                              
 bool World::quadrupedOwnsObject(const VoxelObject&) const { return false; }             // animals: a part of an animal
 bool World::ridingAnimal() const { return false; }                                      // animals: the player rides one
 bool World::lassoOnTankHull(const glm::vec3&, glm::vec3&) const { return false; }       // vehicles: the rope's point on the hull
-const Mesh* World::heldToolMesh() const { return nullptr; }                             // rockets: empty launcher; spray paint: the can
 // Accessories: the runner's script failure. Until it lands the reason is printed.

@@ -224,6 +224,25 @@ TEST(BodyPose, WeaponSitsAheadOfTheAnchorAndSurvivesLookingStraightUp) {
     EXPECT_NEAR(glm::length(glm::vec3(r.weaponMatrix[2]) - glm::vec3(0.0f, -1.0f, 0.0f)), 0.0f, 1e-5f);
 }
 
+TEST(BodyPose, TheStrikingFistReachesAlongTheViewAndTheOtherStays) {
+    // Rows: which hand strikes; the body's forearm of that hand moves forward
+    // (+z, the view) with the punch's extension, the other does not move.
+    for (const bool right : {true, false}) {
+        BodyPoseInput in = standing();
+        in.weaponId = 22;
+        in.punchRightHand = right;
+        BodyPoseResult rest, out;
+        poseBody(in, rest);
+        in.punchExtension = 1.0f;
+        poseBody(in, out);
+        ASSERT_TRUE(finitePose(out));
+        const int striking = right ? PartRightForearm : PartLeftForearm;
+        const int other = right ? PartLeftForearm : PartRightForearm;
+        EXPECT_GT(out.body.position[size_t(striking)].z, rest.body.position[size_t(striking)].z + 0.1f) << right;
+        EXPECT_NEAR(glm::length(out.body.position[size_t(other)] - rest.body.position[size_t(other)]), 0.0f, 1e-5f) << right;
+    }
+}
+
 TEST(BodyPose, MenuStandsAtRestWithArmsHanging) {
     BodyPoseInput in = standing();
     in.menuOverWorld = true;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/settings.h"
@@ -195,4 +196,122 @@ TEST_F(BodyWorld, ThrownPlayerStaysDownAtLeastTheMinimumAndGetsUp) {
     world->purgeRemovedPeople();
     world->update(kFrame, PlayerInput{});
     EXPECT_FALSE(world->player.playerRagdoll);
+}
+
+// ---------------------------------------------------------------------------
+// The first-person hands of the tools
+// ---------------------------------------------------------------------------
+TEST_F(BodyWorld, TheHandsOfTheFistsAndOneHandedToolsSitWhereTheirPosesPutThem) {
+    // Camera-space targets (x right, y up, -z ahead) without the sway; the
+    // fists and the free left hands ride 0.6 of it, the spray can 0.4.
+    const glm::vec3 sway(0.05f, -0.02f, 0.01f);
+    struct Case {
+        const char* what;
+        int weapon;
+        std::function<void(World&)> set;
+        bool checkRight;
+        glm::vec3 right, left;
+        float rightSway = 0.6f;
+    };
+    const Case cases[] = {
+        {"fists at rest", 22, [](World&) {}, true, glm::vec3(0.18f, -0.19f, -0.42f), glm::vec3(-0.16f, -0.17f, -0.48f)},
+        {"fists guarding", 22,
+         [](World& w) {
+             w.closeCombat.fists.blocking = true;
+             w.closeCombat.fists.blockTime = 0.5f;
+         },
+         true, glm::vec3(0.10f, -0.10f, -0.30f), glm::vec3(-0.10f, -0.09f, -0.33f)},
+        {"heavy punch at its hit", 22,
+         [](World& w) {
+             w.closeCombat.fists.clock.heavy = true;
+             w.closeCombat.fists.clock.punchTime = 0.32f * 0.44f;
+         },
+         true, glm::vec3(0.0f, -0.10f, -0.80f), glm::vec3(-0.19f, -0.19f, -0.40f)},
+        {"left jab at its hit", 22,
+         [](World& w) {
+             w.closeCombat.fists.clock.hand = 0;
+             w.closeCombat.fists.clock.punchTime = 0.32f * 0.26f;
+         },
+         true, glm::vec3(0.18f, -0.19f, -0.37f), glm::vec3(-0.05f, -0.12f, -0.74f)},
+        {"spear fully charged", 25,
+         [](World& w) {
+             w.thrownWeapons.spear.chargeTime = 10.0f;
+             w.thrownWeapons.spear.ready = 1.0f;
+         },
+         false, glm::vec3(0.0f), glm::vec3(-0.16f, -0.15f, -0.55f)},
+        {"spray can at rest", 26,
+         [](World& w) {
+             w.spray.blend = 0.0f;
+             w.spray.shakeTime = -1.0f;
+         },
+         true, glm::vec3(0.2f, -0.2f, -0.42f), glm::vec3(-0.24f, -0.42f, -0.3f), 0.4f},
+        {"lasso at rest", 27, [](World&) {}, true, glm::vec3(0.24f, -0.2f, -0.44f), glm::vec3(-0.24f, -0.42f, -0.3f), 0.4f},
+        {"sling at rest", 28,
+         [](World& w) {
+             w.thrownWeapons.sling.chargeTime = 0.0f;
+             w.thrownWeapons.sling.cooldown = 0.0f;
+         },
+         true, glm::vec3(0.23f, -0.2f, -0.42f), glm::vec3(-0.24f, -0.42f, -0.3f), 0.4f},
+        {"machete", 29, [](World&) {}, false, glm::vec3(0.0f), glm::vec3(-0.24f, -0.42f, -0.3f)},
+    };
+    for (const Case& c : cases) {
+        world->closeCombat.fists = FistsState{};
+        world->weapons.weaponId = c.weapon;
+        world->sway.recoilOffset = sway;
+        c.set(*world);
+        glm::vec3 right, left;
+        bool magazine = true;
+        world->heldItemHandPoints(world->cameraTransform(), right, left, magazine);
+        EXPECT_FALSE(magazine) << c.what;
+        EXPECT_NEAR(glm::length(left - (c.left + 0.6f * sway)), 0.0f, 1e-4f) << c.what;
+        if (c.checkRight) {
+            EXPECT_NEAR(glm::length(right - (c.right + c.rightSway * sway)), 0.0f, 1e-4f) << c.what;
+        }
+        EXPECT_TRUE(std::isfinite(right.x + right.y + right.z)) << c.what;
+    }
+}
+
+TEST_F(BodyWorld, TheChainsawsThrottleShakesTheHandOnItsRearHandle) {
+    world->weapons.weaponId = 7;
+    const glm::mat4 view = world->cameraTransform();
+    glm::vec3 idleRight, idleLeft, right, left;
+    bool magazine = false;
+    world->melee.chainsawRev = 0.0f;
+    world->melee.chainsawCutTimer = 0.0f;
+    world->heldItemHandPoints(view, idleRight, idleLeft, magazine);
+    world->melee.chainsawRev = 1.0f;
+    world->melee.chainsawCutTimer = 0.5f;
+    world->heldItemHandPoints(view, right, left, magazine);
+    // Full throttle while cutting shakes 0.0095 m against 0.0015 m idle, along
+    // the same direction in the same frame.
+    EXPECT_NEAR(glm::length(right - idleRight), 0.008f, 1e-4f);
+    // The throttle hand holds the rear handle, behind the front one.
+    EXPECT_GT(right.z, left.z + 0.05f);
+}
+
+TEST_F(BodyWorld, TheLauncherIsDrawnEmptyUntilTheReloadPushesTheRocketIn) {
+    world->weapons.weaponId = 23;
+    world->weapons.magazine[23] = 0;
+    world->weapons.reloading = false;
+    struct Case {
+        int weapon, magazine;
+        float reloadShare;  // of the reload's time; negative: no reload
+        const Mesh* expected;
+    };
+    const Case cases[] = {
+        {23, 0, -1.0f, &world->rocketSide.launcherEmptyMesh},
+        {23, 0, 0.5f, &world->rocketSide.launcherEmptyMesh},
+        {23, 0, 0.75f, nullptr},
+        {23, 1, -1.0f, nullptr},
+        {26, 0, -1.0f, &world->spray.canMesh},
+        {2, 0, -1.0f, nullptr},
+    };
+    for (const Case& c : cases) {
+        world->weapons.weaponId = c.weapon;
+        world->weapons.magazine[size_t(c.weapon)] = c.magazine;
+        world->weapons.reloading = c.reloadShare >= 0.0f;
+        world->weapons.reloadTime = c.reloadShare * world->reloadDuration();
+        EXPECT_EQ(world->heldToolMesh(), c.expected) << c.weapon << " " << c.magazine << " " << c.reloadShare;
+    }
+    world->weapons.reloading = false;
 }

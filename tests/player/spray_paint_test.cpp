@@ -1,5 +1,7 @@
 // Spray paint: the cell keys and the palette, tiles and their mixing, drips,
 // the ring of 60,000 instances, the can's shake and rays through openings.
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "player_test_support.h"
@@ -128,4 +130,30 @@ TEST_F(SprayWorld, PaintRaysPassThroughDoorOpeningsToWhatLiesBehind) {
     for (const ModelInstance& tile : world->spray.instances)
         EXPECT_NEAR(tile.model[3].z, eye.z - 2.45f + 0.0026f, 0.03f) << "on the far wall, not in the doorway";
     world->indoor.roomLayout.doors.clear();
+}
+
+TEST_F(SprayWorld, TheCanInTheHandTremblesWithTheHissButStaysInItsSprayingPose) {
+    world->setWeaponId(26);
+    PlayerInput in;
+    in.fireHeld = true;
+    // A second for the draw to settle, the can's shake to end and the spraying
+    // pose to come in; then the hiss alone moves the sway.
+    for (int i = 0; i < 60; ++i) world->update(kFrame, in);
+    ASSERT_TRUE(world->spraying());
+    ASSERT_GE(world->spray.shakeTime, 0.5f);  // the shake's dip is over
+    float moved = 0.0f, furthest = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        world->update(kFrame, in);
+        moved = std::max(moved, glm::length(world->sway.recoilOffset));
+        // The can's grip in camera space against the spraying pose plus 0.4 of
+        // the sway: only the pose's own 1.2 mm sines remain.
+        const glm::mat4 view = world->cameraTransform();
+        const glm::vec3 grip = world->weaponView.weaponGrip[26];
+        const glm::vec3 hand(view * world->heldItemTransform(view) * glm::vec4(grip, 1.0f));
+        const glm::vec3 pose(0.2f - 0.025f, -0.2f + 0.035f, -0.42f - 0.08f);
+        furthest = std::max(furthest, glm::length(hand - pose - 0.4f * world->sway.recoilOffset));
+    }
+    EXPECT_GT(moved, 2e-4f) << "the hiss shakes the sway's spring";
+    EXPECT_LT(moved, 0.01f) << "a tremble, not a swing";
+    EXPECT_LE(furthest, 0.0012f * std::sqrt(2.0f) + 1e-4f);
 }

@@ -141,6 +141,54 @@ TEST(ViewModelPose, AReloadOfNoTimeLeavesTheTiltFinite) {
     EXPECT_NEAR(at(half, glm::vec3(0.0f)).y - at(viewModelTransform(in), glm::vec3(0.0f)).y, -0.04f, 0.02f);
 }
 
+TEST(ViewModelPose, TheSawShakesWithItsThrottleTheMacheteLeansToItsPullAndALensHoldsTheSight) {
+    // The chainsaw: opposite shake directions put the grip 2 j apart, j growing
+    // with the throttle and again while cutting.
+    struct Saw {
+        float rev;
+        bool cutting;
+        float amplitude;
+    };
+    const Saw saws[] = {{0.0f, false, 0.0015f}, {1.0f, false, 0.0055f}, {1.0f, true, 0.0095f}};
+    for (const Saw& c : saws) {
+        ViewModelInput in = rifle();
+        in.weaponId = 7;
+        in.chainsawRev = c.rev;
+        in.chainsawCutting = c.cutting;
+        in.shake = glm::vec3(0.0f, 0.0f, 1.0f);
+        const glm::vec3 one = at(viewModelTransform(in), in.grip);
+        in.shake = -in.shake;
+        const glm::vec3 other = at(viewModelTransform(in), in.grip);
+        EXPECT_NEAR(glm::length(one - other), 2.0f * c.amplitude, 1e-5f) << c.rev << " " << c.cutting;
+        EXPECT_TRUE(finite(viewModelTransform(in)));
+    }
+    // The stuck machete's pull moves the held blade by exactly the pull.
+    ViewModelInput machete = rifle();
+    machete.weaponId = 29;
+    const glm::vec3 free = at(viewModelTransform(machete), machete.grip);
+    machete.machetePull = glm::vec3(0.1f, -0.05f, -0.2f);
+    expectNear(at(viewModelTransform(machete), machete.grip) - free, machete.machetePull, 1e-5f, "pull");
+    // Aimed through a lens optic the sway turns the item about the sight, which
+    // stays in the view's centre; without the lens it is thrown off.
+    struct Lens {
+        bool lens;
+        bool stays;
+    };
+    for (const Lens& c : {Lens{true, true}, Lens{false, false}}) {
+        ViewModelInput in = rifle();
+        in.aimAmount = 1.0f;
+        in.lensSight = c.lens;
+        in.recoilOffset = glm::vec3(0.05f, 0.05f, 0.0f);
+        in.recoilAngles = glm::vec3(0.1f, 0.05f, 0.02f);
+        const float off = glm::length(at(viewModelTransform(in), in.sight) - glm::vec3(0.0f, 0.0f, -in.adsDistance));
+        if (c.stays) {
+            EXPECT_LT(off, 1e-4f);
+        } else {
+            EXPECT_GT(off, 0.005f);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The sway
 // ---------------------------------------------------------------------------

@@ -18,10 +18,15 @@
 
 namespace {
 constexpr int kFistsId = 22;
+constexpr int kSpearId = 25;
+constexpr int kSprayCanId = 26;
+constexpr int kMacheteId = 29;
 constexpr int kMinigunId = 11;
 constexpr int kRocketLauncherId = 23;
 constexpr int kJavelinId = 24;
 constexpr float kLaserRange = 80.0f;
+// The rocket sits in the left hand a little up and ahead of the palm.
+constexpr glm::vec3 kRocketInHand{0.0f, 0.02f, -0.1f};
 
 glm::vec3 apply(const glm::mat4& m, const glm::vec3& p) { return glm::vec3(m * glm::vec4(p, 1.0f)); }
 
@@ -97,6 +102,12 @@ void World::posePlayerBody(const glm::mat4& viewMatrix) {
     in.reload.fromEmpty = weapons.emptyReload;
     in.reload.magazinePoint = weaponView.weaponMagazinePoint[size_t(id)];
     in.reload.chargingHandle = weaponView.weaponChargingHandle[size_t(id)];
+    if (id == kFistsId) {
+        // The striking fist: the right one for a heavy punch or a right jab.
+        const PunchClock& punch = closeCombat.fists.clock;
+        in.punchExtension = punchExtension();
+        in.punchRightHand = punch.heavy || punch.hand == 1;
+    }
     heldItemHandPoints(viewMatrix, in.viewRightHand, in.viewLeftHand, in.viewMagazine);
     if (player.humanShield && id != kFistsId) {
         // The left hand holds the shield person 0.14 m below its head.
@@ -130,24 +141,40 @@ void World::posePlayerBody(const glm::mat4& viewMatrix) {
 
 void World::drawViewModel(const glm::mat4& viewMatrix) { posePlayerBody(viewMatrix); }
 
-// The held item's hands in camera space: the grips of the held weapon, a free
-// left hand for the one-handed tools, the vault's ledge, the reload's left hand.
+// The held item's hands in camera space: the fists' own pose, the grips of the
+// held weapon, a free left hand for the one-handed tools, the vault's ledge,
+// the reload's left hand.
 void World::heldItemHandPoints(const glm::mat4& viewMatrix, glm::vec3& right, glm::vec3& left, bool& magazine) const {
     const int id = std::clamp(weapons.weaponId, 0, kWeaponCount - 1);
     const WeaponStats& row = weaponTable[size_t(id)];
-    const glm::mat4 W = viewMatrix * heldItemTransform(viewMatrix);
-    right = apply(W, weaponView.weaponGrip[size_t(id)]);
-    left = apply(W, leftGripPoint(id));
-    if (id == 25) left = glm::vec3(-0.19f, -0.2f, -0.5f);
-    else if (id >= 26 && id <= 29) left = glm::vec3(-0.24f, -0.42f, -0.3f);
-    magazine = false;
-    if (moves.vaulting() && moves.vaultDuration > 0.0f && moves.vaultElapsed < 0.8f * moves.vaultDuration) {
+    const auto onLedge = [&] {
+        if (!moves.vaulting() || moves.vaultDuration <= 0.0f || moves.vaultElapsed >= 0.8f * moves.vaultDuration) return;
         glm::vec3 r, l;
         if (vaultHandTargets(viewMatrix, r, l)) {
             right = r;
             left = l;
         }
+    };
+    magazine = false;
+    // Bare hands rest, guard, wind up and punch (or hold the shield's neck)
+    // by the fists' own pose.
+    if (fistsGrabHandPose(viewMatrix, right, left)) {
+        onLedge();
+        return;
     }
+    const glm::mat4 W = viewMatrix * heldItemTransform(viewMatrix);
+    right = apply(W, weaponView.weaponGrip[size_t(id)]);
+    left = apply(W, leftGripPoint(id));
+    // The spear's free hand reaches forward with the throw's charge; the other
+    // one-handed tools let it hang. Both ride the sway.
+    const glm::vec3 k = 0.6f * sway.recoilOffset;
+    if (id == kSpearId) {
+        const float g = spearCharge();
+        left = glm::vec3(0.03f * g - 0.19f, 0.05f * g - 0.2f, -0.05f * g - 0.5f) + k;
+    } else if (id >= kSprayCanId && id <= kMacheteId) {
+        left = glm::vec3(-0.24f, -0.42f, -0.3f) + k;
+    }
+    onLedge();
     if (!weapons.reloading || row.melee || id == kFistsId) return;
     if (row.shell_by_shell) {
         const float u = std::clamp(weapons.reloadTime / std::max(row.reload_time, 0.05f), 0.0f, 1.0f);
@@ -175,9 +202,14 @@ void World::drawPlayerBody(Renderer& renderer, int pass) {
                                                glm::vec3(width, length, width));
             renderer.drawMesh(body.playerPartMeshes[size_t(4 + k)], model);
         }
-        if (pose.viewMagazineShown && id != kRocketLauncherId) {
+        if (pose.viewMagazineShown) {
+            // The left hand brings a fresh magazine, or the launcher's rocket.
             const glm::mat4 held = rotationOnly(heldItemTransform(cameraTransform()));
-            renderer.drawMesh(body.magazineMesh, glm::translate(glm::mat4(1.0f), pose.viewLeftHandPoint + glm::vec3(0.0f, 0.04f, 0.0f)) * held);
+            if (id == kRocketLauncherId)
+                renderer.drawMesh(rocketSide.rpgWarheadMesh, glm::translate(glm::mat4(1.0f), pose.viewLeftHandPoint) * held *
+                                                                  glm::translate(glm::mat4(1.0f), kRocketInHand));
+            else
+                renderer.drawMesh(body.magazineMesh, glm::translate(glm::mat4(1.0f), pose.viewLeftHandPoint + glm::vec3(0.0f, 0.04f, 0.0f)) * held);
         }
         return;
     }
@@ -189,7 +221,10 @@ void World::drawPlayerBody(Renderer& renderer, int pass) {
         renderer.drawMesh(body.playerPartMeshes[size_t(i)], model);
     }
     if (pass != 2) return;
-    if (pose.bodyMagazineShown && id != kRocketLauncherId) {
+    if (pose.bodyMagazineShown && id == kRocketLauncherId) {
+        renderer.drawMesh(rocketSide.rpgWarheadMesh, glm::translate(glm::mat4(1.0f), pose.bodyMagazinePoint) *
+                                                         rotationOnly(pose.bodyWeaponMatrix) * glm::translate(glm::mat4(1.0f), kRocketInHand));
+    } else if (pose.bodyMagazineShown) {
         renderer.drawMesh(body.magazineMesh, glm::translate(glm::mat4(1.0f), pose.bodyMagazinePoint + glm::vec3(0.0f, 0.04f, 0.0f)) *
                                                  rotationOnly(pose.bodyWeaponMatrix));
     }

@@ -9,12 +9,15 @@
 #include "player/combat/ScreenOverlay.h"
 #include "player/combat/ViewModel.h"
 #include "render/Renderer.h"
+#include "weapons/Accessory.h"
 #include "weapons/WeaponDefs.h"
 #include "world/World.h"
 
 namespace {
 
 constexpr int kChainsaw = 7;
+constexpr int kSprayCan = 26;
+constexpr int kMachete = 29;
 
 // A unit direction that changes every frame and never touches the random
 // generator: drawing must not change the game.
@@ -33,6 +36,7 @@ glm::mat4 World::heldItemTransform(const glm::mat4& viewMatrix) const {
     if (id == thrown::kSlingId) return slingViewTransform(viewMatrix);
     if (id == thrown::kSpearId) return spearHoldOffset(viewMatrix);
     if (id == thrown::kLassoId) return lassoViewTransform(viewMatrix);
+    if (id == kSprayCan) return sprayCanViewTransform(viewMatrix);
     const size_t i = size_t(id);
     const WeaponStats& row = weaponTable[i];
     const WeaponDef* def = weaponDef(id);
@@ -47,6 +51,9 @@ glm::mat4 World::heldItemTransform(const glm::mat4& viewMatrix) const {
     in.definition = def != nullptr;
     in.gangster = def != nullptr && def->gangsterHold;
     in.laserOn = laserSightOn();
+    // A lens optic (not a magnifying scope) turns the sway about its sight while aiming.
+    const Accessory* optic = attachment(id, 1);
+    in.lensSight = optic != nullptr && optic->hasLens && !optic->scope;
     in.kickTime = weapons.kickTime;
     in.shotKick = weapons.shotKick;
     in.aimAmount = view.aimAmount;
@@ -60,7 +67,13 @@ glm::mat4 World::heldItemTransform(const glm::mat4& viewMatrix) const {
     in.recoilAngles = sway.recoilAngles;
     in.cycleTime = shots.cycleTime;
     in.cycleWeapon = shots.cycleWeapon;
-    if (id == kChainsaw) in.shake = shakeDirection(time.clock);
+    if (id == kChainsaw) {
+        // The throttle shakes the saw in the hands, cutting shakes it more.
+        in.shake = shakeDirection(time.clock);
+        in.chainsawRev = melee.chainsawRev;
+        in.chainsawCutting = melee.chainsawCutTimer > 0.0f;
+    }
+    if (id == kMachete) in.machetePull = stuckMachetePull();
     in.reloading = weapons.reloading;
     in.shellByShell = row.shell_by_shell;
     in.reloadTime = weapons.reloadTime;
