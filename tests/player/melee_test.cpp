@@ -186,13 +186,16 @@ TEST_F(MeleeWorld, TheKatanaCutsAPlankWallButNotConcrete) {
     EXPECT_TRUE(played.empty());
     EXPECT_TRUE(checks.empty());
 
+    // Concrete just behind the planks: wood alone bears no load, so only with a
+    // structural neighbour does the cut's loose-terrain check reach the queue.
+    fill(glm::vec3(lo.x, lo.y, lo.z - 0.3f), glm::vec3(hi.x, hi.y, lo.z - 0.05f), MatConcrete);
     const int wood = fill(lo, hi, MatWood);
     rebuild();
     checks.clear();
     world->katanaCut();
     EXPECT_LT(count(lo, hi, MatWood), wood);
     EXPECT_TRUE(heard(Sfx::wood_hit));
-    // The whole cut asks for one loose-terrain check, over the wall.
+    // The whole cut asks for one check, over the wall.
     ASSERT_EQ(checks.size(), 1u);
     const glm::ivec3 wall = world->terrain.worldToCell((lo + hi) * 0.5f);
     EXPECT_TRUE(glm::all(glm::lessThanEqual(checks[0].min, wall)) && glm::all(glm::lessThanEqual(wall, checks[0].max)));
