@@ -8,6 +8,7 @@
 #include "selftests/scripts/balance_tests.h"
 #include "selftests/scripts/body_tests.h"
 #include "selftests/scripts/firearm_tests.h"
+#include "selftests/scripts/gadget_tests.h"
 #include "selftests/scripts/melee_tests.h"
 #include "selftests/scripts/close_combat_tests.h"
 #include "selftests/scripts/replay_tests.h"
@@ -88,6 +89,11 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--gunwalltest", 2, gunWallTest},
     ScenarioTest{"--impactmattest", 3, impactMaterialTest},
     ScenarioTest{"--impactmatempty", 2, impactMaterialTest},
+    // Launchers against vehicles, and the support gadgets.
+    ScenarioTest{"--antitanktest", 2, antiTankTest},
+    ScenarioTest{"--gadgettest", 15, gadgetTest},
+    ScenarioTest{"--kamitest", 15, kamikazeTest},
+    ScenarioTest{"--gadgetfxtest", 15, gadgetEffectsTest},
 };
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "destruction/ParticleSystem.h"
 #include "destruction/Structures.h"
 #include "god/GodInput.h"
+#include "modes/Gadgets.h"
 #include "people/BodyHit.h"
 #include "people/Person.h"
 #include "people/PersonOutfit.h"
@@ -1578,9 +1579,20 @@ public:
     int stealthKillCount() const;                           // melee
     // The run-over test's jeep and animals (vehicles and animals).
     Vehicle* spawnScriptJeep(const glm::vec3& point, float heading, int paint);  // the map build's spawnJeep
+    Vehicle* spawnScriptCar(int type, const glm::vec3& point, float heading, int paint);  // the map build's spawnCar
     void enterVehicle(Vehicle& vehicle);                                                  // vehicles
     void setDriveOverride(float throttle, float steering, float handBrake, bool active);  // vehicles
     float drivenSpeedKmh() const;                                                         // vehicles
+    // The anti-tank test's tank (vehicles).
+    Vehicle* spawnTank(const glm::vec3& position, float heading);  // vehicles
+    // The support gadgets (modes/world_gadgets.cpp): the list the game mode builds,
+    // empty until a mode builds one; the selected entry is `weapons.selectedGadget`.
+    std::vector<std::unique_ptr<Gadget>> gadgets;
+    bool gadgetWheelOpen = false;   // the gadget key held with the wheel shown
+    int gadgetWheelHighlight = -1;  // the wheel sector under the cursor; -1 none
+    Gadget* currentGadget() const;  // the selected entry; null when the list is empty
+    void selectGadget(int index);   // unless the current gadget is launched
+    bool canUseGadgets() const;     // game modes: the mode allows support now
     Ref<Quadruped> spawnQuadruped(int species, const glm::vec3& point, float heading);    // animals: 0 cow, 1 deer
     bool quadrupedDown(const Quadruped& animal) const;                                    // animals
     bool quadrupedDead(const Quadruped& animal) const;                                    // animals

@@ -299,6 +299,8 @@ RaidStatus World::raidStatus() const { return {}; }                             
 void World::enterVehicle(Vehicle&) {}                                            // vehicles: the player takes the wheel
 void World::setDriveOverride(float, float, float, bool) {}                       // vehicles: scripted drive controls
 float World::drivenSpeedKmh() const { return 0.0f; }                             // vehicles: the driven car's speed
+World::Vehicle* World::spawnTank(const glm::vec3&, float) { return nullptr; }    // vehicles: a tank
+bool World::canUseGadgets() const { return false; }                              // game modes: support allowed now
 Ref<Quadruped> World::spawnQuadruped(int, const glm::vec3&, float) { return {}; }  // animals: a cow or a deer
 bool World::quadrupedDown(const Quadruped&) const { return false; }              // animals: Quadruped::down
 bool World::quadrupedDead(const Quadruped&) const { return false; }              // animals: Quadruped::dead

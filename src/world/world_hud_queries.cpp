@@ -97,3 +97,7 @@ float World::takeNpcCpuAverage() {
 World::Vehicle* World::spawnScriptJeep(const glm::vec3& point, float heading, int paint) {
     return spawnJeep(point, heading, paint);
 }
+
+World::Vehicle* World::spawnScriptCar(int type, const glm::vec3& point, float heading, int paint) {
+    return spawnCar(type, point, heading, paint);
+}

@@ -176,17 +176,29 @@ TEST_F(MeleeWorld, TheKatanaCutsAPlankWallButNotConcrete) {
     world->lookAtPoint(ahead(3.0f, world->eyePosition().y - P.y));
     const glm::vec3 lo(P.x - 1.0f, P.y + 0.1f, P.z - 1.3f), hi(P.x + 1.0f, P.y + 2.2f, P.z - 1.1f);
 
+    std::vector<StructureRegion>& checks = world->structures.structureQueue;
+
     const int concrete = fill(lo, hi, MatConcrete);
     rebuild();
+    checks.clear();
     world->katanaCut();
     EXPECT_EQ(count(lo, hi, MatConcrete), concrete);
     EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(checks.empty());
 
+    // Concrete just behind the planks: wood alone bears no load, so only with a
+    // structural neighbour does the cut's loose-terrain check reach the queue.
+    fill(glm::vec3(lo.x, lo.y, lo.z - 0.3f), glm::vec3(hi.x, hi.y, lo.z - 0.05f), MatConcrete);
     const int wood = fill(lo, hi, MatWood);
     rebuild();
+    checks.clear();
     world->katanaCut();
     EXPECT_LT(count(lo, hi, MatWood), wood);
     EXPECT_TRUE(heard(Sfx::wood_hit));
+    // The whole cut asks for one check, over the wall.
+    ASSERT_EQ(checks.size(), 1u);
+    const glm::ivec3 wall = world->terrain.worldToCell((lo + hi) * 0.5f);
+    EXPECT_TRUE(glm::all(glm::lessThanEqual(checks[0].min, wall)) && glm::all(glm::lessThanEqual(wall, checks[0].max)));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 // Inline scripts of falls, balance and agony: a civilian shot in the thigh and
-// knocked down, measured while he braces, writhes, dies and lies dead; a soldier
+// knocked down, measured while he braces, writhes, dies and lies dead; four
+// civilians catching their balance after a shotgun blast and three covering up
+// from a grenade; a soldier
 // staggering back from a pistol hit and getting up after a knock-down; a legless
 // zombie crawling after the player; the agony screams of people who fall, lie
 // and die.
@@ -19,6 +21,8 @@
 namespace {
 
 constexpr int kPistol = 0;
+constexpr int kShotgun = 1;
+constexpr int kGrenadeLauncher = 4;
 
 void shootAt(World& world, const glm::vec3& point, int weapon) {
     world.lookAtPoint(point);
@@ -80,6 +84,64 @@ bool ragdollScript(ScenarioFrameContext& frame) {
     }
     if (crossed(4.0) && holdsPerson(world, P)) world.killPerson(P.get());
     return elapsed > 7.0;
+}
+
+// Four civilians in a row 6 m ahead, each hit in the chest by a shotgun blast in
+// turn: how many kept or caught their feet. Then a grenade beyond three more
+// civilians off to the side: how many of them cover up.
+bool balanceScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static glm::vec3 S{0.0f};
+    static std::array<Ref<Person>, 4> A;
+    static std::array<Ref<Person>, 3> B;
+    static bool coverPrinted = false;
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    const Crossed crossed(elapsed, ctx.dt);
+    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/balance", shots);
+    world.selfTest.playerInvulnerable = true;
+
+    auto civilian = [&](const glm::vec3& at) {
+        world.spawnPerson(false, at, false, 0, -1);
+        return Ref<Person>(world.personFromEnd(0));
+    };
+    if (crossed(0.3)) {
+        S = world.playerPosition();
+        for (int i = 0; i < 4; ++i) A[size_t(i)] = civilian(S + glm::vec3(-3.0f + 2.0f * float(i), 0.0f, -6.0f));
+        for (int i = 0; i < 3; ++i) B[size_t(i)] = civilian(S + glm::vec3(12.0f + 1.2f * float(i), 0.0f, -8.0f));
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (crossed(1.0 + 0.35 * i) && holdsPerson(world, A[size_t(i)])) {
+            shootAt(world, world.bodyPartPosition(A[size_t(i)].get(), PartChest), kShotgun);
+        }
+    }
+    if (crossed(1.08) || crossed(1.43)) shot();
+    if (crossed(2.8)) {
+        int up = 0;
+        int saved = 0;
+        for (const Ref<Person>& a : A) {
+            if (!holdsPerson(world, a)) continue;
+            if (a->isStanding() && a->isAlive()) ++up;
+            saved += a->savedFalls;
+        }
+        std::printf("equilibrio: recuperados=%d de 4 (salvadas=%d)\n", up, saved);
+    }
+    if (crossed(3.2)) shootAt(world, S + glm::vec3(13.2f, 0.0f, -15.0f), kGrenadeLauncher);
+    if (elapsed > 3.2) world.setFixedCamera(true, S + glm::vec3(10.0f, 1.8f, -3.5f), S + glm::vec3(13.2f, 0.9f, -8.0f));
+    if (elapsed > 3.3 && !coverPrinted) {
+        int covering = 0;
+        for (const Ref<Person>& b : B) {
+            if (holdsPerson(world, b) && b->isCoveringUp()) ++covering;
+        }
+        if (covering > 0) {
+            coverPrinted = true;
+            std::printf("cubriendose=%d de 3\n", covering);
+            shot();
+        }
+    }
+    return elapsed > 5.0;
 }
 
 // A soldier 6 m ahead: a pistol shot in the belly at 1 s (how far he staggered

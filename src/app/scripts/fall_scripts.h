@@ -4,6 +4,7 @@
 #include "app/scripts/scenario_frame.h"
 
 bool ragdollScript(ScenarioFrameContext& frame);
+bool balanceScript(ScenarioFrameContext& frame);
 bool staggerScript(ScenarioFrameContext& frame);
 bool crawlScript(ScenarioFrameContext& frame);
 bool agonyScript(ScenarioFrameContext& frame);

@@ -75,6 +75,7 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--firetest", fireScript},
     InlineScriptEntry{"--gastest", gasScript},
     InlineScriptEntry{"--ragtest", ragdollScript},
+    InlineScriptEntry{"--balancetest", balanceScript},
     InlineScriptEntry{"--staggertest", staggerScript},
     InlineScriptEntry{"--crawltest", crawlScript},
     InlineScriptEntry{"--agonytest", agonyScript},
