@@ -143,11 +143,24 @@ private:
 
 class PairFilterCallback;
 
+// The library's sequential-impulse solver with one change to the rows that
+// carry a constraint force mixing (CFM): its own update leaves the CFM out of
+// the row's mass and diverges once the CFM passes the row's inverse mass (a soft
+// spring on a light part). Those rows take the update with the CFM in the mass
+// (same solution, and it converges); rows without CFM, contacts among them, run
+// the library's own code untouched. See world/PhysicsJoints.cpp.
+class SoftRowSolver : public btSequentialImpulseConstraintSolver {
+public:
+    btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                          int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                          const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
+};
+
 struct Physics::Impl {
     btDefaultCollisionConfiguration collisionConfig;
     btCollisionDispatcher dispatcher{&collisionConfig};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    SoftRowSolver solver;
     std::unique_ptr<PairFilterCallback> pairFilter;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
 

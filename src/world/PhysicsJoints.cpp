@@ -182,10 +182,13 @@ void JointMotorConstraint::getInfo1(btConstraintInfo1* info) {
 //   ERP = h k / (h k + c),  CFM = 1 / (h (h k + c)),
 // and settles at the spin v = (e + m CFM x) / (1 + m CFM), where e = ERP / h ×
 // the angle error, x the spin before the step and m the row's effective
-// inertia. The library's solver leaks a row's impulse by its CFM instead of
-// adding the CFM to the row's mass, which diverges once m CFM passes 1 (a soft
-// spring on a light part), so the row is handed that settled spin as its target
-// directly. Frequency mode takes k = m ω² and c = 2 ζ m ω with ω = 2π f.
+// inertia. Frequency mode takes k = m ω² and c = 2 ζ m ω with ω = 2π f and
+// hands the row that settled spin as a hard target: a spring tuned to the two
+// parts alone (the people's ragdolls). Stiffness-and-damping mode keeps the CFM
+// in the row, so the spring stays a spring whatever hangs on the joint: a
+// standing knee of 40 N·m/rad sags under the body's weight instead of holding
+// it as a servo would (the balancing figures). The solver's CFM rows are
+// solved with the CFM in the row's mass (SoftRowSolver below).
 void JointMotorConstraint::getInfo2(btConstraintInfo2* info) {
     const int rows = hingeAxisOnly ? 1 : 3;
     const btTransform trA = m_rbA.getCenterOfMassTransform() * frameA_;
@@ -219,6 +222,7 @@ void JointMotorConstraint::getInfo2(btConstraintInfo2* info) {
         }
         const float x = spin.dot(axis);
         float wantedSpin = 0.0f;
+        float cfm = 0.0f;  // the library scales it by the row's inverse mass: m CFM
         float cap = frictionTorque * h;
         if (on) {
             cap = std::max(drive.maxTorque, 0.0f) * h;
@@ -238,14 +242,74 @@ void JointMotorConstraint::getInfo2(btConstraintInfo2* info) {
             } else {
                 const float e = std::max(k, 0.0f) / denominator * error[axisIndex];
                 const float mCfm = 1.0f / (inverseInertia * h * denominator);
-                wantedSpin = (e + mCfm * x) / (1.0f + mCfm);
+                if (drive.frequencyMode) {
+                    wantedSpin = (e + mCfm * x) / (1.0f + mCfm);
+                } else {
+                    // A spring of given stiffness and damping stays one under
+                    // load: the row keeps its CFM, so the joint yields to what
+                    // the rest of the body puts on it (torque k e - c v).
+                    wantedSpin = e;
+                    cfm = mCfm;
+                }
             }
         }
         info->m_constraintError[at] = wantedSpin;
-        info->cfm[at] = 0.0f;
+        info->cfm[at] = cfm;
         info->m_lowerLimit[at] = -cap;
         info->m_upperLimit[at] = cap;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The solver's soft rows
+// ---------------------------------------------------------------------------
+namespace {
+
+btSingleConstraintRowSolver gLibraryRowSolver = nullptr;
+
+// One Gauss-Seidel update of a row whose impulse λ must satisfy
+// J v + CFM λ = target: the library's update divided by (1 + m CFM), which is
+// the exact solution of the row alone; the library's own update overshoots by
+// that factor and diverges past m CFM = 1. Rows without CFM go to the library.
+btScalar solveSoftRow(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverConstraint& c) {
+    if (c.m_cfm == 0.0f) return gLibraryRowSolver(bodyA, bodyB, c);
+    btScalar delta = c.m_rhs - btScalar(c.m_appliedImpulse) * c.m_cfm;
+    delta -= (c.m_contactNormal1.dot(bodyA.internalGetDeltaLinearVelocity()) +
+              c.m_relpos1CrossNormal.dot(bodyA.internalGetDeltaAngularVelocity())) *
+             c.m_jacDiagABInv;
+    delta -= (c.m_contactNormal2.dot(bodyB.internalGetDeltaLinearVelocity()) +
+              c.m_relpos2CrossNormal.dot(bodyB.internalGetDeltaAngularVelocity())) *
+             c.m_jacDiagABInv;
+    delta /= 1.0f + c.m_cfm;
+    const btScalar sum = btScalar(c.m_appliedImpulse) + delta;
+    if (sum < c.m_lowerLimit) {
+        delta = c.m_lowerLimit - c.m_appliedImpulse;
+        c.m_appliedImpulse = c.m_lowerLimit;
+    } else if (sum > c.m_upperLimit) {
+        delta = c.m_upperLimit - c.m_appliedImpulse;
+        c.m_appliedImpulse = c.m_upperLimit;
+    } else {
+        c.m_appliedImpulse = sum;
+    }
+    bodyA.internalApplyImpulse(c.m_contactNormal1 * bodyA.internalGetInvMass(), c.m_angularComponentA, delta);
+    bodyB.internalApplyImpulse(c.m_contactNormal2 * bodyB.internalGetInvMass(), c.m_angularComponentB, delta);
+    return delta * (1.0f / c.m_jacDiagABInv);
+}
+
+}  // namespace
+
+btScalar SoftRowSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
+                                                     btPersistentManifold** manifolds, int numManifolds,
+                                                     btTypedConstraint** constraints, int numConstraints,
+                                                     const btContactSolverInfo& info, btIDebugDraw* debugDrawer) {
+    // The setup picks the library's row functions (plain or SIMD); ours goes on top.
+    const btScalar result = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    if (m_resolveSingleConstraintRowGeneric != solveSoftRow) {
+        gLibraryRowSolver = m_resolveSingleConstraintRowGeneric;
+        m_resolveSingleConstraintRowGeneric = solveSoftRow;
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------------------

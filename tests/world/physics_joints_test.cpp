@@ -187,6 +187,45 @@ TEST_F(JointRig, MotorsReachTheirTargetUnderTheirTorqueCap) {
     }
 }
 
+// A spring given as stiffness and damping is a spring under load too: a steady
+// torque on the child bends it off its target by torque / stiffness, however
+// light the part (a servo that held the target at any load below its cap
+// would make a standing knee of 40 N·m/rad as rigid as a post).
+TEST_F(JointRig, AStiffnessSpringSagsUnderASteadyLoadByLoadOverStiffness) {
+    struct Case {
+        Kind kind;
+        float stiffness;
+        float damping;
+        float torque;
+    };
+    const Case cases[] = {
+        {Kind::Hinge, 40.0f, 8.0f, 10.0f},  {Kind::Hinge, 400.0f, 40.0f, 20.0f}, {Kind::Hinge, 160.0f, 80.0f, -30.0f},
+        {Kind::Cone, 40.0f, 8.0f, 10.0f},   {Kind::Cone, 400.0f, 40.0f, -20.0f},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        build(c.kind, 0.0f);
+        MotorDrive drive;
+        drive.frequencyMode = false;
+        drive.stiffness = c.stiffness;
+        drive.damping = c.damping;
+        drive.maxTorque = 200.0f;
+        const float target = 0.5f;  // clear of the limits either way
+        setTarget(c.kind, target, drive);
+        stepFor(physics, 1.5f);
+        // The load turns the child about the side axis, the way the target does.
+        for (int i = 0; i < 6 * 60; ++i) {
+            physics.addTorque(child, glm::vec3(-c.torque, 0.0f, 0.0f));
+            physics.step(kStep);
+        }
+        const std::string what = std::string(kindName(c.kind)) + " k " + std::to_string(c.stiffness) + " load " +
+                                 std::to_string(c.torque);
+        const float sag = std::fabs(c.torque) / c.stiffness;
+        EXPECT_NEAR(childAngleError(c.kind, target), sag, 0.1f * sag + 0.01f) << what;
+        TearDown();
+    }
+}
+
 TEST_F(JointRig, HingeTargetIsClampedIntoTheLimits) {
     build(Kind::Hinge, 0.0f);
     MotorDrive drive;

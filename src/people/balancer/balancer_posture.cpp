@@ -25,6 +25,15 @@ const glm::vec3 kYAxis(0.0f, 1.0f, 0.0f);
 const glm::vec3 kZAxis(0.0f, 0.0f, 1.0f);
 
 constexpr float kThigh = 0.336f;
+
+// Gains changed for this physics library.
+// The standing knee: damping 10 instead of 80. A figure is built on straight
+// legs, where the support through the feet is faded out; with damping 80 the
+// knee spring (stiffness 40) bends toward its 0.6 rad at half a radian a second
+// per radian of error, so the body stands a second on bare straight legs, free
+// at the ankles, and tips over before the support comes in.
+constexpr float kStanceKneeStiffness = 40.0f;
+constexpr float kStanceKneeDamping = 10.0f;
 constexpr float kUpperArm = 0.252f;
 constexpr float kForearm = 0.356f;
 
@@ -196,7 +205,7 @@ void Balancer::driveLegs(World&, const glm::quat& pelvisWanted) {
                 setHingeTarget(knee, 0.6f + 0.5f * legBuckle[size_t(k)]);
                 setJointTarget(ankle, normalizeQuat(shinInverse * yRot(feet[size_t(k)].yaw)));
                 setStrengths(hip, 900.0f * b, 110.0f * b, 250.0f * b);
-                setStrengths(knee, 40.0f * b, 80.0f * b, 160.0f * b);
+                setStrengths(knee, kStanceKneeStiffness * b, kStanceKneeDamping * b, 160.0f * b);
                 setStrengths(ankle, 120.0f * b, 12.0f * b, 25.0f * b);
             }
         } else if (state == BalancerFalling) {
@@ -397,7 +406,11 @@ void Balancer::applyAssist(World& world, float dt, const glm::quat& pelvisWanted
             if (push <= 0.0f) continue;
             physics.addForceAt(bodies[PartPelvis], 0.6f * push * u, com);
             physics.addForceAt(bodies[PartChest], 0.4f * push * u, com);
-            physics.addForceAt(bodies[size_t(part)], -push * u, p);
+            // The reaction goes in at the press point's height of the foot's
+            // centre of mass: put in at the sole, its sideways part rocks the
+            // foot, and a rocking foot creeps along the ground under a steady
+            // push however hard it is pressed down.
+            physics.addForceAt(bodies[size_t(part)], -push * u, glm::vec3(p.x, partPos[size_t(part)].y, p.z));
         }
     }
 
