@@ -32,11 +32,11 @@ bool rowFloodBox(const Terrain& t, std::vector<uint8_t>& marks, std::vector<glm:
     const size_t strideZ = size_t(nx), strideY = size_t(nx) * size_t(nz);
     const uint8_t* cells = t.voxels.data();
     uint8_t* marked = marks.data();
-    const bool glass = t.glassIsStructural;
-    auto structural = [&](size_t i) {
-        const uint8_t m = cells[i];
-        return isStructuralMaterial(m) && (m != MatGlass || glass);
-    };
+    // Which materials bear load, looked up by byte.
+    bool bears[256];
+    for (int m = 0; m < 256; ++m)
+        bears[m] = isStructuralMaterial(uint8_t(m)) && (m != MatGlass || t.glassIsStructural);
+    auto structural = [&](size_t i) { return bears[cells[i]]; };
     auto indexOf = [&](int x, int y, int z) { return size_t(x) + strideZ * size_t(z) + strideY * size_t(y); };
 
     stack.clear();
