@@ -83,6 +83,15 @@ void BM_BareCastsIntoWall(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCastsIntoWall)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The end-of-frame remesh: every object whose voxels changed gets its mesh again.
+void remeshDirty(World& world, MeshData& scratch) {
+    for (const VoxelObjectPtr& object : world.objects) {
+        if (!object || !object->meshDirty) continue;
+        object->model.buildMesh(scratch);
+        object->meshDirty = false;
+    }
+}
+
 void BM_ShotgunIntoFivePeople(benchmark::State& state) {
     Renderer renderer;
     World world;
@@ -99,13 +108,12 @@ void BM_ShotgunIntoFivePeople(benchmark::State& state) {
         for (int i = 0; i < 10; ++i) world.tick(kStep, PlayerInput{});
         world.player.pitch = -0.12f;
         world.weapons.fireCooldown = 0.0f;
+        // `tick` is the fixed sub-step alone: the meshes of the people just
+        // spawned are still pending, where a frame's end would have built them.
+        remeshDirty(world, scratch);
         state.ResumeTiming();
         world.fireWeaponAs(1);
-        for (const VoxelObjectPtr& object : world.objects) {
-            if (!object || !object->meshDirty) continue;
-            object->model.buildMesh(scratch);
-            object->meshDirty = false;
-        }
+        remeshDirty(world, scratch);
     }
     world.shutdown();
 }

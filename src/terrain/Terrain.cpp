@@ -90,8 +90,10 @@ void Terrain::resetChunks() {
     if (voxels.size() != cells) voxels.resize(cells, 0);
 
     clearStreamedState();
-    marks.clear();
-    marks.shrink_to_fit();
+    // The searches' marks are sized with the map: the first shot or cut into it
+    // must not stop to allocate and clear a byte per cell.
+    marks.assign(cells, 0);
+    markGeneration = 0;
     ++layoutVersion;
 
     chunks.clear();

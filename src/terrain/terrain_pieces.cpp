@@ -17,6 +17,69 @@ namespace {
 // Neighbour order of both searches: +x, -x, +y, -y, +z, -z.
 const glm::ivec3 kSteps[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
+// The same search on a fixed map's grid, a row at a time: each popped cell
+// fills its whole run along x, and the rows above, below, in front and behind
+// that run are scanned once for the starts of their own runs. The flood meets
+// the same cells as the cell-by-cell one (a floor slab is tens of thousands of
+// them), with plain index steps instead of a bounds test and an index per
+// neighbour.
+bool rowFloodBox(const Terrain& t, std::vector<uint8_t>& marks, std::vector<glm::ivec3>& stack, const VoxelList& given,
+                 const glm::ivec3& windowLo, const glm::ivec3& windowHi, uint8_t mark, glm::ivec3& boxLo,
+                 glm::ivec3& boxHi) {
+    const int nx = t.nx, ny = t.ny, nz = t.nz;
+    const glm::ivec3 wLo = glm::max(windowLo, glm::ivec3(0));
+    const glm::ivec3 wHi = glm::min(windowHi, glm::ivec3(nx - 1, ny - 1, nz - 1));
+    const size_t strideZ = size_t(nx), strideY = size_t(nx) * size_t(nz);
+    const uint8_t* cells = t.voxels.data();
+    uint8_t* marked = marks.data();
+    // Which materials bear load, looked up by byte.
+    bool bears[256];
+    for (int m = 0; m < 256; ++m)
+        bears[m] = isStructuralMaterial(uint8_t(m)) && (m != MatGlass || t.glassIsStructural);
+    auto structural = [&](size_t i) { return bears[cells[i]]; };
+    auto indexOf = [&](int x, int y, int z) { return size_t(x) + strideZ * size_t(z) + strideY * size_t(y); };
+
+    stack.clear();
+    for (const glm::ivec3& v : given) {
+        for (int s = -1; s < 6; ++s) {
+            const glm::ivec3 seed = s < 0 ? v : v + kSteps[s];
+            const bool inside = seed.x >= 0 && seed.y >= 0 && seed.z >= 0 && seed.x < nx && seed.y < ny && seed.z < nz;
+            if (!inside || !structural(indexOf(seed.x, seed.y, seed.z))) continue;
+            stack.push_back(seed);
+        }
+    }
+    if (stack.empty()) return false;
+
+    boxLo = glm::ivec3(INT32_MAX);
+    boxHi = glm::ivec3(INT32_MIN);
+    while (!stack.empty()) {
+        const glm::ivec3 v = stack.back();
+        stack.pop_back();
+        const size_t row = indexOf(0, v.y, v.z);
+        if (marked[row + size_t(v.x)] == mark) continue;
+        int x0 = v.x, x1 = v.x;
+        while (x0 > wLo.x && marked[row + size_t(x0 - 1)] != mark && structural(row + size_t(x0 - 1))) --x0;
+        while (x1 < wHi.x && marked[row + size_t(x1 + 1)] != mark && structural(row + size_t(x1 + 1))) ++x1;
+        std::fill(marked + row + size_t(x0), marked + row + size_t(x1) + 1, mark);
+        boxLo = glm::min(boxLo, glm::ivec3(x0, v.y, v.z));
+        boxHi = glm::max(boxHi, glm::ivec3(x1, v.y, v.z));
+        // The four rows beside the run: the start of each unvisited structural run.
+        const glm::ivec2 sides[4] = {{v.y + 1, v.z}, {v.y - 1, v.z}, {v.y, v.z + 1}, {v.y, v.z - 1}};
+        for (const glm::ivec2& side : sides) {
+            if (side.x < wLo.y || side.x > wHi.y || side.y < wLo.z || side.y > wHi.z) continue;
+            const size_t next = indexOf(0, side.x, side.y);
+            bool inRun = false;
+            for (int x = x0; x <= x1; ++x) {
+                const size_t i = next + size_t(x);
+                const bool open = marked[i] != mark && structural(i);
+                if (open && !inRun) stack.push_back(glm::ivec3(x, side.x, side.y));
+                inRun = open;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool isStructuralMaterial(uint8_t material) {
@@ -121,6 +184,14 @@ bool Terrain::structureBox(const VoxelList& given, int margin, glm::ivec3& min, 
     };
     auto markOf = [&](const glm::ivec3& v) -> uint8_t& { return marks[size_t(cellIndex(v.x, v.y, v.z))]; };
 
+    if (!streamed) {
+        glm::ivec3 boxLo, boxHi;
+        if (!rowFloodBox(*this, marks, stack_, given, windowLo, windowHi, mark, boxLo, boxHi)) return false;
+        min = glm::min(boxLo, lo);
+        max = glm::max(boxHi, hi);
+        return true;
+    }
+
     stack_.clear();
     for (const glm::ivec3& v : given) {
         for (int s = -1; s < 6; ++s) {
@@ -150,3 +221,4 @@ bool Terrain::structureBox(const VoxelList& given, int margin, glm::ivec3& min, 
     max = glm::max(boxHi, hi);
     return true;
 }
+

@@ -76,33 +76,51 @@ bool VoxelModel::raycast(const glm::vec3& origin, const glm::vec3& direction, fl
 
 // ---------------------------------------------------------------------------
 // Connected parts: depth-first flood over face neighbours (6-connectivity).
+// The flood reads a copy of the occupancy with a one-cell empty border, so a
+// neighbour is an index step with no bounds test and no division; a cell is
+// cleared in it when first reached.
 // ---------------------------------------------------------------------------
 std::vector<std::vector<int>> VoxelModel::components() const {
     std::vector<std::vector<int>> groups;
     const int total = cellCount();
     if (total <= 0 || voxels.size() != size_t(total)) return groups;
 
-    std::vector<uint8_t> visited(size_t(total), 0);
-    std::vector<int> stack;
+    const int px = nx + 2, py = ny + 2;
+    const ptrdiff_t padY = px, padZ = ptrdiff_t(px) * py;
+    thread_local std::vector<uint8_t> open;
+    open.assign(size_t(padZ) * size_t(nz + 2), 0);
+    for (int z = 0, i = 0; z < nz; ++z)
+        for (int y = 0; y < ny; ++y) {
+            uint8_t* row = &open[size_t(1 + padY * (y + 1) + padZ * (z + 1))];
+            for (int x = 0; x < nx; ++x, ++i) row[x] = voxels[size_t(i)].material != 0;
+        }
+
+    // Each entry: the cell's index in the model and in the bordered copy.
+    thread_local std::vector<std::pair<int, ptrdiff_t>> stack;
+    stack.clear();
     const int strideY = nx, strideZ = nx * ny;
-    for (int start = 0; start < total; ++start) {
-        if (visited[size_t(start)] || voxels[size_t(start)].material == 0) continue;
-        std::vector<int>& group = groups.emplace_back();
-        visited[size_t(start)] = 1;
-        stack.push_back(start);
-        while (!stack.empty()) {
-            const int i = stack.back();
-            stack.pop_back();
-            group.push_back(i);
-            const int x = i % nx, y = (i / nx) % ny, z = i / strideZ;
-            // Neighbour order +x, -x, +y, -y, +z, -z decides the order cells are popped.
-            const int next[6] = {x + 1 < nx ? i + 1 : -1,       x > 0 ? i - 1 : -1,
-                                 y + 1 < ny ? i + strideY : -1, y > 0 ? i - strideY : -1,
-                                 z + 1 < nz ? i + strideZ : -1, z > 0 ? i - strideZ : -1};
-            for (const int j : next) {
-                if (j < 0 || visited[size_t(j)] || voxels[size_t(j)].material == 0) continue;
-                visited[size_t(j)] = 1;
-                stack.push_back(j);
+    // Neighbour order +x, -x, +y, -y, +z, -z decides the order cells are popped.
+    const int step[6] = {1, -1, strideY, -strideY, strideZ, -strideZ};
+    const ptrdiff_t padStep[6] = {1, -1, padY, -padY, padZ, -padZ};
+    for (int z = 0, start = 0; z < nz; ++z) {
+        for (int y = 0; y < ny; ++y) {
+            const ptrdiff_t row = 1 + padY * (y + 1) + padZ * (z + 1);
+            for (int x = 0; x < nx; ++x, ++start) {
+                if (!open[size_t(row + x)]) continue;
+                std::vector<int>& group = groups.emplace_back();
+                open[size_t(row + x)] = 0;
+                stack.emplace_back(start, row + x);
+                while (!stack.empty()) {
+                    const auto [i, p] = stack.back();
+                    stack.pop_back();
+                    group.push_back(i);
+                    for (int k = 0; k < 6; ++k) {
+                        uint8_t& o = open[size_t(p + padStep[k])];
+                        if (!o) continue;
+                        o = 0;
+                        stack.emplace_back(i + step[k], p + padStep[k]);
+                    }
+                }
             }
         }
     }

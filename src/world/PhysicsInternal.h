@@ -55,6 +55,10 @@ public:
     // Computes mass properties and builds the library geometry from `boxes`.
     // `massCentre` overrides the computed centre (offset shapes) when given.
     void finish(const glm::vec3* massCentre = nullptr, const glm::mat3* keepInertia = nullptr);
+    // Only the mass properties `finish` works out first (volume, the geometric
+    // centre of mass, the inertia and the smallest half extent), with no library
+    // geometry: for callers that look at them before choosing how to finish.
+    void computeMass();
 
 private:
     std::vector<std::unique_ptr<btCollisionShape>> owned_;

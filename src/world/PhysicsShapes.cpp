@@ -144,6 +144,27 @@ std::shared_ptr<PhysicsShape> newShapeFrom(const PhysicsShape& inner) {
 
 PhysicsShape::~PhysicsShape() = default;
 
+void PhysicsShape::computeMass() {
+    volume = 0.0f;
+    glm::vec3 weighted(0.0f);
+    smallestHalfExtent = 1e30f;
+    for (const ShapeBox& box : boxes) {
+        const float v = 8.0f * box.halfExtents.x * box.halfExtents.y * box.halfExtents.z;
+        volume += v;
+        weighted += v * box.position;
+        smallestHalfExtent = std::min({smallestHalfExtent, box.halfExtents.x, box.halfExtents.y, box.halfExtents.z});
+    }
+    const glm::vec3 geometricCentre = volume > 0.0f ? weighted / volume : glm::vec3(0.0f);
+    centreOfMass = geometricCentre;
+    unitInertia = glm::mat3(0.0f);
+    for (const ShapeBox& box : boxes) {
+        const float v = 8.0f * box.halfExtents.x * box.halfExtents.y * box.halfExtents.z;
+        const glm::mat3 r = glm::mat3_cast(box.rotation);
+        unitInertia += r * boxUnitInertia(box.halfExtents) * glm::transpose(r);
+        unitInertia += parallelAxis(v, box.position - geometricCentre);
+    }
+}
+
 void PhysicsShape::finish(const glm::vec3* massCentre, const glm::mat3* keepInertia) {
     // Mass properties at density 1.
     volume = 0.0f;

@@ -106,13 +106,19 @@ ShapeRef buildVoxelShape(const VoxelGridView& grid, bool centreMass, int boxLimi
         shape->boxes.reserve(cover.boxes.size());
         for (const VoxelBox& box : cover.boxes) shape->boxes.push_back(boxInGridFrame(box, grid));
     }
-    shape->finish();
-    if (!centreMass || glm::dot(shape->centreOfMass, shape->centreOfMass) <= 1e-10f) return shape;
-
-    // The body's centre of mass at the grid centre, the inertia kept.
-    auto centred = std::make_shared<PhysicsShape>();
-    centred->boxes = shape->boxes;
+    if (!centreMass) {
+        shape->finish();
+        return shape;
+    }
+    // The mass properties first, so the library geometry is built once: about
+    // the grid centre (the inertia kept) unless the centre of mass is already there.
+    shape->computeMass();
+    if (glm::dot(shape->centreOfMass, shape->centreOfMass) <= 1e-10f) {
+        shape->finish();
+        return shape;
+    }
+    const glm::mat3 inertia = shape->unitInertia;
     const glm::vec3 gridCentre(0.0f);
-    centred->finish(&gridCentre, &shape->unitInertia);
-    return centred;
+    shape->finish(&gridCentre, &inertia);
+    return shape;
 }

@@ -126,3 +126,96 @@ TEST(StructureBox, GlassJoinsWallsOnlyWhileItIsStructural) {
     EXPECT_EQ(lo.x, 10);
     EXPECT_EQ(hi.x, 19);
 }
+
+namespace {
+
+// The structure box the slow way: a cell-by-cell flood of structural cells from
+// the damaged cells and their neighbours, inside the margin's window and the grid.
+bool referenceStructureBox(const Terrain& t, const VoxelList& given, int margin, glm::ivec3& min, glm::ivec3& max) {
+    if (given.empty()) return false;
+    glm::ivec3 lo = given.front(), hi = given.front();
+    for (const glm::ivec3& v : given) lo = glm::min(lo, v), hi = glm::max(hi, v);
+    const glm::ivec3 wLo = lo - margin, wHi = hi + margin;
+    auto structural = [&](const glm::ivec3& v) {
+        const uint8_t m = t.cellAt(v.x, v.y, v.z);
+        return isStructuralMaterial(m) && (m != MatGlass || t.glassIsStructural);
+    };
+    const glm::ivec3 steps[7] = {{0, 0, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    std::set<Cell> seen;
+    std::vector<glm::ivec3> stack;
+    for (const glm::ivec3& v : given)
+        for (const glm::ivec3& s : steps)
+            if (structural(v + s) && seen.insert({v.x + s.x, v.y + s.y, v.z + s.z}).second) stack.push_back(v + s);
+    if (stack.empty()) return false;
+    min = lo, max = hi;
+    while (!stack.empty()) {
+        const glm::ivec3 v = stack.back();
+        stack.pop_back();
+        min = glm::min(min, v), max = glm::max(max, v);
+        for (int k = 1; k < 7; ++k) {
+            const glm::ivec3 n = v + steps[k];
+            if (glm::any(glm::lessThan(n, wLo)) || glm::any(glm::greaterThan(n, wHi))) continue;
+            if (structural(n) && seen.insert({n.x, n.y, n.z}).second) stack.push_back(n);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Shapes whose runs split, rejoin and wind back under themselves, where a flood
+// that fills a row at a time could stop short or leak past the margin.
+TEST(StructureBox, RowFloodFindsTheSameBoxAsACellByCellFlood) {
+    struct Case {
+        const char* name;
+        void (*build)(Terrain&);
+        VoxelList damaged;
+        int margin;
+    };
+    const Case cases[] = {
+        {"a comb whose teeth join only at the far end",
+         [](Terrain& t) {
+             for (int z = 2; z <= 20; z += 3) t.fillBox(2, 40, 4, 4, z, z, MatConcrete);
+             t.fillBox(40, 40, 4, 4, 2, 20, MatConcrete);
+         },
+         {{3, 4, 2}}, 80},
+        {"a spiral stair of brick climbing back over itself",
+         [](Terrain& t) {
+             for (int y = 0; y < 12; ++y) {
+                 const int k = y % 4;
+                 const int x0 = k == 0 || k == 3 ? 4 : 20, z0 = k < 2 ? 4 : 20;
+                 t.fillBox(std::min(x0, 20), std::max(x0, 20), y, y, z0, z0, MatBrick);
+                 t.fillBox(x0, x0, y, y, std::min(z0, 20), std::max(z0, 20), MatBrick);
+             }
+         },
+         {{4, 0, 4}}, 80},
+        {"a slab with holes and a far wall cut off by a small margin",
+         [](Terrain& t) {
+             t.fillBox(0, 47, 0, 2, 0, 31, MatConcrete);
+             for (int x = 3; x < 47; x += 7) t.fillBox(x, x + 2, 0, 2, 10, 12, 0);
+             t.fillBox(30, 30, 3, 9, 0, 31, MatPlaster);
+             t.fillBox(22, 28, 6, 6, 15, 15, MatTile);  // floating: never reached
+         },
+         {{5, 2, 5}, {6, 2, 5}}, 12},
+        {"glass in the middle of a run, and damage on the grid's edge",
+         [](Terrain& t) {
+             t.fillBox(0, 47, 0, 0, 0, 0, MatBrick);
+             t.fillBox(20, 22, 0, 0, 0, 0, MatGlass);
+             t.fillBox(47, 47, 0, 15, 0, 0, MatMetal);
+         },
+         {{0, 0, 0}}, 80},
+    };
+    for (const Case& c : cases) {
+        for (const bool glass : {true, false}) {
+            Terrain t;
+            makeGrid(t, 48, 16, 32);
+            c.build(t);
+            t.glassIsStructural = glass;
+            glm::ivec3 lo(-7), hi(-7), wantLo(-7), wantHi(-7);
+            const bool want = referenceStructureBox(t, c.damaged, c.margin, wantLo, wantHi);
+            ASSERT_EQ(t.structureBox(c.damaged, c.margin, lo, hi), want) << c.name;
+            EXPECT_EQ(lo, wantLo) << c.name << (glass ? "" : " (glass not structural)");
+            EXPECT_EQ(hi, wantHi) << c.name << (glass ? "" : " (glass not structural)");
+        }
+    }
+}

@@ -140,6 +140,54 @@ TEST(Components, DepthFirstOrderWithinAGroup) {
     EXPECT_EQ(groups[0], (std::vector<int>{0, 2, 3, 1}));
 }
 
+// The groups and their cell order against a plain flood that works out each
+// popped cell's coordinates and tests the grid's bounds, on random porous blobs
+// touching every face of grids of odd sizes.
+TEST(Components, SameGroupsInTheSameOrderAsAPlainFlood) {
+    const auto plainFlood = [](const VoxelModel& m) {
+        std::vector<std::vector<int>> groups;
+        std::vector<uint8_t> seen(m.voxels.size(), 0);
+        for (int start = 0; start < int(m.voxels.size()); ++start) {
+            if (seen[size_t(start)] || m.voxels[size_t(start)].material == 0) continue;
+            std::vector<int>& group = groups.emplace_back();
+            std::vector<int> stack{start};
+            seen[size_t(start)] = 1;
+            while (!stack.empty()) {
+                const int i = stack.back();
+                stack.pop_back();
+                group.push_back(i);
+                const int x = i % m.nx, y = (i / m.nx) % m.ny, z = i / (m.nx * m.ny);
+                const std::array<int, 6> next = {x + 1 < m.nx ? i + 1 : -1, x > 0 ? i - 1 : -1,
+                                                 y + 1 < m.ny ? i + m.nx : -1, y > 0 ? i - m.nx : -1,
+                                                 z + 1 < m.nz ? i + m.nx * m.ny : -1, z > 0 ? i - m.nx * m.ny : -1};
+                for (const int j : next) {
+                    if (j < 0 || seen[size_t(j)] || m.voxels[size_t(j)].material == 0) continue;
+                    seen[size_t(j)] = 1;
+                    stack.push_back(j);
+                }
+            }
+        }
+        return groups;
+    };
+    uint32_t seed = 12345u;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / 16777216.0f;
+    };
+    const std::array<std::array<int, 3>, 4> sizes = {{{1, 1, 1}, {7, 5, 3}, {1, 9, 4}, {11, 6, 8}}};
+    for (const auto& size : sizes) {
+        for (const float fill : {0.35f, 0.6f, 0.9f}) {
+            std::vector<std::array<int, 3>> solid;
+            for (int z = 0; z < size[2]; ++z)
+                for (int y = 0; y < size[1]; ++y)
+                    for (int x = 0; x < size[0]; ++x)
+                        if (next() < fill) solid.push_back({x, y, z});
+            const VoxelModel m = grid(size[0], size[1], size[2], solid);
+            EXPECT_EQ(m.components(), plainFlood(m)) << size[0] << " x " << size[1] << " x " << size[2] << ", fill " << fill;
+        }
+    }
+}
+
 TEST(IndexBounds, CoversTheListedCells) {
     const VoxelModel m = grid(5, 4, 3, {});
     glm::ivec3 lo, hi;

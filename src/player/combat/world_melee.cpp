@@ -23,6 +23,10 @@ using namespace melee;
 
 namespace {
 
+// Metres of slack on the quick plane test of the katana's cut: far above the
+// rounding of the two ways of working out a cell's distance from the plane.
+constexpr float kPlaneSlack = 0.002f;
+
 
 glm::vec3 horizontalRight(const glm::vec3& f) {
     const glm::vec3 r(-f.z, 0.0f, f.x);
@@ -168,12 +172,21 @@ void World::katanaCut() {
     for (VoxelObject* object : candidates) {
         if (object->destroyed) continue;
         VoxelModel& model = object->model;
+        if (model.cellCount() <= 0) continue;
         const glm::mat4 T = physics.bodyTransform(object->body);
         cut.clear();
         float angleSum = 0.0f;
+        // The distance of a cell centre from the blade's plane is linear in its
+        // grid coordinates: cells well off the plane are passed over before the
+        // exact test below works out their point and angle.
+        const float planeLimit = std::max(0.012f, 0.75f * model.voxelSize) + kPlaneSlack;
+        const glm::vec3 nGrid = glm::transpose(glm::mat3(T)) * n * model.voxelSize;
+        const float nAt0 = glm::dot(transformPoint(T, cellCentreLocal(model, 0)) - origin, n);
         for (int i = 0; i < model.cellCount(); ++i) {
             Voxel& v = model.voxels[size_t(i)];
             if (!v.solid()) continue;
+            const glm::vec3 g(float(i % model.nx), float((i / model.nx) % model.ny), float(i / (model.nx * model.ny)));
+            if (std::fabs(nAt0 + glm::dot(g, nGrid)) > planeLimit) continue;
             const glm::vec3 p = transformPoint(T, cellCentreLocal(model, i));
             const BladeCoordinates c = bladeCoordinates(p - origin, f, d, n);
             if (!objectVoxelInBlade(c, model.voxelSize, R)) continue;
