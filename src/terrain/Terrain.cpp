@@ -90,8 +90,13 @@ void Terrain::resetChunks() {
     if (voxels.size() != cells) voxels.resize(cells, 0);
 
     clearStreamedState();
-    marks.clear();
-    marks.shrink_to_fit();
+    // The searches' mark bytes outlive a map of the same size: every search
+    // takes mark values above the earlier ones, so old marks never match, and
+    // the next map's first search does not pay for a fresh grid-sized buffer.
+    if (marks.size() != cells) {
+        marks.clear();
+        marks.shrink_to_fit();
+    }
     ++layoutVersion;
 
     chunks.clear();
