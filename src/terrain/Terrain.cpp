@@ -90,10 +90,13 @@ void Terrain::resetChunks() {
     if (voxels.size() != cells) voxels.resize(cells, 0);
 
     clearStreamedState();
-    // The searches' marks are sized with the map: the first shot or cut into it
-    // must not stop to allocate and clear a byte per cell.
-    marks.assign(cells, 0);
-    markGeneration = 0;
+    // The searches' marks are sized with the map, so the first shot or cut into
+    // it does not stop to allocate and clear a byte per cell; a map of the same
+    // size keeps them, since every search takes mark values above the earlier ones.
+    if (marks.size() != cells) {
+        marks.assign(cells, 0);
+        markGeneration = 0;
+    }
     ++layoutVersion;
 
     chunks.clear();

@@ -111,8 +111,19 @@ void Terrain::findLoosePieces(const VoxelList& damaged, int maxPieceSize, std::v
     }
     markGeneration = uint8_t(markGeneration + 2);
     const uint8_t visited = uint8_t(markGeneration - 1), anchored = markGeneration;
-    auto markOf = [&](const glm::ivec3& v) -> uint8_t& { return marks[size_t(cellIndex(v.x, v.y, v.z))]; };
-    auto solidAt = [&](const glm::ivec3& v) { return isCellValid(v.x, v.y, v.z) && voxels[size_t(cellIndex(v.x, v.y, v.z))] != 0; };
+    // On a fixed grid a cell's index is plain arithmetic; streamed grids ask
+    // the ring. The flood's order is the same either way.
+    const bool fixedGrid = !streamed;
+    const int64_t strideZ = nx, strideY = int64_t(nx) * int64_t(nz);
+    auto indexOf = [&](const glm::ivec3& v) -> size_t {
+        return fixedGrid ? size_t(int64_t(v.x) + strideZ * int64_t(v.z) + strideY * int64_t(v.y))
+                         : size_t(cellIndex(v.x, v.y, v.z));
+    };
+    auto markOf = [&](const glm::ivec3& v) -> uint8_t& { return marks[indexOf(v)]; };
+    auto solidAt = [&](const glm::ivec3& v) {
+        const bool valid = fixedGrid ? insideGrid(v.x, v.y, v.z) : isCellValid(v.x, v.y, v.z);
+        return valid && voxels[indexOf(v)] != 0;
+    };
 
     VoxelList members;
     for (const glm::ivec3& d : damaged) {
@@ -203,6 +214,8 @@ bool Terrain::structureBox(const VoxelList& given, int margin, glm::ivec3& min, 
     }
     if (stack_.empty()) return false;
 
+    // A streamed grid: columns come and go, so every step asks whether its
+    // cell is resident.
     glm::ivec3 boxLo(INT32_MAX), boxHi(INT32_MIN);
     while (!stack_.empty()) {
         const glm::ivec3 v = stack_.back();

@@ -1,6 +1,9 @@
 // Loose pieces after cuts, and the structure box around damage.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "terrain_fixture.h"
 
 using namespace terraintest;
@@ -217,5 +220,74 @@ TEST(StructureBox, RowFloodFindsTheSameBoxAsACellByCellFlood) {
             EXPECT_EQ(lo, wantLo) << c.name << (glass ? "" : " (glass not structural)");
             EXPECT_EQ(hi, wantHi) << c.name << (glass ? "" : " (glass not structural)");
         }
+    }
+}
+
+// The box on porous random grids of mixed materials against a plain flood
+// written here: the structural cells reached from the damaged cells and their
+// six neighbours, stepping only inside the grid and within the margin of the
+// damaged box. Margins from 0 (seeds outside the window) to wider than the
+// grid, glass structural or not.
+TEST(StructureBox, MatchesAPlainFloodOnRandomGrids) {
+    const uint8_t palette[] = {0, 0, MatDirt, MatStone, MatBrick, MatConcrete, MatPlaster, MatGlass, MatMetal, MatWood};
+    uint64_t state = 12345;
+    auto next = [&state](uint32_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(state >> 33) % n;
+    };
+    const int nx = 24, ny = 12, nz = 20;
+    for (int round = 0; round < 48; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        Terrain t;
+        makeGrid(t, nx, ny, nz);
+        for (int y = 0; y < ny; ++y)
+            for (int z = 0; z < nz; ++z)
+                for (int x = 0; x < nx; ++x) set(t, x, y, z, palette[next(sizeof(palette))]);
+        t.glassIsStructural = round % 3 != 0;
+        const int margin = std::vector<int>{0, 1, 3, 6, 80}[size_t(round % 5)];
+        VoxelList given;
+        for (int k = 0, n = 1 + int(next(4)); k < n; ++k)
+            given.push_back({int(next(nx)), int(next(ny)), int(next(nz))});
+
+        glm::ivec3 lo = given.front(), hi = given.front();
+        for (const glm::ivec3& v : given) {
+            lo = glm::min(lo, v);
+            hi = glm::max(hi, v);
+        }
+        auto bears = [&](const glm::ivec3& c) {
+            if (c.x < 0 || c.y < 0 || c.z < 0 || c.x >= nx || c.y >= ny || c.z >= nz) return false;
+            const uint8_t m = t.cellAt(c.x, c.y, c.z);
+            return isStructuralMaterial(m) && (m != MatGlass || t.glassIsStructural);
+        };
+        auto inWindow = [&](const glm::ivec3& c) {
+            return glm::all(glm::greaterThanEqual(c, lo - margin)) && glm::all(glm::lessThanEqual(c, hi + margin));
+        };
+        const glm::ivec3 steps[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        std::set<Cell> reached;
+        std::vector<glm::ivec3> todo;
+        for (const glm::ivec3& v : given) {
+            for (int s = -1; s < 6; ++s) {
+                const glm::ivec3 c = s < 0 ? v : v + steps[s];
+                if (bears(c) && reached.insert(Cell{c.x, c.y, c.z}).second) todo.push_back(c);
+            }
+        }
+        glm::ivec3 boxLo(INT32_MAX), boxHi(INT32_MIN);
+        while (!todo.empty()) {
+            const glm::ivec3 c = todo.back();
+            todo.pop_back();
+            boxLo = glm::min(boxLo, c);
+            boxHi = glm::max(boxHi, c);
+            for (const glm::ivec3& step : steps) {
+                const glm::ivec3 n = c + step;
+                if (inWindow(n) && bears(n) && reached.insert(Cell{n.x, n.y, n.z}).second) todo.push_back(n);
+            }
+        }
+
+        glm::ivec3 gotLo(-7), gotHi(-7);
+        const bool found = t.structureBox(given, margin, gotLo, gotHi);
+        ASSERT_EQ(found, !reached.empty());
+        if (!found) continue;
+        EXPECT_EQ(gotLo, glm::min(boxLo, lo));
+        EXPECT_EQ(gotHi, glm::max(boxHi, hi));
     }
 }

@@ -124,6 +124,94 @@ TEST_F(PhysicsSim, ShapeSwapWhileTouchingKeepsTheOriginAndLeavesNothingDangling)
     EXPECT_TRUE(physics.isValid(other));
 }
 
+// Every change of motion type on lopsided bodies (their geometry differs
+// between the moving and the fixed frame) standing on the floor with a box on
+// each, after their contacts were cached; one body changed alone before a
+// step, or three together: a fixed body stays put and asleep when static, a
+// moving one rests where it stood and then falls at g, neither more (moved
+// twice a step) nor less (no gravity), and every box keeps resting on its body.
+TEST(PhysicsMotionSwitch, EveryChangeWhileTouchingKeepsContactsAndFallsAtG) {
+    struct Case {
+        uint8_t from, to;
+    };
+    const Case cases[] = {{Motion::Static, Motion::Kinematic}, {Motion::Static, Motion::Dynamic},
+                          {Motion::Kinematic, Motion::Static}, {Motion::Kinematic, Motion::Dynamic},
+                          {Motion::Dynamic, Motion::Static},   {Motion::Dynamic, Motion::Kinematic}};
+    const ShapeRef cube = makeBoxShape(glm::vec3(0.2f));
+    const ShapeRef ell = makeStaticCompoundShape({{cube, {0, 0, 0}}, {cube, {0.4f, 0, 0}}, {cube, {0, 0.4f, 0}}});
+    for (const Case& c : cases) {
+        for (const int together : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "from " << int(c.from) << " to " << int(c.to) << ", " << together
+                                            << " at once");
+            Physics physics;
+            physics.init();
+            addStaticBox(physics, {5, 0.5f, 5}, {0, -0.5f, 0});
+            std::vector<BodyId> bodies, boxes;
+            for (int k = 0; k < together; ++k) {
+                BodySpec spec;
+                spec.shape = ell;
+                spec.position = glm::vec3(-2.0f + 1.5f * float(k), 0.2f, 0.0f);
+                spec.mass = 12.0f;
+                spec.motionType = c.from;
+                bodies.push_back(physics.createBody(spec));
+                boxes.push_back(addDynamicBox(physics, glm::vec3(0.1f), spec.position + glm::vec3(0.4f, 0.32f, 0.0f)));
+            }
+            stepFor(physics, 1.0f);  // resting: pairs and contacts are cached
+            std::vector<glm::vec3> before;
+            for (BodyId body : bodies) before.push_back(physics.bodyPosition(body));
+
+            for (BodyId body : bodies) physics.setMotionType(body, c.to);
+            for (BodyId body : bodies) {
+                EXPECT_EQ(physics.motionType(body), c.to);
+                EXPECT_EQ(physics.isActive(body), c.to != Motion::Static);
+            }
+            stepFor(physics, 1.0f);
+            for (size_t k = 0; k < bodies.size(); ++k) {
+                const glm::vec3 at = physics.bodyPosition(bodies[k]);
+                if (c.to == Motion::Dynamic) {
+                    EXPECT_NEAR(at.y, 0.2f, 0.02f);
+                    EXPECT_LT(glm::length(physics.linearVelocity(bodies[k])), 0.05f);
+                } else {
+                    // A kinematic body keeps the resting jitter it had as a moving one.
+                    EXPECT_LT(glm::distance(at, before[k]), 2e-3f);
+                }
+                EXPECT_NEAR(physics.bodyPosition(boxes[k]).y, 0.5f, 0.03f);
+                EXPECT_NEAR(physics.bodyPosition(boxes[k]).x, before[k].x + 0.4f, 0.05f);
+            }
+
+            if (c.to == Motion::Dynamic) {
+                // Lifted clear of everything and dropped for 0.25 s.
+                const glm::vec3 high = physics.bodyPosition(bodies[0]) + glm::vec3(0.0f, 3.0f, 0.0f);
+                physics.setPosition(bodies[0], high);
+                physics.setLinearVelocity(bodies[0], glm::vec3(0.0f));
+                physics.setAngularVelocity(bodies[0], glm::vec3(0.0f));
+                stepFor(physics, 0.25f);
+                EXPECT_NEAR(high.y - physics.bodyPosition(bodies[0]).y, 0.5f * 9.81f * 0.0625f, 0.04f);
+            }
+            physics.shutdown();
+        }
+    }
+}
+
+// A body removed between its change of motion type and the next step, alone
+// or beside another changed body, leaves nothing behind for that step.
+TEST_F(PhysicsSim, BodyRemovedAfterAMotionChangeBeforeTheStep) {
+    addStaticBox(physics, {5, 0.5f, 5}, {0, -0.5f, 0});
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "beside another change" : "alone");
+        const BodyId gone = addDynamicBox(physics, glm::vec3(0.2f), {0.0f, 0.2f, 0.0f});
+        const BodyId kept = addDynamicBox(physics, glm::vec3(0.2f), {1.0f, 0.2f, 0.0f});
+        stepFor(physics, 0.5f);
+        physics.setMotionType(gone, Motion::Kinematic);
+        if (another) physics.setMotionType(kept, Motion::Static);
+        physics.removeBody(gone);
+        stepFor(physics, 0.5f);
+        EXPECT_FALSE(physics.isValid(gone));
+        EXPECT_NEAR(physics.bodyPosition(kept).y, 0.2f, 0.02f);
+        physics.removeBody(kept);
+    }
+}
+
 TEST_F(PhysicsSim, HingeStopsAtItsLimitAndMotorDrivesToTarget) {
     physics.setGravity(glm::vec3(0.0f));
     // A door leaf 1 m wide hinged at its left edge on a vertical axis.
