@@ -108,7 +108,7 @@ void clampVelocities(btRigidBody& body) {
 // ---------------------------------------------------------------------------
 Physics::Impl::Impl() {
     pairFilter = std::make_unique<PairFilterCallback>(*this);
-    world = std::make_unique<GameDynamicsWorld>(&dispatcher, &broadphase, &solver, &collisionConfig);
+    world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &collisionConfig);
     world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
     // Sleeping static bodies (every terrain chunk) keep their bounds untouched.
     world->setForceUpdateAllAabbs(false);
@@ -147,28 +147,6 @@ BodyId Physics::Impl::idOfSlot(uint32_t slot) const {
     return (slots[slot].sequence << kSlotBits) | slot;
 }
 
-void purgeStalePairs(Physics::Impl& p) {
-    if (p.staleSlots.empty()) return;
-    btOverlappingPairCache* cache = p.world->getPairCache();
-    if (p.staleSlots.size() == 1) {
-        const BodySlot& slot = p.slots[p.staleSlots.front()];
-        cache->cleanProxyFromPairs(slot.body->getBroadphaseHandle(), &p.dispatcher);
-    } else {
-        auto stale = [&p](const btBroadphaseProxy* proxy) {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            const uint32_t index = Physics::Impl::slotOf(object);
-            return index < p.slots.size() && p.slots[index].pairsStale && p.slots[index].body.get() == object;
-        };
-        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
-        for (int i = 0; i < pairs.size(); ++i) {
-            btBroadphasePair& pair = pairs[i];
-            if (stale(pair.m_pProxy0) || stale(pair.m_pProxy1)) cache->cleanOverlappingPair(pair, &p.dispatcher);
-        }
-    }
-    for (uint32_t index : p.staleSlots) p.slots[index].pairsStale = false;
-    p.staleSlots.clear();
-}
-
 btTransform Physics::Impl::originTransform(const BodySlot& slot) const {
     return slot.body->getWorldTransform() * libraryFrameOf(slot).inverse();
 }
@@ -204,7 +182,6 @@ void Physics::step(float dt) {
         c.hinge->setMaxMotorImpulse(c.motorMaxTorque * dt);
         if (c.positionMotor) c.hinge->setMotorTarget(c.motorTarget, dt);
     }
-    purgeStalePairs(p);
     p.world->stepSimulation(dt, 0, dt);
     btAlignedObjectArray<btRigidBody*>& moving = p.world->getNonStaticRigidBodies();
     for (int i = 0; i < moving.size(); ++i)
@@ -291,12 +268,8 @@ void Physics::removeBody(BodyId id) {
     const std::vector<ConstraintId> attached = slot->constraints;
     for (ConstraintId c : attached) removeConstraint(c);
     const uint32_t index = id & kSlotMask;
-    impl_->world->removeRigidBody(slot->body.get());  // its pairs go, stale or not
+    impl_->world->removeRigidBody(slot->body.get());
     std::erase(impl_->kinematicSlots, index);
-    if (slot->pairsStale) {
-        std::erase(impl_->staleSlots, index);
-        slot->pairsStale = false;
-    }
     slot->body.reset();
     slot->shape.reset();
     slot->groupFilter.reset();
@@ -380,17 +353,7 @@ void Physics::setMotionType(BodyId id, uint8_t type, bool activateBody) {
     btRigidBody& body = *slot->body;
     const uint32_t index = id & kSlotMask;
     const btTransform origin = p.originTransform(*slot);
-    // The body keeps its broadphase proxy (same layer, same filters); only the
-    // cached pairs' algorithms and contacts must go, since the geometry changes
-    // with the frame. They are used by nothing before the next step, so the
-    // step purges them for all changed bodies in one sweep over the pairs:
-    // leaving and re-entering the world would sweep every pair twice per call,
-    // and a blast knocking down a crowd makes a few hundred calls.
-    if (!slot->pairsStale) {
-        slot->pairsStale = true;
-        p.staleSlots.push_back(index);
-    }
-    const bool wasListed = !body.isStaticObject();
+    p.world->removeRigidBody(&body);
     if (slot->motionType == Motion::Kinematic) std::erase(p.kinematicSlots, index);
     slot->motionType = type;
     body.setCollisionShape(applyFrame(*slot));
@@ -405,17 +368,7 @@ void Physics::setMotionType(BodyId id, uint8_t type, bool activateBody) {
     } else {
         body.forceActivationState(slot->sleepForbidden ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     }
-    // What entering the world does to a body: a moving one is integrated and
-    // takes the world's gravity, a massless one (static or kinematic) sleeps.
-    const bool listed = !body.isStaticObject();
-    if (listed && !wasListed) p.world->listMoving(&body);
-    if (!listed && wasListed) p.world->unlistMoving(&body);
-    if (listed) {
-        if (!(body.getFlags() & BT_DISABLE_WORLD_GRAVITY)) body.setGravity(p.world->getGravity());
-    } else {
-        body.setActivationState(ISLAND_SLEEPING);
-    }
-    p.world->updateSingleAabb(&body);
+    p.world->addRigidBody(&body, layerGroup(slot->layer), layerMask(slot->layer));
     if (type == Motion::Kinematic) p.kinematicSlots.push_back(index);
     if (activateBody && type != Motion::Static) body.activate(true);
     // The library frame moved with the motion type, and a joint may have to

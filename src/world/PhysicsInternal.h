@@ -79,7 +79,6 @@ struct BodySlot {
     uint8_t motionType = Motion::Dynamic;
     bool inUse = false;
     bool sleepForbidden = false;         // kept awake (balancing figures)
-    bool pairsStale = false;             // its cached pairs await the purge before the next step
     float mass = 0.0f;                   // kept across motion-type changes
     glm::vec3 principalInertia{0.0f};    // diagonal, kept with the mass
     glm::vec3 frameOffset{0.0f};         // library frame relative to the origin
@@ -161,30 +160,17 @@ public:
                                           const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
 };
 
-// The library's world with one addition: a body can join or leave the list of
-// bodies it integrates without leaving the broadphase, so a change of motion
-// type keeps the body's proxy and its place among the collision objects.
-class GameDynamicsWorld : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    void listMoving(btRigidBody* body) { m_nonStaticRigidBodies.push_back(body); }
-    void unlistMoving(btRigidBody* body) { m_nonStaticRigidBodies.remove(body); }
-};
-
 struct Physics::Impl {
     btDefaultCollisionConfiguration collisionConfig;
     btCollisionDispatcher dispatcher{&collisionConfig};
     btDbvtBroadphase broadphase;
     SoftRowSolver solver;
     std::unique_ptr<PairFilterCallback> pairFilter;
-    std::unique_ptr<GameDynamicsWorld> world;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
 
     std::vector<BodySlot> slots;
     std::deque<uint32_t> freeSlots;  // oldest first, so a slot rests before reuse
     std::vector<uint32_t> kinematicSlots;
-    // Bodies whose cached pair algorithms and contacts were made for an old
-    // frame (a motion-type change): purged together before the next step.
-    std::vector<uint32_t> staleSlots;
     int liveBodies = 0;
 
     std::vector<ConstraintSlot> constraints;
@@ -207,8 +193,6 @@ struct Physics::Impl {
 // Rebuilds the library frames of every joint on the body from their origin
 // frames and switches each joint on or off by its bodies' motion types.
 void refreshJoints(Physics::Impl& impl, const BodySlot& slot);
-// Drops the cached algorithms and contacts of every pair of a stale body.
-void purgeStalePairs(Physics::Impl& impl);
 // The library frame of a slot relative to the body's origin.
 inline btTransform libraryFrameOf(const BodySlot& slot) { return toBt(slot.frameOffset, slot.frameRotation); }
 
