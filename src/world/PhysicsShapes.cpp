@@ -167,28 +167,9 @@ void PhysicsShape::computeMass() {
 
 void PhysicsShape::finish(const glm::vec3* massCentre, const glm::mat3* keepInertia) {
     // Mass properties at density 1.
-    volume = 0.0f;
-    glm::vec3 weighted(0.0f);
-    smallestHalfExtent = 1e30f;
-    for (const ShapeBox& box : boxes) {
-        const float v = 8.0f * box.halfExtents.x * box.halfExtents.y * box.halfExtents.z;
-        volume += v;
-        weighted += v * box.position;
-        smallestHalfExtent = std::min({smallestHalfExtent, box.halfExtents.x, box.halfExtents.y, box.halfExtents.z});
-    }
-    const glm::vec3 geometricCentre = volume > 0.0f ? weighted / volume : glm::vec3(0.0f);
-    centreOfMass = massCentre ? *massCentre : geometricCentre;
-    if (keepInertia) {
-        unitInertia = *keepInertia;
-    } else {
-        unitInertia = glm::mat3(0.0f);
-        for (const ShapeBox& box : boxes) {
-            const float v = 8.0f * box.halfExtents.x * box.halfExtents.y * box.halfExtents.z;
-            const glm::mat3 r = glm::mat3_cast(box.rotation);
-            unitInertia += r * boxUnitInertia(box.halfExtents) * glm::transpose(r);
-            unitInertia += parallelAxis(v, box.position - geometricCentre);
-        }
-    }
+    computeMass();
+    if (massCentre) centreOfMass = *massCentre;
+    if (keepInertia) unitInertia = *keepInertia;
 
     // Library geometry in the centre-of-mass frame. Boxes of equal size share
     // one library box, which keeps terrain chunks small.
