@@ -261,3 +261,23 @@ TEST_F(TurretWorld, APlacedTurretKillsAZombieAndReportsItsLastRound) {
     EXPECT_EQ(t.ammo, 0);
     EXPECT_TRUE(showed("TORRETA SIN BALAS"));
 }
+
+TEST_F(TurretWorld, AFriendlyGunTurnsToWhereAFallenTargetLiesNotWhereItWentDown) {
+    Turret& t = placedGun(4.0f, 0);
+    t.ammo = 0;  // aim only
+    Person& zombie = spawnAt(glm::vec3(t.position.x, 0.02f, t.position.z - 10.0f), -1, true);
+    zombie.fall(*world);
+    ASSERT_EQ(zombie.posture, PostureDown);
+    const glm::vec3 root = zombie.position;
+    const glm::vec3 away(4.0f, 0.0f, 0.0f);  // the body was shoved 4 m aside
+    for (VoxelObject* part : zombie.parts)
+        if (part != nullptr)
+            world->physics.setPosition(part->body, world->physics.bodyPosition(part->body) + away);
+    for (int i = 0; i < 90; ++i) world->updateTurrets(1.0f / 60.0f);
+    ASSERT_TRUE(t.target.refersTo(&zombie));
+    const glm::vec3 body = zombie.bodyPosition(*world);
+    EXPECT_GT(glm::distance(glm::vec2(body.x, body.z), glm::vec2(root.x, root.z)), 3.0f);
+    const glm::vec3 D = glm::normalize(body - t.position);
+    EXPECT_NEAR(std::remainder(t.yaw - std::atan2(-D.x, -D.z), 2.0f * kPi), 0.0f, 0.02f) << "at the body";
+    EXPECT_NEAR(t.pitch, std::asin(D.y), 0.02f);
+}

@@ -49,6 +49,15 @@ void muzzleEffects(World& world, const glm::vec3& muzzle, const glm::vec3& d, fl
     world.addLight(muzzle, kFlashLight, 6.0f, 0.05f);
 }
 
+// Where a gun aims at a person: upright, a point above the walking root (legs
+// for a friendly gun, the chest for a hostile one); fallen or getting up, the
+// body itself, since the walking root stays where the person went down while
+// the body rolls or is pushed away.
+glm::vec3 turretAimPoint(const World& world, const Turret& t, const Person& p) {
+    if (p.posture != PostureUpright) return p.bodyPosition(world);
+    return p.position + glm::vec3(0.0f, t.side == 1 ? 1.0f : 0.25f, 0.0f);
+}
+
 }  // namespace
 
 // A static body for a placed object: centre, half extents and the usual surface.
@@ -251,7 +260,7 @@ void World::searchTurretTarget(Turret& t) {
     for (const auto& owned : people.list) {
         Person& p = *owned;
         if (p.removed || !isTurretTarget(p)) continue;
-        const glm::vec3 P = p.position + glm::vec3(0.0f, 0.25f, 0.0f);
+        const glm::vec3 P = turretAimPoint(*this, t, p);
         const float r = glm::length(P - t.position);
         if (r < 0.5f || !(r < best)) continue;
         const glm::vec3 u = (P - t.position) / r;
@@ -320,7 +329,7 @@ void World::updateTurrets(float h) {
         float wantYaw = t.yaw + 0.02f * std::sin(0.8f * t.elapsed), wantPitch = 0.0f;
         if (hasTarget) {
             const glm::vec3 aim = t.targetsPlayer ? playerPosition() + glm::vec3(0.0f, 0.6f * player.eyeHeight, 0.0f)
-                                                  : target->position + glm::vec3(0.0f, t.side == 1 ? 1.0f : 0.25f, 0.0f);
+                                                  : turretAimPoint(*this, t, *target);
             const glm::vec3 D = glm::normalize(aim - t.position);
             wantYaw = std::atan2(-D.x, -D.z);
             wantPitch = std::asin(std::clamp(D.y, -1.0f, 1.0f));
