@@ -34,6 +34,15 @@ constexpr float kThigh = 0.336f;
 // at the ankles, and tips over before the support comes in.
 constexpr float kStanceKneeStiffness = 40.0f;
 constexpr float kStanceKneeDamping = 10.0f;
+// The share of the support's reaction put into the foot it presses: none, the
+// ground takes it straight. Pressed with the body's weight and more, the light
+// foot (2.5 kg) is lost by the solver: under a 700 to 900 N press it sank 2 cm
+// into the floor, and the reaction's sideways part slid the stance foot out at
+// up to 1.8 m/s while the other leg swung, so the body came down between the
+// feet ("se hundio" after two steps of a shove). Pressing it straight down only
+// was no better (the sunk foot tipped a figure left alone).
+constexpr float kSupportReactionOnFoot = 0.0f;
+
 constexpr float kUpperArm = 0.252f;
 constexpr float kForearm = 0.356f;
 
@@ -406,11 +415,12 @@ void Balancer::applyAssist(World& world, float dt, const glm::quat& pelvisWanted
             if (push <= 0.0f) continue;
             physics.addForceAt(bodies[PartPelvis], 0.6f * push * u, com);
             physics.addForceAt(bodies[PartChest], 0.4f * push * u, com);
-            // The reaction goes in at the press point's height of the foot's
-            // centre of mass: put in at the sole, its sideways part rocks the
-            // foot, and a rocking foot creeps along the ground under a steady
-            // push however hard it is pressed down.
-            physics.addForceAt(bodies[size_t(part)], -push * u, glm::vec3(p.x, partPos[size_t(part)].y, p.z));
+            // Whatever share of the reaction the foot takes goes in at the
+            // height of its centre of mass: put in at the sole, its sideways
+            // part rocks the foot, and a rocking foot creeps along the ground.
+            if (kSupportReactionOnFoot > 0.0f)
+                physics.addForceAt(bodies[size_t(part)], -kSupportReactionOnFoot * push * u,
+                                   glm::vec3(p.x, partPos[size_t(part)].y, p.z));
         }
     }
 

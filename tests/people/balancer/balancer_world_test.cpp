@@ -483,11 +483,11 @@ TEST_F(Balancers, AFigureLeftAloneStandsTenSecondsWithoutAStep) {
 
 // A push on a standing figure: a plain shove is caught in a few steps and the
 // figure stands again; a wounded stagger keeps stepping until its legs give way
-// after the 5 to 7 steps its own generator drew. Not yet on this library: the
-// steps sink ("se hundio" after two steps of the shove, the stagger tips over
-// after one, "inclinado"), the stance leg not holding the height while the
-// other swings. Enabled once the stepping holds.
-TEST_F(Balancers, DISABLED_APushIsCaughtInStepsAndAWoundedStaggerGivesWay) {
+// after the 5 to 7 steps its own generator drew. It failed while the support's
+// reaction pressed the stance foot: the foot sank into the floor and slid out
+// sideways while the other leg swung ("se hundio" after two steps of the shove,
+// the stagger down after one).
+TEST_F(Balancers, APushIsCaughtInStepsAndAWoundedStaggerGivesWay) {
     struct Case {
         const char* name;
         bool rescue;
