@@ -514,3 +514,83 @@ TEST_F(Balancers, APushIsCaughtInStepsAndAWoundedStaggerGivesWay) {
         }
     }
 }
+
+// Where a stumble's step ends it: the twelfth step always, a wounded stagger at
+// the count its generator drew or when the body runs more than 0.46 m past the
+// new foot after the fourth step (0.62 m at once), a plain stumble when it runs
+// more than 0.62 m past. The capture point lies `beyond` ahead of the foot that
+// just came down, along the stumble.
+TEST_F(Balancers, AStepEndsTheStumbleAtTheStepLimitsAndWhenTheFootFallsShort) {
+    struct Case {
+        const char* name;
+        bool rescue;
+        int stepsBefore;  // steps already taken in this stumble
+        float beyond;
+        bool falls;
+    };
+    const Case cases[] = {
+        {"the twelfth step of a shove", false, 11, 0.0f, true},
+        {"the eleventh step of a shove", false, 10, 0.0f, false},
+        {"a shove caught within 0.62 m", false, 3, 0.60f, false},
+        {"a shove 0.64 m past the foot", false, 3, 0.64f, true},
+        {"a stagger at its drawn count", true, 5, 0.0f, true},
+        {"a stagger one short of its count", true, 4, 0.0f, false},
+        {"a stagger 0.5 m past on its third step", true, 2, 0.50f, false},
+        {"a stagger 0.5 m past on its fifth step", true, 4, 0.50f, true},
+        {"a stagger 0.64 m past on its second step", true, 1, 0.64f, true},
+    };
+    for (const Case& c : cases) {
+        Balancer b;
+        b.state = BalancerStepping;
+        b.rescueMode = c.rescue;
+        b.maxRescueSteps = 6;
+        b.counters.steps = c.stepsBefore;
+        b.stepping = 1;
+        b.swingFoot = 1;
+        b.stepDir = glm::vec3(0.0f, 0.0f, 1.0f);
+        b.feet[1].groundPos = glm::vec3(0.2f, 0.0f, 1.0f);
+        b.capturePoint = b.feet[1].groundPos + c.beyond * b.stepDir;
+        b.stepLength = 0.2f;
+        b.settled = true;  // keeps the plan as it is
+        b.endStep(*world);
+        EXPECT_EQ(b.counters.steps, c.stepsBefore + 1) << c.name;
+        EXPECT_EQ(b.swingFoot, 0) << c.name << ": the feet take turns";
+        EXPECT_EQ(b.stepping, 0) << c.name;
+        EXPECT_EQ(b.state, c.falls ? BalancerFalling : BalancerStepping) << c.name;
+        if (c.falls) EXPECT_EQ(b.counters.stepsAtFall, c.stepsBefore + 1) << c.name;
+    }
+}
+
+// Falling, a figure reaches for the ground and lands on its hands before its
+// chest, head or pelvis touches: forwards the arms reach past the shoulders'
+// landing point and hold the trunk off the ground while they yield (measured:
+// hands 0.6 s after the fall began, chest and head 1.1 s; with the arms left
+// hanging the head came down 0.1 s after the hands); to either side the near
+// arm takes the fall (hands 0.4 to 0.6 s, pelvis 0.7 s).
+TEST_F(Balancers, AFallingFigureLandsOnItsHandsFirst) {
+    struct Case {
+        const char* name;
+        glm::vec3 direction;  // of the fall, the figure facing +z
+        float trunkHeldFor;   // at least this long between the hands and the chest or head
+    };
+    const Case cases[] = {
+        {"forwards", glm::vec3(0.0f, 0.0f, 1.0f), 0.3f},
+        {"to its left", glm::vec3(1.0f, 0.0f, 0.0f), 0.0f},
+        {"to its right", glm::vec3(-1.0f, 0.0f, 0.0f), 0.0f},
+    };
+    for (const Case& c : cases) {
+        Balancer& b = spawnFigure(glm::vec3(float(&c - cases) * 5.0f - 5.0f, 0.0f, 4.0f));
+        tick(60);
+        ASSERT_EQ(b.state, BalancerBalanced) << c.name;
+        b.applyPush(*world, 1.2f * c.direction);
+        b.fall(*world, "prueba");
+        for (int frame = 0; frame < 240 && !b.isDown(); ++frame) tick(1);
+        const BalancerStats& s = *b.stats();
+        EXPECT_TRUE(b.isDown()) << c.name;
+        ASSERT_GE(s.handsDownAt, 0.0f) << c.name << ": a hand reached the ground";
+        EXPECT_LT(s.handsDownAt, 1.0f) << c.name;
+        for (const float trunk : {s.chestDownAt, s.headDownAt})
+            if (trunk >= 0.0f) EXPECT_GE(trunk - s.handsDownAt, c.trunkHeldFor) << c.name;
+        if (s.pelvisDownAt >= 0.0f) EXPECT_LE(s.handsDownAt, s.pelvisDownAt) << c.name;
+    }
+}
