@@ -519,8 +519,8 @@ struct ViewFeel {
     float bobAmount = 0.0f;
     float landingDip = 0.0f;
     float landingDipVelocity = 0.0f;  // integrated by the weapon sway's landing-dip spring
-    // The first-person view model's spring velocities; the moves push them and
-    // the player body's pose integrates them.
+    // Kicks the moves give the held item (m/s; rad/s as pitch, yaw, roll),
+    // gathered until the weapon sway adds them to its springs' velocities.
     glm::vec3 modelPositionVelocity{0.0f};
     glm::vec3 modelRotationVelocity{0.0f};
     using BulletCamera = ::BulletCamera;

@@ -2,6 +2,7 @@
 // the pump or bolt and reloads; the sway's springs, clicks, landing and the
 // crosshair's rest; and the screen overlay's rectangles.
 #include <cmath>
+#include <functional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -298,6 +299,68 @@ TEST_F(SwayWorld, TheHeldItemFollowsTheSwayAndTheWorldsPose) {
     const glm::vec3 low = world->heldItemTransform(view)[3];
     EXPECT_NEAR(glm::length(low - rest), 0.1f, 1e-3f);
     EXPECT_LT(low.y, rest.y - 0.09f);  // the view is level: down is down
+}
+
+// The kicks of the moves reach the held item: each pushes it the way the move
+// goes (camera space: x right, y up, z back) and the springs bring it home.
+TEST_F(SwayWorld, EachMovesKickPushesTheHeldItemItsWayAndItSettlesBack) {
+    constexpr int kFists = 22;
+    struct Case {
+        const char* move;
+        int weapon;
+        std::function<void(World&)> start;
+        float back;       // wanted sign of the largest move along z (+1 back toward the eye)
+        float up;         // wanted sign of the largest move along y
+        float muzzleUp;   // wanted sign of the largest turn of the barrel up or down
+        float leastMove;  // m the item must travel at least
+    };
+    const Case cases[] = {
+        {"rifle shot", kRifle, [](World& w) { w.fireWeaponAs(kRifle); }, 1.0f, 0.0f, 1.0f, 0.04f},
+        {"heavy punch", kFists, [](World& w) { w.startPunch(true, 1.0f); }, -1.0f, -1.0f, 0.0f, 0.02f},
+        {"shield smash", kFists, [](World& w) { w.startShieldSmash(); }, -1.0f, -1.0f, 0.0f, 0.02f},
+    };
+    world->player.pitch = 0.6f;  // up at the sky: the shot hits nothing
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move);
+        world->setWeaponId(c.weapon);
+        frames(120);
+        // The item's origin and barrel in camera space.
+        const auto pose = [&](glm::vec3& at, glm::vec3& barrel) {
+            const glm::mat4 view = world->cameraTransform();
+            const glm::mat4 q = view * world->heldItemTransform(view);
+            at = glm::vec3(q * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+            barrel = glm::normalize(glm::vec3(q * glm::vec4(0.0f, 0.0f, -1.0f, 0.0f)));
+        };
+        glm::vec3 restAt, restBarrel;
+        pose(restAt, restBarrel);
+        const float restPitch = std::asin(restBarrel.y);
+        c.start(*world);
+        glm::vec3 most(0.0f);
+        float mostPitch = 0.0f, farthest = 0.0f, farthestAt = 0.0f;
+        for (int i = 1; i <= 30; ++i) {  // half a second
+            world->update(kFrame, PlayerInput{});
+            glm::vec3 at, barrel;
+            pose(at, barrel);
+            const glm::vec3 d = at - restAt;
+            for (int k = 0; k < 3; ++k)
+                if (std::fabs(d[k]) > std::fabs(most[k])) most[k] = d[k];
+            const float pitch = std::asin(barrel.y) - restPitch;
+            if (std::fabs(pitch) > std::fabs(mostPitch)) mostPitch = pitch;
+            if (glm::length(d) > farthest) farthest = glm::length(d), farthestAt = float(i) * kFrame;
+        }
+        EXPECT_GT(farthest, c.leastMove);
+        EXPECT_LT(farthest, 0.3f) << "the springs' clamps hold it near the hand";
+        EXPECT_LT(farthestAt, 0.3f) << "a kick, not a drift";
+        EXPECT_GT(most.z * c.back, 0.5f * c.leastMove) << most.z;
+        if (c.up != 0.0f) EXPECT_GT(most.y * c.up, 0.005f) << most.y;
+        if (c.muzzleUp != 0.0f) EXPECT_GT(mostPitch * c.muzzleUp, 0.1f) << mostPitch;
+        frames(90);  // two seconds after the move in all
+        glm::vec3 at, barrel;
+        pose(at, barrel);
+        EXPECT_LT(glm::length(at - restAt), 0.003f) << "settled";
+        EXPECT_LT(std::fabs(std::asin(barrel.y) - restPitch), 0.005f) << "settled";
+        EXPECT_EQ(world->view.modelPositionVelocity, glm::vec3(0.0f)) << "taken once";
+    }
 }
 
 // ---------------------------------------------------------------------------

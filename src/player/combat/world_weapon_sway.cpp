@@ -48,6 +48,12 @@ void World::updateWeaponSway(float dt, float lookX, float lookY) {
     const int id = std::clamp(weapons.weaponId, 0, kWeaponCount - 1);
     const WeaponStats& row = weaponTable[size_t(id)];
 
+    // The kicks the moves gave the held item since the last frame (shots,
+    // blows, throws, shaking arms) are pushes on these springs' velocities.
+    s.recoilOffsetVelocity += view.modelPositionVelocity;
+    s.recoilAnglesVelocity += view.modelRotationVelocity;
+    view.modelPositionVelocity = view.modelRotationVelocity = glm::vec3(0.0f);
+
     // 1. A new weapon is drawn in from below.
     if (weapons.weaponId != s.swayWeapon) {
         if (s.swayWeapon >= 0) {
