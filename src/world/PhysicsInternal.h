@@ -10,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "world/Physics.h"
+#include "world/PhysicsPairCache.h"
 
 // ---------------------------------------------------------------------------
 // Conversions
@@ -163,7 +164,8 @@ public:
 struct Physics::Impl {
     btDefaultCollisionConfiguration collisionConfig;
     btCollisionDispatcher dispatcher{&collisionConfig};
-    btDbvtBroadphase broadphase;
+    IndexedPairCache pairCache;  // outlives the broadphase that uses it
+    btDbvtBroadphase broadphase{&pairCache};
     SoftRowSolver solver;
     std::unique_ptr<PairFilterCallback> pairFilter;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
