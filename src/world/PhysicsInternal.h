@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -178,6 +179,15 @@ struct Physics::Impl {
     std::vector<ConstraintSlot> constraints;
     std::deque<uint32_t> freeConstraints;
     int liveConstraints = 0;
+
+    // Box shapes by their exact half extents (a few dozen sizes at most kept).
+    struct CachedBox {
+        uint32_t bits[3] = {0, 0, 0};
+        ShapeRef shape;
+    };
+    static constexpr size_t kBoxShapeCache = 64;
+    std::unordered_map<uint64_t, CachedBox> boxShapes;
+    ShapeRef boxShape(const glm::vec3& halfExtents);
 
     // Scratch of the ray query, kept to avoid allocations per ray.
     mutable btAlignedObjectArray<const btDbvtNode*> rayStack;
