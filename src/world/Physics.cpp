@@ -7,6 +7,7 @@
 // origin, so every query answers the origin and every setter takes one.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "world/PhysicsInternal.h"
 
@@ -129,6 +130,22 @@ Physics::Impl::~Impl() {
     world.reset();
 }
 
+// Loose boxes of one size (the chunks an object's voxels fly off as) share a
+// shape: the same geometry, built once.
+ShapeRef Physics::Impl::boxShape(const glm::vec3& halfExtents) {
+    CachedBox wanted;
+    std::memcpy(wanted.bits, &halfExtents[0], sizeof wanted.bits);
+    const uint64_t key = (uint64_t(wanted.bits[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(wanted.bits[1]) << 21) ^
+                         uint64_t(wanted.bits[2]);
+    const auto found = boxShapes.find(key);
+    if (found != boxShapes.end() && std::memcmp(found->second.bits, wanted.bits, sizeof wanted.bits) == 0)
+        return found->second.shape;
+    wanted.shape = makeBoxShape(halfExtents);
+    if (boxShapes.size() >= kBoxShapeCache) boxShapes.clear();
+    boxShapes[key] = wanted;
+    return wanted.shape;
+}
+
 const BodySlot* Physics::Impl::find(BodyId id) const {
     if (id == kInvalidBodyId) return nullptr;
     const uint32_t index = id & kSlotMask;
@@ -205,7 +222,7 @@ BodyId Physics::createBody(const BodySpec& spec) {
     if (!impl_) return kInvalidBodyId;
     Impl& p = *impl_;
     if (p.liveBodies >= kMaxBodies) return kInvalidBodyId;
-    ShapeRef shape = spec.shape ? spec.shape : makeBoxShape(spec.halfExtents);
+    ShapeRef shape = spec.shape ? spec.shape : p.boxShape(spec.halfExtents);
     if (!shape || shape->boxes.empty()) return kInvalidBodyId;
 
     uint32_t index;

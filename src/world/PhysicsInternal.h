@@ -5,11 +5,13 @@
 
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
 #include "world/Physics.h"
+#include "world/PhysicsPairCache.h"
 
 // ---------------------------------------------------------------------------
 // Conversions
@@ -163,7 +165,8 @@ public:
 struct Physics::Impl {
     btDefaultCollisionConfiguration collisionConfig;
     btCollisionDispatcher dispatcher{&collisionConfig};
-    btDbvtBroadphase broadphase;
+    IndexedPairCache pairCache;  // outlives the broadphase that uses it
+    btDbvtBroadphase broadphase{&pairCache};
     SoftRowSolver solver;
     std::unique_ptr<PairFilterCallback> pairFilter;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -176,6 +179,15 @@ struct Physics::Impl {
     std::vector<ConstraintSlot> constraints;
     std::deque<uint32_t> freeConstraints;
     int liveConstraints = 0;
+
+    // Box shapes by their exact half extents (a few dozen sizes at most kept).
+    struct CachedBox {
+        uint32_t bits[3] = {0, 0, 0};
+        ShapeRef shape;
+    };
+    static constexpr size_t kBoxShapeCache = 64;
+    std::unordered_map<uint64_t, CachedBox> boxShapes;
+    ShapeRef boxShape(const glm::vec3& halfExtents);
 
     // Scratch of the ray query, kept to avoid allocations per ray.
     mutable btAlignedObjectArray<const btDbvtNode*> rayStack;

@@ -209,12 +209,21 @@ void World::explosionObjects(const glm::vec3& P, float r, float s, float I) {
         const glm::ivec3 hi = glm::clamp(glm::ivec3(glm::floor(c + 1.2f * rv)), glm::ivec3(0),
                                          glm::ivec3(m.nx - 1, m.ny - 1, m.nz - 1));
         const uint32_t seed = uint32_t((rngStep(state) >> 16) % 100000u);
+        // No rim reaches past 1.2 rv: cells beyond 1.25 rv are passed over
+        // before the exact test (which draws nothing for them either).
+        const float outside = 1.25f * 1.25f * rv * rv;
         removed.clear();
         for (int z = lo.z; z <= hi.z; ++z) {
+            const float dz = float(z) + 0.5f - c.z;
             for (int y = lo.y; y <= hi.y; ++y) {
+                const float dy = float(y) + 0.5f - c.y;
+                if (dy * dy + dz * dz > outside) continue;
+                Voxel* row = &m.voxels[size_t(m.index(0, y, z))];
                 for (int x = lo.x; x <= hi.x; ++x) {
-                    Voxel& v = m.voxels[size_t(m.index(x, y, z))];
+                    Voxel& v = row[x];
                     if (v.material == 0) continue;
+                    const float dx = float(x) + 0.5f - c.x;
+                    if (dx * dx + dy * dy + dz * dz > outside) continue;
                     const float e = glm::length(glm::vec3(float(x), float(y), float(z)) + 0.5f - c);
                     const float j = blast::carveJitter(uint32_t(x), uint32_t(y), uint32_t(z), seed);
                     if (e > (0.75f + 0.45f * j) * rv) continue;

@@ -1,0 +1,51 @@
+// The broadphase's pair cache with an index of who is paired with whom.
+//
+// The library's hashed cache finds the pairs of one proxy by scanning every
+// pair it holds, twice for each body that leaves the world (once to free the
+// contact algorithms, once to drop the pairs). A motion-type change leaves and
+// re-enters the world, so a blast that knocks down a crowd paid for hundreds of
+// whole-cache scans. This cache keeps, for every proxy, the proxies it is
+// paired with, and visits only those pairs.
+//
+// The visits go in the order of the library's own scan: lowest array index
+// first, and after a removal (which moves the last pair into the freed slot)
+// the same slot again. So the pair array, and with it the order in which the
+// solver meets the contacts, is exactly what the plain cache would have left.
+// Included only by the wrapper's own .cpp files in src/world/.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+
+class IndexedPairCache : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+
+    // How many pairs the index holds for the proxy, and for how many proxies it
+    // holds any.
+    size_t partnerCount(const btBroadphaseProxy* proxy) const;
+    size_t indexedProxies() const;
+
+private:
+    // The array indices of the proxy's pairs, ascending, in `indices_`.
+    void collectIndices(btBroadphaseProxy* proxy);
+    void link(btBroadphaseProxy* a, btBroadphaseProxy* b);
+    void unlink(btBroadphaseProxy* a, btBroadphaseProxy* b);
+    void unlinkOne(btBroadphaseProxy* from, btBroadphaseProxy* partner);
+    std::vector<btBroadphaseProxy*>& listOf(const btBroadphaseProxy* proxy);
+
+    // A proxy's entry lives from its first pair until its pairs are dropped for
+    // good (the broadphase does that just before it frees the proxy); the lists
+    // are recycled with their capacity, so pairing allocates next to nothing.
+    std::unordered_map<const btBroadphaseProxy*, uint32_t> listIndex_;
+    std::vector<std::vector<btBroadphaseProxy*>> lists_;
+    std::vector<uint32_t> freeLists_;
+    std::vector<int> indices_;
+};
