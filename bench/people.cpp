@@ -35,7 +35,9 @@
 //                               hostiles kept alerted toward the player: they
 //                               search cover over the map's boxes, skirmish and
 //                               peek; the mean World::tick over 5 s after 2 s; the
-//                               counter "findCover_us" is one cover search's mean.
+//                               counter "findCover_us" is one cover search's mean;
+//                               "debris", "casings" and "bodies" are the physical
+//                               chunks, spent casings and all bodies at the end.
 //   BM_WorldTickUrbanCivilians/30  the same map with 30 unarmed civilians wandering.
 //
 // Targets: lying at most twice the baseline, standing at most half of it; the
@@ -414,6 +416,11 @@ void runUrbanBlock(benchmark::State& state, bool hostiles) {
         }
         state.counters["engaged"] = engaged;
         state.counters["in_cover"] = inCover;
+        // What the gunfire left in the physics world: blast and impact chunks
+        // and spent casings are bodies the civilians' run does not have.
+        state.counters["debris"] = double(world.particles.debris.size());
+        state.counters["casings"] = double(world.casings.shellCasings.size());
+        state.counters["bodies"] = world.physics.bodyCount();
         if (hostiles) {
             // One cover search from each person toward the player, many times over.
             constexpr int kSearches = 20;

@@ -169,17 +169,17 @@ bool World::findCover(const glm::vec3& mover, const glm::vec3& threat, glm::vec3
             candidate.y = std::min(std::max(mover.z, box.min.z + 0.4f), box.max.z - 0.4f);
         const float distance = glm::length(candidate - glm::vec2(mover.x, mover.z));
         if (distance > 18.0f || std::fabs(candidate.x) > limit || std::fabs(candidate.y) > limit) continue;
+        // Only a nearer spot can win: no ray for one at least as far as the best so far.
+        if (distance >= best) continue;
         const glm::vec3 eye(candidate.x, 0.95f, candidate.y);
         const glm::vec3 line = threat - eye;
         const float length = glm::length(line);
         if (length < 1e-4f) continue;
         RayHit hit;
         if (!physics.rayCast(eye, line / length, length, hit, anyBody, 1u)) continue;
-        if (distance < best) {
-            best = distance;
-            spot = glm::vec3(candidate.x, 0.0f, candidate.y);
-            found = true;
-        }
+        best = distance;
+        spot = glm::vec3(candidate.x, 0.0f, candidate.y);
+        found = true;
     }
     return found;
 }

@@ -1,9 +1,11 @@
 // The World's navigation answers on small hand-made grids: routes, the step
 // toward the player on the distance field, cover behind boxes, rooms and
 // threats.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "people_test_support.h"
 
@@ -137,6 +139,63 @@ TEST_F(NavigationWorld, CoverIsBehindATallGroundedBoxAndAlongALongWall) {
     ObstacleBox box;
     EXPECT_TRUE(world->obstacleBoxAt(glm::vec3(4.1f, 1.0f, -2.0f), box));
     EXPECT_FALSE(world->obstacleBoxAt(glm::vec3(4.2f, 1.0f, -2.0f), box));
+}
+
+TEST_F(NavigationWorld, CoverIsTheNearestSpotThatHidesWhateverTheBoxOrder) {
+    const glm::vec3 threat(0.0f, 1.0f, -10.0f);
+    const glm::vec3 mover(0.0f, 0.0f, 0.0f);
+    struct Crate {
+        glm::vec3 min, max;
+    };
+    // Near, 1 m high: hides the eye at 0.95 m.
+    const Crate nearTall{glm::vec3(-0.5f, 0.0f, -3.5f), glm::vec3(0.5f, 1.0f, -2.5f)};
+    // The same place, 0.8 m high: tall enough to be looked at, too low to hide.
+    const Crate nearLow{glm::vec3(-0.5f, 0.0f, -3.5f), glm::vec3(0.5f, 0.8f, -2.5f)};
+    // Farther off to the side, 1 m high.
+    const Crate farTall{glm::vec3(2.5f, 0.0f, -6.5f), glm::vec3(3.5f, 1.0f, -5.5f)};
+    // The spot 0.55 m past a crate's far side on the line from the threat.
+    auto spotBehind = [&](const Crate& b) {
+        const glm::vec2 c(0.5f * (b.min.x + b.max.x), 0.5f * (b.min.z + b.max.z));
+        const glm::vec2 u = glm::normalize(c - glm::vec2(threat.x, threat.z));
+        const float k = std::min(0.5f * (b.max.x - b.min.x) / std::fabs(u.x + 1e-9f),
+                                 0.5f * (b.max.z - b.min.z) / std::fabs(u.y));
+        return c + (k + 0.55f) * u;
+    };
+    struct Case {
+        const char* name;
+        std::vector<const Crate*> crates;  // in the map's order
+        const Crate* expected;             // null: no cover
+    };
+    const Case cases[] = {
+        {"the nearer of two that hide", {&nearTall, &farTall}, &nearTall},
+        {"the nearer even when listed last", {&farTall, &nearTall}, &nearTall},
+        {"a nearer low box does not stop the search", {&nearLow, &farTall}, &farTall},
+        {"nor when listed last", {&farTall, &nearLow}, &farTall},
+        {"a low box alone is no cover", {&nearLow}, nullptr},
+        {"three boxes", {&farTall, &nearLow, &nearTall}, &nearTall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BodyId> bodies;
+        world->scenario.obstacleBoxes.clear();
+        for (const Crate* b : c.crates) {
+            world->scenario.obstacleBoxes.push_back(ObstacleBox{b->min, b->max, true});
+            BodySpec spec;
+            spec.halfExtents = 0.5f * (b->max - b->min);
+            spec.position = 0.5f * (b->max + b->min);
+            spec.motionType = Motion::Static;
+            spec.layer = Layers::NON_MOVING;
+            bodies.push_back(world->physics.createBody(spec));
+        }
+        glm::vec3 spot(-99.0f);
+        const bool found = world->findCover(mover, threat, spot);
+        ASSERT_EQ(found, c.expected != nullptr);
+        if (c.expected != nullptr) {
+            EXPECT_LT(glm::length(glm::vec2(spot.x, spot.z) - spotBehind(*c.expected)), 1e-3f);
+        }
+        for (BodyId id : bodies) world->physics.removeBody(id);
+    }
+    world->scenario.obstacleBoxes.clear();
 }
 
 TEST_F(NavigationWorld, ThreatsRoomsAndTurretTargets) {
