@@ -32,6 +32,17 @@ glm::mat4 randomCube(const glm::vec3& centre, float scale) {
 // A direction n + k u with a fresh random unit vector u, normalised.
 glm::vec3 scattered(const glm::vec3& n, float k) { return glm::normalize(n + k * randomUnitVector()); }
 
+// A box along unit direction d with the cross axes c1, c2 of d (crossAxes).
+glm::mat4 boxAlong(const glm::vec3& centre, const glm::vec3& d, const glm::vec3& c1, const glm::vec3& c2, float length,
+                   float width) {
+    glm::mat4 m(1.0f);
+    m[0] = glm::vec4(c1 * width, 0.0f);
+    m[1] = glm::vec4(c2 * width, 0.0f);
+    m[2] = glm::vec4(d * length, 0.0f);
+    m[3] = glm::vec4(centre, 1.0f);
+    return m;
+}
+
 }  // namespace
 
 void ParticleSystem::addFx(const glm::mat4& model, const glm::vec4& color, float life, float maxLife) {
@@ -47,28 +58,29 @@ void ParticleSystem::addFxAlong(const glm::vec3& centre, const glm::vec3& d, flo
                                 const glm::vec4& color, float life, float maxLife) {
     glm::vec3 c1, c2;
     crossAxes(d, c1, c2);
-    glm::mat4 m(1.0f);
-    m[0] = glm::vec4(c1 * width, 0.0f);
-    m[1] = glm::vec4(c2 * width, 0.0f);
-    m[2] = glm::vec4(d * length, 0.0f);
-    m[3] = glm::vec4(centre, 1.0f);
-    addFx(m, color, life, maxLife);
+    addFx(boxAlong(centre, d, c1, c2, length, width), color, life, maxLife);
 }
 
 // ---------------------------------------------------------------------------
 // Impacts
 // ---------------------------------------------------------------------------
-void ParticleSystem::spawnImpactEffect(const glm::vec3& point, const glm::vec3& normal, const glm::vec3& c,
-                                       uint32_t kind, float strength) {
-    // Counts are whole numbers of the strength: a broken one counts as 0 and a huge
-    // one is kept where the conversion stays defined.
-    const float s = std::isfinite(strength) ? std::clamp(strength, -kMaxStrength, kMaxStrength) : 0.0f;
+namespace {
+
+// The particles of an impact in the order they are drawn. Without `Keep` the
+// budget is full and all of them would be dropped: the draws are still made in
+// the same order, so the game's generator moves on exactly as it would have,
+// and the colours, speeds and directions nobody will see are never worked out.
+template <bool Keep>
+void impactParticles(ParticleSystem& ps, const glm::vec3& point, const glm::vec3& normal, const glm::vec3& c,
+                     uint32_t kind, float s) {
     uint64_t& state = rng();
     const auto r = [&state] { return rngFloat(state); };
     const glm::vec3& n = normal;
     const glm::vec3 p0 = point + normal * 0.02f;
     const auto particle = [&](const glm::vec3& velocity, const glm::vec3& color, float size, float life, float gravity,
-                              bool emissive) { spawnParticle(p0, velocity, color, size, false, gravity, emissive, life); };
+                              bool emissive) {
+        if constexpr (Keep) ps.spawnParticle(p0, velocity, color, size, false, gravity, emissive, life);
+    };
 
     // 1. Dust puffs in the surface's colour.
     const int puffs = kind == SurfaceKind::Metal ? 2 : 2 + int(4.0f * s);
@@ -79,7 +91,7 @@ void ParticleSystem::spawnImpactEffect(const glm::vec3& point, const glm::vec3& 
         particle(velocity, color, size, 0.5f + 0.7f * r(), -0.05f, false);
     }
 
-    // 2. Sparks and a small flash off hard surfaces.
+    // 2. Sparks off hard surfaces (their flash is the caller's).
     if (kind == SurfaceKind::Stone || kind == SurfaceKind::Metal || kind == SurfaceKind::Glass) {
         const int sparks = kind == SurfaceKind::Metal ? 10 : 4;
         for (int i = 0; i < sparks; ++i) {
@@ -87,9 +99,6 @@ void ParticleSystem::spawnImpactEffect(const glm::vec3& point, const glm::vec3& 
                                                                : glm::vec3(1.0f, 0.6f + 0.25f * r(), 0.3f);
             particle(scattered(n, 0.8f) * (2.0f + 4.0f * r()), color, 0.005f + 0.005f * r(), 0.1f + 0.2f * r(), 1.0f, true);
         }
-        const float edge = kind == SurfaceKind::Metal ? 0.05f : 0.03f;
-        addFx(glm::scale(glm::translate(glm::mat4(1.0f), p0), glm::vec3(edge)), glm::vec4(1.0f, 0.85f, 0.5f, 3.0f), 0.04f,
-              0.04f);
     }
 
     // 3. The burst of the surface's own kind.
@@ -129,8 +138,6 @@ void ParticleSystem::spawnImpactEffect(const glm::vec3& point, const glm::vec3& 
                 particle(scattered(n, 1.1f) * (3.0f + 5.0f * r()), color, 0.004f + 0.004f * r(), 0.25f + 0.35f * r(),
                          1.4f, true);
             }
-            addFx(glm::scale(glm::translate(glm::mat4(1.0f), p0), glm::vec3(0.09f)), glm::vec4(1.0f, 0.95f, 0.8f, 4.0f),
-                  0.05f, 0.05f);
             break;
         }
         case SurfaceKind::Wood: {
@@ -154,6 +161,29 @@ void ParticleSystem::spawnImpactEffect(const glm::vec3& point, const glm::vec3& 
             break;
         }
         default: break;  // dust puffs only
+    }
+}
+
+}  // namespace
+
+void ParticleSystem::spawnImpactEffect(const glm::vec3& point, const glm::vec3& normal, const glm::vec3& c,
+                                       uint32_t kind, float strength) {
+    // Counts are whole numbers of the strength: a broken one counts as 0 and a huge
+    // one is kept where the conversion stays defined.
+    const float s = std::isfinite(strength) ? std::clamp(strength, -kMaxStrength, kMaxStrength) : 0.0f;
+    if (particleCount() < particleCap) impactParticles<true>(*this, point, normal, c, kind, s);
+    else impactParticles<false>(*this, point, normal, c, kind, s);
+
+    // A small flash off hard surfaces, a bright one off metal.
+    const glm::vec3 p0 = point + normal * 0.02f;
+    if (kind == SurfaceKind::Stone || kind == SurfaceKind::Metal || kind == SurfaceKind::Glass) {
+        const float edge = kind == SurfaceKind::Metal ? 0.05f : 0.03f;
+        addFx(glm::scale(glm::translate(glm::mat4(1.0f), p0), glm::vec3(edge)), glm::vec4(1.0f, 0.85f, 0.5f, 3.0f), 0.04f,
+              0.04f);
+    }
+    if (kind == SurfaceKind::Metal) {
+        addFx(glm::scale(glm::translate(glm::mat4(1.0f), p0), glm::vec3(0.09f)), glm::vec4(1.0f, 0.95f, 0.8f, 4.0f), 0.05f,
+              0.05f);
     }
 }
 
@@ -227,8 +257,10 @@ void ParticleSystem::addShotStreak(const glm::vec3& from, const glm::vec3& to) {
     if (length < 0.01f) return;
     const glm::vec3 d = (to - from) / length;
     const glm::vec3 centre = (from + to) * 0.5f;
-    addFxAlong(centre, d, length, 0.009f, glm::vec4(1.0f, 0.93f, 0.7f, 3.0f), 0.05f, 0.05f);          // hot core
-    addFxAlong(centre, d, 0.97f * length, 0.026f, glm::vec4(1.0f, 0.6f, 0.2f, 1.6f), 0.07f, 0.07f);  // glow
+    glm::vec3 c1, c2;  // shared by the two boxes
+    crossAxes(d, c1, c2);
+    addFx(boxAlong(centre, d, c1, c2, length, 0.009f), glm::vec4(1.0f, 0.93f, 0.7f, 3.0f), 0.05f, 0.05f);          // hot core
+    addFx(boxAlong(centre, d, c1, c2, 0.97f * length, 0.026f), glm::vec4(1.0f, 0.6f, 0.2f, 1.6f), 0.07f, 0.07f);  // glow
 }
 
 void ParticleSystem::addLongShotTrail(const glm::vec3& from, const glm::vec3& to) {

@@ -15,13 +15,22 @@ bool randomChance(uint64_t& state, float p) {
     return p > rngFloat(state);
 }
 
+namespace {
+
+// 2u - 1 of one draw, u as rngFloat makes it, in fewer dependent steps (the
+// tries are on the generator's critical path): the 24 bits less 2^23, scaled
+// by 2^-23. Every step is exact, so the value is the same to the last bit.
+inline float signedUnit(uint64_t x) { return float(int32_t((x >> 16) & 0xFFFFFFu) - 0x800000) * 0x1p-23f; }
+
+}  // namespace
+
 glm::vec3 randomUnitVector(uint64_t& state) {
     glm::vec3 p;
     float lengthSquared = 0.0f;
     do {
-        p.x = 2.0f * rngFloat(state) - 1.0f;
-        p.y = 2.0f * rngFloat(state) - 1.0f;
-        p.z = 2.0f * rngFloat(state) - 1.0f;
+        p.x = signedUnit(rngStep(state));
+        p.y = signedUnit(rngStep(state));
+        p.z = signedUnit(rngStep(state));
         lengthSquared = glm::dot(p, p);
     } while (!(lengthSquared > 1e-4f && lengthSquared <= 1.0f));
     return p / std::sqrt(lengthSquared);

@@ -2,6 +2,7 @@
 // surface through the World, with and without a sound engine.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "particle_fixture.h"
 #include "world/world_test_support.h"
@@ -81,6 +82,53 @@ TEST_F(ImpactEffects, EarthFliesUpwardsEvenFromAWall) {
         EXPECT_EQ(p.position, glm::vec3(2.88f, 2.0f, 1.0f));  // 2 cm off the surface
     }
     EXPECT_EQ(clods, 22);
+}
+
+// With the particle budget full nothing is spawned, but the generator must move
+// on exactly as far as when the particles fit: every later random choice of the
+// game follows from where it stands. The flashes still show.
+TEST_F(ImpactEffects, AFullBudgetSpawnsNothingButDrawsTheSame) {
+    const uint32_t kinds[] = {SurfaceKind::Earth, SurfaceKind::Stone, SurfaceKind::Metal, SurfaceKind::Wood,
+                              SurfaceKind::Glass, 5u};
+    const float strengths[] = {0.0f, 0.35f, 1.0f, 1.4f};
+    const uint64_t saved = rng();
+    for (const uint32_t kind : kinds) {
+        for (const float strength : strengths) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " strength " << strength);
+            const uint64_t seed = 0x5EED0000u + kind * 16u + uint64_t(strength * 4.0f);
+            ps.clear();
+            rng() = seed;
+            ps.spawnImpactEffect({1.0f, 1.0f, 1.0f}, glm::normalize(glm::vec3(0.3f, 1.0f, -0.2f)), kStone, kind, strength);
+            const uint64_t afterSpawning = rng();
+            const int spawned = ps.particleCount();
+            const std::vector<Particle> first(ps.particles.begin(), ps.particles.begin() + spawned / 2);
+            const int shapes = int(ps.fxShapes.size());
+
+            // Full from the start: nothing is spawned.
+            ps.clear();
+            ps.particleCap = 0;
+            rng() = seed;
+            ps.spawnImpactEffect({1.0f, 1.0f, 1.0f}, glm::normalize(glm::vec3(0.3f, 1.0f, -0.2f)), kStone, kind, strength);
+            EXPECT_EQ(ps.particleCount(), 0);
+            EXPECT_EQ(int(ps.fxShapes.size()), shapes);
+            EXPECT_EQ(rng(), afterSpawning);
+
+            // Full halfway: the first particles are kept, the same ones as before.
+            ps.clear();
+            ps.particleCap = spawned / 2;
+            rng() = seed;
+            ps.spawnImpactEffect({1.0f, 1.0f, 1.0f}, glm::normalize(glm::vec3(0.3f, 1.0f, -0.2f)), kStone, kind, strength);
+            ASSERT_EQ(ps.particleCount(), spawned / 2);
+            for (size_t i = 0; i < first.size(); ++i) {
+                EXPECT_EQ(ps.particles[i].velocity, first[i].velocity) << i;
+                EXPECT_EQ(ps.particles[i].color, first[i].color) << i;
+                EXPECT_EQ(ps.particles[i].life, first[i].life) << i;
+            }
+            EXPECT_EQ(rng(), afterSpawning);
+            ps.particleCap = 12000;
+        }
+    }
+    rng() = saved;
 }
 
 TEST_F(ImpactEffects, MaterialsChooseTheirSurfaceKind) {

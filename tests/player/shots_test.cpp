@@ -78,6 +78,48 @@ TEST_F(ShotWorld, PlasterPassesARifleBulletWithBudgetToSpareAndConcreteStopsIt) 
     }
 }
 
+// A bullet's dust, chips and sparks are only looks, but their draws move the
+// game's generator. With the particle budget full before the bullet strikes,
+// the effects skip working out particles that would be dropped; the generator
+// must still end exactly where it does when the budget fills with the first
+// particle of the impact and every later one is dropped, on every surface.
+TEST_F(ShotWorld, AFullParticleBudgetDrawsAsIfEachParticleWereDropped) {
+    struct Case {
+        const char* name;
+        uint8_t material;
+        float crater;  // 0: the wall stays whole; 5: the cell is chipped
+    };
+    const Case cases[] = {
+        {"concrete", MatConcrete, 0.0f}, {"concrete chipped", MatConcrete, 5.0f}, {"plaster chipped", MatPlaster, 5.0f},
+        {"metal", MatMetal, 0.0f},       {"wood", MatWood, 0.0f},                 {"ore", MatOre, 0.0f},
+    };
+    ParticleSystem& ps = world->particles;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WeaponStats row = weaponTable[kRifle];
+        row.crater = c.crater;
+        const int budgets[] = {12000, 1, 0};
+        uint64_t after[3] = {0, 0, 0};
+        int spawned[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            wall(4.0f, c.material);
+            wall(6.0f, MatConcrete);
+            rebuild();
+            ps.clear();
+            ps.particleCap = budgets[i];
+            rng() = 0x0DDBA11u;
+            trace(row, eye, glm::normalize(glm::vec3(0.1f, -0.05f, -1.0f)));
+            after[i] = rng();
+            spawned[i] = ps.particleCount();
+        }
+        ps.particleCap = 12000;
+        EXPECT_GT(spawned[0], 5);
+        EXPECT_EQ(spawned[1], 1);
+        EXPECT_EQ(spawned[2], 0);
+        EXPECT_EQ(after[2], after[1]);
+    }
+}
+
 TEST_F(ShotWorld, AShotGrenadeGoesOffAtOnceAndOneBulletCastsAtMostTenTimes) {
     // A live grenade in the line of fire.
     auto grenade = std::make_unique<Grenade>();

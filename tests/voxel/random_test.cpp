@@ -1,5 +1,7 @@
 // The generator and the hash are part of the game's behaviour: a changed value
 // changes every map layout and every model colour. These golden values pin them.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
@@ -102,6 +104,32 @@ TEST(Rng, RandomUnitVectorsAreUnitAndCoverTheSphereEvenly) {
     EXPECT_EQ(randomUnitVector(), randomUnitVector(same));
     EXPECT_EQ(rng(), same);
     rng() = saved;
+}
+
+// The direction is the first try of three `rngFloat` draws mapped to 2u - 1
+// that lands in the ball and off its centre, divided by its length: the same
+// bits and the generator left at the same place, whatever arithmetic the
+// function uses inside (every direction of the game's effects comes from here).
+TEST(Rng, RandomUnitVectorIsTheFirstFittingTryToTheBit) {
+    const uint64_t seeds[] = {1u, 0xC0FFEEu, 0xD1CEu, 0x123456789ABCDEFull, 0xFFFFFFFFFFFFFFFFull, 0x8000000000000000ull};
+    for (const uint64_t seed : seeds) {
+        uint64_t reference = seed;
+        uint64_t state = seed;
+        for (int i = 0; i < 2000; ++i) {
+            glm::vec3 p;
+            float l = 0.0f;
+            do {
+                p.x = 2.0f * rngFloat(reference) - 1.0f;
+                p.y = 2.0f * rngFloat(reference) - 1.0f;
+                p.z = 2.0f * rngFloat(reference) - 1.0f;
+                l = glm::dot(p, p);
+            } while (!(l > 1e-4f && l <= 1.0f));
+            const glm::vec3 expected = p / std::sqrt(l);
+            const glm::vec3 got = randomUnitVector(state);
+            ASSERT_EQ(got, expected) << "seed " << seed << " draw " << i;
+            ASSERT_EQ(state, reference) << "seed " << seed << " draw " << i;
+        }
+    }
 }
 
 TEST(VoxelHash, GoldenValues) {

@@ -183,11 +183,19 @@ bool World::shotHitsTerrain(const glm::vec3& H, const glm::vec3& N, const glm::v
     const bool muted = passedPerson || bodyPartNear(H);
     const int dust = muted ? 0 : (chipped ? 14 : 5);
     if (!weapon.melee) shotSurfaceEffect(H, N, D, m, colour, chipped ? 1.4f : 1.0f, !chipped, muted);
-    for (int i = 0; i < dust; ++i) {
-        const glm::vec3 velocity = N * rngRange(state, 1.0f, 3.5f) + randomUnitVector(state) * 1.3f;
-        particles.spawnParticle(H + N * 0.03f, velocity, colour * rngRange(state, 0.8f, 1.1f),
-                                rngRange(state, 0.015f, 0.04f), false, 1.0f, false, 0.0f);
-    }
+    // The dust. With the particle budget full every grain would be dropped: its
+    // draws are still made, so the generator moves on all the same.
+    const auto dustBurst = [&]<bool Keep>() {
+        for (int i = 0; i < dust; ++i) {
+            const glm::vec3 velocity = N * rngRange(state, 1.0f, 3.5f) + randomUnitVector(state) * 1.3f;
+            const auto grain = [&](const glm::vec3& shade, float size) {
+                if constexpr (Keep) particles.spawnParticle(H + N * 0.03f, velocity, shade, size, false, 1.0f, false, 0.0f);
+            };
+            grain(colour * rngRange(state, 0.8f, 1.1f), rngRange(state, 0.015f, 0.04f));
+        }
+    };
+    if (particles.particleCount() < particles.particleCap) dustBurst.operator()<true>();
+    else dustBurst.operator()<false>();
     if (chipped) {
         if (!muted) {
             for (int i = 0; i < 3; ++i) {
