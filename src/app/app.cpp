@@ -93,6 +93,7 @@ void mainLoop(App& app) {
         const FrameTime t = app.clock->tick(glfwGetTime());
         const float dt = t.dt;
         s.lastTime = t.now;
+        app.audio->advanceGameClock(dt);
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
@@ -268,6 +269,8 @@ int runApp(int argc, char** argv) {
     setKeyNameProvider(layoutKeyName);
     app.clock = std::make_unique<FrameClock>(glfwGetTime(), fixedStepFromEnvironment());
     app.world->selfTest.fixedStep = app.clock->fixedStep();
+    // Fixed steps: sounds end by the frames counted, not by the device's playing.
+    app.audio->useGameClock(app.clock->fixedStep());
     app.shell.lastTime = glfwGetTime();
     mainLoop(app);
     // The timing tools divide a run's processor time by this count.

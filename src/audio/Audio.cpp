@@ -84,6 +84,7 @@ struct StreamSound {
     float fadeFrom = 0.0f;
     std::uint64_t fadeStart = 0;
     std::uint64_t fadeEnd = 0;
+    std::uint64_t end = UINT64_MAX;  // engine frame it ends at, on the game's clock
 };
 
 struct TrackedSound {
@@ -102,6 +103,8 @@ struct AudioState {
     int rate = kOfflineRate;
     std::uint64_t renderedFrames = 0;
     std::chrono::steady_clock::time_point startTime{};
+    bool gameClock = false;
+    double gameSeconds = 0.0;
 
     std::array<SfxSlot, kSfxCount> slots;
     int loadedSounds = 0;
@@ -269,9 +272,25 @@ void freeEcho(AudioState& st) {
 
 std::uint64_t engineFrames(const AudioState& st) {
     if (st.offline) return st.renderedFrames;
+    if (st.gameClock) return static_cast<std::uint64_t>(st.gameSeconds * st.rate);
     const auto elapsed = std::chrono::steady_clock::now() - st.startTime;
     const double seconds = std::chrono::duration<double>(elapsed).count();
     return static_cast<std::uint64_t>(seconds * st.rate);
+}
+
+// Whether a tracked sound or phrase has ended: on the game's clock by its
+// length, else when its source stopped.
+bool soundEnded(const AudioState& st, const StreamSound& s) {
+    if (st.gameClock && !st.offline) return engineFrames(st) >= s.end;
+    return sourceStopped(s.source);
+}
+
+// On the game's clock a sound of `seconds` started now at `pitch` ends this
+// many engine frames later (a pitch the device refused plays at 1).
+void setGameClockEnd(const AudioState& st, StreamSound& s, double seconds, float pitch) {
+    const double rate = pitch > 0.0f ? static_cast<double>(pitch) : 1.0;
+    const double frames = std::ceil(std::max(seconds, 0.0) / rate * st.rate);
+    s.end = engineFrames(st) + static_cast<std::uint64_t>(std::min(frames, 1e15));
 }
 
 // Creates a sound for one play from a file: decoded whole (tracked sounds and
@@ -513,6 +532,12 @@ int Audio::pickExcluding(int count, int last) {
 
 void Audio::useRandomState(std::uint64_t& state) { state_->random = &state; }
 
+void Audio::useGameClock(bool on) { state_->gameClock = on; }
+
+void Audio::advanceGameClock(float seconds) {
+    if (std::isfinite(seconds) && seconds > 0.0f) state_->gameSeconds += static_cast<double>(seconds);
+}
+
 // ===========================================================================
 // One-shots
 // ===========================================================================
@@ -575,7 +600,8 @@ int Audio::playTracked(Sfx id, const glm::vec3& position, float volume, float ji
         slot.lastVariant = file;
     }
     StreamSound sound;
-    if (!makeStreamSound(st, slot.files[file], true, sound, nullptr)) {
+    double seconds = 0.0;
+    if (!makeStreamSound(st, slot.files[file], true, sound, &seconds)) {
         freeStreamSound(sound);
         return 0;
     }
@@ -583,6 +609,7 @@ int Audio::playTracked(Sfx id, const glm::vec3& position, float volume, float ji
     alSourcef(sound.source, AL_GAIN, std::max(0.0f, volume * base));
     const float applied = jitterFactor(jitter) * pitch;
     if (applied > 0.0f) alSourcef(sound.source, AL_PITCH, applied);
+    setGameClockEnd(st, sound, seconds, applied);
     placeSource(sound.source, position);
     setDistances(sound.source, kTrackedMaxDistance);
     alSourcePlay(sound.source);
@@ -628,7 +655,7 @@ bool Audio::isPlaying(int handle) const {
     auto it = st.tracked.find(handle);
     if (it == st.tracked.end() || it->second.released) return false;
     makeCurrent();
-    return !sourceStopped(it->second.sound.source);
+    return !soundEnded(st, it->second.sound);
 }
 
 // Steps every fade to the engine clock; a fade that reached its end stops its
@@ -659,7 +686,7 @@ void Audio::reapFinished() {
     const std::uint64_t now = engineFrames(st);
     for (auto it = st.tracked.begin(); it != st.tracked.end();) {
         TrackedSound& t = it->second;
-        const bool ended = sourceStopped(t.sound.source);
+        const bool ended = soundEnded(st, t.sound);
         const bool fadeDone = t.released && (!t.sound.fading || now >= t.sound.fadeEnd);
         if (ended || fadeDone) {
             freeStreamSound(t.sound);
@@ -669,7 +696,7 @@ void Audio::reapFinished() {
         }
     }
     for (std::size_t i = 0; i < st.phraseSounds.size();) {
-        if (!sourceStopped(st.phraseSounds[i].source)) {
+        if (!soundEnded(st, st.phraseSounds[i])) {
             ++i;
             continue;
         }
@@ -711,6 +738,7 @@ float Audio::playPhrase(const std::string& voice, const std::string& line,
     placeSource(sound.source, position);
     if (position) setDistances(sound.source, kPhraseMaxDistance);
     const float length = seconds > 0.0 && std::isfinite(seconds) ? static_cast<float>(seconds) : 1.5f;
+    setGameClockEnd(st, sound, length, 1.0f);
     alSourcePlay(sound.source);
     st.phraseSounds.push_back(sound);
     return length;

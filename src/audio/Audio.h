@@ -99,6 +99,15 @@ public:
     // Frees tracked sounds and phrases that ended or finished fading.
     void reapFinished();
 
+    // The game's clock instead of the mixer's: with it on, a tracked sound or
+    // phrase ends, and a fade runs, by the time `advanceGameClock` has counted
+    // (the sound's length over its pitch), never by what the device played
+    // meanwhile. Fixed-step test runs turn it on so that what the game asks
+    // (`isPlaying`) does not hang on the speed of the machine. Offline engines
+    // keep their rendered-frame clock.
+    void useGameClock(bool on);
+    void advanceGameClock(float seconds);
+
     // Offline engines: renders the next `seconds` of the mix and returns its
     // RMS level. 0 when not started or running on a real device. With
     // `leftRight`, also the level of each of the two output channels.

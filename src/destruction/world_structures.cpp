@@ -112,12 +112,14 @@ void World::collectStructureJobs() {
     std::vector<std::unique_ptr<StructureJob>>& jobs = structures.structureJobs;
     for (size_t i = 0; i < jobs.size();) {
         StructureJob& running = *jobs[i];
+        // Fixed steps: a job solved here because no thread could be had keeps
+        // the same frame as one solved by a task.
+        if (selfTest.fixedStep && structures.updates < running.collectAtFrame) {
+            ++i;
+            continue;
+        }
         if (running.hasTask) {
             if (selfTest.fixedStep) {
-                if (structures.updates < running.collectAtFrame) {
-                    ++i;
-                    continue;
-                }
                 running.task.wait();
             } else if (running.task.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
                 ++i;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "world/PhysicsInternal.h"
+#include "world/PhysicsDigest.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
@@ -300,6 +301,32 @@ void Physics::removeBody(BodyId id) {
 
 bool Physics::isValid(BodyId id) const { return impl_ && impl_->find(id) != nullptr; }
 int Physics::bodyCount() const { return impl_ ? impl_->liveBodies : 0; }
+
+uint64_t physicsStateHash(const Physics& physics) {
+    const auto* impl_ = physics.impl();
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the raw bytes
+    const auto mix = [&h](const void* data, size_t size) {
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    if (!impl_) return h;
+    for (size_t i = 0; i < impl_->slots.size(); ++i) {
+        const BodySlot& slot = impl_->slots[i];
+        if (!slot.inUse || !slot.body) continue;
+        const uint32_t index = uint32_t(i);
+        mix(&index, sizeof index);
+        mix(&slot.sequence, sizeof slot.sequence);
+        const btRigidBody& body = *slot.body;
+        const btTransform& t = body.getWorldTransform();
+        const btScalar values[] = {t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z(),
+                                   t.getRotation().x(), t.getRotation().y(), t.getRotation().z(),
+                                   t.getRotation().w(), body.getLinearVelocity().x(), body.getLinearVelocity().y(),
+                                   body.getLinearVelocity().z(), body.getAngularVelocity().x(),
+                                   body.getAngularVelocity().y(), body.getAngularVelocity().z()};
+        mix(values, sizeof values);
+    }
+    return h;
+}
 
 glm::vec3 Physics::bodyPosition(BodyId id) const {
     const BodySlot* slot = impl_ ? impl_->find(id) : nullptr;

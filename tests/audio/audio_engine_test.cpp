@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
 #include <memory>
+#include <thread>
 #include <set>
 #include <vector>
 
@@ -586,6 +589,90 @@ TEST(AudioDevice, RealDeviceStartsPlaysAndStopsFromTheMainThread) {
     EXPECT_EQ(audio.measureRms(0.1f), 0.0f) << "a real device cannot be pulled";
     audio.shutdown();
     EXPECT_FALSE(audio.started());
+}
+
+// The game's clock on a real device: what `isPlaying` answers, when sounds are
+// reaped and how long a fade lasts follow the seconds the game counted, never
+// how far the device got meanwhile, so a slow machine hears the same game.
+class AudioGameClock : public AudioEngine {
+protected:
+    void SetUp() override {
+        REQUIRE_ENCODER();
+        ASSERT_TRUE(ok_) << "could not build the sound fixtures";
+        audio_.setSoundFolders({folder_});
+        audio_.useRandomState(random_);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        device_ = audio_.init(false);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        audio_.useGameClock(true);
+    }
+    bool device_ = false;
+};
+
+TEST_F(AudioGameClock, ATrackedSoundEndsWhenTheGameHasCountedItsLengthOverItsPitch) {
+    if (!device_) GTEST_SKIP() << "no sound device";
+    struct Case {
+        const char* name;
+        Sfx id;
+        float pitch;
+        float counted;  // game seconds after the start
+        bool playing;
+    };
+    // agony_scream lasts 2 s, step_grass 0.1 s (plus the encoder's few ms).
+    const Case cases[] = {
+        {"just started", Sfx::agony_scream, 1.0f, 0.0f, true},
+        {"near its end", Sfx::agony_scream, 1.0f, 1.95f, true},
+        {"past its end", Sfx::agony_scream, 1.0f, 2.2f, false},
+        {"twice as fast, near its end", Sfx::agony_scream, 2.0f, 0.97f, true},
+        {"twice as fast, past its end", Sfx::agony_scream, 2.0f, 1.1f, false},
+        {"a short one the device finished long ago", Sfx::step_grass, 1.0f, 0.09f, true},
+        {"a short one past its end", Sfx::step_grass, 1.0f, 0.2f, false},
+    };
+    for (const Case& c : cases) {
+        const int h = audio_.playTracked(c.id, glm::vec3(1.0f), 1.0f, 0.0f, c.pitch, false);
+        ASSERT_NE(h, 0) << c.name;
+        if (c.id == Sfx::step_grass) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        audio_.advanceGameClock(c.counted);
+        EXPECT_EQ(audio_.isPlaying(h), c.playing) << c.name;
+        audio_.reapFinished();
+        EXPECT_EQ(audio_.trackedCount(), c.playing ? 1 : 0) << c.name;
+        audio_.fadeOutTracked(h, 0.0f);
+        audio_.advanceGameClock(0.02f);
+        audio_.reapFinished();
+        ASSERT_EQ(audio_.trackedCount(), 0) << c.name;
+    }
+}
+
+TEST_F(AudioGameClock, FadesAndPhrasesRunOnTheCountedSeconds) {
+    if (!device_) GTEST_SKIP() << "no sound device";
+    const int h = audio_.playTracked(Sfx::agony_scream, glm::vec3(1.0f), 1.0f, 0.0f, 1.0f, false);
+    audio_.fadeOutTracked(h, 0.5f);
+    EXPECT_FALSE(audio_.isPlaying(h)) << "a released handle no longer plays";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    audio_.reapFinished();
+    EXPECT_EQ(audio_.trackedCount(), 1) << "the fade waits for the game's half second";
+    audio_.advanceGameClock(0.51f);
+    audio_.reapFinished();
+    EXPECT_EQ(audio_.trackedCount(), 0);
+
+    // swat_down lasts 0.7 s.
+    const float length = audio_.playPhrase("swat", "down", std::nullopt, 1.0f);
+    ASSERT_GT(length, 0.6f);
+    audio_.advanceGameClock(length - 0.05f);
+    audio_.reapFinished();
+    EXPECT_EQ(audio_.phrasesPlaying(), 1);
+    audio_.advanceGameClock(0.1f);
+    audio_.reapFinished();
+    EXPECT_EQ(audio_.phrasesPlaying(), 0);
+
+    // Nonsense steps count nothing.
+    const int again = audio_.playTracked(Sfx::step_grass, glm::vec3(1.0f), 1.0f, 0.0f, 1.0f, false);
+    audio_.advanceGameClock(-5.0f);
+    audio_.advanceGameClock(std::numeric_limits<float>::quiet_NaN());
+    audio_.advanceGameClock(std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(audio_.isPlaying(again));
 }
 
 TEST(AudioRandom, RandomBetweenStepsTheCallersState) {

@@ -73,19 +73,28 @@ TEST_F(CollapseTask, AFailingVoxelShotAwayWhileItsJobRunsDoesNotFall) {
 }
 
 TEST_F(CollapseTask, FixedStepRunsCollectAJobAFixedNumberOfUpdatesAfterItStarted) {
-    world->selfTest.fixedStep = true;
-    world->structures.solver = solveSupportInCopy;  // finishes at once
-    build({10, 1, 10}, {12, 3, 12}, MatConcrete);
-    queueRegion({9, 0, 9}, {13, 13, 13});
-    world->updateStructures(kFrame);
-    ASSERT_EQ(jobs().size(), 1u);
-    jobs()[0]->task.wait();
-    for (int64_t i = 1; i < kFixedStepJobFrames; ++i) {
+    // Solved by a task, or on the main thread when no thread could be had: the
+    // frame of the collection is the same.
+    for (const bool threadless : {false, true}) {
+        SCOPED_TRACE(threadless ? "solved without a thread" : "solved by a task");
+        world->selfTest.fixedStep = true;
+        world->structures.solver = solveSupportInCopy;  // finishes at once
+        build({10, 1, 10}, {12, 3, 12}, MatConcrete);
+        queueRegion({9, 0, 9}, {13, 13, 13});
         world->updateStructures(kFrame);
-        EXPECT_EQ(jobs().size(), 1u) << "finished, but not yet its frame";
+        ASSERT_EQ(jobs().size(), 1u);
+        jobs()[0]->task.wait();
+        if (threadless) {
+            jobs()[0]->task.get();
+            jobs()[0]->hasTask = false;  // as the start leaves a job it solved itself
+        }
+        for (int64_t i = 1; i < kFixedStepJobFrames; ++i) {
+            world->updateStructures(kFrame);
+            EXPECT_EQ(jobs().size(), 1u) << "finished, but not yet its frame";
+        }
+        world->updateStructures(kFrame);
+        EXPECT_TRUE(jobs().empty());
     }
-    world->updateStructures(kFrame);
-    EXPECT_TRUE(jobs().empty());
 }
 
 TEST_F(CollapseTask, AStreamedMapSolvesAndCollectsInTheSameCall) {
