@@ -39,46 +39,69 @@ void coverVoxels(const VoxelGridView& grid, int boxLimit, VoxelCover& out) {
     if (grid.nx <= 0 || grid.ny <= 0 || grid.nz <= 0 || grid.material == nullptr) return;
 
     const int nx = grid.nx, ny = grid.ny, nz = grid.nz;
-    // Reused between calls: chunk rebuilds happen every frame of a fight.
-    thread_local std::vector<uint8_t> visited;
-    visited.assign(static_cast<size_t>(nx) * ny * nz, 0);
-    auto seen = [&](int x, int y, int z) -> uint8_t& { return visited[x + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z)]; };
-    auto open = [&](int x, int y, int z) { return grid.solid(x, y, z) && !seen(x, y, z); };
-
+    const size_t rowY = static_cast<size_t>(nx), rowZ = rowY * static_cast<size_t>(ny);
+    // One byte a voxel, x fastest: 1 while solid and not yet in a box. Reused
+    // between calls: chunk rebuilds happen every frame of a fight.
+    thread_local std::vector<uint8_t> open;
+    open.resize(rowZ * static_cast<size_t>(nz));
     int lo[3] = {1 << 30, 1 << 30, 1 << 30};
     int hi[3] = {-(1 << 30), -(1 << 30), -(1 << 30)};
     for (int z = 0; z < nz; ++z) {
         for (int y = 0; y < ny; ++y) {
-            for (int x = 0; x < nx; ++x) {
-                if (!grid.solid(x, y, z)) continue;
-                // The fallback box spans every solid voxel, visited or not.
-                lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
-                lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
-                lo[2] = std::min(lo[2], z), hi[2] = std::max(hi[2], z);
-                if (seen(x, y, z) || out.overflow) continue;
+            uint8_t* row = &open[rowY * static_cast<size_t>(y) + rowZ * static_cast<size_t>(z)];
+            const uint8_t* m = grid.material + y * grid.strideY + z * grid.strideZ;
+            bool any = false;
+            for (int x = 0; x < nx; ++x, m += grid.strideX) {
+                row[x] = *m != 0;
+                if (!row[x]) continue;
+                // The fallback box spans every solid voxel.
+                if (!any) lo[0] = std::min(lo[0], x);
+                hi[0] = std::max(hi[0], x);
+                any = true;
+            }
+            if (!any) continue;
+            lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+            lo[2] = std::min(lo[2], z), hi[2] = std::max(hi[2], z);
+        }
+    }
+    if (hi[0] < lo[0]) return;
+    out.bounds = VoxelBox{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
 
+    // Greedy: from each open voxel in x, y, z order, grow along x, then y, then z.
+    auto at = [&](int x, int y, int z) -> uint8_t& {
+        return open[static_cast<size_t>(x) + rowY * static_cast<size_t>(y) + rowZ * static_cast<size_t>(z)];
+    };
+    for (int z = 0; z < nz; ++z) {
+        for (int y = 0; y < ny; ++y) {
+            for (int x = 0; x < nx; ++x) {
+                if (!at(x, y, z)) continue;
                 int x1 = x;
-                while (x1 + 1 < nx && open(x1 + 1, y, z)) ++x1;
+                while (x1 + 1 < nx && at(x1 + 1, y, z)) ++x1;
                 int y1 = y;
                 for (bool grow = true; grow && y1 + 1 < ny;) {
-                    for (int i = x; i <= x1 && grow; ++i) grow = open(i, y1 + 1, z);
+                    const uint8_t* row = &at(x, y1 + 1, z);
+                    for (int i = 0; i <= x1 - x && grow; ++i) grow = row[i] != 0;
                     if (grow) ++y1;
                 }
                 int z1 = z;
                 for (bool grow = true; grow && z1 + 1 < nz;) {
-                    for (int j = y; j <= y1 && grow; ++j)
-                        for (int i = x; i <= x1 && grow; ++i) grow = open(i, j, z1 + 1);
+                    for (int j = y; j <= y1 && grow; ++j) {
+                        const uint8_t* row = &at(x, j, z1 + 1);
+                        for (int i = 0; i <= x1 - x && grow; ++i) grow = row[i] != 0;
+                    }
                     if (grow) ++z1;
                 }
                 for (int k = z; k <= z1; ++k)
-                    for (int j = y; j <= y1; ++j)
-                        for (int i = x; i <= x1; ++i) seen(i, j, k) = 1;
+                    for (int j = y; j <= y1; ++j) std::fill_n(&at(x, j, k), x1 - x + 1, uint8_t(0));
                 out.boxes.push_back(VoxelBox{x, y, z, x1, y1, z1});
-                if (static_cast<int>(out.boxes.size()) > boxLimit) out.overflow = true;
+                // Past the limit the caller takes the bounds alone.
+                if (static_cast<int>(out.boxes.size()) > boxLimit) {
+                    out.overflow = true;
+                    return;
+                }
             }
         }
     }
-    if (hi[0] >= lo[0]) out.bounds = VoxelBox{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
 }
 
 namespace {

@@ -161,3 +161,102 @@ TEST(VoxelShape, TerrainBlockViewReadsTheSameVoxelsAsAModel) {
             for (int x = 0; x < 32; ++x)
                 ASSERT_EQ(covered[x + 32 * (y + 8 * z)], pattern(x + 32, y, z + 16) ? 1 : 0) << x << "," << y << "," << z;
 }
+
+namespace {
+
+// The greedy cover written the plain way (every test a fresh look at the grid,
+// a separate visited array): what the cover must give, box for box.
+VoxelCover plainCover(const VoxelGridView& grid, int boxLimit) {
+    VoxelCover out;
+    const int nx = grid.nx, ny = grid.ny, nz = grid.nz;
+    std::vector<uint8_t> seen(static_cast<size_t>(nx) * ny * nz, 0);
+    auto visited = [&](int x, int y, int z) -> uint8_t& { return seen[x + static_cast<size_t>(nx) * (y + static_cast<size_t>(ny) * z)]; };
+    auto open = [&](int x, int y, int z) { return grid.solid(x, y, z) && !visited(x, y, z); };
+    int lo[3] = {1 << 30, 1 << 30, 1 << 30}, hi[3] = {-(1 << 30), -(1 << 30), -(1 << 30)};
+    for (int z = 0; z < nz; ++z)
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x) {
+                if (!grid.solid(x, y, z)) continue;
+                lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+                lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+                lo[2] = std::min(lo[2], z), hi[2] = std::max(hi[2], z);
+                if (visited(x, y, z) || out.overflow) continue;
+                int x1 = x, y1 = y, z1 = z;
+                while (x1 + 1 < nx && open(x1 + 1, y, z)) ++x1;
+                for (bool grow = true; grow && y1 + 1 < ny;) {
+                    for (int i = x; i <= x1 && grow; ++i) grow = open(i, y1 + 1, z);
+                    if (grow) ++y1;
+                }
+                for (bool grow = true; grow && z1 + 1 < nz;) {
+                    for (int j = y; j <= y1 && grow; ++j)
+                        for (int i = x; i <= x1 && grow; ++i) grow = open(i, j, z1 + 1);
+                    if (grow) ++z1;
+                }
+                for (int k = z; k <= z1; ++k)
+                    for (int j = y; j <= y1; ++j)
+                        for (int i = x; i <= x1; ++i) visited(i, j, k) = 1;
+                out.boxes.push_back(VoxelBox{x, y, z, x1, y1, z1});
+                if (static_cast<int>(out.boxes.size()) > boxLimit) out.overflow = true;
+            }
+    if (hi[0] >= lo[0]) out.bounds = VoxelBox{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
+    return out;
+}
+
+bool sameBox(const VoxelBox& a, const VoxelBox& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.z0 == b.z0 && a.x1 == b.x1 && a.y1 == b.y1 && a.z1 == b.z1;
+}
+
+}  // namespace
+
+TEST(VoxelShape, CoverMatchesThePlainGreedyOnRandomGrids) {
+    struct Case {
+        int nx, ny, nz;
+        float fill;      // chance of a solid voxel
+        int boxLimit;
+        bool terrain;    // read as a block of a bigger 1-byte grid
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1.0f, kObjectBoxLimit, false}, {5, 1, 1, 0.5f, kObjectBoxLimit, false},
+        {8, 8, 8, 0.0f, kObjectBoxLimit, false}, {8, 8, 8, 0.95f, kObjectBoxLimit, false},
+        {12, 20, 7, 0.6f, kNoBoxLimit, false},   {12, 20, 7, 0.6f, 10, false},
+        {16, 16, 16, 0.3f, kObjectBoxLimit, false}, {16, 8, 16, 0.8f, kNoBoxLimit, true},
+        {16, 8, 16, 0.5f, 5, true},              {3, 9, 2, 0.7f, 0, false},
+    };
+    uint32_t state = 12345u;
+    auto next = [&]() {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / 16777216.0f;
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 5; ++round) {
+            // Solid cells come in short runs along x, so boxes grow in all three ways.
+            std::vector<uint8_t> terrain;
+            TestGrid model(c.nx, c.ny, c.nz, 0.1f);
+            VoxelGridView view;
+            const int gx = c.nx + 3, gz = c.nz + 2, gy = c.ny + 1;
+            if (c.terrain) terrain.assign(static_cast<size_t>(gx) * gy * gz, 7);
+            for (int z = 0; z < c.nz; ++z)
+                for (int y = 0; y < c.ny; ++y) {
+                    bool solid = next() < c.fill;
+                    for (int x = 0; x < c.nx; ++x) {
+                        if (next() < 0.3f) solid = next() < c.fill;
+                        const uint8_t m = solid ? uint8_t(1 + (x + y) % 5) : uint8_t(0);
+                        if (c.terrain) terrain[(x + 2) + gx * ((z + 1) + gz * (y + 1))] = m;
+                        else model.set(x, y, z, m);
+                    }
+                }
+            view = c.terrain ? VoxelGridView::ofTerrainBlock(terrain.data(), gx, gz, 2, 1, 1, c.nx, c.ny, c.nz, 0.1f)
+                             : model.view();
+            const VoxelCover expected = plainCover(view, c.boxLimit);
+            VoxelCover got;
+            got.overflow = !expected.overflow;  // left over from a previous call
+            coverVoxels(view, c.boxLimit, got);
+            SCOPED_TRACE(::testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << " fill " << c.fill << " limit "
+                                              << c.boxLimit << (c.terrain ? " terrain" : " model") << " round " << round);
+            EXPECT_EQ(got.overflow, expected.overflow);
+            EXPECT_TRUE(sameBox(got.bounds, expected.bounds));
+            ASSERT_EQ(got.boxes.size(), expected.boxes.size());
+            for (size_t i = 0; i < got.boxes.size(); ++i) EXPECT_TRUE(sameBox(got.boxes[i], expected.boxes[i])) << i;
+        }
+    }
+}
