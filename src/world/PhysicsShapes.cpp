@@ -168,6 +168,10 @@ void PhysicsShape::computeMass() {
 void PhysicsShape::finish(const glm::vec3* massCentre, const glm::mat3* keepInertia) {
     // Mass properties at density 1.
     computeMass();
+    finishAfterMass(massCentre, keepInertia);
+}
+
+void PhysicsShape::finishAfterMass(const glm::vec3* massCentre, const glm::mat3* keepInertia) {
     if (massCentre) centreOfMass = *massCentre;
     if (keepInertia) unitInertia = *keepInertia;
 
