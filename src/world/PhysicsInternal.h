@@ -61,6 +61,9 @@ public:
     // centre of mass, the inertia and the smallest half extent), with no library
     // geometry: for callers that look at them before choosing how to finish.
     void computeMass();
+    // `finish` for a shape whose `computeMass` has run since its boxes last
+    // changed: the same result without working the mass out again.
+    void finishAfterMass(const glm::vec3* massCentre = nullptr, const glm::mat3* keepInertia = nullptr);
 
 private:
     std::vector<std::unique_ptr<btCollisionShape>> owned_;
