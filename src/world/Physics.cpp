@@ -11,6 +11,7 @@
 
 #include "world/PhysicsInternal.h"
 #include "world/PhysicsDigest.h"
+#include "world/PhysicsCompoundPairs.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
@@ -110,6 +111,7 @@ void clampVelocities(btRigidBody& body) {
 // ---------------------------------------------------------------------------
 Physics::Impl::Impl() {
     pairFilter = std::make_unique<PairFilterCallback>(*this);
+    useSparseCompoundPairs(dispatcher);
     world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &collisionConfig);
     world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
     // Sleeping static bodies (every terrain chunk) keep their bounds untouched.
