@@ -11,6 +11,7 @@
 
 #include "world/PhysicsInternal.h"
 #include "world/PhysicsDigest.h"
+#include "world/PhysicsCompoundPairs.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
@@ -142,6 +143,7 @@ void GameDynamicsWorld::removeRigidBody(btRigidBody* body) {
 // ---------------------------------------------------------------------------
 Physics::Impl::Impl() {
     pairFilter = std::make_unique<PairFilterCallback>(*this);
+    useSparseCompoundPairs(dispatcher);
     world = std::make_unique<GameDynamicsWorld>(&dispatcher, &broadphase, &solver, &collisionConfig);
     world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
     // Sleeping static bodies (every terrain chunk) keep their bounds untouched.
