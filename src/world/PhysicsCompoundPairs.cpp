@@ -49,10 +49,12 @@ private:
         const btCollisionObjectWrapper* otherWrap;
         const btDispatcherInfo& dispatchInfo;
         btManifoldResult* resultOut;
+        btVector3 otherMin, otherMax;  // the other body's bounds in the world
 
         Visitor(SparseCompoundAlgorithm& o, const btCollisionObjectWrapper* c, const btCollisionObjectWrapper* other,
-                const btDispatcherInfo& info, btManifoldResult* result)
-            : owner(o), compoundWrap(c), otherWrap(other), dispatchInfo(info), resultOut(result) {}
+                const btDispatcherInfo& info, btManifoldResult* result, const btVector3& min, const btVector3& max)
+            : owner(o), compoundWrap(c), otherWrap(other), dispatchInfo(info), resultOut(result), otherMin(min),
+              otherMax(max) {}
 
         void Process(const btDbvtNode* leaf) override {
             const int index = leaf->dataAsInt;
@@ -63,11 +65,12 @@ private:
 
     void processChild(const btCollisionShape* childShape, int index, Visitor& v);
     btCollisionAlgorithm*& slotFor(int index);
+    void freeAlgorithm(btCollisionAlgorithm* algorithm) {
+        algorithm->~btCollisionAlgorithm();
+        m_dispatcher->freeCollisionAlgorithm(algorithm);
+    }
     void removeChildren() {
-        for (Child& child : children_) {
-            child.algorithm->~btCollisionAlgorithm();
-            m_dispatcher->freeCollisionAlgorithm(child.algorithm);
-        }
+        for (Child& child : children_) freeAlgorithm(child.algorithm);
         children_.clear();
     }
 
@@ -102,9 +105,7 @@ void SparseCompoundAlgorithm::processChild(const btCollisionShape* childShape, i
     const btVector3 extend(extra, extra, extra);
     aabbMin0 -= extend;
     aabbMax0 += extend;
-    btVector3 aabbMin1, aabbMax1;
-    v.otherWrap->getCollisionShape()->getAabb(v.otherWrap->getWorldTransform(), aabbMin1, aabbMax1);
-    if (!TestAabbAgainstAabb2(aabbMin0, aabbMax0, aabbMin1, aabbMax1)) return;
+    if (!TestAabbAgainstAabb2(aabbMin0, aabbMax0, v.otherMin, v.otherMax)) return;
 
     btTransform preTransform = childTrans;
     if (v.compoundWrap->m_preTransform) preTransform = preTransform * (*v.compoundWrap->m_preTransform);
@@ -138,10 +139,7 @@ void SparseCompoundAlgorithm::processChild(const btCollisionShape* childShape, i
     } else {
         v.resultOut->setBody1Wrap(kept);
     }
-    if (temporary) {
-        algorithm->~btCollisionAlgorithm();
-        m_dispatcher->freeCollisionAlgorithm(algorithm);
-    }
+    if (temporary) freeAlgorithm(algorithm);
 }
 
 void SparseCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
@@ -173,6 +171,9 @@ void SparseCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* b
     }
     manifolds_.resize(0);
 
+    btVector3 otherMin, otherMax;
+    otherWrap->getCollisionShape()->getAabb(otherWrap->getWorldTransform(), otherMin, otherMax);
+
     // The children whose boxes meet the other body's bounds, through the tree.
     {
         const btTransform otherInCompound = compoundWrap->getWorldTransform().inverse() * otherWrap->getWorldTransform();
@@ -183,7 +184,7 @@ void SparseCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* b
         localMin -= extend;
         localMax += extend;
         const ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(localMin, localMax);
-        Visitor visitor(*this, compoundWrap, otherWrap, dispatchInfo, resultOut);
+        Visitor visitor(*this, compoundWrap, otherWrap, dispatchInfo, resultOut, otherMin, otherMax);
         tree->collideTVNoStackAlloc(tree->m_root, bounds, stack_, visitor);
     }
 
@@ -194,12 +195,10 @@ void SparseCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* b
         Child child = children_[i];
         if (!child.algorithm) continue;  // a slot made for a child that found nothing
         const btTransform childWorld = orgTrans * compound->getChildTransform(child.index);
-        btVector3 aabbMin0, aabbMax0, aabbMin1, aabbMax1;
+        btVector3 aabbMin0, aabbMax0;
         compound->getChildShape(child.index)->getAabb(childWorld, aabbMin0, aabbMax0);
-        otherWrap->getCollisionShape()->getAabb(otherWrap->getWorldTransform(), aabbMin1, aabbMax1);
-        if (!TestAabbAgainstAabb2(aabbMin0, aabbMax0, aabbMin1, aabbMax1)) {
-            child.algorithm->~btCollisionAlgorithm();
-            m_dispatcher->freeCollisionAlgorithm(child.algorithm);
+        if (!TestAabbAgainstAabb2(aabbMin0, aabbMax0, otherMin, otherMax)) {
+            freeAlgorithm(child.algorithm);
             continue;
         }
         children_[kept++] = child;

@@ -69,11 +69,15 @@ size_t IndexedPairCache::indexedProxies() const {
     return count;
 }
 
-size_t IndexedPairCache::placeOf(const btBroadphaseProxy* proxy) const {
+size_t IndexedPairCache::homeOf(const btBroadphaseProxy* proxy) const {
     // Proxies are 16-byte aligned blocks: drop the low bits, spread the rest.
     const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(proxy)) >> 4;
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (table_.size() - 1);
+}
+
+size_t IndexedPairCache::placeOf(const btBroadphaseProxy* proxy) const {
     const size_t mask = table_.size() - 1;
-    size_t place = size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    size_t place = homeOf(proxy);
     while (table_[place].proxy != nullptr && table_[place].proxy != proxy) place = (place + 1) & mask;
     return place;
 }
@@ -91,8 +95,7 @@ void IndexedPairCache::eraseEntry(size_t place) {
     size_t hole = place;
     size_t next = (hole + 1) & mask;
     while (table_[next].proxy != nullptr) {
-        const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(table_[next].proxy)) >> 4;
-        const size_t home = size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        const size_t home = homeOf(table_[next].proxy);
         // The entry may fill the hole unless its home lies strictly between them.
         const bool stays = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
         if (!stays) {

@@ -50,6 +50,7 @@ private:
         const btBroadphaseProxy* proxy = nullptr;  // null: a free place
         uint32_t list = 0;
     };
+    size_t homeOf(const btBroadphaseProxy* proxy) const;   // where its probe starts
     size_t placeOf(const btBroadphaseProxy* proxy) const;  // its place, or the free one where it would go
     const ListEntry* findEntry(const btBroadphaseProxy* proxy) const;
     void eraseEntry(size_t place);
