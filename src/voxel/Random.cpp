@@ -7,7 +7,7 @@
 #include <glm/geometric.hpp>
 
 uint64_t& rng() {
-    static uint64_t state = 0xC0FFEEull;
+    static uint64_t state = kGameRandomStart;
     return state;
 }
 

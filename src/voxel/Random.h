@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <glm/vec3.hpp>
 
-// The program-wide generator state (starts at 0xC0FFEE, never reseeded).
+// Where the program-wide generator starts.
+constexpr uint64_t kGameRandomStart = 0xC0FFEEull;
+
+// The program-wide generator state (starts at kGameRandomStart, never reseeded).
 uint64_t& rng();
 
 // One xorshift64 step (13, 7, 17) on a caller-held state; returns the new value.

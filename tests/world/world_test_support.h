@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "render/Renderer.h"
+#include "voxel/Random.h"
 #include "world/World.h"
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -14,6 +15,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 class HeadlessWorld : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Every test starts the game's generator where a fresh process does, so a
+        // test draws the same stream alone under CTest or after others in one run.
+        rng() = kGameRandomStart;
         world = std::make_unique<World>();
         // The empty test map: small, quick to build and without props.
         world->scenario.mapKind = 2;
