@@ -13,7 +13,7 @@
 // rockets with their 8. Each ignited rocket leaves a smoke puff every 0.12 m
 // (about 14 a sub-step at 100 m/s, each with a grey, two random directions, a
 // size and a life) and two flames, so the rockets' share is mostly their
-// trails, drawn one after another from the game's single generator.
+// trails, drawn from the looks-only source (voxel/FxRandom.h).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

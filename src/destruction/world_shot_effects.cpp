@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "audio/Audio.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -42,7 +43,7 @@ float ricochetChance(const glm::vec3& direction, const glm::vec3& normal, uint32
 
 void World::shotSurfaceEffect(const glm::vec3& point, const glm::vec3& normal, const glm::vec3& direction,
                               uint8_t material, const glm::vec3& colour, float intensity, bool decal, bool reduced) {
-    uint64_t& state = rng();
+    FxRng& state = fxRng();  // nothing here changes what happens
     const uint32_t kind = surfaceKindOfMaterial(material);
 
     // The hole: a dark decal with a darker centre (glass keeps none).
