@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -152,6 +153,8 @@ void World::updateParticleCamera() {
 void World::splatterLens(float amount) {
     // Capped before the conversion: a huge or broken amount must not overflow.
     if (!(amount > 0.0f)) return;
+    // Looks only, and the blood that reached the eye came from spray particles.
+    const auto draw = [] { return rngFloat(fxRng()); };
     int n = int(std::min(std::floor(0.22f * amount), float(kMaxDropsPerSplash)));
     if (draw() < 0.3f * amount) n += 1;
     n = std::min(n, kMaxDropsPerSplash);
