@@ -37,7 +37,9 @@
 //                               peek; the mean World::tick over 5 s after 2 s; the
 //                               counter "findCover_us" is one cover search's mean;
 //                               "debris", "casings" and "bodies" are the physical
-//                               chunks, spent casings and all bodies at the end.
+//                               chunks, spent casings and all bodies at the end,
+//                               "debris_awake" and "casings_awake" those the step
+//                               still moves.
 //   BM_WorldTickUrbanCivilians/30  the same map with 30 unarmed civilians wandering.
 //
 // Targets: lying at most twice the baseline, standing at most half of it; the
@@ -420,6 +422,13 @@ void runUrbanBlock(benchmark::State& state, bool hostiles) {
         // and spent casings are bodies the civilians' run does not have.
         state.counters["debris"] = double(world.particles.debris.size());
         state.counters["casings"] = double(world.casings.shellCasings.size());
+        // How many of them the step still moves: pieces at rest should sleep.
+        int debrisAwake = 0, casingsAwake = 0;
+        for (const auto& chunk : world.particles.debris) debrisAwake += world.physics.isActive(chunk->bodyId) ? 1 : 0;
+        for (const ShellCasing& casing : world.casings.shellCasings)
+            casingsAwake += world.physics.isActive(casing.bodyId) ? 1 : 0;
+        state.counters["debris_awake"] = debrisAwake;
+        state.counters["casings_awake"] = casingsAwake;
         state.counters["bodies"] = world.physics.bodyCount();
         if (hostiles) {
             // One cover search from each person toward the player, many times over.

@@ -195,6 +195,7 @@ void ParticleSystem::spawnDebris(const glm::vec3& position, const glm::vec3& vel
     chunk->bodyId = physics->createBody(spec);
     // Every chunk in the list has a body: one the physics system refused is not kept.
     if (chunk->bodyId == kInvalidBodyId) return;
+    setSmallPieceRest(*physics, chunk->bodyId, std::sqrt(3.0f) * halfSize);
 
     physics->setLinearVelocity(chunk->bodyId, velocity);
     physics->setAngularVelocity(chunk->bodyId, randomUnitVector(state) * rngRange(state, 5.0f, 25.0f));

@@ -78,6 +78,10 @@ void Terrain::applyChunkShape(int chunkIndex, const ShapeRef& shape, Physics& ph
     // A body that went with an earlier physics world counts as none.
     if (c.bodyId != kInvalidBodyId && !physics.isValid(c.bodyId)) c.bodyId = kInvalidBodyId;
 
+    // Only bodies near cells that changed are woken: the rest of the chunk's
+    // ground is the same, and whatever lies on it may stay asleep.
+    const ShapeRef before = c.bodyId != kInvalidBodyId ? physics.shape(c.bodyId) : nullptr;
+    const glm::vec3 origin = c.bodyId != kInvalidBodyId ? physics.bodyPosition(c.bodyId) : glm::vec3(0.0f);
     if (shape && c.bodyId == kInvalidBodyId) {
         BodySpec spec;
         spec.position = (c.boundsMin + c.boundsMax) * 0.5f;
@@ -97,7 +101,12 @@ void Terrain::applyChunkShape(int chunkIndex, const ShapeRef& shape, Physics& ph
         physics.removeBody(c.bodyId);
         c.bodyId = kInvalidBodyId;
     }
-    activateBodiesInBox(physics, c.boundsMin - glm::vec3(kWakeMargin), c.boundsMax + glm::vec3(kWakeMargin));
+    const glm::vec3 min = c.boundsMin - glm::vec3(kWakeMargin), max = c.boundsMax + glm::vec3(kWakeMargin);
+    if (before && shape) {
+        activateBodiesWhereShapeChanged(physics, origin, before, shape, min, max);
+    } else {
+        activateBodiesInBox(physics, min, max);
+    }
 }
 
 void Terrain::buildChunkBody(int chunkIndex, Physics& physics) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
@@ -89,37 +91,51 @@ std::vector<std::vector<int>> VoxelModel::components() const {
     const ptrdiff_t padY = px, padZ = ptrdiff_t(px) * py;
     thread_local std::vector<uint8_t> open;
     open.assign(size_t(padZ) * size_t(nz + 2), 0);
-    for (int z = 0, i = 0; z < nz; ++z)
-        for (int y = 0; y < ny; ++y) {
+    static_assert(sizeof(Voxel) == 4 && offsetof(Voxel, material) == 0, "the material leads each 4-byte voxel");
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(voxels.data());
+    for (int z = 0; z < nz; ++z)
+        for (int y = 0; y < ny; ++y, bytes += size_t(4) * size_t(nx)) {
             uint8_t* row = &open[size_t(1 + padY * (y + 1) + padZ * (z + 1))];
-            for (int x = 0; x < nx; ++x, ++i) row[x] = voxels[size_t(i)].material != 0;
+            for (int x = 0; x < nx; ++x) row[x] = bytes[4 * x] != 0;
         }
 
     // Each entry: the cell's index in the model and in the bordered copy.
+    // Every cell goes on the stack at most once, so it never outgrows the grid;
+    // raw pointers keep the byte writes from forcing reloads of the vectors.
     thread_local std::vector<std::pair<int, ptrdiff_t>> stack;
-    stack.clear();
+    if (stack.size() < size_t(total)) stack.resize(size_t(total));
+    std::pair<int, ptrdiff_t>* const pending = stack.data();
+    uint8_t* const cells = open.data();
     const int strideY = nx, strideZ = nx * ny;
     // Neighbour order +x, -x, +y, -y, +z, -z decides the order cells are popped.
-    const int step[6] = {1, -1, strideY, -strideY, strideZ, -strideZ};
-    const ptrdiff_t padStep[6] = {1, -1, padY, -padY, padZ, -padZ};
     for (int z = 0, start = 0; z < nz; ++z) {
         for (int y = 0; y < ny; ++y) {
             const ptrdiff_t row = 1 + padY * (y + 1) + padZ * (z + 1);
             for (int x = 0; x < nx; ++x, ++start) {
-                if (!open[size_t(row + x)]) continue;
+                // Eight closed cells at a time where the row allows it.
+                uint64_t eight;
+                while (x + 8 <= nx && (std::memcpy(&eight, cells + row + x, 8), eight == 0)) x += 8, start += 8;
+                if (x >= nx) break;
+                if (!cells[row + x]) continue;
                 std::vector<int>& group = groups.emplace_back();
-                open[size_t(row + x)] = 0;
-                stack.emplace_back(start, row + x);
-                while (!stack.empty()) {
-                    const auto [i, p] = stack.back();
-                    stack.pop_back();
+                cells[row + x] = 0;
+                size_t top = 0;
+                pending[top++] = {start, row + x};
+                while (top > 0) {
+                    const auto [i, p] = pending[--top];
                     group.push_back(i);
-                    for (int k = 0; k < 6; ++k) {
-                        uint8_t& o = open[size_t(p + padStep[k])];
-                        if (!o) continue;
+                    auto reach = [&](int step, ptrdiff_t padStep) {
+                        uint8_t& o = cells[p + padStep];
+                        if (!o) return;
                         o = 0;
-                        stack.emplace_back(i + step[k], p + padStep[k]);
-                    }
+                        pending[top++] = {i + step, p + padStep};
+                    };
+                    reach(1, 1);
+                    reach(-1, -1);
+                    reach(strideY, padY);
+                    reach(-strideY, -padY);
+                    reach(strideZ, padZ);
+                    reach(-strideZ, -padZ);
                 }
             }
         }

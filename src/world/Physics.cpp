@@ -202,8 +202,19 @@ void Physics::step(float dt) {
     }
     p.world->stepSimulation(dt, 0, dt);
     btAlignedObjectArray<btRigidBody*>& moving = p.world->getNonStaticRigidBodies();
-    for (int i = 0; i < moving.size(); ++i)
-        if (!moving[i]->isKinematicObject()) clampVelocities(*moving[i]);
+    for (int i = 0; i < moving.size(); ++i) {
+        btRigidBody& body = *moving[i];
+        if (body.isKinematicObject()) continue;
+        clampVelocities(body);
+        // A body with a shorter rest time is ready once it has rested that long;
+        // the next step's islands put it to sleep with everything it touches
+        // when none of them is still moving (the library's own test at 2 s).
+        if (p.quickSleepers > 0 && body.getActivationState() == ACTIVE_TAG) {
+            const BodySlot& slot = p.slots[Impl::slotOf(&body)];
+            if (slot.timeBeforeSleep > 0.0f && body.getDeactivationTime() >= slot.timeBeforeSleep)
+                body.setActivationState(WANTS_DEACTIVATION);
+        }
+    }
 }
 
 void Physics::setGravity(const glm::vec3& gravity) {
@@ -292,6 +303,8 @@ void Physics::removeBody(BodyId id) {
     slot->shape.reset();
     slot->groupFilter.reset();
     slot->constraints.clear();
+    if (slot->timeBeforeSleep > 0.0f) --impl_->quickSleepers;
+    slot->timeBeforeSleep = 0.0f;
     slot->inUse = false;
     slot->userData = 0;
     slot->sequence = (slot->sequence + 1) & ((1u << (32 - kSlotBits)) - 1u);
@@ -596,6 +609,19 @@ void Physics::setSleepingThresholds(BodyId id, float linear, float angular) {
     BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
     if (slot && std::isfinite(linear) && std::isfinite(angular))
         slot->body->setSleepingThresholds(std::max(linear, 0.0f), std::max(angular, 0.0f));
+}
+
+void Physics::setTimeBeforeSleep(BodyId id, float seconds) {
+    BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
+    if (!slot || !std::isfinite(seconds)) return;
+    const float time = std::max(seconds, 0.0f);
+    if ((slot->timeBeforeSleep > 0.0f) != (time > 0.0f)) impl_->quickSleepers += time > 0.0f ? 1 : -1;
+    slot->timeBeforeSleep = time;
+}
+
+void setSmallPieceRest(Physics& physics, BodyId id, float radius) {
+    physics.setSleepingThresholds(id, kPieceRestSpeed, kPieceRestSpeed / std::max(radius, 0.01f));
+    physics.setTimeBeforeSleep(id, kPieceRestTime);
 }
 
 bool Physics::isActive(BodyId id) const {

@@ -230,6 +230,14 @@ struct MotorDrive {
     bool operator==(const MotorDrive&) const = default;
 };
 
+// Small loose pieces (debris chunks, spent casings): they rest once neither
+// their centre nor a corner `radius` metres out moves faster than
+// kPieceRestSpeed, and may sleep after kPieceRestTime at rest.
+constexpr float kPieceRestSpeed = 0.1f;  // m/s
+constexpr float kPieceRestTime = 0.5f;   // s
+class Physics;
+void setSmallPieceRest(Physics& physics, BodyId id, float radius);
+
 // Prints "[Jolt] %s\n" on standard error, the message cut at 1023 characters.
 void physicsTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -304,6 +312,12 @@ public:
     // Speeds (m/s, rad/s) below which a body counts as resting and may fall
     // asleep; every body starts at 0.05 and 0.05.
     void setSleepingThresholds(BodyId id, float linear, float angular);
+    // Seconds a body must stay below its thresholds before it may fall asleep;
+    // 0 (every body's start) keeps the library's 2 s. Small loose pieces that
+    // settle in a fraction of a second use a shorter time, so a floor littered
+    // with them stops costing a step soon after it lands. Like the library's
+    // own rule, a body sleeps only when everything touching it may sleep too.
+    void setTimeBeforeSleep(BodyId id, float seconds);
     bool isActive(BodyId id) const;
     // Whether the body may fall asleep (the default). A body that may not stays
     // awake through motion-type changes until it is allowed again.

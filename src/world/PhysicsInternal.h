@@ -61,6 +61,9 @@ public:
     // centre of mass, the inertia and the smallest half extent), with no library
     // geometry: for callers that look at them before choosing how to finish.
     void computeMass();
+    // `finish` for a shape whose `computeMass` has run since its boxes last
+    // changed: the same result without working the mass out again.
+    void finishAfterMass(const glm::vec3* massCentre = nullptr, const glm::mat3* keepInertia = nullptr);
 
 private:
     std::vector<std::unique_ptr<btCollisionShape>> owned_;
@@ -81,6 +84,7 @@ struct BodySlot {
     uint8_t motionType = Motion::Dynamic;
     bool inUse = false;
     bool sleepForbidden = false;         // kept awake (balancing figures)
+    float timeBeforeSleep = 0.0f;        // s at rest before it may sleep; 0: the library's
     float mass = 0.0f;                   // kept across motion-type changes
     glm::vec3 principalInertia{0.0f};    // diagonal, kept with the mass
     glm::vec3 frameOffset{0.0f};         // library frame relative to the origin
@@ -174,6 +178,7 @@ struct Physics::Impl {
     std::vector<BodySlot> slots;
     std::deque<uint32_t> freeSlots;  // oldest first, so a slot rests before reuse
     std::vector<uint32_t> kinematicSlots;
+    int quickSleepers = 0;  // bodies with their own time before sleep
     int liveBodies = 0;
 
     std::vector<ConstraintSlot> constraints;

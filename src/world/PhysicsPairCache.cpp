@@ -23,7 +23,8 @@ void* IndexedPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroad
 }
 
 void IndexedPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    collectIndices(proxy);
+    collectIndicesOnce(proxy);
+    indexedFor_ = nullptr;  // the walk below uses the indices up
     // The library's scan stands at the lowest index holding the proxy; a removal
     // moves the last pair into that slot and the scan looks at it again. When
     // that last pair is one of ours, it is now at the slot being looked at.
@@ -49,7 +50,7 @@ void IndexedPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* 
 }
 
 void IndexedPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    collectIndices(proxy);
+    collectIndicesOnce(proxy);
     btBroadphasePairArray& pairs = getOverlappingPairArray();
     for (const int i : indices_) cleanOverlappingPair(pairs[i], dispatcher);
 }
@@ -93,12 +94,21 @@ void IndexedPairCache::collectIndices(btBroadphaseProxy* proxy) {
     std::sort(indices_.begin(), indices_.end());
 }
 
+void IndexedPairCache::collectIndicesOnce(btBroadphaseProxy* proxy) {
+    if (indexedFor_ == proxy && indexedAt_ == changes_) return;
+    collectIndices(proxy);
+    indexedFor_ = proxy;
+    indexedAt_ = changes_;
+}
+
 void IndexedPairCache::link(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+    ++changes_;
     listOf(a).push_back(b);
     listOf(b).push_back(a);
 }
 
 void IndexedPairCache::unlink(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+    ++changes_;
     unlinkOne(a, b);
     unlinkOne(b, a);
 }

@@ -36,6 +36,9 @@ public:
 private:
     // The array indices of the proxy's pairs, ascending, in `indices_`.
     void collectIndices(btBroadphaseProxy* proxy);
+    // The same, kept from the last call while no pair came or went since: a
+    // body leaving the world has its pairs cleaned and then dropped.
+    void collectIndicesOnce(btBroadphaseProxy* proxy);
     void link(btBroadphaseProxy* a, btBroadphaseProxy* b);
     void unlink(btBroadphaseProxy* a, btBroadphaseProxy* b);
     void unlinkOne(btBroadphaseProxy* from, btBroadphaseProxy* partner);
@@ -48,4 +51,7 @@ private:
     std::vector<std::vector<btBroadphaseProxy*>> lists_;
     std::vector<uint32_t> freeLists_;
     std::vector<int> indices_;
+    const btBroadphaseProxy* indexedFor_ = nullptr;  // whose pairs `indices_` holds
+    uint64_t indexedAt_ = 0;                         // `changes_` when collected
+    uint64_t changes_ = 0;                           // pairs linked or unlinked so far
 };

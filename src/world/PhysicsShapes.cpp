@@ -159,8 +159,13 @@ void PhysicsShape::computeMass() {
     unitInertia = glm::mat3(0.0f);
     for (const ShapeBox& box : boxes) {
         const float v = 8.0f * box.halfExtents.x * box.halfExtents.y * box.halfExtents.z;
-        const glm::mat3 r = glm::mat3_cast(box.rotation);
-        unitInertia += r * boxUnitInertia(box.halfExtents) * glm::transpose(r);
+        // Turning by the exact identity would give the same matrix back.
+        if (box.rotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+            unitInertia += boxUnitInertia(box.halfExtents);
+        } else {
+            const glm::mat3 r = glm::mat3_cast(box.rotation);
+            unitInertia += r * boxUnitInertia(box.halfExtents) * glm::transpose(r);
+        }
         unitInertia += parallelAxis(v, box.position - geometricCentre);
     }
 }
@@ -168,6 +173,10 @@ void PhysicsShape::computeMass() {
 void PhysicsShape::finish(const glm::vec3* massCentre, const glm::mat3* keepInertia) {
     // Mass properties at density 1.
     computeMass();
+    finishAfterMass(massCentre, keepInertia);
+}
+
+void PhysicsShape::finishAfterMass(const glm::vec3* massCentre, const glm::mat3* keepInertia) {
     if (massCentre) centreOfMass = *massCentre;
     if (keepInertia) unitInertia = *keepInertia;
 

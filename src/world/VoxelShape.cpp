@@ -137,11 +137,10 @@ ShapeRef buildVoxelShape(const VoxelGridView& grid, bool centreMass, int boxLimi
     // the grid centre (the inertia kept) unless the centre of mass is already there.
     shape->computeMass();
     if (glm::dot(shape->centreOfMass, shape->centreOfMass) <= 1e-10f) {
-        shape->finish();
+        shape->finishAfterMass();
         return shape;
     }
-    const glm::mat3 inertia = shape->unitInertia;
     const glm::vec3 gridCentre(0.0f);
-    shape->finish(&gridCentre, &inertia);
+    shape->finishAfterMass(&gridCentre);
     return shape;
 }

@@ -1428,6 +1428,9 @@ public:
     int countUnsupportedVoxels(float& maxLoad);
     // Loose pieces of terrain still in the World.
     int debrisObjectCount() const;
+    // The centre of the first object lying free with a weapon to pick up (not
+    // destroyed, held by nobody); false when there is none.
+    bool firstFreeObjectPosition(glm::vec3& position) const;
     // Queued structural regions, running structure jobs and pieces waiting to fall.
     int pendingStructureWork() const;
     // Where the last structural collapse happened.

@@ -67,6 +67,7 @@ void World::ejectShellCasing(const glm::vec3& position, const glm::vec3& velocit
     spec.continuous = true;
     casing.bodyId = physics.createBody(spec);
     if (casing.bodyId != kInvalidBodyId) {
+        setSmallPieceRest(physics, casing.bodyId, glm::length(casing.halfExtents));
         physics.setLinearVelocity(casing.bodyId, velocity);
         physics.setAngularVelocity(casing.bodyId, randomUnitVector(state) * kCasingSpin);
         casing.transform = physics.bodyTransform(casing.bodyId);

@@ -45,6 +45,15 @@ int World::debrisObjectCount() const {
     return count;
 }
 
+bool World::firstFreeObjectPosition(glm::vec3& position) const {
+    for (const VoxelObjectPtr& object : objects) {
+        if (!object || object->destroyed || object->holder != nullptr || object->weaponId < 0) continue;
+        position = glm::vec3(object->transform[3]);
+        return true;
+    }
+    return false;
+}
+
 void World::drawBodyDamage(Renderer&, int, int) {}  // player: overlay of the damaged body parts
 
 glm::vec3 World::newestPersonPosition() const {

@@ -97,6 +97,18 @@ TEST_F(Casings, TheNewestSixtyFallAsleepOnTheGround) {
     EXPECT_EQ(awake, 0);
 }
 
+TEST_F(Casings, BrassAndShellsSleepWithinASecondOfLanding) {
+    // Dropped from 0.6 m they land within 0.3 s; the library's own 2 s at rest
+    // would keep them awake past 2 s, and sixty of them under gunfire cost a step.
+    for (const bool large : {false, true}) {
+        drop({large ? 1.4f : 0.4f, 0.6f, 3.0f}, large);
+        run(80);
+        const ShellCasing& casing = world->casings.shellCasings.back();
+        EXPECT_FALSE(world->physics.isActive(casing.bodyId)) << (large ? "shell" : "brass");
+        EXPECT_LT(casing.transform[3].y, 0.04f);  // asleep on the floor, not in the air
+    }
+}
+
 TEST_F(Casings, ACasingGoesAfterTwentySecondsWithItsBody) {
     drop({0.4f, 0.6f, 3.0f});
     const BodyId body = world->casings.shellCasings.front().bodyId;

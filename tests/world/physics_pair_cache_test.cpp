@@ -71,6 +71,9 @@ struct Mix {
     int proxies;
     int operations;
     unsigned seed;
+    // Every drop comes right after a clean of the same proxy, as when a body
+    // leaves the world; the cache may answer the drop from the clean's walk.
+    bool cleanBeforeDrop = false;
 };
 
 class IndexedPairCacheMatchesLibrary : public ::testing::TestWithParam<Mix> {};
@@ -114,6 +117,10 @@ TEST_P(IndexedPairCacheMatchesLibrary, SameArrayOrderAndFreesAfterEveryOperation
             plainCache.cleanProxyFromPairs(a, &plain.dispatcher);
             indexedCache.cleanProxyFromPairs(a, &indexed.dispatcher);
         } else {
+            if (mix.cleanBeforeDrop) {
+                plainCache.cleanProxyFromPairs(a, &plain.dispatcher);
+                indexedCache.cleanProxyFromPairs(a, &indexed.dispatcher);
+            }
             plainCache.removeOverlappingPairsContainingProxy(a, &plain.dispatcher);
             indexedCache.removeOverlappingPairsContainingProxy(a, &indexed.dispatcher);
             a->m_uniqueId = nextUid++;
@@ -152,7 +159,7 @@ TEST_P(IndexedPairCacheMatchesLibrary, SameArrayOrderAndFreesAfterEveryOperation
 // many make sparse ones and grow the hash tables.
 INSTANTIATE_TEST_SUITE_P(Mixes, IndexedPairCacheMatchesLibrary,
                          ::testing::Values(Mix{6, 3000, 1u}, Mix{12, 4000, 2u}, Mix{40, 6000, 3u},
-                                           Mix{200, 8000, 4u}));
+                                           Mix{200, 8000, 4u}, Mix{6, 3000, 5u, true}, Mix{40, 6000, 6u, true}));
 
 // A filtered-out pair is neither stored nor indexed.
 TEST(IndexedPairCache, RefusedPairsStayOutOfTheIndex) {

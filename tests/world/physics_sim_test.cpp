@@ -348,3 +348,42 @@ TEST(PhysicsLife, ShutdownWithBodiesLeftReleasesThem) {
     EXPECT_EQ(physics.bodyPosition(0), glm::vec3(0.0f));
     physics.step(kStep);  // nothing
 }
+
+// A shorter time before sleep: a small piece alone on the floor sleeps after it
+// (the library's 2 s would keep it awake), a piece resting on a plain body
+// waits for that body, and a body never reaches it while falling.
+TEST_F(PhysicsSim, ASmallPieceSleepsAfterItsOwnRestTimeUnlessItsIslandMoves) {
+    addVoxelFloor();
+    const glm::vec3 piece(0.03f);
+    struct Case {
+        const char* name;
+        bool quick;       // the small piece's rest rule
+        bool onPlainBox;  // lying on a box that keeps the library's rule
+        bool asleepAt1s;
+    };
+    const Case cases[] = {{"alone, own rest time", true, false, true},
+                          {"alone, library's rule", false, false, false},
+                          {"on a plain box", true, true, false}};
+    float x = -1.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BodyId under = kInvalidBodyId;
+        if (c.onPlainBox) under = addDynamicBox(physics, glm::vec3(0.2f), {x, 0.2f, 0.0f}, Layers::MOVING);
+        const BodyId body = addDynamicBox(physics, piece, {x, c.onPlainBox ? 0.43f : 0.03f, 0.0f}, Layers::DEBRIS);
+        if (c.quick) setSmallPieceRest(physics, body, glm::length(piece));
+        stepFor(physics, 1.0f);
+        EXPECT_EQ(physics.isActive(body), !c.asleepAt1s);
+        stepFor(physics, 2.0f);  // past the library's 2 s: everything rests
+        EXPECT_FALSE(physics.isActive(body));
+        if (under != kInvalidBodyId) EXPECT_FALSE(physics.isActive(under));
+        x += 1.0f;
+    }
+    // Thrown up, it slows below the rest speed only for an instant at the top.
+    const BodyId thrown = addDynamicBox(physics, piece, {1.5f, 0.5f, 1.5f}, Layers::DEBRIS);
+    setSmallPieceRest(physics, thrown, glm::length(piece));
+    physics.setLinearVelocity(thrown, {0.0f, 6.0f, 0.0f});
+    for (int i = 0; i < 60; ++i) {
+        physics.step(kStep);
+        ASSERT_TRUE(physics.isActive(thrown)) << "step " << i;
+    }
+}

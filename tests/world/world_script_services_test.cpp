@@ -1,9 +1,10 @@
 // The World services the scenario scripts and the environment panel call: the
 // ground's wetness and snow, a forced lightning strike and the rooms of the
-// close-quarters maps.
+// close-quarters maps, and the dropped weapon the ammunition script looks at.
 #include <cmath>
 #include <limits>
 
+#include "people/Person.h"
 #include "voxel/Materials.h"
 #include "world_test_support.h"
 
@@ -141,4 +142,41 @@ TEST_F(WorldScriptServices, AFloatingVoxelIsCountedUnsupportedOverTheWholeTerrai
     Terrain& t = world->terrain;
     t.fillBox(t.nx / 2, t.nx / 2, t.ny - 3, t.ny - 3, t.nz / 2, t.nz / 2, MatBrick);  // high in the air
     EXPECT_GE(world->countUnsupportedVoxels(load), 1);
+}
+
+// Only a weapon lying free counts: the first in the object list that no one holds
+// and that is not on its way out; a prop without a weapon never does.
+TEST_F(WorldScriptServices, TheFirstFreeWeaponIsTheOneNobodyHoldsAndThatIsNotDestroyed) {
+    world->newGame(2, false);
+    glm::vec3 found(-1.0f);
+    ASSERT_FALSE(world->firstFreeObjectPosition(found)) << "the empty map has no dropped weapon";
+    EXPECT_EQ(found, glm::vec3(-1.0f)) << "nothing found leaves the position alone";
+
+    Person soldier;
+    struct Case {
+        const char* name;
+        int weaponId;
+        bool held;
+        bool destroyed;
+    };
+    const Case cases[] = {
+        {"a crate", -1, false, false},
+        {"a gun on its way out", 2, false, true},
+        {"a gun in a soldier's hands", 2, true, false},
+        {"the dropped rifle", 2, false, false},
+        {"a later dropped pistol", 0, false, false},
+    };
+    float x = 2.0f;
+    for (const Case& c : cases) {
+        VoxelObject& object = addBoxObject(glm::vec3(x, 3.0f, -4.0f));
+        object.weaponId = c.weaponId;
+        object.holder = c.held ? &soldier : nullptr;
+        object.destroyed = c.destroyed;
+        x += 1.0f;
+    }
+    ASSERT_TRUE(world->firstFreeObjectPosition(found));
+    EXPECT_NEAR(found.x, 5.0f, 1e-4f) << "the dropped rifle, fourth in the list";
+    EXPECT_NEAR(found.y, 3.0f, 1e-4f);
+    EXPECT_NEAR(found.z, -4.0f, 1e-4f);
+    for (const VoxelObjectPtr& object : world->objects) object->holder = nullptr;
 }

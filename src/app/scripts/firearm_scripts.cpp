@@ -1,7 +1,8 @@
 // Inline scripts of the player's firearms: a reload with its dropped magazine, the
 // tactical reload and the inspection; fitted accessories and the weapons menu; the
 // laser and the sights in the camera's view while aiming; the scope; and the gun
-// preview tool with which a weapon author checks one weapon.
+// preview tool with which a weapon author checks one weapon; the cartridges of
+// the wave game's first weapon, a reload and a soldier's dropped weapon.
 #include "app/scripts/firearm_scripts.h"
 
 #include <algorithm>
@@ -473,4 +474,47 @@ bool bulletCamScript(ScenarioFrameContext& frame) {
     }
     if (stages.take(elapsed, kStages) >= 0) ShotNamer(*ctx.capturePath, *ctx.outDir, "/bcam", shots)();
     return elapsed > 5.0;
+}
+
+// The wave game's first weapon fired in fourteen trigger pulls and reloaded; a
+// soldier shot with the sniper rifle and his dropped weapon picked up. The HUD's
+// weapon record twice a second. The player is left open to harm.
+bool ammoScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static RapidFire pulls{0.5};
+    static int pullCount = 0;
+    static StageTimeline stages;
+    static int shots = 0;
+    static PeriodicTimer print{0.5};
+    static constexpr double kStages[] = {5.95, 10.8};
+    ScenarioContext& ctx = frame.scenario;
+    World& world = *ctx.world;
+    PlayerInput& input = *ctx.input;
+    const double elapsed = clock.elapsed(ctx.now);
+    const auto passed = [&](double T) { return passedAt(T, elapsed, ctx.dt); };
+
+    if (pullCount < 14 && pulls.due(elapsed, 0.22)) {
+        pullCount += 1;
+        input.firePressed = input.fireHeld = true;
+    }
+    if (passed(5.0)) input.firePressed = input.fireHeld = true;
+    if (passed(5.3)) input.reloadPressed = true;
+    if (passed(7.0)) input.spawnSoldierPressed = true;
+    glm::vec3 head;
+    if (passed(8.0) && world.nearestLivingPartPosition(3, head)) {
+        world.lookAtPoint(head);
+        world.fireWeaponAs(kSniper);
+    }
+    glm::vec3 dropped;
+    if (elapsed > 10.0 && elapsed < 10.7 && world.firstFreeObjectPosition(dropped)) world.lookAtPoint(dropped);
+    if (passed(10.5)) input.interactPressed = true;
+    if (stages.take(elapsed, kStages) >= 0) ShotNamer(*ctx.capturePath, *ctx.outDir, "/ammo", shots)();
+    if (print.due(elapsed, 0.5)) {
+        WeaponHud hud;
+        world.weaponHudInfo(hud);
+        std::printf("t=%.1f arma=%s cargador=%d/%d reserva=%d recarga=%.2f granadas=%d rifle=%s prompt='%s'\n", elapsed,
+                    hud.name.c_str(), hud.magazine, hud.capacity, hud.reserve, double(hud.reloadProgress), hud.grenades,
+                    hud.owned[size_t(kRifle)] ? "SI" : "no", world.interactionPrompt().c_str());
+    }
+    return elapsed > 11.5;
 }

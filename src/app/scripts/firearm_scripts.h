@@ -1,5 +1,6 @@
 // Inline scripts of the player's firearms: reloading, accessories, aiming, the
-// scope and the gun preview tool (rows in inline_scripts.cpp).
+// scope, the ammunition of the wave game and the gun preview tool (rows in
+// inline_scripts.cpp).
 #pragma once
 
 #include "app/scripts/scenario_frame.h"
@@ -14,3 +15,4 @@ bool recoilScript(ScenarioFrameContext& frame);
 bool feelScript(ScenarioFrameContext& frame);
 bool casingScript(ScenarioFrameContext& frame);
 bool bulletCamScript(ScenarioFrameContext& frame);
+bool ammoScript(ScenarioFrameContext& frame);

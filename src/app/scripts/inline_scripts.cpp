@@ -37,6 +37,7 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--feeltest", feelScript},
     InlineScriptEntry{"--casingtest", casingScript},
     InlineScriptEntry{"--bulletcamtest", bulletCamScript},
+    InlineScriptEntry{"--ammotest", ammoScript},
     InlineScriptEntry{"--citytest", cityScript},
     InlineScriptEntry{"--keystest", keysScript},
     InlineScriptEntry{"--keyart", keyArtScript},

@@ -280,6 +280,13 @@ void Balancer::updateState(World& world, float dt) {
             sinceStep += dt;
             if (sinceStep < 0.06f) break;
             bool attempted = false;
+            // Calm first: past the second step, with the capture point well
+            // inside the feet and the body slow, the stumble is caught and no
+            // further step starts. Asked only after the next step had begun,
+            // this never held, and a sideways stumble stepped on until it fell:
+            // the inner foot cannot cross the other, so the capture point stays
+            // "beyond" it and every such step made the next one longer.
+            if (!rescueMode && counters.steps > 1 && captureOut < 0.005f && lengthXz(comVelSmooth) < 0.15f) settled = true;
             if (!settled || captureOut > 0.03f) {
                 const int h = swingFoot;
                 if (feet[size_t(1 - h)].contact) {
@@ -290,8 +297,6 @@ void Balancer::updateState(World& world, float dt) {
                 }
                 attempted = true;
             }
-            if (!rescueMode && !stepping && counters.steps > 1 && captureOut < 0.005f && lengthXz(comVelSmooth) < 0.15f)
-                settled = true;
             if (attempted || stepping) break;
             calmTime = captureOut < 0.02f && lengthXz(comVelSmooth) < 0.25f ? calmTime + dt : 0.0f;
             if (calmTime > 0.4f) {

@@ -211,25 +211,47 @@ void World::explosionObjects(const glm::vec3& P, float r, float s, float I) {
                                          glm::ivec3(m.nx - 1, m.ny - 1, m.nz - 1));
         const uint32_t seed = uint32_t((rngStep(state) >> 16) % 100000u);
         // No rim reaches past 1.2 rv: cells beyond 1.25 rv are passed over
-        // before the exact test (which draws nothing for them either).
+        // before the exact test (which draws nothing for them either). Each
+        // row walks only the span the sphere can reach; inside 0.75 rv every
+        // rim holds, so the jitter and the distance are not needed there.
         const float outside = 1.25f * 1.25f * rv * rv;
+        const float core = 0.999f * (0.75f * rv) * (0.75f * rv);
+        const float vs = m.voxelSize;
+        const glm::vec3 half = modelHalfSize(m);
+        const int nx = m.nx, ny = m.ny;
+        Voxel* const cells = m.voxels.data();
+        int lastMaterial = -1;
+        float holds = 0.0f;  // 0.6 x the toughness of lastMaterial
         removed.clear();
         for (int z = lo.z; z <= hi.z; ++z) {
             const float dz = float(z) + 0.5f - c.z;
             for (int y = lo.y; y <= hi.y; ++y) {
                 const float dy = float(y) + 0.5f - c.y;
+                const float rest = outside - (dy * dy + dz * dz);
                 if (dy * dy + dz * dz > outside) continue;
-                Voxel* row = &m.voxels[size_t(m.index(0, y, z))];
-                for (int x = lo.x; x <= hi.x; ++x) {
+                // A cell one either side of the span is still tested exactly.
+                const float reach = std::sqrt(std::max(rest, 0.0f));
+                const int x0 = std::max(lo.x, int(std::floor(c.x - 0.5f - reach)) - 1);
+                const int x1 = std::min(hi.x, int(std::ceil(c.x - 0.5f + reach)) + 1);
+                Voxel* row = cells + (size_t(y) * size_t(nx) + size_t(z) * size_t(nx) * size_t(ny));
+                for (int x = x0; x <= x1; ++x) {
                     Voxel& v = row[x];
                     if (v.material == 0) continue;
                     const float dx = float(x) + 0.5f - c.x;
-                    if (dx * dx + dy * dy + dz * dz > outside) continue;
-                    const float e = glm::length(glm::vec3(float(x), float(y), float(z)) + 0.5f - c);
-                    const float j = blast::carveJitter(uint32_t(x), uint32_t(y), uint32_t(z), seed);
-                    if (e > (0.75f + 0.45f * j) * rv) continue;
-                    if (rngFloat(state) < 0.6f * materialInfo(v.material).toughness) continue;
-                    const glm::vec3 at = transformPoint(T, gridToLocal(m, glm::vec3(float(x), float(y), float(z)) + 0.5f));
+                    const float d2 = dx * dx + dy * dy + dz * dz;
+                    if (d2 > outside) continue;
+                    if (!(d2 < core)) {
+                        const float e = std::sqrt(d2);
+                        const float j = blast::carveJitter(uint32_t(x), uint32_t(y), uint32_t(z), seed);
+                        if (e > (0.75f + 0.45f * j) * rv) continue;
+                    }
+                    if (v.material != lastMaterial) {
+                        lastMaterial = v.material;
+                        holds = 0.6f * materialInfo(lastMaterial).toughness;
+                    }
+                    if (rngFloat(state) < holds) continue;
+                    const glm::vec3 at =
+                        transformPoint(T, (glm::vec3(float(x), float(y), float(z)) + 0.5f) * vs - half);
                     removed.push_back(RemovedVoxel{at, voxelColour(v), v.material});
                     v.material = 0;
                 }
@@ -246,8 +268,13 @@ void World::explosionObjects(const glm::vec3& P, float r, float s, float I) {
 
         Person* owner = object->ownerPerson;
         const std::optional<glm::vec3> tint = owner != nullptr ? owner->customBloodColor() : std::nullopt;
+        lastMaterial = -1;
+        bool organic = false;
         for (const RemovedVoxel& v : removed) {
-            const bool organic = materialInfo(v.material).organic;
+            if (v.material != lastMaterial) {
+                lastMaterial = v.material;
+                organic = materialInfo(lastMaterial).organic;
+            }
             const glm::vec3 w = ballDirection(state);
             const glm::vec3 dir = glm::normalize(v.position - P + 0.05f * w / glm::length(w));
             if (budget > 0 && rngFloat(state) < (organic ? 0.3f : 0.25f)) {

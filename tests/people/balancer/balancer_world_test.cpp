@@ -3,6 +3,10 @@
 // list's lookups and sweeps; and a person's loan of its own body: when it
 // starts, in which mode, when it ends and what the body is handed back as.
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "people/balancer/Balancer.h"
 #include "people/people_test_support.h"
@@ -592,5 +596,92 @@ TEST_F(Balancers, AFallingFigureLandsOnItsHandsFirst) {
         for (const float trunk : {s.chestDownAt, s.headDownAt})
             if (trunk >= 0.0f) EXPECT_GE(trunk - s.handsDownAt, c.trunkHeldFor) << c.name;
         if (s.pelvisDownAt >= 0.0f) EXPECT_LE(s.handsDownAt, s.pelvisDownAt) << c.name;
+    }
+}
+
+// A light blow from any side is caught in a few steps. Sideways it once was not:
+// the capture point sat between the feet, but the step after a step was started
+// before the calm was looked at, and the inner foot, which cannot cross over,
+// always left the capture point "beyond" it and made the next step longer, so a
+// slow shove to the side ended in twelve steps and a fall.
+TEST_F(Balancers, ASlowPushFromAnySideIsCaughtInAFewSteps) {
+    const float sides[] = {-1.57f, 0.0f, 1.57f, 3.14f};  // right, front, left, back
+    std::vector<Balancer*> figures;
+    for (size_t i = 0; i < std::size(sides); ++i) figures.push_back(&spawnFigure(glm::vec3(3.0f * float(i) - 4.5f, 0.0f, 4.0f)));
+    tick(60);
+    for (size_t i = 0; i < figures.size(); ++i)
+        figures[i]->push(*world, 0.3f * glm::vec3(std::sin(sides[i]), 0.0f, std::cos(sides[i])), false);
+    tick(300);
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const Balancer& b = *figures[i];
+        EXPECT_EQ(b.state, BalancerBalanced) << "side " << sides[i];
+        EXPECT_TRUE(b.counters.regainedBalance) << "side " << sides[i];
+        EXPECT_GE(b.counters.totalSteps, 1) << "side " << sides[i];
+        EXPECT_LE(b.counters.totalSteps, 5) << "side " << sides[i];
+    }
+}
+
+// A person on a borrowed balancer does what a figure does: shoved from any
+// side, or hit lightly in the belly, it steps, stands calm and, standing for
+// 0.6 s, hands its body back and gets up; all within 2.5 s (measured 1.5 to
+// 2.3 s and 2 to 5 steps). Before the calm was looked at first, a slow shove
+// from the side or half-front kept it stepping until it fell.
+TEST_F(Balancers, AShovedOrLightlyHitPersonStandsAgainAndGetsUp) {
+    struct Case {
+        const char* name;
+        float side;   // direction of the blow from the person's facing, toward its left
+        float speed;  // of a shove; 0: the light hit
+    };
+    const Case cases[] = {
+        {"slow shove from the front", 0.0f, 0.3f},   {"slow shove to the right", -1.57f, 0.3f},
+        {"slow shove half right", -0.83f, 0.3f},     {"slow shove to the left", 1.57f, 0.3f},
+        {"slow shove from behind", 3.14f, 0.3f},     {"hard shove half left", 0.83f, 0.8f},
+        {"hard shove from behind", 3.14f, 0.8f},     {"light hit in the belly", 3.14f, 0.0f},
+    };
+    constexpr size_t n = std::size(cases);
+    std::array<Person*, n> people{};
+    for (size_t i = 0; i < n; ++i) people[i] = &civilian(glm::vec3(3.0f * float(i % 4) - 4.5f, 0.0f, 4.0f + 4.0f * float(i / 4)));
+    tick(30);
+    for (size_t i = 0; i < n; ++i) {
+        Person& p = *people[i];
+        const float a = p.yaw + cases[i].side;
+        const glm::vec3 d(std::sin(a), 0.0f, std::cos(a));
+        if (cases[i].speed > 0.0f) {
+            ASSERT_TRUE(p.shove(*world, cases[i].speed * d)) << cases[i].name;
+        } else {
+            BodyHit hit;
+            hit.part = PartAbdomen;
+            hit.direction = d;
+            hit.force = 0.3f;
+            hit.tissueVoxels = 6;
+            hit.localPoint = glm::vec3(0.1f, 0.0f, 0.07f);
+            p.applyHit(*world, hit);
+        }
+        ASSERT_TRUE(p.balancer) << cases[i].name;
+    }
+    std::array<int, n> fell{};
+    std::array<int, n> steps{};
+    std::array<int, n> postureAtReturn{};
+    postureAtReturn.fill(-1);
+    for (int k = 0; k < 150; ++k) {
+        tick(1);
+        for (size_t i = 0; i < n; ++i) {
+            const Person& p = *people[i];
+            if (p.balancer) {
+                fell[i] |= p.balancer->state >= BalancerFalling ? 1 : 0;
+                steps[i] = p.balancer->counters.totalSteps;
+            } else if (postureAtReturn[i] < 0) {
+                postureAtReturn[i] = p.posture;
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const Person& p = *people[i];
+        EXPECT_EQ(fell[i], 0) << cases[i].name;
+        EXPECT_FALSE(p.balancer) << cases[i].name << ": still on the balancer after 2.5 s";
+        EXPECT_EQ(p.savedFalls, 1) << cases[i].name;
+        EXPECT_EQ(postureAtReturn[i], PostureGettingUp) << cases[i].name;
+        EXPECT_TRUE(p.isStanding() && p.isAlive()) << cases[i].name;
+        EXPECT_LE(steps[i], 6) << cases[i].name;
     }
 }

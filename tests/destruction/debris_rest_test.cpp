@@ -1,0 +1,81 @@
+// Debris chunks at rest: they fall asleep soon after landing, and a rebuilt
+// terrain chunk wakes only the chunks whose ground changed.
+#include "particle_fixture.h"
+
+using namespace particletest;
+
+namespace {
+
+class DebrisRest : public ParticleRoom {
+protected:
+    void SetUp() override {
+        ParticleRoom::SetUp();
+        buildBodies();
+    }
+    // A chunk dropped from just above the floor (it tumbles with the spawn's spin).
+    DebrisChunk& drop(const glm::vec3& at, float halfSize, bool flesh = false) {
+        ps.spawnDebris(at, glm::vec3(0.0f), glm::vec3(0.5f), halfSize, flesh);
+        return *ps.debris.back();
+    }
+    // Seconds until the chunk's body sleeps, or a large value when it does not within `limit`.
+    float timeToSleep(const DebrisChunk& chunk, float limit) {
+        for (int i = 1; i <= int(limit * 60.0f); ++i) {
+            step();
+            if (!physics.isActive(chunk.bodyId)) return float(i) * kStep;
+        }
+        return 1e9f;
+    }
+    // Empties the floor's top cell under `x, z` and rebuilds the room's one chunk body.
+    void carveFloorUnder(float x, float z) {
+        ASSERT_TRUE(terrain.removeVoxel(glm::ivec3(int(x / 0.25f), 3, int(z / 0.25f))));
+        terrain.buildChunkBody(0, physics);
+    }
+};
+
+}  // namespace
+
+TEST_F(DebrisRest, ChunksOfEverySizeSleepWithinASecondOfLanding) {
+    struct Case {
+        float halfSize;
+        bool flesh;
+    };
+    // Sizes from the smallest object voxel to the largest terrain crumb.
+    const Case cases[] = {{0.014f, false}, {0.035f, false}, {0.05f, true}, {0.1125f, false}};
+    float x = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.halfSize);
+        DebrisChunk& chunk = drop({x, kFloorTop + 0.3f, 1.5f}, c.halfSize, c.flesh);
+        // About 0.25 s of fall, a few bounces, then 0.5 s at rest.
+        EXPECT_LT(timeToSleep(chunk, 3.0f), 1.6f);
+        const glm::vec3 at = physics.bodyPosition(chunk.bodyId);
+        EXPECT_NEAR(at.y, kFloorTop + c.halfSize, 0.75f * c.halfSize);  // on the floor
+        x += 0.5f;
+    }
+}
+
+TEST_F(DebrisRest, ARebuildWakesOnlyTheChunksWhoseGroundChanged) {
+    DebrisChunk& near = drop({1.125f, kFloorTop + 0.2f, 1.125f}, 0.05f);
+    DebrisChunk& far = drop({1.125f, kFloorTop + 0.2f, 2.625f}, 0.05f);
+    step(150);
+    ASSERT_FALSE(physics.isActive(near.bodyId));
+    ASSERT_FALSE(physics.isActive(far.bodyId));
+    // The cell dug out lies 1.5 m or more from both: nothing under them changed.
+    const glm::vec3 nearAt = physics.bodyPosition(near.bodyId);
+    carveFloorUnder(2.625f, 1.125f);
+    EXPECT_FALSE(physics.isActive(near.bodyId));
+    EXPECT_FALSE(physics.isActive(far.bodyId));
+    // The cell under the near chunk: it wakes and drops into the hole.
+    carveFloorUnder(nearAt.x, nearAt.z);
+    EXPECT_TRUE(physics.isActive(near.bodyId));
+    EXPECT_FALSE(physics.isActive(far.bodyId));
+    step(60);
+    EXPECT_LT(physics.bodyPosition(near.bodyId).y, nearAt.y - 0.1f);
+}
+
+TEST_F(DebrisRest, ALostChunkBodyWakesEverythingOnIt) {
+    DebrisChunk& chunk = drop({1.125f, kFloorTop + 0.2f, 1.125f}, 0.05f);
+    step(150);
+    ASSERT_FALSE(physics.isActive(chunk.bodyId));
+    terrain.applyChunkShape(0, nullptr, physics);
+    EXPECT_TRUE(physics.isActive(chunk.bodyId));
+}
