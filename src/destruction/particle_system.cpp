@@ -108,18 +108,6 @@ void ParticleSystem::reset() {
 // ---------------------------------------------------------------------------
 // Spawners
 // ---------------------------------------------------------------------------
-void ParticleSystem::spawnParticle(const glm::vec3& position, const glm::vec3& velocity, const glm::vec3& color,
-                                   float size, bool blood, float gravityFactor, bool emissive, float life) {
-    if (int32_t(particles.size()) >= particleCap) return;
-    if (!std::isfinite(componentSum(position) + componentSum(velocity) + size)) return;
-    // Built in its slot, field by field in declaration order (position,
-    // velocity, colour, life, size, gravity factor, initial life and size,
-    // phase, blood, emissive, fire): no copy of a whole particle per spawn.
-    const float lifetime = life > 0.0f ? life : rngRange(fxRng(), 1.5f, 3.0f);
-    particles.emplace_back(position, velocity, color, lifetime, size, gravityFactor, 1.0f, 0.05f, 0.0f, blood, emissive,
-                           false);
-}
-
 void ParticleSystem::spawnEmber(const glm::vec3& position, const glm::vec3& velocity, float size, float life) {
     if (liveEmbers >= emberCap || int32_t(particles.size()) >= particleCap) return;
     // An ember with a broken life would never end and hold its budget slot for good.

@@ -9,8 +9,10 @@
 // splitmix64 mixer: a draw depends on the counter only, never on the previous
 // draw's result, so a burst of particles works its draws out side by side. The
 // helpers take the same bits as the game's (`rngFloat`, `rngRange`,
-// `randomChance`, `randomUnitVector`, `rngMod`), overloaded on the source.
+// `randomChance`, `rngMod`), overloaded on the source; its unit vectors take
+// one draw each instead of the game's tries.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <glm/vec3.hpp>
 
@@ -57,7 +59,24 @@ inline uint32_t rngMod(FxRng& source, uint32_t n) {
     return n == 0 ? 0 : uint32_t(x >> 16) % n;
 }
 
-// Uniform on the sphere like the game's: the first try of three draws mapped to
-// [-1, 1) with 1e-4 < |p|^2 <= 1, normalised. Tries are made two at a time (six
-// draws a round) so the rejection is rarely a mispredicted branch. In Random.cpp.
-glm::vec3 randomUnitVector(FxRng& source);
+// Uniform on the sphere from one draw: the height z = 2u - 1 from bits 16..39
+// and the angle around the axis from bits 40..63 (their top two bits pick the
+// quarter turn, the other 22 the angle within it). Equal bands of z hold equal
+// areas of the sphere, so uniform z and angle make a uniform direction, with no
+// rejection and no second draw. The sine and cosine are short series on
+// [-pi/4, pi/4] (errors under 1e-7); the length is 1 within 2e-7.
+inline glm::vec3 randomUnitVector(FxRng& source) {
+    const uint64_t x = rngStep(source);
+    const float z = float(int32_t((x >> 16) & 0xFFFFFFu) - 0x800000) * 0x1p-23f;
+    const float r = std::sqrt((1.0f - z) * (1.0f + z));
+    // The middle of one of 2^22 equal steps across the quarter turn.
+    const float a = (float(int32_t((x >> 40) & 0x3FFFFFu) - 0x200000) + 0.5f) * (0x1p-22f * 1.57079637f);
+    const float a2 = a * a;
+    const float s = a * (1.0f + a2 * (-1.0f / 6.0f + a2 * (1.0f / 120.0f + a2 * (-1.0f / 5040.0f + a2 * (1.0f / 362880.0f)))));
+    const float c = 1.0f + a2 * (-0.5f + a2 * (1.0f / 24.0f + a2 * (-1.0f / 720.0f + a2 * (1.0f / 40320.0f))));
+    // Quarter turns: (c, s) -> (-s, c) -> (-c, -s) -> (s, -c).
+    const uint32_t quarter = uint32_t(x >> 62);
+    const float sign = (quarter & 2u) != 0 ? -r : r;
+    const bool odd = (quarter & 1u) != 0;
+    return glm::vec3(sign * (odd ? -s : c), sign * (odd ? c : s), z);
+}

@@ -1,7 +1,5 @@
-// The global generator state and the draws on it (see Random.h), and the
-// looks-only source's unit vectors (see FxRandom.h).
+// The global generator state and the draws on it (see Random.h).
 #include "voxel/Random.h"
-#include "voxel/FxRandom.h"
 
 #include <cmath>
 
@@ -36,28 +34,6 @@ glm::vec3 randomUnitVector(uint64_t& state) {
         lengthSquared = glm::dot(p, p);
     } while (!(lengthSquared > 1e-4f && lengthSquared <= 1.0f));
     return p / std::sqrt(lengthSquared);
-}
-
-glm::vec3 randomUnitVector(FxRng& source) {
-    // Both tries' draws hang on the counter only: the six mixes overlap, and the
-    // choice between the tries is a select, not a branch.
-    for (;;) {
-        const uint64_t c = source.counter;
-        source.counter = c + 6 * kFxGamma;
-        const glm::vec3 a(signedUnit(fxMix(c + kFxGamma)), signedUnit(fxMix(c + 2 * kFxGamma)),
-                          signedUnit(fxMix(c + 3 * kFxGamma)));
-        const glm::vec3 b(signedUnit(fxMix(c + 4 * kFxGamma)), signedUnit(fxMix(c + 5 * kFxGamma)),
-                          signedUnit(fxMix(c + 6 * kFxGamma)));
-        const float la = glm::dot(a, a);
-        const float lb = glm::dot(b, b);
-        const bool aFits = la > 1e-4f && la <= 1.0f;
-        const bool bFits = lb > 1e-4f && lb <= 1.0f;
-        if (aFits | bFits) {
-            const glm::vec3 p = aFits ? a : b;
-            const float l = aFits ? la : lb;
-            return p / std::sqrt(l);
-        }
-    }
 }
 
 uint32_t rngMod(uint64_t& state, uint32_t n) {

@@ -273,19 +273,31 @@ void World::updateRockets(float dt) {
             r.position += m;
             if (audio && r.flightSound != 0) audio->moveTracked(r.flightSound, r.position);
             if (r.ignited) {
-                r.trailDistance += L;
+                // Kept in locals: the particle list's stores could otherwise be
+                // taken to reach the rocket and force it to be read again.
+                float trail = r.trailDistance + L;
                 const glm::vec3 Z = r.position - (r.javelin ? 0.6f : 0.35f) * u;
-                while (r.trailDistance > kTrailGap) {
-                    r.trailDistance -= kTrailGap;
+                const glm::vec3 drift = -1.5f * u;
+                while (trail > kTrailGap) {
+                    trail -= kTrailGap;
+                    const glm::vec3 jitter = randomUnitVector(looks);
+                    const glm::vec3 spread = randomUnitVector(looks);
                     const float g = rngRange(looks, 0.85f, 0.97f);
-                    particles.spawnParticle(Z - r.trailDistance * u + 0.06f * randomUnitVector(looks),
-                                            0.35f * randomUnitVector(looks) - 1.5f * u, glm::vec3(g),
-                                            rngRange(looks, 0.11f, 0.19f), false, -0.12f, false, rngRange(looks, 1.8f, 3.2f));
+                    const float size = rngRange(looks, 0.11f, 0.19f);
+                    const float life = rngRange(looks, 1.8f, 3.2f);
+                    particles.spawnParticle(Z - trail * u + 0.06f * jitter, 0.35f * spread + drift, glm::vec3(g), size,
+                                            false, -0.12f, false, life);
                 }
-                for (int k = 0; k < 2; ++k)
-                    particles.spawnParticle(Z, randomUnitVector(looks) - rngRange(looks, 4.0f, 9.0f) * u,
-                                            glm::vec3(1.0f, rngRange(looks, 0.5f, 0.75f), 0.15f),
-                                            rngRange(looks, 0.05f, 0.09f), false, 0.0f, true, rngRange(looks, 0.05f, 0.1f));
+                r.trailDistance = trail;
+                for (int k = 0; k < 2; ++k) {
+                    const glm::vec3 spread = randomUnitVector(looks);
+                    const float push = rngRange(looks, 4.0f, 9.0f);
+                    const float green = rngRange(looks, 0.5f, 0.75f);
+                    const float size = rngRange(looks, 0.05f, 0.09f);
+                    const float life = rngRange(looks, 0.05f, 0.1f);
+                    particles.spawnParticle(Z, spread - push * u, glm::vec3(1.0f, green, 0.15f), size, false, 0.0f, true,
+                                            life);
+                }
             }
             ++i;
             continue;

@@ -205,14 +205,19 @@ TEST(FxRng, EachDrawHangsOnTheCounterOnly) {
 }
 
 // Directions are unit, their mean is the centre, every octant gets an eighth
-// and a quarter-area cap a quarter; each is the first try of three draws (in
-// order on the counter) that lands in the ball off its centre.
+// and a quarter-area cap a quarter; on a uniform sphere each coordinate is
+// itself uniform in [-1, 1], so ten bins per axis hold a tenth each (a wrong
+// quarter turn or a wrong radius shows up here). Each direction takes one draw:
+// its z is 2u - 1 of that draw as rngFloat makes u, its angle around z comes
+// from the draw's top 24 bits.
 TEST(FxRng, UnitVectorsAreUnitAndCoverTheSphereEvenly) {
     FxRng source{0xD1CEu};
     glm::vec3 sum(0.0f);
     int upper = 0;
     int octants[8] = {};
+    int bins[3][10] = {};
     constexpr int kDraws = 40000;
+    constexpr double kQuarter = 1.5707963267948966;
     for (int i = 0; i < kDraws; ++i) {
         const uint64_t c = source.counter;
         const glm::vec3 u = randomUnitVector(source);
@@ -220,21 +225,27 @@ TEST(FxRng, UnitVectorsAreUnitAndCoverTheSphereEvenly) {
         sum += u;
         upper += u.y > 0.5f ? 1 : 0;
         octants[(u.x > 0.0f ? 1 : 0) + (u.y > 0.0f ? 2 : 0) + (u.z > 0.0f ? 4 : 0)] += 1;
+        for (int axis = 0; axis < 3; ++axis) {
+            ASSERT_GE(u[axis], -1.0f);
+            ASSERT_LE(u[axis], 1.0f);
+            bins[axis][std::clamp(int((u[axis] + 1.0f) * 5.0f), 0, 9)] += 1;
+        }
 
+        ASSERT_EQ(source.counter, c + kFxGamma) << "draw " << i;
         FxRng reference{c};
-        glm::vec3 p;
-        float l = 0.0f;
-        do {
-            p.x = 2.0f * rngFloat(reference) - 1.0f;
-            p.y = 2.0f * rngFloat(reference) - 1.0f;
-            p.z = 2.0f * rngFloat(reference) - 1.0f;
-            l = glm::dot(p, p);
-        } while (!(l > 1e-4f && l <= 1.0f));
-        ASSERT_EQ(u, p / std::sqrt(l)) << "draw " << i;
+        const uint64_t bits = fxMix(c + kFxGamma);
+        EXPECT_EQ(u.z, 2.0f * rngFloat(reference) - 1.0f) << "draw " << i;
+        const double turn = double(bits >> 40) / 16777216.0;  // 0..1 of a whole turn
+        const double angle = std::atan2(double(u.y), double(u.x));
+        const double expected = (turn - 0.125) * 4.0 * kQuarter;  // quarters start at -pi/4
+        const double off = std::remainder(angle - expected, 4.0 * kQuarter);
+        if (std::hypot(u.x, u.y) > 1e-3f) ASSERT_NEAR(off, 0.0, 1e-5) << "draw " << i;
     }
     EXPECT_LT(glm::length(sum) / kDraws, 0.015f);
     EXPECT_NEAR(float(upper) / kDraws, 0.25f, 0.01f);
     for (int o = 0; o < 8; ++o) EXPECT_NEAR(octants[o], kDraws / 8, kDraws / 80) << "octant " << o;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int b = 0; b < 10; ++b) EXPECT_NEAR(bins[axis][b], kDraws / 10, kDraws / 100) << "axis " << axis << " bin " << b;
 }
 
 // A reset puts the source back at its start, so the same run draws the same
