@@ -11,6 +11,7 @@
 
 #include "world/PhysicsInternal.h"
 #include "world/PhysicsDigest.h"
+#include "world/PhysicsCompoundPairs.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
@@ -106,11 +107,44 @@ void clampVelocities(btRigidBody& body) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// The world's list of moving bodies
+// ---------------------------------------------------------------------------
+void GameDynamicsWorld::notePlace(btRigidBody* body) {
+    const int last = m_nonStaticRigidBodies.size() - 1;
+    body->setUserIndex2(last >= 0 && m_nonStaticRigidBodies[last] == body ? last : -1);
+}
+
+void GameDynamicsWorld::addRigidBody(btRigidBody* body) {
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    notePlace(body);
+}
+
+void GameDynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    notePlace(body);
+}
+
+void GameDynamicsWorld::removeRigidBody(btRigidBody* body) {
+    const int place = body->getUserIndex2();
+    const int last = m_nonStaticRigidBodies.size() - 1;
+    if (place >= 0 && place <= last && m_nonStaticRigidBodies[place] == body) {
+        m_nonStaticRigidBodies.swap(place, last);
+        m_nonStaticRigidBodies.pop_back();
+        if (place < last) m_nonStaticRigidBodies[place]->setUserIndex2(place);
+    } else if (place >= 0) {
+        m_nonStaticRigidBodies.remove(body);  // a place gone stale: the library's search
+    }
+    body->setUserIndex2(-1);
+    btCollisionWorld::removeCollisionObject(body);
+}
+
+// ---------------------------------------------------------------------------
 // Impl
 // ---------------------------------------------------------------------------
 Physics::Impl::Impl() {
     pairFilter = std::make_unique<PairFilterCallback>(*this);
-    world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &collisionConfig);
+    useSparseCompoundPairs(dispatcher);
+    world = std::make_unique<GameDynamicsWorld>(&dispatcher, &broadphase, &solver, &collisionConfig);
     world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
     // Sleeping static bodies (every terrain chunk) keep their bounds untouched.
     world->setForceUpdateAllAabbs(false);

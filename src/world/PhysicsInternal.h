@@ -153,6 +153,23 @@ private:
 
 class PairFilterCallback;
 
+// The library's world with a cheaper way out. Leaving the world looks the body
+// up in the list of moving bodies by a linear search, even for a massless body
+// that was never listed (a kinematic body part that a knock-down turns dynamic).
+// Here each body keeps its place in that list (user index 2; -1 when not
+// listed), so leaving takes the same swap with the last entry the library's
+// search ends in, without the search: the list keeps exactly the same order.
+class GameDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+
+private:
+    void notePlace(btRigidBody* body);
+};
+
 // The library's sequential-impulse solver with one change to the rows that
 // carry a constraint force mixing (CFM): its own update leaves the CFM out of
 // the row's mass and diverges once the CFM passes the row's inverse mass (a soft
@@ -173,7 +190,7 @@ struct Physics::Impl {
     btDbvtBroadphase broadphase{&pairCache};
     SoftRowSolver solver;
     std::unique_ptr<PairFilterCallback> pairFilter;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<GameDynamicsWorld> world;
 
     std::vector<BodySlot> slots;
     std::deque<uint32_t> freeSlots;  // oldest first, so a slot rests before reuse

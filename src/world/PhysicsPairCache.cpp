@@ -42,10 +42,12 @@ void IndexedPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* 
         }
     }
     // The proxy is going: its (now empty) list goes back for the next one.
-    const auto it = listIndex_.find(proxy);
-    if (it != listIndex_.end()) {
-        freeLists_.push_back(it->second);
-        listIndex_.erase(it);
+    if (!table_.empty()) {
+        const size_t place = placeOf(proxy);
+        if (table_[place].proxy != nullptr) {
+            freeLists_.push_back(table_[place].list);
+            eraseEntry(place);
+        }
     }
 }
 
@@ -56,36 +58,86 @@ void IndexedPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatche
 }
 
 size_t IndexedPairCache::partnerCount(const btBroadphaseProxy* proxy) const {
-    const auto it = listIndex_.find(proxy);
-    return it == listIndex_.end() ? 0 : lists_[it->second].size();
+    const ListEntry* entry = findEntry(proxy);
+    return entry == nullptr ? 0 : lists_[entry->list].size();
 }
 
 size_t IndexedPairCache::indexedProxies() const {
     size_t count = 0;
-    for (const auto& entry : listIndex_) count += lists_[entry.second].empty() ? 0 : 1;
+    for (const ListEntry& entry : table_)
+        if (entry.proxy != nullptr) count += lists_[entry.list].empty() ? 0 : 1;
     return count;
 }
 
+size_t IndexedPairCache::homeOf(const btBroadphaseProxy* proxy) const {
+    // Proxies are 16-byte aligned blocks: drop the low bits, spread the rest.
+    const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(proxy)) >> 4;
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (table_.size() - 1);
+}
+
+size_t IndexedPairCache::placeOf(const btBroadphaseProxy* proxy) const {
+    const size_t mask = table_.size() - 1;
+    size_t place = homeOf(proxy);
+    while (table_[place].proxy != nullptr && table_[place].proxy != proxy) place = (place + 1) & mask;
+    return place;
+}
+
+const IndexedPairCache::ListEntry* IndexedPairCache::findEntry(const btBroadphaseProxy* proxy) const {
+    if (table_.empty()) return nullptr;
+    const ListEntry& entry = table_[placeOf(proxy)];
+    return entry.proxy != nullptr ? &entry : nullptr;
+}
+
+// Removal without tombstones: the entries after the hole that would not find
+// their way past it move back into it.
+void IndexedPairCache::eraseEntry(size_t place) {
+    const size_t mask = table_.size() - 1;
+    size_t hole = place;
+    size_t next = (hole + 1) & mask;
+    while (table_[next].proxy != nullptr) {
+        const size_t home = homeOf(table_[next].proxy);
+        // The entry may fill the hole unless its home lies strictly between them.
+        const bool stays = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (!stays) {
+            table_[hole] = table_[next];
+            hole = next;
+        }
+        next = (next + 1) & mask;
+    }
+    table_[hole] = ListEntry{};
+    --tableUsed_;
+}
+
+void IndexedPairCache::growTable() {
+    std::vector<ListEntry> old = std::move(table_);
+    table_.assign(old.empty() ? 64 : old.size() * 2, ListEntry{});
+    for (const ListEntry& entry : old)
+        if (entry.proxy != nullptr) table_[placeOf(entry.proxy)] = entry;
+}
+
 std::vector<btBroadphaseProxy*>& IndexedPairCache::listOf(const btBroadphaseProxy* proxy) {
-    const auto [it, added] = listIndex_.try_emplace(proxy, 0u);
-    if (added) {
+    if (2 * (tableUsed_ + 1) > table_.size()) growTable();
+    ListEntry& entry = table_[placeOf(proxy)];
+    if (entry.proxy == nullptr) {
+        entry.proxy = proxy;
+        ++tableUsed_;
         if (freeLists_.empty()) {
-            it->second = uint32_t(lists_.size());
+            entry.list = uint32_t(lists_.size());
             lists_.emplace_back();
         } else {
-            it->second = freeLists_.back();
+            entry.list = freeLists_.back();
             freeLists_.pop_back();
         }
     }
-    return lists_[it->second];
+    return lists_[entry.list];
 }
 
 void IndexedPairCache::collectIndices(btBroadphaseProxy* proxy) {
     indices_.clear();
-    const auto it = listIndex_.find(proxy);
-    if (it == listIndex_.end()) return;
+    const ListEntry* entry = findEntry(proxy);
+    if (entry == nullptr) return;
     const btBroadphasePair* first = getOverlappingPairArrayPtr();
-    for (btBroadphaseProxy* partner : lists_[it->second]) {
+    for (btBroadphaseProxy* partner : lists_[entry->list]) {
         btBroadphaseProxy* a = proxy;
         btBroadphaseProxy* b = partner;
         if (a->m_uniqueId > b->m_uniqueId) std::swap(a, b);  // pairs are kept lower id first
@@ -114,9 +166,9 @@ void IndexedPairCache::unlink(btBroadphaseProxy* a, btBroadphaseProxy* b) {
 }
 
 void IndexedPairCache::unlinkOne(btBroadphaseProxy* from, btBroadphaseProxy* partner) {
-    const auto it = listIndex_.find(from);
-    if (it == listIndex_.end()) return;
-    std::vector<btBroadphaseProxy*>& list = lists_[it->second];
+    const ListEntry* entry = findEntry(from);
+    if (entry == nullptr) return;
+    std::vector<btBroadphaseProxy*>& list = lists_[entry->list];
     const auto at = std::find(list.begin(), list.end(), partner);
     if (at != list.end()) {
         *at = list.back();

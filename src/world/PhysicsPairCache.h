@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
@@ -44,10 +43,24 @@ private:
     void unlinkOne(btBroadphaseProxy* from, btBroadphaseProxy* partner);
     std::vector<btBroadphaseProxy*>& listOf(const btBroadphaseProxy* proxy);
 
+    // Which list is a proxy's: an open-addressed table keyed by the proxy's
+    // address (linear probing, at most half full). Every pair made or dropped
+    // looks two proxies up here, so it must cost little more than the hashing.
+    struct ListEntry {
+        const btBroadphaseProxy* proxy = nullptr;  // null: a free place
+        uint32_t list = 0;
+    };
+    size_t homeOf(const btBroadphaseProxy* proxy) const;   // where its probe starts
+    size_t placeOf(const btBroadphaseProxy* proxy) const;  // its place, or the free one where it would go
+    const ListEntry* findEntry(const btBroadphaseProxy* proxy) const;
+    void eraseEntry(size_t place);
+    void growTable();
+
     // A proxy's entry lives from its first pair until its pairs are dropped for
     // good (the broadphase does that just before it frees the proxy); the lists
     // are recycled with their capacity, so pairing allocates next to nothing.
-    std::unordered_map<const btBroadphaseProxy*, uint32_t> listIndex_;
+    std::vector<ListEntry> table_;
+    size_t tableUsed_ = 0;
     std::vector<std::vector<btBroadphaseProxy*>> lists_;
     std::vector<uint32_t> freeLists_;
     std::vector<int> indices_;
