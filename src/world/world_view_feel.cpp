@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "voxel/FxRandom.h"
-#include "voxel/Random.h"
 #include "world/World.h"
 
 namespace {
@@ -30,8 +29,6 @@ constexpr int kNoAimRaise[] = {11, 13, 15, 16, 21, 22, 25, 26, 27, 28};
 bool raisesToEye(int weaponId) {
     return std::find(std::begin(kNoAimRaise), std::end(kNoAimRaise), weaponId) == std::end(kNoAimRaise);
 }
-
-float draw() { return rngFloat(rng()); }
 
 }  // namespace
 
