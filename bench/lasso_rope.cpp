@@ -5,6 +5,11 @@
 // However they are scheduled, the passes hold a chain of 47 + 2·23 = 93
 // segment updates that each wait for the one before, every one a square root
 // followed by a division: that chain, not the arithmetic, sets the step's floor.
+// At some 55 cycles a link (three loads and subtractions, the squared length,
+// the root, the division, the correction and the move) it is about 1.7 µs, so
+// with the queries themselves (~0.6 µs) and the Verlet move the step cannot
+// come under about 4x the queries while the passes keep their order and their
+// arithmetic.
 #include <benchmark/benchmark.h>
 
 #include <array>

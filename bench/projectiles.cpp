@@ -13,7 +13,13 @@
 // rockets with their 8. Each ignited rocket leaves a smoke puff every 0.12 m
 // (about 14 a sub-step at 100 m/s, each with a grey, two random directions, a
 // size and a life) and two flames, so the rockets' share is mostly their
-// trails, drawn one after another from the game's single generator.
+// trails, drawn from the looks-only source (voxel/FxRandom.h).
+//
+// The trails set the rockets' floor: about 116 particles a sub-step (100 puffs
+// and 16 flames for these 8 rockets), each some 25-30 ns of work (five draws,
+// two of them directions, and one 64-byte record), against 8 rays of about
+// 25 ns. So /2 stays near 15-20x its rays; twice the rays would leave time for
+// fewer than one particle per rocket.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -40,6 +40,7 @@
 #include "ui/hud/HudState.h"
 #include "ui/menus/ArsenalScreen.h"
 #include "ui/menus/MenuState.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "weapons/WeaponDefs.h"
 #include "world/PlayerInput.h"
@@ -148,6 +149,8 @@ int runApp(int argc, char** argv) {
     if (cl.exportGuns) return runWeaponExport(cl.exportDir);
     if (cl.audioTest) return runAudioTest();
     if (cl.testRun) prepareTestRun(cl);
+    // Leak check: the looks-only source started elsewhere must not change what happens.
+    fxRng().counter = testLooksSeed(cl.testRun, std::getenv("TS_FX_SEED"));
     app.shell.testRun = cl.testRun;
     app.shell.outDir = cl.outDir;
     app.shell.disclaimerClock = !cl.testRun ? 0.0f : (cl.scripts.has(ScriptFlagId("--disclaimertest")) ? 0.0f : -1.0f);
@@ -194,6 +197,7 @@ int runApp(int argc, char** argv) {
     app.audio = std::make_unique<Audio>();
     app.audio->init(false);
     app.audio->useRandomState(rng());
+    app.audio->useOneShotRandom(fxRng());
 
     app.world = std::make_unique<World>();
     app.world->setAudio(app.audio.get());

@@ -108,6 +108,20 @@ bool prepareTestRun(const CommandLine& cl) {
     return false;
 }
 
+uint64_t testLooksSeed(bool testRun, const char* env) {
+    if (!testRun || env == nullptr) return 0;
+    std::string_view text(env);
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
+    return value;
+}
+
 WindowSize testWindowSize(bool testRun, const char* env) {
     WindowSize size;
     if (!testRun || env == nullptr) return size;

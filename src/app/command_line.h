@@ -12,6 +12,7 @@
 
 #include "app/script_flags.h"
 
+#include <cstdint>
 #include <string>
 
 struct ScenarioTest;
@@ -53,6 +54,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 // created with its missing parents. Returns false when the folder cannot be made
 // (reported on standard error; the run goes on and its captures will fail).
 bool prepareTestRun(const CommandLine& cl);
+
+// Starting counter of the looks-only random source in a test run:
+// "TS_FX_SEED" as a whole number, decimal or "0x" hexadecimal. Anything else,
+// and every normal run, starts at 0. A scenario whose printed lines change with
+// it lets a spark, a blood drop or a puff decide something that happens.
+uint64_t testLooksSeed(bool testRun, const char* env);
 
 // Window size of a test run: "TS_WINDOW" as "<width>x<height>" (each 64..3840)
 // makes scenario runs draw a small window on a software renderer; anything else,

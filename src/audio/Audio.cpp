@@ -12,6 +12,7 @@
 #include "audio/Audio.h"
 
 #include "audio/SoundFile.h"
+#include "voxel/FxRandom.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
@@ -131,6 +132,7 @@ struct AudioState {
     std::vector<std::string> folders = soundFolders();
     std::uint64_t ownRandom = 0xC0FFEE;
     std::uint64_t* random = &ownRandom;
+    FxRng* oneShotRandom = nullptr;
 
     PlayInfo lastPlay;
     std::array<float, kRenderChunk * 8> mixChunk{};
@@ -507,7 +509,8 @@ void Audio::shutdown() {
 // Random choices
 // ===========================================================================
 
-std::uint64_t Audio::nextRandom() {
+std::uint64_t Audio::nextRandom(bool oneShot) {
+    if (oneShot && state_->oneShotRandom != nullptr) return rngStep(*state_->oneShotRandom);
     std::uint64_t& x = *state_->random;
     x ^= x << 13;
     x ^= x >> 7;
@@ -515,22 +518,24 @@ std::uint64_t Audio::nextRandom() {
     return x;
 }
 
-float Audio::jitterFactor(float jitter) {
-    const std::uint64_t x = nextRandom();
+float Audio::jitterFactor(float jitter, bool oneShot) {
+    const std::uint64_t x = nextRandom(oneShot);
     const float u = static_cast<float>((x >> 16) & 0xFFFFFF) / 16777216.0f;
     return 1.0f + (u * 2.0f * jitter - jitter);
 }
 
 // An index among `count` (at least 2) that is never `last`; with last = -1
 // every index is raised by one, so the first choice is never index 0.
-int Audio::pickExcluding(int count, int last) {
-    const std::uint64_t x = nextRandom();
+int Audio::pickExcluding(int count, int last, bool oneShot) {
+    const std::uint64_t x = nextRandom(oneShot);
     const int e = static_cast<int>(static_cast<std::uint32_t>(x >> 16) %
                                    static_cast<std::uint32_t>(count - 1));
     return e >= last ? e + 1 : e;
 }
 
 void Audio::useRandomState(std::uint64_t& state) { state_->random = &state; }
+
+void Audio::useOneShotRandom(FxRng& source) { state_->oneShotRandom = &source; }
 
 void Audio::useGameClock(bool on) { state_->gameClock = on; }
 
@@ -556,7 +561,7 @@ void Audio::play(Sfx id, std::optional<glm::vec3> position, float volume, float 
     makeCurrent();
 
     int variant = 0;
-    if (slot.variantCount > 1) variant = pickExcluding(slot.variantCount, slot.lastVariant);
+    if (slot.variantCount > 1) variant = pickExcluding(slot.variantCount, slot.lastVariant, true);
     slot.lastVariant = variant;
 
     SfxVariant& v = slot.variants[variant];
@@ -569,7 +574,7 @@ void Audio::play(Sfx id, std::optional<glm::vec3> position, float volume, float 
 
     const float gain = std::max(0.0f, volume * st.effectsVolume);
     alSourcef(source, AL_GAIN, gain);
-    const float applied = jitterFactor(jitter) * pitch;
+    const float applied = jitterFactor(jitter, true) * pitch;
     if (applied > 0.0f) alSourcef(source, AL_PITCH, applied);
     placeSource(source, position);
     alSourcePlay(source);

@@ -30,6 +30,8 @@ struct AudioState;
 // One xorshift step on a caller-held state word; uniform in [a, b).
 float randomBetween(std::uint64_t& state, float a, float b);
 
+struct FxRng;
+
 // What the last started one-shot did (for tests and debug views).
 struct PlayInfo {
     Sfx id = Sfx::pistol_shot;
@@ -117,6 +119,11 @@ public:
     // The engine starts with its own; the shell points it at the game's
     // global generator.
     void useRandomState(std::uint64_t& state);
+    // One-shots (variant and pitch jitter) draw from this looks-only source
+    // instead: nothing the game asks back depends on a one-shot, so how many
+    // sparks or drops made a sound never moves the state word above. Tracked
+    // sounds and phrases, whose lengths the game waits on, keep the state word.
+    void useOneShotRandom(FxRng& source);
 
     // ---- read-only state ---------------------------------------------------
     bool started() const;
@@ -137,9 +144,10 @@ public:
 
 private:
     void makeCurrent() const;
-    std::uint64_t nextRandom();
-    float jitterFactor(float jitter);
-    int pickExcluding(int count, int last);
+    // One draw of the state word, or of the one-shot source when `oneShot` and one is set.
+    std::uint64_t nextRandom(bool oneShot = false);
+    float jitterFactor(float jitter, bool oneShot = false);
+    int pickExcluding(int count, int last, bool oneShot = false);
     void updateFades();
 
     std::unique_ptr<AudioState> state_;

@@ -43,6 +43,7 @@
 // address, which the body's user data points at, never moves.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,7 @@
 #include <glm/glm.hpp>
 
 #include "destruction/ObstacleBox.h"
+#include "voxel/FxRandom.h"
 #include "render/Mesh.h"
 #include "world/BodyTag.h"
 #include "world/Physics.h"
@@ -177,7 +179,8 @@ public:
     // Marks a chunk; the next update removes it and its body.
     void discardDebris(DebrisChunk& chunk) { chunk.remove = true; }
 
-    // ---- spawners (particle_system.cpp) ---------------------------------------
+    // ---- spawners (particle_system.cpp; spawnParticle below, inline: effects
+    // make hundreds a sub-step) ------------------------------------------------
     void spawnParticle(const glm::vec3& position, const glm::vec3& velocity, const glm::vec3& color, float size,
                        bool blood, float gravityFactor, bool emissive, float life);
     // count x bloodMultiplier drops along base velocity + a random unit vector x
@@ -294,3 +297,16 @@ private:
 
     ObstacleIndex boxIndex_;  // the solid obstacle boxes by area, rebuilt when the list changes
 };
+
+inline void ParticleSystem::spawnParticle(const glm::vec3& position, const glm::vec3& velocity, const glm::vec3& color,
+                                          float size, bool blood, float gravityFactor, bool emissive, float life) {
+    if (int32_t(particles.size()) >= particleCap) return;
+    // One NaN or infinity anywhere spoils the sum.
+    if (!std::isfinite((position.x + position.y + position.z) + (velocity.x + velocity.y + velocity.z) + size)) return;
+    // Built in its slot, field by field in declaration order (position,
+    // velocity, colour, life, size, gravity factor, initial life and size,
+    // phase, blood, emissive, fire): no copy of a whole particle per spawn.
+    const float lifetime = life > 0.0f ? life : rngRange(fxRng(), 1.5f, 3.0f);
+    particles.emplace_back(position, velocity, color, lifetime, size, gravityFactor, 1.0f, 0.05f, 0.0f, blood, emissive,
+                           false);
+}

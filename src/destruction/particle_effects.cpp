@@ -13,6 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "destruction/ParticleSystem.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 
 namespace {
@@ -24,13 +25,13 @@ constexpr float kMaxStrength = 1000.0f;
 
 // A cube of edge `scale` turned by a random rotation (three Euler angles in [0, 6.28)).
 glm::mat4 randomCube(const glm::vec3& centre, float scale) {
-    uint64_t& state = rng();
+    FxRng& state = fxRng();
     const glm::vec3 euler(rngRange(state, 0.0f, 6.28f), rngRange(state, 0.0f, 6.28f), rngRange(state, 0.0f, 6.28f));
     return glm::scale(glm::translate(glm::mat4(1.0f), centre) * glm::mat4_cast(glm::quat(euler)), glm::vec3(scale));
 }
 
 // A direction n + k u with a fresh random unit vector u, normalised.
-glm::vec3 scattered(const glm::vec3& n, float k) { return glm::normalize(n + k * randomUnitVector()); }
+glm::vec3 scattered(const glm::vec3& n, float k) { return glm::normalize(n + k * randomUnitVector(fxRng())); }
 
 // A box along unit direction d with the cross axes c1, c2 of d (crossAxes).
 glm::mat4 boxAlong(const glm::vec3& centre, const glm::vec3& d, const glm::vec3& c1, const glm::vec3& c2, float length,
@@ -66,20 +67,17 @@ void ParticleSystem::addFxAlong(const glm::vec3& centre, const glm::vec3& d, flo
 // ---------------------------------------------------------------------------
 namespace {
 
-// The particles of an impact in the order they are drawn. Without `Keep` the
-// budget is full and all of them would be dropped: the draws are still made in
-// the same order, so the game's generator moves on exactly as it would have,
-// and the colours, speeds and directions nobody will see are never worked out.
-template <bool Keep>
+// The particles of an impact in the order they are drawn, all on the
+// looks-only source: a full budget skips them without moving any gameplay draw.
 void impactParticles(ParticleSystem& ps, const glm::vec3& point, const glm::vec3& normal, const glm::vec3& c,
                      uint32_t kind, float s) {
-    uint64_t& state = rng();
+    FxRng& state = fxRng();
     const auto r = [&state] { return rngFloat(state); };
     const glm::vec3& n = normal;
     const glm::vec3 p0 = point + normal * 0.02f;
     const auto particle = [&](const glm::vec3& velocity, const glm::vec3& color, float size, float life, float gravity,
                               bool emissive) {
-        if constexpr (Keep) ps.spawnParticle(p0, velocity, color, size, false, gravity, emissive, life);
+        ps.spawnParticle(p0, velocity, color, size, false, gravity, emissive, life);
     };
 
     // 1. Dust puffs in the surface's colour.
@@ -171,8 +169,7 @@ void ParticleSystem::spawnImpactEffect(const glm::vec3& point, const glm::vec3& 
     // Counts are whole numbers of the strength: a broken one counts as 0 and a huge
     // one is kept where the conversion stays defined.
     const float s = std::isfinite(strength) ? std::clamp(strength, -kMaxStrength, kMaxStrength) : 0.0f;
-    if (particleCount() < particleCap) impactParticles<true>(*this, point, normal, c, kind, s);
-    else impactParticles<false>(*this, point, normal, c, kind, s);
+    if (particleCount() < particleCap) impactParticles(*this, point, normal, c, kind, s);
 
     // A small flash off hard surfaces, a bright one off metal.
     const glm::vec3 p0 = point + normal * 0.02f;
@@ -191,7 +188,7 @@ void ParticleSystem::spawnImpactEffect(const glm::vec3& point, const glm::vec3& 
 // Effect shapes
 // ---------------------------------------------------------------------------
 void ParticleSystem::spawnBlastFlash(const glm::vec3& centre, float size) {
-    uint64_t& state = rng();
+    FxRng& state = fxRng();
     for (int i = 0; i < 3; ++i) {
         const float scale = (0.6f + 0.6f * rngFloat(state)) * size;
         const glm::vec4 color(1.0f, 0.55f + 0.25f * rngFloat(state), 0.2f, 3.0f);
@@ -202,7 +199,7 @@ void ParticleSystem::spawnBlastFlash(const glm::vec3& centre, float size) {
 void ParticleSystem::spawnMuzzleFlash(const glm::vec3& muzzle, const glm::vec3& direction, float size) {
     const float dl = glm::length(direction);
     if (!(dl > 0.0f) || !std::isfinite(dl)) return;
-    uint64_t& state = rng();
+    FxRng& state = fxRng();
     const auto r = [&state] { return rngFloat(state); };
     const glm::vec3 d = direction / dl;
     const float w = 14.0f * size;

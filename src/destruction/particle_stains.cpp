@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "destruction/ParticleSystem.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 
 namespace {
@@ -49,7 +50,7 @@ void ParticleSystem::addSplat(const glm::vec3& point, const glm::vec3& normal, f
     const float e = glm::length(normal);
     if (!std::isfinite(e) || e < 0.5f) return;
     const glm::vec3 n = normal / e;
-    uint64_t& state = rng();
+    FxRng& state = fxRng();
 
     // A frame in the surface, turned by a random angle.
     glm::vec3 t1, t2;

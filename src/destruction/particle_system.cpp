@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "render/Renderer.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 
 namespace {
@@ -37,7 +38,7 @@ uint32_t surfaceKindOfMaterial(uint8_t material) {
 }
 
 glm::vec3 randomBloodColor() {
-    uint64_t& state = rng();
+    FxRng& state = fxRng();
     const float r = rngRange(state, 0.58f, 0.78f);
     const float g = rngRange(state, 0.0f, 0.04f);
     const float b = rngRange(state, 0.02f, 0.05f);
@@ -45,7 +46,7 @@ glm::vec3 randomBloodColor() {
 }
 
 glm::vec3 randomRainbowColor() {
-    const float h = rngRange(rng(), 0.0f, 6.0f);
+    const float h = rngRange(fxRng(), 0.0f, 6.0f);
     const float x = 1.0f - std::fabs(std::fmod(h, 2.0f) - 1.0f);
     glm::vec3 c;
     if (h < 1.0f) {
@@ -107,18 +108,6 @@ void ParticleSystem::reset() {
 // ---------------------------------------------------------------------------
 // Spawners
 // ---------------------------------------------------------------------------
-void ParticleSystem::spawnParticle(const glm::vec3& position, const glm::vec3& velocity, const glm::vec3& color,
-                                   float size, bool blood, float gravityFactor, bool emissive, float life) {
-    if (int32_t(particles.size()) >= particleCap) return;
-    if (!std::isfinite(componentSum(position) + componentSum(velocity) + size)) return;
-    // Built in its slot, field by field in declaration order (position,
-    // velocity, colour, life, size, gravity factor, initial life and size,
-    // phase, blood, emissive, fire): no copy of a whole particle per spawn.
-    const float lifetime = life > 0.0f ? life : rngRange(rng(), 1.5f, 3.0f);
-    particles.emplace_back(position, velocity, color, lifetime, size, gravityFactor, 1.0f, 0.05f, 0.0f, blood, emissive,
-                           false);
-}
-
 void ParticleSystem::spawnEmber(const glm::vec3& position, const glm::vec3& velocity, float size, float life) {
     if (liveEmbers >= emberCap || int32_t(particles.size()) >= particleCap) return;
     // An ember with a broken life would never end and hold its budget slot for good.
@@ -142,7 +131,7 @@ void ParticleSystem::spawnBlood(const glm::vec3& position, const glm::vec3& base
             screenBlood += (1.0f - d / kScreenBloodRange) * float(n);
     }
 
-    uint64_t& state = rng();
+    FxRng& state = fxRng();
     for (int i = 0; i < n; ++i) {
         const glm::vec3 v = baseVelocity + randomUnitVector(state) * spread;
         const glm::vec3 direction = v / glm::length(v);

@@ -12,6 +12,7 @@
 #include "destruction/ParticleSystem.h"
 #include "terrain/Terrain.h"
 #include "terrain/Water.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 
 namespace {
@@ -99,7 +100,7 @@ void ParticleSystem::update(float dt, std::span<const ObstacleBox> boxes) {
 // Particles and embers
 // ---------------------------------------------------------------------------
 void ParticleSystem::updateParticles(float dt) {
-    uint64_t& state = rng();
+    FxRng& state = fxRng();
     const float gravity = kGravity * gravityScale;
     const bool hasWater = water != nullptr && water->active;
     const auto land = [this](const glm::vec3& at, const Particle& p, bool inWater) {
@@ -205,7 +206,8 @@ void ParticleSystem::updateParticles(float dt) {
 // ---------------------------------------------------------------------------
 void ParticleSystem::updateDebris(float dt) {
     if (!physics) return;
-    uint64_t& state = rng();
+    uint64_t& state = rng();  // how long a chunk sticks: it is a body
+    FxRng& looks = fxRng();   // drips and smears
     int stuck = 0;
     for (const std::unique_ptr<DebrisChunk>& chunk : debris) stuck += chunk->stuckTimer >= 0.0f ? 1 : 0;
 
@@ -222,9 +224,9 @@ void ParticleSystem::updateDebris(float dt) {
                 // Lets go: an ordinary falling chunk again.
                 physics->setMotionType(chunk.bodyId, Motion::Dynamic, true);
                 physics->setLinearVelocity(chunk.bodyId, glm::vec3(0.0f));
-            } else if (rngFloat(state) < 2.0f * dt) {
+            } else if (rngFloat(looks) < 2.0f * dt) {
                 spawnParticle(at - glm::vec3(0.0f, chunk.halfSize, 0.0f), glm::vec3(0.0f, -0.2f, 0.0f), randomBloodColor(),
-                              0.008f + 0.006f * rngFloat(state), true, 1.0f, false, 0.0f);
+                              0.008f + 0.006f * rngFloat(looks), true, 1.0f, false, 0.0f);
             }
         } else if (stuck < kMaxStuckChunks) {
             // A hard stop after a fast flight: the chunk may have met a wall.
@@ -240,7 +242,7 @@ void ParticleSystem::updateDebris(float dt) {
                     chunk.transform = physics->bodyTransform(chunk.bodyId);
                     at = glm::vec3(chunk.transform[3]);
                     chunk.stuckTimer = 4.0f + 8.0f * rngFloat(state);
-                    addSplat(hit.point, hit.normal, 0.05f + 0.07f * rngFloat(state), randomBloodColor());
+                    addSplat(hit.point, hit.normal, 0.05f + 0.07f * rngFloat(looks), randomBloodColor());
                     stuck += 1;
                 }
             }
@@ -249,14 +251,14 @@ void ParticleSystem::updateDebris(float dt) {
 
         if (chunk.bleedTime > 0.0f) {
             chunk.bleedTime -= dt;
-            if (rngFloat(state) < 10.0f * dt) {
-                spawnParticle(at, randomUnitVector(state) * 0.3f, randomBloodColor(), 0.01f + 0.008f * rngFloat(state), true,
+            if (rngFloat(looks) < 10.0f * dt) {
+                spawnParticle(at, randomUnitVector(looks) * 0.3f, randomBloodColor(), 0.01f + 0.008f * rngFloat(looks), true,
                               1.0f, false, 0.0f);
             }
             const float ground = terrain != nullptr ? terrain->groundBelow(at + glm::vec3(0.0f, 0.2f, 0.0f)) : 0.0f;
-            if (at.y - ground < 2.5f * chunk.halfSize && rngFloat(state) < 6.0f * dt &&
+            if (at.y - ground < 2.5f * chunk.halfSize && rngFloat(looks) < 6.0f * dt &&
                 glm::length(physics->linearVelocity(chunk.bodyId)) > 0.3f) {
-                addSplat(glm::vec3(at.x, ground, at.z), kUp, 0.03f + 0.04f * rngFloat(state), randomBloodColor());
+                addSplat(glm::vec3(at.x, ground, at.z), kUp, 0.03f + 0.04f * rngFloat(looks), randomBloodColor());
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "voxel/Materials.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -63,7 +64,7 @@ int bleedDropCount(float dt, float strength, float rate, float draw) {
 }
 
 void World::updateObjectBleeding(float dt) {
-    uint64_t& state = rng();
+    FxRng& state = fxRng();  // stains and drops only: the blood lost is counted elsewhere
     for (const VoxelObjectPtr& holder : objects) {
         VoxelObject* object = holder.get();
         if (object == nullptr || object->destroyed || object->bleedPoints.empty()) continue;

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "voxel/Materials.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -175,7 +176,8 @@ void World::scatterRemovedVoxels(const VoxelObject& object, const std::vector<Re
     const glm::vec3 base =
         object.isStatic ? glm::vec3(0.0f) : physics.pointVelocity(object.body, result.entryPoint);
     const float half = object.model.voxelSize * 0.5f;
-    uint64_t& state = rng();
+    uint64_t& state = rng();  // which cells fly off as chunks (bodies)
+    FxRng& looks = fxRng();   // blood and grit
     int organic = 0;
     for (const RemovedVoxel& voxel : removed) {
         const bool flesh = materialInfo(voxel.material).organic;
@@ -188,11 +190,11 @@ void World::scatterRemovedVoxels(const VoxelObject& object, const std::vector<Re
             continue;
         }
         if (flesh) {
-            if (rngFloat(state) < 0.6f)
+            if (rngFloat(looks) < 0.6f)
                 particles.spawnBlood(voxel.position, direction + glm::vec3(0.0f, 0.3f, 0.0f), 1, 0.9f, 1.0f, 4.0f, tint);
-        } else if (rngFloat(state) < 0.5f) {
-            const glm::vec3 velocity = randomUnitVector(state) * 1.5f + direction * (0.5f + rngFloat(state) * 1.5f);
-            particles.spawnParticle(voxel.position, velocity, voxel.color, 0.012f + rngFloat(state) * 0.013f, false, 1.0f,
+        } else if (rngFloat(looks) < 0.5f) {
+            const glm::vec3 velocity = randomUnitVector(looks) * 1.5f + direction * (0.5f + rngFloat(looks) * 1.5f);
+            particles.spawnParticle(voxel.position, velocity, voxel.color, 0.012f + rngFloat(looks) * 0.013f, false, 1.0f,
                                     false, 0.0f);
         }
     }

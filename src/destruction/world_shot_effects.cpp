@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "audio/Audio.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -42,7 +43,7 @@ float ricochetChance(const glm::vec3& direction, const glm::vec3& normal, uint32
 
 void World::shotSurfaceEffect(const glm::vec3& point, const glm::vec3& normal, const glm::vec3& direction,
                               uint8_t material, const glm::vec3& colour, float intensity, bool decal, bool reduced) {
-    uint64_t& state = rng();
+    FxRng& state = fxRng();  // looks only; whether a ricochet whines is drawn on the game's generator
     const uint32_t kind = surfaceKindOfMaterial(material);
 
     // The hole: a dark decal with a darker centre (glass keeps none).
@@ -78,7 +79,9 @@ void World::shotSurfaceEffect(const glm::vec3& point, const glm::vec3& normal, c
     if (kind == SurfaceKind::Metal) addLight(point + normal * 0.05f, glm::vec3(2.5f, 2.0f, 1.25f), 2.5f, 0.05f);
 
     // A ricochet along the mirrored ray.
-    if (rngFloat(state) >= ricochetChance(direction, normal, kind)) return;
+    // Whether it whines stays on the game's generator: every hit makes this
+    // draw, so its count never hangs on a looks-only draw.
+    if (rngFloat(rng()) >= ricochetChance(direction, normal, kind)) return;
     if (audio) audio->play(Sfx::ricochet, point, 0.65f, 0.15f, 1.0f);
     const glm::vec3 mirrored = direction - 2.0f * glm::dot(direction, normal) * normal;
     const glm::vec3 away = glm::normalize(mirrored + randomUnitVector(state) * 0.25f);

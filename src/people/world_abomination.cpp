@@ -15,6 +15,7 @@
 #include "people/Undead.h"
 #include "render/Renderer.h"
 #include "voxel/Materials.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -305,7 +306,7 @@ void World::updateAbomination(float dt) {
 
 void World::landAbominationSlam() {
     Abomination& boss = abomination;
-    uint64_t& random = rng();
+    FxRng& random = fxRng();  // the dust cloud only
     const glm::vec3 forward(std::sin(boss.heading), 0.0f, std::cos(boss.heading));
     const glm::vec3 impact = boss.position + 1.8f * forward;
     playSound(Sfx::abom_slam, impact, 1.0f, 0.05f);

@@ -244,6 +244,15 @@ GroundAxes groundAxes(const World& world) {
 
 Ref<Person> spawnCivilian(World& world, const glm::vec3& at) { return Ref<Person>(world.spawnPersonAs(at, 0)); }
 
+Ref<Person> standingCivilian(World& world, const glm::vec3& at, const glm::vec3& facing) {
+    Ref<Person> person = spawnCivilian(world, at);
+    if (Person* p = person.get()) {
+        p->hasLookPoint = true;
+        p->lookPoint = glm::vec2(facing.x, facing.z);
+    }
+    return person;
+}
+
 glm::vec3 bodyPoint(const World& world, const Ref<Person>& person) {
     return holdsPerson(world, person) ? person->bodyPosition(world) : glm::vec3(0.0f);
 }

@@ -194,6 +194,9 @@ GroundAxes groundAxes(const World& world);
 // Spawn a civilian at X: a plain civilian (look kind 0) on the ground at X, held
 // by the script (null when the spawn failed).
 Ref<Person> spawnCivilian(World& world, const glm::vec3& at);
+// A civilian spawned at X who stays there turned toward `facing` (a look point):
+// one left alone starts wandering within 3 s, toward a random point of the map.
+Ref<Person> standingCivilian(World& world, const glm::vec3& at, const glm::vec3& facing);
 // A person's body point (its chest, abdomen, pelvis or head body) while the World
 // holds it; the origin otherwise.
 glm::vec3 bodyPoint(const World& world, const Ref<Person>& person);

@@ -138,26 +138,29 @@ inline void relaxGroup(RopeLanes& r, int parity, int first, int last, __m128 res
     float* bz = r.z[1 - parity] + parity;
     const __m128 tiny = _mm_set1_ps(1e-12f), one = _mm_set1_ps(1.0f);
     const __m128 lane = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    const __m128 noFloor = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     for (int m = first; m <= last; m += kLanes) {
         const __m128 live = _mm_cmple_ps(_mm_add_ps(_mm_set1_ps(float(m)), lane), _mm_set1_ps(float(last)));
         const __m128 pax = _mm_loadu_ps(ax + m), pay = _mm_loadu_ps(ay + m), paz = _mm_loadu_ps(az + m);
         const __m128 pbx = _mm_loadu_ps(bx + m), pby = _mm_loadu_ps(by + m), pbz = _mm_loadu_ps(bz + m);
         const __m128 dx = _mm_sub_ps(pbx, pax), dy = _mm_sub_ps(pby, pay), dz = _mm_sub_ps(pbz, paz);
         const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-        const __m128 c = _mm_and_ps(_mm_cmpnlt_ps(d2, tiny), _mm_sub_ps(one, _mm_div_ps(rest, _mm_sqrt_ps(d2))));
+        // Lanes past `last`, like segments too short to correct, get c = 0 and
+        // so move nothing: p + 0·d is p for every coordinate but -0, and the
+        // inner points never hold -0 (a sum is -0 only when both terms are).
+        const __m128 c = _mm_and_ps(_mm_and_ps(live, _mm_cmpnlt_ps(d2, tiny)),
+                                    _mm_sub_ps(one, _mm_div_ps(rest, _mm_sqrt_ps(d2))));
         const __m128 sa = _mm_mul_ps(_mm_loadu_ps(r.moveA[parity] + m), c);
         const __m128 sb = _mm_mul_ps(_mm_loadu_ps(r.moveB[parity] + m), c);
-        // Lanes past `last` keep their points as they are.
-        const auto keep = [live](__m128 moved, __m128 old) {
-            return _mm_or_ps(_mm_and_ps(live, moved), _mm_andnot_ps(live, old));
-        };
-        _mm_storeu_ps(ax + m, keep(_mm_add_ps(pax, _mm_mul_ps(sa, dx)), pax));
-        // max(ground, y) is y unless y < ground, as std::max(y, ground); a -inf ground lifts nothing.
-        _mm_storeu_ps(ay + m, keep(_mm_max_ps(_mm_loadu_ps(r.ground[parity] + m), _mm_add_ps(pay, _mm_mul_ps(sa, dy))), pay));
-        _mm_storeu_ps(az + m, keep(_mm_add_ps(paz, _mm_mul_ps(sa, dz)), paz));
-        _mm_storeu_ps(bx + m, keep(_mm_sub_ps(pbx, _mm_mul_ps(sb, dx)), pbx));
-        _mm_storeu_ps(by + m, keep(_mm_sub_ps(pby, _mm_mul_ps(sb, dy)), pby));
-        _mm_storeu_ps(bz + m, keep(_mm_sub_ps(pbz, _mm_mul_ps(sb, dz)), pbz));
+        // max(ground, y) is y unless y < ground, as std::max(y, ground); a -inf
+        // ground, also in the lanes past `last`, lifts nothing.
+        const __m128 floor = _mm_or_ps(_mm_and_ps(live, _mm_loadu_ps(r.ground[parity] + m)), _mm_andnot_ps(live, noFloor));
+        _mm_storeu_ps(ax + m, _mm_add_ps(pax, _mm_mul_ps(sa, dx)));
+        _mm_storeu_ps(ay + m, _mm_max_ps(floor, _mm_add_ps(pay, _mm_mul_ps(sa, dy))));
+        _mm_storeu_ps(az + m, _mm_add_ps(paz, _mm_mul_ps(sa, dz)));
+        _mm_storeu_ps(bx + m, _mm_sub_ps(pbx, _mm_mul_ps(sb, dx)));
+        _mm_storeu_ps(by + m, _mm_sub_ps(pby, _mm_mul_ps(sb, dy)));
+        _mm_storeu_ps(bz + m, _mm_sub_ps(pbz, _mm_mul_ps(sb, dz)));
     }
 }
 #else

@@ -9,6 +9,7 @@
 // are in CloseCombatRules.h.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "audio/Audio.h"
 #include "voxel/Random.h"
@@ -181,9 +182,11 @@ void World::punchHit() {
     const WeaponStats row = heavy ? handBlowRow(1.6f + 1.2f * J, 2.0f + 2.5f * J, 3.0f + 2.0f * J, 3.5f, 0.5f,
                                                 4 + int(std::floor(6.0f * J)))
                                   : handBlowRow(1.1f, 1.0f, 9.0f, 1.2f, 0.2f, 1);
-    // Whether the person the fist meets lies on the ground before the blow knocks him about.
-    const Person* reached = struck != nullptr && !struck->destroyed ? struck->ownerPerson : nullptr;
-    const bool reachedLying = reached != nullptr && reached->posture == PostureDown;
+    // Who lies on the ground before the blow knocks anyone about: the fist may
+    // first meet a chunk or a prop and reach the person behind it only in the trace.
+    std::vector<const Person*> lyingBefore;
+    for (const PersonPtr& person : people.list)
+        if (person && person->posture == PostureDown) lyingBefore.push_back(person.get());
     int gore = row.max_meat;
     shots.lastHit = LastShotHit{};
     traceShot(E, d, E, row, &gore, nullptr, 0.0f, R + 0.1f);
@@ -212,7 +215,7 @@ void World::punchHit() {
     playSound(Sfx::kick_hit, P, heavy ? 1.0f : 0.7f, 0.18f);
     if (heavy) playSound(Sfx::bone_crack, P, 0.4f * J + 0.5f, 0.15f);
     const int k = report.part;
-    const bool lying = H == reached ? reachedLying : H->posture == PostureDown;
+    const bool lying = std::find(lyingBefore.begin(), lyingBefore.end(), H) != lyingBefore.end();
     if (!heavy) {
         if (k >= 0) H->bluntHit(*this, k, 0.35f);
         return;

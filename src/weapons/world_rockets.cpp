@@ -14,6 +14,7 @@
 #include "audio/Audio.h"
 #include "render/Renderer.h"
 #include "voxel/PropModels.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "voxel/WeaponModels.h"
 #include "weapons/RocketRules.h"
@@ -40,7 +41,7 @@ void addPersonBodies(const Person& person, std::vector<BodyId>& out) {
 }
 
 // Back-blast smoke and flame at B, pushed back along `back` (unit, rearward).
-void backBlast(ParticleSystem& particles, uint64_t& state, const glm::vec3& B, const glm::vec3& back, int count,
+void backBlast(ParticleSystem& particles, FxRng& state, const glm::vec3& B, const glm::vec3& back, int count,
                float pushMax, float greyLo, float greyHi, float lifeHi) {
     for (int i = 0; i < count; ++i) {
         const glm::vec3 at = B + 0.2f * randomUnitVector(state);
@@ -68,7 +69,6 @@ bool World::vehicleAlive(const Vehicle* vehicle) const {
 void World::launchRocket(Rocket rocket) { rocketSide.rockets.push_back(std::move(rocket)); }
 
 void World::fireRocket(const glm::vec3& muzzle, const glm::vec3& direction) {
-    uint64_t& state = rng();
     RocketState& rs = rocketSide;
     Rocket rocket;
     rocket.position = muzzle;
@@ -77,7 +77,7 @@ void World::fireRocket(const glm::vec3& muzzle, const glm::vec3& direction) {
     const glm::vec3 v = viewDirection();
     const glm::vec3 r = glm::normalize(glm::cross(v, glm::vec3(0.0f, 1.0f, 0.0f)) + glm::vec3(1e-6f, 0.0f, 0.0f));
     const glm::vec3 B = eye - 0.9f * v + 0.18f * r;
-    backBlast(particles, state, B, -v, rocket.javelin ? 18 : 45, rocket.javelin ? 6.0f : 12.0f, 0.55f, 0.75f, 2.8f);
+    backBlast(particles, fxRng(), B, -v, rocket.javelin ? 18 : 45, rocket.javelin ? 6.0f : 12.0f, 0.55f, 0.75f, 2.8f);
     const float k = rocket.javelin ? 4.0f : 9.0f;
     addLight(B, k * glm::vec3(1.0f, 0.6f, 0.25f), rocket.javelin ? 4.0f : 7.0f, 0.12f);
 
@@ -117,7 +117,6 @@ void World::fireRocket(const glm::vec3& muzzle, const glm::vec3& direction) {
 }
 
 void World::personFiresRocket(Person& person, const glm::vec3& muzzle, const glm::vec3& direction) {
-    uint64_t& state = rng();
     RocketState& rs = rocketSide;
     Rocket rocket;
     rocket.position = muzzle;
@@ -125,7 +124,7 @@ void World::personFiresRocket(Person& person, const glm::vec3& muzzle, const glm
     rocket.byPerson = true;
     addPersonBodies(person, rocket.ignoreBodies);
     const glm::vec3 B = muzzle - 1.3f * direction;
-    backBlast(particles, state, B, -direction, 30, 11.0f, 0.6f, 0.8f, 2.6f);
+    backBlast(particles, fxRng(), B, -direction, 30, 11.0f, 0.6f, 0.8f, 2.6f);
     addLight(B, glm::vec3(8.0f, 4.8f, 2.0f), 7.0f, 0.12f);
     playSound(Sfx::rpg_fire, muzzle, 1.0f, 0.06f);
     if (audio) rocket.flightSound = audio->playTracked(Sfx::rocket_loop, muzzle, 1.0f, 0.05f, 1.0f, true);
@@ -171,7 +170,8 @@ bool World::rocketShotAtPlayerVehicle(const Person& person, const glm::vec3& fro
 }
 
 void World::updateRockets(float dt) {
-    uint64_t& state = rng();
+    uint64_t& state = rng();  // the RPG's wobble
+    FxRng& looks = fxRng();   // smoke and flame
     const int held = weapons.weaponId;
     if ((held == kRpg || held == kJavelin) && weapons.magazine[size_t(held)] == 0 && !weapons.reloading &&
         weapons.reserve[size_t(held)] != 0 && weapons.fireCooldown <= 0.0f && !player.dead) {
@@ -194,9 +194,9 @@ void World::updateRockets(float dt) {
             r.ignited = true;
             const glm::vec3 Q = r.position - 0.5f * u;
             for (int k = 0; k < 14; ++k) {
-                const float g = rngRange(state, 0.6f, 0.8f);
-                particles.spawnParticle(Q, 2.0f * randomUnitVector(state) - rngRange(state, 2.0f, 6.0f) * u, glm::vec3(g),
-                                        rngRange(state, 0.08f, 0.15f), false, -0.1f, false, rngRange(state, 1.0f, 2.0f));
+                const float g = rngRange(looks, 0.6f, 0.8f);
+                particles.spawnParticle(Q, 2.0f * randomUnitVector(looks) - rngRange(looks, 2.0f, 6.0f) * u, glm::vec3(g),
+                                        rngRange(looks, 0.08f, 0.15f), false, -0.1f, false, rngRange(looks, 1.0f, 2.0f));
             }
             addLight(Q, glm::vec3(6.0f, 3.6f, 1.2f), 5.0f, 0.1f);
             if (r.javelin && audio) r.flightSound = audio->playTracked(Sfx::rocket_loop, r.position, 1.0f, 0.05f, 1.0f, true);
@@ -273,19 +273,31 @@ void World::updateRockets(float dt) {
             r.position += m;
             if (audio && r.flightSound != 0) audio->moveTracked(r.flightSound, r.position);
             if (r.ignited) {
-                r.trailDistance += L;
+                // Kept in locals: the particle list's stores could otherwise be
+                // taken to reach the rocket and force it to be read again.
+                float trail = r.trailDistance + L;
                 const glm::vec3 Z = r.position - (r.javelin ? 0.6f : 0.35f) * u;
-                while (r.trailDistance > kTrailGap) {
-                    r.trailDistance -= kTrailGap;
-                    const float g = rngRange(state, 0.85f, 0.97f);
-                    particles.spawnParticle(Z - r.trailDistance * u + 0.06f * randomUnitVector(state),
-                                            0.35f * randomUnitVector(state) - 1.5f * u, glm::vec3(g),
-                                            rngRange(state, 0.11f, 0.19f), false, -0.12f, false, rngRange(state, 1.8f, 3.2f));
+                const glm::vec3 drift = -1.5f * u;
+                while (trail > kTrailGap) {
+                    trail -= kTrailGap;
+                    const glm::vec3 jitter = randomUnitVector(looks);
+                    const glm::vec3 spread = randomUnitVector(looks);
+                    const float g = rngRange(looks, 0.85f, 0.97f);
+                    const float size = rngRange(looks, 0.11f, 0.19f);
+                    const float life = rngRange(looks, 1.8f, 3.2f);
+                    particles.spawnParticle(Z - trail * u + 0.06f * jitter, 0.35f * spread + drift, glm::vec3(g), size,
+                                            false, -0.12f, false, life);
                 }
-                for (int k = 0; k < 2; ++k)
-                    particles.spawnParticle(Z, randomUnitVector(state) - rngRange(state, 4.0f, 9.0f) * u,
-                                            glm::vec3(1.0f, rngRange(state, 0.5f, 0.75f), 0.15f),
-                                            rngRange(state, 0.05f, 0.09f), false, 0.0f, true, rngRange(state, 0.05f, 0.1f));
+                r.trailDistance = trail;
+                for (int k = 0; k < 2; ++k) {
+                    const glm::vec3 spread = randomUnitVector(looks);
+                    const float push = rngRange(looks, 4.0f, 9.0f);
+                    const float green = rngRange(looks, 0.5f, 0.75f);
+                    const float size = rngRange(looks, 0.05f, 0.09f);
+                    const float life = rngRange(looks, 0.05f, 0.1f);
+                    particles.spawnParticle(Z, spread - push * u, glm::vec3(1.0f, green, 0.15f), size, false, 0.0f, true,
+                                            life);
+                }
             }
             ++i;
             continue;

@@ -14,6 +14,7 @@
 
 #include "audio/Audio.h"
 #include "render/Renderer.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -35,7 +36,8 @@ const glm::vec3 kSmallCasing(0.005f, 0.005f, 0.014f);
 const glm::vec3 kLargeCasing(0.009f, 0.009f, 0.028f);
 const glm::vec3 kSmokeGrey(0.55f, 0.55f, 0.55f);
 
-float uniform(float lo, float hi) { return rngRange(rng(), lo, hi); }
+// The barrel smoke's draws, on the looks-only source.
+float uniform(float lo, float hi) { return rngRange(fxRng(), lo, hi); }
 
 }  // namespace
 
@@ -105,7 +107,7 @@ void World::updateCasingsAndSmoke(float dt) {
     float& heat = weapons.barrelHeat;
     heat = std::max(heat - kHeatLoss * dt, 0.0f);
     if (heat <= kSmokeHeat || player.dead || drivenTank) return;
-    if (rngFloat(rng()) >= (heat - kSmokeHeat) * 25.0f * dt) return;
+    if (rngFloat(fxRng()) >= (heat - kSmokeHeat) * 25.0f * dt) return;
     const int id = std::clamp(weapons.weaponId, 0, kWeaponCount - 1);
     const glm::vec3 h = weaponView.weaponHalfExtents[size_t(id)];
     const glm::vec3 muzzle = glm::vec3(heldItemTransform(cameraTransform()) * glm::vec4(0.0f, 0.4f * h.y, -h.z, 1.0f));

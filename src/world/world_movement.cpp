@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "audio/Audio.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -262,7 +263,8 @@ void World::movePlayer(float dt, const PlayerInput& input) {
     const glm::vec3 across(-walk.z, 0.0f, walk.x);
     glm::vec3 spot = feet + across * (player.footprintSide ? 0.11f : -0.11f);
     spot.y = groundBelow(spot + glm::vec3(0.0f, 0.3f, 0.0f));
-    if (rngFloat(rng()) < player.footprintBlood + 0.35f) {
+    // Looks only: the pools underfoot come from where blood drops landed.
+    if (rngFloat(fxRng()) < player.footprintBlood + 0.35f) {
         const glm::vec3 colour =
             (0.3f * player.footprintColor + glm::vec3(0.504f, 0.021f, 0.021f)) * (0.8f + 0.2f * player.footprintBlood);
         const glm::vec3 pointing = glm::dot(forward, walk) < -0.3f ? -walk : walk;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "audio/Audio.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/SmallVisuals.h"
 #include "world/World.h"
@@ -57,7 +58,8 @@ void World::stepProjectiles(float dt) {
 }
 
 void World::stepProjectileList(float dt) {
-    uint64_t& state = rng();
+    uint64_t& state = rng();  // the molotov's embers: they may light a fire
+    FxRng& looks = fxRng();   // smoke, flame and spit
     std::vector<Projectile>& list = weaponSide.projectiles;
     IgnoreBodiesFilter filter;
     ignorePlayerVehicles(filter);
@@ -86,8 +88,8 @@ void World::stepProjectileList(float dt) {
             player.damageFlash = std::min(player.damageFlash + 0.3f, 1.0f);
             if (audio) audio->play(Sfx::acid_sizzle, std::nullopt, 0.8f, 0.1f, 1.0f);
             for (int k = 0; k < 12; ++k)
-                particles.spawnParticle(at, 1.5f * randomUnitVector(state), glm::vec3(0.45f, 0.85f, 0.1f),
-                                        rngRange(state, 0.01f, 0.025f), false, 1.0f, false, -1.0f);
+                particles.spawnParticle(at, 1.5f * randomUnitVector(looks), glm::vec3(0.45f, 0.85f, 0.1f),
+                                        rngRange(looks, 0.01f, 0.025f), false, 1.0f, false, -1.0f);
             removeCurrent();
             continue;
         }
@@ -113,17 +115,17 @@ void World::stepProjectileList(float dt) {
             }
             p.position += step;
             if (p.kind == ProjectileKind::LauncherGrenade) {
-                const float g = rngRange(state, 0.5f, 0.7f);
-                particles.spawnParticle(p.position, 0.3f * randomUnitVector(state), glm::vec3(g), 0.05f, false, -0.2f,
-                                        false, rngRange(state, 0.6f, 1.2f));
-                particles.spawnParticle(p.position, 0.5f * randomUnitVector(state) - 2.0f * u,
+                const float g = rngRange(looks, 0.5f, 0.7f);
+                particles.spawnParticle(p.position, 0.3f * randomUnitVector(looks), glm::vec3(g), 0.05f, false, -0.2f,
+                                        false, rngRange(looks, 0.6f, 1.2f));
+                particles.spawnParticle(p.position, 0.5f * randomUnitVector(looks) - 2.0f * u,
                                         glm::vec3(1.0f, 0.6f, 0.15f), 0.04f, false, 0.0f, true, 0.08f);
             } else if (p.kind == ProjectileKind::Molotov) {
                 if (rngFloat(state) < 0.7f) particles.spawnEmber(p.position, 0.3f * randomUnitVector(state), 0.035f, 0.25f);
             } else if (p.kind == ProjectileKind::AcidSpit) {
-                particles.spawnParticle(p.position, 0.2f * randomUnitVector(state), glm::vec3(0.5f, 0.9f, 0.12f), 0.05f,
+                particles.spawnParticle(p.position, 0.2f * randomUnitVector(looks), glm::vec3(0.5f, 0.9f, 0.12f), 0.05f,
                                         false, 0.0f, true, 0.12f);
-                particles.spawnParticle(p.position, 0.6f * randomUnitVector(state), glm::vec3(0.4f, 0.75f, 0.1f), 0.015f,
+                particles.spawnParticle(p.position, 0.6f * randomUnitVector(looks), glm::vec3(0.4f, 0.75f, 0.1f), 0.015f,
                                         false, 1.0f, false, -1.0f);
             }
             ++i;

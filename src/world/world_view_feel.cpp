@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "voxel/Random.h"
+#include "voxel/FxRandom.h"
 #include "world/World.h"
 
 namespace {
@@ -29,8 +29,6 @@ constexpr int kNoAimRaise[] = {11, 13, 15, 16, 21, 22, 25, 26, 27, 28};
 bool raisesToEye(int weaponId) {
     return std::find(std::begin(kNoAimRaise), std::end(kNoAimRaise), weaponId) == std::end(kNoAimRaise);
 }
-
-float draw() { return rngFloat(rng()); }
 
 }  // namespace
 
@@ -152,6 +150,8 @@ void World::updateParticleCamera() {
 void World::splatterLens(float amount) {
     // Capped before the conversion: a huge or broken amount must not overflow.
     if (!(amount > 0.0f)) return;
+    // Looks only, and the blood that reached the eye came from spray particles.
+    const auto draw = [] { return rngFloat(fxRng()); };
     int n = int(std::min(std::floor(0.22f * amount), float(kMaxDropsPerSplash)));
     if (draw() < 0.3f * amount) n += 1;
     n = std::min(n, kMaxDropsPerSplash);

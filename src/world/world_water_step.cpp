@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "audio/Audio.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -142,7 +143,7 @@ void World::updateBloodAndWater(float h) {
     fx.dried.clear();
     bloodPools.update(h, terrain, water.active ? &water : nullptr, rain, fx.dried);
     for (const DriedStain& stain : fx.dried) {
-        particles.addSplat(stain.position, glm::vec3(0.0f, 1.0f, 0.0f), 0.12f + 0.08f * rngFloat(rng()), stain.color);
+        particles.addSplat(stain.position, glm::vec3(0.0f, 1.0f, 0.0f), 0.12f + 0.08f * rngFloat(fxRng()), stain.color);
     }
 
     if (!water.active) {

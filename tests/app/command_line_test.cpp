@@ -205,6 +205,33 @@ TEST(OutputFolder, AFileInTheWayIsReportedNotIgnored) {
     std::filesystem::remove_all(root);
 }
 
+TEST(TestLooksSeed, OnlyATestRunTakesAWholeNumber) {
+    struct Case {
+        bool testRun;
+        const char* env;
+        uint64_t seed;
+    };
+    const Case cases[] = {
+        {true, "0", 0},
+        {true, "12345", 12345},
+        {true, "0x1234567", 0x1234567},
+        {true, "0XfFfF", 0xFFFF},
+        {true, "18446744073709551615", 18446744073709551615ull},
+        {false, "12345", 0},  // a player's run starts at 0
+        {true, nullptr, 0},
+        {true, "", 0},
+        {true, "0x", 0},
+        {true, "-5", 0},
+        {true, "12 ", 0},
+        {true, "12a", 0},
+        {true, "0x12g", 0},
+        {true, "18446744073709551616", 0},  // one past the largest
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(testLooksSeed(c.testRun, c.env), c.seed) << (c.env ? c.env : "(none)") << " " << c.testRun;
+    }
+}
+
 TEST(TestWindowSize, OnlyATestRunTakesAWellFormedSizeInRange) {
     struct Case {
         bool testRun;

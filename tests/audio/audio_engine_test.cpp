@@ -4,6 +4,7 @@
 #include "audio/Audio.h"
 
 #include "audio_fixtures.h"
+#include "voxel/FxRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,35 @@ TEST_F(AudioEngine, PitchJitterFollowsTheGeneratorAndStaysInRange) {
         EXPECT_GE(pitch, 0.9f - 1e-6f);
         EXPECT_LT(pitch, 1.1f);
     }
+}
+
+// With a looks-only source, one-shots (variant and pitch) draw from it and never
+// step the game's state word; tracked sounds, whose ends the game waits on, still do.
+TEST_F(AudioEngine, OneShotsDrawFromTheLooksSourceAndTrackedSoundsFromTheStateWord) {
+    FxRng looks{0x1234567};
+    audio_.useOneShotRandom(looks);
+    const std::uint64_t before = random_;
+    FxRng predicted = looks;
+    for (int i = 0; i < 50; ++i) {
+        audio_.play(Sfx::pistol_shot, std::nullopt, 1.0f, 0.1f, 1.0f);
+        const std::uint64_t x = rngStep(predicted);
+        const float u = static_cast<float>((x >> 16) & 0xFFFFFF) / 16777216.0f;
+        EXPECT_NEAR(audio_.lastPlay().pitch, 1.0f + (u * 0.2f - 0.1f), 1e-5f);
+    }
+    int variants = 0;
+    for (int i = 0; i < 6; ++i) {
+        audio_.play(Sfx::rifle_shot, std::nullopt, 1.0f, 0.1f, 1.0f);
+        variants |= 1 << audio_.lastPlay().variant;
+    }
+    EXPECT_EQ(variants, 3) << "both variants still come up";
+    EXPECT_EQ(random_, before) << "one-shots leave the game's state word alone";
+    EXPECT_EQ(looks.counter, predicted.counter + 12 * kFxGamma);
+
+    const FxRng looksBefore = looks;
+    const int h = audio_.playTracked(Sfx::agony_scream, glm::vec3(1.0f), 1.0f, 0.06f, 1.0f, false);
+    ASSERT_NE(h, 0);
+    EXPECT_NE(random_, before) << "a tracked sound draws from the state word";
+    EXPECT_EQ(looks.counter, looksBefore.counter);
 }
 
 TEST_F(AudioEngine, NegativeJitterFactorKeepsThePreviousPitch) {

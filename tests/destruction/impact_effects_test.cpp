@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "particle_fixture.h"
+#include "voxel/FxRandom.h"
 #include "world/world_test_support.h"
 
 using namespace particletest;
@@ -84,51 +85,52 @@ TEST_F(ImpactEffects, EarthFliesUpwardsEvenFromAWall) {
     EXPECT_EQ(clods, 22);
 }
 
-// With the particle budget full nothing is spawned, but the generator must move
-// on exactly as far as when the particles fit: every later random choice of the
-// game follows from where it stands. The flashes still show.
-TEST_F(ImpactEffects, AFullBudgetSpawnsNothingButDrawsTheSame) {
+// An impact is looks only: it draws on the looks-only source and never moves
+// the game's generator, whatever room the particle budget has. With the budget
+// full nothing is spawned and the flashes still show; full halfway, the first
+// particles are the same ones as with room for all.
+TEST_F(ImpactEffects, TheBudgetDecidesWhatShowsButNeverMovesTheGameGenerator) {
     const uint32_t kinds[] = {SurfaceKind::Earth, SurfaceKind::Stone, SurfaceKind::Metal, SurfaceKind::Wood,
                               SurfaceKind::Glass, 5u};
     const float strengths[] = {0.0f, 0.35f, 1.0f, 1.4f};
     const uint64_t saved = rng();
+    const FxRng savedLooks = fxRng();
+    const glm::vec3 normal = glm::normalize(glm::vec3(0.3f, 1.0f, -0.2f));
     for (const uint32_t kind : kinds) {
         for (const float strength : strengths) {
             SCOPED_TRACE(testing::Message() << "kind " << kind << " strength " << strength);
             const uint64_t seed = 0x5EED0000u + kind * 16u + uint64_t(strength * 4.0f);
-            ps.clear();
-            rng() = seed;
-            ps.spawnImpactEffect({1.0f, 1.0f, 1.0f}, glm::normalize(glm::vec3(0.3f, 1.0f, -0.2f)), kStone, kind, strength);
-            const uint64_t afterSpawning = rng();
+            const auto impact = [&](int32_t cap) {
+                ps.clear();
+                ps.particleCap = cap;
+                rng() = seed;
+                fxRng().counter = seed;
+                ps.spawnImpactEffect({1.0f, 1.0f, 1.0f}, normal, kStone, kind, strength);
+                EXPECT_EQ(rng(), seed) << "budget " << cap;
+            };
+            impact(12000);
             const int spawned = ps.particleCount();
+            ASSERT_GE(spawned, 2);
+            EXPECT_NE(fxRng().counter, seed);
             const std::vector<Particle> first(ps.particles.begin(), ps.particles.begin() + spawned / 2);
             const int shapes = int(ps.fxShapes.size());
 
-            // Full from the start: nothing is spawned.
-            ps.clear();
-            ps.particleCap = 0;
-            rng() = seed;
-            ps.spawnImpactEffect({1.0f, 1.0f, 1.0f}, glm::normalize(glm::vec3(0.3f, 1.0f, -0.2f)), kStone, kind, strength);
+            impact(0);
             EXPECT_EQ(ps.particleCount(), 0);
             EXPECT_EQ(int(ps.fxShapes.size()), shapes);
-            EXPECT_EQ(rng(), afterSpawning);
 
-            // Full halfway: the first particles are kept, the same ones as before.
-            ps.clear();
-            ps.particleCap = spawned / 2;
-            rng() = seed;
-            ps.spawnImpactEffect({1.0f, 1.0f, 1.0f}, glm::normalize(glm::vec3(0.3f, 1.0f, -0.2f)), kStone, kind, strength);
+            impact(spawned / 2);
             ASSERT_EQ(ps.particleCount(), spawned / 2);
             for (size_t i = 0; i < first.size(); ++i) {
                 EXPECT_EQ(ps.particles[i].velocity, first[i].velocity) << i;
                 EXPECT_EQ(ps.particles[i].color, first[i].color) << i;
                 EXPECT_EQ(ps.particles[i].life, first[i].life) << i;
             }
-            EXPECT_EQ(rng(), afterSpawning);
             ps.particleCap = 12000;
         }
     }
     rng() = saved;
+    fxRng() = savedLooks;
 }
 
 TEST_F(ImpactEffects, MaterialsChooseTheirSurfaceKind) {

@@ -15,6 +15,7 @@
 #include "terrain/Terrain.h"
 #include "terrain/Water.h"
 #include "terrain/terrain_fixture.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/Physics.h"
 
@@ -39,6 +40,7 @@ class ParticleRoom : public ::testing::Test {
 protected:
     void SetUp() override {
         rng() = 0x5EEDu;  // the same draws every run
+        resetFxRng();
         ASSERT_TRUE(physics.init());
         buildRoom(terrain);
         ps.init(renderer, physics);

@@ -167,7 +167,9 @@ TEST_F(ArmedWorld, BurstsByWeaponAndHand) {
             // The shots of one burst come at the weapon's interval, then a pause.
             const int shots = 1 + shotsOver(*world, p, float(burst - 1) * (p.shotInterval() + kDt) + kDt);
             EXPECT_EQ(shots, burst) << c.what;
-            EXPECT_GE(p.fireCooldown, c.juggernaut ? 0.5f - 2 * kDt : 0.7f - 2 * kDt) << c.what;
+            // The pause (at least 0.7 s, the juggernaut's 0.5 s) follows the last shot; the
+            // window above runs on for up to one step per shot of the burst after it.
+            EXPECT_GE(p.fireCooldown, (c.juggernaut ? 0.5f : 0.7f) - float(burst) * kDt) << c.what;
             world->removePerson(p);
             world->purgeRemovedPeople();
         }

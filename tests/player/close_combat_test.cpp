@@ -178,19 +178,28 @@ TEST_F(CloseCombat, ThrowBackTakesTheNearestHostileLiveGrenadeAndGivesItFuse) {
 // ---------------------------------------------------------------------------
 TEST_F(CloseCombat, HeavyPunchToTheHeadBurstsItOnlyAtFullStrength) {
     world->setWeaponId(kFists);
+    // A chunk hanging before the face is what the fist meets first; the blow
+    // still lands on the head behind it, which stood until the blow felled it.
     const struct {
         float strength;
+        bool chunkInFront;
         int bursts;
-    } cases[] = {{1.0f, 1}, {0.6f, 0}};
+    } cases[] = {{1.0f, false, 1}, {0.6f, false, 0}, {1.0f, true, 1}, {0.6f, true, 0}};
     for (const auto& c : cases) {
         Person& p = inFront(1.0f);
-        world->lookAtPoint(partPosition(p, PartHead));
+        const glm::vec3 head = partPosition(p, PartHead);
+        world->lookAtPoint(head);
+        if (c.chunkInFront) {
+            const glm::vec3 eye = world->eyePosition();
+            world->particles.spawnDebris(eye + 0.35f * glm::normalize(head - eye), glm::vec3(0.0f),
+                                         glm::vec3(0.5f), 0.02f, true);
+        }
         const int landed = world->punchHits();
         const int before = world->punchHeadBursts();
         startPunchClock(world->closeCombat.fists.clock, true, c.strength, false);
         world->punchHit();
-        EXPECT_EQ(world->punchHits(), landed + 1) << c.strength;
-        EXPECT_EQ(world->punchHeadBursts() - before, c.bursts) << c.strength;
+        EXPECT_EQ(world->punchHits(), landed + 1) << c.strength << " chunk " << c.chunkInFront;
+        EXPECT_EQ(world->punchHeadBursts() - before, c.bursts) << c.strength << " chunk " << c.chunkInFront;
         clearPeople();
     }
 }

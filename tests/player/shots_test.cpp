@@ -78,20 +78,21 @@ TEST_F(ShotWorld, PlasterPassesARifleBulletWithBudgetToSpareAndConcreteStopsIt) 
     }
 }
 
-// A bullet's dust, chips and sparks are only looks, but their draws move the
-// game's generator. With the particle budget full before the bullet strikes,
-// the effects skip working out particles that would be dropped; the generator
-// must still end exactly where it does when the budget fills with the first
-// particle of the impact and every later one is dropped, on every surface.
-TEST_F(ShotWorld, AFullParticleBudgetDrawsAsIfEachParticleWereDropped) {
+// A bullet's dust, chips and sparks are only looks: they draw on the looks-only
+// source, so the game's generator ends at the same place whether the particle
+// budget has room for all of them, for one, or for none, on every surface (a
+// chipped cell still throws its chunks, which are bodies, from the game's).
+TEST_F(ShotWorld, TheParticleBudgetNeverMovesTheGameGenerator) {
     struct Case {
         const char* name;
         uint8_t material;
-        float crater;  // 0: the wall stays whole; 5: the cell is chipped
+        float crater;  // 0: the wall stays whole; 5: the cell may be chipped
+        bool chips;    // it is, and throws chunks
     };
     const Case cases[] = {
-        {"concrete", MatConcrete, 0.0f}, {"concrete chipped", MatConcrete, 5.0f}, {"plaster chipped", MatPlaster, 5.0f},
-        {"metal", MatMetal, 0.0f},       {"wood", MatWood, 0.0f},                 {"ore", MatOre, 0.0f},
+        {"concrete", MatConcrete, 0.0f, false}, {"concrete, crater 5", MatConcrete, 5.0f, false},
+        {"plaster chipped", MatPlaster, 5.0f, true}, {"metal", MatMetal, 0.0f, false},
+        {"wood", MatWood, 0.0f, false},          {"ore", MatOre, 0.0f, false},
     };
     ParticleSystem& ps = world->particles;
     for (const Case& c : cases) {
@@ -101,6 +102,7 @@ TEST_F(ShotWorld, AFullParticleBudgetDrawsAsIfEachParticleWereDropped) {
         const int budgets[] = {12000, 1, 0};
         uint64_t after[3] = {0, 0, 0};
         int spawned[3] = {0, 0, 0};
+        int chunks[3] = {0, 0, 0};
         for (int i = 0; i < 3; ++i) {
             wall(4.0f, c.material);
             wall(6.0f, MatConcrete);
@@ -111,12 +113,17 @@ TEST_F(ShotWorld, AFullParticleBudgetDrawsAsIfEachParticleWereDropped) {
             trace(row, eye, glm::normalize(glm::vec3(0.1f, -0.05f, -1.0f)));
             after[i] = rng();
             spawned[i] = ps.particleCount();
+            chunks[i] = ps.debrisCubeCount();
         }
         ps.particleCap = 12000;
         EXPECT_GT(spawned[0], 5);
         EXPECT_EQ(spawned[1], 1);
         EXPECT_EQ(spawned[2], 0);
-        EXPECT_EQ(after[2], after[1]);
+        EXPECT_EQ(after[1], after[0]);
+        EXPECT_EQ(after[2], after[0]);
+        EXPECT_EQ(chunks[1], chunks[0]);
+        EXPECT_EQ(chunks[2], chunks[0]);
+        EXPECT_EQ(chunks[0] > 0, c.chips);
     }
 }
 

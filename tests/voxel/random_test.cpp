@@ -1,11 +1,14 @@
 // The generator and the hash are part of the game's behaviour: a changed value
 // changes every map layout and every model colour. These golden values pin them.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 
 TEST(Rng, StartsAtCoffeeAndFollowsXorshift13_7_17) {
@@ -130,6 +133,146 @@ TEST(Rng, RandomUnitVectorIsTheFirstFittingTryToTheBit) {
             ASSERT_EQ(state, reference) << "seed " << seed << " draw " << i;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// The looks-only source
+// ---------------------------------------------------------------------------
+
+// Every helper keeps to its range and spreads its draws evenly over it: ten
+// bins each within a tenth of their share, the mean within 1 % of the width.
+TEST(FxRng, DrawsStayInTheirRangesAndSpreadEvenly) {
+    struct Case {
+        float lo, hi;
+    };
+    const Case cases[] = {{0.0f, 1.0f}, {-1.0f, 1.0f}, {0.012f, 0.03f}, {3.0f, 9.0f}, {0.0f, 6.28f}, {-0.06f, 0.06f}};
+    constexpr int kDraws = 40000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "[" << c.lo << ", " << c.hi << ")");
+        FxRng source{0x1234u};
+        int bins[10] = {};
+        double sum = 0.0;
+        for (int i = 0; i < kDraws; ++i) {
+            const float x = rngRange(source, c.lo, c.hi);
+            ASSERT_GE(x, c.lo);
+            ASSERT_LE(x, c.hi);  // lo + width * u may round up to hi for u just under 1
+            const int bin = std::min(int((x - c.lo) / (c.hi - c.lo) * 10.0f), 9);
+            bins[bin] += 1;
+            sum += x;
+        }
+        for (int b = 0; b < 10; ++b) EXPECT_NEAR(bins[b], kDraws / 10, kDraws / 100) << "bin " << b;
+        EXPECT_NEAR(sum / kDraws, 0.5 * (c.lo + c.hi), 0.01 * (c.hi - c.lo));
+    }
+    // The float itself never reaches 1; chance edges as on the game's generator.
+    FxRng source{};
+    for (int i = 0; i < 100000; ++i) ASSERT_LT(rngFloat(source), 1.0f);
+    const uint64_t before = source.counter;
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_FALSE(randomChance(source, 0.0f));
+        EXPECT_FALSE(randomChance(source, -3.0f));
+        EXPECT_TRUE(randomChance(source, 1.0f));
+        EXPECT_TRUE(randomChance(source, 2.0f));
+    }
+    EXPECT_EQ(source.counter, before + 800u * kFxGamma);  // one step a call
+}
+
+// A draw hangs on the counter alone, never on what the previous draw gave:
+// the k-th value after a start at c is the mixer of c + k times the step, and
+// neighbouring values are uncorrelated.
+TEST(FxRng, EachDrawHangsOnTheCounterOnly) {
+    const uint64_t starts[] = {0u, 1u, 0xC0FFEEu, 0xFFFFFFFFFFFFFFFFull};
+    for (const uint64_t start : starts) {
+        FxRng source{start};
+        for (uint64_t k = 1; k <= 1000; ++k) {
+            const uint64_t expected = fxMix(start + k * kFxGamma);
+            ASSERT_EQ(rngStep(source), expected) << "start " << start << " draw " << k;
+        }
+    }
+    FxRng source{77u};
+    constexpr int kDraws = 100000;
+    double sx = 0.0, sxx = 0.0, sxy = 0.0;
+    float previous = rngFloat(source) - 0.5f;
+    for (int i = 0; i < kDraws; ++i) {
+        const float x = rngFloat(source) - 0.5f;
+        sx += x;
+        sxx += double(x) * x;
+        sxy += double(x) * previous;
+        previous = x;
+    }
+    const double variance = sxx / kDraws - (sx / kDraws) * (sx / kDraws);
+    EXPECT_NEAR(variance, 1.0 / 12.0, 0.002);
+    EXPECT_LT(std::fabs(sxy / kDraws / variance), 0.01) << "neighbouring draws correlate";
+}
+
+// Directions are unit, their mean is the centre, every octant gets an eighth
+// and a quarter-area cap a quarter; on a uniform sphere each coordinate is
+// itself uniform in [-1, 1], so ten bins per axis hold a tenth each (a wrong
+// quarter turn or a wrong radius shows up here). Each direction takes one draw:
+// its z is 2u - 1 of that draw as rngFloat makes u, its angle around z comes
+// from the draw's top 24 bits.
+TEST(FxRng, UnitVectorsAreUnitAndCoverTheSphereEvenly) {
+    FxRng source{0xD1CEu};
+    glm::vec3 sum(0.0f);
+    int upper = 0;
+    int octants[8] = {};
+    int bins[3][10] = {};
+    constexpr int kDraws = 40000;
+    constexpr double kQuarter = 1.5707963267948966;
+    for (int i = 0; i < kDraws; ++i) {
+        const uint64_t c = source.counter;
+        const glm::vec3 u = randomUnitVector(source);
+        ASSERT_NEAR(glm::length(u), 1.0f, 1e-6f);
+        sum += u;
+        upper += u.y > 0.5f ? 1 : 0;
+        octants[(u.x > 0.0f ? 1 : 0) + (u.y > 0.0f ? 2 : 0) + (u.z > 0.0f ? 4 : 0)] += 1;
+        for (int axis = 0; axis < 3; ++axis) {
+            ASSERT_GE(u[axis], -1.0f);
+            ASSERT_LE(u[axis], 1.0f);
+            bins[axis][std::clamp(int((u[axis] + 1.0f) * 5.0f), 0, 9)] += 1;
+        }
+
+        ASSERT_EQ(source.counter, c + kFxGamma) << "draw " << i;
+        FxRng reference{c};
+        const uint64_t bits = fxMix(c + kFxGamma);
+        EXPECT_EQ(u.z, 2.0f * rngFloat(reference) - 1.0f) << "draw " << i;
+        const double turn = double(bits >> 40) / 16777216.0;  // 0..1 of a whole turn
+        const double angle = std::atan2(double(u.y), double(u.x));
+        const double expected = (turn - 0.125) * 4.0 * kQuarter;  // quarters start at -pi/4
+        const double off = std::remainder(angle - expected, 4.0 * kQuarter);
+        if (std::hypot(u.x, u.y) > 1e-3f) ASSERT_NEAR(off, 0.0, 1e-5) << "draw " << i;
+    }
+    EXPECT_LT(glm::length(sum) / kDraws, 0.015f);
+    EXPECT_NEAR(float(upper) / kDraws, 0.25f, 0.01f);
+    for (int o = 0; o < 8; ++o) EXPECT_NEAR(octants[o], kDraws / 8, kDraws / 80) << "octant " << o;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int b = 0; b < 10; ++b) EXPECT_NEAR(bins[axis][b], kDraws / 10, kDraws / 100) << "axis " << axis << " bin " << b;
+}
+
+// A reset puts the source back at its start, so the same run draws the same
+// looks; neither drawing nor resetting touches the game's generator.
+TEST(FxRng, ResetRepeatsTheSequenceAndLeavesTheGameGeneratorAlone) {
+    const FxRng saved = fxRng();
+    const uint64_t game = rng();
+    const auto run = [] {
+        std::vector<float> out;
+        FxRng& looks = fxRng();
+        for (int i = 0; i < 50; ++i) {
+            out.push_back(rngFloat(looks));
+            out.push_back(rngRange(looks, -2.0f, 5.0f));
+            out.push_back(randomChance(looks, 0.3f) ? 1.0f : 0.0f);
+            const glm::vec3 u = randomUnitVector(looks);
+            out.insert(out.end(), {u.x, u.y, u.z});
+        }
+        return out;
+    };
+    resetFxRng();
+    EXPECT_EQ(fxRng().counter, 0u);
+    const std::vector<float> first = run();
+    EXPECT_NE(fxRng().counter, 0u);
+    resetFxRng();
+    EXPECT_EQ(run(), first);
+    EXPECT_EQ(rng(), game);
+    fxRng() = saved;
 }
 
 TEST(VoxelHash, GoldenValues) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "render/Renderer.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/PhysicsDigest.h"
 #include "world/World.h"
@@ -31,15 +32,20 @@ struct FrameTrace {
 // The flat test map, a civilian, a soldier and a zombie ahead of the player and
 // a few loose boxes between them; the player fires a shotgun and a pistol into
 // them while the frames run. One trace entry per frame.
-std::vector<FrameTrace> runOnce(Renderer& renderer, uint64_t seed, int frames) {
+// `looks` is where the looks-only source starts: it may change how things look,
+// never what happens.
+std::vector<FrameTrace> runOnce(Renderer& renderer, uint64_t seed, int frames, uint64_t looks = 0) {
     const uint64_t saved = rng();
+    const FxRng savedLooks = fxRng();
     rng() = seed;
+    fxRng().counter = looks;
     std::vector<FrameTrace> trace;
     auto world = std::make_unique<World>();
     world->scenario.mapKind = 2;
     if (!world->init(renderer)) {
         ADD_FAILURE() << "the world did not start";
         rng() = saved;
+        fxRng() = savedLooks;
         return trace;
     }
     const PlayerInput idle;
@@ -72,6 +78,7 @@ std::vector<FrameTrace> runOnce(Renderer& renderer, uint64_t seed, int frames) {
     world->shutdown();
     world.reset();
     rng() = saved;
+    fxRng() = savedLooks;
     return trace;
 }
 
@@ -97,6 +104,10 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
     EXPECT_NE(first.front().bodies, first.back().bodies);
     EXPECT_NE(first.front().random, first.back().random);
     EXPECT_GE(first.back().people, 3);
+
+    // Sparks, dust, smoke and blood spray drawn differently change nothing that happens.
+    const std::vector<FrameTrace> otherLooks = runOnce(renderer, 0xC0FFEE, kFrames, 0x5EEDF00Dull);
+    EXPECT_EQ(firstDifference(first, otherLooks), -1) << "the looks-only source changed what happened at that frame";
 
     // Another seed is another run, and the trace sees it.
     const std::vector<FrameTrace> other = runOnce(renderer, 0xBADC0DE, kFrames);

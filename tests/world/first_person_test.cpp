@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "voxel/Random.h"
 #include "world/FrameProfiler.h"
 #include "world_test_support.h"
 
@@ -79,6 +80,10 @@ TEST_F(FirstPerson, LensBloodDropsAreCountedCappedAndKeptOutOfTheCentre) {
         world->splatterLens(c.amount);
         EXPECT_EQ(world->view.lensBlood.size(), c.drops) << c.amount;
     }
+    const uint64_t gameStream = rng();
+    world->view.lensBlood.clear();
+    world->splatterLens(30.0f);
+    EXPECT_EQ(rng(), gameStream) << "lens drops come of spray particles: they draw on the looks-only source";
     world->view.lensBlood.clear();
     world->splatterLens(std::nanf(""));
     world->splatterLens(-3.0f);

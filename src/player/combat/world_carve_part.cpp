@@ -9,6 +9,7 @@
 #include "destruction/ObjectDamage.h"
 #include "player/combat/CombatHelpers.h"
 #include "voxel/Materials.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -66,7 +67,7 @@ void World::carveBodyPart(Person& person, int part, const glm::vec3& centre, flo
     const std::optional<glm::vec3> tint = bloodTintOf(person);
     particles.spawnBlood(at, glm::vec3(0.0f, 1.0f, 0.0f), 45, 1.0f, 1.5f, 6.0f, tint);
     const glm::vec3 ground(at.x, groundBelow(at + glm::vec3(0.0f, 0.3f, 0.0f)), at.z);
-    particles.addSplat(ground, glm::vec3(0.0f, 1.0f, 0.0f), 0.6f + 0.5f * rngFloat(state), tint);
+    particles.addSplat(ground, glm::vec3(0.0f, 1.0f, 0.0f), 0.6f + 0.5f * rngFloat(fxRng()), tint);
     playSound(Sfx::bone_crack, at, 1.0f, 0.1f);
     playSound(Sfx::gore_splat, at, 0.9f, 0.15f);
 

@@ -15,6 +15,7 @@
 #include "people/BodyHit.h"
 #include "player/combat/BlastRules.h"
 #include "voxel/Materials.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -40,7 +41,7 @@ glm::vec3 ballDirection(uint64_t& state) {
 }  // namespace
 
 void World::explosionFireball(const glm::vec3& P, float r) {
-    uint64_t& state = rng();
+    FxRng& state = fxRng();  // all of it is looks
     for (int i = 0; i < 80; ++i) {
         const float t = rngFloat(state);
         const glm::vec3 colour(1.0f, 0.85f - 0.55f * t, 0.3f - 0.25f * t);
@@ -149,7 +150,7 @@ void World::explosionCrater(const glm::vec3& P, float r, float s) {
 void World::explosionScorch(const glm::vec3& P, float r) {
     const float G = terrain.groundBelow(P + 0.5f * kUp);
     if (!(P.y - G < 1.5f)) return;
-    uint64_t& state = rng();
+    FxRng& state = fxRng();
     particles.addSplat(glm::vec3(P.x, G, P.z), kUp, 1.3f * r, kScorch);
     for (int i = 0; i < 6; ++i) {
         const float x = P.x + (2.0f * rngFloat(state) - 1.0f) * r;

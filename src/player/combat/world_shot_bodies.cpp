@@ -8,6 +8,7 @@
 
 #include "audio/Audio.h"
 #include "voxel/Materials.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
 #include "player/combat/ShotSparks.h"
@@ -76,8 +77,8 @@ bool World::shotHitsObject(VoxelObject& object, const glm::vec3& H, const glm::v
             if (options.announcerOn) showMessage("BLINDAJE ROTO", glm::vec3(1.0f, 0.75f, 0.2f), 1.0f);
             if (audio) audio->play(Sfx::metal_hit, H, 1.0f, 0.05f);
             for (int i = 0; i < 30; ++i)
-                particles.spawnParticle(H, glm::vec3(0.0f, 1.5f, 0.0f) + randomUnitVector(state) * 3.0f,
-                                        glm::vec3(0.15f, 0.15f, 0.16f), rngRange(state, 0.01f, 0.03f), false, 1.0f,
+                particles.spawnParticle(H, glm::vec3(0.0f, 1.5f, 0.0f) + randomUnitVector(fxRng()) * 3.0f,
+                                        glm::vec3(0.15f, 0.15f, 0.16f), rngRange(fxRng(), 0.01f, 0.03f), false, 1.0f,
                                         false, 0.0f);
         }
         surfaceHit();
@@ -193,17 +194,18 @@ bool World::shotHitsCarvable(VoxelObject& object, const glm::vec3& H, const glm:
     if (T >= 1 && !weapon.melee) {
         const glm::vec3 blood = person != nullptr ? personBlood(person) : kDefaultBlood;
         const int n = T < 28 ? T / 4 + 3 : 10;
+        FxRng& looks = fxRng();
         for (int i = 0; i < n; ++i) {
-            const glm::vec3 velocity = randomUnitVector(state) * 0.9f - D * rngRange(state, 0.5f, 2.0f);
-            particles.spawnParticle(carve.entryPoint - D * 0.03f, velocity, blood * rngRange(state, 0.8f, 1.2f),
-                                    rngRange(state, 0.012f, 0.03f), true, 1.0f, false, rngRange(state, 0.2f, 0.45f));
+            const glm::vec3 velocity = randomUnitVector(looks) * 0.9f - D * rngRange(looks, 0.5f, 2.0f);
+            particles.spawnParticle(carve.entryPoint - D * 0.03f, velocity, blood * rngRange(looks, 0.8f, 1.2f),
+                                    rngRange(looks, 0.012f, 0.03f), true, 1.0f, false, rngRange(looks, 0.2f, 0.45f));
         }
         if (carve.exited) {
             for (int i = 0; i < n + 4; ++i) {
                 const glm::vec3 velocity =
-                    glm::normalize(D + randomUnitVector(state) * 0.35f) * rngRange(state, 2.0f, 5.5f);
-                particles.spawnParticle(carve.exitPoint + D * 0.03f, velocity, blood * rngRange(state, 0.8f, 1.2f),
-                                        rngRange(state, 0.015f, 0.04f), true, 1.0f, false, rngRange(state, 0.25f, 0.55f));
+                    glm::normalize(D + randomUnitVector(looks) * 0.35f) * rngRange(looks, 2.0f, 5.5f);
+                particles.spawnParticle(carve.exitPoint + D * 0.03f, velocity, blood * rngRange(looks, 0.8f, 1.2f),
+                                        rngRange(looks, 0.015f, 0.04f), true, 1.0f, false, rngRange(looks, 0.25f, 0.55f));
             }
         }
     }
@@ -312,10 +314,11 @@ void World::burstHead(VoxelObject& head, const glm::vec3& point, const glm::vec3
     const glm::vec3 blood = bloater ? kBloaterBlood : kDefaultBlood;
     particles.spawnBlood(exitWorld, D + glm::vec3(0.0f, 0.4f, 0.0f), 90, 1.2f, 2.0f, 8.0f,
                          bloater ? std::optional<glm::vec3>(kBloaterBlood) : std::nullopt);
+    FxRng& looks = fxRng();
     for (int i = 0; i < 25; ++i)
-        particles.spawnParticle(exitWorld, glm::normalize(D + randomUnitVector(state) * 0.6f) * rngRange(state, 3.0f, 7.0f),
-                                blood * rngRange(state, 0.8f, 1.2f), rngRange(state, 0.02f, 0.05f), true, 1.0f, false,
-                                rngRange(state, 0.3f, 0.7f));
+        particles.spawnParticle(exitWorld, glm::normalize(D + randomUnitVector(looks) * 0.6f) * rngRange(looks, 3.0f, 7.0f),
+                                blood * rngRange(looks, 0.8f, 1.2f), rngRange(looks, 0.02f, 0.05f), true, 1.0f, false,
+                                rngRange(looks, 0.3f, 0.7f));
     head.bleedPoints.push_back(BleedPoint{gridToLocal(m, p), dir, 2.5f, 7.0f});
     head.meshDirty = true;
     if (audio) {

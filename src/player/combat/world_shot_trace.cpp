@@ -13,6 +13,7 @@
 
 #include "audio/Audio.h"
 #include "voxel/Materials.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "player/combat/ShotSparks.h"
 #include "world/World.h"
@@ -45,7 +46,7 @@ void World::traceShot(const glm::vec3& origin, const glm::vec3& direction, const
     else ignorePlayerVehicles(ignore);
     int localBudget = 0;
     if (goreBudget == nullptr) goreBudget = &localBudget;
-    uint64_t& state = rng();
+    FxRng& looks = fxRng();
 
     const glm::vec3 D = direction;
     glm::vec3 at = origin;
@@ -86,8 +87,8 @@ void World::traceShot(const glm::vec3& origin, const glm::vec3& direction, const
             if (!weapon.melee) shotSurfaceEffect(H, N, D, kPlainSurface, kPlainColour, 1.0f, true, near || passedPerson);
             if (!near && !passedPerson) {
                 for (int i = 0; i < 6; ++i)
-                    particles.spawnParticle(H + N * 0.03f, N * rngRange(state, 1.0f, 3.0f) + randomUnitVector(state) * 1.2f,
-                                            kPlainColour, rngRange(state, 0.012f, 0.025f), false, 0.3f, false, 0.0f);
+                    particles.spawnParticle(H + N * 0.03f, N * rngRange(looks, 1.0f, 3.0f) + randomUnitVector(looks) * 1.2f,
+                                            kPlainColour, rngRange(looks, 0.012f, 0.025f), false, 0.3f, false, 0.0f);
             }
             shots.lastHit.kind = 2;
             shots.lastHit.point = H;
@@ -108,8 +109,8 @@ void World::traceShot(const glm::vec3& origin, const glm::vec3& direction, const
                 lamp->broken = true;
                 lamp->on = false;
                 for (int i = 0; i < 18; ++i)
-                    particles.spawnParticle(H, D * rngRange(state, 1.0f, 4.0f) + randomUnitVector(state) * 2.0f,
-                                            glm::vec3(0.8f, 0.9f, 1.0f), rngRange(state, 0.01f, 0.025f), false, 1.0f,
+                    particles.spawnParticle(H, D * rngRange(looks, 1.0f, 4.0f) + randomUnitVector(looks) * 2.0f,
+                                            glm::vec3(0.8f, 0.9f, 1.0f), rngRange(looks, 0.01f, 0.025f), false, 1.0f,
                                             i < 6, 0.4f);
                 addLight(H, glm::vec3(4.5f, 4.5f, 5.0f), 5.0f, 0.12f);
                 if (audio) audio->play(Sfx::metal_hit, H, 0.7f, 0.3f);
@@ -183,19 +184,15 @@ bool World::shotHitsTerrain(const glm::vec3& H, const glm::vec3& N, const glm::v
     const bool muted = passedPerson || bodyPartNear(H);
     const int dust = muted ? 0 : (chipped ? 14 : 5);
     if (!weapon.melee) shotSurfaceEffect(H, N, D, m, colour, chipped ? 1.4f : 1.0f, !chipped, muted);
-    // The dust. With the particle budget full every grain would be dropped: its
-    // draws are still made, so the generator moves on all the same.
-    const auto dustBurst = [&]<bool Keep>() {
+    // The dust, on the looks-only source: a full particle budget skips it whole.
+    if (particles.particleCount() < particles.particleCap) {
+        FxRng& looks = fxRng();
         for (int i = 0; i < dust; ++i) {
-            const glm::vec3 velocity = N * rngRange(state, 1.0f, 3.5f) + randomUnitVector(state) * 1.3f;
-            const auto grain = [&](const glm::vec3& shade, float size) {
-                if constexpr (Keep) particles.spawnParticle(H + N * 0.03f, velocity, shade, size, false, 1.0f, false, 0.0f);
-            };
-            grain(colour * rngRange(state, 0.8f, 1.1f), rngRange(state, 0.015f, 0.04f));
+            const glm::vec3 velocity = N * rngRange(looks, 1.0f, 3.5f) + randomUnitVector(looks) * 1.3f;
+            const glm::vec3 shade = colour * rngRange(looks, 0.8f, 1.1f);
+            particles.spawnParticle(H + N * 0.03f, velocity, shade, rngRange(looks, 0.015f, 0.04f), false, 1.0f, false, 0.0f);
         }
-    };
-    if (particles.particleCount() < particles.particleCap) dustBurst.operator()<true>();
-    else dustBurst.operator()<false>();
+    }
     if (chipped) {
         if (!muted) {
             for (int i = 0; i < 3; ++i) {

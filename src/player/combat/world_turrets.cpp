@@ -10,6 +10,7 @@
 #include "people/Person.h"
 #include "player/combat/PlacedModels.h"
 #include "voxel/Materials.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "weapons/WeaponTable.h"
 #include "world/World.h"
@@ -216,7 +217,7 @@ void World::forgetTurretTarget(const Person* person) {
 void World::removeTurretAt(size_t index) {
     auto& list = weaponSide.turrets;
     Turret& t = *list[index];
-    uint64_t& r = rng();
+    FxRng& r = fxRng();
     for (int i = 0; i < 14; ++i)
         particles.spawnParticle(t.position, randomUnitVector(r) * 2.5f + glm::vec3(0.0f, 1.5f, 0.0f), kSparkColour,
                                 0.015f, false, 1.0f, false, 0.0f);

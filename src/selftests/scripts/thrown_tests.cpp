@@ -54,17 +54,6 @@ bool missingSetUp(World& world, double elapsed, double end, const char* what) {
 
 Person* ropedPerson(const World& world) { return world.lassoVictim(); }
 
-// The spear's targets stay where they were spawned, turned toward the player
-// (a civilian left alone soon wanders off the line of the throw).
-Ref<Person> standingCivilian(World& world, const glm::vec3& at, const glm::vec3& facing) {
-    Ref<Person> person = spawnCivilian(world, at);
-    if (Person* p = person.get()) {
-        p->hasLookPoint = true;
-        p->lookPoint = glm::vec2(facing.x, facing.z);
-    }
-    return person;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------

@@ -170,7 +170,9 @@ bool graffitiTest(ScenarioContext& ctx) {
         P0 = world.playerPosition();
         axes = groundAxes(world);
         buildConcreteWall(world, P0, axes, WallSpan{-2.0f, 2.0f, 0.05f, 2.6f, 1.6f, 1.9f});
-        target = spawnCivilian(world, P0 + axes.forward + 1.6f * axes.side);
+        // He stays where he was spawned, facing the player, so his front is
+        // within the can's reach when it is painted at 7.4 s.
+        target = standingCivilian(world, P0 + axes.forward + 1.6f * axes.side, P0);
         world.weapons.weaponId = kSpray;
     }
     if (elapsed < 0.4) return false;
