@@ -39,6 +39,22 @@ inline glm::vec3 cellCentreLocal(const VoxelModel& m, int index) {
     return gridToLocal(m, cell + glm::vec3(0.5f));
 }
 inline glm::vec3 transformPoint(const glm::mat4& t, const glm::vec3& p) { return glm::vec3(t * glm::vec4(p, 1.0f)); }
+// World places of the cell centres along one grid row (fixed y and z) of a
+// model placed by `t`: exactly `transformPoint(t, cell centre)`, bit for bit
+// (the same products summed in the same order), with the row's y and z terms
+// worked out once.
+struct CellRowPlacer {
+    CellRowPlacer(const glm::mat4& t, const VoxelModel& m, int y, int z)
+        : xAxis(t[0]), voxelSize(m.voxelSize), halfX(modelHalfSize(m).x) {
+        const glm::vec3 half = modelHalfSize(m);
+        yTerm = t[1] * ((float(y) + 0.5f) * voxelSize - half.y);
+        zTerm = t[2] * ((float(z) + 0.5f) * voxelSize - half.z) + t[3];
+    }
+    glm::vec3 at(int x) const { return glm::vec3((xAxis * ((float(x) + 0.5f) * voxelSize - halfX) + yTerm) + zTerm); }
+
+    glm::vec4 xAxis, yTerm{0.0f}, zTerm{0.0f};
+    float voxelSize, halfX;
+};
 // A voxel's colour bytes as 0..1.
 inline glm::vec3 voxelColour(const Voxel& v) { return glm::vec3(v.r, v.g, v.b) / 255.0f; }
 

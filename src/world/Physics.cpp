@@ -139,6 +139,55 @@ void GameDynamicsWorld::removeRigidBody(btRigidBody* body) {
 }
 
 // ---------------------------------------------------------------------------
+// The broadphase's first search for a new proxy
+// ---------------------------------------------------------------------------
+btBroadphaseProxy* GameBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                               void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                               btDispatcher* dispatcher) {
+    // The library enters the proxy (tree leaf, stage list, id); its own search
+    // is held back and done below.
+    const bool deferred = m_deferedcollide;
+    m_deferedcollide = true;
+    auto* proxy = static_cast<btDbvtProxy*>(btDbvtBroadphase::createProxy(
+        aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup, collisionFilterMask, dispatcher));
+    m_deferedcollide = deferred;
+    if (deferred || proxy == nullptr) return proxy;
+    const btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    pairWithLeaves(m_sets[0].m_root, volume, proxy);
+    pairWithLeaves(m_sets[1].m_root, volume, proxy);
+    return proxy;
+}
+
+void GameBroadphase::pairWithLeaves(const btDbvtNode* root, const btDbvtVolume& volume, btDbvtProxy* proxy) {
+    if (root == nullptr) return;
+    const float loX = volume.Mins().x(), loY = volume.Mins().y(), loZ = volume.Mins().z();
+    const float hiX = volume.Maxs().x(), hiY = volume.Maxs().y(), hiZ = volume.Maxs().z();
+    const btDbvtNode* const own = proxy->leaf;
+    if (stack_.size() < 64) stack_.resize(64);
+    const btDbvtNode** pending = stack_.data();
+    size_t top = 0;
+    pending[top++] = root;
+    while (top > 0) {
+        const btDbvtNode* n = pending[--top];
+        const btVector3& nlo = n->volume.Mins();
+        const btVector3& nhi = n->volume.Maxs();
+        if (!(nlo.x() <= hiX && nhi.x() >= loX && nlo.y() <= hiY && nhi.y() >= loY && nlo.z() <= hiZ && nhi.z() >= loZ))
+            continue;
+        if (n->isinternal()) {
+            if (top + 2 > stack_.size()) {
+                stack_.resize(2 * stack_.size());
+                pending = stack_.data();
+            }
+            pending[top++] = n->childs[0];
+            pending[top++] = n->childs[1];
+        } else if (n != own) {
+            cache_->addOverlappingPair(static_cast<btBroadphaseProxy*>(n->data), proxy);
+            ++m_newpairs;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Impl
 // ---------------------------------------------------------------------------
 Physics::Impl::Impl() {

@@ -170,6 +170,24 @@ private:
     void notePlace(btRigidBody* body);
 };
 
+// The library's broadphase with a cheaper first search for a new proxy. The
+// library pairs a proxy as it enters with every leaf of both trees its bounds
+// touch, through a general tree walk and two virtual calls per leaf. Here the
+// walk is the same (the same stack, children pushed first then second, so the
+// leaves come in the same order) and the pairs go straight to the pair cache:
+// the pair array gets the same pairs in the same order.
+class GameBroadphase : public btDbvtBroadphase {
+public:
+    explicit GameBroadphase(IndexedPairCache* cache) : btDbvtBroadphase(cache), cache_(cache) {}
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                   int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override;
+
+private:
+    void pairWithLeaves(const btDbvtNode* root, const btDbvtVolume& volume, btDbvtProxy* proxy);
+    IndexedPairCache* cache_;
+    std::vector<const btDbvtNode*> stack_;  // the walk's nodes to visit, kept between searches
+};
+
 // The library's sequential-impulse solver with one change to the rows that
 // carry a constraint force mixing (CFM): its own update leaves the CFM out of
 // the row's mass and diverges once the CFM passes the row's inverse mass (a soft
@@ -187,7 +205,7 @@ struct Physics::Impl {
     btDefaultCollisionConfiguration collisionConfig;
     btCollisionDispatcher dispatcher{&collisionConfig};
     IndexedPairCache pairCache;  // outlives the broadphase that uses it
-    btDbvtBroadphase broadphase{&pairCache};
+    GameBroadphase broadphase{&pairCache};
     SoftRowSolver solver;
     std::unique_ptr<PairFilterCallback> pairFilter;
     std::unique_ptr<GameDynamicsWorld> world;

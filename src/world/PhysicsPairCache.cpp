@@ -115,8 +115,7 @@ void IndexedPairCache::growTable() {
         if (entry.proxy != nullptr) table_[placeOf(entry.proxy)] = entry;
 }
 
-std::vector<btBroadphaseProxy*>& IndexedPairCache::listOf(const btBroadphaseProxy* proxy) {
-    if (2 * (tableUsed_ + 1) > table_.size()) growTable();
+std::vector<btBroadphaseProxy*>& IndexedPairCache::listWithRoom(const btBroadphaseProxy* proxy) {
     ListEntry& entry = table_[placeOf(proxy)];
     if (entry.proxy == nullptr) {
         entry.proxy = proxy;
@@ -155,8 +154,10 @@ void IndexedPairCache::collectIndicesOnce(btBroadphaseProxy* proxy) {
 
 void IndexedPairCache::link(btBroadphaseProxy* a, btBroadphaseProxy* b) {
     ++changes_;
-    listOf(a).push_back(b);
-    listOf(b).push_back(a);
+    // Room for both entries at once: no growth between the two look-ups.
+    if (2 * (tableUsed_ + 2) > table_.size()) growTable();
+    listWithRoom(a).push_back(b);
+    listWithRoom(b).push_back(a);
 }
 
 void IndexedPairCache::unlink(btBroadphaseProxy* a, btBroadphaseProxy* b) {

@@ -20,7 +20,7 @@
 
 #include <btBulletCollisionCommon.h>
 
-class IndexedPairCache : public btHashedOverlappingPairCache {
+class IndexedPairCache final : public btHashedOverlappingPairCache {
 public:
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
     void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
@@ -41,7 +41,8 @@ private:
     void link(btBroadphaseProxy* a, btBroadphaseProxy* b);
     void unlink(btBroadphaseProxy* a, btBroadphaseProxy* b);
     void unlinkOne(btBroadphaseProxy* from, btBroadphaseProxy* partner);
-    std::vector<btBroadphaseProxy*>& listOf(const btBroadphaseProxy* proxy);
+    // The proxy's list, made when it has none; the table must have room for it.
+    std::vector<btBroadphaseProxy*>& listWithRoom(const btBroadphaseProxy* proxy);
 
     // Which list is a proxy's: an open-addressed table keyed by the proxy's
     // address (linear probing, at most half full). Every pair made or dropped

@@ -1,7 +1,14 @@
 // Objects that go all at once and things in doorways: a pane bursting into
 // glass, a frozen person bursting into ice, explosive objects and fuel pumps
 // set off once, mines that arm and wait for an enemy, a door torn off its
-// hinge, and the barricades walkers stop at.
+// hinge, and the barricades walkers stop at; and where a blast places the
+// voxels it carves.
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "destruction/ObjectDamage.h"
 #include "object_fixture.h"
 
 using namespace objecttest;
@@ -212,4 +219,42 @@ TEST_F(ObjectBlasts, ABarricadeStopsWhoWalksIntoIt) {
     world->destroyObject(straight);
     EXPECT_EQ(world->barricadeAhead({0.0f, 0.0f, -0.5f}, {0.0f, 0.0f, 1.0f}), nullptr)
         << "a destroyed barricade no longer blocks, even before the sweep";
+}
+
+// A blast places every carved voxel's chunk by its cell centre; the row-wise
+// placement must give the very same floats as the plain transform, or every
+// fragment of a blast would land a rounding step apart.
+TEST(CellRowPlacer, PlacesEveryCellBitForBitAsThePlainTransform) {
+    struct Placement {
+        const char* name;
+        glm::ivec3 size;
+        float voxelSize;
+        glm::vec3 position;
+        glm::vec3 axis;
+        float angle;
+    };
+    const Placement placements[] = {
+        {"upright crate", {4, 4, 4}, 0.1f, {3.0f, 0.2f, -5.0f}, {0.0f, 1.0f, 0.0f}, 0.0f},
+        {"turned body part", {9, 23, 7}, 0.025f, {-12.3f, 1.37f, 40.1f}, {0.3f, 1.0f, -0.2f}, 1.1f},
+        {"lying far away", {16, 5, 11}, 0.0125f, {517.25f, -3.5f, -911.7f}, {1.0f, 0.0f, 0.0f}, 1.5707964f},
+        {"tumbling", {3, 8, 2}, 0.07f, {0.001f, 0.0f, -0.001f}, {-0.6f, 0.1f, 0.8f}, 2.9f},
+    };
+    for (const Placement& p : placements) {
+        VoxelModel m;
+        m.voxelSize = p.voxelSize;
+        m.init(p.size.x, p.size.y, p.size.z);
+        const glm::mat4 t = glm::translate(glm::mat4(1.0f), p.position) *
+                            glm::mat4_cast(glm::angleAxis(p.angle, glm::normalize(p.axis)));
+        int mismatches = 0;
+        for (int z = 0; z < m.nz; ++z)
+            for (int y = 0; y < m.ny; ++y) {
+                const CellRowPlacer row(t, m, y, z);
+                for (int x = 0; x < m.nx; ++x) {
+                    const glm::vec3 plain = transformPoint(t, cellCentreLocal(m, m.index(x, y, z)));
+                    const glm::vec3 placed = row.at(x);
+                    if (std::memcmp(&plain, &placed, sizeof plain) != 0) ++mismatches;
+                }
+            }
+        EXPECT_EQ(mismatches, 0) << p.name;
+    }
 }

@@ -216,8 +216,6 @@ void World::explosionObjects(const glm::vec3& P, float r, float s, float I) {
         // rim holds, so the jitter and the distance are not needed there.
         const float outside = 1.25f * 1.25f * rv * rv;
         const float core = 0.999f * (0.75f * rv) * (0.75f * rv);
-        const float vs = m.voxelSize;
-        const glm::vec3 half = modelHalfSize(m);
         const int nx = m.nx, ny = m.ny;
         Voxel* const cells = m.voxels.data();
         int lastMaterial = -1;
@@ -234,6 +232,7 @@ void World::explosionObjects(const glm::vec3& P, float r, float s, float I) {
                 const int x0 = std::max(lo.x, int(std::floor(c.x - 0.5f - reach)) - 1);
                 const int x1 = std::min(hi.x, int(std::ceil(c.x - 0.5f + reach)) + 1);
                 Voxel* row = cells + (size_t(y) * size_t(nx) + size_t(z) * size_t(nx) * size_t(ny));
+                const CellRowPlacer place(T, m, y, z);
                 for (int x = x0; x <= x1; ++x) {
                     Voxel& v = row[x];
                     if (v.material == 0) continue;
@@ -250,9 +249,7 @@ void World::explosionObjects(const glm::vec3& P, float r, float s, float I) {
                         holds = 0.6f * materialInfo(lastMaterial).toughness;
                     }
                     if (rngFloat(state) < holds) continue;
-                    const glm::vec3 at =
-                        transformPoint(T, (glm::vec3(float(x), float(y), float(z)) + 0.5f) * vs - half);
-                    removed.push_back(RemovedVoxel{at, voxelColour(v), v.material});
+                    removed.push_back(RemovedVoxel{place.at(x), voxelColour(v), v.material});
                     v.material = 0;
                 }
             }
