@@ -91,7 +91,7 @@ TEST_F(ArmedWorld, EngagementNeedsAnAlertAndALivingMortalPlayerOrABattleSide) {
             EXPECT_FALSE(p.targetSeen) << c.what;
             EXPECT_TRUE(p.calmUntilAlerted) << c.what;
         }
-        if (c.calm && c.alert > 0.0f) EXPECT_FALSE(p.calmUntilAlerted) << c.what;
+        if (c.calm && c.alert > 0.0f) { EXPECT_FALSE(p.calmUntilAlerted) << c.what; }
         if (c.seen && !c.calm) {
             EXPECT_FLOAT_EQ(p.alertTime, 5.0f) << c.what;
             EXPECT_EQ(p.threatPoint, p.targetPoint) << c.what;

@@ -37,9 +37,9 @@ TEST_F(CrowdWorld, ThirtyCiviliansAndTenZombiesOnTheHillsFor30Seconds) {
             ASSERT_TRUE(finite(p->position) && std::isfinite(p->yaw) && std::isfinite(p->speed)) << second;
             EXPECT_LE(std::fabs(p->position.x), limit);
             EXPECT_LE(std::fabs(p->position.z), limit);
-            if (p->isStanding()) EXPECT_GT(p->position.y, world->terrain.heightAt(p->position.x, p->position.z) - 0.3f) << second;
+            if (p->isStanding()) { EXPECT_GT(p->position.y, world->terrain.heightAt(p->position.x, p->position.z) - 0.3f) << second; }
             for (const VoxelObject* part : p->parts)
-                if (part != nullptr) ASSERT_TRUE(finite(world->physics.bodyPosition(part->body))) << second;
+                if (part != nullptr) { ASSERT_TRUE(finite(world->physics.bodyPosition(part->body))) << second; }
         }
     }
     for (size_t i = 0; i < zombies.size(); ++i) {

@@ -52,7 +52,7 @@ TEST(LookRotation, HangsTheLimbAlongTheDirectionTurnedToTheHint) {
         // Local +Z is the hint made perpendicular to the limb, whenever that exists.
         const glm::vec3 b = -glm::normalize(c.direction);
         const glm::vec3 h = c.hint - glm::dot(c.hint, b) * b;
-        if (glm::length(h) > 1e-3f) EXPECT_NEAR(glm::dot(q * glm::vec3(0.0f, 0.0f, 1.0f), glm::normalize(h)), 1.0f, 1e-4f) << c.name;
+        if (glm::length(h) > 1e-3f) { EXPECT_NEAR(glm::dot(q * glm::vec3(0.0f, 0.0f, 1.0f), glm::normalize(h)), 1.0f, 1e-4f) << c.name; }
     }
     // At rest (down, facing +z) it is no turn at all; a zero direction hangs straight down.
     const glm::quat rest = lookRotation(glm::vec3(0.0f, -1.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
@@ -108,7 +108,7 @@ TEST_F(PoseWorld, EveryStateKeepsTheJointChainAndUnitRotations) {
         Person& p = s.zombieKind >= 0 ? spawnAt(at, -1, true, s.zombieKind) : spawnAt(at, -1, false, 0, s.zombieKind == -2);
         p.yaw = 0.7f;
         s.set(p);
-        if (s.zombieKind == -2) ASSERT_NE(p.weaponBody, nullptr) << s.name;
+        if (s.zombieKind == -2) { ASSERT_NE(p.weaponBody, nullptr) << s.name; }
         const Pose pose = solve(*world, p);
         for (int i = 0; i < kPersonParts; ++i) {
             EXPECT_NEAR(glm::length(pose.second[size_t(i)]), 1.0f, 1e-4f) << s.name << " part " << i;

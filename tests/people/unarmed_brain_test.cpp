@@ -62,7 +62,7 @@ TEST_F(BrainWorld, EachBehaviourWantsItsSpeedAndDirection) {
         const glm::vec3 wish = think(p);
         EXPECT_EQ(wish.y, 0.0f) << c.name;
         EXPECT_NEAR(horizontalSpeed(wish), c.speed, 1e-3f) << c.name;
-        if (c.alongZ == 1.0f || c.alongZ == -1.0f) EXPECT_GT(wish.z * c.alongZ, 0.9f * c.speed) << c.name;
+        if (c.alongZ == 1.0f || c.alongZ == -1.0f) { EXPECT_GT(wish.z * c.alongZ, 0.9f * c.speed) << c.name; }
     }
 }
 

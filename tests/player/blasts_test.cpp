@@ -360,12 +360,12 @@ TEST_F(BlastWorld, TheRailgunStopsAtBedrockTunnelsAWallAndStopsThreeMetresIntoAH
         }
         EXPECT_EQ(world->blastCounters.railTunnels - tunnels, c.tunnels ? 1 : 0);
         // The wall's shot also knocks flesh chunks off the person behind it.
-        if (c.name != std::string("wall")) EXPECT_LE(world->particles.debrisCubeCount() - chunks, 80);
+        if (c.name != std::string("wall")) { EXPECT_LE(world->particles.debrisCubeCount() - chunks, 80); }
         if (c.name == std::string("wall")) {
             EXPECT_EQ(world->blastCounters.railPeopleStruck, struck + 1);
             EXPECT_GT(behind.playerHitTime, 0.0f) << "wounded behind the wall";
         }
-        if (c.name == std::string("hill")) EXPECT_GE(world->particles.debrisCubeCount() - chunks, 60);
+        if (c.name == std::string("hill")) { EXPECT_GE(world->particles.debrisCubeCount() - chunks, 60); }
     }
     EXPECT_EQ(count(left + glm::vec3(-1.0f, -1.6f, -4.5f), left + glm::vec3(1.0f, 1.0f, -4.0f), MatBedrock), bedrock)
         << "bedrock loses nothing";

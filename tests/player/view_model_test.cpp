@@ -352,8 +352,8 @@ TEST_F(SwayWorld, EachMovesKickPushesTheHeldItemItsWayAndItSettlesBack) {
         EXPECT_LT(farthest, 0.3f) << "the springs' clamps hold it near the hand";
         EXPECT_LT(farthestAt, 0.3f) << "a kick, not a drift";
         EXPECT_GT(most.z * c.back, 0.5f * c.leastMove) << most.z;
-        if (c.up != 0.0f) EXPECT_GT(most.y * c.up, 0.005f) << most.y;
-        if (c.muzzleUp != 0.0f) EXPECT_GT(mostPitch * c.muzzleUp, 0.1f) << mostPitch;
+        if (c.up != 0.0f) { EXPECT_GT(most.y * c.up, 0.005f) << most.y; }
+        if (c.muzzleUp != 0.0f) { EXPECT_GT(mostPitch * c.muzzleUp, 0.1f) << mostPitch; }
         frames(90);  // two seconds after the move in all
         glm::vec3 at, barrel;
         pose(at, barrel);

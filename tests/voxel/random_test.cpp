@@ -239,7 +239,7 @@ TEST(FxRng, UnitVectorsAreUnitAndCoverTheSphereEvenly) {
         const double angle = std::atan2(double(u.y), double(u.x));
         const double expected = (turn - 0.125) * 4.0 * kQuarter;  // quarters start at -pi/4
         const double off = std::remainder(angle - expected, 4.0 * kQuarter);
-        if (std::hypot(u.x, u.y) > 1e-3f) ASSERT_NEAR(off, 0.0, 1e-5) << "draw " << i;
+        if (std::hypot(u.x, u.y) > 1e-3f) { ASSERT_NEAR(off, 0.0, 1e-5) << "draw " << i; }
     }
     EXPECT_LT(glm::length(sum) / kDraws, 0.015f);
     EXPECT_NEAR(float(upper) / kDraws, 0.25f, 0.01f);

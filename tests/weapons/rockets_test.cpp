@@ -38,7 +38,7 @@ TEST(RocketRules, RotateTowardsNeverOvershootsAndTurnsAntiparallelAboutTheVertic
         const float whole = angleBetween(c.from, c.to);
         EXPECT_LE(angleBetween(c.from, r), std::min(c.maxAngle, whole) + 1e-3f) << "turned too far";
         EXPECT_LE(angleBetween(r, c.to), whole + 1e-3f) << "turned away";
-        if (c.maxAngle >= whole) EXPECT_NEAR(angleBetween(r, c.to), 0.0f, 1e-3f);
+        if (c.maxAngle >= whole) { EXPECT_NEAR(angleBetween(r, c.to), 0.0f, 1e-3f); }
     }
     const glm::vec3 back = rockets::rotateTowards({0, 0, -1}, {0, 0, 1}, 0.3f);
     EXPECT_NEAR(back.y, 0.0f, 1e-5f) << "an antiparallel turn stays level (about the vertical)";

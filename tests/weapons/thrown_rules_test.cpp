@@ -52,7 +52,7 @@ TEST(SlingThrow, ChargeGivesTheStoneItsSpeed) {
     for (const Case c : {Case{1.3f, true, 40.0f}, Case{2.0f, true, 40.0f}, Case{0.3f, true, 21.0f}, Case{0.19f, false, 0.0f}}) {
         const float k = slingChargeFraction(c.held);
         EXPECT_EQ(k >= 0.06f, c.throws) << c.held;
-        if (c.throws) EXPECT_NEAR(slingThrowSpeed(k), c.speed, 0.1f) << c.held;
+        if (c.throws) { EXPECT_NEAR(slingThrowSpeed(k), c.speed, 0.1f) << c.held; }
     }
 }
 

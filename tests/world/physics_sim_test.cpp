@@ -375,7 +375,7 @@ TEST_F(PhysicsSim, ASmallPieceSleepsAfterItsOwnRestTimeUnlessItsIslandMoves) {
         EXPECT_EQ(physics.isActive(body), !c.asleepAt1s);
         stepFor(physics, 2.0f);  // past the library's 2 s: everything rests
         EXPECT_FALSE(physics.isActive(body));
-        if (under != kInvalidBodyId) EXPECT_FALSE(physics.isActive(under));
+        if (under != kInvalidBodyId) { EXPECT_FALSE(physics.isActive(under)); }
         x += 1.0f;
     }
     // Thrown up, it slows below the rest speed only for an instant at the top.

@@ -118,7 +118,7 @@ TEST_F(ProjectileWorld, PeopleFleeLiveFragmentationAndFireInTheirLastSecondsButZ
         world->physics.setPosition(g.bodyId, P + glm::vec3(0.0f, 0.1f, -4.0f));
         world->stepGrenades(dt);
         EXPECT_EQ(civilian.behaviour == BehaviourFlee, c.flees);
-        if (c.flees) EXPECT_GE(civilian.behaviourTimer, c.fuse - dt + 0.5f - 1e-4f);
+        if (c.flees) { EXPECT_GE(civilian.behaviourTimer, c.fuse - dt + 0.5f - 1e-4f); }
         EXPECT_NE(zombie.behaviour, BehaviourFlee);
         world->removeGrenades();
         world->removePerson(civilian);

@@ -91,7 +91,7 @@ TEST_F(Reloading, MagazineReloadsMoveCartridgesInStages) {
         EXPECT_NEAR(out[0] / took, 0.14f, 0.02f) << c.what;
         EXPECT_NEAR(in[0] / took, 0.66f, 0.02f) << c.what;
         ASSERT_EQ(cock.size(), c.cocks ? 1u : 0u) << c.what;
-        if (c.cocks) EXPECT_NEAR(cock[0] / took, 0.87f, 0.02f) << c.what;
+        if (c.cocks) { EXPECT_NEAR(cock[0] / took, 0.87f, 0.02f) << c.what; }
     }
 }
 

@@ -348,7 +348,7 @@ TEST_F(Balancers, AShovedPersonBorrowsUprightAndAFallingOneOnlyFalls) {
     EXPECT_EQ(shoved.posture, PostureDown);
     for (int i = 0; i < kPersonParts; ++i) {
         EXPECT_FALSE(shoved.partKinematic[size_t(i)]) << i;
-        if (i > PartPelvis) EXPECT_EQ(world->physics.jointSolverIterations(shoved.joints[size_t(i)]), 16) << i;
+        if (i > PartPelvis) { EXPECT_EQ(world->physics.jointSolverIterations(shoved.joints[size_t(i)]), 16) << i; }
     }
 
     struct Case {
@@ -400,7 +400,7 @@ TEST_F(Balancers, TheLoanEndsInTheTickThePersonCanNoLongerRunIt) {
             EXPECT_EQ(world->physics.jointSolverIterations(joints[size_t(i)]), 0) << c.name << " " << i;
         }
         for (VoxelObject* part : p.parts)
-            if (part != nullptr) EXPECT_FALSE(part->balancerPart) << c.name;
+            if (part != nullptr) { EXPECT_FALSE(part->balancerPart) << c.name; }
         world->purgeRemovedObjects();
     }
 }
@@ -427,13 +427,13 @@ TEST_F(Balancers, APartLostMidLoanIsForgottenAndTheBalancerNeverKills) {
     p.dismember(*world, PartLeftForearm);
     world->destroyObject(*p.parts[PartLeftForearm]);
     world->purgeRemovedObjects();
-    if (p.balancer) EXPECT_EQ(p.balancer->parts[PartLeftForearm], nullptr);
+    if (p.balancer) { EXPECT_EQ(p.balancer->parts[PartLeftForearm], nullptr); }
     // The person bleeds out of its own accord: the balancer only mirrors it.
     p.bloodFraction = 0.1f;
     p.blood = 0.5f;
     for (int i = 0; i < 30 && p.balancer; ++i) {
         tick(1);
-        if (p.balancer) EXPECT_FALSE(p.balancer->dead);
+        if (p.balancer) { EXPECT_FALSE(p.balancer->dead); }
     }
 }
 
@@ -561,7 +561,7 @@ TEST_F(Balancers, AStepEndsTheStumbleAtTheStepLimitsAndWhenTheFootFallsShort) {
         EXPECT_EQ(b.swingFoot, 0) << c.name << ": the feet take turns";
         EXPECT_EQ(b.stepping, 0) << c.name;
         EXPECT_EQ(b.state, c.falls ? BalancerFalling : BalancerStepping) << c.name;
-        if (c.falls) EXPECT_EQ(b.counters.stepsAtFall, c.stepsBefore + 1) << c.name;
+        if (c.falls) { EXPECT_EQ(b.counters.stepsAtFall, c.stepsBefore + 1) << c.name; }
     }
 }
 
@@ -594,8 +594,8 @@ TEST_F(Balancers, AFallingFigureLandsOnItsHandsFirst) {
         ASSERT_GE(s.handsDownAt, 0.0f) << c.name << ": a hand reached the ground";
         EXPECT_LT(s.handsDownAt, 1.0f) << c.name;
         for (const float trunk : {s.chestDownAt, s.headDownAt})
-            if (trunk >= 0.0f) EXPECT_GE(trunk - s.handsDownAt, c.trunkHeldFor) << c.name;
-        if (s.pelvisDownAt >= 0.0f) EXPECT_LE(s.handsDownAt, s.pelvisDownAt) << c.name;
+            if (trunk >= 0.0f) { EXPECT_GE(trunk - s.handsDownAt, c.trunkHeldFor) << c.name; }
+        if (s.pelvisDownAt >= 0.0f) { EXPECT_LE(s.handsDownAt, s.pelvisDownAt) << c.name; }
     }
 }
 
