@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 #include "world/PhysicsInternal.h"
 #include "world/PhysicsDigest.h"
 #include "world/PhysicsCompoundPairs.h"
@@ -160,8 +162,11 @@ btBroadphaseProxy* GameBroadphase::createProxy(const btVector3& aabbMin, const b
 
 void GameBroadphase::pairWithLeaves(const btDbvtNode* root, const btDbvtVolume& volume, btDbvtProxy* proxy) {
     if (root == nullptr) return;
-    const float loX = volume.Mins().x(), loY = volume.Mins().y(), loZ = volume.Mins().z();
-    const float hiX = volume.Maxs().x(), hiY = volume.Maxs().y(), hiZ = volume.Maxs().z();
+    // The six comparisons of the overlap test at once: lane by lane the node's
+    // low corner <= the volume's high one and its high corner >= the low one,
+    // false with a NaN as each comparison alone; the fourth lane is not read.
+    const __m128 lo = _mm_loadu_ps(static_cast<const btScalar*>(volume.Mins()));
+    const __m128 hi = _mm_loadu_ps(static_cast<const btScalar*>(volume.Maxs()));
     const btDbvtNode* const own = proxy->leaf;
     if (stack_.size() < 64) stack_.resize(64);
     const btDbvtNode** pending = stack_.data();
@@ -169,10 +174,9 @@ void GameBroadphase::pairWithLeaves(const btDbvtNode* root, const btDbvtVolume& 
     pending[top++] = root;
     while (top > 0) {
         const btDbvtNode* n = pending[--top];
-        const btVector3& nlo = n->volume.Mins();
-        const btVector3& nhi = n->volume.Maxs();
-        if (!(nlo.x() <= hiX && nhi.x() >= loX && nlo.y() <= hiY && nhi.y() >= loY && nlo.z() <= hiZ && nhi.z() >= loZ))
-            continue;
+        const __m128 nlo = _mm_loadu_ps(static_cast<const btScalar*>(n->volume.Mins()));
+        const __m128 nhi = _mm_loadu_ps(static_cast<const btScalar*>(n->volume.Maxs()));
+        if ((_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(nlo, hi), _mm_cmpge_ps(nhi, lo))) & 7) != 7) continue;
         if (n->isinternal()) {
             if (top + 2 > stack_.size()) {
                 stack_.resize(2 * stack_.size());

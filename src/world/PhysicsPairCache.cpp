@@ -23,6 +23,7 @@ void* IndexedPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroad
 }
 
 void IndexedPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    if (proxy == lastSecond_) lastSecond_ = nullptr;  // its list goes back below
     collectIndicesOnce(proxy);
     indexedFor_ = nullptr;  // the walk below uses the indices up
     // The library's scan stands at the lowest index holding the proxy; a removal
@@ -157,7 +158,12 @@ void IndexedPairCache::link(btBroadphaseProxy* a, btBroadphaseProxy* b) {
     // Room for both entries at once: no growth between the two look-ups.
     if (2 * (tableUsed_ + 2) > table_.size()) growTable();
     listWithRoom(a).push_back(b);
-    listWithRoom(b).push_back(a);
+    if (b != lastSecond_) {
+        std::vector<btBroadphaseProxy*>& list = listWithRoom(b);
+        lastSecond_ = b;
+        lastSecondList_ = uint32_t(&list - lists_.data());
+    }
+    lists_[lastSecondList_].push_back(a);
 }
 
 void IndexedPairCache::unlink(btBroadphaseProxy* a, btBroadphaseProxy* b) {

@@ -64,6 +64,11 @@ private:
     size_t tableUsed_ = 0;
     std::vector<std::vector<btBroadphaseProxy*>> lists_;
     std::vector<uint32_t> freeLists_;
+    // The list of the proxy that was last the second of a new pair: a proxy
+    // entering the world is the second of every pair its first search makes,
+    // so its list is looked up once. Forgotten when its pairs are dropped.
+    const btBroadphaseProxy* lastSecond_ = nullptr;
+    uint32_t lastSecondList_ = 0;
     std::vector<int> indices_;
     const btBroadphaseProxy* indexedFor_ = nullptr;  // whose pairs `indices_` holds
     uint64_t indexedAt_ = 0;                         // `changes_` when collected

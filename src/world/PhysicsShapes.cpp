@@ -8,8 +8,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <map>
-#include <tuple>
+#include <cstring>
 
 #include "world/PhysicsInternal.h"
 
@@ -134,6 +133,42 @@ glm::mat3 parallelAxis(float m, const glm::vec3& d) {
 
 bool isIdentity(const glm::quat& q) { return std::fabs(q.w) > 1.0f - 1e-7f; }
 
+// The library boxes of the shape being finished by their half extents, equal
+// sizes compared as floats (a zero of either sign is one size). Open addressing
+// in a table kept between shapes: finishing a shape allocates only its boxes.
+class SizeTable {
+public:
+    // Empty, with room for `boxes` sizes at most half full.
+    void clear(size_t boxes) {
+        size_t size = 16;
+        while (size < 2 * boxes) size *= 2;
+        entries_.assign(size, Entry{});
+    }
+    // The box of that size, or the null slot to fill for it.
+    btBoxShape*& find(const glm::vec3& h) {
+        const size_t mask = entries_.size() - 1;
+        size_t at = hash(h) & mask;
+        while (entries_[at].box != nullptr && !(entries_[at].size == h)) at = (at + 1) & mask;
+        entries_[at].size = h;
+        return entries_[at].box;
+    }
+
+private:
+    struct Entry {
+        glm::vec3 size{0.0f};
+        btBoxShape* box = nullptr;
+    };
+    static size_t hash(const glm::vec3& h) {
+        uint32_t bits[3];
+        const glm::vec3 positive = h + glm::vec3(0.0f);  // -0 + 0 is +0
+        std::memcpy(bits, &positive[0], sizeof bits);
+        const uint64_t key = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                             (uint64_t(bits[2]) * 0x165667B19E3779F9ull);
+        return size_t(key >> 32);
+    }
+    std::vector<Entry> entries_;
+};
+
 std::shared_ptr<PhysicsShape> newShapeFrom(const PhysicsShape& inner) {
     auto shape = std::make_shared<PhysicsShape>();
     shape->boxes = inner.boxes;
@@ -184,17 +219,16 @@ void PhysicsShape::finishAfterMass(const glm::vec3* massCentre, const glm::mat3*
     // one library box, which keeps terrain chunks small.
     const bool single = boxes.size() == 1 && !boxes[0].rotated &&
                         glm::length(boxes[0].position - centreOfMass) < 1e-6f;
-    std::map<std::tuple<float, float, float>, btBoxShape*> boxCache;
+    thread_local SizeTable sizes;
+    sizes.clear(boxes.size());
     auto libraryBox = [&](const glm::vec3& h) {
-        auto key = std::make_tuple(h.x, h.y, h.z);
-        auto found = boxCache.find(key);
-        if (found != boxCache.end()) return found->second;
+        btBoxShape*& found = sizes.find(h);
+        if (found != nullptr) return found;
         auto box = std::make_unique<btBoxShape>(toBt(h));
         box->setMargin(boxConvexRadius(h));
-        btBoxShape* raw = box.get();
+        found = box.get();
         owned_.push_back(std::move(box));
-        boxCache.emplace(key, raw);
-        return raw;
+        return found;
     };
     if (single) {
         comShape = libraryBox(boxes[0].halfExtents);

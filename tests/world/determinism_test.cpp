@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "render/Renderer.h"
 #include "voxel/FxRandom.h"
+#include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "world/PhysicsDigest.h"
 #include "world/World.h"
@@ -82,6 +84,123 @@ std::vector<FrameTrace> runOnce(Renderer& renderer, uint64_t seed, int frames, u
     return trace;
 }
 
+// What a run of blasts left behind: everything that can move, count or be carved.
+struct BlastOutcome {
+    uint64_t bodies = 0;     // physicsStateHash
+    uint64_t random = 0;     // the game's generator
+    uint64_t voxels = 0;     // terrain and every object's cells
+    uint64_t looks = 0;      // the particles' places and colours
+    uint64_t looksDraws = 0; // the looks-only source's counter
+    int objects = 0;
+    int people = 0;
+    int particles = 0;
+    int chunks = 0;
+    bool operator==(const BlastOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const BlastOutcome& o) {
+    return out << std::hex << "{0x" << o.bodies << "ull, 0x" << o.random << "ull, 0x" << o.voxels << "ull, 0x"
+               << o.looks << "ull, 0x" << o.looksDraws << "ull, " << std::dec << o.objects << ", " << o.people << ", "
+               << o.particles << ", " << o.chunks << "}";
+}
+
+uint64_t fnv(uint64_t h, const void* data, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+// The flat test map with a brick wall 3 m ahead of the player, eight people
+// standing within 5 m of a point before it and forty loose wooden crates around:
+// two pure blasts and a full one a second apart among them, then three seconds.
+BlastOutcome runBlasts(Renderer& renderer) {
+    const uint64_t saved = rng();
+    const FxRng savedLooks = fxRng();
+    rng() = kGameRandomStart;
+    resetFxRng();
+    BlastOutcome outcome;
+    auto world = std::make_unique<World>();
+    world->scenario.mapKind = 2;
+    if (!world->init(renderer)) {
+        ADD_FAILURE() << "the world did not start";
+        rng() = saved;
+        fxRng() = savedLooks;
+        return outcome;
+    }
+    const PlayerInput idle;
+    for (int i = 0; i < 30; ++i) world->update(kStep, idle);
+    Terrain& t = world->terrain;
+    const glm::vec3 feet = world->playerPosition();
+    const glm::ivec3 a = t.worldToCell(feet + glm::vec3(-3.0f, 0.05f, -3.5f));
+    const glm::ivec3 b = t.worldToCell(feet + glm::vec3(3.0f, 3.0f, -3.0f));
+    for (int y = a.y; y <= b.y; ++y)
+        for (int z = a.z; z <= b.z; ++z)
+            for (int x = a.x; x <= b.x; ++x)
+                if (t.isCellValid(x, y, z)) t.voxels[size_t(t.cellIndex(x, y, z))] = MatBrick;
+    t.rebuildAllChunks(world->physics, 1);
+    const glm::vec3 point = feet + glm::vec3(0.0f, 0.5f, -2.0f);
+    for (int i = 0; i < 8; ++i) {
+        const float angle = 6.2831f * float(i) / 8.0f;
+        world->spawnPerson(false, point + glm::vec3(2.0f + 2.5f * std::cos(angle), -0.48f, 2.0f * std::abs(std::sin(angle))),
+                           false, 0, -1);
+    }
+    for (int i = 0; i < 40; ++i) {
+        VoxelObjectPtr crate = makeVoxelObject();
+        crate->model.voxelSize = 0.1f;
+        crate->model.init(4, 4, 4);
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 4; ++y)
+                for (int z = 0; z < 4; ++z) crate->model.setVoxel(x, y, z, MatWood, glm::vec3(0.5f, 0.35f, 0.2f));
+        BodySpec spec;
+        spec.position = point + glm::vec3(-5.0f + 0.5f * float(i % 20), -0.3f, 1.0f + 1.5f * float(i / 20));
+        world->addObject(std::move(crate), spec);
+    }
+    for (int i = 0; i < 5; ++i) world->update(kStep, idle);
+
+    // The particles are looked at right after the first blast, while its blood
+    // flies, and at the end.
+    uint64_t looks = 1469598103934665603ull;
+    const auto lookAtParticles = [&] {
+        for (const Particle& p : world->particles.particles) {
+            const float values[] = {p.position.x, p.position.y, p.position.z, p.velocity.x, p.velocity.y,
+                                    p.velocity.z, p.color.r, p.color.g, p.color.b, p.size, p.life};
+            looks = fnv(looks, values, sizeof values);
+        }
+    };
+    world->explode(point, 1.0f, false, 1.0f);
+    lookAtParticles();
+    for (int i = 0; i < 60; ++i) world->update(kStep, idle);
+    world->explode(point + glm::vec3(2.0f, 0.0f, 1.5f), 1.0f, false, 1.0f);
+    for (int i = 0; i < 60; ++i) world->update(kStep, idle);
+    world->explode(point + glm::vec3(-2.5f, 0.0f, 1.0f), 1.0f, true, 1.0f);
+    for (int i = 0; i < 180; ++i) world->update(kStep, idle);
+
+    outcome.bodies = physicsStateHash(world->physics);
+    outcome.random = rng();
+    uint64_t h = fnv(1469598103934665603ull, t.voxels.data(), t.voxels.size());
+    for (const VoxelObjectPtr& object : world->objects) {
+        if (!object || object->destroyed) continue;
+        const VoxelModel& m = object->model;
+        const int size[3] = {m.nx, m.ny, m.nz};
+        h = fnv(h, size, sizeof size);
+        h = fnv(h, m.voxels.data(), m.voxels.size() * sizeof(Voxel));
+        ++outcome.objects;
+    }
+    outcome.voxels = h;
+    lookAtParticles();
+    outcome.looks = looks;
+    outcome.looksDraws = fxRng().counter;
+    for (const auto& person : world->people.list)
+        if (!person->removed) ++outcome.people;
+    outcome.particles = world->particles.particleCount();
+    outcome.chunks = world->particles.debrisCubeCount();
+    world->shutdown();
+    world.reset();
+    rng() = saved;
+    fxRng() = savedLooks;
+    return outcome;
+}
+
 // The first frame at which two traces part, or -1.
 int firstDifference(const std::vector<FrameTrace>& a, const std::vector<FrameTrace>& b) {
     const size_t n = std::min(a.size(), b.size());
@@ -112,6 +231,31 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
     // Another seed is another run, and the trace sees it.
     const std::vector<FrameTrace> other = runOnce(renderer, 0xBADC0DE, kFrames);
     EXPECT_NE(firstDifference(first, other), -1);
+}
+
+// Blasts are made cheaper again and again; every such change must leave what
+// they do exactly as it was. These values were taken from runs of the code
+// before such a change. A change meant to alter what a blast, the people, the
+// debris or the physics do takes new values and says so where it is committed.
+// The first such world a process builds comes out otherwise than every later
+// one (its people and crates meet differently within five frames), so both
+// are recorded: the first run gives either, depending on what ran before it
+// in the process, and the second run gives the later one.
+TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
+    Renderer renderer;
+    const BlastOutcome firstInProcess{0x4e520d1e093df934ull, 0xe2841dad1dbcc7cfull, 0xe84c8927232dfcadull,
+                                      0x9f54cc5938b3d56aull, 0x81a19a6e4be66642ull, 181, 8, 43, 397};
+    const BlastOutcome later{0x4f273292ef4ef4e8ull, 0x11b7506864b9667bull, 0xddb5af33fb399725ull,
+                             0xb188d0fa2d263be4ull, 0xd250e555e201cb30ull, 180, 8, 46, 406};
+    const BlastOutcome first = runBlasts(renderer);
+    EXPECT_TRUE(first == firstInProcess || first == later) << first;
+    const BlastOutcome second = runBlasts(renderer);
+    EXPECT_EQ(second, later);
+    // The fixture shows a blast at work: people and crates carved into loose
+    // pieces, chunks flying, blood still about.
+    EXPECT_GT(second.objects, 150);
+    EXPECT_GT(second.chunks, 300);
+    EXPECT_GT(second.particles, 0);
 }
 
 TEST(PhysicsDigest, FollowsEveryBodyBitForBit) {

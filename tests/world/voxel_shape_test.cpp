@@ -1,8 +1,12 @@
-// Voxel collision shapes: the greedy cover, the box limit, the grid frame and
-// the centre of mass.
+// Voxel collision shapes: the greedy cover, the box limit, the grid frame,
+// the centre of mass and the library boxes the shapes share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "physics_test_util.h"
+#include "world/PhysicsInternal.h"
 
 namespace {
 
@@ -257,6 +261,51 @@ TEST(VoxelShape, CoverMatchesThePlainGreedyOnRandomGrids) {
             EXPECT_TRUE(sameBox(got.bounds, expected.bounds));
             ASSERT_EQ(got.boxes.size(), expected.boxes.size());
             for (size_t i = 0; i < got.boxes.size(); ++i) EXPECT_TRUE(sameBox(got.boxes[i], expected.boxes[i])) << i;
+        }
+    }
+}
+
+// A shape's boxes of one size share one library box (terrain chunks hold
+// thousands of boxes in a few dozen sizes): each size gets its box where it
+// first comes, a zero of either sign is one size, and any number of sizes fits.
+TEST(VoxelShape, BoxesOfOneSizeShareOneLibraryBox) {
+    struct Case {
+        const char* name;
+        std::vector<glm::vec3> sizes;
+    };
+    std::vector<glm::vec3> many;
+    for (int i = 0; i < 70; ++i) many.push_back(glm::vec3(0.05f * float(1 + i % 35), 0.05f, 0.05f + 0.05f * float(i % 35 % 2)));
+    const Case cases[] = {
+        {"two sizes taking turns", {glm::vec3(0.1f), glm::vec3(0.2f, 0.1f, 0.1f), glm::vec3(0.1f), glm::vec3(0.2f, 0.1f, 0.1f)}},
+        {"one size in every box", {glm::vec3(0.05f), glm::vec3(0.05f), glm::vec3(0.05f)}},
+        {"the same numbers in another order are another size", {glm::vec3(0.1f, 0.2f, 0.3f), glm::vec3(0.3f, 0.2f, 0.1f)}},
+        {"a zero of either sign", {glm::vec3(0.1f, 0.0f, 0.1f), glm::vec3(0.1f, -0.0f, 0.1f)}},
+        {"more sizes than a small table holds, each twice", many},
+    };
+    for (const Case& c : cases) {
+        auto shape = std::make_shared<PhysicsShape>();
+        for (size_t i = 0; i < c.sizes.size(); ++i)
+            shape->boxes.push_back(ShapeBox{c.sizes[i], glm::vec3(float(i), 0.0f, 0.0f)});
+        shape->finish();
+        const auto* compound = static_cast<const btCompoundShape*>(shape->comShape);
+        ASSERT_EQ(compound->getNumChildShapes(), int(c.sizes.size())) << c.name;
+        std::vector<const btCollisionShape*> seen;
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            const btCollisionShape* box = compound->getChildShape(int(i));
+            // The box of the first earlier child of an equal size, else a new one.
+            const btCollisionShape* expected = nullptr;
+            for (size_t j = 0; j < i && expected == nullptr; ++j)
+                if (c.sizes[j] == c.sizes[i]) expected = compound->getChildShape(int(j));
+            if (expected != nullptr) {
+                EXPECT_EQ(box, expected) << c.name << ", box " << i;
+            } else {
+                EXPECT_EQ(std::count(seen.begin(), seen.end(), box), 0) << c.name << ", box " << i;
+                seen.push_back(box);
+                const btVector3 half = static_cast<const btBoxShape*>(box)->getHalfExtentsWithMargin();
+                EXPECT_NEAR(half.x(), c.sizes[i].x, 1e-6f) << c.name << ", box " << i;
+                EXPECT_NEAR(half.y(), c.sizes[i].y, 1e-6f) << c.name << ", box " << i;
+                EXPECT_NEAR(half.z(), c.sizes[i].z, 1e-6f) << c.name << ", box " << i;
+            }
         }
     }
 }
