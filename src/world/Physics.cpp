@@ -264,6 +264,7 @@ Physics::~Physics() = default;
 
 bool Physics::init() {
     impl_ = std::make_unique<Impl>();
+    installLargerRestitution();
     return true;
 }
 
@@ -755,6 +756,12 @@ btScalar bodyPartRestitution(const btCollisionObject* a, const btCollisionObject
 }
 
 }  // namespace
+
+void Physics::installLargerRestitution() {
+    if (gCalculateCombinedRestitutionCallback == &bodyPartRestitution) return;
+    if (gLibraryRestitution == nullptr) gLibraryRestitution = gCalculateCombinedRestitutionCallback;
+    gCalculateCombinedRestitutionCallback = &bodyPartRestitution;
+}
 
 void Physics::installBodyPartRestitution(bool (*isBodyPart)(uint64_t userData)) {
     if (gLibraryRestitution == nullptr && gCalculateCombinedRestitutionCallback != &bodyPartRestitution)

@@ -331,6 +331,11 @@ public:
     // instead of the library's product. Installing again replaces the test; null
     // puts the library's rule back.
     static void installBodyPartRestitution(bool (*isBodyPart)(uint64_t userData));
+    // The larger-of-two rule for every contact, with whatever body-part test is
+    // in force. Every physics system starts under it, so a world bounces the
+    // same whether or not an earlier one in the process made a balancing figure
+    // (the library's own rule, the product, would hold until the first one).
+    static void installLargerRestitution();
     // The restitution of a contact between two bodies under the rule in force.
     float combinedRestitution(BodyId a, BodyId b) const;
 

@@ -237,20 +237,17 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // they do exactly as it was. These values were taken from runs of the code
 // before such a change. A change meant to alter what a blast, the people, the
 // debris or the physics do takes new values and says so where it is committed.
-// The first such world a process builds comes out otherwise than every later
-// one (its people and crates meet differently within five frames), so both
-// are recorded: the first run gives either, depending on what ran before it
-// in the process, and the second run gives the later one.
+// The first such world in a process must come out as every later one: the
+// second run checks that nothing the first left behind process-wide (the
+// contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome firstInProcess{0x4e520d1e093df934ull, 0xe2841dad1dbcc7cfull, 0xe84c8927232dfcadull,
-                                      0x9f54cc5938b3d56aull, 0x81a19a6e4be66642ull, 181, 8, 43, 397};
-    const BlastOutcome later{0x4f273292ef4ef4e8ull, 0x11b7506864b9667bull, 0xddb5af33fb399725ull,
-                             0xb188d0fa2d263be4ull, 0xd250e555e201cb30ull, 180, 8, 46, 406};
+    const BlastOutcome recorded{0x4f273292ef4ef4e8ull, 0x11b7506864b9667bull, 0xddb5af33fb399725ull,
+                                0xb188d0fa2d263be4ull, 0xd250e555e201cb30ull, 180, 8, 46, 406};
     const BlastOutcome first = runBlasts(renderer);
-    EXPECT_TRUE(first == firstInProcess || first == later) << first;
+    EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
-    EXPECT_EQ(second, later);
+    EXPECT_EQ(second, recorded);
     // The fixture shows a blast at work: people and crates carved into loose
     // pieces, chunks flying, blood still about.
     EXPECT_GT(second.objects, 150);

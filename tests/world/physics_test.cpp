@@ -191,6 +191,29 @@ TEST(PhysicsShapesTest, EmptyCompoundAndOffsetCentre) {
 // ---------------------------------------------------------------------------
 // Frames: the origin is kept apart from the centre of mass
 // ---------------------------------------------------------------------------
+// A world bounces the same from its first contact on: the larger of the two
+// restitutions, not the library's product, whether or not anything earlier in
+// the process installed the body-part rule (CTest runs this in a fresh process).
+TEST_F(PhysicsTest, ContactsTakeTheLargerRestitutionFromTheStart) {
+    const auto body = [&](float x, float restitution) {
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.2f);
+        spec.position = glm::vec3(x, 1.0f, 0.0f);
+        spec.restitution = restitution;
+        return physics.createBody(spec);
+    };
+    const struct {
+        float a, b, combined;
+    } cases[] = {{0.6f, 0.1f, 0.6f}, {0.1f, 0.35f, 0.35f}, {0.0f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f}};
+    float x = 0.0f;
+    for (const auto& c : cases) {
+        const BodyId a = body(x, c.a), b = body(x + 1.0f, c.b);
+        x += 3.0f;
+        EXPECT_FLOAT_EQ(physics.combinedRestitution(a, b), c.combined) << c.a << " with " << c.b;
+        EXPECT_FLOAT_EQ(physics.combinedRestitution(b, a), c.combined) << c.b << " with " << c.a;
+    }
+}
+
 TEST_F(PhysicsTest, PositionAnswersTheOriginNotTheCentreOfMass) {
     const ShapeRef cube = makeBoxShape(glm::vec3(0.25f));
     const ShapeRef offCentre = makeStaticCompoundShape({{cube, {1.0f, 0.0f, 0.0f}}, {cube, {1.5f, 0.0f, 0.0f}}});
