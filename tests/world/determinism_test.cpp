@@ -31,25 +31,41 @@ struct FrameTrace {
     bool operator==(const FrameTrace&) const = default;
 };
 
+// Puts the game's generator and the looks-only source back as they were when
+// the run began, however the run ends.
+struct KeepGenerators {
+    uint64_t game = rng();
+    FxRng looks = fxRng();
+    ~KeepGenerators() {
+        rng() = game;
+        fxRng() = looks;
+    }
+};
+
+// A world on the flat test map, started with the generators where the caller
+// set them; null, with a failure added, when it does not start.
+std::unique_ptr<World> startFlatWorld(Renderer& renderer) {
+    auto world = std::make_unique<World>();
+    world->scenario.mapKind = 2;
+    if (!world->init(renderer)) {
+        ADD_FAILURE() << "the world did not start";
+        return nullptr;
+    }
+    return world;
+}
+
 // The flat test map, a civilian, a soldier and a zombie ahead of the player and
 // a few loose boxes between them; the player fires a shotgun and a pistol into
 // them while the frames run. One trace entry per frame.
 // `looks` is where the looks-only source starts: it may change how things look,
 // never what happens.
 std::vector<FrameTrace> runOnce(Renderer& renderer, uint64_t seed, int frames, uint64_t looks = 0) {
-    const uint64_t saved = rng();
-    const FxRng savedLooks = fxRng();
+    const KeepGenerators kept;
     rng() = seed;
     fxRng().counter = looks;
     std::vector<FrameTrace> trace;
-    auto world = std::make_unique<World>();
-    world->scenario.mapKind = 2;
-    if (!world->init(renderer)) {
-        ADD_FAILURE() << "the world did not start";
-        rng() = saved;
-        fxRng() = savedLooks;
-        return trace;
-    }
+    auto world = startFlatWorld(renderer);
+    if (!world) return trace;
     const PlayerInput idle;
     for (int i = 0; i < 20; ++i) world->update(kStep, idle);
 
@@ -79,8 +95,6 @@ std::vector<FrameTrace> runOnce(Renderer& renderer, uint64_t seed, int frames, u
     }
     world->shutdown();
     world.reset();
-    rng() = saved;
-    fxRng() = savedLooks;
     return trace;
 }
 
@@ -114,19 +128,12 @@ uint64_t fnv(uint64_t h, const void* data, size_t size) {
 // standing within 5 m of a point before it and forty loose wooden crates around:
 // two pure blasts and a full one a second apart among them, then three seconds.
 BlastOutcome runBlasts(Renderer& renderer) {
-    const uint64_t saved = rng();
-    const FxRng savedLooks = fxRng();
+    const KeepGenerators kept;
     rng() = kGameRandomStart;
     resetFxRng();
     BlastOutcome outcome;
-    auto world = std::make_unique<World>();
-    world->scenario.mapKind = 2;
-    if (!world->init(renderer)) {
-        ADD_FAILURE() << "the world did not start";
-        rng() = saved;
-        fxRng() = savedLooks;
-        return outcome;
-    }
+    auto world = startFlatWorld(renderer);
+    if (!world) return outcome;
     const PlayerInput idle;
     for (int i = 0; i < 30; ++i) world->update(kStep, idle);
     Terrain& t = world->terrain;
@@ -196,8 +203,6 @@ BlastOutcome runBlasts(Renderer& renderer) {
     outcome.chunks = world->particles.debrisCubeCount();
     world->shutdown();
     world.reset();
-    rng() = saved;
-    fxRng() = savedLooks;
     return outcome;
 }
 
