@@ -764,14 +764,9 @@ void Physics::installLargerRestitution() {
 }
 
 void Physics::installBodyPartRestitution(bool (*isBodyPart)(uint64_t userData)) {
-    if (gLibraryRestitution == nullptr && gCalculateCombinedRestitutionCallback != &bodyPartRestitution)
-        gLibraryRestitution = gCalculateCombinedRestitutionCallback;
+    installLargerRestitution();  // keeps the library's rule to put back
     gBodyPartTest = isBodyPart;
-    if (isBodyPart != nullptr) {
-        gCalculateCombinedRestitutionCallback = &bodyPartRestitution;
-    } else if (gLibraryRestitution != nullptr) {
-        gCalculateCombinedRestitutionCallback = gLibraryRestitution;
-    }
+    if (isBodyPart == nullptr) gCalculateCombinedRestitutionCallback = gLibraryRestitution;
 }
 
 float Physics::combinedRestitution(BodyId a, BodyId b) const {

@@ -325,17 +325,16 @@ public:
     // The body's group in its collision group filter (kInvalidGroup: none).
     uint32_t collisionGroup(BodyId id) const;
     bool sleepAllowed(BodyId id) const;
-    // The restitution of contacts, process-wide (the library keeps one rule): once
-    // installed, a contact with a body whose user data `isBodyPart` accepts does
-    // not bounce, and any other takes the larger restitution of its two bodies
-    // instead of the library's product. Installing again replaces the test; null
-    // puts the library's rule back.
-    static void installBodyPartRestitution(bool (*isBodyPart)(uint64_t userData));
+    // The restitution of contacts, process-wide (the library keeps one rule).
     // The larger-of-two rule for every contact, with whatever body-part test is
-    // in force. Every physics system starts under it, so a world bounces the
-    // same whether or not an earlier one in the process made a balancing figure
-    // (the library's own rule, the product, would hold until the first one).
+    // in force, instead of the library's product. Every physics system starts
+    // under it, so a world bounces the same whether or not an earlier one in
+    // the process made a balancing figure.
     static void installLargerRestitution();
+    // On top of that rule, a contact with a body whose user data `isBodyPart`
+    // accepts does not bounce. Installing again replaces the test; null puts
+    // the library's rule back (until the next physics system starts).
+    static void installBodyPartRestitution(bool (*isBodyPart)(uint64_t userData));
     // The restitution of a contact between two bodies under the rule in force.
     float combinedRestitution(BodyId a, BodyId b) const;
 
