@@ -40,6 +40,9 @@
 //                               chunks, spent casings and all bodies at the end,
 //                               "debris_awake" and "casings_awake" those the step
 //                               still moves.
+//   BM_WorldTickHostilesHoldingFire/30  the same hostiles with the trigger held
+//                               and no grenades: cover, skirmish and peek without
+//                               the bodies that shots and blasts leave behind.
 //   BM_WorldTickUrbanCivilians/30  the same map with 30 unarmed civilians wandering.
 //
 // Targets: lying at most twice the baseline, standing at most half of it; the
@@ -48,7 +51,8 @@
 // people each at most three times the raw baseline of as many ragdolls (16
 // solver iterations on every joint, motor rows, support forces and two
 // measures per step); corpses at rest at most 0.15 times the awake ones; the
-// hostiles at most 1.5 times the civilians.
+// hostiles at most 1.5 times the civilians (the run holding fire shows their
+// own share apart from what their shots leave in the physics world).
 // This file includes the library for the baseline only.
 #include <benchmark/benchmark.h>
 
@@ -378,7 +382,11 @@ void BM_BuildAbomination(benchmark::State& state) {
 // The urban block with `count` people: armed hostiles kept alerted toward the
 // player (searching cover over the map's boxes, skirmishing and peeking), or
 // unarmed civilians wandering. The hostiles' run also times findCover alone.
-void runUrbanBlock(benchmark::State& state, bool hostiles) {
+enum class UrbanCrowd { Civilians, Hostiles, HostilesHoldingFire };
+
+void runUrbanBlock(benchmark::State& state, UrbanCrowd crowd) {
+    const bool hostiles = crowd != UrbanCrowd::Civilians;
+    const bool holdFire = crowd == UrbanCrowd::HostilesHoldingFire;
     constexpr int kWarmUp = 120;
     constexpr int kMeasured = 300;
     const int count = int(state.range(0));
@@ -394,13 +402,17 @@ void runUrbanBlock(benchmark::State& state, bool hostiles) {
             p->calmUntilAlerted = false;
             p->alertTime = 5.0f;
             p->threatPoint = world.eyePosition();
+            if (holdFire) p->fireCooldown = 1.0f;
         }
     };
     for (auto _ : state) {
         world.resetLevel();
         for (size_t i = 0; i < world.people.list.size(); ++i) world.removePerson(int(i));
         world.purgeRemovedPeople();
-        for (int i = 0; i < count; ++i) world.spawnPerson(false, std::nullopt, hostiles, 0, hostiles ? 2 : 0);
+        for (int i = 0; i < count; ++i) {
+            world.spawnPerson(false, std::nullopt, hostiles, 0, hostiles ? 2 : 0);
+            if (holdFire) world.people.list.back()->grenades = 0;
+        }
         for (int i = 0; i < kWarmUp; ++i) {
             keepAlerted();
             world.tick(kStep, input);
@@ -450,8 +462,9 @@ void runUrbanBlock(benchmark::State& state, bool hostiles) {
     world.shutdown();
 }
 
-void BM_WorldTickHostiles(benchmark::State& state) { runUrbanBlock(state, true); }
-void BM_WorldTickUrbanCivilians(benchmark::State& state) { runUrbanBlock(state, false); }
+void BM_WorldTickHostiles(benchmark::State& state) { runUrbanBlock(state, UrbanCrowd::Hostiles); }
+void BM_WorldTickHostilesHoldingFire(benchmark::State& state) { runUrbanBlock(state, UrbanCrowd::HostilesHoldingFire); }
+void BM_WorldTickUrbanCivilians(benchmark::State& state) { runUrbanBlock(state, UrbanCrowd::Civilians); }
 
 }  // namespace
 
@@ -468,4 +481,5 @@ BENCHMARK(BM_WorldTickCorpses)->Arg(30)->Iterations(3)->UseManualTime()->Unit(be
 BENCHMARK(BM_WorldTickCorpsesAwake)->Arg(30)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAbomination)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickHostiles)->Arg(30)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickHostilesHoldingFire)->Arg(30)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTickUrbanCivilians)->Arg(30)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
