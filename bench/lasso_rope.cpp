@@ -5,11 +5,15 @@
 // However they are scheduled, the passes hold a chain of 47 + 2·23 = 93
 // segment updates that each wait for the one before, every one a square root
 // followed by a division: that chain, not the arithmetic, sets the step's floor.
-// At some 55 cycles a link (three loads and subtractions, the squared length,
-// the root, the division, the correction and the move) it is about 1.7 µs, so
-// with the queries themselves (~0.6 µs) and the Verlet move the step cannot
-// come under about 4x the queries while the passes keep their order and their
-// arithmetic.
+// A link is a subtraction, the squared length (a multiply and two adds), the
+// root, the division, 1 − that, the mask, the share, its product with the
+// delta, the add and the lift: at some 46 cycles a link on the machine we
+// measure (add and max 2, multiply 3, root 14, division 10) that is about
+// 1.3 µs at 3.3 GHz, and the passes reach about 85 cycles a link ("time_step"
+// of the passes alone, times the clock of the dependent-add loop). With the
+// queries (~0.6 µs) all made before the passes start and the Verlet move, the
+// step cannot come under about 3.2x the queries while the passes keep their
+// order and their arithmetic.
 #include <benchmark/benchmark.h>
 
 #include <array>
