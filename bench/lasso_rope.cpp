@@ -5,11 +5,15 @@
 // However they are scheduled, the passes hold a chain of 47 + 2·23 = 93
 // segment updates that each wait for the one before, every one a square root
 // followed by a division: that chain, not the arithmetic, sets the step's floor.
-// At some 55 cycles a link (three loads and subtractions, the squared length,
-// the root, the division, the correction and the move) it is about 1.7 µs, so
-// with the queries themselves (~0.6 µs) and the Verlet move the step cannot
-// come under about 4x the queries while the passes keep their order and their
-// arithmetic.
+// A link is a subtraction, the squared length (a multiply and two adds), the
+// root, the division, 1 − that, the mask, the share, its product with the
+// delta, the add and the lift: at some 46 cycles a link on the machine we
+// measure (add and max 2, multiply 3, root 14, division 10) that is about
+// 1.3 µs at 3.3 GHz, and the passes reach about 85 cycles a link ("time_step"
+// of the passes alone, times the clock of the dependent-add loop). With the
+// queries (~0.6 µs) all made before the passes start and the Verlet move, the
+// step cannot come under about 3.2x the queries while the passes keep their
+// order and their arithmetic.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -36,8 +40,13 @@ struct RopeOnHills {
         end = b + glm::vec3(0.0f, terrain.groundBelow(b + glm::vec3(0.0f, 80.0f, 0.0f)) + 0.05f, 0.0f);
         for (int i = 0; i < 240; ++i) step();  // let it settle on the ground
     }
+    float length() const { return 1.15f * glm::length(end - hand); }
     void step() {
-        thrown::stepRope(rope, previous, ground, ready, kStep, hand, end, 1.15f * glm::length(end - hand), 9.8f,
+        thrown::stepRope(rope, previous, ground, ready, kStep, hand, end, length(), 9.8f,
+                         [this](const glm::vec3& p) { return terrain.groundBelow(p); });
+    }
+    void move(thrown::RopePoints& points, thrown::RopePoints& before, std::array<float, thrown::kRopePoints>& heights) {
+        thrown::moveRope(points, before, heights, ready, kStep, hand, end, 9.8f,
                          [this](const glm::vec3& p) { return terrain.groundBelow(p); });
     }
 };
@@ -67,5 +76,60 @@ void BM_LassoRopeGroundQueries(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LassoRopeGroundQueries)->Unit(benchmark::kMicrosecond);
+
+// The step's two halves, each from the settled rope as the step finds it (the
+// copy in of the starting points, some 0.01 µs, is timed with them).
+void BM_LassoRopeMove(benchmark::State& state) {
+    RopeOnHills& s = scene();
+    thrown::RopePoints rope, previous;
+    std::array<float, thrown::kRopePoints> heights{};
+    for (auto _ : state) {
+        rope = s.rope;
+        previous = s.previous;
+        s.move(rope, previous, heights);
+        benchmark::DoNotOptimize(rope.data());
+        benchmark::DoNotOptimize(previous.data());
+    }
+}
+BENCHMARK(BM_LassoRopeMove)->Unit(benchmark::kMicrosecond);
+
+// The 24 passes alone: 93 wavefront times that each wait for the one before,
+// so "time_step" is the latency reached per time (× clock = cycles a link).
+void BM_LassoRopeRelax(benchmark::State& state) {
+    RopeOnHills& s = scene();
+    thrown::RopePoints start = s.rope, previous = s.previous, rope;
+    std::array<float, thrown::kRopePoints> heights{};
+    s.move(start, previous, heights);
+    constexpr int kTimes = (thrown::kRopePoints - 2) + 2 * (thrown::kRopePasses - 1);
+    for (auto _ : state) {
+        rope = start;
+        thrown::relaxRope(rope, heights, s.length());
+        benchmark::DoNotOptimize(rope.data());
+    }
+    state.counters["time_step"] =
+        benchmark::Counter(double(kTimes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LassoRopeRelax)->Unit(benchmark::kMicrosecond);
+
+// The clock, from a chain of dependent integer additions (one a cycle): its
+// "adds" rate is the cycles a second the other figures ran at.
+void BM_ClockDependentAdds(benchmark::State& state) {
+    constexpr int kAdds = 4096;
+    uint64_t x = 1;
+    for (auto _ : state) {
+        for (int i = 0; i < kAdds; i += 8) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+            asm volatile("add %0, %0\n\tadd %0, %0\n\tadd %0, %0\n\tadd %0, %0\n\t"
+                         "add %0, %0\n\tadd %0, %0\n\tadd %0, %0\n\tadd %0, %0"
+                         : "+r"(x));
+#else
+            for (int k = 0; k < 8; ++k) benchmark::DoNotOptimize(x += x);
+#endif
+        }
+    }
+    benchmark::DoNotOptimize(x);
+    state.counters["adds"] = benchmark::Counter(double(kAdds), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ClockDependentAdds)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -109,6 +109,11 @@ using LoopPoints = std::array<glm::vec3, kLoopPoints>;
 template <class Ground>
 void stepRope(RopePoints& rope, RopePoints& previous, std::array<float, kRopePoints>& groundScratch, bool& ready,
               float h, const glm::vec3& hand, const glm::vec3& end, float length, float gravity, const Ground& ground);
+// The step without its passes: the Verlet move, the ground under each inner
+// point into `groundScratch` and the pinned ends. `stepRope` is this, then `relaxRope`.
+template <class Ground>
+void moveRope(RopePoints& rope, RopePoints& previous, std::array<float, kRopePoints>& groundScratch, bool& ready,
+              float h, const glm::vec3& hand, const glm::vec3& end, float gravity, const Ground& ground);
 
 // The rope's 24 passes over its 47 segments of rest length `length`/47, the
 // ends pinned; after each pass every inner point is lifted to its `ground`
@@ -255,8 +260,8 @@ struct ThrownWeaponsState {
 
 // ---------------------------------------------------------------------------
 template <class Ground>
-void thrown::stepRope(RopePoints& rope, RopePoints& previous, std::array<float, kRopePoints>& groundScratch,
-                      bool& ready, float h, const glm::vec3& hand, const glm::vec3& end, float length, float gravity,
+void thrown::moveRope(RopePoints& rope, RopePoints& previous, std::array<float, kRopePoints>& groundScratch,
+                      bool& ready, float h, const glm::vec3& hand, const glm::vec3& end, float gravity,
                       const Ground& ground) {
     constexpr int last = kRopePoints - 1;
     if (!ready) {
@@ -285,5 +290,12 @@ void thrown::stepRope(RopePoints& rope, RopePoints& previous, std::array<float, 
     }
     rope[0] = previous[0] = hand;
     rope[size_t(last)] = previous[size_t(last)] = end;
+}
+
+template <class Ground>
+void thrown::stepRope(RopePoints& rope, RopePoints& previous, std::array<float, kRopePoints>& groundScratch,
+                      bool& ready, float h, const glm::vec3& hand, const glm::vec3& end, float length, float gravity,
+                      const Ground& ground) {
+    moveRope(rope, previous, groundScratch, ready, h, hand, end, gravity, ground);
     relaxRope(rope, groundScratch, length);
 }
