@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include "world/Physics.h"
 #include "world/PhysicsPairCache.h"
@@ -153,21 +154,63 @@ private:
 
 class PairFilterCallback;
 
+// Hands each simulation island to the solver with its joints, gathering small
+// islands into batches exactly as the library's own island step does. Only the
+// search differs: the library walks the sorted joint list from the start (and
+// on to its end) for every island; here each island finds its run of joints in
+// the list of island ids kept beside it, by a binary search.
+class IslandBatchSolver : public btSimulationIslandManager::IslandCallback {
+public:
+    // `islandIds[i]` is the island of `sorted[i]`, ascending.
+    void setup(btContactSolverInfo* info, btConstraintSolver* solver, btDispatcher* dispatcher, btIDebugDraw* drawer,
+               btTypedConstraint** sorted, const int* islandIds, int count);
+    void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                       int islandId) override;
+    // Solves what the batch holds and empties it.
+    void solveBatch();
+
+private:
+    btContactSolverInfo* info_ = nullptr;
+    btConstraintSolver* solver_ = nullptr;
+    btDispatcher* dispatcher_ = nullptr;
+    btIDebugDraw* drawer_ = nullptr;
+    btTypedConstraint** sorted_ = nullptr;
+    const int* islandIds_ = nullptr;
+    int count_ = 0;
+    std::vector<btCollisionObject*> bodies_;
+    std::vector<btPersistentManifold*> manifolds_;
+    std::vector<btTypedConstraint*> constraints_;
+};
+
 // The library's world with a cheaper way out. Leaving the world looks the body
 // up in the list of moving bodies by a linear search, even for a massless body
 // that was never listed (a kinematic body part that a knock-down turns dynamic).
 // Here each body keeps its place in that list (user index 2; -1 when not
 // listed), so leaving takes the same swap with the last entry the library's
 // search ends in, without the search: the list keeps exactly the same order.
+//
+// The constraint step is the library's too, with the joints found per island
+// through an index (world/PhysicsIslands.cpp): the solver gets the same calls
+// with the same bodies, contacts and joints in the same order.
 class GameDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void addRigidBody(btRigidBody* body) override;
     void addRigidBody(btRigidBody* body, int group, int mask) override;
     void removeRigidBody(btRigidBody* body) override;
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
 
 private:
     void notePlace(btRigidBody* body);
+
+    // A joint with its island, sorted by island.
+    struct IslandJoint {
+        int island;
+        btTypedConstraint* joint;
+    };
+    btAlignedObjectArray<IslandJoint> islandJoints_;
+    std::vector<int> sortedIslandIds_;
+    IslandBatchSolver islandSolver_;
 };
 
 // The library's broadphase with a cheaper first search for a new proxy. The
