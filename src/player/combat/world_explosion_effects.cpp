@@ -272,14 +272,17 @@ void World::explosionObjects(const glm::vec3& P, float r, float s, float I) {
                 lastMaterial = v.material;
                 organic = materialInfo(lastMaterial).organic;
             }
+            // Every voxel draws its jitter; only a chunk or a drop needs the
+            // direction it makes, so most voxels of a crate skip the two roots.
             const glm::vec3 w = ballDirection(state);
-            const glm::vec3 dir = glm::normalize(v.position - P + 0.05f * w / glm::length(w));
+            const auto direction = [&] { return glm::normalize(v.position - P + 0.05f * w / glm::length(w)); };
             if (budget > 0 && rngFloat(state) < (organic ? 0.3f : 0.25f)) {
+                const glm::vec3 dir = direction();
                 const glm::vec3 velocity = (5.0f + 11.0f * rngFloat(state)) * r * s * dir + (1.0f + 3.0f * rngFloat(state)) * kUp;
                 particles.spawnDebris(v.position, velocity, v.color, 0.5f * m.voxelSize, organic);
                 --budget;
             } else if (organic && rngFloat(state) < 0.5f) {
-                particles.spawnBlood(v.position, dir, 1, 0.5f, 3.0f, 10.0f, tint);
+                particles.spawnBlood(v.position, direction(), 1, 0.5f, 3.0f, 10.0f, tint);
             }
         }
         if (hit.tissueVoxels > 0) {
