@@ -12,13 +12,13 @@ bool boxesClearlyApart(const btVector3& halfA, const btTransform& a, const btVec
     const btMatrix3x3& rb = b.getBasis();
     // The library's test sums a few products of these sizes; its rounding is a
     // few parts in ten million of them. Only a gap far beyond that counts.
-    const btScalar slack = btScalar(1e-4) * (d.length() + halfA.length() + halfB.length());
-    // r[i][j]: axis i of box A against axis j of box B.
+    const btScalar slack = btScalar(1e-4) * (btFabs(d.x()) + btFabs(d.y()) + btFabs(d.z()) + halfA.x() + halfA.y() +
+                                             halfA.z() + halfB.x() + halfB.y() + halfB.z());
+    // r[i][j]: axis i of box A against axis j of box B, a row at a time, so that
+    // a gap along an early axis of A spares the rest.
     btScalar r[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r[i][j] = btFabs(ra[0][i] * rb[0][j] + ra[1][i] * rb[1][j] + ra[2][i] * rb[2][j]);
     for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) r[i][j] = btFabs(ra[0][i] * rb[0][j] + ra[1][i] * rb[1][j] + ra[2][i] * rb[2][j]);
         const btScalar along = ra[0][i] * d.x() + ra[1][i] * d.y() + ra[2][i] * d.z();
         const btScalar reachB = halfB.x() * r[i][0] + halfB.y() * r[i][1] + halfB.z() * r[i][2];
         if (btFabs(along) - halfA[i] - reachB > slack) return true;
