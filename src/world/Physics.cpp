@@ -13,6 +13,7 @@
 
 #include "world/PhysicsInternal.h"
 #include "world/PhysicsDigest.h"
+#include "world/PhysicsBoxPairs.h"
 #include "world/PhysicsCompoundPairs.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
@@ -197,6 +198,7 @@ void GameBroadphase::pairWithLeaves(const btDbvtNode* root, const btDbvtVolume& 
 Physics::Impl::Impl() {
     pairFilter = std::make_unique<PairFilterCallback>(*this);
     useSparseCompoundPairs(dispatcher);
+    useQuickBoxPairs(dispatcher);
     world = std::make_unique<GameDynamicsWorld>(&dispatcher, &broadphase, &solver, &collisionConfig);
     world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
     // Sleeping static bodies (every terrain chunk) keep their bounds untouched.
