@@ -39,7 +39,10 @@ public:
     QuickBoxBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
                          const btCollisionObjectWrapper* body1)
         : btBoxBoxCollisionAlgorithm(nullptr, ci, body0, body1) {
-        btManifoldArray own;
+        // The library keeps its manifold private; it hands it out through a
+        // list, here one kept across pairs so that a new pair allocates nothing.
+        thread_local btManifoldArray own;
+        own.resize(0);
         getAllContactManifolds(own);
         manifold_ = own.size() > 0 ? own[0] : nullptr;
     }
