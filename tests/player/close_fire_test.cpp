@@ -1,4 +1,6 @@
-// Guns fired at close range and again after a reload.
+// Guns fired at arm's length and again after their reload: a person touching
+// the player does not tuck the gun away (a wall still does), and the launchers
+// fire again once reloaded, by themselves or with the reload key.
 #include "player_test_support.h"
 
 namespace {
@@ -9,10 +11,14 @@ protected:
         PlayerWorld::SetUp();
         world->selfTest.playerInvulnerable = true;
     }
-    // Presses fire once (a frame without it first) and says whether a cartridge went.
+    void holdWeapon(int id) {
+        world->setWeaponId(id);
+        run(40);  // raised
+    }
+    // Presses fire once (after a frame without it); true when a cartridge went.
     bool pressFire(int id) {
-        const int before = world->weapons.magazine[size_t(id)];
         world->update(kFrame, PlayerInput{});
+        const int before = world->weapons.magazine[size_t(id)];
         PlayerInput in;
         in.fireHeld = in.firePressed = true;
         world->update(kFrame, in);
@@ -22,36 +28,54 @@ protected:
 
 }  // namespace
 
-TEST_F(CloseFire, Probe) {
-    Person& z = spawnAt(P + glm::vec3(0.0f, 0.0f, -0.6f), -1, true);
-    (void)z;
-    world->setWeaponId(1);
-    run(60);
-    for (int i = 0; i < 6; ++i) {
-        printf("shotgun i=%d fired=%d mag=%d blocked=%d tuck=%.2f sprint=%.2f cool=%.2f reloading=%d\n", i,
-               int(pressFire(1)), world->weapons.magazine[1], int(world->moves.weaponBlocked), world->moves.wallTuckAngle,
-               world->moves.sprintBlend, world->weapons.fireCooldown, int(world->weapons.reloading));
-        run(50);
+TEST_F(CloseFire, APersonAtArmsLengthDoesNotTuckTheGunButAWallDoes) {
+    // A wall just ahead pulls the gun back, and it does not fire.
+    const BodyId wall = staticBox(P + glm::vec3(0.0f, 1.0f, -0.45f), glm::vec3(1.0f, 1.0f, 0.05f));
+    holdWeapon(1);
+    EXPECT_TRUE(world->moves.weaponBlocked);
+    EXPECT_FALSE(pressFire(1));
+    world->physics.removeBody(wall);
+
+    // A zombie in the same place does not: every gun fires into it.
+    spawnAt(P + glm::vec3(0.0f, 0.0f, -0.6f), -1, true);
+    for (int id : {0, 1, 2, 10}) {
+        holdWeapon(id);
+        EXPECT_FALSE(world->moves.weaponBlocked) << id;
+        EXPECT_TRUE(pressFire(id)) << id;
+        run(60);
     }
-    world->setWeaponId(23);
-    run(60);
-    for (int i = 0; i < 4; ++i) {
-        printf("rpg i=%d fired=%d mag=%d res=%d reloading=%d cool=%.2f blocked=%d\n", i, int(pressFire(23)),
-               world->weapons.magazine[23], world->weapons.reserve[23], int(world->weapons.reloading),
-               world->weapons.fireCooldown, int(world->moves.weaponBlocked));
-        run(30);
-        PlayerInput r;
-        r.reloadPressed = true;
-        world->update(kFrame, r);
-        run(300);
-        printf("   after R: mag=%d res=%d reloading=%d\n", world->weapons.magazine[23], world->weapons.reserve[23],
-               int(world->weapons.reloading));
-    }
-    world->setWeaponId(4);
-    run(60);
-    for (int i = 0; i < 3; ++i) {
-        printf("gl i=%d fired=%d mag=%d res=%d reloading=%d\n", i, int(pressFire(4)), world->weapons.magazine[4],
-               world->weapons.reserve[4], int(world->weapons.reloading));
-        run(300);
+}
+
+TEST_F(CloseFire, LaunchersFireAgainAfterTheirReload) {
+    struct Case {
+        const char* name;
+        int id;
+        bool pressReload;
+    };
+    const Case cases[] = {
+        {"RPG-7 reloading by itself", 23, false},
+        {"RPG-7 with the reload key", 23, true},
+        {"grenade launcher with the reload key", 4, true},
+        {"grenade launcher, fire on the empty tube", 4, false},
+    };
+    for (const Case& c : cases) {
+        holdWeapon(c.id);
+        world->weapons.magazine[size_t(c.id)] = 1;
+        world->weapons.reserve[size_t(c.id)] = 5;
+        ASSERT_TRUE(pressFire(c.id)) << c.name;
+        run(70);
+        if (c.pressReload) {
+            PlayerInput reload;
+            reload.reloadPressed = true;
+            world->update(kFrame, reload);
+        } else if (c.id == 4) {
+            EXPECT_FALSE(pressFire(c.id)) << c.name;  // the press starts the reload
+        }
+        EXPECT_TRUE(world->isReloading()) << c.name;
+        run(240);
+        EXPECT_EQ(world->weapons.magazine[size_t(c.id)], 1) << c.name;
+        EXPECT_EQ(world->weapons.reserve[size_t(c.id)], 4) << c.name;
+        EXPECT_TRUE(pressFire(c.id)) << c.name;
+        run(120);
     }
 }
