@@ -60,6 +60,7 @@ TEST_F(CloseFire, LaunchersFireAgainAfterTheirReload) {
     };
     for (const Case& c : cases) {
         holdWeapon(c.id);
+        for (int i = 0; i < 600 && world->isReloading(); ++i) run(1);  // the last case's rocket reloads itself
         world->weapons.magazine[size_t(c.id)] = 1;
         world->weapons.reserve[size_t(c.id)] = 5;
         ASSERT_TRUE(pressFire(c.id)) << c.name;
