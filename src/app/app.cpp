@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/controls_banner.h"
 #include "app/crash_log.h"
 #include "app/display_modes.h"
 #include "app/input_actions.h"
@@ -63,24 +64,7 @@ GLFWwindow* createGameWindow(int samples, WindowSize size) {
 
 void* glProcLookup(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
-void printControlsBanner() {
-    std::printf(
-        "\n=== Tessaranth ===\n"
-        "WASD mover | Shift correr | Espacio saltar | Mouse mirar\n"
-        "Click izq. disparar | Click der. (mantener) agarrar objetos/cuerpos, click izq. mientras agarras = lanzar\n"
-        "Rueda: distancia de agarre | 1-9 slots de armas | Tab menu de armas (asignar slots) | N ambiente (hora, "
-        "clima)\n"
-        "Q tirar granada (mantener Q = cocinarla) | dispararle a un barril rojo = explota\n"
-        "Alt salto en plancha (moviendote) | U torreta | I barricada | M bombardeo | F4 vision nocturna | F5 tipo de "
-        "granada | O tienda (oleadas)\n"
-        "V por la espalda = muerte sigilosa | V mirando al piso = pisoton\n"
-        "F spawnear humano | Z spawnear zombie | G spawnear 5 al azar\n"
-        "V patear | E abrir/cerrar puertas | T camara lenta | Supr limpiar gore | C agacharse (corriendo: "
-        "deslizarse) | Backspace reiniciar todo | F9 grabar replay\n"
-        "F2 editor de voxels | B menu para spawnear tus modelos\n"
-        "Esc liberar mouse (Esc de nuevo = salir)\n"
-        "\n");
-}
+void printControlsBanner() { std::fputs(controlsBannerText(kBuiltScreens).c_str(), stdout); }
 
 // ---------------------------------------------------------------------------
 // Main loop

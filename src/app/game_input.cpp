@@ -12,6 +12,13 @@ void capturePanelRule(const ShellState& shell, const GameInputActions& act, bool
     act.setMouseCaptured(!flag && !shell.testRun);
 }
 
+// Leaving the pause as the pause menu's "continue" does: the mouse is captured
+// again unless this is a test run or god mode holds it with the right button.
+void resume(ShellState& shell, const GameInputWorld& world, const GameInputActions& act) {
+    shell.pauseOpen = false;
+    act.setMouseCaptured(!shell.testRun && !world.godMode);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -34,7 +41,11 @@ void escapeChain(ShellState& shell, const GameKeys& keys, const GameInputWorld& 
         act.setMouseCaptured(!shell.testRun);
         return;
     }
-    if (shell.pauseOpen) return;  // the pause menu handles its own keys
+    if (shell.pauseOpen) {
+        // The pause menu handles its own keys; until it is drawn, Escape resumes.
+        if (!world.screens.pauseMenu) resume(shell, world, act);
+        return;
+    }
     shell.pauseOpen = true;
     act.resetMenuToTop();
     act.stopLoopingSounds();
@@ -73,26 +84,27 @@ void replayAndPanelKeys(ShellState& shell, const ActionState& actions, const Gam
     shell.replayWasFull = full;
     shell.replayViewerOpen = act.replayViewerOpen();
 
-    // Panel keys.
+    // Panel keys. A key opens only a panel that is drawn, but always closes its own.
     const auto pressed = [&](int action) { return actionPressed(actions, action) && !typing && !shell.replayViewerOpen; };
-    if (pressed(Action::SpawnMenu)) {
+    const BuiltScreens& built = world.screens;
+    if (pressed(Action::SpawnMenu) && (built.spawnMenu || shell.spawnMenuOpen)) {
         shell.spawnMenuOpen = !shell.spawnMenuOpen;
         shell.weaponsMenuOpen = false;
         if (shell.spawnMenuOpen) act.refreshEditorFiles();
         capturePanelRule(shell, act, shell.spawnMenuOpen);
     }
-    if (pressed(Action::Shop) && (shell.shopOpen || world.canOpenShop)) {
+    if (pressed(Action::Shop) && (shell.shopOpen || (world.canOpenShop && built.shop))) {
         shell.shopOpen = !shell.shopOpen;
         shell.weaponsMenuOpen = shell.spawnMenuOpen = false;
         capturePanelRule(shell, act, shell.shopOpen);
     }
-    if (pressed(Action::WeaponMenu)) {
+    if (pressed(Action::WeaponMenu) && (built.weaponsMenu || shell.weaponsMenuOpen)) {
         shell.weaponsMenuOpen = !shell.weaponsMenuOpen;
         shell.environmentOpen = shell.spawnMenuOpen = false;
         capturePanelRule(shell, act, shell.weaponsMenuOpen);
     }
     if (pressed(Action::Bandage) && !shell.pauseOpen &&
-        (shell.healthMenuOpen || (world.healthModelActive && !world.playerDeadOrGodMode))) {
+        (shell.healthMenuOpen || (world.healthModelActive && !world.playerDeadOrGodMode && built.healthPanel))) {
         shell.healthMenuOpen = !shell.healthMenuOpen;
         shell.environmentOpen = shell.weaponsMenuOpen = shell.spawnMenuOpen = false;
         if (shell.healthMenuOpen) act.openHealthPanel();
@@ -101,7 +113,7 @@ void replayAndPanelKeys(ShellState& shell, const ActionState& actions, const Gam
     if (pressed(Action::Photo) && !shell.pauseOpen && !world.photoModeActive && !world.playerDeadOrGodMode) {
         act.enterPhotoMode();
     }
-    if (pressed(Action::Environment) && !shell.pauseOpen) {
+    if (pressed(Action::Environment) && !shell.pauseOpen && (built.environmentPanel || shell.environmentOpen)) {
         shell.environmentOpen = !shell.environmentOpen;
         shell.weaponsMenuOpen = shell.spawnMenuOpen = false;
         capturePanelRule(shell, act, shell.environmentOpen);
@@ -113,6 +125,13 @@ void replayAndPanelKeys(ShellState& shell, const ActionState& actions, const Gam
 // ---------------------------------------------------------------------------
 void captureClick(ShellState& shell, const GameKeys& keys, const GameInputWorld& world, const GameInputActions& act) {
     shell.clickCaptured = false;
+    // Without a pause menu a click on the game view resumes; the click does nothing else.
+    if (keys.leftClick && shell.pauseOpen && !world.screens.pauseMenu && !world.uiWantsMouse &&
+        !shell.replayViewerOpen) {
+        resume(shell, world, act);
+        shell.clickCaptured = true;
+        return;
+    }
     if (act.mouseCaptured() || !keys.leftClick || shell.testRun || world.uiWantsMouse) return;
     if (shell.spawnMenuOpen || shell.weaponsMenuOpen || shell.environmentOpen || shell.healthMenuOpen ||
         shell.pauseOpen || shell.replayViewerOpen)

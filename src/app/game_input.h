@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "app/built_screens.h"
 #include "app/input_actions.h"
 #include "app/shell_state.h"
 #include "world/PlayerInput.h"
@@ -52,6 +53,7 @@ struct GameInputWorld {
     bool photoModeActive = false;
     bool uiWantsMouse = false;
     bool wantTextInput = false;
+    BuiltScreens screens;  // the panels and menus that are drawn (all of them unless told)
 };
 
 // Shell actions and services the step calls. Every member must be set.
@@ -77,15 +79,18 @@ struct GameInputActions {
     std::function<std::string()> replayKeyName;  // display name of the first key of "replay"
 };
 
-// Step 2: Escape. Only the first branch that holds runs.
+// Step 2: Escape. Only the first branch that holds runs. Without a pause menu
+// a second Escape resumes.
 void escapeChain(ShellState& shell, const GameKeys& keys, const GameInputWorld& world, const GameInputActions& act);
 
 // Steps 4 to 7: the replay key, stopping a recording where replays are not
-// allowed, the replay-full notice, and the panel keys.
+// allowed, the replay-full notice, and the panel keys. A panel key opens only a
+// panel that is drawn; it still closes its panel when something else opened it.
 void replayAndPanelKeys(ShellState& shell, const ActionState& actions, const GameInputWorld& world,
                         const GameInputActions& act);
 
-// Step 8: a left click on the game view captures the mouse and does nothing else.
+// Step 8: a left click on the game view captures the mouse and does nothing else;
+// without a pause menu it also resumes a paused game.
 void captureClick(ShellState& shell, const GameKeys& keys, const GameInputWorld& world, const GameInputActions& act);
 
 // Step 9: the frame's PlayerInput. `captured` is the mouse capture after the

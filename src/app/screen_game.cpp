@@ -60,6 +60,7 @@ GameInputWorld askWorld(App& app) {
     q.photoModeActive = app.photoMode->active;
     q.uiWantsMouse = ImGui::GetIO().WantCaptureMouse;
     q.wantTextInput = ImGui::GetIO().WantTextInput;
+    q.screens = kBuiltScreens;
     return q;
 }
 

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Each touch of fire keeps a person counted as burning this long.
+constexpr float kBurningFor = 3.0f;
+
 // Uniform whole number in a..b, both included.
 int drawBetween(int a, int b) { return a + int(rngMod(rng(), uint32_t(b - a + 1))); }
 
@@ -63,6 +66,7 @@ void Person::bluntHit(World& world, int part, float force) {
 
 void Person::burn(World& world, int, int burningVoxels, float dt) {
     if (dead) return;
+    burnTimer = kBurningFor;
     panicRunTime = 3.0f;
     surrendered = false;
     const float e = float(std::min(burningVoxels, 10)) * dt;

@@ -75,6 +75,7 @@ void Person::update(World& world, float dt) {
     }
     speechCooldown -= dt;
     stun = std::max(stun - 0.5f * dt, 0.0f);
+    burnTimer = std::max(burnTimer - dt, 0.0f);
 
     // Delayed speech: dropped unheard when the person cannot speak by then.
     if (!pendingCue.empty()) {

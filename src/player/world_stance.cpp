@@ -28,6 +28,21 @@ constexpr float kLeanMargin = 0.15f;
 
 float approach(float value, float target, float rate) { return value + (target - value) * std::min(rate, 1.0f); }
 
+// What the wall tuck feels for: walls and things, not people. A zombie at arm's
+// length must not pull the gun back, or the player could not shoot it.
+class NotPeopleFilter : public BodyFilter {
+public:
+    explicit NotPeopleFilter(const Physics& physics) : physics_(physics) {}
+    bool shouldCollide(BodyId id) const override {
+        const auto* tag = reinterpret_cast<const BodyTag*>(static_cast<uintptr_t>(physics_.userData(id)));
+        if (tag == nullptr || tag->kind != BodyKind::VoxelObject || tag->owner == nullptr) return true;
+        return static_cast<const VoxelObject*>(tag->owner)->ownerPerson == nullptr;
+    }
+
+private:
+    const Physics& physics_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -229,8 +244,9 @@ void World::updateWallTuck(float dt) {
         const float reach = length + front + 0.06f;
         const glm::vec3 eye = eyePosition();
         const glm::vec3 d = viewDirection();
+        const NotPeopleFilter notPeople(physics);
         RayHit hit;
-        if (physics.rayCast(eye, d, reach, hit, BodyFilter{}, RayMask::StaticAndMoving)) {
+        if (physics.rayCast(eye, d, reach, hit, notPeople, RayMask::StaticAndMoving)) {
             const float D = hit.distance - 0.06f - front;
             angle = std::acos(std::clamp(D / length, 0.0f, 1.0f));
             push = std::min(std::max(-D, 0.0f), 0.16f);
@@ -242,7 +258,7 @@ void World::updateWallTuck(float dt) {
         const float aim = std::clamp(view.aimAmount, 0.0f, 1.0f);
         const glm::vec3 low = eye + (right * 0.17f - up * 0.2f) * (1.0f - 0.8f * aim);
         RayHit lowHit;
-        if (physics.rayCast(low, d, reach, lowHit, BodyFilter{}, RayMask::StaticAndMoving)) {
+        if (physics.rayCast(low, d, reach, lowHit, notPeople, RayMask::StaticAndMoving)) {
             const float lowAngle = std::min(std::acos(std::clamp((lowHit.distance - 0.06f - front) / length, 0.0f, 1.0f)), 0.45f);
             angle = std::max(angle, lowAngle);
         }

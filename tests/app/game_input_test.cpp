@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/controls_banner.h"
 #include "app/game_input.h"
+#include "app_test_support.h"
 
 namespace {
 
@@ -231,4 +233,132 @@ TEST(GameScreenKeys, ReplayKeyStopsAndShowsOrExplainsAndTheClickCaptures) {
     released.captured = false;
     captureClick(game, click, world, released.actions());
     EXPECT_FALSE(released.captured);
+}
+
+namespace {
+
+// Default keys of the bindings table.
+constexpr int kKeyG = 71, kKeyB = 66, kKeyN = 78, kKeyO = 79, kKeyTab = 258, kLeftButton = kMouseButtonBase;
+
+// The game screen's input step, frame after frame, with today's screens and the
+// keys and buttons of a scripted device.
+struct PlayedFrames {
+    ScriptedDevice device;
+    ActionState actions;
+    FakeShell fake;
+    ShellState shell;
+    GameInputWorld world;
+    PlayedFrames() {
+        resetBindings(liveBindings());
+        actions.clear();
+        fake.captured = true;  // playing, the mouse held by the game
+        shell.screen = kScreenGame;
+        world.healthModelActive = true;
+        world.canOpenShop = true;
+        world.screens = kBuiltScreens;
+    }
+    // One frame: `codes` are held (bound keys and buttons); Escape and the left
+    // click are the raw keys pressed this frame.
+    PlayerInput frame(std::initializer_list<int> codes, bool escape = false, bool click = false) {
+        device.releaseAll();
+        for (int code : codes) device.press(code);
+        GameKeys keys;
+        keys.escape = escape;
+        keys.leftClick = click;
+        const GameInputActions act = fake.actions();
+        escapeChain(shell, keys, world, act);
+        updateActions(actions, device);
+        replayAndPanelKeys(shell, actions, world, act);
+        captureClick(shell, keys, world, act);
+        return buildPlayerInput(actions, keys, world, fake.captured, shell.clickCaptured, 0.0f, 0.0f, 0.0f);
+    }
+    bool anyPanelOpen() const {
+        return shell.spawnMenuOpen || shell.weaponsMenuOpen || shell.environmentOpen || shell.healthMenuOpen ||
+               shell.shopOpen;
+    }
+    // A click held on a frame of its own after a frame without it fires.
+    bool fires() {
+        frame({});
+        return frame({kLeftButton}, false, true).firePressed;
+    }
+};
+
+}  // namespace
+
+TEST(GameScreenKeys, KeysOfPanelsNotDrawnYetLeaveTheGunsFiring) {
+    PlayedFrames play;
+    ASSERT_TRUE(play.fires());
+    const struct {
+        const char* name;
+        int key;
+    } keys[] = {{"G health panel", kKeyG}, {"Tab weapons menu", kKeyTab}, {"B spawn menu", kKeyB},
+                {"N environment panel", kKeyN}, {"O shop", kKeyO}};
+    for (const auto& k : keys) {
+        play.frame({});
+        play.frame({k.key});
+        EXPECT_FALSE(play.anyPanelOpen()) << k.name;
+        EXPECT_TRUE(play.fake.captured) << k.name;
+        EXPECT_TRUE(play.fires()) << k.name;
+    }
+
+    // A panel some script opened still closes with its own key.
+    play.shell.healthMenuOpen = true;
+    play.frame({});
+    play.frame({kKeyG});
+    EXPECT_FALSE(play.shell.healthMenuOpen);
+
+    // Once a panel is drawn its key opens it again, and the click stays with the panel.
+    play.world.screens.healthPanel = true;
+    play.frame({});
+    play.frame({kKeyG});
+    EXPECT_TRUE(play.shell.healthMenuOpen);
+    EXPECT_FALSE(play.fires());
+}
+
+TEST(GameScreenKeys, WithoutAPauseMenuEscapeOrAClickResumes) {
+    PlayedFrames play;
+    play.frame({}, true);
+    EXPECT_TRUE(play.shell.pauseOpen);
+    EXPECT_FALSE(play.fake.captured);
+    EXPECT_FALSE(play.fires());  // the world waits; the click resumes, it does not shoot
+    EXPECT_FALSE(play.shell.pauseOpen);
+    EXPECT_TRUE(play.fake.captured);
+    EXPECT_TRUE(play.fires());
+
+    play.frame({}, true);
+    play.frame({}, true);  // the second Escape resumes
+    EXPECT_FALSE(play.shell.pauseOpen);
+    EXPECT_TRUE(play.fake.captured);
+    EXPECT_EQ(play.fake.pauses, 2);
+    EXPECT_TRUE(play.fires());
+
+    // God mode holds the mouse with the right button: resuming leaves it free.
+    play.world.godMode = true;
+    play.frame({}, true);
+    play.frame({}, true);
+    EXPECT_FALSE(play.shell.pauseOpen);
+    EXPECT_FALSE(play.fake.captured);
+
+    // With the pause menu drawn, Escape only pauses and the menu resumes.
+    PlayedFrames menu;
+    menu.world.screens.pauseMenu = true;
+    menu.frame({}, true);
+    menu.frame({}, true);
+    menu.frame({kLeftButton}, false, true);
+    EXPECT_TRUE(menu.shell.pauseOpen);
+}
+
+TEST(ControlsBanner, NamesOnlyTheScreensThatAreDrawnAndSaysWhatEscapeDoes) {
+    const std::string today = controlsBannerText(kBuiltScreens);
+    for (const char* absent : {"Tab ", "N ambiente", "O tienda", "G ", "B menu", "salir"}) {
+        EXPECT_EQ(today.find(absent), std::string::npos) << absent;
+    }
+    EXPECT_NE(today.find("Esc pausa (Esc de nuevo o click = seguir)"), std::string::npos);
+    EXPECT_EQ(today.rfind("\n=== Tessaranth ===\n", 0), 0u);
+
+    const std::string all = controlsBannerText(BuiltScreens{});
+    for (const char* present : {"Tab menu de armas", "N ambiente", "O tienda", "G menu de salud", "B menu",
+                                "Esc pausa y opciones"}) {
+        EXPECT_NE(all.find(present), std::string::npos) << present;
+    }
 }

@@ -130,6 +130,31 @@ TEST_F(PersonTick, BurnsCapAtTenVoxelsAndHurtZombiesLess) {
     EXPECT_FLOAT_EQ(corpse.pain, 0.0f);
 }
 
+TEST_F(PersonTick, FireFlagsAPersonBurningUntilThreeSecondsAfterItsLastTouch) {
+    Person& p = spawnAt(glm::vec3(0.0f, 0.0f, 4.0f));
+    EXPECT_FALSE(p.isBurning());
+    p.burn(*world, PartChest, 3, 0.1f);
+    EXPECT_TRUE(p.isBurning());
+    tick(170);  // 2.83 s
+    EXPECT_TRUE(p.isBurning());
+    p.burn(*world, PartChest, 3, 0.1f);  // a new touch starts the three seconds again
+    tick(170);
+    EXPECT_TRUE(p.isBurning());
+    tick(12);
+    EXPECT_FALSE(p.isBurning());
+
+    // Set alight by the World's fire: flagged while it burns. Burns take blood
+    // straight away; they open no wound, so the bleed rate stays 0.
+    Person& torch = spawnAt(glm::vec3(2.0f, 0.0f, 4.0f));
+    world->ignitePerson(torch);
+    tick(90);
+    EXPECT_TRUE(torch.isBurning());
+    EXPECT_LT(torch.blood, torch.bloodMax);
+    float bleeding = 0.0f;
+    for (float rate : torch.bleedRate) bleeding += rate;
+    EXPECT_EQ(bleeding, 0.0f);
+}
+
 TEST_F(PersonTick, AHeadBlowOfForceFourKnocksOutAndConcusses) {
     Person& p = spawnAt(glm::vec3(0.0f, 0.0f, 4.0f));
     p.bluntHit(*world, PartHead, 4.0f);
