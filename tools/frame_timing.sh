@@ -12,8 +12,60 @@
 # Without flags it times the fixed set below. Each run happens in a fresh scratch
 # folder. Compare two binaries by running the script for both at the same time,
 # so both see the same machine load.
+#
+#   tools/frame_timing.sh --registered BUILD_DIR [binary]
+#
+# times every scenario CTest knows in BUILD_DIR (a configured test tree), once
+# each, at the look and with the arguments of its CTest entry, and prints a
+# Markdown table (docs/scenario_costs.md is one such table). The binary defaults
+# to the release build, build/tessaranth.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+if [ "${1:-}" = "--registered" ]; then
+  build_dir=$(realpath "$2")
+  binary=$(realpath "${3:-$root/build/tessaranth}")
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  # Each scenario entry as one line: name, then its runner arguments, tab-separated,
+  # with the program and the work folder replaced.
+  (cd "$build_dir" && ctest -N --show-only=json-v1) | python3 -c '
+import json, sys
+binary, scratch = sys.argv[1], sys.argv[2]
+for t in json.load(sys.stdin)["tests"]:
+    cmd = t.get("command") or []
+    if not t["name"].startswith("scenario_") or "--exe" not in cmd:
+        continue
+    i = cmd.index("--exe")
+    if not cmd[i + 1].endswith("/tessaranth"):
+        continue
+    cmd[i + 1] = binary
+    w = cmd.index("--work")
+    cmd[w + 1] = scratch + "/" + t["name"]
+    print("\t".join([t["name"]] + cmd))
+' "$binary" "$scratch" > "$scratch/list.tsv"
+  echo "| scenario | frames | cpu s | cpu ms/frame | passed |"
+  echo "|---|---:|---:|---:|---|"
+  total=0
+  while IFS=$'\t' read -r -a entry; do
+    name=${entry[0]}
+    TIMEFORMAT='%U %S'
+    status=yes
+    { time (env ALSOFT_DRIVERS=null TS_FIXED_STEP=1 LP_NUM_THREADS=0 "${entry[@]:1}" > "$scratch/$name.log" 2>&1) \
+      || status=no; } 2> "$scratch/$name.time" || status=no
+    read -r user sys < "$scratch/$name.time"
+    cpu=$(echo "$user + $sys" | bc)
+    total=$(echo "$total + $cpu" | bc)
+    frames=$(sed -nE 's/^prueba: ([0-9]+) cuadros$/\1/p' "$scratch/$name/stderr.txt" 2>/dev/null | tail -n 1)
+    if [ -n "$frames" ] && [ "$frames" -gt 0 ]; then
+      printf '| %s | %d | %.1f | %.1f | %s |\n' "${name#scenario_}" "$frames" "$cpu" "$(echo "1000 * $cpu / $frames" | bc -l)" "$status"
+    else
+      printf '| %s | ? | %.1f | ? | %s |\n' "${name#scenario_}" "$cpu" "$status"
+    fi
+  done < "$scratch/list.tsv"
+  printf '\nTotal: %.0f processor seconds.\n' "$total"
+  exit 0
+fi
 binary=$(realpath "${1:-$root/build/tessaranth}")
 shift || true
 flags=("$@")
