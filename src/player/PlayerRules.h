@@ -7,12 +7,11 @@
 
 #include <glm/glm.hpp>
 
+#include "destruction/ObjectDamage.h"  // transformPoint, the affine transform of a point
 #include "world/WorldRules.h"
 
 // An angle brought into -pi..pi by whole turns (pi as 3.1415927).
 float wrapAngle(float a);
-// The 4 x 4 affine transform of a point (column-major, the point extended with 1).
-glm::vec3 transformPoint(const glm::mat4& matrix, const glm::vec3& p);
 
 // ---------------------------------------------------------------------------
 // Moves

@@ -13,8 +13,6 @@ float wrapAngle(float a) {
     return a;
 }
 
-glm::vec3 transformPoint(const glm::mat4& matrix, const glm::vec3& p) { return glm::vec3(matrix * glm::vec4(p, 1.0f)); }
-
 float slideStartSpeed(float speed, bool dashing) { return std::max(8.5f, speed) + (dashing ? 3.0f : 2.2f); }
 
 float slideSpeedAt(float slideSpeed, float elapsed) {

@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "destruction/ObjectDamage.h"
 #include "people/Person.h"
 
 namespace {
@@ -24,7 +25,6 @@ float smooth01(float x) {
 }
 float stage(float f, float a, float b) { return smooth01((f - a) / (b - a)); }
 glm::quat rot(const glm::vec3& axis, float angle) { return glm::angleAxis(angle, axis); }
-glm::vec3 transformPoint(const glm::mat4& m, const glm::vec3& p) { return glm::vec3(m * glm::vec4(p, 1.0f)); }
 float fract(float x) { return x - std::floor(x); }
 
 struct LegSide {
