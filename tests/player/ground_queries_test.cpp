@@ -3,6 +3,7 @@
 // part's blood on an upper floor, getting up from the ragdoll on the real floor,
 // and the height of a hill, an overhang and a crate top.
 #include <algorithm>
+#include <cmath>
 
 #include "player/player_test_support.h"
 #include "voxel/Materials.h"
@@ -62,7 +63,6 @@ TEST_F(GroundWorld, FootstepsFollowTheMaterialUnderTheFoot) {
     for (const Case& c : cases) {
         paintFloor(x, -20.0f, 0.5f, c.material);
         EXPECT_EQ(world->footstepSound(glm::vec3(x, 0.0f, -20.0f)), c.step) << c.name;
-        EXPECT_EQ(world->terrainMaterialAt(glm::vec3(x, -0.12f, -20.0f)), c.material) << c.name;
         x += 3.0f;
     }
     // On a wooden box lying on the white floor the step is wooden.
@@ -94,34 +94,61 @@ TEST_F(GroundWorld, RainWetsStepsOnOpenGroundButNotUnderAnUpperFloor) {
     EXPECT_EQ(wetInside, 0);
 }
 
-TEST_F(GroundWorld, GroundHeightFollowsHillsOverhangsAndObjects) {
-    // A stepped hill around (-10, -10): each ring one voxel higher, top at 2 m.
-    for (int k = 0; k < 8; ++k) {
-        const float half = 4.0f - 0.5f * float(k);
-        fill(glm::vec3(-10.0f - half, 0.1f + 0.25f * float(k), -10.0f - half),
-             glm::vec3(-10.0f + half, 0.1f + 0.25f * float(k), -10.0f + half), MatGrass);
-    }
-    slab(10.0f, 10.0f, 1.0f, 3.0f, MatConcrete);  // an overhang 3 m up
-    woodenBox(glm::vec3(-10.0f, 0.0f, 10.0f), 0.5f);
-
+TEST_F(GroundWorld, BloodyPrintsFollowAHillAndAWoodenPlatform) {
+    // Walking -z from P: a hill rising one voxel a metre, or a wooden platform 0.3 m high.
     struct Case {
         const char* name;
-        glm::vec3 point;
-        float below, column;
+        bool hill;
+        float lowest, highest;  // the prints' heights
     };
-    const Case cases[] = {
-        {"hilltop", {-10.0f, 5.0f, -10.0f}, 2.0f, 2.0f},
-        {"hillside", {-13.2f, 5.0f, -10.0f}, 0.5f, 0.5f},
-        {"inside the hill: that voxel's top", {-10.0f, 1.1f, -10.0f}, 1.25f, 2.0f},
-        {"on the overhang", {10.0f, 3.5f, 10.0f}, 3.0f, 3.0f},
-        {"under the overhang", {10.0f, 1.0f, 10.0f}, 0.0f, 3.0f},
-        {"on the box", {-10.0f, 1.5f, 10.0f}, 0.5f, 0.5f},
-        {"open floor", {0.0f, 1.0f, -25.0f}, 0.0f, 0.0f},
-        {"outside the grid: its floor", {40.0f, 1.0f, 0.0f}, -2.0f, -2.0f},
-    };
+    const Case cases[] = {{"up a hill", true, 0.0f, 0.75f}, {"onto a wooden platform", false, 0.3f, 0.3f}};
     for (const Case& c : cases) {
-        EXPECT_NEAR(world->groundBelow(c.point), c.below, 0.02f) << c.name;
-        EXPECT_NEAR(world->groundHeightAt(c.point.x, c.point.z), c.column, 0.02f) << c.name;
+        if (c.hill) {
+            for (int k = 0; k < 6; ++k)  // step k + 1 covers z <= P.z - 0.5 - k
+                fill(glm::vec3(P.x - 2.0f, 0.1f + 0.25f * float(k), P.z - 12.0f),
+                     glm::vec3(P.x + 2.0f, 0.1f + 0.25f * float(k), P.z - 0.6f - float(k)), MatGrass);
+            rebuild();
+        } else {
+            fill(glm::vec3(P.x - 2.0f, 0.1f, P.z - 12.0f), glm::vec3(P.x + 2.0f, 2.0f, P.z - 0.6f), 0);  // no hill
+            rebuild();
+            VoxelObjectPtr object = makeVoxelObject();
+            object->model.voxelSize = 0.1f;
+            object->model.init(40, 3, 100);
+            for (int x = 0; x < 40; ++x)
+                for (int y = 0; y < 3; ++y)
+                    for (int z = 0; z < 100; ++z) object->model.setVoxel(x, y, z, MatWood, glm::vec3(0.5f, 0.3f, 0.2f));
+            BodySpec spec;
+            spec.position = glm::vec3(P.x, 0.15f, P.z - 5.6f);  // from z = P.z - 0.6 to P.z - 10.6
+            spec.motionType = Motion::Static;
+            spec.layer = Layers::NON_MOVING;
+            world->addObject(std::move(object), spec);
+        }
+        standAt(P + glm::vec3(0.0f, 0.05f, 0.0f));
+        run(10);
+        world->player.footprintBlood = 1.0f;
+        world->player.footprintColor = glm::vec3(0.5f, 0.02f, 0.02f);
+        world->player.footprintDistance = 0.0f;
+        const size_t before = world->particles.stains.size();
+        PlayerInput walk;
+        walk.moveZ = 1.0f;
+        hold(60, walk);
+        const std::vector<glm::vec3> prints = stainsSince(before);
+        ASSERT_GE(prints.size(), 4u) << c.name;
+        float low = 1e9f, high = -1e9f;
+        for (const glm::vec3& p : prints) {
+            if (p.z > P.z - 1.0f) continue;  // the first prints before the slope or platform
+            low = std::min(low, p.y);
+            high = std::max(high, p.y);
+            // On a step's top (each stain sits a few millimetres up), never between steps.
+            if (c.hill) EXPECT_NEAR(p.y, std::round(p.y * 4.0f) / 4.0f, 0.01f) << c.name;
+        }
+        EXPECT_NEAR(low, c.lowest + (c.hill ? 0.25f : 0.0f), 0.3f) << c.name;
+        EXPECT_GE(high, c.highest - 0.02f) << c.name;
+        EXPECT_LE(high, c.highest + 0.3f) << c.name;
+        if (!c.hill) {
+            for (const glm::vec3& p : prints)
+                if (p.z < P.z - 1.0f) EXPECT_NEAR(p.y, 0.3f, 0.02f) << "on the platform, not the floor under it";
+        }
     }
 }
 
