@@ -298,14 +298,14 @@ void World::updateWantedLevel(float dt) {
         uint64_t& state = rng();
         s.specialUnitTimer = 6.0f + 4.0f * rngFloat(state);
         const int marksmenWanted = stars >= 4 ? 3 : 2;
-        const std::vector<glm::vec4>& roofs = scenario.rooftopPoints;
+        const std::vector<RoofSpot>& roofs = terrain.roofSpots;
         if (marksmen < marksmenWanted && !roofs.empty()) {
             for (int attempt = 0; attempt < 10; ++attempt) {
-                const glm::vec4 roof = roofs[rngMod(state, uint32_t(roofs.size()))];
-                const float flat = glm::length(glm::vec2(roof.x - player.x, roof.z - player.z));
-                if (flat < 18.0f || flat > 40.0f || roof.w < 2.0f) continue;
-                const glm::vec3 at(roof.x + 4.0f * rngFloat(state) - 2.0f, roof.y + 0.5f,
-                                   roof.z + 4.0f * rngFloat(state) - 2.0f);
+                const RoofSpot& roof = roofs[rngMod(state, uint32_t(roofs.size()))];
+                const float flat = glm::length(glm::vec2(roof.point.x - player.x, roof.point.z - player.z));
+                if (flat < 18.0f || flat > 40.0f || roof.floors < 2.0f) continue;
+                const glm::vec3 at(roof.point.x + 4.0f * rngFloat(state) - 2.0f, roof.point.y + 0.5f,
+                                   roof.point.z + 4.0f * rngFloat(state) - 2.0f);
                 if (Person* marksman = spawnPoliceOfficer(at, 2)) {
                     marksman->isGuard = true;  // holds its post
                     marksman->huntsPlayer = false;

@@ -174,8 +174,9 @@ public:
 
     // ---- generator outputs --------------------------------------------------
     int32_t seed = 0;  // the seed the last generator was given
-    // Lists of the urban block and the desert village; every fixed-map build
-    // empties them, and only those two maps fill them.
+    // Lists of the urban block, the streamed city and the desert village; every
+    // map build empties them. The city keeps in `roofSpots` the roofs of its
+    // resident columns (terrain/CityRoofs.h).
     std::vector<RoofSpot> roofSpots;
     std::vector<glm::vec3> fuelPumps;         // the foot of each fuel pump
     glm::vec3 stationPos{0.0f};               // the service station's canopy centre

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "terrain/CityRoofs.h"
 #include "terrain/Terrain.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
@@ -216,6 +217,27 @@ void Terrain::cityRoofSpots(int32_t bx, int32_t bz, std::vector<CityWorldRoofSpo
                    blockColumnCentre(*this, bz, z, origin.z)};
         w.floors = s.floors;
         out.push_back(w);
+    }
+}
+
+void listResidentCityRoofs(Terrain& t) {
+    if (!t.cityLibrary || t.cityLibrary->empty() || !t.streamed) return;
+    t.roofSpots.clear();
+    const int32_t n = t.ringColumns;
+    const int32_t bx0 = std::max(t.ringMinColumnX * kChunkSize, 0) / kCityBlockCell;
+    const int32_t bz0 = std::max(t.ringMinColumnZ * kChunkSize, 0) / kCityBlockCell;
+    const int32_t bx1 = std::max((t.ringMinColumnX + n) * kChunkSize - 1, 0) / kCityBlockCell;
+    const int32_t bz1 = std::max((t.ringMinColumnZ + n) * kChunkSize - 1, 0) / kCityBlockCell;
+    std::vector<CityWorldRoofSpot> spots;
+    for (int32_t bz = bz0; bz <= bz1; ++bz) {
+        for (int32_t bx = bx0; bx <= bx1; ++bx) {
+            t.cityRoofSpots(bx, bz, spots);
+            for (const CityWorldRoofSpot& s : spots) {
+                const glm::ivec3 cell = t.worldToCell(s.point);
+                if (!t.isChunkColumnLoaded(cell.x, cell.z)) continue;  // a roof not there yet holds nobody
+                t.roofSpots.push_back(RoofSpot{s.point, float(s.floors)});
+            }
+        }
     }
 }
 

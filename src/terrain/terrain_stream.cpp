@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "terrain/CityRoofs.h"
+
 namespace {
 
 constexpr int32_t kColumnArea = kChunkSize * kChunkSize;  // bytes per layer of a column
@@ -97,6 +99,7 @@ void Terrain::streamAround(Physics& physics, const glm::vec3& centre, int budget
     const glm::ivec3 cell = worldToCell(centre);  // clamped, NaN-safe floors
     const int32_t ccx = floorDiv(cell.x, kChunkSize), ccz = floorDiv(cell.z, kChunkSize);
     const int32_t n = ringColumns;
+    const int32_t cornerX = ringMinColumnX, cornerZ = ringMinColumnZ;
     ringMinColumnX = ccx - n / 2;
     ringMinColumnZ = ccz - n / 2;
 
@@ -126,6 +129,8 @@ void Terrain::streamAround(Physics& physics, const glm::vec3& centre, int budget
         loadColumn(c.slot, c.x, c.z);
     }
     pendingColumns = int32_t(candidates_.size() - served);
+    // The city's roofs follow the resident columns.
+    if (served > 0 || ringMinColumnX != cornerX || ringMinColumnZ != cornerZ) listResidentCityRoofs(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -233,6 +238,34 @@ void Terrain::unloadColumn(Physics& physics, int32_t slot) {
     }
     s.resident = false;
     s.modified = false;
+
+    // Seams: the resident side neighbours now border air along the shared side and
+    // must show the faces there, or the ring's edge stands open. A level is redone
+    // when its row of voxels along that side holds anything solid (a chunk buried
+    // in solid ground has no mesh at all until its side opens).
+    const int32_t sides[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& o : sides) {
+        const int32_t x = s.x + o[0], z = s.z + o[1];
+        if (x < 0 || z < 0 || x >= worldColumns || z >= worldColumns) continue;
+        if (!isChunkColumnLoaded(x * kChunkSize, z * kChunkSize)) continue;
+        // The neighbour's voxel row facing the column that left.
+        const int32_t faceX = o[0] > 0 ? x * kChunkSize : o[0] < 0 ? x * kChunkSize + kChunkSize - 1 : -1;
+        const int32_t faceZ = o[1] > 0 ? z * kChunkSize : o[1] < 0 ? z * kChunkSize + kChunkSize - 1 : -1;
+        for (int32_t cy = 0; cy < chunksY; ++cy) {
+            TerrainChunk& c = chunks[size_t(chunkIndexOf(x, cy, z))];
+            if (c.meshDirty) continue;
+            bool solid = false;
+            const int32_t y1 = std::min(ny, (cy + 1) * kChunkSize);
+            for (int32_t y = cy * kChunkSize; y < y1 && !solid; ++y) {
+                for (int32_t k = 0; k < kChunkSize && !solid; ++k) {
+                    const int32_t vx = faceX >= 0 ? faceX : x * kChunkSize + k;
+                    const int32_t vz = faceZ >= 0 ? faceZ : z * kChunkSize + k;
+                    solid = voxels[size_t(cellIndex(vx, y, vz))] != 0;
+                }
+            }
+            if (solid) c.meshDirty = true;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

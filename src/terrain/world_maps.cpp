@@ -164,7 +164,6 @@ void World::dropMapState() {
     clearArenaCrowd();
     clearBirdFlocks();
     scenario.streetLamps.clear();
-    scenario.rooftopPoints.clear();
     clearGasClouds();
     resetAirStrike();
     clearTurretsDogsAndShredders();

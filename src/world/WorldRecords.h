@@ -100,7 +100,6 @@ struct ScenarioState {
     int brokenStreetLamps = 0;                   // street lamps shot out on this map
     glm::vec3 stationPosition{0.0f};             // the urban block's service station
     int fuelPumpsPlaced = 0;                     // fuel pumps the urban block set up
-    std::vector<glm::vec4> rooftopPoints;        // (x, y, z, height) where police marksmen may post
     NavGrid navGrid;
     int32_t waterLayoutVersion = 0;  // Terrain::layoutVersion the water was built for
 };

@@ -198,9 +198,6 @@ float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 // Player movement step
 // ---------------------------------------------------------------------------
 glm::vec3 World::boatDeckVelocity(float) { return glm::vec3(0.0f); }  // boats: deck under the player
-float World::groundBelow(const glm::vec3&) const { return 0.0f; }  // terrain: groundBelow (flat-ground stand-in: y = 0)
-float World::groundHeightAt(float, float) const { return 0.0f; }   // terrain: heightAt (flat-ground stand-in: y = 0)
-uint8_t World::terrainMaterialAt(const glm::vec3& p) const { return p.y < 0.0f ? 14 : 0; }  // terrain: cellAt (stand-in: grass below 0)
 float World::fallOutFloor() const { return -20.0f; }          // ocean: sea level - depth + 6 on the open sea
 
 // ---------------------------------------------------------------------------

@@ -243,6 +243,42 @@ TEST_F(PoliceWorld, AnOfficerTakesItsOwnCollisionGroupAndLoadout) {
     }
 }
 
+TEST_F(PoliceWorld, AtThreeStarsAMarksmanPostsOnARoofOfTwoFloorsOrMore) {
+    // The urban block lists its roofs; one of two floors or more takes the marksman.
+    const std::vector<RoofSpot> roofs = world->terrain.roofSpots;
+    ASSERT_FALSE(roofs.empty());
+    const auto tall = std::find_if(roofs.begin(), roofs.end(), [](const RoofSpot& r) { return r.floors >= 2.0f; });
+    ASSERT_NE(tall, roofs.end());
+    const RoofSpot roof = *tall;
+    // Only that roof, and the player 25 m from it on the street level.
+    world->terrain.roofSpots = {roof};
+    const glm::vec3 stand(roof.point.x + 25.0f, 0.0f, roof.point.z);
+    world->player.character->setPosition(glm::vec3(stand.x, world->terrain.groundBelow(stand + glm::vec3(0, 1, 0)) + 0.05f, stand.z));
+    world->police.policeSpawnTimer = 1e6f;
+    world->raiseWanted(3.0f);
+    world->police.specialUnitTimer = 0.0f;
+    police(0.1f);
+    const Person* marksman = nullptr;
+    for (const PersonPtr& p : world->people.list)
+        if (p->isPolice && p->isGuard) marksman = p.get();
+    ASSERT_NE(marksman, nullptr);
+    EXPECT_FALSE(marksman->huntsPlayer);
+    const glm::vec3 at = world->personPosition(marksman);
+    EXPECT_LE(std::abs(at.x - roof.point.x), 2.01f);
+    EXPECT_LE(std::abs(at.z - roof.point.z), 2.01f);
+    EXPECT_GT(at.y, roof.point.y - 0.3f) << "on the roof, not in the street";
+
+    // A roof too low, or one too near, takes nobody.
+    for (const RoofSpot& bad : {RoofSpot{roof.point, 1.0f}, RoofSpot{world->playerPosition(), 3.0f}}) {
+        for (const PersonPtr& p : world->people.list) world->removePerson(*p);
+        world->purgeRemovedPeople();
+        world->terrain.roofSpots = {bad};
+        world->police.specialUnitTimer = 0.0f;
+        police(0.1f);
+        for (const PersonPtr& p : world->people.list) EXPECT_FALSE(p->isPolice && p->isGuard);
+    }
+}
+
 TEST_F(PoliceWorld, NothingHappensInTheMenuSceneOrOnOtherMapsAndAMapBuildResets) {
     world->raiseWanted(2.0f);
     world->addGunfireNoise(0.3f);

@@ -268,3 +268,64 @@ TEST(StreamedCity, StreamsAroundAWalkingPlayer) {
     EXPECT_EQ(physics.bodyCount(), 0);
     physics.shutdown();
 }
+
+// The city's roof spots (where police marksmen post) are those of its resident
+// columns and follow the ring as it moves; every roof within reach of the
+// player is listed.
+TEST(StreamedCity, RoofSpotsFollowTheResidentRing) {
+    Physics physics;
+    ASSERT_TRUE(physics.init());
+    Terrain t;
+    t.uploadMeshes = false;
+    t.generateMetro(4711, 40);
+    // Every library roof in a resident column, counted the long way.
+    auto residentRoofs = [&t] {
+        size_t n = 0;
+        std::vector<CityWorldRoofSpot> spots;
+        for (int32_t bz = 0; bz < 40; ++bz)
+            for (int32_t bx = 0; bx < 40; ++bx) {
+                t.cityRoofSpots(bx, bz, spots);
+                for (const CityWorldRoofSpot& s : spots) {
+                    const glm::ivec3 c = t.worldToCell(s.point);
+                    n += t.isChunkColumnLoaded(c.x, c.z) ? 1 : 0;
+                }
+            }
+        return n;
+    };
+    auto listedResident = [&t] {
+        for (const RoofSpot& r : t.roofSpots) {
+            const glm::ivec3 c = t.worldToCell(r.point);
+            if (!t.isChunkColumnLoaded(c.x, c.z)) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(t.roofSpots.empty()) << "nothing is resident before the first recentring";
+
+    glm::vec3 p(1.5f, 0.05f, 1.5f);
+    t.streamAround(physics, p, 1048576);
+    ASSERT_FALSE(t.roofSpots.empty());
+    EXPECT_EQ(t.roofSpots.size(), residentRoofs());
+    EXPECT_TRUE(listedResident());
+    const bool postWithinReach = std::any_of(t.roofSpots.begin(), t.roofSpots.end(), [&](const RoofSpot& r) {
+        const float d = glm::length(glm::vec2(r.point.x - p.x, r.point.z - p.z));
+        return d >= 18.0f && d <= 40.0f && r.floors >= 2.0f;
+    });
+    EXPECT_TRUE(postWithinReach) << "a marksman has a roof 18..40 m away";
+
+    // 300 m east, a few columns a call: the list keeps to what is resident at every step.
+    for (int frame = 0; frame < 400; ++frame) {
+        p.x += 0.75f;
+        t.streamAround(physics, p, 4);
+        ASSERT_TRUE(listedResident()) << "frame " << frame;
+    }
+    for (int frame = 0; frame < 20; ++frame) t.streamAround(physics, p, 4);
+    ASSERT_EQ(t.pendingColumns, 0);
+    EXPECT_EQ(t.roofSpots.size(), residentRoofs());
+    for (const RoofSpot& r : t.roofSpots) EXPECT_GT(r.point.x, 1.5f + 300.0f - 120.0f);
+
+    // A map build empties the list.
+    t.clearMapLists();
+    EXPECT_TRUE(t.roofSpots.empty());
+    t.clearChunks(physics);
+    physics.shutdown();
+}

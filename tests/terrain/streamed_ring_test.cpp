@@ -279,6 +279,40 @@ TEST_F(StreamedRing, ANewColumnRemeshesItsNeighboursAndEmptyLevelsBuildNothing) 
     EXPECT_EQ(terrain.pendingChunks(), 2) << "the new ground chunk and the old one's seam; no air levels";
 }
 
+// When a column leaves the ring its resident neighbours border air along the
+// shared side and must close it with faces; after every move each resident
+// chunk's mesh is the one it would get built afresh.
+TEST_F(StreamedRing, AColumnLeavingTheRingClosesItsNeighboursOpenSides) {
+    start(12, 4);
+    terrain.streamAround(physics, columnMiddle(5, 5), 1048576);
+    terrain.rebuildStreamedChunks(physics, 1048576);
+    ASSERT_EQ(terrain.pendingChunks(), 0);
+
+    // One column east: column 3 leaves, column 4 keeps its west side open to air.
+    terrain.streamAround(physics, columnMiddle(6, 5), 1048576);
+    const TerrainChunk& inner = terrain.chunks[size_t(terrain.chunkIndexOf(4, 0, 5))];
+    EXPECT_TRUE(inner.meshDirty) << "the side that bordered the leaving column";
+    EXPECT_FALSE(inner.collisionDirty) << "its solid voxels did not change";
+    const TerrainChunk& air = terrain.chunks[size_t(terrain.chunkIndexOf(4, 1, 5))];
+    EXPECT_FALSE(air.meshDirty) << "an all-air level has nothing to show";
+
+    // East, south, back west, and into the world's corner (slots emptied at once).
+    const int moves[][2] = {{6, 5}, {6, 6}, {5, 6}, {5, 5}, {11, 11}, {10, 11}};
+    MeshData fresh;
+    for (const auto& m : moves) {
+        terrain.streamAround(physics, columnMiddle(m[0], m[1]), 1048576);
+        terrain.rebuildStreamedChunks(physics, 1048576);
+        ASSERT_EQ(terrain.pendingChunks(), 0);
+        for (size_t i = 0; i < terrain.chunks.size(); ++i) {
+            const TerrainChunk& c = terrain.chunks[i];
+            if (!terrain.isChunkColumnLoaded(c.cx * 32, c.cz * 32)) continue;
+            terrain.buildChunkMesh(int(i), fresh.vertices, fresh.indices);
+            EXPECT_EQ(c.mesh.indexCount, fresh.indices.size())
+                << "chunk (" << c.cx << ", " << c.cy << ", " << c.cz << ") after the move to " << m[0] << ", " << m[1];
+        }
+    }
+}
+
 TEST_F(StreamedRing, NearChunksAreAlwaysRebuiltInTheFrame) {
     start(40, 28);
     terrain.streamAround(physics, columnMiddle(20, 20), 1048576);
