@@ -292,3 +292,24 @@ int buildConcreteWall(World& world, const glm::vec3& origin, const GroundAxes& a
     }
     return written;
 }
+
+int solidTerrainCells(const World& world, const glm::vec3& centre, const glm::vec3& half) {
+    const Terrain& terrain = world.terrain;
+    const glm::ivec3 lo = terrain.worldToCell(centre - half);
+    const glm::ivec3 hi = terrain.worldToCell(centre + half);
+    int solid = 0;
+    for (int x = lo.x; x <= hi.x; ++x)
+        for (int y = lo.y; y <= hi.y; ++y)
+            for (int z = lo.z; z <= hi.z; ++z) {
+                const glm::vec3 c = terrain.voxelCenter(x, y, z);
+                if (glm::any(glm::greaterThan(glm::abs(c - centre), half))) continue;
+                if (terrain.cellAt(x, y, z) != 0) ++solid;
+            }
+    return solid;
+}
+
+int partVoxels(const World& world, const Ref<Person>& person, int part) {
+    if (!holdsPerson(world, person) || part < 0 || part >= kPersonParts) return 0;
+    const VoxelObject* object = person->parts[size_t(part)];
+    return object == nullptr || object->destroyed ? 0 : object->solidCount;
+}

@@ -219,3 +219,11 @@ inline constexpr WallSpan kSpearWall{-2.5f, 2.5f, 0.05f, 3.0f, 8.0f, 8.4f};
 // Sets the wall's cells to concrete (material 18) and marks them changed; returns
 // how many of its points fell on a cell it could write.
 int buildConcreteWall(World& world, const glm::vec3& origin, const GroundAxes& axes, const WallSpan& span);
+
+// The solid terrain cells whose centres lie in the box centre +- half (cells outside
+// the grid or in a column that is not resident count as empty): what a blast or
+// a burst of shots took out of the ground or a wall, measured before and after.
+int solidTerrainCells(const World& world, const glm::vec3& centre, const glm::vec3& half);
+// The solid voxels left in body part `part` of a held person; 0 when the person is
+// gone or the part has no body.
+int partVoxels(const World& world, const Ref<Person>& person, int part);

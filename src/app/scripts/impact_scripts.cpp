@@ -154,6 +154,7 @@ bool digScript(ScenarioFrameContext& frame) {
     static double nextShot = 0.5;
     static int fired = 0;
     static int captures = 0;
+    static int groundCells = -1;
     static constexpr int kGrenades = 14;
     static constexpr int kLauncher = 4;
     ScenarioContext& ctx = frame.scenario;
@@ -172,6 +173,11 @@ bool digScript(ScenarioFrameContext& frame) {
         captures += 1;
         captureFrame(ctx, "/dig0.bmp");
     }
+    // The ground about K, counted before the first grenade and after the last blast.
+    const glm::vec3 pit = K + glm::vec3(0.0f, -1.0f, 0.0f);
+    const glm::vec3 pitHalf(2.5f, 1.5f, 2.5f);
+    if (groundCells < 0) groundCells = solidTerrainCells(world, pit, pitHalf);
+    if (crossedAt(7.1, elapsed, ctx.dt)) std::printf("hoyo: celdas %d -> %d\n", groundCells, solidTerrainCells(world, pit, pitHalf));
     return elapsed > 7.2;
 }
 

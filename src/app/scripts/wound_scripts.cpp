@@ -102,6 +102,7 @@ bool woundScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static glm::vec3 S{0.0f};
     static Ref<Person> P;
+    static int chestVoxels = 0;
     ScenarioContext& ctx = frame.scenario;
     World& world = *ctx.world;
     const double elapsed = clock.elapsed(ctx.now);
@@ -124,6 +125,12 @@ bool woundScript(ScenarioFrameContext& frame) {
         world.setFixedCamera(true, K - 0.6f * d + glm::vec3(0.3f, 1.2f, 0.0f), K);
         if (crossed(1.6) || crossed(2.0)) shot();
     }
+    // What the three shots left: the chest's hits and the voxels they carved out.
+    if (crossed(0.5)) chestVoxels = partVoxels(world, P, PartChest);
+    if (crossed(2.2)) {
+        std::printf("pecho: impactos=%d voxels %d -> %d\n", holdsPerson(world, P) ? P->hitsPerPart[size_t(PartChest)] : 0,
+                    chestVoxels, partVoxels(world, P, PartChest));
+    }
     return elapsed > 2.3;
 }
 
@@ -133,6 +140,7 @@ bool headScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static glm::vec3 S{0.0f};
     static Ref<Person> P;
+    static int headVoxels = 0;
     ScenarioContext& ctx = frame.scenario;
     World& world = *ctx.world;
     const double elapsed = clock.elapsed(ctx.now);
@@ -144,9 +152,15 @@ bool headScript(ScenarioFrameContext& frame) {
         S = world.playerPosition();
         P = spawnHeld(world, S + glm::vec3(0.0f, 0.0f, -2.5f), false, false, -1);
     }
+    if (crossed(0.5)) headVoxels = partVoxels(world, P, PartHead);
     if (crossed(0.9) && hasPart(world, P, PartHead)) shootAt(world, partOf(world, P, PartHead), kShotgun);
     if (elapsed > 0.95) world.setFixedCamera(true, S + glm::vec3(2.2f, 1.7f, -1.2f), S + glm::vec3(0.0f, 1.4f, -2.8f));
     if (crossed(1.05) || crossed(1.8)) shot();
+    // What the blast left of the head, and of the man.
+    if (crossed(1.9)) {
+        std::printf("cabeza: voxels %d -> %d vivo=%d\n", headVoxels, partVoxels(world, P, PartHead),
+                    holdsPerson(world, P) && P->isAlive() ? 1 : 0);
+    }
     return elapsed > 2.0;
 }
 
@@ -286,6 +300,7 @@ bool wallScript(ScenarioFrameContext& frame) {
     static glm::vec3 S{0.0f};
     static glm::vec3 s{1.0f, 0.0f, 0.0f};
     static RapidFire fire{0.5};
+    static int wallCells = 0;
     ScenarioContext& ctx = frame.scenario;
     World& world = *ctx.world;
     const double elapsed = clock.elapsed(ctx.now);
@@ -299,11 +314,16 @@ bool wallScript(ScenarioFrameContext& frame) {
         const glm::vec3 f = groundDirection(world.copyViewDirection(view));
         s = glm::vec3(f.z, 0.0f, -f.x);
     }
+    // The wall's cells about the wave's line, counted before the first shot and after the last.
+    const glm::vec3 band = S + glm::vec3(0.0f, 1.5f, 0.0f) + 5.0f * s;
+    const glm::vec3 bandHalf(1.0f, 0.6f, 1.0f);
+    if (crossed(0.3)) wallCells = solidTerrainCells(world, band, bandHalf);
     if (elapsed > 0.3 && elapsed < 2.0 && fire.due(elapsed, 0.09)) {
         const float c = float(elapsed);
         shootAt(world, S + glm::vec3(0.0f, 1.5f, 0.0f) + 5.0f * s + glm::vec3(0.0f, 0.3f * std::sin(9.0f * c), 0.0f), kRifle);
     }
     if (crossed(2.3)) shot();
+    if (crossed(2.4)) std::printf("pared: celdas %d -> %d\n", wallCells, solidTerrainCells(world, band, bandHalf));
     return elapsed > 2.6;
 }
 
