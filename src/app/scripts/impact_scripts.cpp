@@ -177,7 +177,10 @@ bool digScript(ScenarioFrameContext& frame) {
     const glm::vec3 pit = K + glm::vec3(0.0f, -1.0f, 0.0f);
     const glm::vec3 pitHalf(2.5f, 1.5f, 2.5f);
     if (groundCells < 0) groundCells = solidTerrainCells(world, pit, pitHalf);
-    if (crossedAt(7.1, elapsed, ctx.dt)) std::printf("hoyo: celdas %d -> %d\n", groundCells, solidTerrainCells(world, pit, pitHalf));
+    if (crossedAt(7.1, elapsed, ctx.dt)) {
+        const int left = solidTerrainCells(world, pit, pitHalf);
+        std::printf("hoyo: celdas %d -> %d (quitadas %d)\n", groundCells, left, groundCells - left);
+    }
     return elapsed > 7.2;
 }
 

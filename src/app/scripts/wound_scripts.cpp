@@ -128,8 +128,9 @@ bool woundScript(ScenarioFrameContext& frame) {
     // What the three shots left: the chest's hits and the voxels they carved out.
     if (crossed(0.5)) chestVoxels = partVoxels(world, P, PartChest);
     if (crossed(2.2)) {
-        std::printf("pecho: impactos=%d voxels %d -> %d\n", holdsPerson(world, P) ? P->hitsPerPart[size_t(PartChest)] : 0,
-                    chestVoxels, partVoxels(world, P, PartChest));
+        const int left = partVoxels(world, P, PartChest);
+        std::printf("pecho: impactos=%d voxels %d -> %d (quitados %d)\n",
+                    holdsPerson(world, P) ? P->hitsPerPart[size_t(PartChest)] : 0, chestVoxels, left, chestVoxels - left);
     }
     return elapsed > 2.3;
 }
@@ -158,7 +159,8 @@ bool headScript(ScenarioFrameContext& frame) {
     if (crossed(1.05) || crossed(1.8)) shot();
     // What the blast left of the head, and of the man.
     if (crossed(1.9)) {
-        std::printf("cabeza: voxels %d -> %d vivo=%d\n", headVoxels, partVoxels(world, P, PartHead),
+        const int left = partVoxels(world, P, PartHead);
+        std::printf("cabeza: voxels %d -> %d (quitados %d) vivo=%d\n", headVoxels, left, headVoxels - left,
                     holdsPerson(world, P) && P->isAlive() ? 1 : 0);
     }
     return elapsed > 2.0;
@@ -323,7 +325,10 @@ bool wallScript(ScenarioFrameContext& frame) {
         shootAt(world, S + glm::vec3(0.0f, 1.5f, 0.0f) + 5.0f * s + glm::vec3(0.0f, 0.3f * std::sin(9.0f * c), 0.0f), kRifle);
     }
     if (crossed(2.3)) shot();
-    if (crossed(2.4)) std::printf("pared: celdas %d -> %d\n", wallCells, solidTerrainCells(world, band, bandHalf));
+    if (crossed(2.4)) {
+        const int left = solidTerrainCells(world, band, bandHalf);
+        std::printf("pared: celdas %d -> %d (quitadas %d)\n", wallCells, left, wallCells - left);
+    }
     return elapsed > 2.6;
 }
 
