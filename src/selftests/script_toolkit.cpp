@@ -14,6 +14,23 @@
 #include <cstdio>
 
 // ---------------------------------------------------------------------------
+// A script's frame
+// ---------------------------------------------------------------------------
+
+ScriptFrame scriptFrame(ScenarioContext& ctx, ScriptClock& clock, Invulnerable protect) {
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    if (protect == Invulnerable::Yes) world.selfTest.playerInvulnerable = true;
+    return ScriptFrame{ctx, world, elapsed, Crossed(elapsed, ctx.dt)};
+}
+
+ScriptShotFrame scriptFrame(ScenarioContext& ctx, ScriptClock& clock, const char* prefix, int& shots,
+                            Invulnerable protect) {
+    const ScriptFrame f = scriptFrame(ctx, clock, protect);
+    return ScriptShotFrame{f.ctx, f.world, f.elapsed, f.crossed, ShotNamer(*ctx.capturePath, *ctx.outDir, prefix, shots)};
+}
+
+// ---------------------------------------------------------------------------
 // Screenshot namers
 // ---------------------------------------------------------------------------
 
@@ -216,6 +233,11 @@ void godAimTool(World& world, GodInput& input, const glm::vec3& centre, const gl
 // ---------------------------------------------------------------------------
 // Terms of the weapon and tool tests
 // ---------------------------------------------------------------------------
+
+void shootAt(World& world, const glm::vec3& point, int weapon) {
+    world.lookAtPoint(point);
+    world.fireWeaponAs(weapon);
+}
 
 void pressFire(PlayerInput& input) {
     input.firePressed = true;

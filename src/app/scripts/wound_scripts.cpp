@@ -20,12 +20,6 @@ namespace {
 
 constexpr int kPistol = 0, kShotgun = 1, kRifle = 2, kGrenadeLauncher = 4;
 
-// One shot of a weapon at a point, as the fire action makes it.
-void shootAt(World& world, const glm::vec3& point, int weapon) {
-    world.lookAtPoint(point);
-    world.fireWeaponAs(weapon);
-}
-
 // A person of a kind (role -1: any) spawned at the point and held by the script.
 Ref<Person> spawnHeld(World& world, const glm::vec3& at, bool zombie, bool soldier, int role) {
     return Ref<Person>(world.spawnPerson(zombie, at, soldier, 0, role));
@@ -63,9 +57,7 @@ bool damageScript(ScenarioFrameContext& frame) {
     static constexpr std::array<std::pair<int, int>, 4> kShots = {{{0, 8}, {0, 8}, {1, 7}, {2, 2}}};
     static constexpr std::array<double, 2> kCaptures = {3.0, 6.0};
     static constexpr std::array<const char*, 3> kLabels = {"muslo ", "brazo ", "pecho "};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
 
     // The three keep coming back while the first is gone, unless the World refuses them.
     if (elapsed > 0.1 && !holdsPerson(world, slots[0]) && !spawnFailed) {
@@ -103,12 +95,8 @@ bool woundScript(ScenarioFrameContext& frame) {
     static glm::vec3 S{0.0f};
     static Ref<Person> P;
     static int chestVoxels = 0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/wound", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/wound", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
@@ -142,12 +130,8 @@ bool headScript(ScenarioFrameContext& frame) {
     static glm::vec3 S{0.0f};
     static Ref<Person> P;
     static int headVoxels = 0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/head", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/head", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
@@ -171,12 +155,8 @@ bool faceScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 S{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/face", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/face", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
@@ -203,12 +183,8 @@ bool boomScript(ScenarioFrameContext& frame) {
     static glm::vec3 S{0.0f};
     static glm::vec3 f{0.0f, 0.0f, 1.0f};
     static double blastTime = -1.0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/boom", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/boom", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
@@ -234,11 +210,7 @@ bool playerDamageScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static bool marked = false;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/dmg", shots);
+    const auto [ctx, world, elapsed, crossed, shot] = scriptFrame(frame.scenario, clock, "/dmg", shots);
 
     if (crossed(0.3)) {
         glm::vec3 view(0.0f);
@@ -263,12 +235,8 @@ bool groundScript(ScenarioFrameContext& frame) {
     static glm::vec3 S{0.0f};
     static RapidFire fire{0.5};
     static int worst = 0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/ground", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/ground", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) S = world.playerPosition();
     const glm::vec3 T = S + glm::vec3(0.0f, 0.0f, -7.0f);
@@ -303,12 +271,8 @@ bool wallScript(ScenarioFrameContext& frame) {
     static glm::vec3 s{1.0f, 0.0f, 0.0f};
     static RapidFire fire{0.5};
     static int wallCells = 0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/wall", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/wall", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
@@ -346,9 +310,7 @@ bool behaviorScript(ScenarioFrameContext& frame) {
         {{0, PartLeftFoot}, {1, PartAbdomen}, {2, PartRightThigh}, {2, PartRightThigh}}};
     static constexpr std::array<double, 3> kCaptures = {3.5, 6.0, 9.0};
     static constexpr std::array<const char*, 3> kLabels = {"pie    ", "abdomen", "muslo  "};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
 
     // The three come back while the first is gone, unless the World refuses them.
     if (elapsed > 0.1 && !holdsPerson(world, victims[0]) && !spawnFailed) {
@@ -385,9 +347,7 @@ bool coverScript(ScenarioFrameContext& frame) {
     static StageTimeline captures;
     static PeriodicTimer prints{0.5};
     static constexpr std::array<double, 5> kCaptures = {1.0, 3.0, 4.2, 5.4, 6.6};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
 
     if (passedAt(0.1, elapsed, ctx.dt)) spawnHeld(world, glm::vec3(-6.0f, 0.0f, -1.0f), false, true, -1);
     if (elapsed > 0.2) {
