@@ -35,16 +35,17 @@ inline bool passedAt(double T, double elapsed, float dt) {
     return elapsed > T && elapsed - static_cast<double>(dt) <= T;
 }
 
-// The crossing test bound to a script's clock and the frame's step, built each frame:
+// The crossing test bound to this frame's clock reading and step, built each frame:
 //   const Crossed crossed(elapsed, ctx.dt);  if (crossed(2.0)) ...
+// It keeps copies of both, so it may travel in a frame record (scriptFrame).
 class Crossed {
 public:
-    Crossed(const double& elapsed, const float& dt) : elapsed_(elapsed), dt_(dt) {}
+    Crossed(double elapsed, float dt) : elapsed_(elapsed), dt_(dt) {}
     bool operator()(double T) const { return crossedAt(T, elapsed_, dt_); }
 
 private:
-    const double& elapsed_;
-    const float& dt_;
+    double elapsed_;
+    float dt_;
 };
 
 // Captures at given times, at most one stage per frame: stages that fall into one

@@ -14,6 +14,23 @@
 #include <cstdio>
 
 // ---------------------------------------------------------------------------
+// A script's frame
+// ---------------------------------------------------------------------------
+
+ScriptFrame scriptFrame(ScenarioContext& ctx, ScriptClock& clock, Invulnerable protect) {
+    World& world = *ctx.world;
+    const double elapsed = clock.elapsed(ctx.now);
+    if (protect == Invulnerable::Yes) world.selfTest.playerInvulnerable = true;
+    return ScriptFrame{ctx, world, elapsed, Crossed(elapsed, ctx.dt)};
+}
+
+ScriptShotFrame scriptFrame(ScenarioContext& ctx, ScriptClock& clock, const char* prefix, int& shots,
+                            Invulnerable protect) {
+    const ScriptFrame f = scriptFrame(ctx, clock, protect);
+    return ScriptShotFrame{f.ctx, f.world, f.elapsed, f.crossed, ShotNamer(*ctx.capturePath, *ctx.outDir, prefix, shots)};
+}
+
+// ---------------------------------------------------------------------------
 // Screenshot namers
 // ---------------------------------------------------------------------------
 
@@ -217,6 +234,11 @@ void godAimTool(World& world, GodInput& input, const glm::vec3& centre, const gl
 // Terms of the weapon and tool tests
 // ---------------------------------------------------------------------------
 
+void shootAt(World& world, const glm::vec3& point, int weapon) {
+    world.lookAtPoint(point);
+    world.fireWeaponAs(weapon);
+}
+
 void pressFire(PlayerInput& input) {
     input.firePressed = true;
     input.fireHeld = true;
@@ -291,4 +313,25 @@ int buildConcreteWall(World& world, const glm::vec3& origin, const GroundAxes& a
         }
     }
     return written;
+}
+
+int solidTerrainCells(const World& world, const glm::vec3& centre, const glm::vec3& half) {
+    const Terrain& terrain = world.terrain;
+    const glm::ivec3 lo = terrain.worldToCell(centre - half);
+    const glm::ivec3 hi = terrain.worldToCell(centre + half);
+    int solid = 0;
+    for (int x = lo.x; x <= hi.x; ++x)
+        for (int y = lo.y; y <= hi.y; ++y)
+            for (int z = lo.z; z <= hi.z; ++z) {
+                const glm::vec3 c = terrain.voxelCenter(x, y, z);
+                if (glm::any(glm::greaterThan(glm::abs(c - centre), half))) continue;
+                if (terrain.cellAt(x, y, z) != 0) ++solid;
+            }
+    return solid;
+}
+
+int partVoxels(const World& world, const Ref<Person>& person, int part) {
+    if (!holdsPerson(world, person) || part < 0 || part >= kPersonParts) return 0;
+    const VoxelObject* object = person->parts[size_t(part)];
+    return object == nullptr || object->destroyed ? 0 : object->solidCount;
 }

@@ -26,6 +26,27 @@ class PhotoMode;
 class World;
 
 // ---------------------------------------------------------------------------
+// A script's frame
+// ---------------------------------------------------------------------------
+// What every script reads first in a frame, in one line: the context, the World,
+// the clock reading and the crossing test, and with a picture prefix the namer of
+// its numbered pictures:
+//   static ScriptClock clock;
+//   static int shots = 0;
+//   const auto [ctx, world, elapsed, crossed, shot] =
+//       scriptFrame(frame.scenario, clock, "/wound", shots, Invulnerable::Yes);
+// Invulnerable::Yes sets the World's player-invulnerable flag, as the scripts that
+// protect the player do in every frame.
+enum class Invulnerable { No, Yes };
+
+struct ScriptFrame {
+    ScenarioContext& ctx;
+    World& world;
+    double elapsed;
+    Crossed crossed;
+};
+
+// ---------------------------------------------------------------------------
 // Screenshot namers
 // ---------------------------------------------------------------------------
 
@@ -47,6 +68,22 @@ private:
     const char* prefix_;
     int& counter_;
 };
+
+// A script's frame with its numbered pictures (see ScriptFrame above).
+struct ScriptShotFrame {
+    ScenarioContext& ctx;
+    World& world;
+    double elapsed;
+    Crossed crossed;
+    ShotNamer shot;
+};
+
+// Reads the script's clock (started on its first frame) and sets the player's
+// invulnerability when asked.
+ScriptFrame scriptFrame(ScenarioContext& ctx, ScriptClock& clock, Invulnerable protect = Invulnerable::No);
+// The same with a namer of pictures outDir + prefix + counter (+ "_" + name) + ".bmp".
+ScriptShotFrame scriptFrame(ScenarioContext& ctx, ScriptClock& clock, const char* prefix, int& shots,
+                            Invulnerable protect = Invulnerable::No);
 
 // Asks for this frame's picture under outDir + name (the name starts with "/").
 void captureFrame(ScenarioContext& ctx, std::string_view name);
@@ -172,6 +209,9 @@ void godAimTool(World& world, GodInput& input, const glm::vec3& centre, const gl
 // The words the thrown-weapon, rope and tool tests use, one helper each, so
 // every such test reads the same way.
 
+// One shot of a weapon at a point, as the fire action makes it: the view turns to
+// the point and that weapon id is used once at once (a shot, a throw or a swing).
+void shootAt(World& world, const glm::vec3& point, int weapon);
 // Press fire: the fire button goes down this frame (pressed and held).
 void pressFire(PlayerInput& input);
 // Press aim: the aim button goes down this frame (pressed and held).
@@ -219,3 +259,11 @@ inline constexpr WallSpan kSpearWall{-2.5f, 2.5f, 0.05f, 3.0f, 8.0f, 8.4f};
 // Sets the wall's cells to concrete (material 18) and marks them changed; returns
 // how many of its points fell on a cell it could write.
 int buildConcreteWall(World& world, const glm::vec3& origin, const GroundAxes& axes, const WallSpan& span);
+
+// The solid terrain cells whose centres lie in the box centre +- half (cells outside
+// the grid or in a column that is not resident count as empty): what a blast or
+// a burst of shots took out of the ground or a wall, measured before and after.
+int solidTerrainCells(const World& world, const glm::vec3& centre, const glm::vec3& half);
+// The solid voxels left in body part `part` of a held person; 0 when the person is
+// gone or the part has no body.
+int partVoxels(const World& world, const Ref<Person>& person, int part);

@@ -101,7 +101,6 @@ World::Vehicle* World::spawnJeep(const glm::vec3&, float, int) { return nullptr;
 int World::randomCarType() { return 0; }                      // vehicles: randomCarType
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
-void World::peopleLaserSights(std::vector<LaserSightSource>&) const {}           // people: aiming people's lit lasers
 void World::faceRobotToward(const glm::vec3&) {}                                 // robot: view and heading toward a point
 void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
 

@@ -38,6 +38,20 @@ private:
     const Physics& physics_;
 };
 
+// Accepts only the bodies of the placed barricades still standing.
+class BarricadeBodies : public BodyFilter {
+public:
+    explicit BarricadeBodies(const std::vector<VoxelObject*>& barricades) : barricades_(barricades) {}
+    bool shouldCollide(BodyId id) const override {
+        for (const VoxelObject* barricade : barricades_)
+            if (barricade != nullptr && !barricade->destroyed && barricade->body == id) return true;
+        return false;
+    }
+
+private:
+    const std::vector<VoxelObject*>& barricades_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -196,16 +210,23 @@ bool World::obstacleBoxAt(const glm::vec3& point, ObstacleBox& out) const {
 }
 
 VoxelObject* World::findDoorAt(const glm::vec3& point, const glm::vec3& direction) const {
-    if (indoor.doors.empty()) return nullptr;
     const glm::vec3 flat(direction.x, 0.0f, direction.z);
     const float length = glm::length(flat);
     if (length < 1e-4f) return nullptr;
+    const glm::vec3 from = point + glm::vec3(0.0f, 1.0f, 0.0f);
     RayHit hit;
-    if (!physics.rayCast(point + glm::vec3(0.0f, 1.0f, 0.0f), flat / length, 1.0f, hit, DoorBodies(indoor.doors, physics),
-                         1u << Layers::MOVING))
+    if (!indoor.doors.empty() &&
+        physics.rayCast(from, flat / length, 1.0f, hit, DoorBodies(indoor.doors, physics), 1u << Layers::MOVING)) {
+        for (const Door& door : indoor.doors)
+            if (door.body == hit.bodyId) return door.object;
+    }
+    // A placed barricade stands on the static layer; the zombies beat it as a door.
+    const std::vector<VoxelObject*>& barricades = objectDamage.barricades;
+    if (barricades.empty() ||
+        !physics.rayCast(from, flat / length, 1.0f, hit, BarricadeBodies(barricades), (1u << Layers::MOVING) | (1u << Layers::NON_MOVING)))
         return nullptr;
-    for (const Door& door : indoor.doors)
-        if (door.body == hit.bodyId) return door.object;
+    for (VoxelObject* barricade : barricades)
+        if (barricade != nullptr && !barricade->destroyed && barricade->body == hit.bodyId) return barricade;
     return nullptr;
 }
 

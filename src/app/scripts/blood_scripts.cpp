@@ -24,11 +24,7 @@ constexpr uint32_t kBloodRainOnly = 1u << 13;  // "Lluvia de sangre"
 bool bloodRainScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/bloodrain", shots);
+    const auto [ctx, world, elapsed, crossed, shot] = scriptFrame(frame.scenario, clock, "/bloodrain", shots);
 
     if (crossed(0.2)) world.setMutators(kBloodRainOnly);
     if (crossed(7.0)) {
@@ -44,12 +40,8 @@ bool fliesScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 P{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/flies", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/flies", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -58,8 +50,7 @@ bool fliesScript(ScenarioFrameContext& frame) {
     if (crossed(0.8) || crossed(1.3)) {
         glm::vec3 chest(0.0f);
         if (world.nearestLivingPartPosition(PartChest, chest)) {
-            world.lookAtPoint(chest);
-            world.fireWeaponAs(kShotgun);
+            shootAt(world, chest, kShotgun);
         }
     }
     if (elapsed > 20.0) world.setFixedCamera(true, P + glm::vec3(0.9f, 0.9f, -1.2f), P + glm::vec3(0.0f, 0.1f, -2.8f));
@@ -76,11 +67,7 @@ bool printsScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 P{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/prints", shots);
+    const auto [ctx, world, elapsed, crossed, shot] = scriptFrame(frame.scenario, clock, "/prints", shots);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -105,12 +92,8 @@ bool grindScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static glm::vec3 P{0.0f};
     static Ref<Person> civilian;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/grind", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/grind", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();

@@ -37,12 +37,8 @@ bool thirdPersonScript(ScenarioFrameContext& frame) {
     static glm::vec3 T{0.0f};
     static int weapon = kRifle;
     static Ref<Person> civilian;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/tp", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/tp", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         const glm::vec3 P = world.playerPosition();
@@ -86,10 +82,7 @@ bool bluntScript(ScenarioFrameContext& frame) {
     static StageTimeline captures;
     static PeriodicTimer lines{0.5};
     static constexpr std::array<double, 5> kCaptures = {1.0, 2.37, 2.8, 4.75, 5.8};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
     const auto partOf = [&](const Ref<Person>& person, int part) {
         return holdsPerson(world, person) ? world.bodyPartPosition(person.get(), part) : glm::vec3(0.0f);
     };

@@ -25,11 +25,7 @@ bool meteorScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
     static glm::vec3 P{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -48,11 +44,7 @@ bool meteorScript(ScenarioFrameContext& frame) {
 bool quakeScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.5)) std::printf("terremoto: %d\n", world.startEarthquake() ? 1 : 0);
     world.setFixedCamera(true, glm::vec3(-30.0f, 22.0f, 30.0f), glm::vec3(0.0f, 2.0f, 0.0f));
@@ -72,11 +64,7 @@ bool tornadoScript(ScenarioFrameContext& frame) {
     static glm::vec3 P{0.0f};
     static bool anchored = false;
     static float riseMax = 0.0f, pushMax = 0.0f, movedMax = 0.0f;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -113,11 +101,7 @@ bool holeScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
     static glm::vec3 P{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -126,8 +110,7 @@ bool holeScript(ScenarioFrameContext& frame) {
         }
     }
     if (crossed(1.0)) {
-        world.lookAtPoint(P + glm::vec3(0.0f, 0.0f, -9.0f));
-        world.fireWeaponAs(kSingularityGun);
+        shootAt(world, P + glm::vec3(0.0f, 0.0f, -9.0f), kSingularityGun);
     }
     if (elapsed > 1.2) world.setFixedCamera(true, P + glm::vec3(8.0f, 4.0f, 3.0f), P + glm::vec3(0.0f, 1.5f, -9.0f));
     static constexpr std::array<double, 3> kShots = {3.0, 5.0, 7.2};

@@ -36,12 +36,8 @@ bool stickScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static glm::vec3 P0{0.0f}, D{0.0f, 0.0f, -1.0f};
     static Ref<Person> middle;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/stick", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/stick", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P0 = world.playerPosition();
@@ -58,8 +54,7 @@ bool stickScript(ScenarioFrameContext& frame) {
         // grenade through it goes off at the far wall, out of their reach.
         glm::vec3 aim = P0 + 3.0f * D + glm::vec3(0.0f, 0.6f, 0.0f);
         partOf(world, middle, kChest, aim);
-        world.lookAtPoint(aim);
-        world.fireWeaponAs(kLauncher);
+        shootAt(world, aim, kLauncher);
     }
     if (crossed(1.6)) {
         std::printf("pegados=%d total=%d\n", world.stuckProjectileCount(), world.projectileTotal());
@@ -75,12 +70,8 @@ bool freezeScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static glm::vec3 P0{0.0f};
     static Ref<Person> target;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/freeze", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/freeze", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P0 = world.playerPosition();
@@ -89,8 +80,7 @@ bool freezeScript(ScenarioFrameContext& frame) {
     glm::vec3 chest;
     if (elapsed > 0.6 && elapsed < 2.6 && holdsPerson(world, target) && !target->frozen &&
         partOf(world, target, kChest, chest)) {
-        world.lookAtPoint(chest);
-        world.fireWeaponAs(kFreezer);
+        shootAt(world, chest, kFreezer);
     }
     if (crossed(2.8)) {
         std::printf("congelados=%d\n", world.countFrozen());
@@ -99,8 +89,7 @@ bool freezeScript(ScenarioFrameContext& frame) {
     if (crossed(3.0)) shot();
     if (crossed(3.3)) {
         world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
-        world.lookAtPoint(P0 + glm::vec3(0.0f, 1.2f, -4.0f));
-        world.fireWeaponAs(kPistol);
+        shootAt(world, P0 + glm::vec3(0.0f, 1.2f, -4.0f), kPistol);
     }
     if (crossed(3.45)) {
         world.setFixedCamera(true, P0 + glm::vec3(1.8f, 1.5f, -2.2f), P0 + glm::vec3(0.0f, 0.8f, -4.0f));
@@ -114,27 +103,21 @@ bool sawScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 P0{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/saw", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/saw", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P0 = world.playerPosition();
         for (const float z : {-5.0f, -7.0f, -9.0f}) world.spawnPerson(false, P0 + glm::vec3(0.0f, 0.0f, z), false, 0, -1);
     }
     if (crossed(1.0)) {
-        world.lookAtPoint(P0 + glm::vec3(0.0f, 1.25f, -7.0f));
-        world.fireWeaponAs(kSawBlades);
+        shootAt(world, P0 + glm::vec3(0.0f, 1.25f, -7.0f), kSawBlades);
     }
     if (elapsed > 1.05 && elapsed < 1.6) world.setFixedCamera(true, P0 + glm::vec3(3.0f, 1.6f, -3.0f), P0 + glm::vec3(0.0f, 1.0f, -7.0f));
     else if (crossed(1.6)) world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
     if (crossed(1.25)) shot();
     if (crossed(2.0)) {
-        world.lookAtPoint(P0 + glm::vec3(3.0f, 0.0f, -6.0f));
-        world.fireWeaponAs(kSawBlades);
+        shootAt(world, P0 + glm::vec3(3.0f, 0.0f, -6.0f), kSawBlades);
     }
     if (crossed(3.5)) {
         std::printf("cortes=%d clavadas=%d vivos=%d\n", world.sawCutCount(), world.stuckBladeCount(), world.livingPeopleCount());
@@ -148,12 +131,8 @@ bool railScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 P0{0.0f}, R{1.0f, 0.0f, 0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/rail", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/rail", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P0 = world.playerPosition();
@@ -163,8 +142,7 @@ bool railScript(ScenarioFrameContext& frame) {
     }
     if (crossed(1.4)) {
         std::printf("antes: vivos=%d\n", world.livingPeopleCount());
-        world.lookAtPoint(P0 + 5.0f * R + glm::vec3(0.0f, 1.25f, 0.0f));
-        world.fireWeaponAs(kRailgun);
+        shootAt(world, P0 + 5.0f * R + glm::vec3(0.0f, 1.25f, 0.0f), kRailgun);
         std::printf("paredes=%d cuerpos=%d vivos=%d\n", world.railWallsPierced(), world.railBodiesPierced(),
                     world.livingPeopleCount());
     }
@@ -182,12 +160,8 @@ bool bloodGunScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static glm::vec3 P0{0.0f};
     static double nextSwing = 1.0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/bloodgun", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/bloodgun", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P0 = world.playerPosition();
@@ -197,8 +171,7 @@ bool bloodGunScript(ScenarioFrameContext& frame) {
         nextSwing += 0.7;
         glm::vec3 part;
         if (world.nearestLivingPartPosition(kChest, part) || world.nearestLivingPartPosition(kPelvis, part)) {
-            world.lookAtPoint(part);
-            world.fireWeaponAs(kBat);
+            shootAt(world, part, kBat);
         } else {
             world.spawnPerson(true, P0 + glm::vec3(0.3f, 0.0f, -1.3f), false, 0, -1);
         }
@@ -215,17 +188,12 @@ bool splatScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
     static Ref<Person> target;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) target = spawnHeldPerson(world, false, world.playerPosition() + glm::vec3(0.0f, 0.0f, -1.6f), false);
     glm::vec3 chest;
     if (crossed(0.8) && partOf(world, target, kChest, chest)) {
-        world.lookAtPoint(chest);
-        world.fireWeaponAs(kShotgun);
+        shootAt(world, chest, kShotgun);
     }
     static constexpr std::array<double, 2> kShots = {1.0, 2.5};
     stagedCapture(ctx, stages, elapsed, kShots, "/splat");
@@ -236,11 +204,7 @@ bool knifeScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
     static std::array<Ref<Person>, 3> targets{};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
     const glm::vec3 at = world.playerPosition();
 
     if (crossed(0.3)) {
@@ -249,16 +213,13 @@ bool knifeScript(ScenarioFrameContext& frame) {
     }
     glm::vec3 part;
     if (crossed(1.0) && partOf(world, targets[0], kHead, part)) {
-        world.lookAtPoint(part);
-        world.fireWeaponAs(kKnives);
+        shootAt(world, part, kKnives);
     }
     if (crossed(1.6) && partOf(world, targets[1], kChest, part)) {
-        world.lookAtPoint(part);
-        world.fireWeaponAs(kKnives);
+        shootAt(world, part, kKnives);
     }
     if (crossed(2.2)) {
-        world.lookAtPoint(at + glm::vec3(0.5f, 0.0f, -3.0f));
-        world.fireWeaponAs(kKnives);
+        shootAt(world, at + glm::vec3(0.5f, 0.0f, -3.0f), kKnives);
     }
     if (elapsed > 2.3) world.setFixedCamera(true, at + glm::vec3(2.5f, 1.8f, -3.5f), at + glm::vec3(-0.5f, 0.6f, -6.5f));
     static constexpr std::array<double, 2> kShots = {1.15, 3.0};
@@ -275,19 +236,14 @@ bool harpoonScript(ScenarioFrameContext& frame) {
     static StageTimeline stages;
     static PeriodicTimer prints{0.5};
     static Ref<Person> victim;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         world.placePlayerLookingAt(glm::vec3(-16.0f, 0.02f, 1.0f), glm::vec3(-16.0f, 6.8f, -6.3f));
         world.setWeaponId(kHarpoon);
     }
     if (crossed(1.0)) {
-        world.lookAtPoint(glm::vec3(-15.5f, 6.85f, -6.3f));
-        world.fireWeaponAs(kHarpoon);
+        shootAt(world, glm::vec3(-15.5f, 6.85f, -6.3f), kHarpoon);
     }
     if (crossed(5.0)) {
         world.placePlayerLookingAt(glm::vec3(0.0f, 0.02f, 8.0f), glm::vec3(4.0f, 1.0f, 0.0f));
@@ -295,8 +251,7 @@ bool harpoonScript(ScenarioFrameContext& frame) {
     }
     glm::vec3 chest;
     if (crossed(5.4) && partOf(world, victim, kChest, chest)) {
-        world.lookAtPoint(chest);
-        world.fireWeaponAs(kHarpoon);
+        shootAt(world, chest, kHarpoon);
     }
     static constexpr std::array<double, 7> kShots = {1.3, 1.9, 3.0, 4.5, 5.7, 6.3, 7.5};
     stagedCapture(ctx, stages, elapsed, kShots, "/harp");
@@ -316,11 +271,7 @@ bool weaponTourScript(ScenarioFrameContext& frame) {
     static StageTimeline stages;
     static PeriodicTimer prints{0.5};
     static Ref<Person> target;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
     glm::vec3 chest;
 
     if (crossed(0.3)) {
@@ -328,13 +279,11 @@ bool weaponTourScript(ScenarioFrameContext& frame) {
         target = spawnHeldPerson(world, false, glm::vec3(-4.2f, 0.0f, 4.6f), false);
     }
     if ((crossed(1.0) || crossed(1.4)) && partOf(world, target, kChest, chest)) {
-        world.lookAtPoint(chest);
-        world.fireWeaponAs(kDouble);
+        shootAt(world, chest, kDouble);
     }
     if (crossed(2.2)) target = spawnHeldPerson(world, false, glm::vec3(-2.0f, 0.0f, 0.3f), false);
     if (crossed(2.45) && partOf(world, target, kChest, chest)) {
-        world.lookAtPoint(chest);
-        world.fireWeaponAs(kCrossbow);
+        shootAt(world, chest, kCrossbow);
     }
     if (crossed(4.2)) {
         world.setWeaponId(kMinigun);
@@ -354,8 +303,7 @@ bool weaponTourScript(ScenarioFrameContext& frame) {
             world.spawnPerson(false, glm::vec3(7.0f + 0.9f * float(i % 2), 0.0f, 1.5f + 0.9f * float(i / 2)), false, 0, -1);
     }
     if (crossed(8.0)) {
-        world.lookAtPoint(glm::vec3(7.4f, 0.2f, 1.9f));
-        world.fireWeaponAs(kMolotov);
+        shootAt(world, glm::vec3(7.4f, 0.2f, 1.9f), kMolotov);
     }
     static constexpr std::array<double, 10> kShots = {1.08, 1.6, 2.6, 4.0, 5.3, 6.6, 8.6, 9.6, 11.5, 13.5};
     stagedCapture(ctx, stages, elapsed, kShots, "/gun");

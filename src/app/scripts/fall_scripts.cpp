@@ -24,11 +24,6 @@ constexpr int kPistol = 0;
 constexpr int kShotgun = 1;
 constexpr int kGrenadeLauncher = 4;
 
-void shootAt(World& world, const glm::vec3& point, int weapon) {
-    world.lookAtPoint(point);
-    world.fireWeaponAs(weapon);
-}
-
 // A person's flag as the scripts print it.
 int flag(bool value) { return value ? 1 : 0; }
 
@@ -57,12 +52,8 @@ bool ragdollScript(ScenarioFrameContext& frame) {
     static Ref<Person> P;
     static constexpr std::array<double, 4> kTimes = {1.4, 3.5, 4.3, 6.5};
     static constexpr std::array<const char*, 4> kLabels = {"atajandose", "retorciendose", "muriendo", "muerto"};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/rag", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/rag", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
@@ -96,12 +87,8 @@ bool balanceScript(ScenarioFrameContext& frame) {
     static std::array<Ref<Person>, 4> A;
     static std::array<Ref<Person>, 3> B;
     static bool coverPrinted = false;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/balance", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/balance", shots, Invulnerable::Yes);
 
     auto civilian = [&](const glm::vec3& at) {
         world.spawnPerson(false, at, false, 0, -1);
@@ -153,12 +140,8 @@ bool staggerScript(ScenarioFrameContext& frame) {
     static glm::vec3 X0{0.0f};
     static double knockedAt = -1.0;
     static double roseAt = -1.0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/stagger", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/stagger", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) P = Ref<Person>(world.spawnPerson(false, world.playerPosition() + glm::vec3(0.0f, 0.0f, -6.0f), true, 0, -1));
     Person* p = holdsPerson(world, P) ? P.get() : nullptr;
@@ -195,11 +178,7 @@ bool crawlScript(ScenarioFrameContext& frame) {
     static StageTimeline captures;
     static double next = 1.0;
     static constexpr std::array<double, 3> kCaptures = {2.0, 5.0, 8.0};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     const glm::vec3 player = world.playerPosition();
     if (crossed(0.3)) P = Ref<Person>(world.spawnPerson(true, player + glm::vec3(0.0f, 0.0f, -7.0f), false, 0, -1));
@@ -228,12 +207,8 @@ bool agonyScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static Ref<Person> A, B, T;
     static double roseAt = -1.0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/agony", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/agony", shots, Invulnerable::Yes);
     const auto screaming = [](const Person* p) { return flag(p != nullptr && p->groanHandle != 0); };
 
     const glm::vec3 Q = world.playerPosition();

@@ -29,9 +29,7 @@ bool forestScript(ScenarioFrameContext& frame) {
     static bool started = false;
     static glm::vec3 origin{0.0f};
     static int frames = 0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
     ++frames;
 
     if (elapsed > 2.0 && !started) {
@@ -64,9 +62,7 @@ bool fireScript(ScenarioFrameContext& frame) {
     static double nextShot = 0.8;
     static Ref<Person> civilian;
     static bool civilianSpawned = false;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
 
     if (passedAt(0.1, elapsed, ctx.dt)) {
         const PropAsset crate = propFromTemplate(1, 16);
@@ -84,8 +80,7 @@ bool fireScript(ScenarioFrameContext& frame) {
     const bool windowB = elapsed > 6.0 && elapsed < 7.2;
     if ((windowA || windowB) && elapsed >= nextShot) {
         nextShot = elapsed + 0.035;
-        world.lookAtPoint(windowA ? glm::vec3(-0.1f, 0.5f, 2.1f) : world.bodyPartPosition(person, 2));
-        world.fireWeaponAs(kFlamethrower);
+        shootAt(world, windowA ? glm::vec3(-0.1f, 0.5f, 2.1f) : world.bodyPartPosition(person, 2), kFlamethrower);
     }
     if (elapsed > 8.0 && elapsed < 8.3) world.lookAtPoint(glm::vec3(-0.1f, 0.3f, 2.1f));
 
@@ -105,11 +100,7 @@ bool gasScript(ScenarioFrameContext& frame) {
     static StageTimeline stages;
     static PeriodicTimer prints{1.0};
     static double nextShot = 4.0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     const glm::vec3 S = world.gasStationPosition();
     const float side = S.z > 10.0f ? -1.0f : 1.0f;
@@ -120,14 +111,12 @@ bool gasScript(ScenarioFrameContext& frame) {
         std::printf("estacion en %.1f %.1f, surtidores=%d\n", S.x, S.z, world.fuelPumpsLeft());
     }
     if (crossed(2.0) && !targets.empty()) {
-        world.lookAtPoint(targets[0] + aimRise);
-        world.fireWeaponAs(kRifle);
+        shootAt(world, targets[0] + aimRise, kRifle);
     }
     if (elapsed >= nextShot && elapsed < 7.0 && world.fuelPumpsLeft() > 0 && !targets.empty()) {
         nextShot += 0.5;
         const size_t i = size_t((elapsed - 4.0) / 0.5) % targets.size();
-        world.lookAtPoint(targets[i] + aimRise);
-        world.fireWeaponAs(kRifle);
+        shootAt(world, targets[i] + aimRise, kRifle);
     }
 
     static constexpr std::array<double, 4> kShots = {1.5, 3.2, 7.0, 9.0};

@@ -48,12 +48,8 @@ bool reloadScript(ScenarioFrameContext& frame) {
     static glm::vec3 P{0.0f};
     static glm::vec3 D{0.0f};
     static double tacticalStart = -1.0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/reload", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/reload", shots, Invulnerable::Yes);
 
     if (crossed(0.2)) {
         P = world.playerPosition();
@@ -103,12 +99,8 @@ bool attachmentScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static glm::vec3 P{0.0f};
     static glm::vec3 D{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/att", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/att", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -152,12 +144,8 @@ bool playerLaserScript(ScenarioFrameContext& frame) {
     static glm::vec3 P{0.0f};
     static glm::vec3 D{0.0f};
     static int sniper = kSniper;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/laser", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/laser", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -199,10 +187,7 @@ bool adsScript(ScenarioFrameContext& frame) {
     static int hipStep = -1;
     static int aimStep = -1;
     static int shots = 0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (elapsed < 0.4) {
         P = world.playerPosition();
@@ -242,12 +227,8 @@ bool scopeScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 P{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/scope", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/scope", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -273,12 +254,8 @@ bool gunPreviewScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static glm::vec3 P{0.0f};
     static glm::vec3 D{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/gun", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/gun", shots, Invulnerable::Yes);
 
     if (weapon < 0) {
         const std::string name = frame.commandLine != nullptr ? frame.commandLine->gunPreviewWeapon : std::string();
@@ -343,10 +320,7 @@ bool recoilScript(ScenarioFrameContext& frame) {
     static constexpr std::array<int, 8> kWeapons = {0, 2, 1, 10, 3, 4, 17, 11};
     static constexpr std::array<const char*, 8> kLabels = {"pistola", "rifle", "escopeta", "doble",
                                                            "franco", "lanzagr", "railgun", "minigun"};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
     const auto climb = [&] {
         const float now = std::asin(std::clamp(world.viewDirection().y, -1.0f, 1.0f));
         return (now - std::asin(std::clamp(pitchAtStart, -1.0f, 1.0f))) * 57.29578f;
@@ -398,12 +372,8 @@ bool feelScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 P{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/feel", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/feel", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -419,8 +389,7 @@ bool feelScript(ScenarioFrameContext& frame) {
     }
     if (crossed(1.9)) std::printf("trauma=%.2f\n", world.view.cameraShake);
     if (crossed(2.0)) {
-        world.lookAtPoint(P + glm::vec3(1.0f, 0.0f, -3.5f));
-        world.fireWeaponAs(kRifle);
+        shootAt(world, P + glm::vec3(1.0f, 0.0f, -3.5f), kRifle);
     }
     if (elapsed > 2.0 && elapsed >= 2.06 && shots == 2) shot();
     return elapsed > 2.2;
@@ -432,17 +401,12 @@ bool casingScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static glm::vec3 P{0.0f};
     static double nextShot = 0.5;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/casing", shots);
+    const auto [ctx, world, elapsed, crossed, shot] = scriptFrame(frame.scenario, clock, "/casing", shots);
 
     if (crossed(0.3)) P = world.playerPosition();
     if (elapsed >= nextShot && elapsed < 4.0) {
         nextShot += 0.09;
-        world.lookAtPoint(P + glm::vec3(0.0f, 0.5f, -10.0f));
-        world.fireWeaponAs(kRifle);
+        shootAt(world, P + glm::vec3(0.0f, 0.5f, -10.0f), kRifle);
     }
     if (crossed(3.5)) shot();
     if (elapsed > 5.0) world.setFixedCamera(true, P + glm::vec3(1.2f, 0.7f, 1.2f), P + glm::vec3(0.6f, 0.0f, -0.2f));
@@ -460,16 +424,11 @@ bool bulletCamScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static Ref<Person> target;
     static constexpr double kStages[] = {1.8, 2.2, 2.7, 3.2, 3.6, 4.2};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) target = spawnHeldPerson(world, false, world.playerPosition() + glm::vec3(-3.0f, 0.0f, -30.0f), true);
     if (crossed(1.5) && holdsPerson(world, target)) {
-        world.lookAtPoint(world.bodyPartPosition(target.get(), 3));
-        world.fireWeaponAs(kSniper);
+        shootAt(world, world.bodyPartPosition(target.get(), 3), kSniper);
         std::printf("camara de bala: %d\n", world.isBulletCamActive() ? 1 : 0);
     }
     if (stages.take(elapsed, kStages) >= 0) ShotNamer(*ctx.capturePath, *ctx.outDir, "/bcam", shots)();
@@ -502,8 +461,7 @@ bool ammoScript(ScenarioFrameContext& frame) {
     if (passed(7.0)) input.spawnSoldierPressed = true;
     glm::vec3 head;
     if (passed(8.0) && world.nearestLivingPartPosition(3, head)) {
-        world.lookAtPoint(head);
-        world.fireWeaponAs(kSniper);
+        shootAt(world, head, kSniper);
     }
     glm::vec3 dropped;
     if (elapsed > 10.0 && elapsed < 10.7 && world.firstFreeObjectPosition(dropped)) world.lookAtPoint(dropped);

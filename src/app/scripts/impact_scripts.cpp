@@ -30,12 +30,8 @@ bool impactScript(ScenarioFrameContext& frame) {
     static glm::vec3 F{0.0f, 0.0f, 1.0f};
     static std::array<Ref<Person>, 4> civilians{};
     static constexpr std::array<float, 4> kSpeeds = {6.0f, 12.0f, 18.0f, 26.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/impact", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/impact", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -78,11 +74,7 @@ bool diveScript(ScenarioFrameContext& frame) {
     static glm::vec3 P{0.0f};
     static bool diveStarted = false;
     static double nextShot = 1.1;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -97,8 +89,7 @@ bool diveScript(ScenarioFrameContext& frame) {
     if (world.isDiving() && elapsed >= nextShot) {
         nextShot = elapsed + 0.15;
         const float x = -1.5f + float(std::fmod(3.0 * elapsed, 3.0));
-        world.lookAtPoint(P + glm::vec3(x, 1.2f, -11.0f));
-        world.fireWeaponAs(kRifle);
+        shootAt(world, P + glm::vec3(x, 1.2f, -11.0f), kRifle);
     }
 
     static constexpr std::array<double, 2> kShots = {1.5, 3.5};
@@ -117,12 +108,8 @@ bool smokeScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static glm::vec3 P{0.0f};
     static Ref<Person> soldier;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/smoke", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/smoke", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -154,23 +141,29 @@ bool digScript(ScenarioFrameContext& frame) {
     static double nextShot = 0.5;
     static int fired = 0;
     static int captures = 0;
+    static int groundCells = -1;
     static constexpr int kGrenades = 14;
     static constexpr int kLauncher = 4;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
     const glm::vec3 K(0.0f, 0.0f, 6.0f);
 
     if (fired < kGrenades && elapsed >= nextShot) {
         nextShot += 0.35;
         fired += 1;
-        world.lookAtPoint(K + glm::vec3(0.0f, -0.1f * float(fired), 0.0f));
-        world.fireWeaponAs(kLauncher);
+        shootAt(world, K + glm::vec3(0.0f, -0.1f * float(fired), 0.0f), kLauncher);
     }
     if (elapsed > 6.5) world.setFixedCamera(true, K + glm::vec3(3.5f, 3.2f, 3.5f), K + glm::vec3(0.0f, -1.8f, 0.0f));
     if (elapsed >= 7.0 && captures == 0) {
         captures += 1;
         captureFrame(ctx, "/dig0.bmp");
+    }
+    // The ground about K, counted before the first grenade and after the last blast.
+    const glm::vec3 pit = K + glm::vec3(0.0f, -1.0f, 0.0f);
+    const glm::vec3 pitHalf(2.5f, 1.5f, 2.5f);
+    if (groundCells < 0) groundCells = solidTerrainCells(world, pit, pitHalf);
+    if (crossedAt(7.1, elapsed, ctx.dt)) {
+        const int left = solidTerrainCells(world, pit, pitHalf);
+        std::printf("hoyo: celdas %d -> %d (quitadas %d)\n", groundCells, left, groundCells - left);
     }
     return elapsed > 7.2;
 }
@@ -180,12 +173,8 @@ bool digScript(ScenarioFrameContext& frame) {
 bool polishScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/polish", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/polish", shots, Invulnerable::Yes);
 
     if (crossed(0.2)) {
         world.scenario.environment.hour = 23.0f;
@@ -197,8 +186,7 @@ bool polishScript(ScenarioFrameContext& frame) {
         for (int i = 1; i < world.lampCount(); ++i) {
             if (glm::length(world.lampPosition(i) - at) < glm::length(world.lampPosition(nearest) - at)) nearest = i;
         }
-        world.lookAtPoint(world.lampPosition(nearest));
-        world.fireWeaponAs(kPistol);
+        shootAt(world, world.lampPosition(nearest), kPistol);
         std::printf("farol a %.1f m: rotos=%d quedan=%d\n", glm::length(world.lampPosition(nearest) - at),
                     world.brokenLampCount(), world.lampCount());
     }

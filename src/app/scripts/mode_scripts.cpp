@@ -13,11 +13,7 @@
 bool cityScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (elapsed < 2.0) {
         world.setFixedCamera(true, {34.0f, 26.0f, 42.0f}, {0.0f, 0.0f, 0.0f});

@@ -26,11 +26,7 @@ constexpr int kRifle = 2;
 bool moveScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/move", shots);
+    const auto [ctx, world, elapsed, crossed, shot] = scriptFrame(frame.scenario, clock, "/move", shots);
     if (ctx.input == nullptr) return false;
     PlayerInput& input = *ctx.input;
     world.selfTest.playerInvulnerable = true;
@@ -86,9 +82,7 @@ bool soldierScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
     static PeriodicTimer prints{0.5};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
 
     if (passedAt(0.1, elapsed, ctx.dt) && ctx.input != nullptr) ctx.input->spawnSoldierPressed = true;
     if (elapsed > 0.3) {
@@ -112,9 +106,7 @@ bool soldierScript(ScenarioFrameContext& frame) {
 bool walkScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
 
     if (passedAt(0.1, elapsed, ctx.dt) && ctx.input != nullptr) ctx.input->spawnCivilPressed = true;
     if (elapsed > 0.3) {

@@ -50,11 +50,7 @@ bool squadScript(ScenarioFrameContext& frame) {
     static StageTimeline stages;
     static PeriodicTimer prints{0.5};
     static glm::vec3 S(0.0f);
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
     const glm::vec3 player = world.playerPosition();
 
     if (ctx.input != nullptr && elapsed > 0.5 && elapsed < 4.0) {
@@ -123,11 +119,7 @@ bool voiceScript(ScenarioFrameContext& frame) {
     static Ref<Person> G, H, B;
     static double nextShout = 1.0;
     static bool placed = false;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
     PlayerInput* input = ctx.input;
 
     if (crossed(0.0)) P = world.playerPosition();
@@ -177,11 +169,7 @@ bool factionScript(ScenarioFrameContext& frame) {
     static std::array<Ref<Person>, 5> F;
     static constexpr std::array<int, 5> kRoles = {2, 3, 4, 5, 1};
     static constexpr std::array<const char*, 5> kLabels = {"terr", "pand", "drog", "rehen", "sold"};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.0)) P = world.playerPosition();
     if (crossed(0.2)) {
@@ -231,11 +219,7 @@ bool stealthScript(ScenarioFrameContext& frame) {
     static glm::vec3 P(0.0f);
     static Ref<Person> Q;
     static int shots = 0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();

@@ -158,11 +158,7 @@ bool demolitionScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
     static PeriodicTimer prints{1.0};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         float load = 0.0f;
@@ -218,9 +214,7 @@ bool autoScript(ScenarioFrameContext& frame) {
     static int shotNumber = 0;
     static bool launcherFired = false;
     static bool grenadeThrown = false;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
 
     if (passedAt(0.1, elapsed, ctx.dt)) ctx.input->spawnCivilPressed = true;
     glm::vec3 chest;
@@ -242,15 +236,13 @@ bool autoScript(ScenarioFrameContext& frame) {
         glm::vec3 aim;
         if (world.nearestLivingPartPosition(kParts[size_t(shotNumber % 6)], aim) ||
             world.nearestLivingPartPosition(kChestPart, aim)) {
-            world.lookAtPoint(aim);
-            world.fireWeaponAs(shotNumber % 3 == 2 ? 1 : 0);
+            shootAt(world, aim, shotNumber % 3 == 2 ? 1 : 0);
         }
         shotNumber += 1;
     }
     if (elapsed >= 4.0 && !launcherFired && hasChest) {
         launcherFired = true;
-        world.lookAtPoint(chest);
-        world.fireWeaponAs(4);
+        shootAt(world, chest, 4);
     }
     if (elapsed >= 4.8 && !grenadeThrown && hasChest) {
         grenadeThrown = true;

@@ -28,12 +28,8 @@ bool shieldScript(ScenarioFrameContext& frame) {
     static glm::vec3 P0{0.0f};
     static Ref<Person> S;
     static double nextShot = 1.5;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/shield", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/shield", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P0 = world.playerPosition();
@@ -44,8 +40,7 @@ bool shieldScript(ScenarioFrameContext& frame) {
     const glm::vec3 chest = held ? S->position + glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(0.0f);
     if (held && nextShot <= elapsed && elapsed < 3.5) {
         nextShot += 0.15;
-        world.lookAtPoint(chest);
-        world.fireWeaponAs(kRifle);
+        shootAt(world, chest, kRifle);
     }
     if (held && elapsed > 0.5 && elapsed < 4.0) world.setFixedCamera(true, P0 + glm::vec3(2.5f, 1.6f, 0.5f), chest);
     if (crossed(4.0)) world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
@@ -64,8 +59,7 @@ bool shieldScript(ScenarioFrameContext& frame) {
     if (crossed(4.6)) shot();
     if (held && elapsed >= 5.0 && elapsed < 6.5 && elapsed >= nextShot) {
         nextShot = elapsed + 0.15;
-        world.lookAtPoint(chest);
-        world.fireWeaponAs(kRifle);
+        shootAt(world, chest, kRifle);
     }
     if (crossed(7.5)) std::printf("al final: vivos=%d\n", world.livingPeopleCount());
     return elapsed > 8.0;
@@ -76,11 +70,7 @@ bool turretScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
     static PeriodicTimer prints{1.0};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
     const glm::vec3 p = world.playerPosition();
 
     if (crossed(0.4)) {
@@ -104,11 +94,7 @@ bool turretScript(ScenarioFrameContext& frame) {
 bool strikeScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.5)) {
         world.lookAtPoint(glm::vec3(6.0f, 0.2f, -21.0f));
@@ -125,12 +111,8 @@ bool laserScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 P0{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/laser", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/laser", shots, Invulnerable::Yes);
 
     if (crossed(0.2)) {
         world.scenario.environment.hour = 23.0f;
@@ -152,11 +134,7 @@ bool barricadeScript(ScenarioFrameContext& frame) {
     static StageTimeline stages;
     static PeriodicTimer prints{2.0};
     static glm::vec3 P0{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P0 = world.playerPosition();
@@ -180,16 +158,11 @@ bool mineScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
     static PeriodicTimer prints{1.0};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
     const glm::vec3 p = world.playerPosition();
 
     if (crossed(0.4)) {
-        world.lookAtPoint(p + glm::vec3(0.0f, 0.0f, -4.0f));
-        world.fireWeaponAs(kMine);
+        shootAt(world, p + glm::vec3(0.0f, 0.0f, -4.0f), kMine);
     }
     if (crossed(2.5)) world.spawnPerson(true, p + glm::vec3(0.3f, 0.0f, -9.0f), false, 0, -1);
     if (elapsed > 2.5) world.setFixedCamera(true, p + glm::vec3(3.5f, 2.0f, -1.0f), p + glm::vec3(0.0f, 0.3f, -5.0f));
@@ -205,19 +178,14 @@ bool nadeScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static PeriodicTimer prints{1.0};
     static bool warned = false;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         world.placePlayerLookingAt(glm::vec3(-2.0f, 0.02f, 3.0f), glm::vec3(-2.0f, 1.2f, 14.0f));
         world.spawnPerson(false, glm::vec3(-2.0f, 0.0f, 14.0f), true, 0, -1);
     }
     if (crossed(1.0)) {
-        world.lookAtPoint(glm::vec3(-2.0f, 6.0f, 14.0f));
-        world.fireWeaponAs(kPistol);
+        shootAt(world, glm::vec3(-2.0f, 6.0f, 14.0f), kPistol);
     }
     if (crossed(2.5)) world.placePlayerLookingAt(glm::vec3(-2.0f, 0.02f, -3.5f), glm::vec3(-2.0f, 1.2f, 14.0f));
     glm::vec3 grenade{0.0f};

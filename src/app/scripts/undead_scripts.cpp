@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kShotgun = 1, kRifle = 2, kSniper = 3, kKatana = 6, kChainsaw = 7, kMinigun = 11;
 
-void shootAt(World& world, const glm::vec3& point, int weapon) {
-    world.lookAtPoint(point);
-    world.fireWeaponAs(weapon);
-}
-
 Ref<Person> spawnHeld(World& world, bool zombie, const glm::vec3& at, int zombieKind) {
     return Ref<Person>(world.spawnPerson(zombie, at, false, zombieKind, -1));
 }
@@ -55,11 +50,7 @@ bool riseScript(ScenarioFrameContext& frame) {
     static glm::vec3 G{0.0f};
     static std::array<Ref<Person>, 2> slots{};
     static int shots = 0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         glm::vec3 K{0.0f}, A{0.0f}, B{0.0f};
@@ -100,11 +91,7 @@ bool abominationScript(ScenarioFrameContext& frame) {
     static StageTimeline captures;
     static PeriodicTimer lines{1.0};
     static constexpr std::array<double, 3> kCaptures = {3.0, 6.0, 10.0};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
@@ -133,11 +120,7 @@ bool zombieSpecialScript(ScenarioFrameContext& frame) {
     static StageTimeline captures;
     static PeriodicTimer lines{1.0};
     static constexpr std::array<double, 2> kCaptures = {3.0, 6.0};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
@@ -158,11 +141,7 @@ bool stompScript(ScenarioFrameContext& frame) {
     static glm::vec3 S{0.0f};
     static StageTimeline captures;
     static constexpr std::array<double, 2> kCaptures = {2.5, 5.0};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
@@ -191,11 +170,7 @@ bool juggernautScript(ScenarioFrameContext& frame) {
     static StageTimeline captures;
     static PeriodicTimer lines{1.0};
     static constexpr std::array<double, 2> kCaptures = {2.0, 7.0};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) world.spawnJuggernaut(world.playerPosition() + glm::vec3(0.0f, 0.0f, -9.0f));
     // The line tells how the juggernaut stands at the frame's start, before its shot.
@@ -219,10 +194,7 @@ bool meleeScript(ScenarioFrameContext& frame) {
     static StageTimeline captures;
     static PeriodicTimer lines{0.5};
     static constexpr std::array<double, 8> kCaptures = {1.65, 1.7, 2.6, 4.06, 5.2, 7.2, 8.9, 11.2};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
     const glm::vec3 none(0.0f);
 
     if (!started) {
@@ -292,9 +264,7 @@ bool zombieScript(ScenarioFrameContext& frame) {
     static StageTimeline captures;
     static PeriodicTimer lines{0.5};
     static constexpr std::array<double, 9> kCaptures = {1.4, 3.0, 4.2, 5.0, 5.8, 6.8, 10.2, 11.3, 12.5};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
 
     // The three come back while the first is gone, unless the World refuses them.
     if (elapsed > 0.3 && !holdsPerson(world, fat) && !spawnFailed) {

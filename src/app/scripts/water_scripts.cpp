@@ -43,11 +43,7 @@ bool waterScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
     static glm::vec3 Q{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     const Water& water = world.water;
     const float L = water.level;
@@ -101,12 +97,8 @@ bool swimScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static Ref<Person> civilian;
     static Ref<Person> zombie;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/swim", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/swim", shots, Invulnerable::Yes);
 
     const Water& water = world.water;
     const float L = water.level;

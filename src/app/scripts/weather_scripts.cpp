@@ -33,11 +33,7 @@ void setPostFx(ScenarioFrameContext& frame, bool on) {
 bool snowScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.2)) {
         world.scenario.environment.applyPreset(7);  // "Nevada"
@@ -59,12 +55,8 @@ bool environmentScript(ScenarioFrameContext& frame) {
     static StageTimeline stages;
     static PeriodicTimer prints{0.5};
     static glm::vec3 anchor{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
     Environment& env = world.scenario.environment;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    world.selfTest.playerInvulnerable = true;
 
     if (crossed(0.0)) anchor = world.playerPosition();
     if (crossed(0.3)) {
@@ -108,11 +100,8 @@ bool graphicsScript(ScenarioFrameContext& frame) {
     static StageTimeline stages;
     static PeriodicTimer prints{0.5};
     static glm::vec3 anchor{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
     Environment& env = world.scenario.environment;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
 
     if (crossed(0.0)) anchor = world.playerPosition();
     if (crossed(0.3)) {
@@ -153,12 +142,8 @@ bool graphicsScript(ScenarioFrameContext& frame) {
 bool nightVisionScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/nv", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/nv", shots, Invulnerable::Yes);
 
     glm::vec3 centre, a, b;
     if (world.roomBounds(3, centre, a, b)) {

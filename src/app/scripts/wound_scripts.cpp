@@ -20,12 +20,6 @@ namespace {
 
 constexpr int kPistol = 0, kShotgun = 1, kRifle = 2, kGrenadeLauncher = 4;
 
-// One shot of a weapon at a point, as the fire action makes it.
-void shootAt(World& world, const glm::vec3& point, int weapon) {
-    world.lookAtPoint(point);
-    world.fireWeaponAs(weapon);
-}
-
 // A person of a kind (role -1: any) spawned at the point and held by the script.
 Ref<Person> spawnHeld(World& world, const glm::vec3& at, bool zombie, bool soldier, int role) {
     return Ref<Person>(world.spawnPerson(zombie, at, soldier, 0, role));
@@ -63,9 +57,7 @@ bool damageScript(ScenarioFrameContext& frame) {
     static constexpr std::array<std::pair<int, int>, 4> kShots = {{{0, 8}, {0, 8}, {1, 7}, {2, 2}}};
     static constexpr std::array<double, 2> kCaptures = {3.0, 6.0};
     static constexpr std::array<const char*, 3> kLabels = {"muslo ", "brazo ", "pecho "};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
 
     // The three keep coming back while the first is gone, unless the World refuses them.
     if (elapsed > 0.1 && !holdsPerson(world, slots[0]) && !spawnFailed) {
@@ -102,12 +94,9 @@ bool woundScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static glm::vec3 S{0.0f};
     static Ref<Person> P;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/wound", shots);
-    world.selfTest.playerInvulnerable = true;
+    static int chestVoxels = 0;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/wound", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
@@ -124,6 +113,13 @@ bool woundScript(ScenarioFrameContext& frame) {
         world.setFixedCamera(true, K - 0.6f * d + glm::vec3(0.3f, 1.2f, 0.0f), K);
         if (crossed(1.6) || crossed(2.0)) shot();
     }
+    // What the three shots left: the chest's hits and the voxels they carved out.
+    if (crossed(0.5)) chestVoxels = partVoxels(world, P, PartChest);
+    if (crossed(2.2)) {
+        const int left = partVoxels(world, P, PartChest);
+        std::printf("pecho: impactos=%d voxels %d -> %d (quitados %d)\n",
+                    holdsPerson(world, P) ? P->hitsPerPart[size_t(PartChest)] : 0, chestVoxels, left, chestVoxels - left);
+    }
     return elapsed > 2.3;
 }
 
@@ -133,20 +129,24 @@ bool headScript(ScenarioFrameContext& frame) {
     static int shots = 0;
     static glm::vec3 S{0.0f};
     static Ref<Person> P;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/head", shots);
-    world.selfTest.playerInvulnerable = true;
+    static int headVoxels = 0;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/head", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
         P = spawnHeld(world, S + glm::vec3(0.0f, 0.0f, -2.5f), false, false, -1);
     }
+    if (crossed(0.5)) headVoxels = partVoxels(world, P, PartHead);
     if (crossed(0.9) && hasPart(world, P, PartHead)) shootAt(world, partOf(world, P, PartHead), kShotgun);
     if (elapsed > 0.95) world.setFixedCamera(true, S + glm::vec3(2.2f, 1.7f, -1.2f), S + glm::vec3(0.0f, 1.4f, -2.8f));
     if (crossed(1.05) || crossed(1.8)) shot();
+    // What the blast left of the head, and of the man.
+    if (crossed(1.9)) {
+        const int left = partVoxels(world, P, PartHead);
+        std::printf("cabeza: voxels %d -> %d (quitados %d) vivo=%d\n", headVoxels, left, headVoxels - left,
+                    holdsPerson(world, P) && P->isAlive() ? 1 : 0);
+    }
     return elapsed > 2.0;
 }
 
@@ -155,12 +155,8 @@ bool faceScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 S{0.0f};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/face", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/face", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
@@ -187,12 +183,8 @@ bool boomScript(ScenarioFrameContext& frame) {
     static glm::vec3 S{0.0f};
     static glm::vec3 f{0.0f, 0.0f, 1.0f};
     static double blastTime = -1.0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/boom", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/boom", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
@@ -218,11 +210,7 @@ bool playerDamageScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static bool marked = false;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/dmg", shots);
+    const auto [ctx, world, elapsed, crossed, shot] = scriptFrame(frame.scenario, clock, "/dmg", shots);
 
     if (crossed(0.3)) {
         glm::vec3 view(0.0f);
@@ -247,12 +235,8 @@ bool groundScript(ScenarioFrameContext& frame) {
     static glm::vec3 S{0.0f};
     static RapidFire fire{0.5};
     static int worst = 0;
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/ground", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/ground", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) S = world.playerPosition();
     const glm::vec3 T = S + glm::vec3(0.0f, 0.0f, -7.0f);
@@ -286,12 +270,9 @@ bool wallScript(ScenarioFrameContext& frame) {
     static glm::vec3 S{0.0f};
     static glm::vec3 s{1.0f, 0.0f, 0.0f};
     static RapidFire fire{0.5};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/wall", shots);
-    world.selfTest.playerInvulnerable = true;
+    static int wallCells = 0;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/wall", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         S = world.playerPosition();
@@ -299,11 +280,19 @@ bool wallScript(ScenarioFrameContext& frame) {
         const glm::vec3 f = groundDirection(world.copyViewDirection(view));
         s = glm::vec3(f.z, 0.0f, -f.x);
     }
+    // The wall's cells about the wave's line, counted before the first shot and after the last.
+    const glm::vec3 band = S + glm::vec3(0.0f, 1.5f, 0.0f) + 5.0f * s;
+    const glm::vec3 bandHalf(1.0f, 0.6f, 1.0f);
+    if (crossed(0.3)) wallCells = solidTerrainCells(world, band, bandHalf);
     if (elapsed > 0.3 && elapsed < 2.0 && fire.due(elapsed, 0.09)) {
         const float c = float(elapsed);
         shootAt(world, S + glm::vec3(0.0f, 1.5f, 0.0f) + 5.0f * s + glm::vec3(0.0f, 0.3f * std::sin(9.0f * c), 0.0f), kRifle);
     }
     if (crossed(2.3)) shot();
+    if (crossed(2.4)) {
+        const int left = solidTerrainCells(world, band, bandHalf);
+        std::printf("pared: celdas %d -> %d (quitadas %d)\n", wallCells, left, wallCells - left);
+    }
     return elapsed > 2.6;
 }
 
@@ -321,9 +310,7 @@ bool behaviorScript(ScenarioFrameContext& frame) {
         {{0, PartLeftFoot}, {1, PartAbdomen}, {2, PartRightThigh}, {2, PartRightThigh}}};
     static constexpr std::array<double, 3> kCaptures = {3.5, 6.0, 9.0};
     static constexpr std::array<const char*, 3> kLabels = {"pie    ", "abdomen", "muslo  "};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
 
     // The three come back while the first is gone, unless the World refuses them.
     if (elapsed > 0.1 && !holdsPerson(world, victims[0]) && !spawnFailed) {
@@ -360,9 +347,7 @@ bool coverScript(ScenarioFrameContext& frame) {
     static StageTimeline captures;
     static PeriodicTimer prints{0.5};
     static constexpr std::array<double, 5> kCaptures = {1.0, 3.0, 4.2, 5.4, 6.6};
-    ScenarioContext& ctx = frame.scenario;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
 
     if (passedAt(0.1, elapsed, ctx.dt)) spawnHeld(world, glm::vec3(-6.0f, 0.0f, -1.0f), false, true, -1);
     if (elapsed > 0.2) {
