@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 
 #include "render/Renderer.h"
 #include "terrain/Terrain.h"
@@ -26,6 +27,10 @@ constexpr float kStainRain = 0.3f;         // at or above this rain a dried pool
 constexpr float kStainShade = 0.55f;
 constexpr float kAgeCapOnDeposit = 5.0f;
 constexpr int32_t kKeyLimit = 1 << 21;
+
+// A transfer's target pool: its array position, kNoPool for a level neighbour
+// found empty, kLookUp for a floor below an edge (looked up when the transfer is made).
+constexpr int32_t kNoPool = -1, kLookUp = -2;
 
 constexpr int32_t kNeighbourX[4] = {1, -1, 0, 0};
 constexpr int32_t kNeighbourZ[4] = {0, 0, 1, -1};
@@ -50,8 +55,20 @@ public:
     }
     bool solid(int32_t x, int32_t y, int32_t z) const {
         if (!dense_) return t_.cellAt(x, y, z) != 0;
-        return valid(x, y, z) && voxels_[size_t(x) + size_t(nx_) * (size_t(z) + size_t(nz_) * size_t(y))] != 0;
+        return valid(x, y, z) && voxels_[at(x, y, z)] != 0;
     }
+    // A voxel of a dense grid whose four side neighbours and the voxel below it,
+    // and theirs, lie inside the grid: those may be read by offset from `at`.
+    bool inner(int32_t x, int32_t y, int32_t z) const {
+        return dense_ && uint32_t(x - 1) < uint32_t(nx_ - 2) && uint32_t(z - 1) < uint32_t(nz_ - 2) &&
+               uint32_t(y - 1) < uint32_t(ny_ - 1);
+    }
+    ptrdiff_t at(int32_t x, int32_t y, int32_t z) const {
+        return ptrdiff_t(x) + ptrdiff_t(nx_) * (ptrdiff_t(z) + ptrdiff_t(nz_) * ptrdiff_t(y));
+    }
+    bool solidAt(ptrdiff_t at) const { return voxels_[at] != 0; }
+    ptrdiff_t strideZ() const { return nx_; }
+    ptrdiff_t strideY() const { return ptrdiff_t(nx_) * ptrdiff_t(nz_); }
 
 private:
     const Terrain& t_;
@@ -255,8 +272,12 @@ void BloodPools::update(float dt, const Terrain& terrain, const Water* water, fl
 
     const Cells cells(terrain);
     const size_t n = pools.size();
-    outflow_.assign(n, 0.0f);
-    transfers_.clear();
+    outflow_.resize(n);
+    transfers_.resize(4 * n);
+    Transfer* out = transfers_.data();
+    const float rate = std::min(5.0f * h, 0.9f);
+    constexpr uint64_t kStepX = uint64_t(1) << 42;  // key steps of one voxel in x and z
+    constexpr uint64_t kStepZ = 1;
 
     // Spreading: each pool deeper than 2.5 mm shares toward shallower level
     // neighbours and over edges onto a floor up to six voxels lower. Depth e and
@@ -264,25 +285,33 @@ void BloodPools::update(float dt, const Terrain& terrain, const Water* water, fl
     for (size_t i = 0; i < n; ++i) {
         BloodPool& p = pools[i];
         p.age += h;
+        outflow_[i] = 0.0f;
         const float e = p.amount;
         if (e <= kSpreadAmount) continue;
-        Transfer target[4];
+        // Most pools lie inside a dense grid: their neighbours and the voxels under
+        // them are read by offset, the neighbours' keys by step from the pool's own.
+        const bool inner = cells.inner(p.x, p.y, p.z);
+        const ptrdiff_t at = inner ? cells.at(p.x, p.y, p.z) : 0;
+        const uint64_t key = PoolIndex::key(p.x, p.y, p.z);
+        Transfer* first = out;
         float weight[4];
-        int targets = 0;
         float sum = 0.0f;
         for (int k = 0; k < 4; ++k) {
             const int32_t nx = p.x + kNeighbourX[k], nz = p.z + kNeighbourZ[k];
-            if (!cells.valid(nx, p.y, nz) || cells.solid(nx, p.y, nz)) continue;
-            Transfer& t = target[targets];
-            t.source = int32_t(i);
-            if (cells.solid(nx, p.y - 1, nz)) {
-                t.pool = find(nx, p.y, nz);
-                const float d = t.pool < 0 ? 0.0f : pools[size_t(t.pool)].amount;
+            const ptrdiff_t side = at + kNeighbourX[k] + kNeighbourZ[k] * cells.strideZ();
+            if (inner ? cells.solidAt(side)
+                      : (!cells.valid(nx, p.y, nz) || cells.solid(nx, p.y, nz)))
+                continue;
+            const bool level =
+                inner ? cells.solidAt(side - cells.strideY()) : cells.solid(nx, p.y - 1, nz);
+            float w;
+            if (level) {
+                const uint64_t nk = k == 0 ? key + kStepX : k == 1 ? key - kStepX : k == 2 ? key + kStepZ : key - kStepZ;
+                const int32_t pool = inner ? index_.find(nk) : find(nx, p.y, nz);
+                const float d = pool < 0 ? 0.0f : pools[size_t(pool)].amount;
                 if (e <= d) continue;
-                t.x = nx;
-                t.y = p.y;
-                t.z = nz;
-                weight[targets] = (e - d) / e;
+                *out = Transfer{int32_t(i), pool, nx, p.y, nz, 0.0f};
+                w = (e - d) / e;
             } else {
                 int32_t floor = -1;
                 const int32_t lowest = std::max(p.y - kEdgeSearchLast, 1);
@@ -293,31 +322,28 @@ void BloodPools::update(float dt, const Terrain& terrain, const Water* water, fl
                     }
                 }
                 if (floor < 0) continue;
-                t.x = nx;
-                t.y = floor + 1;
-                t.z = nz;
-                t.pool = -1;  // looked up when the transfer is made
-                weight[targets] = kEdgeWeight;
+                *out = Transfer{int32_t(i), kLookUp, nx, floor + 1, nz, 0.0f};
+                w = kEdgeWeight;
             }
-            sum += weight[targets];
-            ++targets;
+            weight[out - first] = w;
+            sum += w;
+            ++out;
         }
-        if (targets == 0) continue;
-        const float flow = (e - kSpreadAmount) * std::min(5.0f * h, 0.9f) * std::min(sum / 2.0f, 1.0f);
-        for (int k = 0; k < targets; ++k) {
-            target[k].amount = flow * weight[k] / sum;
-            transfers_.push_back(target[k]);
-        }
-        outflow_[i] += flow;
+        if (out == first) continue;
+        const float flow = (e - kSpreadAmount) * rate * std::min(sum / 2.0f, 1.0f);
+        for (Transfer* t = first; t != out; ++t) t->amount = flow * weight[t - first] / sum;
+        outflow_[i] = flow;
     }
+    transfers_.resize(size_t(out - transfers_.data()));
     for (size_t i = 0; i < n; ++i) pools[i].amount -= outflow_[i];
     // A transfer refused by the cap is lost. Pools keep their places while new
-    // ones are appended, so a position found above still names its pool.
+    // ones are appended, so a position found above still names its pool, and a
+    // level neighbour found empty stays empty until a new pool has been made.
     for (const Transfer& t : transfers_) {
         const glm::vec3 color = pools[size_t(t.source)].color;
         if (t.pool >= 0) {
             mixInto(pools[size_t(t.pool)], t.amount, color);
-        } else {
+        } else if (t.pool == kLookUp || pools.size() < size_t(cap) || pools.size() > n) {
             add(t.x, t.y, t.z, t.amount, color);
         }
     }
@@ -326,7 +352,11 @@ void BloodPools::update(float dt, const Terrain& terrain, const Water* water, fl
     const float s = terrain.voxelSize;
     for (int32_t i = int32_t(pools.size()) - 1; i >= 0; --i) {
         BloodPool& p = pools[size_t(i)];
-        if (!cells.solid(p.x, p.y - 1, p.z) || cells.solid(p.x, p.y, p.z)) {
+        const bool carved = cells.inner(p.x, p.y, p.z)
+                                ? (!cells.solidAt(cells.at(p.x, p.y, p.z) - cells.strideY()) ||
+                                   cells.solidAt(cells.at(p.x, p.y, p.z)))
+                                : (!cells.solid(p.x, p.y - 1, p.z) || cells.solid(p.x, p.y, p.z));
+        if (carved) {
             remove(i);
             continue;
         }
