@@ -41,6 +41,7 @@
 #include "people/Person.h"
 #include "people/PersonOutfit.h"
 #include "player/PlayerRecords.h"
+#include "player/body/BulletMarks.h"
 #include "render/PostFX.h"
 #include "render/RenderTypes.h"
 #include "terrain/Environment.h"
@@ -1054,6 +1055,8 @@ struct PlayerBodyState {
     float mountTime = 0.0f;
     glm::vec3 viewOffset{0.0f};
     glm::vec3 lastMoveDirection{0.0f, 0.0f, 1.0f};
+    // Bullet marks, oldest first (player/body/world_bullet_marks.cpp).
+    std::vector<BulletMark> bulletMarks;
     // Ragdoll.
     float ragdollTime = 0.0f;
     glm::vec3 ragdollCameraPoint{0.0f};
@@ -2393,8 +2396,13 @@ public:
     void setNightVision(bool on);
     bool isIndoors() const;
     int burningCellCount() const;
-    // Bullet marks on the player's body (the player body); the longest loose piece
-    // of terrain the structure checks have cut off so far, in voxels (destruction).
+    // Bullet marks on the player's body (player/body/world_bullet_marks.cpp):
+    // another's bullet that struck the capsule leaves one; a new life or level
+    // clears them. The longest loose piece of terrain the structure checks have
+    // cut off so far, in voxels (destruction).
+    void markPlayerBody(const glm::vec3& hit, const glm::vec3& direction);
+    void clearBulletMarks();
+    const std::vector<BulletMark>& bulletMarks() const;
     int bulletMarkCount() const;
     int longestLoosePiece() const;
     // The player, the grenade and the smoke clouds as the scripts see them.
