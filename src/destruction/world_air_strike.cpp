@@ -26,7 +26,7 @@ bool World::callAirStrike() {
     ask.modeRunning = gameModeRunning();
     ask.modeAllowsSupport = !ask.modeRunning || gameModeAllowsSupport();
     ask.cooldown = d.airStrikeCooldown;
-    ask.stock = weapons.airStrikeStock;
+    ask.stock = weapons.airStrikeStock + kills.airStrikeStock;  // bought and earned
     ask.zombieMode = isZombieMode();
     ask.inTank = bool(drivenTank);
     if (airStrikeRefusal(ask) != AirStrikeRefusal::None) return false;
@@ -38,7 +38,9 @@ bool World::callAirStrike() {
         showMessage("MUY CERCA", glm::vec3(1.0f, 0.3f, 0.2f), 0.7f);
         return false;
     }
+    // One strike from the stock: the bought ones first, then those the kills earned.
     if (weapons.airStrikeStock > 0) weapons.airStrikeStock -= 1;
+    else if (kills.airStrikeStock > 0) kills.airStrikeStock -= 1;
     d.airStrikeCooldown = zombies ? 5.0f : 20.0f;
     d.airStrikes.push_back(AirStrike{hit.point, 0.0f, 0, true});
     if (audio) audio->play(Sfx::radio_beep, std::nullopt, 0.8f, 0.02f, 1.0f);

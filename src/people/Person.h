@@ -197,9 +197,10 @@ public:
     bool tied = false;                // a hostage (role 5) is built tied
     bool freed = false;
     bool brawlsUnarmed = false;
-    bool hasWalkPoint = false;
+    bool hasWalkPoint = false;        // a walk-to order (`walkTo`); zombies ignore it
     bool walkPointEnabled = false;
     glm::vec2 walkPoint{0.0f};
+    float walkOrderTime = 0.0f;       // s a timed order (`walkTo`) still holds; 0: no limit
     int voiceIndex = 0;               // npc0 .. npc5
     bool isJuggernaut = false;
     bool isPolice = false;
@@ -564,6 +565,9 @@ public:
     void movementOverride(World& world, glm::vec3& wish);
     bool rideMount(World& world, float dt, const glm::vec3& wish);
     void panicFrom(const glm::vec3& point, float seconds);
+    // Sends the person walking toward (x, z) for up to 30 s from now; a new
+    // target clears the blocked mark of the old one.
+    void walkTo(float x, float z);
     void marchHome(World& world, float dt, glm::vec3& wish);
 
     // ---- Unarmed brain, zombie and brawler actions (people/person_unarmed.cpp) ---

@@ -19,6 +19,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kVaultTime = 0.9f;
 constexpr float kVaultSlack = 0.001f;
+constexpr float kWalkOrderLimit = 30.0f;  // s a walk-to order holds
 
 float wrapAngle(float a) {
     if (!std::isfinite(a)) return 0.0f;
@@ -390,7 +391,7 @@ bool Person::rideMount(World& world, float dt, const glm::vec3& wish) {
 }
 
 // ---------------------------------------------------------------------------
-// Panic and marching home
+// Panic, walk-to orders and marching home
 // ---------------------------------------------------------------------------
 void Person::panicFrom(const glm::vec3& point, float seconds) {
     if (dead || isSquad || tied || cuffed) return;
@@ -400,6 +401,14 @@ void Person::panicFrom(const glm::vec3& point, float seconds) {
     if (behaviour != BehaviourFlee) screamRequest = true;
     behaviourTimer = seconds;
     behaviour = BehaviourFlee;
+}
+
+void Person::walkTo(float x, float z) {
+    hasWalkPoint = true;
+    walkPointEnabled = true;
+    walkPoint = glm::vec2(x, z);
+    walkOrderTime = kWalkOrderLimit;
+    blocked = false;
 }
 
 void Person::marchHome(World&, float dt, glm::vec3& wish) {

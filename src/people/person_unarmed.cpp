@@ -66,7 +66,11 @@ void Person::unarmedBrain(World& world, float dt, glm::vec3& wish) {
         return;
     }
 
-    // A walk-to order.
+    // A walk-to order; one given with a time limit (`walkTo`) ends when it runs out.
+    if (hasWalkPoint && walkPointEnabled && !isZombie && walkOrderTime > 0.0f) {
+        walkOrderTime -= dt;
+        if (walkOrderTime <= 0.0f) hasWalkPoint = false;
+    }
     if (hasWalkPoint && walkPointEnabled && !isZombie) {
         glm::vec3 direction(walkPoint.x - position.x, 0.0f, walkPoint.y - position.z);
         const float distance = glm::length(direction);

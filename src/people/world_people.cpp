@@ -99,6 +99,10 @@ Person* World::personFromEnd(int n) {
     return nullptr;
 }
 
+void World::sendNewestPersonTo(float x, float z) {
+    if (Person* person = personFromEnd(0)) person->walkTo(x, z);
+}
+
 glm::vec3 World::bodyPartPosition(const Person* person, int part) const {
     if (!listsPerson(person) || part < 0 || part >= kPersonParts) return glm::vec3(0.0f);
     const VoxelObject* object = person->parts[size_t(part)];

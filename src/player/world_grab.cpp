@@ -49,10 +49,10 @@ void World::stepGrab(float, const PlayerInput&) {
             if (grab.dragDistance > kTrailSpacing) {
                 grab.dragDistance = 0.0f;
                 const float ground = terrain.groundBelow(P + glm::vec3(0.0f, 0.3f, 0.0f));
-                // The person's own blood colour once people carry one; red until then.
+                // In the dragged person's own blood colour (none: red).
                 if (P.y - ground < kTrailHeight)
                     addSplat(glm::vec3(P.x, ground + 0.004f, P.z), glm::vec3(0.0f, 1.0f, 0.0f),
-                             rngRange(rng(), 0.1f, 0.18f), std::nullopt);
+                             rngRange(rng(), 0.1f, 0.18f), person->customBloodColor());
             }
         }
     }

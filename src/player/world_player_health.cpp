@@ -46,6 +46,7 @@ bool dropsKits(const Person& p) { return p.isZombie || p.battleSide == 2 || p.su
 // ---------------------------------------------------------------------------
 void World::resetPlayerHealth() {
     player.limpDip = 0.0f;
+    clearBulletMarks();
     injuries.health.reset(startingStock(scenario.mapKind, gameModeRunning(), isZombieMode()));
 }
 

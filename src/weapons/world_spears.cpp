@@ -397,8 +397,10 @@ bool World::isSpeared(const Person& person) const {
     };
     for (const BodyPin& pin : weaponSide.bodyPins)
         if (ofPerson(pin.anchor) || ofPerson(pin.part)) return true;
+    // The body first: once it is gone the object may be freed already (the
+    // clean-up of one frame runs before the next frame prunes this list).
     for (const StuckWeapon& item : weaponSide.stuckWeapons)
-        if (item.weaponId == thrown::kSpearId && ofPerson(item.object) && physics.isValid(item.body)) return true;
+        if (item.weaponId == thrown::kSpearId && physics.isValid(item.body) && ofPerson(item.object)) return true;
     for (const FlyingSpear& spear : thrownWeapons.spear.flying)
         for (int k = 0; k < spear.carriedCount; ++k)
             if (spear.carried[size_t(k)].refersTo(&person)) return true;
@@ -408,8 +410,8 @@ bool World::isSpeared(const Person& person) const {
 int World::countSpearsInAnimals() const {
     int n = 0;
     for (const StuckWeapon& item : weaponSide.stuckWeapons)
-        if (item.weaponId == thrown::kSpearId && item.object != nullptr && !item.object->destroyed &&
-            physics.isValid(item.body) && quadrupedOwnsObject(*item.object))
+        if (item.weaponId == thrown::kSpearId && physics.isValid(item.body) && item.object != nullptr &&
+            !item.object->destroyed && quadrupedOwnsObject(*item.object))
             ++n;
     return n;
 }

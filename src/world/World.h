@@ -1244,8 +1244,13 @@ public:
     void setNightVision(bool on);
     bool isIndoors() const;
     int burningCellCount() const;
-    // Bullet marks on the player's body (the player body); the longest loose piece
-    // of terrain the structure checks have cut off so far, in voxels (destruction).
+    // Bullet marks on the player's body (player/body/world_bullet_marks.cpp):
+    // another's bullet that struck the capsule leaves one; a new life or level
+    // clears them. The longest loose piece of terrain the structure checks have
+    // cut off so far, in voxels (destruction).
+    void markPlayerBody(const glm::vec3& hit, const glm::vec3& direction);
+    void clearBulletMarks();
+    const std::vector<BulletMark>& bulletMarks() const;
     int bulletMarkCount() const;
     int longestLoosePiece() const;
     // The player, the grenade and the smoke clouds as the scripts see them.

@@ -159,7 +159,6 @@ void World::pickUpObject(VoxelObject&) {}                     // pickups: a weap
 bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
 void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every whole lamp of the circuit to the opposite
 void World::ignorePlayerVehicles(IgnoreBodiesFilter&) const {}  // vehicles and boats: the driven car's and boarded boat's bodies
-void World::sendNewestPersonTo(float, float) {}               // people on their feet: Person::walkTo of the newest person
 
 // ---------------------------------------------------------------------------
 // Fixed sub-step
@@ -248,7 +247,6 @@ bool World::raidRunning() const { return false; }             // game modes: rai
 // Services of the scenario scripts
 // ---------------------------------------------------------------------------
 void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // weapons: fireWeapon without interval, magazine or reload tests
-int World::bulletMarkCount() const { return 0; }              // player body: bullet marks on the player's body
 int World::longestLoosePiece() const { return 0; }            // destruction: the longest loose terrain piece so far
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close

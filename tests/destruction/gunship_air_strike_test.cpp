@@ -169,6 +169,26 @@ TEST_F(AirStrikeCall, AcceptedCallSpendsStockSetsTheCooldownAndRecordsTheStrike)
     EXPECT_EQ(world->weapons.airStrikeStock, 0);
 }
 
+// Strikes bought in the shop and strikes earned by a kill chain are one stock
+// to the call: a call takes exactly one, the bought ones first.
+TEST_F(AirStrikeCall, ACallSpendsOneStrikeBoughtOrEarnedTheBoughtFirst) {
+    struct Case {
+        int bought, earned;
+        int boughtAfter, earnedAfter;
+    };
+    const Case cases[] = {{1, 1, 0, 1}, {2, 0, 1, 0}, {0, 2, 0, 1}, {0, 1, 0, 0}, {0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bought " << c.bought << ", earned " << c.earned);
+        world->disasters.airStrikeCooldown = 0.0f;
+        world->weapons.airStrikeStock = c.bought;
+        world->kills.airStrikeStock = c.earned;
+        aimAtFloor(10.0f);
+        ASSERT_TRUE(world->callAirStrike());
+        EXPECT_EQ(world->weapons.airStrikeStock, c.boughtAfter);
+        EXPECT_EQ(world->kills.airStrikeStock, c.earnedAfter);
+    }
+}
+
 TEST_F(AirStrikeCall, RefusedCallsChangeNothing) {
     world->weapons.airStrikeStock = 3;
     struct Row {

@@ -56,6 +56,28 @@ protected:
     }
 };
 
+// The World's order to the newest person: he walks the 12 m with his gait and
+// stops within a metre of the point, and stays there.
+TEST_F(MovementWorld, TheNewestPersonSentSomewhereWalksThereAndStops) {
+    Person& older = walker(glm::vec3(-4.0f, 0.0f, 0.0f), glm::vec2(-4.0f, 0.0f), false);
+    older.hasWalkPoint = false;
+    Person& p = walker(glm::vec3(0.0f, 0.0f, 0.0f), glm::vec2(0.0f, 0.0f), false);
+    p.hasWalkPoint = false;
+    world->sendNewestPersonTo(0.0f, 12.0f);
+    EXPECT_FALSE(older.hasWalkPoint) << "only the newest";
+    ASSERT_TRUE(p.hasWalkPoint);
+    float fastest = 0.0f;
+    for (int i = 0; i < 360; ++i) {  // 6 s
+        tick(1);
+        fastest = std::max(fastest, p.speed);
+    }
+    const float left = glm::length(glm::vec2(p.position.x, p.position.z - 12.0f));
+    EXPECT_LT(left, 1.0f) << "arrived";
+    EXPECT_GT(fastest, 3.0f) << "at a run on the way";
+    EXPECT_LT(p.speed, 0.2f) << "standing at the point";
+    EXPECT_EQ(p.posture, 0);
+}
+
 TEST_F(MovementWorld, OnlyAWallBetweenTheVaultHeightsIsClimbed) {
     struct Case {
         float height;

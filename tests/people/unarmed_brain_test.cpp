@@ -66,6 +66,25 @@ TEST_F(BrainWorld, EachBehaviourWantsItsSpeedAndDirection) {
     }
 }
 
+// An order given with `walkTo` holds 30 s from the latest order; giving one
+// clears the blocked mark; zombies take no orders; with nobody there the
+// World's order goes nowhere.
+TEST_F(BrainWorld, AWalkToOrderHoldsThirtySecondsFromTheLatestOrder) {
+    Person& p = spawnAt(glm::vec3(0.0f, 0.0f, 6.0f));
+    p.blocked = true;
+    p.walkTo(0.0f, 20.0f);
+    EXPECT_FALSE(p.blocked);
+    EXPECT_NEAR(horizontalSpeed(think(p, 29.9f)), 3.6f, 1e-3f) << "29.9 s on";
+    p.walkTo(0.0f, 20.0f);
+    EXPECT_NEAR(horizontalSpeed(think(p, 29.9f)), 3.6f, 1e-3f) << "renewed: 29.9 s after the latest order";
+    think(p, 0.2f);
+    EXPECT_FALSE(p.hasWalkPoint) << "30 s after the latest order";
+
+    Person& zombie = spawnAt(glm::vec3(3.0f, 0.0f, 10.0f), -1, true, ZombiePlain);
+    zombie.walkTo(3.0f, 30.0f);
+    EXPECT_LT(think(zombie).z, 0.0f) << "a zombie keeps after the player";
+}
+
 TEST_F(BrainWorld, IdleTurnsToWanderingAndWanderingToIdleOnArrival) {
     Person& p = spawnAt(glm::vec3(2.0f, 0.0f, 6.0f));
     p.behaviour = BehaviourIdle;

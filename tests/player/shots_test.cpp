@@ -192,6 +192,60 @@ TEST_F(ShotWorld, AShotThroughThePlayersCapsuleHurtsAndStopsThere) {
     EXPECT_NE(world->shots.lastHit.kind, 2) << "the wall behind was never reached";
 }
 
+// Each bullet that strikes the capsule marks the body where it struck, in the
+// body's own frame; a miss, god mode and the player's own shots mark nothing;
+// the newest 32 are kept and a new life starts clean.
+TEST_F(ShotWorld, ABulletThatStrikesThePlayerMarksTheBodyWhereItStruck) {
+    const glm::vec3 feet = world->playerPosition();
+    const glm::vec3 from = eye + ahead * 10.0f;
+    const glm::vec3 chest = feet + glm::vec3(0.0f, 1.2f, 0.0f);
+    const glm::vec3 D = glm::normalize(chest - from);
+    struct Case {
+        const char* name;
+        glm::vec3 direction;
+        float playerDamage;
+        bool godMode;
+        int marks;
+    };
+    const Case cases[] = {
+        {"another's bullet at the chest", D, 7.0f, false, 1},
+        {"the player's own bullet", D, 0.0f, false, 0},
+        {"a bullet passing a metre to the side", glm::normalize(chest + glm::vec3(1.0f, 0.0f, 0.0f) - from), 7.0f, false, 0},
+        {"another's bullet in god mode", D, 7.0f, true, 0},
+    };
+    for (const Case& c : cases) {
+        world->clearBulletMarks();
+        world->god.godMode = c.godMode;
+        trace(weaponTable[kRifle], from, c.direction, c.playerDamage);
+        world->god.godMode = false;
+        EXPECT_EQ(world->bulletMarkCount(), c.marks) << c.name;
+    }
+
+    // The mark turns with the body: the body faces -z here (yaw pi), so a shot
+    // from ahead strikes its front (+z of its own frame) travelling backward.
+    world->clearBulletMarks();
+    world->body.bodyYaw = 3.14159265f;
+    const float health = world->playerHealth();
+    trace(weaponTable[kRifle], from, D, 7.0f);
+    ASSERT_EQ(world->bulletMarks().size(), 1u);
+    const BulletMark& m = world->bulletMarks()[0];
+    EXPECT_NEAR(m.point.y, 1.2f, 0.1f) << "chest high";
+    EXPECT_NEAR(m.point.x, 0.0f, 0.05f);
+    EXPECT_GT(m.point.z, 0.1f) << "on the front of the body";
+    EXPECT_LT(m.point.z, 0.6f);
+    EXPECT_LT(m.direction.z, -0.99f) << "travelling from the front to the back";
+    EXPECT_EQ(m.time, world->time.clock);
+    EXPECT_FLOAT_EQ(world->playerHealth(), health - 7.0f) << "and the bullet hurts as before";
+
+    for (int i = 0; i < 40; ++i) trace(weaponTable[kRifle], from, D, 0.5f);
+    EXPECT_EQ(world->bulletMarkCount(), int(kMaxBulletMarks)) << "the newest are kept";
+    world->player.dead = true;
+    world->player.respawnTimer = 0.0f;
+    world->update(kFrame, PlayerInput{});
+    EXPECT_FALSE(world->player.dead);
+    EXPECT_EQ(world->bulletMarkCount(), 0) << "a new life, a clean body";
+}
+
 TEST_F(ShotWorld, ANearMissRaisesSuppressionAndWhizzesAtMostOnceInTwelveHundredths) {
     const glm::vec3 from = eye + ahead * 30.0f + glm::vec3(0.8f, 0.0f, 0.0f);
     const glm::vec3 passing = glm::normalize(glm::vec3(0.0f, 0.0f, 1.0f));

@@ -162,6 +162,28 @@ TEST_F(ThrownWorld, SpearRunsALegThroughAndNailsItToTheWall) {
     EXPECT_FALSE(world->physics.isConstraintValid(pin.constraint));
 }
 
+// The clean-up at the end of a frame frees a destroyed object while the stuck
+// spear still names it until the next frame's pruning; a query in between must
+// see the spear gone without reading the freed object (AddressSanitizer
+// reports the read).
+TEST_F(ThrownWorld, ASpearQueryBetweenTheCleanUpAndThePruningReadsNoFreedObject) {
+    Person& target = spawnAt(P + glm::vec3(0.0f, 0.0f, -5.0f));
+    tick(30);
+    VoxelObject* thigh = target.parts[size_t(PartLeftThigh)];
+    ASSERT_NE(thigh, nullptr);
+    world->weaponSide.stuckWeapons.push_back(StuckWeapon{thigh, thigh->body, glm::mat4(1.0f), thrown::kSpearId});
+    EXPECT_TRUE(world->isSpeared(target));
+
+    world->destroyObject(thigh);
+    world->purgeRemovedObjects();
+    ASSERT_EQ(world->weaponSide.stuckWeapons.size(), 1u) << "not pruned yet";
+    EXPECT_FALSE(world->isSpeared(target));
+    EXPECT_EQ(world->countSpearsInAnimals(), 0);
+
+    world->update(kFrame, PlayerInput{});
+    EXPECT_TRUE(world->weaponSide.stuckWeapons.empty()) << "the next frame prunes it";
+}
+
 TEST_F(ThrownWorld, SpearIntoTheGroundStandsAsAPickableSpear) {
     FlyingSpear spear;
     const float ground = world->terrain.groundBelow(P + glm::vec3(2.0f, 2.0f, -2.0f));

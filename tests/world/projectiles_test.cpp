@@ -184,6 +184,33 @@ TEST_F(ProjectileWorld, TheHudWarningSeesOnlyEnemyGrenadesWithinSevenAndAHalfMet
     EXPECT_EQ(world->enemyGrenadeCount(), 2);
 }
 
+// The warning reach is strict: a grenade exactly 7.5 m off is not counted.
+TEST_F(ProjectileWorld, TheHudWarningCountsOnlyGrenadesStrictlyWithinItsReach) {
+    struct Case {
+        float distance;
+        bool warned;
+    };
+    const glm::vec3 feet = world->playerPosition();
+    world->throwGrenadeAt(feet + glm::vec3(0.0f, 1.0f, -4.0f), feet + glm::vec3(0.0f, 0.0f, -5.0f));
+    const BodyId body = newest().bodyId;
+    newest().fuse = 10.0f;
+    for (const Case c : {Case{7.4f, true}, Case{7.5f, false}, Case{7.6f, false}, Case{0.0f, true}}) {
+        SCOPED_TRACE(c.distance);
+        world->physics.setPosition(body, feet + glm::vec3(0.0f, 0.0f, -c.distance));
+        ASSERT_EQ(glm::distance(world->physics.bodyPosition(body), world->playerPosition()), c.distance)
+            << "placed at exactly that distance";
+        glm::vec3 at(-1.0f);
+        EXPECT_EQ(world->nearestEnemyGrenade(at), c.warned);
+        if (c.warned) EXPECT_EQ(at, world->physics.bodyPosition(body));
+    }
+    // The same rule for any reach the scripts ask with.
+    const glm::vec3 from = world->physics.bodyPosition(body) + glm::vec3(0.3f, 0.4f, 1.2f);
+    const float d = glm::distance(world->physics.bodyPosition(body), from);
+    glm::vec3 at;
+    EXPECT_FALSE(world->nearestEnemyGrenade(from, d, at));
+    EXPECT_TRUE(world->nearestEnemyGrenade(from, std::nextafter(d, 100.0f), at));
+}
+
 // ---------------------------------------------------------------------------
 // Projectiles in flight and pending explosions
 // ---------------------------------------------------------------------------

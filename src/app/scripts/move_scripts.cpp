@@ -102,18 +102,28 @@ bool soldierScript(ScenarioFrameContext& frame) {
 }
 
 // The sandbox's civilian spawn key, then the civilian is sent toward (-25, 10)
-// and pictured six times, 0.12 s apart.
+// and pictured six times, 0.12 s apart. At the end: how far he walked since
+// the first order and how far he still is from the point.
 bool walkScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
+    static bool sent = false;
+    static glm::vec3 start{0.0f};
     const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
+    const glm::vec2 target(-25.0f, 10.0f);
 
     if (passedAt(0.1, elapsed, ctx.dt) && ctx.input != nullptr) ctx.input->spawnCivilPressed = true;
     if (elapsed > 0.3) {
-        world.sendNewestPersonTo(-25.0f, 10.0f);
+        if (!sent) start = world.newestPersonPosition();
+        sent = true;
+        world.sendNewestPersonTo(target.x, target.y);
         world.lookAtPoint(world.newestPersonPosition() - glm::vec3(0.0f, 0.35f, 0.0f));
     }
     static constexpr std::array<double, 6> kShots = {2.5, 2.62, 2.74, 2.86, 2.98, 3.1};
     stagedCapture(ctx, stages, elapsed, kShots, "/walk");
-    return elapsed > 3.3;
+    if (elapsed <= 3.3) return false;
+    const glm::vec3 at = world.newestPersonPosition();
+    std::printf("civil: recorrido=%.1f m, al destino=%.1f m\n", glm::length(glm::vec2(at.x - start.x, at.z - start.z)),
+                glm::length(glm::vec2(at.x, at.z) - target));
+    return true;
 }

@@ -102,6 +102,14 @@ bool strikeScript(ScenarioFrameContext& frame) {
     }
     if (elapsed > 0.6) world.setFixedCamera(true, glm::vec3(2.0f, 7.0f, 6.0f), glm::vec3(6.0f, 1.5f, -21.0f));
     static constexpr std::array<double, 4> kShots = {1.5, 2.9, 3.8, 6.0};
+    // With each picture, how far the barrage has come: the strikes under way
+    // and the shells they have dropped.
+    for (const double at : kShots) {
+        if (!crossed(at)) continue;
+        int shells = 0;
+        for (const AirStrike& strike : world.disasters.airStrikes) shells += strike.shellsFired;
+        std::printf("t=%.1f bombardeos=%d proyectiles=%d\n", at, int(world.disasters.airStrikes.size()), shells);
+    }
     stagedCapture(ctx, stages, elapsed, kShots, "/strike");
     return elapsed > 7.0;
 }

@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "player/body/BulletMarks.h"
 #include "render/Mesh.h"
 #include "voxel/PersonLook.h"
 #include "weapons/WeaponTable.h"
@@ -69,6 +70,8 @@ struct PlayerBodyState {
     float mountTime = 0.0f;
     glm::vec3 viewOffset{0.0f};
     glm::vec3 lastMoveDirection{0.0f, 0.0f, 1.0f};
+    // Bullet marks, oldest first (player/body/world_bullet_marks.cpp).
+    std::vector<BulletMark> bulletMarks;
     // Ragdoll.
     float ragdollTime = 0.0f;
     glm::vec3 ragdollCameraPoint{0.0f};

@@ -16,7 +16,7 @@ bool World::nearestEnemyGrenade(const glm::vec3& from, float reach, glm::vec3& w
         if (!g || !g->enemy || g->exploded || !physics.isValid(g->bodyId)) continue;
         const glm::vec3 at = physics.bodyPosition(g->bodyId);
         const float d = glm::distance(at, from);
-        if (d <= best) {
+        if (d < best) {  // strictly within the reach
             best = d;
             where = at;
             found = true;

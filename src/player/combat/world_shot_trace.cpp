@@ -67,6 +67,7 @@ void World::traceShot(const glm::vec3& origin, const glm::vec3& direction, const
             const float segment = struck ? hit.distance : remaining;
             float t = 0.0f;
             if (rayHitsPlayer(at, D, segment, t)) {
+                markPlayerBody(at + D * t, D);
                 damagePlayer(playerDamage, D, at + D * t, true);
                 end = at + D * t;
                 break;
