@@ -10,6 +10,7 @@
 // nothing reaches the target prop unless the whole file made sense.
 #include "voxel/PropAsset.h"
 
+#include "app/shown_text.h"
 #include "app/text_files.h"
 
 #include <algorithm>
@@ -280,7 +281,7 @@ bool loadPropAsset(const std::string& path, PropAsset& prop) {
         if (!read) why = "error de lectura";
     }
     if (read && decodePropAsset(data.data(), data.size(), prop, &why)) return true;
-    std::fprintf(stderr, "Modelo: no se pudo cargar %s (%s)\n", path.c_str(), why);
+    std::fprintf(stderr, "Modelo: no se pudo cargar %s (%s)\n", escapedText(path).c_str(), why);
     return false;
 }
 

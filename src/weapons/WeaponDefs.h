@@ -20,8 +20,10 @@
 // The files come from players, so the parser trusts nothing: files over 4 MB
 // are refused, lines over 4 KB skipped, drawing is clipped to the grid before
 // any loop and has a work budget, numbers must be finite and fit their type,
-// texts lose their control bytes, and a file reports at most about 100
-// problems. Problems never stop the game: they are lines in `messages`.
+// texts lose their control bytes, and a file reports its first few problems
+// (the input they quote escaped and cut short, see app/shown_text.h) and then
+// one line with how many more there were. Problems never stop the game: they
+// are lines in `messages`.
 //
 // The registry reads the weapons folder once, on the first lookup; new weapons
 // get the ids 30..93 in file-name order. Definitions live until the program
@@ -38,13 +40,14 @@
 
 #include <glm/vec3.hpp>
 
+#include "app/shown_text.h"
 #include "voxel/VoxelModel.h"
 #include "weapons/WeaponTable.h"
 
 constexpr int kMaxNewWeapons = kWeaponCount - kBuiltInWeaponCount;  // 64
 constexpr size_t kMaxDefFileBytes = 4u << 20;   // 4 MB
 constexpr size_t kMaxDefLineBytes = 4u << 10;   // 4 KB
-constexpr size_t kMaxDefMessages = 100;
+constexpr size_t kMaxDefMessages = kShownProblemsPerFile;  // then one line with the count of the rest
 constexpr int kMaxDefGridX = 96, kMaxDefGridY = 96, kMaxDefGridZ = 256;
 
 // The seven points of a definition, in the order of `WeaponDef::hasPoint`.
@@ -110,8 +113,6 @@ int builtInWeaponId(std::string_view key);
 // white space, control byte, "=" and "#", so it reads back as itself from the
 // loadout files. Empty when nothing is left.
 std::string weaponKeyFromFileName(std::string_view fileName);
-// A file's text shown in a log line: control bytes become "?".
-std::string printableText(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // The registry
@@ -145,7 +146,8 @@ private:
 
 // The game's registry, read from the first existing "assets/weapons/",
 // "../assets/weapons/" or the source tree's weapons folder. Loading also lets
-// the weapon model builder draw the definitions' models.
+// the weapon model builder draw the definitions' models. A forced load re-reads
+// the folder and leaves the table to be filled again (forgetWeaponDefinitions).
 void loadWeaponDefs(bool force);
 // Null outside 0..93 or without a definition; loads the registry first.
 const WeaponDef* weaponDef(int id);
@@ -171,6 +173,11 @@ void applyDefinitionsToTable(std::array<WeaponStats, kWeaponCount>& table, std::
                              const std::vector<const WeaponDef*>& defs, std::vector<std::string>& log, bool print);
 // Once per run, during the World's set-up: the game's registry into `weaponTable`.
 void applyWeaponDefinitions();
+// The table back to its built-in rows (resetWeaponRows), so the next
+// applyWeaponDefinitions() applies the registry again. A forced re-read of the
+// weapons folder does this first: the table points at the names of the
+// definitions it drops.
+void forgetWeaponDefinitions();
 
 // ---------------------------------------------------------------------------
 // Export of the built-in weapons

@@ -52,6 +52,10 @@ extern std::array<WeaponStats, kWeaponCount> weaponTable;
 // it; 0, the pistol, until then). The trigger reads it through `WeaponRowInfo`.
 extern std::array<int32_t, kWeaponCount> weaponDesign;
 
+// Both tables back as the program starts: the built-in rows, rows 30..93 empty,
+// each design its own id. What definitions did to them is gone.
+void resetWeaponRows();
+
 // The row of an id, or null outside 0..93.
 const WeaponStats* findWeaponRow(int id);
 

@@ -8,10 +8,21 @@
 
 namespace {
 
-std::string line(const char* format, const std::string& a, const std::string& b = {}) {
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, format, a.c_str(), b.c_str());
-    return buffer;
+// The format with its first "%s" replaced by `a` and the second by `b`. Built
+// as a string, not in a fixed buffer, so a long line is never cut inside a
+// character.
+std::string line(std::string_view format, const std::string& a, const std::string& b = {}) {
+    std::string out;
+    int used = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && used < 2) {
+            out += used++ == 0 ? a : b;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
 }
 
 // Multipliers come from players' files: finite (the parser's numbers are) and kept
@@ -70,7 +81,7 @@ glm::vec3 voxelToModelMetres(const glm::vec3& p, const VoxelModel& model) {
 }
 
 bool accessoryFromDefinition(WeaponDef def, Accessory& out, std::vector<std::string>& log) {
-    const std::string path = printableText(def.path);
+    const std::string path = escapedText(def.path);
     if (def.voxelCount <= 0) {
         log.push_back(line("Accesorio %s: no se pudo leer", path));
         return false;
@@ -130,10 +141,8 @@ bool accessoryFromDefinition(WeaponDef def, Accessory& out, std::vector<std::str
         log.push_back(line("Accesorio %s: tiene reticula pero falta 'lens_min' / 'lens_max' (no se va a ver)", path));
     }
 
-    char done[1024];
-    std::snprintf(done, sizeof done, "Accesorio %s -> %s (%d voxels)", path.c_str(), printableText(*typeText).c_str(),
-                  int(def.voxelCount));
-    log.push_back(done);
+    log.push_back(line("Accesorio %s -> %s", path, shownFragment(*typeText)) + " (" + std::to_string(def.voxelCount) +
+                  " voxels)");
     a.def = std::move(def);
     out = std::move(a);
     return true;
@@ -142,7 +151,7 @@ bool accessoryFromDefinition(WeaponDef def, Accessory& out, std::vector<std::str
 bool readAccessoryFile(const std::string& path, Accessory& out, std::vector<std::string>& log) {
     WeaponDef def;
     if (!parseWeaponDef(path, def, true)) {
-        log.push_back(line("Accesorio %s: no se pudo leer", printableText(path)));
+        log.push_back(line("Accesorio %s: no se pudo leer", escapedText(path)));
         return false;
     }
     def.path = path;

@@ -137,17 +137,14 @@ public:
             }
             handleLine(line);
         }
-        return finish();
+        const bool parsed = finish();
+        problems_.close();
+        return parsed;
     }
 
 private:
-    void message(std::string text) {
-        if (def_.messages.size() < kMaxDefMessages) {
-            def_.messages.push_back(std::move(text));
-        } else if (def_.messages.size() == kMaxDefMessages) {
-            def_.messages.push_back("demasiados problemas: no se anotan mas");
-        }
-    }
+    // The first few problems are kept; the rest are counted into one last line.
+    void message(std::string text) { problems_.add(std::move(text)); }
     void lineMessage(const std::string& text) { message("linea " + std::to_string(line_) + ": " + text); }
 
     void handleLine(std::string_view raw) {
@@ -162,7 +159,7 @@ private:
         if (command == "vox") return voxCommand(w);
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
-            lineMessage("no entiendo: '" + printableText(line) + "'");
+            lineMessage("no entiendo: '" + shownFragment(line) + "'");
             return;
         }
         keyLine(lowerCased(trimmed(line.substr(0, eq))), trimmed(line.substr(eq + 1)));
@@ -216,14 +213,14 @@ private:
         def_.isNew = false;
         def_.slot = builtInWeaponId(v);
         if (def_.slot < 0)
-            lineMessage("slot desconocido: '" + printableText(value) +
+            lineMessage("slot desconocido: '" + shownFragment(value) +
                         "' (new, pistol, shotgun, rifle, sniper, double, minigun...)");
     }
 
     void baseKey(std::string_view value) {
         def_.base = builtInWeaponId(lowerCased(value));
         if (def_.base < 0) {
-            lineMessage("base desconocida: '" + printableText(value) + "'");
+            lineMessage("base desconocida: '" + shownFragment(value) + "'");
             def_.base = 2;
         }
     }
@@ -250,7 +247,7 @@ private:
     const DefColor* colourOf(std::string_view id) {
         const auto it = colours_.find(std::string(id));
         if (it != colours_.end()) return &it->second;
-        lineMessage("color '" + printableText(id) + "' no definido");
+        lineMessage("color '" + shownFragment(id) + "' no definido");
         return nullptr;
     }
 
@@ -414,6 +411,7 @@ private:
     }
 
     WeaponDef& def_;
+    ProblemLines problems_{def_.messages, kMaxDefMessages};
     bool isAccessory_ = false;
     int line_ = 0;
     bool hasSize_ = false;
@@ -441,13 +439,6 @@ uint8_t materialFromName(std::string_view name) {
     if (n == "cloth" || n == "tela" || n == "rubber" || n == "goma") return 8;
     if (n == "glass" || n == "vidrio" || n == "lens" || n == "lente") return 27;
     return 12;
-}
-
-std::string printableText(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return out;
 }
 
 glm::vec3 defaultAdsPoint(const VoxelModel& m) {

@@ -93,7 +93,7 @@ void WeaponDefRegistry::load(const std::string& folder, bool print) {
 
     int nextId = kBuiltInWeaponCount;
     for (const std::string& path : definitionFiles(folder)) {
-        const std::string shown = "Arma " + printableText(path);  // a file name may hold a line break
+        const std::string shown = "Arma " + escapedText(path);  // a file name may hold a line break
         auto def = std::make_unique<WeaponDef>();
         const bool parsed = parseWeaponDef(path, *def, false);
         for (const std::string& message : def->messages) report(shown + ": " + message, print);
@@ -121,7 +121,7 @@ void WeaponDefRegistry::load(const std::string& folder, bool print) {
         std::snprintf(size, sizeof size, " (%d voxels, %dx%dx%d de %.1f mm)", def->voxelCount, def->model.nx,
                       def->model.ny, def->model.nz, double(def->model.voxelSize) * 1000.0);
         owned_.push_back(std::move(def));
-        report(shown + " -> " + printableText(keyName(place->slot)) + size, print);
+        report(shown + " -> " + escapedText(keyName(place->slot)) + size, print);
     }
     for (const WeaponDef* def : byId_)
         if (def != nullptr) inIdOrder_.push_back(def);
@@ -150,6 +150,8 @@ const char* WeaponDefRegistry::keyName(int id) const {
 // ---------------------------------------------------------------------------
 void loadWeaponDefs(bool force) {
     if (gLoaded && !force) return;
+    // The table's names point into the definitions about to be dropped.
+    if (gLoaded) forgetWeaponDefinitions();
     gLoaded = true;
     std::vector<std::string> folders;
     for (const std::string& root : assetCandidates())

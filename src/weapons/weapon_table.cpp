@@ -73,6 +73,11 @@ const std::array<const char*, kBuiltInWeaponCount> kBuiltInWeaponKeys = {
 std::array<WeaponStats, kWeaponCount> weaponTable = makeTable();
 std::array<int32_t, kWeaponCount> weaponDesign = makeDesigns();
 
+void resetWeaponRows() {
+    weaponTable = makeTable();
+    weaponDesign = makeDesigns();
+}
+
 const WeaponStats* findWeaponRow(int id) {
     if (id < 0 || id >= kWeaponCount) return nullptr;
     return &weaponTable[size_t(id)];

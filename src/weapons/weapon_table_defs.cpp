@@ -22,13 +22,19 @@ int32_t countValue(float v, int32_t below, int32_t floorValue, int32_t cap) {
     return n < below ? floorValue : n;
 }
 
+// One definition's lines: the first few problems, then one line with the count
+// of the rest, so a damaged file cannot flood the terminal.
 struct StatContext {
     const WeaponDef& def;
     std::vector<std::string>& log;
     bool print;
-    void report(std::string line) {
-        if (print) std::printf("%s\n", line.c_str());
-        log.push_back(std::move(line));
+    std::string shown = "Arma " + escapedText(def.path) + ": ";
+    ProblemLines problems{log};
+    void report(const std::string& text) {
+        if (problems.add(shown + text) && print) std::printf("%s\n", log.back().c_str());
+    }
+    void close() {
+        if (problems.close(shown) && print) std::printf("%s\n", log.back().c_str());
     }
 };
 
@@ -59,9 +65,9 @@ void applyStat(WeaponStats& row, const std::string& key, const std::string& valu
                 row.sound = id;
                 return;
             }
-        context.report("Arma " + printableText(context.def.path) + ": sonido desconocido '" + printableText(value) + "'");
+        context.report("sonido desconocido '" + shownFragment(value) + "'");
     } else if (!isAccessoryKey(key)) {
-        context.report("Arma " + printableText(context.def.path) + ": no conozco '" + printableText(key) + "'");
+        context.report("no conozco '" + shownFragment(key) + "'");
     }
 }
 
@@ -95,6 +101,7 @@ void applyDefinitionsToTable(std::array<WeaponStats, kWeaponCount>& table, std::
         if (!def->desc.empty()) addTranslation(def->desc.c_str(), def->desc_en.c_str(), def->desc_ru.c_str());
         StatContext context{*def, log, print};
         for (const auto& [key, value] : def->extras) applyStat(row, key, value, context);
+        context.close();
     }
 }
 
@@ -103,4 +110,9 @@ void applyWeaponDefinitions() {
     gApplied = true;
     std::vector<std::string> log;
     applyDefinitionsToTable(weaponTable, weaponDesign, weaponDefList(), log, true);
+}
+
+void forgetWeaponDefinitions() {
+    resetWeaponRows();
+    gApplied = false;
 }

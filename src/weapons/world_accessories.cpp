@@ -12,6 +12,7 @@
 
 #include "app/asset_folders.h"
 #include "app/localization.h"
+#include "app/shown_text.h"
 #include "app/text_files.h"
 #include "render/Renderer.h"
 #include "world/World.h"
@@ -84,7 +85,7 @@ void World::loadAccessories() {
     std::vector<std::string> paths = accessoryFiles(accessoriesFolder());
     if (paths.size() > size_t(kMaxAccessoryFiles)) {
         std::printf("Accesorios: %zu archivos, leo los primeros %d (quedan afuera desde %s)\n", paths.size(),
-                    kMaxAccessoryFiles, printableText(paths[size_t(kMaxAccessoryFiles)]).c_str());
+                    kMaxAccessoryFiles, escapedText(paths[size_t(kMaxAccessoryFiles)]).c_str());
         paths.resize(size_t(kMaxAccessoryFiles));
     }
     std::vector<std::string> log;

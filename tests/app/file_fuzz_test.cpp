@@ -212,8 +212,8 @@ TEST(FileFuzz, WeaponDefinitionParserTakesAnyInput) {
         for (int p = 0; p < kDefPointCount; ++p)
             for (int axis = 0; axis < 3; ++axis) EXPECT_TRUE(std::isfinite(def.pointAt(p)[axis]));
         EXPECT_TRUE(std::isfinite(def.ads_distance));
-        for (const std::string& message : def.messages)
-            for (const char c : message) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << message;
+        // What a message quotes of the file is escaped: every message prints as it is.
+        for (const std::string& message : def.messages) EXPECT_EQ(escapedText(message), message);
         for (const std::string* text : {&def.name, &def.desc, &def.name_ru})
             for (const char c : *text) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20);
         if (HasFailure()) return;

@@ -138,9 +138,10 @@ TEST(WeaponDefParser, HostileFilesAreCutDownToSize) {
     for (int i = 0; i < 500; ++i) manyProblems += "hola\n";
     std::string manyBoxes = "size = 96 96 256\ncolor A metal 1 1 1\n";
     for (int i = 0; i < 20; ++i) manyBoxes += kHugeBox;
-    Messages hundred(100);
-    for (int i = 0; i < 100; ++i) hundred[size_t(i)] = "linea " + std::to_string(i + 1) + ": no entiendo: 'hola'";
-    hundred.push_back("demasiados problemas: no se anotan mas");
+    // 500 lines it does not understand and an empty model: five shown, one line for the rest.
+    Messages firstFew(kMaxDefMessages);
+    for (size_t i = 0; i < kMaxDefMessages; ++i) firstFew[i] = "linea " + std::to_string(i + 1) + ": no entiendo: 'hola'";
+    firstFew.push_back("y " + std::to_string(501 - kMaxDefMessages) + " problemas mas (no se muestran)");
     Messages clippedBoxes;
     for (int line = 3; line <= 22; ++line) {
         clippedBoxes.push_back("linea " + std::to_string(line) + ": box se sale de la grilla (se recorta)");
@@ -171,10 +172,10 @@ TEST(WeaponDefParser, HostileFilesAreCutDownToSize) {
         {"a line over 4 KB is skipped", longLine + "size = 1 1 1\ncolor A metal 1 1 1\nvox 0 0 0 A\n", true, true,
          {"linea 1: linea demasiado larga (mas de 4 KB), se salta"}, 1,
          [](const WeaponDef& d) { EXPECT_EQ(d.name, ""); }},
-        {"at most about a hundred messages", manyProblems + "size = 1 1 1\n", true, true, hundred, 0, nullptr},
+        {"the first few problems, then their count", manyProblems + "size = 1 1 1\n", true, true, firstFew, 0, nullptr},
         {"control bytes leave names and echoes",
          std::string("name = Fu\x01sil\x7f\ndesc = a\tb\nhola\x02\nsize = 1 1 1\ncolor A metal 1 1 1\nvox 0 0 0 A\n"), true, true,
-         {"linea 3: no entiendo: 'hola?'"}, 1,
+         {"linea 3: no entiendo: 'hola\\x02'"}, 1,
          [](const WeaponDef& d) {
              EXPECT_EQ(d.name, "Fusil");
              EXPECT_EQ(d.desc, "ab");

@@ -67,6 +67,40 @@ TEST(WeaponRegistry, ReadsTheFolderInNameOrder) {
     EXPECT_TRUE(r.log().empty());
 }
 
+TEST(WeaponRegistry, ADamagedFileShowsAFewEscapedProblemsAndCountsTheRest) {
+    // Random bytes in lines, named with an 8-bit escape and a Cyrillic word: the
+    // kind of file a shared download can hold.
+    std::string bytes;
+    uint32_t state = 2463534242u;
+    for (int i = 0; i < 6000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes += i % 60 == 59 ? '\n' : static_cast<char>(state >> 24);
+    }
+    // One line surely not understood, long and full of what a terminal acts on.
+    bytes = "\x9B" "2J\xC2\x9B\x1B]0;\xE2\x80\xAE" + std::string(200, '\xC0') + "\n" + bytes;
+    ScratchFolder folder;
+    const std::string name = "Винтовка\x9B.txt";
+    writeText(folder.file(name), bytes);
+
+    WeaponDefRegistry r;
+    r.load(folder.path(), false);
+    EXPECT_TRUE(r.inIdOrder().empty());
+    const std::string shown = "Arma " + folder.path() + "/Винтовка\\x9B.txt: ";
+    ASSERT_EQ(r.log().size(), kMaxDefMessages + 1) << "the first few problems and one line for the rest";
+    EXPECT_EQ(r.log().front(), shown + "linea 1: no entiendo: '\\x9B2J\\xC2\\x9B\\x1B]0;\\xE2\\x80\\xAE\\xC0\\xC0\\xC0\\xC0\\xC0...'");
+    for (const std::string& line : r.log()) {
+        EXPECT_TRUE(line.starts_with(shown)) << line;
+        EXPECT_EQ(escapedText(line), line) << "every byte printable: " << line;
+        EXPECT_LT(line.size(), shown.size() + 100) << "a quoted fragment is cut: " << line;
+    }
+    const std::string& last = r.log().back();
+    ASSERT_TRUE(last.ends_with(" problemas mas (no se muestran)")) << last;
+    const int more = std::atoi(last.c_str() + shown.size() + 2);
+    EXPECT_GT(more, 50) << "about a hundred lines of the file are not understood";
+}
+
 TEST(WeaponRegistry, TheSixtyFifthNewWeaponIsRefused) {
     ScratchFolder folder;
     for (int i = 0; i < 65; ++i) {

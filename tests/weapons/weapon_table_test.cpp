@@ -152,10 +152,25 @@ TEST(WeaponTable, UnknownKeysAndSoundsAreReportedAndChangeNothing) {
     const std::vector<std::string> expected = {
         "Arma prueba.txt: sonido desconocido 'RIFLE_SHOT'",
         "Arma prueba.txt: no conozco 'pelets'",
-        "Arma prueba.txt: no conozco 'pe?llets'",
+        "Arma prueba.txt: no conozco 'pe\\x02llets'",
     };
     EXPECT_EQ(t.log, expected);
     EXPECT_TRUE(sameNumbers(t.rows[31], t.rows[2]));
+}
+
+TEST(WeaponTable, AFileOfUnknownKeysShowsAFewAndCountsTheRest) {
+    std::string keys = "slot = new\nbase = rifle\n";
+    for (int i = 0; i < 30; ++i) keys += "clave" + std::to_string(i) + "\x9B = 1\n";
+    const WeaponDef flood = definition(keys, 30);
+    const WeaponDef quiet = definition("slot = new\nbase = rifle\nsonido = 1\n", 31);
+    const PreparedTable t = applied({&flood, &quiet});
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < kShownProblemsPerFile; ++i)
+        expected.push_back("Arma prueba.txt: no conozco 'clave" + std::to_string(i) + "\\x9B'");
+    expected.push_back("Arma prueba.txt: y " + std::to_string(30 - kShownProblemsPerFile) + " problemas mas (no se muestran)");
+    // The next file's problems are its own.
+    expected.push_back("Arma prueba.txt: no conozco 'sonido'");
+    EXPECT_EQ(t.log, expected);
 }
 
 TEST(WeaponTable, NewWeaponsStartFromTheirBaseAndReplacementsKeepTheirRow) {

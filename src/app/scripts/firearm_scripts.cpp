@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "app/app_state.h"
+#include "app/shown_text.h"
 #include "audio/Sfx.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
@@ -262,7 +263,7 @@ bool gunPreviewScript(ScenarioFrameContext& frame) {
         weapon = previewWeaponId(name, weaponDefList());
         bool missing = false;
         if (weapon < 0 || !isUsableWeaponId(weapon)) {
-            std::printf("gunpreview: no encuentro el arma '%s' (poné el .txt en assets/weapons)\n", printableText(name).c_str());
+            std::printf("gunpreview: no encuentro el arma '%s' (poné el .txt en assets/weapons)\n", shownFragment(name).c_str());
             missing = true;
             weapon = kPistol;
         }
@@ -276,7 +277,7 @@ bool gunPreviewScript(ScenarioFrameContext& frame) {
         const auto yes = [&](int slot) { return weaponAllowsAttachment(weapon, slot) ? "si" : "no"; };
         std::printf("  accesorios permitidos: boca=%s mira=%s bajo=%s costado=%s\n", yes(0), yes(1), yes(2), yes(3));
         if (missing) {
-            world.failScenario("gunpreview: el arma '" + printableText(name) + "' no existe");
+            world.failScenario("gunpreview: el arma '" + shownFragment(name) + "' no existe");
             return true;
         }
     }
