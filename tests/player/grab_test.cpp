@@ -1,6 +1,7 @@
 // Grab and drag: the pull's two force caps, the stun that keeps a held person
 // limp, and the blood trail a dragged corpse leaves in its own blood colour.
 #include <cmath>
+#include <vector>
 
 #include "destruction/ObjectDamage.h"
 #include "player_test_support.h"
@@ -62,8 +63,7 @@ TEST_F(GrabWorld, ThePullIsCappedByMassForObjectsAndAtFiveThousandNewtonsForPeop
         world->placePlayerLookingAt(P, P + glm::vec3(0.0f, 1.6f, -10.0f));
         const BodyId box = looseBox(c.mass);
         grab(box, c.person ? &holder : nullptr, 50.0f);  // the hold point 48 m beyond the box
-        world->stepGrab(kFrame, PlayerInput{});
-        world->physics.step(kFrame);
+        world->tick(kFrame, PlayerInput{});  // the pull, then the physics step
         const glm::vec3 v = world->physics.linearVelocity(box);
         EXPECT_NEAR(-v.z, c.force / c.mass * kFrame, 0.02f * c.force / c.mass * kFrame) << c.name;
         EXPECT_LT(std::fabs(v.x) + std::fabs(v.y), 0.05f * -v.z) << c.name << ": along the view";
@@ -80,7 +80,7 @@ TEST_F(GrabWorld, AStaticBodyIsNeverPulledAndAGoneBodyEndsTheGrab) {
     EXPECT_EQ(world->weapons.grab.bodyId, wall);
 
     world->physics.removeBody(wall);
-    world->stepGrab(kFrame, PlayerInput{});
+    world->tick(kFrame, PlayerInput{});
     EXPECT_EQ(world->weapons.grab.bodyId, kInvalidBodyId);
 }
 
@@ -111,41 +111,45 @@ TEST_F(GrabWorld, ADraggedCorpseLeavesItsOwnBloodOnTheGroundUnlessLifted) {
     struct Case {
         const char* name;
         bool bloater;
-        float lift;  // m the chest is raised above where it lies
+        float height;  // m of the chest above the ground (a bloater's burst throws it anywhere)
         bool alive;
         Colour trail;
     };
     const Case cases[] = {
-        {"a civilian's corpse", false, 0.0f, false, Red},
-        {"a bloater's corpse", true, 0.0f, false, Bile},
-        {"a corpse lifted off the ground", false, 1.0f, false, None},
-        {"a living person", false, 0.0f, true, None},
+        {"a civilian's corpse", false, 0.2f, false, Red},
+        {"a bloater's corpse", true, 0.2f, false, Bile},
+        {"a corpse held 0.55 m up", false, 0.55f, false, Red},
+        {"a corpse lifted 0.65 m off the ground", false, 0.65f, false, None},
+        {"a living person", false, 0.2f, true, None},
     };
     for (const Case& c : cases) {
         Person& p = lying(c.bloater, c.alive);
         const BodyId chest = p.parts[size_t(PartChest)]->body;
         glm::vec3 at = world->physics.bodyPosition(chest);
         const float ground = world->terrain.groundBelow(at + glm::vec3(0.0f, 0.3f, 0.0f));
-        if (c.lift > 0.0f) {
-            at.y = ground + 0.6f + c.lift;
-            world->physics.setPosition(chest, at);
-        }
+        at.y = ground + c.height;
+        world->physics.setPosition(chest, at);
         GrabState& g = world->weapons.grab;
         g.dragDistance = 0.0f;
         g.dragLastPosition = at + glm::vec3(0.25f, 0.0f, 0.0f);  // 25 cm since the last step
         world->particles.stains.clear();
-        world->stepGrab(kFrame, PlayerInput{});
+        world->tick(kFrame, PlayerInput{});  // the drag step reads the chest before the physics step
 
+        // The drag's stain lies right under the chest; blood still falling from
+        // the body lands elsewhere.
+        std::vector<const Stain*> under;
+        for (const Stain& st : world->particles.stains) {
+            const glm::vec3 centre(st.model[3]);
+            if (std::fabs(centre.x - at.x) < 1e-3f && std::fabs(centre.z - at.z) < 1e-3f) under.push_back(&st);
+        }
         if (c.trail == None) {
-            EXPECT_TRUE(world->particles.stains.empty()) << c.name;
+            EXPECT_TRUE(under.empty()) << c.name;
         } else {
-            ASSERT_EQ(world->particles.stains.size(), 1u) << c.name;
-            const Stain& s = world->particles.stains[0];
-            const glm::vec3 centre(s.model[3]);
-            EXPECT_NEAR(centre.x, at.x, 1e-3f) << c.name;
-            EXPECT_NEAR(centre.z, at.z, 1e-3f) << c.name;
-            EXPECT_NEAR(centre.y, ground + 0.004f, 0.005f) << c.name << ": flat on the ground";
-            const glm::vec3 colour(s.color);
+            ASSERT_EQ(under.size(), 1u) << c.name;
+            const Stain& st = *under[0];
+            EXPECT_NEAR(st.model[3].y, ground + 0.004f, 0.005f) << c.name << ": flat on the ground";
+            EXPECT_NEAR(glm::normalize(glm::vec3(st.model[1])).y, 1.0f, 1e-4f) << c.name;
+            const glm::vec3 colour(st.color);
             if (c.trail == Red) {
                 EXPECT_GT(colour.r, 2.0f * colour.g) << c.name;
             } else {

@@ -103,7 +103,8 @@ bool soldierScript(ScenarioFrameContext& frame) {
 
 // The sandbox's civilian spawn key, then the civilian is sent toward (-25, 10)
 // and pictured six times, 0.12 s apart. At the end: how far he walked since
-// the first order and how far he still is from the point.
+// the first order, how much nearer the point that brought him, and how far he
+// still is from it.
 bool walkScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
@@ -123,7 +124,9 @@ bool walkScript(ScenarioFrameContext& frame) {
     stagedCapture(ctx, stages, elapsed, kShots, "/walk");
     if (elapsed <= 3.3) return false;
     const glm::vec3 at = world.newestPersonPosition();
-    std::printf("civil: recorrido=%.1f m, al destino=%.1f m\n", glm::length(glm::vec2(at.x - start.x, at.z - start.z)),
-                glm::length(glm::vec2(at.x, at.z) - target));
+    const float before = glm::length(glm::vec2(start.x, start.z) - target);
+    const float now = glm::length(glm::vec2(at.x, at.z) - target);
+    std::printf("civil: recorrido=%.1f m, acercamiento=%.1f m, al destino=%.1f m\n",
+                glm::length(glm::vec2(at.x - start.x, at.z - start.z)), before - now, now);
     return true;
 }
