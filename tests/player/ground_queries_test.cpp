@@ -140,14 +140,18 @@ TEST_F(GroundWorld, BloodyPrintsFollowAHillAndAWoodenPlatform) {
             low = std::min(low, p.y);
             high = std::max(high, p.y);
             // On a step's top (each stain sits a few millimetres up), never between steps.
-            if (c.hill) EXPECT_NEAR(p.y, std::round(p.y * 4.0f) / 4.0f, 0.01f) << c.name;
+            if (c.hill) {
+                EXPECT_NEAR(p.y, std::round(p.y * 4.0f) / 4.0f, 0.01f) << c.name;
+            }
         }
         EXPECT_NEAR(low, c.lowest + (c.hill ? 0.25f : 0.0f), 0.3f) << c.name;
         EXPECT_GE(high, c.highest - 0.02f) << c.name;
         EXPECT_LE(high, c.highest + 0.3f) << c.name;
         if (!c.hill) {
             for (const glm::vec3& p : prints)
-                if (p.z < P.z - 1.0f) EXPECT_NEAR(p.y, 0.3f, 0.02f) << "on the platform, not the floor under it";
+                if (p.z < P.z - 1.0f) {
+                    EXPECT_NEAR(p.y, 0.3f, 0.02f) << "on the platform, not the floor under it";
+                }
         }
     }
 }
