@@ -107,6 +107,8 @@ std::vector<Resolution> listDisplayModes() {
     return filterDisplayModes(infos);
 }
 
+void forgetDisplaySwitch() { switchState() = DisplaySwitchState{}; }
+
 void setDisplayMode(GLFWwindow* window, int mode, int width, int height) {
     if (window == nullptr) return;
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();

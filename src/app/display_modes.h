@@ -36,6 +36,9 @@ VideoModeInfo desktopMode();
 std::vector<Resolution> listDisplayModes();
 // Called by the apply step with "display", "resW", "resH" (never in test runs).
 void setDisplayMode(GLFWwindow* window, int mode, int width, int height);
+// Forgets the remembered placement and last request: a newly created window
+// starts with nothing applied to it yet.
+void forgetDisplaySwitch();
 
 // ---------------------------------------------------------------------------
 // Pure rules

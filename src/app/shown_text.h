@@ -24,7 +24,7 @@
 // Characters a quoted fragment keeps (an escape counts as its four).
 constexpr size_t kShownFragmentLength = 40;
 // Problems of one file shown in full before the count of the rest.
-constexpr size_t kShownProblemsPerFile = 5;
+constexpr size_t kShownProblemsPerFile = 8;
 
 // The text with everything that is not valid, printable UTF-8 as "\xNN".
 std::string escapedText(std::string_view text);

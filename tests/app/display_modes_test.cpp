@@ -135,6 +135,8 @@ protected:
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         window = glfwCreateWindow(320, 200, "Tessaranth", nullptr, nullptr);
         if (window == nullptr) GTEST_SKIP() << "no window";
+        // What an earlier test's window had applied is not this window's.
+        forgetDisplaySwitch();
     }
     void TearDown() override {
         if (window != nullptr) glfwDestroyWindow(window);

@@ -17,6 +17,7 @@ class GlfwInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gGlfwErrors = 0;
+        mouseState() = MouseState{};  // the callbacks' process-wide state, as a run starts
         glfwSetErrorCallback([](int, const char*) { ++gGlfwErrors; });
         if (glfwInit() != GLFW_TRUE) GTEST_SKIP() << "no display";
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);

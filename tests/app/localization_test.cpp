@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -303,7 +304,11 @@ TEST_F(Localization, LookupTextTakesALength) {
 // ---------------------------------------------------------------------------
 
 TEST_F(Localization, RuntimeRowsTranslateCustomNames) {
-    static const char kName[] = "Escopeta del abuelo";
+    // Run-time rows last the whole run, so each run of this test (--gtest_repeat)
+    // brings a name no row has yet, at an address that stays valid.
+    static std::deque<std::string> names;
+    names.push_back("Escopeta del abuelo " + std::to_string(names.size() + 1));
+    const char* const kName = names.back().c_str();
     setLanguage(kLanguageEnglish);
     EXPECT_EQ(tr(kName), kName);  // a miss, cached before the row exists
     addTranslation(kName, "Grandpa's shotgun", "Дедушкин дробовик");

@@ -101,17 +101,22 @@ TEST(WeaponDefParser, SmallFilesGiveTheirMessagesVoxelsAndFields) {
              EXPECT_EQ(d.number("missing", -1), -1.0f);
              EXPECT_EQ(d.desc_ru, "Быстрый");
          }},
-        {"badly written lines",
+        {"badly written drawing lines",
          "size = 2 2 2\nbox 0 0 0 1 1 A\nhole 0 0\ncyl z 1 1 x 0 1 A\nvox 0 0 A\ncolor A metal 1 1\nbox 0 0 0 1 1 1 Z\n"
-         "color Z metal 1 1 1\nvox 5 5 5 Z\nhola\nsize = 97 1 1\ngrip_right = 1 2\nslot = Custom7\nbase = lanza\n",
+         "color Z metal 1 1 1\nvox 5 5 5 Z\n",
          true, true,
          {"linea 2: box mal escrito (box x0 y0 z0 x1 y1 z1 ID)", "linea 3: hole mal escrito (hole x0 y0 z0 x1 y1 z1)",
           "linea 4: cyl mal escrito (cyl EJE c1 c2 radio desde hasta ID)", "linea 5: vox mal escrito (vox x y z ID)",
           "linea 6: color mal escrito (color ID material r g b)", "linea 7: color 'Z' no definido",
-          "linea 9: vox fuera de la grilla", "linea 10: no entiendo: 'hola'",
-          "linea 11: size fuera de rango (maximo 96 x 96 x 256)", "linea 12: grip_right necesita tres numeros (x y z)",
-          "linea 13: slot desconocido: 'Custom7' (new, pistol, shotgun, rifle, sniper, double, minigun...)",
-          "linea 14: base desconocida: 'lanza'", "el modelo no tiene ningun voxel"},
+          "linea 9: vox fuera de la grilla", "el modelo no tiene ningun voxel"},
+         0, nullptr},
+        {"badly written keys",
+         "size = 2 2 2\nhola\nsize = 97 1 1\ngrip_right = 1 2\nslot = Custom7\nbase = lanza\n",
+         true, true,
+         {"linea 2: no entiendo: 'hola'", "linea 3: size fuera de rango (maximo 96 x 96 x 256)",
+          "linea 4: grip_right necesita tres numeros (x y z)",
+          "linea 5: slot desconocido: 'Custom7' (new, pistol, shotgun, rifle, sniper, double, minigun...)",
+          "linea 6: base desconocida: 'lanza'", "el modelo no tiene ningun voxel"},
          0,
          [](const WeaponDef& d) {
              EXPECT_EQ(d.base, 2);
@@ -136,18 +141,16 @@ TEST(WeaponDefParser, HostileFilesAreCutDownToSize) {
     const std::string longLine = "name = " + std::string(5000, 'x') + "\n";
     std::string manyProblems;
     for (int i = 0; i < 500; ++i) manyProblems += "hola\n";
-    std::string manyBoxes = "size = 96 96 256\ncolor A metal 1 1 1\n";
-    for (int i = 0; i < 20; ++i) manyBoxes += kHugeBox;
+    // One box far outside the grid, counted at its clipped size, then grid-sized ones.
+    std::string manyBoxes = "size = 96 96 256\ncolor A metal 1 1 1\n" + kHugeBox;
+    for (int i = 0; i < 19; ++i) manyBoxes += "box 0 0 0 95 95 255 A\n";
     // 500 lines it does not understand and an empty model: five shown, one line for the rest.
     Messages firstFew(kMaxDefMessages);
     for (size_t i = 0; i < kMaxDefMessages; ++i) firstFew[i] = "linea " + std::to_string(i + 1) + ": no entiendo: 'hola'";
     firstFew.push_back("y " + std::to_string(501 - kMaxDefMessages) + " problemas mas (no se muestran)");
-    Messages clippedBoxes;
-    for (int line = 3; line <= 22; ++line) {
-        clippedBoxes.push_back("linea " + std::to_string(line) + ": box se sale de la grilla (se recorta)");
-        // Fourteen grid-sized boxes fit the budget; the fifteenth does not.
-        if (line == 17) clippedBoxes.push_back("linea 17: demasiado dibujo: se ignora el resto del dibujo");
-    }
+    // Fourteen grid-sized boxes fit the budget; the fifteenth (line 17) does not.
+    const Messages clippedBoxes = {"linea 3: box se sale de la grilla (se recorta)",
+                                   "linea 17: demasiado dibujo: se ignora el resto del dibujo"};
 
     runCases({
         {"a box spanning two billion cells each way", "size = 96 96 256\ncolor A metal 1 1 1\n" + kHugeBox, true, true,

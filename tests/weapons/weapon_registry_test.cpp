@@ -89,7 +89,7 @@ TEST(WeaponRegistry, ADamagedFileShowsAFewEscapedProblemsAndCountsTheRest) {
     EXPECT_TRUE(r.inIdOrder().empty());
     const std::string shown = "Arma " + folder.path() + "/Винтовка\\x9B.txt: ";
     ASSERT_EQ(r.log().size(), kMaxDefMessages + 1) << "the first few problems and one line for the rest";
-    EXPECT_EQ(r.log().front(), shown + "linea 1: no entiendo: '\\x9B2J\\xC2\\x9B\\x1B]0;\\xE2\\x80\\xAE\\xC0\\xC0\\xC0\\xC0\\xC0...'");
+    EXPECT_EQ(r.log().front(), shown + "linea 1: no entiendo: '\\x9B2J\\xC2\\x9B\\x1B]0;\\xE2\\x80\\xAE\\xC0...'");
     for (const std::string& line : r.log()) {
         EXPECT_TRUE(line.starts_with(shown)) << line;
         EXPECT_EQ(escapedText(line), line) << "every byte printable: " << line;
@@ -133,7 +133,7 @@ TEST(WeaponRegistry, NewWeaponsAreKeyedByTheirFileNames) {
     WeaponDefRegistry r;
     r.load(folder.path(), false);
     EXPECT_TRUE(logHas(r, "Arma " + folder.file(".txt") + ": el nombre del archivo no sirve de clave"));
-    EXPECT_TRUE(logHas(r, "Arma " + folder.file("LINEA?ROTA.txt") + " -> linea_rota (8 voxels, 2x2x2 de 28.0 mm)"));
+    EXPECT_TRUE(logHas(r, "Arma " + folder.file("LINEA\\x0AROTA.txt") + " -> linea_rota (8 voxels, 2x2x2 de 28.0 mm)"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const int id = r.idFromKey(c.key);
