@@ -207,7 +207,11 @@ TEST(StreamedCity, QueriesPlacePathsRoofsAndLampsInTheWorld) {
 }
 
 TEST(StreamedCity, FacadesTakeTheirBlocksPaletteColour) {
-    Terrain& t = city();
+    // A city of its own: streaming ends with clearChunks, which ends the map, and
+    // the shared city must stay whole for the tests that run after this one.
+    Terrain t;
+    t.uploadMeshes = false;
+    t.generateMetro(4711, 40);
     Physics physics;
     ASSERT_TRUE(physics.init());
     const glm::vec3 start(1.5f, 0.05f, 1.5f);
