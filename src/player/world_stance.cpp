@@ -34,8 +34,8 @@ class NotPeopleFilter : public BodyFilter {
 public:
     explicit NotPeopleFilter(const Physics& physics) : physics_(physics) {}
     bool shouldCollide(BodyId id) const override {
-        const auto* tag = reinterpret_cast<const BodyTag*>(static_cast<uintptr_t>(physics_.userData(id)));
-        if (tag == nullptr || tag->kind != BodyKind::VoxelObject || tag->owner == nullptr) return true;
+        const BodyTag* tag = tagOfKind(physics_.userData(id), BodyKind::VoxelObject);
+        if (tag == nullptr || tag->owner == nullptr) return true;
         return static_cast<const VoxelObject*>(tag->owner)->ownerPerson == nullptr;
     }
 

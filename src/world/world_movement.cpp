@@ -279,10 +279,11 @@ void World::movePlayer(float dt, const PlayerInput& input) {
 // ---------------------------------------------------------------------------
 Sfx World::footstepSound(const glm::vec3& foot) const {
     if (submersionAt(foot + glm::vec3(0.0f, 0.05f, 0.0f)) > 0.0f) return Sfx::wade;
-    if (scenario.groundSnow > 0.3f && groundHeightAt(foot.x, foot.z) <= foot.y + 0.3f) return Sfx::step_snow;
+    const float columnTop = groundHeightAt(foot.x, foot.z);
+    if (scenario.groundSnow > 0.3f && columnTop <= foot.y + 0.3f) return Sfx::step_snow;
     const uint8_t material = terrainMaterialAt(foot - glm::vec3(0.0f, 0.12f, 0.0f));
     // Open ground close under the foot: no roof or upper floor overhead keeps the rain off.
-    const bool groundNear = std::abs(groundHeightAt(foot.x, foot.z) - foot.y) <= 0.3f;
+    const bool groundNear = std::abs(columnTop - foot.y) <= 0.3f;
     if (scenario.environment.rain > 0.3f && groundNear && material != 0 && rngFloat(rng()) < 0.6f) return Sfx::step_wet;
     switch (material) {
         case 11: return Sfx::step_wood;
