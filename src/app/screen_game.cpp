@@ -14,7 +14,9 @@
 #include "app/game_frame.h"
 #include "app/game_input.h"
 #include "app/key_names.h"
+#include "app/localization.h"
 #include "app/mouse_capture.h"
+#include "app/ui_setup.h"
 #include "audio/Audio.h"
 #include "editors/VoxelEditor.h"
 #include "imgui.h"
@@ -197,6 +199,19 @@ void takePhoto(App& app, int W, int H) {
     app.audio->play(Sfx::ui_click, std::nullopt, 1.0f, 0.0f, 1.0f);
 }
 
+// Until the pause menu is drawn, a paused game says so in one line, or a player
+// would take the still picture for a hang.
+void drawPauseLine() {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float W = io.DisplaySize.x, H = io.DisplaySize.y;
+    ImFont* font = uiFonts().title ? uiFonts().title : ImGui::GetFont();
+    const float size = 48.0f * H / 900.0f;
+    const char* text = tr("PAUSA");
+    const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, text);
+    ImGui::GetForegroundDrawList()->AddText(font, size, ImVec2(W * 0.5f - extent.x * 0.5f, H * 0.42f),
+                                            IM_COL32(235, 230, 225, 230), text);
+}
+
 }  // namespace
 
 void gameScreen(App& app, const FrameTime& t) {
@@ -228,5 +243,6 @@ void gameScreen(App& app, const FrameTime& t) {
         if (!s.pauseOpen && !app.photoMode->active && !app.world->isGodMode() && !s.replayViewerOpen)
             app.world->drawBodyDamage(*app.renderer, W, H);
     }
+    if (app.shell.pauseOpen && !kBuiltScreens.pauseMenu) drawPauseLine();
     frameEnd(app, true, true, true, dt, W, H);
 }
