@@ -59,7 +59,14 @@ GLFWwindow* createGameWindow(int samples, WindowSize size) {
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_SAMPLES, samples);
-    return glfwCreateWindow(size.width, size.height, "Tessaranth", nullptr, nullptr);
+    GLFWwindow* window = glfwCreateWindow(size.width, size.height, "Tessaranth", nullptr, nullptr);
+    // Keys and buttons are polled once a frame: sticky state keeps a tap that
+    // went down and up between two slow frames, which polling alone would lose.
+    if (window) {
+        glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_TRUE);
+        glfwSetInputMode(window, GLFW_STICKY_MOUSE_BUTTONS, GLFW_TRUE);
+    }
+    return window;
 }
 
 void* glProcLookup(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }

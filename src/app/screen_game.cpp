@@ -208,8 +208,11 @@ void drawPauseLine() {
     const float size = 48.0f * H / 900.0f;
     const char* text = tr("PAUSA");
     const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, text);
-    ImGui::GetForegroundDrawList()->AddText(font, size, ImVec2(W * 0.5f - extent.x * 0.5f, H * 0.42f),
-                                            IM_COL32(235, 230, 225, 230), text);
+    const float top = H * 0.42f, pad = size * 0.3f;
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    // A dim band under the word, so it reads over a white wall as over the sky.
+    draw->AddRectFilled(ImVec2(0.0f, top - pad), ImVec2(W, top + extent.y + pad), IM_COL32(0, 0, 0, 120));
+    draw->AddText(font, size, ImVec2(W * 0.5f - extent.x * 0.5f, top), IM_COL32(235, 230, 225, 235), text);
 }
 
 }  // namespace
