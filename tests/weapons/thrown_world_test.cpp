@@ -162,6 +162,38 @@ TEST_F(ThrownWorld, SpearRunsALegThroughAndNailsItToTheWall) {
     EXPECT_FALSE(world->physics.isConstraintValid(pin.constraint));
 }
 
+// A pinned person stays on the floor even when nothing else keeps him there;
+// pulling the spear out lets him get up. Stun and pain are cleared every frame
+// so that only the pin can hold him down.
+TEST_F(ThrownWorld, APinnedPersonStaysDownUntilTheSpearIsGone) {
+    Person& target = spawnAt(P + glm::vec3(0.0f, 0.0f, -5.0f));
+    tick(30);
+    staticBox(glm::vec3(P.x, 1.5f, P.z - 8.0f), glm::vec3(3.0f, 1.5f, 0.5f));
+    FlyingSpear spear;
+    spear.position = partAt(target, PartLeftUpperArm) + glm::vec3(0.0f, 0.0f, 1.0f);
+    spear.velocity = glm::vec3(0.0f, 0.0f, -20.0f);
+    world->thrownWeapons.spear.flying.push_back(spear);
+    run(40);
+    ASSERT_EQ(world->weaponSide.bodyPins.size(), 1u);
+    const auto soothed = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            target.stun = 0.0f;
+            target.pain = 0.0f;
+            world->update(kFrame, PlayerInput{});
+        }
+    };
+    soothed(240);
+    ASSERT_FALSE(target.dead);
+    ASSERT_TRUE(target.canStand()) << "only the pin may keep him down here";
+    EXPECT_TRUE(world->isSpeared(target));
+    EXPECT_FALSE(target.isStanding()) << "pinned for 4 s";
+
+    world->destroyObject(world->weaponSide.bodyPins[0].anchor);
+    soothed(360);
+    EXPECT_FALSE(world->isSpeared(target));
+    EXPECT_TRUE(target.isStanding()) << "free of the spear, he gets up";
+}
+
 // The clean-up at the end of a frame frees a destroyed object while the stuck
 // spear still names it until the next frame's pruning; a query in between must
 // see the spear gone without reading the freed object (AddressSanitizer
