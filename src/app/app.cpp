@@ -187,7 +187,8 @@ int runApp(int argc, char** argv) {
     app.postfx->init();
     app.audio = std::make_unique<Audio>();
     app.audio->init(false);
-    app.audio->useRandomState(rng());
+    // The engine keeps its own state word: drawing from the game's generator
+    // would make every later draw depend on which sound files are installed.
     app.audio->useOneShotRandom(fxRng());
 
     app.world = std::make_unique<World>();
