@@ -100,15 +100,19 @@ bool macheteScript(ScenarioContext& ctx) {
     }
     if (crossed(11.3)) shot("final");
     if (crossed(11.4)) fixedCameraOff(world);
-    if (elapsed > 11.6 && elapsed < 12.6) {
-        placePlayer(world, origin + glm::vec3(2.0f, 0.0f, 0.0f), origin + glm::vec3(2.0f, 0.0f, -1.0f));
-        if (crossed(11.7)) pressFire(input);
-        lookAt(world, origin + glm::vec3(2.0f, 0.02f, -0.9f));
+    // The ground swing, well clear of the body and of a head that may have
+    // rolled away from it; fire is pressed twice, 0.6 s apart.
+    if (elapsed > 11.6 && elapsed < 12.9) {
+        const glm::vec3 spot = origin + glm::vec3(4.0f, 0.0f, 1.5f);
+        placePlayer(world, spot, spot + glm::vec3(0.0f, 0.0f, 1.0f));
+        if (crossed(11.7) || crossed(12.3)) pressFire(input);
+        const glm::vec3 ground(spot.x, 0.0f, spot.z + 0.9f);
+        lookAt(world, glm::vec3(ground.x, world.terrain.groundBelow(glm::vec3(ground.x, spot.y + 1.0f, ground.z)) + 0.02f, ground.z));
     }
-    if (crossed(12.8))
+    if (crossed(13.0))
         std::printf("machete 2: rebotes=%d (tiene que ser >0), clavadas en madera=%d, clavado=%d\n", world.macheteBounces(),
                     world.macheteWoodSticks(), world.macheteState() == 1 ? 1 : 0);
-    return elapsed > 13.0;
+    return elapsed > 13.1;
 }
 
 }  // namespace
