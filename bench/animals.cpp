@@ -3,11 +3,11 @@
 //   BM_PlainKinematicBoxes/1700  the baseline: a headless World (map kind 2) with
 //                                1,700 kinematic boxes of a deer's part sizes,
 //                                each moved every sub-step (Physics::moveKinematic)
-//                                and the physics stepped; the mean sub-step.
+//                                before the World's sub-step; the mean sub-step.
 //   BM_DeerWalking/100           100 standing deer wandering at a walk: the
-//                                animals' update (brain, gait, pose, 17 kinematic
-//                                moves each) and the physics step; the mean
-//                                sub-step over 2 s after 0.5 s.
+//                                World's sub-step with the animals' update (brain,
+//                                gait, pose, 17 kinematic moves each) and the
+//                                physics step; the mean sub-step over 2 s after 0.5 s.
 //   BM_DeerFalling/20            20 deer killed at once: the same sub-step over
 //                                the first second of their fall as ragdolls.
 //   BM_DeerDeadAsleep/20         the same 20 dead deer 3 s after their death (at
@@ -22,6 +22,7 @@
 
 #include "animals/Quadruped.h"
 #include "render/Renderer.h"
+#include "world/PlayerInput.h"
 #include "world/World.h"
 
 namespace {
@@ -32,10 +33,9 @@ constexpr float kStep = 1.0f / 60.0f;
 // Deer i of a herd in rows of ten, 2.6 m apart, facing +x.
 glm::vec3 herdPoint(int i) { return glm::vec3(-20.0f + 2.6f * float(i / 10), 0.0f, -13.0f + 2.6f * float(i % 10)); }
 
-void subStep(World& world) {
-    world.updateQuadrupeds(kStep);
-    world.physics.step(kStep);
-}
+// One fixed sub-step of the World: on the empty map little runs but the
+// animals' update and the physics step.
+void subStep(World& world) { world.tick(kStep, PlayerInput{}); }
 
 void BM_PlainKinematicBoxes(benchmark::State& state) {
     Renderer renderer;
@@ -62,7 +62,7 @@ void BM_PlainKinematicBoxes(benchmark::State& state) {
                 const glm::vec3 at = homes[i] + glm::vec3(1.1f * s, 0.02f * std::sin(9.0f * s + float(i)), 0.0f);
                 world.physics.moveKinematic(boxes[i], at, glm::angleAxis(0.1f * std::sin(5.0f * s), glm::vec3(1, 0, 0)), kStep);
             }
-            world.physics.step(kStep);
+            subStep(world);
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / kMeasured);
         for (const BodyId id : boxes) world.physics.removeBody(id);
