@@ -5,6 +5,7 @@
 // only registered itself from a static initialiser would be left out of the static
 // library's link, and its flag would silently not exist.
 #include "selftests/scenario_registry.h"
+#include "selftests/scripts/animal_tests.h"
 #include "selftests/scripts/balance_tests.h"
 #include "selftests/scripts/body_tests.h"
 #include "selftests/scripts/firearm_tests.h"
@@ -75,6 +76,9 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--announcertest", 2, announcerTest},
     ScenarioTest{"--witnesstest", 19, witnessTest},
     ScenarioTest{"--runovertest", 2, runoverTest},
+    // Four-legged animals.
+    ScenarioTest{"--animalstest", 2, animalsTest},
+    ScenarioTest{"--deertest", 2, deerTest},
     // The player's guns: hits, aiming through a reload, the sights.
     ScenarioTest{"--gunhittest", 2, gunHitTest},
     ScenarioTest{"--gunhittrench", 17, gunHitTest},

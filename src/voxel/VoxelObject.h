@@ -69,6 +69,7 @@ struct VoxelObject {
     Person* ownerPerson = nullptr;
     int bodyPart = -1;           // skeleton row when it is a person's body part
     bool balancerPart = false;
+    bool deadBodyPart = false;   // a part of a dead animal's body
     float age = 0.0f;
     int registeredSolid = 0;     // solid cells at registration (doors and the boss's health read it)
     int solidCount = 0;          // solid cells now: set at registration, updated by every split

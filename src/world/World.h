@@ -68,6 +68,7 @@
 #include "world/WorldRecords.h"           // options, self-tests, the scenario and its map, clocks
 #include "people/PeopleState.h"           // the people and what others read of them
 #include "people/balancer/BalancerList.h" // the stand-alone balancing figures
+#include "animals/AnimalList.h"           // the four-legged animals
 #include "people/UndeadState.h"           // the undead and the boss
 #include "people/PoliceState.h"           // the police and the raid's tally
 #include "player/PlayerState.h"           // the player on foot, his seat, grab and weapons
@@ -95,6 +96,7 @@ struct MapDoc;
 struct Settings;
 struct PropAsset;
 class Balancer;
+struct QuadSpecies;
 
 constexpr int kShopItemCount = 16;
 
@@ -483,6 +485,22 @@ public:
     void registerKill(Person& person);
     // The challenges reached since the last check: counted, unlocked and announced.
     void checkChallenges();
+
+    // ---- Four-legged animals (animals/world_animals.cpp) -------------------------
+    // A new animal of the species standing on the ground below the point, facing
+    // the heading; appended to `animals.list` and owned there.
+    Quadruped* spawnQuadruped(const QuadSpecies& species, const glm::vec3& point, float heading);
+    // The animals in the list, or only those not dead.
+    int countQuadrupeds(bool livingOnly) const;
+    // Whether the animal is still in the list.
+    bool hasQuadruped(const Quadruped* animal) const;
+    // The position of the nearest animal that still has a part; false when none.
+    bool nearestQuadrupedPosition(const glm::vec3& from, glm::vec3& out) const;
+    // Once per animal: books the player's kill unless god mode, a dead player or
+    // another animal's bite within 12 s forbids it.
+    void onQuadrupedDeath(Quadruped& animal);
+    // An animal's bite or charge on a living person with parts.
+    void animalBitesPerson(Person& person, const glm::vec3& direction, float damage, float strength);
 
     // ---- Balancing figures (people/balancer/world_balancers.cpp) ---------------
     // A stand-alone figure standing on the ground below the point, facing the
@@ -1430,6 +1448,7 @@ public:
     IndoorMapState indoor;  // rooms, lights, doors and the arena of the close-quarters maps
     PeopleState people;
     BalancerList balancers;
+    AnimalList animals;
     UndeadState undead;
     Abomination abomination;
     PlayerState player;

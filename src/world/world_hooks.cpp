@@ -49,7 +49,6 @@ void World::snapshotSessionStats() {}                         // game modes: sta
 bool World::waveGameActive() const { return false; }          // game modes: waveStatus reports an active wave game
 WaveStatus* World::waveStatusOrNull() { return nullptr; }     // game modes: the wave game's status (active, phase, money)
 void World::removeAllVehicles() {}                            // vehicles: leave and delete every vehicle
-void World::clearQuadrupeds() {}                              // animals
 void World::removePickups() {}                                // pickups: bodies and records
 void World::resetTools() {
     clearRockets();                                           // rockets (built)
@@ -70,7 +69,6 @@ void World::pruneGodRopes() {}                                // god mode: rope 
 void World::pruneGodTether() {}                               // god mode: the tether lets go of a dead object (hold 3 m)
 void World::pruneRobotHeld() {}                               // robot: forgets a dead held object
 void World::pruneDogs() {}                                    // dogs: a dead object reference becomes none
-void World::pruneQuadrupedParts() {}                          // animals: parts whose objects are dead
 void World::pruneBoats() {}                                   // boats
 void World::pruneSubmarines() {}                              // submarine
 void World::dropWreckedPlanes() {}                            // seaplane
@@ -111,7 +109,6 @@ void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the we
 // Services people on their feet use
 // ---------------------------------------------------------------------------
 void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks take off
-void World::scareQuadrupeds(const glm::vec3&, float) {}       // animals: they flee the noise
 bool World::mountView(const Person&, MountView&) const { return false; }  // animals: the ridden animal (nobody rides yet)
 void World::driveMount(Person&, float, float) {}              // animals: Quadruped::drive
 void World::trampleWithMount(Person&) {}                      // animals: trampling
@@ -173,7 +170,6 @@ void World::updateRobotMovement(float, const PlayerInput&) {}  // robot: movemen
 void World::stepGodTools(float) {}                            // god mode: tools
 void World::updateRobotHands(float) {}                        // robot: hands
 void World::updateDogs(float) {}                              // animals: dogs
-void World::updateQuadrupeds(float) {}                        // animals
 void World::updateLeviathan(float) {}                         // ocean: leviathan
 void World::stepBuoyancy(float) {}                            // ocean: buoyancy
 void World::stepBoats(float) {}                               // boats
@@ -265,11 +261,9 @@ void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street l
 
 void World::breakVehicleVoxels(Vehicle&, const glm::vec3&, float, bool) {}  // vehicles: voxels knocked out by a blast
 void World::explodeVehicle(Vehicle&) {}                          // vehicles: the wreck's explosion
-bool World::attackingAnimalTarget(const Person&, const glm::vec3&, float&, glm::vec3&) const { return false; }  // animals: an attacking animal in range
 // ---------------------------------------------------------------------------
 // What a blast asks of later features (player/combat/world_explosion*.cpp)
 // ---------------------------------------------------------------------------
-void World::blastQuadrupeds(const glm::vec3&, float, float, bool) {}  // animals: thrown and hurt
 void World::blastVehicles(const glm::vec3&, float, float) {}    // vehicles: damageVehicle and breakVehicleVoxels
 float World::gameModeCraterScale() const { return 1.0f; }       // game modes: GameMode::craterScale (null: 1)
 bool World::gameModeAllowsSupport() const { return true; }      // game modes: GameMode::allowsSupport (null: no mode runs)
@@ -283,7 +277,6 @@ bool World::evacuationRunning() const { return false; }      // game modes: the 
 void World::damageVehicle(Vehicle&, float) {}                // vehicles: damage (a car nobody drives starts its alarm)
 bool World::vehicleAlarmRunning(const Vehicle&) const { return false; }  // vehicles: the car's alarm sounds
 int World::countCarAlarms() const { return 0; }               // vehicles: alarms going off
-void World::startleAnimals(const glm::vec3&, float, float, bool, float) {}  // animals: Quadruped::startle within reach
 void World::addWaveScore(int) {}                              // game modes: the wave game's score
 
 // Armed people's calls into later features.
@@ -295,16 +288,8 @@ void World::setDriveOverride(float, float, float, bool) {}                      
 float World::drivenSpeedKmh() const { return 0.0f; }                             // vehicles: the driven car's speed
 World::Vehicle* World::spawnTank(const glm::vec3&, float) { return nullptr; }    // vehicles: a tank
 bool World::canUseGadgets() const { return false; }                              // game modes: support allowed now
-Ref<Quadruped> World::spawnQuadruped(int, const glm::vec3&, float) { return {}; }  // animals: a cow or a deer
-bool World::quadrupedDown(const Quadruped&) const { return false; }              // animals: Quadruped::down
-bool World::quadrupedDead(const Quadruped&) const { return false; }              // animals: Quadruped::dead
-glm::vec3 World::quadrupedChestPosition(const Quadruped&) const { return glm::vec3(0.0f); }  // animals
 
 // What the thrown weapons ask of later features.
-Quadruped* World::findQuadrupedByPart(const VoxelObject&) { return nullptr; }           // animals: the animal owning the part
-int World::quadrupedPartIndex(const Quadruped&, const VoxelObject&) const { return -1; }  // animals: 0..16 of its parts
-void World::woundQuadrupedPart(Quadruped&, int) {}                                      // animals: Quadruped::woundPart
-bool World::quadrupedOwnsObject(const VoxelObject&) const { return false; }             // animals: a part of an animal
 bool World::ridingAnimal() const { return false; }                                      // animals: the player rides one
 bool World::lassoOnTankHull(const glm::vec3&, glm::vec3&) const { return false; }       // vehicles: the rope's point on the hull
 // Accessories: the runner's script failure. Until it lands the reason is printed.

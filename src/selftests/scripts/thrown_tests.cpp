@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <string>
 
+#include "animals/Quadruped.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
 #include "voxel/Skeleton.h"
@@ -215,17 +216,27 @@ bool spearTest(ScenarioContext& ctx) {
     if (crossed(17.3)) {
         fixedCameraOff(world);
         deer = world.spawnQuadruped(kDeer, P0 + 7.0f * F - 6.0f * S, std::atan2(S.x, S.z));
-        if (Quadruped* animal = deer.get()) deerStart = world.quadrupedChestPosition(*animal);
+        if (Quadruped* animal = deer.get()) {
+            deerStart = world.quadrupedChestPosition(*animal);
+            animal->setGoal(animal->position, 0.0f);  // it stands still for the throw
+        }
     }
     if (Quadruped* animal = deer.get()) {
         const glm::vec3 chest = world.quadrupedChestPosition(*animal);
         const auto standingDeer = [&] { return world.quadrupedDown(*animal) ? 0 : 1; };
         const auto aliveDeer = [&] { return world.quadrupedDead(*animal) ? 0 : 1; };
-        if (elapsed > 17.5 && elapsed < 18.8) lookAt(world, chest);
+        // Aimed above the chest: the spear drops on its way.
+        const glm::vec3 aim = animal->position + animal->forward() * (0.3f * animal->species->bodyLength) +
+                              glm::vec3(0.0f, animal->species->frontHeight + 0.45f, 0.0f);
+        if (elapsed > 17.5 && elapsed < 18.8) lookAt(world, aim);
         if (elapsed > 17.9 && elapsed < 18.8) input.fireHeld = true;
-        if (crossed(19.0))
+        if (crossed(19.0)) {
             std::printf("lanza 5: ciervo vivo=%d en el aire=%d ensartados=%u clavada=%d\n", aliveDeer(), flying(), spear.hitCount,
                         world.countSpearsInAnimals());
+            // Back to its own behaviour.
+            animal->drive(animal->heading, 0.0f);
+            animal->driven = false;
+        }
         if (elapsed > 19.2 && elapsed < 19.4) fixedCamera(world, P0 + 3.0f * F - 4.0f * S + glm::vec3(0.0f, 1.4f, 0.0f), chest);
         if (crossed(19.3)) {
             std::printf("lanza 5: recien clavada: vivo=%d de pie=%d clavada=%d\n", aliveDeer(), standingDeer(), world.countSpearsInAnimals());
