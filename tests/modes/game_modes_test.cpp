@@ -544,13 +544,24 @@ TEST_F(ModeWorld, MenuShowKeepsItsCameraUpAndTenPeople) {
     EXPECT_FLOAT_EQ(world->scenario.menuShowTime, 0.0f) << "outside the menu scene nothing happens";
     world->loadMenuScene();
     float lowest = 1e9f;
+    int fewest = 100;
+    int blasts = 0;
     for (int i = 0; i < 600; ++i) {
+        const float timer = world->scenario.menuCameraTimer;
         world->updateMenuScene(kFrame);
-        world->update(kFrame, PlayerInput{});
+        if (world->scenario.menuCameraTimer > timer) {  // a blast: the crowd is topped up at once
+            ++blasts;
+            fewest = std::min(fewest, world->livingPeopleCount());
+        }
+        // The frame's own work (people walking, bodies settling) every sixth
+        // frame keeps the run cheap; the show's blasts and top-ups are all here.
+        if (i % 6 == 5) world->update(6.0f * kFrame, PlayerInput{});
         const glm::vec3 eye = world->scenario.fixedEye;
         lowest = std::min(lowest, eye.y - world->terrain.heightAt(eye.x, eye.z));
     }
     EXPECT_GE(lowest, 1.2f - 1e-4f);
+    EXPECT_GE(blasts, 2);
+    EXPECT_GE(fewest, 10) << "topped up after every blast";
     world->scenario.menuCameraTimer = 0.0f;
     world->updateMenuScene(kFrame);
     EXPECT_GE(world->livingPeopleCount(), 10);
