@@ -133,6 +133,7 @@ void tickWorld(App& app, float dt, const PlayerInput& input) {
     if (tick.kind == TickKind::Photo) app.world->update(tick.dt, PlayerInput{});
     if (tick.kind != TickKind::Normal) return;
     app.world->setHealthMenuOpen(s.healthMenuOpen);
+    app.world->setShopOpen(s.shopOpen);
     app.world->update(tick.dt, input);
 }
 

@@ -205,6 +205,8 @@ public:
     bool isJuggernaut = false;
     bool isPolice = false;
     bool modeEnemy = false;           // counted by the game mode as one of its enemies
+    bool modeCounted = false;         // the game mode has scored this death
+    float arenaTimer = 0.0f;          // s spent outside the arena (its leash)
     int raidRole = 0;                 // 1 robber, 2 bystander (raid scenarios)
     float armour = 0.0f;
     float armourMax = 0.0f;

@@ -30,12 +30,3 @@ struct PoliceState {
     float shoutCooldown = 0.0f;      // s until the player may shout again (world/world_squad_orders.cpp)
 };
 
-// The police raid's tally for the scripts: suspects left, killed and arrested,
-// hostages saved of all.
-struct RaidStatus {
-    int remaining = 0;
-    int killed = 0;
-    int arrested = 0;
-    int hostagesSaved = 0;
-    int hostages = 0;
-};

@@ -357,6 +357,10 @@ void World::killAbomination() {
     }
     playSound(Sfx::abom_roar, centre, 1.0f, 0.2f);
     if (options.announcerOn) showMessage("ABOMINACION ABATIDA", glm::vec3(0.8f, 1.0f, 0.3f), 1.3f);
+    // The big-kill highlight.
+    view.hitMarker = 1.0f;
+    view.hitMarkerKill = true;
+    if (audio) audio->play(Sfx::kill_marker, std::nullopt, 0.6f, 0.05f, 1.0f);
     addStylePoints(500.0f);
     addKillFeed(weapons.damageSource >= 0 ? weapons.damageSource : weapons.weaponId, "Abominacion", "ABATIDA");
     addStat("abominaciones", nullptr);
@@ -364,6 +368,7 @@ void World::killAbomination() {
     undead.bossKillTime = time.clock;
     kills.lastKillTime = time.clock;
     kills.killsThisLife += 1;
+    if (waveStatusOrNull() != nullptr) addWaveScore(int((0.15f * float(styleRank()) + 1.0f) * 3000.0f));
 }
 
 // ---------------------------------------------------------------------------

@@ -59,6 +59,7 @@ void World::playSound(Sfx id, const glm::vec3& point, float volume, float jitter
 // ---------------------------------------------------------------------------
 void World::removePerson(Person& person) {
     if (person.removed) return;
+    forgetTurretTarget(&person);
     if (player.humanShield.refersTo(&person)) player.humanShield.reset();
     if (weapons.grab.person.refersTo(&person)) weapons.grab = GrabState{};
     person.removeBodies(*this);

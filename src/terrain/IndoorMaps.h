@@ -99,7 +99,8 @@ struct IndoorMapState {
     std::vector<glm::vec3> arenaGates;
     std::vector<glm::vec3> arenaLamps;
     std::vector<Spectator> arenaCrowd;
-    float crowdExcitement = 0.0f;  // 0..1
+    float crowdExcitement = 0.3f;  // 0..1
+    float cheerCooldown = 0.0f;    // s until the crowd may cheer again unforced
 };
 
 // ---------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -63,6 +64,8 @@
 #include "world/PlayerInput.h"
 #include "world/RecordRef.h"
 #include "world/WorldRules.h"
+#include "modes/ModeRun.h"
+#include "modes/ModeStatus.h"
 
 // The records of each feature, in its own folder.
 #include "world/WorldRecords.h"           // options, self-tests, the scenario and its map, clocks
@@ -70,7 +73,7 @@
 #include "people/balancer/BalancerList.h" // the stand-alone balancing figures
 #include "animals/AnimalList.h"           // the four-legged animals
 #include "people/UndeadState.h"           // the undead and the boss
-#include "people/PoliceState.h"           // the police and the raid's tally
+#include "people/PoliceState.h"           // the police
 #include "player/PlayerState.h"           // the player on foot, his seat, grab and weapons
 #include "player/body/PlayerBodyState.h"  // the player's own body
 #include "player/combat/CombatRecords.h"  // shots, sway, melee, blast counters
@@ -429,7 +432,6 @@ public:
     float takeNpcCpuAverage();
     // What the people's scenario scripts ask of later features (one-liners in world/world_hooks.cpp).
     std::vector<Person*> peopleWithRaidTag(int tag) const;  // police raids: 1 suspects, 2 bystanders
-    RaidStatus raidStatus() const;                          // police raids
     void throwFlashbang();                                  // grenades: the player's flashbang
     bool personIsUnaware(const Person& person) const;       // melee: may be taken down from behind
     int stealthKillCount() const;                           // melee
@@ -762,6 +764,72 @@ public:
     glm::vec3 newestPersonPosition() const;
     // The newest person walks toward (x, z) for up to 30 s.
     void sendNewestPersonTo(float x, float z);
+
+    // ---- Game modes and the run's results (modes/world_game_mode.cpp) -------
+    // The running mode (null: the sandbox) and the run the results sum up.
+    ModeRun modeRun;
+    GameMode* gameMode() const { return modeRun.mode.get(); }
+    // The status blocks: the running mode's own when it is of that kind, else a
+    // read-only default block whose `active` is false. Writes go through
+    // `waveStatusOrNull` or the running mode.
+    const WaveStatus& waveStatus() const;
+    const RaidStatus& raidStatus() const;
+    const NightStatus& nightStatus() const;
+    const EvacStatus& evacStatus() const;
+    WaveStatus* waveStatusOrNull();
+    // Test hooks: one timer of the running mode; nothing while that mode does not run.
+    void setEvacCountdown(float seconds);
+    void setNightHours(float hours);
+    void setRaidTimer(float seconds);
+    // The statistic's value at the end of the run less its value at the start.
+    double runStatDelta(std::string_view name) const;
+    // False (the record untouched) while the run is not over; else fills it.
+    bool buildResults(Results& results);
+    void setResultsChoice(int choice) { modeRun.resultsChoice = choice; }
+    int resultsChoice() const { return modeRun.resultsChoice; }
+    void setShopOpen(bool open) { modeRun.shopOpen = open; }
+    bool shopIsOpen() const { return modeRun.shopOpen; }
+    StatsStore& stats() { return feedback.stats; }
+    Environment& environment() { return scenario.environment; }
+    const std::vector<RoomRect>& rooms() const { return indoor.roomLayout.rooms; }
+
+    // ---- Pickups and props (modes/world_pickups.cpp) ------------------------
+    // A weapon lying in the world, tossed up; an ammunition crate, tossed up;
+    // the player takes one of them; the level reset's removal of both.
+    void dropWeaponPickup(int weaponId, const glm::vec3& point);
+    VoxelObject* dropAmmoCrate(const glm::vec3& point);
+    void pickUpObject(VoxelObject& object);
+    void removePickups();
+
+    // ---- Services of the modes, menus and tests (modes/world_mode_services.cpp)
+    void addBarricades(int count, int cap);
+    void addGrenades(int count, int cap);  // unlimited grenades stay unlimited
+    void addFrameLight(const glm::vec3& position, const glm::vec3& colour, float radius);
+    void teleportPlayer(const glm::vec3& point);
+    void leaveAllVehicles();
+    void fullHeal();
+    void setSpawnPoint(const glm::vec3& point) { scenario.spawnPoint = point; }
+    void extendSlowMotion(float seconds);
+    // The arena crowd: excitement raised by `amount` to at least `floor` (at most
+    // 1); a cheer at `volume` (below 0: from the excitement), forced or when due.
+    void exciteCrowd(float amount, float floor, float volume, bool forced);
+    float crowdExcitement() const { return indoor.crowdExcitement; }
+    // Dogs of the waves: false when no dog could be made.
+    bool spawnWaveDog(const glm::vec3& point);
+    int countWaveDogs() const;
+    // Each living wave dog's position and own timer go to the test; a dog it
+    // answers true for loses its wave mark. Returns how many did.
+    int takeWaveDogsWhere(const std::function<bool(const glm::vec3&, float&)>& test);
+    int removeCorpsesOlderThan(float seconds);
+    int removeOldLooseObjects(float seconds);
+    void setEvacHelicopter(bool visible, const glm::vec3& position, const glm::vec3& target, float dt);
+    // Each lamp circuit on with the probability (one draw per circuit).
+    void randomizeLights(float probability);
+    // The number-key loadout file; false when it cannot be written.
+    bool saveLoadout(const std::string& path) const;
+    // The living person nearest to the player, or null; the trigger a script holds.
+    Person* nearestPersonToPlayer();
+    bool& scriptTriggerHeld() { return selfTest.autoFire; }
 
     // ---- Scenario (world_scenario.cpp) -------------------------------------
     // Switches to a new scenario (game mode, gadgets, tools) and rebuilds the level.
@@ -1721,7 +1789,6 @@ private:
     void makeScenarioGadgets();
     void snapshotSessionStats();
     bool waveGameActive() const;
-    WaveStatus* waveStatusOrNull();
     void removeAllVehicles();
     void clearTurretsDogsAndShredders();
     void clearMeteorsAndBarricades();
@@ -1731,7 +1798,6 @@ private:
     void clearBalancers();
     void removeDoors(bool removeHinges);
     void clearTerrainChunks();
-    void removePickups();
     void resetTools();
     void clearPendingExplosions();
     void removeLampsAndSwitches();
@@ -1820,7 +1886,6 @@ private:
     void uploadStaticInstances();
     void applyParticleWind();
     // Map build: what the close-quarters maps ask of pickups and blood.
-    void dropWeaponPickup(int weaponId, const glm::vec3& point);
     void depositBlood(const glm::vec3& point, float amount, const glm::vec3& colour);
     void addSplat(const glm::vec3& point, const glm::vec3& normal, float size, std::optional<glm::vec3> colour);
     float navFloorLevel() const;
@@ -1906,7 +1971,6 @@ private:
     void updateBoatInteraction(PlayerInput& input);
     void updateSubmarineBoarding(PlayerInput& input);
     void updateCockpit(PlayerInput& input);
-    void pickUpObject(VoxelObject& object);
     bool lightSwitchLit(const BodyTag& tag) const;
     void flipLightSwitch(const BodyTag& tag, bool lit);
     void streamMetro(float h);

@@ -77,7 +77,9 @@ struct ScenarioState {
     int restartRequested = 0;  // 1: the next frame acts as if confirm was pressed
     bool menuScene = false;     // the main menu's background scene runs
     bool menuOverWorld = false; // the menu is drawn over the world
-    float menuCameraTimer = 2.0f;
+    float menuCameraTimer = 2.0f;  // s to the menu show's next blast
+    float menuShowTime = 0.0f;     // s the menu show has run
+    float menuOrbitAngle = 0.0f;   // rad of the menu camera around the spawn point
     bool fixedCamera = false;  // photo mode, menu scenes and tests look from a fixed point
     glm::vec3 fixedEye{0.0f};
     glm::vec3 fixedTarget{0.0f, 0.0f, 1.0f};

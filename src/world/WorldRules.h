@@ -124,13 +124,6 @@ struct WeaponRowInfo {
     bool shellByShell = false;
 };
 
-// What the wave shop reads of the running wave game.
-struct WaveStatus {
-    bool active = false;
-    int phase = 0;  // 0 the break between waves, 1 a wave running, 2 ended
-    int money = 0;
-};
-
 struct Loadout {
     std::array<bool, kLoadoutWeapons> owned{};
     std::array<int, kLoadoutWeapons> magazine{};
@@ -138,6 +131,10 @@ struct Loadout {
     int weaponId = -1;  // -1: keep the held weapon
     int grenades = -1;  // -1 unlimited
 };
+
+// Whether the raid's loadout screen may offer the weapon: a known gun, neither
+// melee nor the molotov, knives, mines, spear, spray paint, lasso or sling.
+bool raidLoadoutAllowed(int weaponId);
 
 // The restricted arsenal applies in the wave game and on map kinds 6, 11 and 18.
 bool restrictedLoadout(bool waveGameActive, int mapKind);

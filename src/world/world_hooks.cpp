@@ -43,13 +43,8 @@ void World::clearGodToolLists() {}                            // god mode: its t
 void World::resetDroneMission() {}                            // missions: drone mission defaults and lists
 void World::setRobotMode(bool on) { robotMode = on; }         // robot: leaving the robot form
 void World::clearRobotHands() {}                              // robot: held references, state and lists
-void World::startGameMode(int, bool) {}                       // game modes: makeGameMode (null: sandbox)
 void World::makeScenarioGadgets() {}                          // game modes: makeGadgets
-void World::snapshotSessionStats() {}                         // game modes: statistics snapshot of the run
-bool World::waveGameActive() const { return false; }          // game modes: waveStatus reports an active wave game
-WaveStatus* World::waveStatusOrNull() { return nullptr; }     // game modes: the wave game's status (active, phase, money)
 void World::removeAllVehicles() {}                            // vehicles: leave and delete every vehicle
-void World::removePickups() {}                                // pickups: bodies and records
 void World::resetTools() {
     clearRockets();                                           // rockets (built)
     resetSprayPaint();                                        // spray paint (built)
@@ -60,7 +55,6 @@ void World::resetTools() {
 }
 void World::clearBirdFlocks() {}                              // birds
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
-void World::updateMenuScene(float) {}                         // people: the menu scene's director
 
 // ---------------------------------------------------------------------------
 // Sweep of destroyed objects (world/world_objects.cpp), in the sweep's order
@@ -74,7 +68,6 @@ void World::pruneSubmarines() {}                              // submarine
 void World::dropWreckedPlanes() {}                            // seaplane
 bool World::vehicleBodyWithin(const glm::vec3&, float) const { return false; }  // vehicles: a vehicle's body object within the radius
 float World::mapDocHour() const { return 14.0f; }             // map editor: the document's hour
-void World::adjustEnvironmentByMode(Environment&) {}          // game modes: adjustEnvironment
 
 // ---------------------------------------------------------------------------
 // Map build (terrain/world_maps.cpp)
@@ -89,8 +82,6 @@ void World::resetSeaMonster() {}                              // ocean: leviatha
 void World::removeBoatsAndSubmarines() {}                     // boats and submarines deleted, none boarded
 void World::clearPlanes() {}                                  // seaplane: planes, loops, cockpit camera
 void World::clearFishAndScooter() {}                          // ocean: fish; underwater scooter off
-bool World::gameModeBuildsOwnMap() const { return false; }    // game modes: buildsOwnMap (trench, war)
-void World::gameModeSetup() {}                                // game modes: setup
 // Map kinds whose builders come later. PLACEHOLDER: until each lands, its kind
 // gets the default hills so every map kind starts and can be walked.
 void World::generateOcean() { setupHills(); }                 // open sea (kind 21) -- placeholder
@@ -100,7 +91,6 @@ int World::randomCarType() { return 0; }                      // vehicles: rando
 World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
 World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 void World::faceRobotToward(const glm::vec3&) {}                                 // robot: view and heading toward a point
-void World::dropWeaponPickup(int, const glm::vec3&) {}        // pickups: the weapon with two magazines
 
 // ---------------------------------------------------------------------------
 // Services the people use
@@ -112,22 +102,16 @@ void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks t
 bool World::mountView(const Person&, MountView&) const { return false; }  // animals: the ridden animal (nobody rides yet)
 void World::driveMount(Person&, float, float) {}              // animals: Quadruped::drive
 void World::trampleWithMount(Person&) {}                      // animals: trampling
-bool World::waveModeIndoors() const { return false; }         // game modes: the wave mode's indoor flag
 
 // ---------------------------------------------------------------------------
 // Frame update
 // ---------------------------------------------------------------------------
-bool World::gameModeRunning() const { return false; }         // game modes: a mode runs (null: sandbox)
-void World::gameModePreUpdate(PlayerInput&) {}                // game modes: preUpdate
-void World::updateGameOver(float) {}                          // game modes: game-over snapshot
 void World::updateMapEditor(float) {}                         // map editor
 void World::updateDroneMission(float) {}                      // missions: drone mission
 void World::updateGodMode(float) {}                           // god mode
 bool World::isGodCameraAnimated() const { return false; }     // god mode: cinema path or orbit playing
 void World::updateRobotControls(float, const PlayerInput&) {}  // robot: controls
 void World::updateGadgets(float, const PlayerInput&) {}       // gadgets
-bool World::gameModeAllowsRespawn() const { return true; }    // game modes: allowsRespawn
-bool World::isZombieMode() const { return false; }            // game modes: GameMode::isZombieMode of the running mode
 void World::updateDriving(float, const PlayerInput&) {}       // vehicles: driving
 void World::updateBoatRide(float, const PlayerInput&) {}      // boats
 void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
@@ -137,8 +121,6 @@ void World::updateCars(float, const PlayerInput&) {}          // vehicles: damag
 void World::updateRiding(float, const PlayerInput&) {}        // animals: riding
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
-void World::gameModeUpdate(float) {}                          // game modes: update
-bool World::gameModeIsOver() const { return false; }          // game modes: isOver
 void World::updateArenaAmbience(float) {}                     // weather: arena ambience
 void World::updateRace(float) {}                              // missions: race
 void World::updateStormFlicker(float) {}                      // street lamps: storm flicker
@@ -152,7 +134,6 @@ void World::updateFoodStand(PlayerInput&) {}                  // game modes: the
 void World::updateBoatInteraction(PlayerInput&) {}            // boats: boarding
 void World::updateSubmarineBoarding(PlayerInput&) {}          // submarine: boarding
 void World::updateCockpit(PlayerInput&) {}                    // seaplane: cockpit
-void World::pickUpObject(VoxelObject&) {}                     // pickups: a weapon or an ammunition box
 bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
 void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every whole lamp of the circuit to the opposite
 void World::ignorePlayerVehicles(IgnoreBodiesFilter&) const {}  // vehicles and boats: the driven car's and boarded boat's bodies
@@ -236,8 +217,6 @@ void World::drawWeatherInstances(Renderer&) {}                // weather: rain a
 // ---------------------------------------------------------------------------
 // Queries of the game screen
 // ---------------------------------------------------------------------------
-bool World::waveShopPause() const { return false; }           // game modes: wave mode in its state 0
-bool World::raidRunning() const { return false; }             // game modes: raidStatus running flag
 
 // ---------------------------------------------------------------------------
 // Services of the scenario scripts
@@ -248,9 +227,7 @@ void World::setNightVision(bool on) { player.nightVision = on; }  // player acti
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
 void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
-VoxelObject* World::spawnVoxelModel(const PropAsset&, const glm::vec3&) { return nullptr; }  // prop spawning: the prop as an object facing the player
 void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
-VoxelObject* World::placeObject(VoxelObjectPtr, const glm::vec3&, float, float) { return nullptr; }  // player placement: placeObject
 
 // ---------------------------------------------------------------------------
 // What the shots ask of later features
@@ -265,24 +242,17 @@ void World::explodeVehicle(Vehicle&) {}                          // vehicles: th
 // What a blast asks of later features (player/combat/world_explosion*.cpp)
 // ---------------------------------------------------------------------------
 void World::blastVehicles(const glm::vec3&, float, float) {}    // vehicles: damageVehicle and breakVehicleVoxels
-float World::gameModeCraterScale() const { return 1.0f; }       // game modes: GameMode::craterScale (null: 1)
-bool World::gameModeAllowsSupport() const { return true; }      // game modes: GameMode::allowsSupport (null: no mode runs)
 // What the falling buildings ask of later features (destruction/world_*.cpp)
 // ---------------------------------------------------------------------------
-bool World::gameModeAllowsCollapse() const { return true; }  // game modes: GameMode::allowsCollapse (every mode: true)
 
 // Disasters: what they ask of later features.
 void World::clearPlacedBarricades() {}                        // blasts: the placed barricades and their block
-bool World::evacuationRunning() const { return false; }      // game modes: the evacuation's first status flag
 void World::damageVehicle(Vehicle&, float) {}                // vehicles: damage (a car nobody drives starts its alarm)
 bool World::vehicleAlarmRunning(const Vehicle&) const { return false; }  // vehicles: the car's alarm sounds
 int World::countCarAlarms() const { return 0; }               // vehicles: alarms going off
-void World::addWaveScore(int) {}                              // game modes: the wave game's score
 
 // Armed people's calls into later features.
-bool World::gameModeAllowsEnemyMoves() const { return true; }                      // game modes: GameMode::allowsEnemyMoves
 std::vector<Person*> World::peopleWithRaidTag(int) const { return {}; }          // police raids: the raid's tags
-RaidStatus World::raidStatus() const { return {}; }                              // police raids: the raid's tally
 void World::enterVehicle(Vehicle&) {}                                            // vehicles: the player takes the wheel
 void World::setDriveOverride(float, float, float, bool) {}                       // vehicles: scripted drive controls
 float World::drivenSpeedKmh() const { return 0.0f; }                             // vehicles: the driven car's speed

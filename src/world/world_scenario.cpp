@@ -159,6 +159,8 @@ void World::loadMenuScene() {
     scenario.menuScene = true;
     selfTest.playerInvulnerable = true;
     scenario.menuCameraTimer = 2.5f;
+    scenario.menuShowTime = 0.0f;
+    scenario.menuOrbitAngle = 0.0f;
     const glm::vec3 spawn = scenario.spawnPoint;
     uint64_t& state = rng();
     // Nine zombies around the spawn point, then three civilians nearer to it.
@@ -175,6 +177,51 @@ void World::loadMenuScene() {
         spawnMenuScenePerson(glm::vec3(spawn.x + std::cos(a) * r, spawn.y, spawn.z + std::sin(a) * r), false, 0);
     }
     scenario.fixedCamera = true;
+}
+
+// The menu show: the camera circles the spawn point, every few seconds someone
+// near the centre goes up, and fresh zombies walk in to keep ten people alive.
+void World::updateMenuScene(float dt) {
+    if (!scenario.menuScene) return;
+    const glm::vec3 S = scenario.spawnPoint;
+    const float t = scenario.menuShowTime += dt;
+    const float a = scenario.menuOrbitAngle += 0.09f * dt;
+    const float d = 10.0f + 1.5f * std::sin(0.13f * t);
+    glm::vec3 eye(S.x + std::cos(a) * d, 0.0f, S.z + std::sin(a) * d);
+    eye.y = std::max(terrain.heightAt(eye.x, eye.z) + 1.2f, S.y + 1.0f + 2.6f + 0.8f * std::sin(0.21f * t));
+    scenario.fixedEye = eye;
+    scenario.fixedTarget = glm::vec3(S.x + 2.0f * std::cos(a + 2.6f), S.y + 1.0f, S.z + 2.0f * std::sin(a + 2.6f));
+
+    scenario.menuCameraTimer -= dt;
+    if (scenario.menuCameraTimer > 0.0f) return;
+    uint64_t& random = rng();
+    scenario.menuCameraTimer = rngRange(random, 3.5f, 6.0f);
+    std::vector<Person*> near;
+    for (const PersonPtr& person : people.list)
+        if (person && !person->removed && !person->dead && person->hasAnyPart() &&
+            glm::length(person->position - S) <= 12.0f)
+            near.push_back(person.get());
+    if (!near.empty()) {
+        Person& victim = *near[rngMod(random, uint32_t(near.size()))];
+        if (victim.isZombie && victim.zombieType == 2) {
+            goreBurst(victim.bodyPosition(*this));
+        } else {
+            const float u = rngRange(random, -0.3f, 0.3f), w = rngRange(random, -0.3f, 0.3f);
+            const float size = rngRange(random, 0.6f, 0.9f);
+            explode(victim.bodyPosition(*this) + glm::vec3(u, -0.4f, w), size, true, 1.0f);
+        }
+        view.cameraShake = 0.0f;
+    }
+    for (int tries = 0; tries < 20 && livingPeopleCount() < 10; ++tries) {
+        const float angle = rngFloat(random) * 6.2831853f;
+        const float r = rngRange(random, 12.0f, 16.0f);
+        const float pick = rngFloat(random);
+        const int kind = pick < 0.12f ? 2 : (pick < 0.35f ? 1 : 0);
+        if (spawnPerson(true, glm::vec3(S.x + std::cos(angle) * r, S.y, S.z + std::sin(angle) * r), false, kind, -1) ==
+            nullptr)
+            break;
+    }
+    limitCorpses();
 }
 
 // ---------------------------------------------------------------------------

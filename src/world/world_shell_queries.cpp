@@ -4,7 +4,11 @@
 // over the state of the feature that owns it.
 #include "world/World.h"
 
-bool World::isGameOver() const { return gameModeRunning() && gameModeIsOver(); }
+// A drone mission's end answers here once the missions are built.
+bool World::isGameOver() const {
+    if (scenario.menuScene || god.godMode || !gameModeRunning()) return false;
+    return gameModeIsOver();
+}
 
 // Only in the pause before and between waves, and only alive.
 bool World::canOpenShop() const { return waveShopPause() && !player.dead; }
@@ -16,7 +20,7 @@ bool World::isRaidRunning() const { return raidRunning(); }
 // Replays record the sandbox, raids and the modes that allow them, never the
 // free-camera modes, the menu's scenes, the map editor or the open ocean.
 bool World::replaysAllowed() const {
-    const bool modeAllows = !gameModeRunning() || raidRunning();
+    const bool modeAllows = !gameModeRunning() || modeRun.mode->allowsReplay() || raidRunning();
     if (!modeAllows) return false;
     return !god.godMode && !robotMode && !isDroneMissionActive() && !scenario.menuScene && !scenario.menuOverWorld &&
            scenario.mapKind != 21 && !scenario.mapEditorOpen;

@@ -25,14 +25,13 @@ constexpr int kFists = 22;
 constexpr int kRifle = 2;
 constexpr int kMaxGrenades = 5;
 
-// A gun a raid may hand out: no blade, club, thrown weapon or tool.
-bool isRaidGun(int id) {
-    const WeaponStats* row = findWeaponRow(id);
-    if (row == nullptr || row->melee || id == 13 || id == 15 || id == 16) return false;
-    return id < 25 || id > 28;
-}
-
 }  // namespace
+
+// A gun a raid may hand out: a known weapon, no blade, club, thrown weapon or tool.
+bool raidLoadoutAllowed(int id) {
+    if (!isUsableWeaponId(id) || weaponTable[size_t(id)].melee) return false;
+    return id != 13 && id != 15 && id != 16 && (id < 25 || id > 28);
+}
 
 int World::shopItemPrice(int item) {
     return item >= 0 && item < kShopItemCount ? kShopPrices[size_t(item)] : 0;
@@ -41,14 +40,14 @@ int World::shopItemPrice(int item) {
 bool World::buyShopItem(int item) { return buyShopItem(item, waveStatusOrNull()); }
 
 bool World::buyShopItem(int item, WaveStatus* wave) {
-    if (item < 0 || item >= kShopItemCount || wave == nullptr || !wave->active || wave->phase != 0 || player.dead ||
-        wave->money < kShopPrices[size_t(item)])
+    if (item < 0 || item >= kShopItemCount || wave == nullptr || !wave->active || wave->state != 0 || player.dead ||
+        wave->points < kShopPrices[size_t(item)])
         return false;
     const int weapon = shopItemWeapon(item);
     if (weapon >= 0 && weapons.ownedWeapons[size_t(weapon)]) return false;
     if ((item == ItemVest && player.armour >= 100.0f) || (item == ItemMedkit && player.hudHealth >= 100.0f)) return false;
 
-    wave->money -= kShopPrices[size_t(item)];
+    wave->points -= kShopPrices[size_t(item)];
     if (weapon >= 0) {
         const WeaponStats& row = weaponTable[size_t(weapon)];
         weapons.ownedWeapons[size_t(weapon)] = true;
@@ -97,7 +96,7 @@ void World::applyRaidLoadout() {
 
     int nextSlot = 0;
     for (const int id : weapons.raidWeapons) {
-        if (!isUsableWeaponId(id) || !isRaidGun(id) || weapons.ownedWeapons[size_t(id)]) continue;
+        if (!raidLoadoutAllowed(id) || weapons.ownedWeapons[size_t(id)]) continue;
         const WeaponStats& row = weaponTable[size_t(id)];
         weapons.ownedWeapons[size_t(id)] = true;
         const int fiveMagazines = row.mag_size * 5;

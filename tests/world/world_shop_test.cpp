@@ -10,7 +10,12 @@
 
 namespace {
 
-WaveStatus breakWithMoney(int money) { return WaveStatus{true, 0, money}; }
+WaveStatus breakWithMoney(int money) {
+    WaveStatus w;
+    w.active = true;
+    w.points = money;
+    return w;
+}
 
 }  // namespace
 
@@ -22,12 +27,12 @@ TEST(WaveShop, RefusesAndChangesNothing) {
         bool noWave = false;
     };
     const Case cases[] = {
-        {"during a wave", 7, [](World&, WaveStatus& w) { w.phase = 1; }},
-        {"after the game ended", 7, [](World&, WaveStatus& w) { w.phase = 2; }},
+        {"during a wave", 7, [](World&, WaveStatus& w) { w.state = 1; }},
+        {"after the game ended", 7, [](World&, WaveStatus& w) { w.state = 2; }},
         {"no active wave game", 7, [](World&, WaveStatus& w) { w.active = false; }},
         {"no wave game at all", 7, nullptr, true},
         {"dead", 7, [](World& world, WaveStatus&) { world.player.dead = true; }},
-        {"poor", 7, [](World&, WaveStatus& w) { w.money = 399; }},
+        {"poor", 7, [](World&, WaveStatus& w) { w.points = 399; }},
         {"owned", 5, [](World& world, WaveStatus&) { world.weapons.ownedWeapons[1] = true; }},
         {"full armour", 1, [](World& world, WaveStatus&) { world.player.armour = 100.0f; }},
         {"full health", 2, [](World& world, WaveStatus&) { world.player.hudHealth = 100.0f; }},
@@ -44,7 +49,7 @@ TEST(WaveShop, RefusesAndChangesNothing) {
         const PlayerWeapons weaponsBefore = world.weapons;
         const float armour = world.player.armour, health = world.player.hudHealth;
         EXPECT_FALSE(world.buyShopItem(c.item, c.noWave ? nullptr : &wave));
-        EXPECT_EQ(wave.money, before.money);
+        EXPECT_EQ(wave.points, before.points);
         EXPECT_EQ(world.weapons.ownedWeapons, weaponsBefore.ownedWeapons);
         EXPECT_EQ(world.weapons.reserve, weaponsBefore.reserve);
         EXPECT_EQ(world.weapons.weaponId, weaponsBefore.weaponId);
@@ -60,7 +65,7 @@ TEST(WaveShop, PurchasesGiveWhatTheyPromise) {
     world.weapons.reloading = true;
     WaveStatus wave = breakWithMoney(2000);
     ASSERT_TRUE(world.buyShopItem(8, &wave));  // the minigun
-    EXPECT_EQ(wave.money, 500);
+    EXPECT_EQ(wave.points, 500);
     EXPECT_TRUE(world.weapons.ownedWeapons[11]);
     EXPECT_EQ(world.weapons.magazine[11], 250);
     EXPECT_EQ(world.weapons.reserve[11], 375);
@@ -77,7 +82,7 @@ TEST(WaveShop, PurchasesGiveWhatTheyPromise) {
     world.weapons.reserve[2] = 7;  // not owned
     world.weapons.grenades = 4;
     ASSERT_TRUE(world.buyShopItem(0, &wave));
-    EXPECT_EQ(wave.money, 250);
+    EXPECT_EQ(wave.points, 250);
     EXPECT_EQ(world.weapons.reserve[0], 96);
     EXPECT_EQ(world.weapons.reserve[11], 750);
     EXPECT_EQ(world.weapons.reserve[21], -1);
@@ -85,13 +90,13 @@ TEST(WaveShop, PurchasesGiveWhatTheyPromise) {
     EXPECT_EQ(world.weapons.grenades, 5);
 
     // A bought weapon whose reserve is unlimited keeps it so.
-    wave.money = 1000;
+    wave.points = 1000;
     world.weapons.reserve[1] = -1;
     ASSERT_TRUE(world.buyShopItem(5, &wave));
     EXPECT_EQ(world.weapons.reserve[1], -1);
     EXPECT_EQ(world.weapons.magazine[1], 6);
 
-    wave.money = 5000;
+    wave.points = 5000;
     world.player.armour = 70.0f;
     world.player.hudHealth = 10.0f;
     world.weapons.reserve[13] = 11;
@@ -110,7 +115,7 @@ TEST(WaveShop, PurchasesGiveWhatTheyPromise) {
     EXPECT_EQ(world.weapons.magazine[13], 1);
     EXPECT_EQ(world.weapons.reserve[13], 12);  // 11 + 2, capped by the table
     EXPECT_EQ(world.weapons.barricadeStock, 4);
-    EXPECT_EQ(wave.money, 5000 - 400 - 200 - 600 - 900 - 350 - 300 - 300);
+    EXPECT_EQ(wave.points, 5000 - 400 - 200 - 600 - 900 - 350 - 300 - 300);
     EXPECT_EQ(World::shopItemPrice(14), 2500);
     EXPECT_EQ(World::shopItemPrice(16), 0);
 }

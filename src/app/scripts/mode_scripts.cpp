@@ -3,9 +3,11 @@
 
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
+#include "voxel/Skeleton.h"
 #include "world/World.h"
 
 #include <array>
+#include <cstdio>
 
 #include <glm/glm.hpp>
 
@@ -26,4 +28,84 @@ bool cityScript(ScenarioFrameContext& frame) {
     static constexpr std::array<double, 3> kShots = {1.5, 3.5, 5.5};
     stagedCapture(ctx, stages, elapsed, kShots, "/city");
     return elapsed > 6.0;
+}
+
+// The hospital's wave game: two rooms from a corner while the first wave comes.
+bool hospitalScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline stages;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
+
+    glm::vec3 centre, A, B;
+    if (world.roomBounds(2, centre, A, B)) {
+        const float h = A.y;
+        world.setFixedCamera(true, {B.x - 0.4f, h + 2.4f, B.z - 0.4f}, {A.x + 0.8f, h + 0.3f, A.z + 0.8f});
+    }
+    if (elapsed > 3.0 && world.roomBounds(4, centre, A, B)) {
+        const float h = A.y;
+        world.setFixedCamera(true, {B.x - 0.4f, h + 2.4f, A.z + 0.4f}, {A.x + 0.8f, h + 0.3f, B.z - 0.8f});
+    }
+    static constexpr std::array<double, 2> kShots = {2.0, 4.0};
+    stagedCapture(ctx, stages, elapsed, kShots, "/hospital");
+    if (crossed(11.0)) std::printf("oleada=%d vivos=%d\n", world.waveStatus().wave, world.livingPeopleCount());
+    return elapsed > 11.5;
+}
+
+// The arena's wave game: the crowd from above, then the minigun on whoever is nearest.
+bool arenaScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline stages;
+    static PeriodicTimer prints{1.0};
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
+
+    if (elapsed < 2.0) world.setFixedCamera(true, {0.0f, 9.5f, 15.0f}, {0.0f, 1.0f, -4.0f});
+    if (crossed(2.0)) {
+        fixedCameraOff(world);
+        world.setWeaponId(11);
+    }
+    if (elapsed > 2.0) {
+        Person* target = world.nearestPersonToPlayer();
+        world.scriptTriggerHeld() = target != nullptr;
+        if (target) world.lookAtPoint(world.bodyPartPosition(target, PartChest));
+    }
+    static constexpr std::array<double, 5> kShots = {1.0, 10.0, 16.0, 24.0, 30.0};
+    stagedCapture(ctx, stages, elapsed, kShots, "/arena");
+    if (prints.due(elapsed, 2.0)) {
+        const WaveStatus& wave = world.waveStatus();
+        std::printf("t=%.0f oleada=%d fase=%d bajas=%d vivos=%d publico=%.2f\n", elapsed, wave.wave, wave.state,
+                    wave.kills, world.livingPeopleCount(), double(world.crowdExcitement()));
+    }
+    // The last picture is the last check.
+    const bool done = elapsed > 30.2;
+    if (done) world.scriptTriggerHeld() = false;
+    return done;
+}
+
+// The night building's waves with the player's own life at stake: the torch on
+// and off, then rifle shots at the nearest enemy within 14 m.
+bool wavesScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline stages;
+    static PeriodicTimer prints{1.0};
+    static double nextShot = 7.0;
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
+
+    if ((crossed(3.0) || crossed(3.8)) && ctx.input != nullptr) ctx.input->flashlightPressed = true;
+    glm::vec3 X;
+    if (elapsed >= nextShot && world.nearestLivingPartPosition(PartChest, X)) {
+        nextShot += 0.25;
+        if (glm::length(X - world.cameraEye()) < 14.0f) shootAt(world, X, 2);
+    }
+    static constexpr std::array<double, 4> kShots = {2.5, 3.4, 14.0, 22.0};
+    stagedCapture(ctx, stages, elapsed, kShots, "/waves");
+    if (prints.due(elapsed, 1.0)) {
+        const WaveStatus& wave = world.waveStatus();
+        const float nearest = world.nearestLivingPartPosition(PartChest, X) ? glm::length(X - world.cameraEye()) : -1.0f;
+        std::printf("t=%.0f oleada=%d fase=%d por_venir=%d vivos=%d puntos=%d bajas=%d vida=%.0f "
+                    "enemigo_mas_cerca=%.1fm npc=%.3fms\n",
+                    elapsed, wave.wave, wave.state, wave.pending, world.livingPeopleCount(), wave.score, wave.kills,
+                    double(world.playerHealth()), double(nearest), double(world.takeNpcCpuAverage()));
+    }
+    // The last picture is the last check.
+    return elapsed > 22.2;
 }

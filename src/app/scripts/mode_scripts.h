@@ -4,3 +4,7 @@
 #include "app/scripts/scenario_frame.h"
 
 bool cityScript(ScenarioFrameContext& frame);
+// The wave games: the hospital, the arena and the night building.
+bool hospitalScript(ScenarioFrameContext& frame);
+bool arenaScript(ScenarioFrameContext& frame);
+bool wavesScript(ScenarioFrameContext& frame);

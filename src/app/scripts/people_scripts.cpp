@@ -100,9 +100,9 @@ bool squadScript(ScenarioFrameContext& frame) {
     static constexpr std::array<double, 5> kShots = {3.0, 6.0, 12.5, 18.0, 26.0};
     stagedCapture(ctx, stages, elapsed, kShots, "/squad");
     if (prints.due(elapsed, 1.0)) {
-        const RaidStatus raid = world.raidStatus();
-        std::printf("t=%.0f redada: restantes=%d abatidos=%d arrestados=%d rehenes=%d/%d |", elapsed, raid.remaining,
-                    raid.killed, raid.arrested, raid.hostagesSaved, raid.hostages);
+        const RaidStatus& raid = world.raidStatus();
+        std::printf("t=%.0f redada: restantes=%d abatidos=%d arrestados=%d rehenes=%d/%d |", elapsed, raid.suspectsAtLarge,
+                    raid.suspectsKilled, raid.arrested, raid.hostagesSafe, raid.hostages);
         for (const Person* m : world.squadMembers())
             std::printf(" [%d %s d=%.1f]", m->squadIndex, m->squadStatus(), glm::length(m->position - player));
         takeVoiceLog(world, "  %s\n");

@@ -1,0 +1,571 @@
+// The game modes: the factory and its permissions, the run's results, the wave
+// rules and the wave mode on a World, pickups, the World services the modes
+// call, and the menu show.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "modes/GameMode.h"
+#include "modes/WaveMode.h"
+#include "weapons/WeaponTable.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Factory and permissions
+// ---------------------------------------------------------------------------
+TEST(GameModeFactory, MapKindAndWaveFlagChooseTheModeAndItsAnswers) {
+    struct Case {
+        int kind;
+        bool wave;
+        int variant;  // -1: no mode (the sandbox)
+    };
+    const Case cases[] = {
+        {1, true, 0}, {12, true, 1}, {7, true, 2}, {2, true, 0}, {10, true, 0},
+        {7, false, -1}, {1, false, -1}, {12, false, -1}, {0, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " wave " << c.wave);
+        std::unique_ptr<GameMode> mode = makeGameMode(c.kind, c.wave);
+        if (c.variant < 0) {
+            EXPECT_EQ(mode, nullptr);
+            continue;
+        }
+        auto* wave = dynamic_cast<WaveMode*>(mode.get());
+        ASSERT_NE(wave, nullptr);
+        EXPECT_EQ(wave->variant(), c.variant);
+        EXPECT_TRUE(wave->status.active);
+        EXPECT_EQ(wave->status.state, 0);
+        EXPECT_FLOAT_EQ(wave->status.breakTimer, 6.0f);
+        EXPECT_FALSE(mode->buildsOwnMap());
+        EXPECT_FALSE(mode->allowsRespawn());
+        EXPECT_TRUE(mode->allowsSupport());
+        EXPECT_FALSE(mode->allowsReplay());
+        EXPECT_TRUE(mode->isZombieMode());
+        EXPECT_TRUE(mode->allowsCollapse());
+        EXPECT_TRUE(mode->allowsEnemyMoves());
+        EXPECT_FLOAT_EQ(mode->craterScale(), 1.0f);
+    }
+}
+
+class ModeWorld : public HeadlessWorld {
+protected:
+    WaveMode& installWave(int variant) {
+        auto mode = std::make_unique<WaveMode>(variant);
+        WaveMode& ref = *mode;
+        world->modeRun.mode = std::move(mode);
+        ref.setup(*world);
+        return ref;
+    }
+};
+
+TEST_F(ModeWorld, SandboxAndWaveGameAnswerTheGatesAndStatusBlocks) {
+    // The sandbox: respawn, support, replays, crater 1, no zombie rules.
+    EXPECT_EQ(world->gameMode(), nullptr);
+    EXPECT_TRUE(world->gameModeAllowsSupport());
+    EXPECT_TRUE(world->gameModeAllowsEnemyMoves());
+    EXPECT_FALSE(world->isZombieMode());
+    EXPECT_FLOAT_EQ(world->gameModeCraterScale(), 1.0f);
+    EXPECT_TRUE(world->replaysAllowed());
+    EXPECT_FALSE(world->isGameOver());
+    EXPECT_EQ(world->waveStatusOrNull(), nullptr);
+    EXPECT_FALSE(world->waveStatus().active);
+
+    WaveMode& wave = installWave(0);
+    EXPECT_TRUE(world->isZombieMode());
+    EXPECT_FALSE(world->replaysAllowed());
+    EXPECT_EQ(world->waveStatusOrNull(), &wave.status);
+    EXPECT_EQ(&world->waveStatus(), &wave.status);
+    EXPECT_TRUE(world->canOpenShop());
+    // The other blocks stay the defaults, inactive.
+    EXPECT_FALSE(world->raidStatus().active);
+    EXPECT_FALSE(world->isRaidRunning());
+    EXPECT_FALSE(world->nightStatus().active);
+    EXPECT_FLOAT_EQ(world->nightStatus().hour(), 22.0f);
+    EXPECT_FLOAT_EQ(world->evacStatus().countdown, 240.0f);
+    world->setRaidTimer(0.5f);
+    world->setNightHours(3.0f);
+    world->setEvacCountdown(3.0f);
+    EXPECT_FLOAT_EQ(world->raidStatus().executionTimer, 75.0f);
+    EXPECT_FLOAT_EQ(world->nightStatus().elapsed, 0.0f);
+
+    // Back in the sandbox the default block is untouched by the game's writes.
+    wave.status.points = 900;
+    world->modeRun.mode.reset();
+    EXPECT_EQ(world->waveStatus().points, 0);
+    EXPECT_FALSE(world->waveStatus().active);
+}
+
+// ---------------------------------------------------------------------------
+// Results
+// ---------------------------------------------------------------------------
+class EndingMode : public GameMode {
+public:
+    bool over = false;
+    void setup(World&) override {}
+    void update(World&, float) override {}
+    bool isOver() const override { return over; }
+    void results(World&, Results& out) override {
+        out.title = "FIN";
+        out.addRow("Puntos", 7.0, ResultFormat::Count, true);
+    }
+};
+
+const ResultRow* findRow(const Results& r, const std::string& label) {
+    for (const ResultRow& row : r.rows)
+        if (row.label == label) return &row;
+    return nullptr;
+}
+
+TEST_F(ModeWorld, ResultsSumTheRunBetweenItsStartAndItsEnd) {
+    StatsStore& stats = world->stats();
+    stats.set("bajas", 40.0);  // kills of earlier runs
+    world->newGame(2, false);  // a new run: its snapshot
+    auto mode = std::make_unique<EndingMode>();
+    EndingMode& ending = *mode;
+    world->modeRun.mode = std::move(mode);
+
+    Results results;
+    results.title = "sin tocar";
+    stats.add("bajas", 3.0);
+    world->kills.multiKill = 4;
+    run(1);
+    world->kills.multiKill = 0;  // the streak broke before the end
+    EXPECT_FALSE(world->buildResults(results));
+    EXPECT_EQ(results.title, "sin tocar");
+
+    ending.over = true;
+    run(2);
+    stats.add("bajas", 5.0);  // after the end: not this run's
+    stats.add("quemados", 2.0);
+    ASSERT_TRUE(world->isGameOver());
+    ASSERT_TRUE(world->buildResults(results));
+    EXPECT_EQ(results.title, "FIN");
+    ASSERT_FALSE(results.rows.empty());
+    EXPECT_EQ(results.rows.front().label, "Puntos");
+    EXPECT_GT(results.sinceEnd, 0.0f);
+    const ResultRow* kills = findRow(results, "Bajas");
+    ASSERT_NE(kills, nullptr);
+    EXPECT_DOUBLE_EQ(kills->value, 3.0);
+    EXPECT_TRUE(kills->highlight);
+    EXPECT_EQ(findRow(results, "Precisión"), nullptr) << "no shot fired";
+    EXPECT_EQ(findRow(results, "Quemados"), nullptr) << "burnt after the end";
+    const ResultRow* streak = findRow(results, "Mejor racha");
+    ASSERT_NE(streak, nullptr);
+    EXPECT_DOUBLE_EQ(streak->value, 4.0);
+    ASSERT_NE(findRow(results, "Tiempo"), nullptr);
+    EXPECT_EQ(findRow(results, "Tiempo")->format, ResultFormat::Time);
+
+    // A run with shots has its accuracy, capped at 100 %.
+    world->newGame(2, false);
+    auto again = std::make_unique<EndingMode>();
+    again->over = true;
+    world->modeRun.mode = std::move(again);
+    stats.add("disparos", 4.0);
+    stats.add("aciertos", 6.0);
+    run(1);
+    ASSERT_TRUE(world->buildResults(results));
+    const ResultRow* accuracy = findRow(results, "Precisión");
+    ASSERT_NE(accuracy, nullptr);
+    EXPECT_DOUBLE_EQ(accuracy->value, 100.0);
+    EXPECT_EQ(accuracy->format, ResultFormat::Percent);
+
+    // God mode hides the end.
+    world->god.godMode = true;
+    EXPECT_FALSE(world->isGameOver());
+    EXPECT_FALSE(world->buildResults(results));
+    world->god.godMode = false;
+}
+
+// ---------------------------------------------------------------------------
+// Wave rules
+// ---------------------------------------------------------------------------
+TEST(WaveRules, CountsIntervalsAndJuggernautTurns) {
+    struct Case {
+        int wave;
+        int enemies;
+        float interval;
+        bool juggernautFirst;
+    };
+    const Case cases[] = {
+        {1, 7, 2.05f, false},  {2, 10, 1.9f, false},  {3, 13, 1.75f, true}, {4, 16, 1.6f, false},
+        {6, 22, 1.3f, true},   {9, 31, 0.85f, true},  {11, 37, 0.55f, false}, {12, 40, 0.5f, true},
+        {20, 64, 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wave);
+        EXPECT_EQ(waveEnemyCount(c.wave), c.enemies);
+        EXPECT_NEAR(waveSpawnInterval(c.wave), c.interval, 1e-5f);
+        EXPECT_EQ(juggernautTurn(c.wave, 0), c.juggernautFirst);
+        EXPECT_FALSE(juggernautTurn(c.wave, c.wave)) << "one a wave";
+    }
+    // Points before the style factor.
+    EXPECT_EQ(waveKillPoints(false, false, false), 50);
+    EXPECT_EQ(waveKillPoints(false, true, true), 150);
+    EXPECT_EQ(waveKillPoints(true, true, false), 1000);
+    // The zombie types by draw.
+    EXPECT_EQ(roomZombieType(1, 0.01f), 0);
+    EXPECT_EQ(roomZombieType(2, 0.5f), 1);
+    EXPECT_EQ(roomZombieType(3, 0.05f), 4);
+    EXPECT_EQ(roomZombieType(4, 0.05f), 3);
+    EXPECT_EQ(roomZombieType(3, 0.2f), 2);
+    EXPECT_EQ(arenaZombieType(1, 0.55f, 0.28f, 0.0f), 0);
+    EXPECT_EQ(arenaZombieType(2, 0.55f, 0.28f, 0.5f), 1);
+    EXPECT_EQ(arenaZombieType(3, 0.55f, 0.28f, 0.05f), 4);
+    EXPECT_EQ(arenaZombieType(5, 0.55f, 0.28f, 0.05f), 3);
+    // The arena leash: 3 s out on the terraces, 15 s in a gateway.
+    float timer = 0.0f;
+    EXPECT_FALSE(outsideArena({18.0f, 1.0f, 5.0f}, timer, 2.9f));
+    EXPECT_TRUE(outsideArena({18.0f, 1.0f, 5.0f}, timer, 0.2f));
+    EXPECT_FALSE(outsideArena({0.0f, 0.0f, 0.0f}, timer, 0.1f));
+    EXPECT_FLOAT_EQ(timer, 0.0f);
+    EXPECT_FALSE(outsideArena({0.5f, 0.0f, 19.0f}, timer, 14.0f));
+    EXPECT_TRUE(outsideArena({0.5f, 0.0f, 19.0f}, timer, 1.5f));
+}
+
+TEST(WaveRules, WithoutRoomsOrGatesEnemiesComeInARingInsideTheMap) {
+    for (int i = 0; i < 64; ++i) {
+        const float u = float(i) / 64.0f, v = float((i * 37) % 64) / 63.0f;
+        const glm::vec3 p = ringSpawnPoint(glm::vec3(0.0f), u, v, 60.0f, 2.0f);
+        const float d = std::hypot(p.x, p.z);
+        EXPECT_GE(d, 25.0f - 1e-3f);
+        EXPECT_LE(d, 34.0f + 1e-3f);
+        // On a small map the point stays inside.
+        const glm::vec3 q = ringSpawnPoint(glm::vec3(10.0f, 0.0f, -10.0f), u, v, 30.0f, 2.0f);
+        EXPECT_LE(std::fabs(q.x), 28.0f);
+        EXPECT_LE(std::fabs(q.z), 28.0f);
+    }
+}
+
+// The wave game on the empty test map (no rooms, no gates).
+TEST_F(ModeWorld, WaveUpdateSpawnsScoresOnceAndClearsOnlyAfterTheLastKill) {
+    WaveMode& wave = installWave(0);
+    WaveStatus& s = wave.status;
+    world->weapons.barricadeStock = 0;
+    world->setShopOpen(true);
+    wave.update(*world, 5.0f);
+    EXPECT_FLOAT_EQ(s.breakTimer, 6.0f) << "the open shop holds the break";
+    world->setShopOpen(false);
+    wave.update(*world, 6.0f);
+    ASSERT_EQ(s.state, 1);
+    EXPECT_EQ(s.wave, 1);
+    EXPECT_EQ(s.pending, 7);
+    EXPECT_EQ(world->weapons.barricadeStock, 1);
+
+    // The last of the wave comes with nobody else alive: not cleared by that update.
+    s.pending = 1;
+    s.spawnTimer = 0.0f;
+    const size_t before = world->people.list.size();
+    wave.update(*world, 0.01f);
+    ASSERT_EQ(world->people.list.size(), before + 1);
+    Person& enemy = *world->people.list.back();
+    EXPECT_TRUE(enemy.modeEnemy);
+    EXPECT_TRUE(enemy.huntsPlayer);
+    EXPECT_EQ(s.pending, 0);
+    EXPECT_EQ(s.state, 1);
+    EXPECT_NEAR(s.spawnTimer, 2.05f, 1e-5f);
+    const glm::vec3 player = world->playerPosition();
+    const float d = std::hypot(enemy.position.x - player.x, enemy.position.z - player.z);
+    EXPECT_GE(d, 19.5f) << "the ring, pulled inside the map at its edge";
+    EXPECT_LE(d, 34.5f);
+    EXPECT_LE(std::fabs(enemy.position.x), 28.0f);
+    EXPECT_LE(std::fabs(enemy.position.z), 28.0f);
+    wave.update(*world, 0.01f);
+    EXPECT_EQ(s.state, 1) << "one alive";
+
+    // Its death scores once and clears the wave.
+    enemy.isArmed = false;
+    enemy.isJuggernaut = false;
+    enemy.brainKill = true;
+    enemy.die(*world);
+    const int grenades = world->weapons.grenades;
+    wave.update(*world, 0.01f);
+    EXPECT_EQ(s.kills, 1);
+    EXPECT_EQ(s.headshotKills, 1);
+    const int killScore = int((float(world->styleRank()) * 0.15f + 1.0f) * 100.0f);
+    EXPECT_EQ(s.score, killScore + 250);
+    EXPECT_EQ(s.state, 0);
+    EXPECT_FLOAT_EQ(s.breakTimer, 10.0f);
+    if (grenades >= 0) {
+        EXPECT_EQ(world->weapons.grenades, std::min(grenades + 1, 5));
+    }
+    wave.update(*world, 0.01f);
+    EXPECT_EQ(s.kills, 1);
+    EXPECT_EQ(s.score, killScore + 250);
+    EXPECT_EQ(s.points, s.score) << "every gain is spendable";
+
+    // The player's death ends the run.
+    world->player.dead = true;
+    wave.update(*world, 0.01f);
+    EXPECT_EQ(s.state, 2);
+    EXPECT_TRUE(wave.isOver());
+}
+
+TEST_F(ModeWorld, TwelveAliveHoldTheSpawnsAndJuggernautsComeFirst) {
+    WaveMode& wave = installWave(0);
+    WaveStatus& s = wave.status;
+    s.wave = 2;
+    wave.startWave(*world);
+    ASSERT_EQ(s.wave, 3);
+    s.spawnTimer = 0.0f;
+    wave.update(*world, 0.01f);
+    ASSERT_FALSE(world->people.list.empty());
+    EXPECT_TRUE(world->people.list.back()->isJuggernaut) << "the juggernaut is the wave's first";
+    for (int i = 0; i < 11; ++i) {
+        s.spawnTimer = 0.0f;
+        wave.update(*world, 0.01f);
+    }
+    int juggernauts = 0;
+    for (const PersonPtr& p : world->people.list) juggernauts += p->isJuggernaut ? 1 : 0;
+    EXPECT_EQ(juggernauts, 1);
+    const size_t twelve = world->people.list.size();
+    ASSERT_EQ(twelve, 12u);
+    s.spawnTimer = 0.0f;
+    wave.update(*world, 0.01f);
+    EXPECT_EQ(world->people.list.size(), twelve) << "twelve alive: nobody more";
+    world->people.list.front()->die(*world);
+    s.spawnTimer = 0.0f;
+    wave.update(*world, 0.01f);
+    EXPECT_EQ(world->people.list.size(), twelve + 1);
+}
+
+TEST_F(ModeWorld, ChainSupportRewardsRunInTheWaveGameOnly) {
+    for (bool waveGame : {false, true}) {
+        SCOPED_TRACE(waveGame);
+        world->modeRun.mode.reset();
+        if (waveGame) installWave(0);
+        world->kills = KillTally{};
+        for (int i = 0; i < 8; ++i) {
+            Person* p = world->spawnPerson(true, glm::vec3(float(i) - 4.0f, 0.0f, 8.0f), false, 0, -1);
+            ASSERT_NE(p, nullptr);
+            p->die(*world);
+            world->registerKill(*p);
+            EXPECT_EQ(world->kills.turretStock, waveGame && i >= 4 ? 1 : 0) << "kill " << i + 1;
+            EXPECT_EQ(world->kills.airStrikeStock, waveGame && i >= 7 ? 1 : 0) << "kill " << i + 1;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pickups
+// ---------------------------------------------------------------------------
+class PickupWorld : public ModeWorld {
+protected:
+    VoxelObject* newest() {
+        for (auto it = world->objects.rbegin(); it != world->objects.rend(); ++it)
+            if (*it && !(*it)->destroyed) return it->get();
+        return nullptr;
+    }
+    VoxelObject& dropWeapon(int id) {
+        world->dropWeaponPickup(id, world->playerPosition() + glm::vec3(0.0f, 1.0f, 2.0f));
+        VoxelObject* object = newest();
+        EXPECT_NE(object, nullptr);
+        EXPECT_EQ(object->weaponId, id);
+        return *object;
+    }
+};
+
+TEST_F(PickupWorld, WeaponsAndCratesFillTheStocksUpToTheirCaps) {
+    constexpr int kRifle = 2, kLauncher = 4, kMachete = 9;
+    auto& w = world->weapons;
+    const WeaponStats& rifle = weaponTable[kRifle];
+    const WeaponStats& launcher = weaponTable[kLauncher];
+    ASSERT_EQ(rifle.mag_size, 30);
+    ASSERT_EQ(rifle.reserve, 180);
+    w.ownedWeapons.fill(false);
+    w.reserve.fill(0);
+    w.ownedWeapons[0] = true;
+    w.reserve[0] = -1;  // unlimited stays unlimited
+    w.reloading = true;
+
+    // A rifle not owned: one magazine in, one in reserve, in hand.
+    VoxelObject& first = dropWeapon(kRifle);
+    EXPECT_EQ(first.ammo, 60);
+    world->pickUpObject(first);
+    EXPECT_TRUE(first.destroyed);
+    EXPECT_TRUE(w.ownedWeapons[kRifle]);
+    EXPECT_EQ(w.magazine[kRifle], 30);
+    EXPECT_EQ(w.reserve[kRifle], 30);
+    EXPECT_EQ(w.weaponId, kRifle);
+    EXPECT_FALSE(w.reloading);
+    // More rifles add to the reserve up to its cap.
+    const int expected[] = {90, 150, 180};
+    for (int e : expected) {
+        world->pickUpObject(dropWeapon(kRifle));
+        EXPECT_EQ(w.reserve[kRifle], e);
+    }
+
+    // A crate: the launcher two magazines, the rest one, caps kept, one grenade up to five.
+    w.ownedWeapons[kLauncher] = true;
+    w.reserve[kLauncher] = 0;
+    w.reserve[kRifle] = 170;
+    w.grenades = 4;
+    VoxelObject* crate = world->dropAmmoCrate(world->playerPosition() + glm::vec3(0.0f, 1.0f, 2.0f));
+    ASSERT_NE(crate, nullptr);
+    EXPECT_TRUE(crate->ammoBox);
+    world->pickUpObject(*crate);
+    EXPECT_EQ(w.reserve[kLauncher], std::min(2 * launcher.mag_size, launcher.reserve));
+    EXPECT_EQ(w.reserve[kRifle], 180);
+    EXPECT_EQ(w.reserve[0], -1);
+    EXPECT_EQ(w.grenades, 5);
+    world->pickUpObject(*world->dropAmmoCrate(world->playerPosition() + glm::vec3(0.0f, 1.0f, 2.0f)));
+    EXPECT_EQ(w.grenades, 5) << "no sixth grenade";
+    w.grenades = -1;
+    world->pickUpObject(*world->dropAmmoCrate(world->playerPosition() + glm::vec3(0.0f, 1.0f, 2.0f)));
+    EXPECT_EQ(w.grenades, -1);
+
+    // A dropped blade carries one.
+    ASSERT_TRUE(weaponTable[kMachete].melee);
+    EXPECT_EQ(dropWeapon(kMachete).ammo, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Services
+// ---------------------------------------------------------------------------
+TEST_F(PickupWorld, CorpseAndDebrisSweepsLeaveWhatTheyMust) {
+    world->time.clock = 50.0f;
+    Person* living = world->spawnPerson(true, glm::vec3(3.0f, 0.0f, 5.0f), false, 0, -1);
+    Person* corpse = world->spawnPerson(true, glm::vec3(-3.0f, 0.0f, 5.0f), false, 0, -1);
+    Person* timeless = world->spawnPerson(true, glm::vec3(0.0f, 0.0f, 9.0f), false, 0, -1);
+    ASSERT_TRUE(living && corpse && timeless);
+    corpse->die(*world);
+    timeless->die(*world);
+    timeless->deathTime = -1.0f;  // dead without a death time
+    world->time.clock += 0.5f;
+    EXPECT_EQ(world->removeCorpsesOlderThan(0.0f), 1);
+    EXPECT_TRUE(corpse->removed);
+    EXPECT_FALSE(living->removed);
+    EXPECT_FALSE(timeless->removed);
+
+    VoxelObject& prop = addBoxObject(glm::vec3(2.0f, 1.0f, 2.0f));
+    VoxelObject& staticBox = addBoxObject(glm::vec3(-2.0f, 1.0f, 2.0f), true);
+    staticBox.loosePiece = true;
+    VoxelObject& piece = addBoxObject(glm::vec3(0.0f, 1.0f, 3.0f));
+    piece.loosePiece = true;
+    VoxelObject& gun = dropWeapon(2);
+    VoxelObject* part = nullptr;
+    for (VoxelObject* p : living->parts)
+        if (p) part = p;
+    ASSERT_NE(part, nullptr);
+    for (VoxelObject* o : {&prop, &staticBox, &piece, &gun, part}) o->age = 100.0f;
+    part->loosePiece = true;
+    EXPECT_EQ(world->removeOldLooseObjects(10.0f), 2);
+    EXPECT_TRUE(piece.destroyed);
+    EXPECT_TRUE(gun.destroyed);
+    EXPECT_FALSE(prop.destroyed);
+    EXPECT_FALSE(staticBox.destroyed);
+    EXPECT_FALSE(part->destroyed);
+    run(1);
+}
+
+TEST_F(ModeWorld, RemovingAPersonLeavesNoHoldOnIt) {
+    Person* a = world->spawnPerson(false, glm::vec3(2.0f, 0.0f, 4.0f), false, 0, 0);
+    Person* b = world->spawnPerson(false, glm::vec3(-2.0f, 0.0f, 4.0f), false, 0, 0);
+    ASSERT_TRUE(a && b);
+    world->player.humanShield = Ref<Person>(a);
+    world->weapons.grab.person = Ref<Person>(a);
+    Ref<Person> holder(a);
+    world->removePerson(-1);
+    world->removePerson(99);
+    EXPECT_FALSE(a->removed);
+    world->removePerson(0);
+    EXPECT_FALSE(world->player.humanShield);
+    EXPECT_FALSE(world->weapons.grab.person);
+    run(2);  // the sweep deletes it; nothing read it afterwards under the sanitizer
+    EXPECT_FALSE(holder);
+    ASSERT_EQ(world->people.list.size(), 1u);
+    EXPECT_EQ(world->people.list.front().get(), b);
+}
+
+TEST_F(ModeWorld, StocksHealAndTheSavedLoadoutIsThePlayersOwn) {
+    auto& w = world->weapons;
+    w.grenades = -1;
+    world->addGrenades(3, 5);
+    EXPECT_EQ(w.grenades, -1);
+    w.grenades = 4;
+    world->addGrenades(3, 5);
+    EXPECT_EQ(w.grenades, 5);
+    w.barricadeStock = 3;
+    world->addBarricades(2, 4);
+    EXPECT_EQ(w.barricadeStock, 4);
+
+    world->player.hudHealth = 20.0f;
+    world->fullHeal();
+    EXPECT_FLOAT_EQ(world->player.hudHealth, 100.0f);
+
+    world->extendSlowMotion(1.2f);
+    world->extendSlowMotion(0.5f);
+    EXPECT_FLOAT_EQ(world->time.slowMotionTimer, 1.2f);
+
+    const std::string path = (std::filesystem::temp_directory_path() / "ts_modes_loadout.txt").string();
+    w.weaponSlots = {7, 7, 7, 7, 7, 7, 7, 7, 7};  // a special loadout in use
+    w.pendingSlots = {0, 2, -1, 120, 60, 1, 3, 4, 5};
+    w.pendingSlotsSet = true;
+    ASSERT_TRUE(world->saveLoadout(path));
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "v3");
+    std::vector<std::string> keys;
+    while (std::getline(in, line)) keys.push_back(line);
+    ASSERT_EQ(keys.size(), 9u);
+    EXPECT_EQ(keys[0], weaponKeyName(0));
+    EXPECT_EQ(keys[1], weaponKeyName(2));
+    EXPECT_EQ(keys[2], "-");
+    EXPECT_EQ(keys[3], "-") << "past the table";
+    EXPECT_EQ(keys[4], "-") << "a custom id without a definition";
+    std::filesystem::remove(path);
+    EXPECT_FALSE(world->saveLoadout("/nonexistent-dir/loadout.txt"));
+}
+
+TEST(RaidLoadout, OnlyKnownGunsAreOffered) {
+    struct Case {
+        int id;
+        bool allowed;
+    };
+    const Case cases[] = {{0, true}, {2, true}, {13, false}, {15, false}, {16, false}, {25, false},
+                          {28, false}, {94, false}, {-1, false}, {60, false}};
+    for (const Case& c : cases) EXPECT_EQ(raidLoadoutAllowed(c.id), c.allowed) << c.id;
+    for (int id = 0; id < 30; ++id)
+        if (weaponTable[size_t(id)].melee) {
+            EXPECT_FALSE(raidLoadoutAllowed(id)) << id;
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Menu show
+// ---------------------------------------------------------------------------
+TEST_F(ModeWorld, MenuShowKeepsItsCameraUpAndTenPeople) {
+    world->updateMenuScene(1.0f);
+    EXPECT_FLOAT_EQ(world->scenario.menuShowTime, 0.0f) << "outside the menu scene nothing happens";
+    world->loadMenuScene();
+    float lowest = 1e9f;
+    int fewest = 100;
+    int blasts = 0;
+    for (int i = 0; i < 600; ++i) {
+        const float timer = world->scenario.menuCameraTimer;
+        world->updateMenuScene(kFrame);
+        if (world->scenario.menuCameraTimer > timer) {  // a blast: the crowd is topped up at once
+            ++blasts;
+            fewest = std::min(fewest, world->livingPeopleCount());
+        }
+        // The frame's own work (people walking, bodies settling) every sixth
+        // frame keeps the run cheap; the show's blasts and top-ups are all here.
+        if (i % 6 == 5) world->update(6.0f * kFrame, PlayerInput{});
+        const glm::vec3 eye = world->scenario.fixedEye;
+        lowest = std::min(lowest, eye.y - world->terrain.heightAt(eye.x, eye.z));
+    }
+    EXPECT_GE(lowest, 1.2f - 1e-4f);
+    EXPECT_GE(blasts, 2);
+    EXPECT_GE(fewest, 10) << "topped up after every blast";
+    world->scenario.menuCameraTimer = 0.0f;
+    world->updateMenuScene(kFrame);
+    EXPECT_GE(world->livingPeopleCount(), 10);
+    EXPECT_GE(world->scenario.menuCameraTimer, 3.5f);
+}
+
+}  // namespace
