@@ -16,7 +16,7 @@
 //   rest_ms                        the mean step once they all sleep (the last
 //                                  second when they never do; "settled" says which)
 //   bodies, fragments, pairs       at the busiest step: bodies in the world, loose
-//                                  pieces, contact pairs holding points
+//                                  pieces, pairs of bodies in touch
 //   base_mean_ms / base_worst_ms   the baseline, in the same run: one plain box of
 //                                  each fragment's bounds dropped on a plane in a
 //                                  physics world of its own, stepped as long as the
@@ -24,12 +24,17 @@
 //   ratio                          fall_mean_ms / base_mean_ms
 //
 // Targets (release, one core): ratio at most 3, fall_worst_ms at most 6,
-// rest_ms at most 0.3.
+// rest_ms at most 0.3. With TS_COLLAPSE_TRACE set, each second of the run prints
+// the fragments awake, the moving bodies awake, the last step and the debris
+// chunks on standard error.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "render/Renderer.h"
@@ -58,12 +63,16 @@ struct Scene {
     ~Scene() { world.shutdown(); }
 };
 
+// Pairs of bodies in touch (a pair may hold several manifolds).
 int contactPairs(const Physics& physics) {
     btCollisionDispatcher& dispatcher = physics.impl()->dispatcher;
-    int pairs = 0;
-    for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
-        if (dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0) ++pairs;
-    return pairs;
+    std::vector<std::pair<const void*, const void*>> pairs;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() > 0) pairs.emplace_back(manifold->getBody0(), manifold->getBody1());
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return int(std::unique(pairs.begin(), pairs.end()) - pairs.begin());
 }
 
 struct Fragment {
@@ -105,6 +114,18 @@ RunFigures runAfterCut(World& world) {
             settledAt = -1;
         } else if (settledAt < 0) {
             settledAt = frame;
+        }
+        if (std::getenv("TS_COLLAPSE_TRACE") && frame % 60 == 59) {
+            int activeFragments = 0, active = 0;
+            for (const Fragment& fr : fragments) activeFragments += world.physics.isActive(fr.body) ? 1 : 0;
+            btAlignedObjectArray<btRigidBody*>& moving = world.physics.impl()->world->getNonStaticRigidBodies();
+            int dyn = 0;
+            for (int i = 0; i < moving.size(); ++i) {
+                if (moving[i]->isActive()) ++active;
+                if (!moving[i]->isStaticOrKinematicObject()) ++dyn;
+            }
+            std::fprintf(stderr, "t=%d frag %d/%zu active %d/%d (dyn %d) step %.2f ms debris %zu\n", frame / 60, activeFragments,
+                         fragments.size(), active, moving.size(), dyn, steps.back(), world.particles.debris.size());
         }
         const int pairs = contactPairs(world.physics);
         if (pairs > f.pairs || busiest < 0) {
