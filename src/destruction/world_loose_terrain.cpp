@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "destruction/ObjectDamage.h"
+#include "destruction/PieceRest.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -140,8 +141,13 @@ VoxelObject* World::addTerrainPiece(VoxelObjectPtr object, const glm::vec3& cent
     spec.linearDamping = 0.05f;
     spec.angularDamping = body.angularDamping;
     VoxelObject* added = addObject(std::move(object), spec);
-    if (added != nullptr) physics.setSleepingThresholds(added->body, kPieceSleepSpeed, kPieceSleepSpeed);
+    if (added != nullptr) restLikeAFallenPiece(physics, added->body);
     return added;
+}
+
+void restLikeAFallenPiece(Physics& physics, BodyId id) {
+    physics.setSleepingThresholds(id, kPieceSleepSpeed, kPieceSleepSpeed);
+    physics.setTimeBeforeSleep(id, kPieceSleepTime);
 }
 
 // ---------------------------------------------------------------------------

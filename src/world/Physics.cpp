@@ -15,6 +15,7 @@
 #include "world/PhysicsDigest.h"
 #include "world/PhysicsBoxPairs.h"
 #include "world/PhysicsCompoundPairs.h"
+#include "world/PhysicsBoxSetPairs.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
@@ -199,6 +200,7 @@ Physics::Impl::Impl() {
     pairFilter = std::make_unique<PairFilterCallback>(*this);
     useSparseCompoundPairs(dispatcher);
     useQuickBoxPairs(dispatcher);
+    useBoxSetPairs(dispatcher);
     world = std::make_unique<GameDynamicsWorld>(&dispatcher, &broadphase, &solver, &collisionConfig);
     world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
     // Sleeping static bodies (every terrain chunk) keep their bounds untouched.

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "world/PhysicsInternal.h"
+#include "world/PhysicsBoxSetPairs.h"
 
 // ---------------------------------------------------------------------------
 // Layer tables
@@ -236,6 +237,7 @@ void PhysicsShape::finishAfterMass(const glm::vec3* massCentre, const glm::mat3*
         auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(boxes.size()));
         for (const ShapeBox& box : boxes)
             compound->addChildShape(toBt(box.position - centreOfMass, box.rotation), libraryBox(box.halfExtents));
+        compound->setUserIndex2(kBoxSetCompoundMark);
         comShape = compound.get();
         owned_.push_back(std::move(compound));
     }
@@ -257,11 +259,24 @@ void PhysicsShape::finishAfterMass(const glm::vec3* massCentre, const glm::mat3*
         rotation.getRotation(q);
         principalRotation = glm::normalize(toGlm(q));
         // The body turns with the principal axes: its geometry is the
-        // centre-of-mass geometry seen from those axes.
-        auto wrapper = std::make_unique<btCompoundShape>(false, 1);
-        wrapper->addChildShape(btTransform(rotation.transpose()), comShape);
-        principalShape = wrapper.get();
-        owned_.push_back(std::move(wrapper));
+        // centre-of-mass geometry seen from those axes. A compound of boxes
+        // gets its boxes turned, so that pairs meet one flat set of boxes with
+        // a child tree rather than a compound inside a compound.
+        const btTransform turn(rotation.transpose());
+        if (comShape->isCompound()) {
+            auto* inner = static_cast<btCompoundShape*>(comShape);
+            auto turned = std::make_unique<btCompoundShape>(true, inner->getNumChildShapes());
+            for (int i = 0; i < inner->getNumChildShapes(); ++i)
+                turned->addChildShape(turn * inner->getChildTransform(i), inner->getChildShape(i));
+            turned->setUserIndex2(kBoxSetCompoundMark);
+            principalShape = turned.get();
+            owned_.push_back(std::move(turned));
+        } else {
+            auto wrapper = std::make_unique<btCompoundShape>(false, 1);
+            wrapper->addChildShape(turn, comShape);
+            principalShape = wrapper.get();
+            owned_.push_back(std::move(wrapper));
+        }
     }
 }
 

@@ -1,6 +1,10 @@
 // Debris chunks at rest: they fall asleep soon after landing, and a rebuilt
-// terrain chunk wakes only the chunks whose ground changed.
+// terrain chunk wakes only the chunks whose ground changed. A fallen fragment
+// of a building does the same on its own settings.
 #include "particle_fixture.h"
+
+#include "destruction/PieceRest.h"
+#include "world/VoxelShape.h"
 
 using namespace particletest;
 
@@ -22,6 +26,25 @@ protected:
         for (int i = 1; i <= int(limit * 60.0f); ++i) {
             step();
             if (!physics.isActive(chunk.bodyId)) return float(i) * kStep;
+        }
+        return 1e9f;
+    }
+    // A fallen fragment: an L of three cells, resting as the World's pieces rest.
+    BodyId dropFragment(const glm::vec3& at) {
+        std::vector<uint8_t> cells(2 * 1 * 2 * 4, 0);
+        cells[0] = cells[4] = cells[8] = 13;  // (0,0,0), (1,0,0), (0,0,1)
+        BodySpec spec;
+        spec.shape = buildVoxelShape(VoxelGridView::ofModel(2, 1, 2, 0.25f, cells.data()), true, kObjectBoxLimit);
+        spec.position = at;
+        spec.friction = 0.8f;
+        const BodyId id = physics.createBody(spec);
+        restLikeAFallenPiece(physics, id);
+        return id;
+    }
+    float timeToSleep(BodyId id, float limit) {
+        for (int i = 1; i <= int(limit * 60.0f); ++i) {
+            step();
+            if (!physics.isActive(id)) return float(i) * kStep;
         }
         return 1e9f;
     }
@@ -78,4 +101,34 @@ TEST_F(DebrisRest, ALostChunkBodyWakesEverythingOnIt) {
     ASSERT_FALSE(physics.isActive(chunk.bodyId));
     terrain.applyChunkShape(0, nullptr, physics);
     EXPECT_TRUE(physics.isActive(chunk.bodyId));
+}
+
+TEST_F(DebrisRest, AFragmentSleepsSoonAfterLandingAndWakesWhenHitOrUndermined) {
+    const BodyId fragment = dropFragment({1.5f, kFloorTop + 0.4f, 1.5f});
+    // About 0.3 s of fall, a bounce or two, then the rest time.
+    EXPECT_LT(timeToSleep(fragment, 4.0f), 2.0f);
+    for (int i = 0; i < 180; ++i) {
+        step();
+        ASSERT_FALSE(physics.isActive(fragment)) << "stays asleep, step " << i;
+    }
+
+    // A chunk dropped on it wakes it; it sleeps again once both rest.
+    drop(physics.bodyPosition(fragment) + glm::vec3(0.0f, 0.6f, 0.0f), 0.05f);
+    bool woke = false;
+    for (int i = 0; i < 60 && !woke; ++i) {
+        step();
+        woke = physics.isActive(fragment);
+    }
+    EXPECT_TRUE(woke) << "a hit wakes it";
+    EXPECT_LT(timeToSleep(fragment, 6.0f), 5.0f);
+
+    // The floor dug out under it: it wakes and drops into the hole.
+    const glm::vec3 at = physics.bodyPosition(fragment);
+    for (int x = int((at.x - 0.5f) / 0.25f); x <= int((at.x + 0.5f) / 0.25f); ++x)
+        for (int z = int((at.z - 0.5f) / 0.25f); z <= int((at.z + 0.5f) / 0.25f); ++z)
+            terrain.removeVoxel(glm::ivec3(x, 3, z));
+    terrain.buildChunkBody(0, physics);
+    EXPECT_TRUE(physics.isActive(fragment));
+    step(60);
+    EXPECT_LT(physics.bodyPosition(fragment).y, at.y - 0.15f);
 }

@@ -57,9 +57,9 @@ TEST_F(DemolitionCollapse, TheColumnsLoadComesDownUntilWhatStandsCarriesItself) 
     // What stands carries itself.
     EXPECT_EQ(world->countUnsupportedVoxels(load), 0);
 
-    // The fragments at rest fall asleep, so the step stays quick: within 20 s at
-    // most one in five is still awake (a piece sliding off the heap wakes its
-    // island for a while).
+    // The fragments at rest fall asleep, so the step stays quick: within 20 s
+    // every one sleeps (a piece sliding off the heap wakes its island for a
+    // while, never for good).
     int awake = 0, resting = 0, waited = 0;
     for (; waited < 60 * 20; waited += 30) {
         for (int i = 0; i < 30; ++i) world->update(kFrame, PlayerInput{});
@@ -69,9 +69,9 @@ TEST_F(DemolitionCollapse, TheColumnsLoadComesDownUntilWhatStandsCarriesItself) 
             ++resting;
             awake += world->physics.isActive(o->body) ? 1 : 0;
         }
-        if (awake * 5 <= resting) break;
+        if (awake == 0) break;
     }
     std::printf("derrumbe: %d pasos, %d cuadros, %d fragmentos, %d despiertos tras %d cuadros\n", steps, frames,
                 resting, awake, waited + 30);
-    EXPECT_LE(awake * 5, resting) << "at most one fragment in five still awake";
+    EXPECT_EQ(awake, 0) << "every fragment asleep";
 }

@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x4f273292ef4ef4e8ull, 0x11b7506864b9667bull, 0xddb5af33fb399725ull,
-                                0xb188d0fa2d263be4ull, 0xd250e555e201cb30ull, 180, 8, 46, 406};
+    const BlastOutcome recorded{0x15e3c65847c42ee6ull, 0x7339c432f68ceb34ull, 0x0a6648496b1ea5abull,
+                                0x6874b68755b36c69ull, 0x436b8ba931a15baeull, 181, 8, 43, 398};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

@@ -1,0 +1,258 @@
+// What a falling building costs the physics step, against plain boxes.
+//
+//   BM_CollapseHouse   the demolition yard (map 5) on a headless World at the
+//                      fixed step: the player waits a second, then the blast at
+//                      the car park's first column that the demolition run opens
+//                      with, then 10 s of game time through World::update. The
+//                      column's loss brings the floors above it down as
+//                      fragments and loose pieces.
+//   BM_CollapseBlastWall  the full blast beside the brick wall of the blast
+//                      benchmarks (flat map, wall 6 m × 3 m × 0.5 m, eight people,
+//                      40 crates), then 10 s of game time.
+//
+// Each case reports, from the frame profiler's physics section:
+//   fall_mean_ms / fall_worst_ms   the physics step from the cut until every
+//                                  fragment sleeps (or the run ends)
+//   rest_ms                        the mean step once they all sleep (the last
+//                                  second when they never do; "settled" says which)
+//   bodies, fragments, pairs       at the busiest step: bodies in the world, loose
+//                                  pieces, pairs of bodies in touch
+//   base_mean_ms / base_worst_ms   the baseline, in the same run: one plain box of
+//                                  each fragment's bounds dropped on a plane in a
+//                                  physics world of its own, stepped as long as the
+//                                  fall lasted
+//   ratio                          fall_mean_ms / base_mean_ms
+//
+// Targets (release, one core): ratio at most 3, fall_worst_ms at most 6,
+// rest_ms at most 0.3. With TS_COLLAPSE_TRACE set, each second of the run prints
+// the fragments awake, the moving bodies awake, the last step and the debris
+// chunks on standard error.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "render/Renderer.h"
+#include "voxel/Materials.h"
+#include "voxel/Random.h"
+#include "world/FrameProfiler.h"
+#include "world/PhysicsInternal.h"
+#include "world/World.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kRunFrames = 600;  // 10 s of game time
+
+struct Scene {
+    Renderer renderer;  // no GL: nothing is uploaded
+    World world;
+    explicit Scene(int mapKind) {
+        world.scenario.mapKind = mapKind;
+        world.selfTest.fixedStep = true;
+        world.selfTest.playerInvulnerable = true;
+        world.init(renderer);
+        rng() = 0x57A7u;
+    }
+    ~Scene() { world.shutdown(); }
+};
+
+// Pairs of bodies in touch (a pair may hold several manifolds).
+int contactPairs(const Physics& physics) {
+    btCollisionDispatcher& dispatcher = physics.impl()->dispatcher;
+    std::vector<std::pair<const void*, const void*>> pairs;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() > 0) pairs.emplace_back(manifold->getBody0(), manifold->getBody1());
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return int(std::unique(pairs.begin(), pairs.end()) - pairs.begin());
+}
+
+struct Fragment {
+    uint32_t body;
+    glm::vec3 halfExtents;
+};
+
+std::vector<Fragment> fragmentsOf(const World& world) {
+    std::vector<Fragment> out;
+    for (const VoxelObjectPtr& object : world.objects) {
+        if (!object || object->destroyed || !object->loosePiece) continue;
+        const VoxelModel& m = object->model;
+        out.push_back({object->body, glm::vec3(float(m.nx), float(m.ny), float(m.nz)) * (0.5f * m.voxelSize)});
+    }
+    return out;
+}
+
+struct RunFigures {
+    double fallMean = 0, fallWorst = 0, restMs = 0;
+    int fallFrames = 0, bodies = 0, fragments = 0, pairs = 0;
+    bool settled = false;
+    std::vector<glm::vec3> sizes;  // the fragments at the busiest step
+};
+
+// Runs the World `kRunFrames` frames after the cut and sorts its physics steps
+// into the fall and the rest.
+RunFigures runAfterCut(World& world) {
+    RunFigures f;
+    std::vector<double> steps;
+    int settledAt = -1, busiest = -1;
+    for (int frame = 0; frame < kRunFrames; ++frame) {
+        const double before = profileTotals[kProfilePhysics];
+        world.update(kStep, PlayerInput{});
+        steps.push_back(profileTotals[kProfilePhysics] - before);
+        const std::vector<Fragment> fragments = fragmentsOf(world);
+        bool awake = false;
+        for (const Fragment& fragment : fragments) awake = awake || world.physics.isActive(fragment.body);
+        if (awake || fragments.empty()) {
+            settledAt = -1;
+        } else if (settledAt < 0) {
+            settledAt = frame;
+        }
+        if (std::getenv("TS_COLLAPSE_TRACE") && frame % 60 == 59) {
+            int activeFragments = 0, active = 0;
+            for (const Fragment& fr : fragments) activeFragments += world.physics.isActive(fr.body) ? 1 : 0;
+            btAlignedObjectArray<btRigidBody*>& moving = world.physics.impl()->world->getNonStaticRigidBodies();
+            int dyn = 0;
+            for (int i = 0; i < moving.size(); ++i) {
+                if (moving[i]->isActive()) ++active;
+                if (!moving[i]->isStaticOrKinematicObject()) ++dyn;
+            }
+            std::fprintf(stderr, "t=%d frag %d/%zu active %d/%d (dyn %d) step %.2f ms debris %zu\n", frame / 60, activeFragments,
+                         fragments.size(), active, moving.size(), dyn, steps.back(), world.particles.debris.size());
+        }
+        const int pairs = contactPairs(world.physics);
+        if (pairs > f.pairs || busiest < 0) {
+            busiest = frame;
+            f.pairs = pairs;
+            f.bodies = world.physics.bodyCount();
+            f.fragments = int(fragments.size());
+            f.sizes.clear();
+            for (const Fragment& fragment : fragments) f.sizes.push_back(fragment.halfExtents);
+        }
+    }
+    f.settled = settledAt >= 0;
+    f.fallFrames = f.settled ? std::max(settledAt, 1) : kRunFrames;
+    const int restFrom = f.settled ? settledAt : kRunFrames - 60;
+    for (int i = 0; i < f.fallFrames; ++i) {
+        f.fallMean += steps[size_t(i)];
+        f.fallWorst = std::max(f.fallWorst, steps[size_t(i)]);
+    }
+    f.fallMean /= double(f.fallFrames);
+    for (int i = restFrom; i < kRunFrames; ++i) f.restMs += steps[size_t(i)];
+    f.restMs /= double(std::max(kRunFrames - restFrom, 1));
+    return f;
+}
+
+// The baseline: one box of each size on a plane, stepped `frames` times.
+void runBaseline(const std::vector<glm::vec3>& sizes, int frames, double& mean, double& worst) {
+    Physics physics;
+    physics.init();
+    BodySpec ground;
+    ground.motionType = Motion::Static;
+    ground.layer = Layers::NON_MOVING;
+    ground.halfExtents = glm::vec3(100.0f, 0.5f, 100.0f);
+    ground.position = glm::vec3(0.0f, -0.5f, 0.0f);
+    physics.createBody(ground);
+    const int side = std::max(1, int(std::ceil(std::sqrt(double(sizes.size())))));
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        BodySpec box;
+        box.halfExtents = sizes[i];
+        box.position = glm::vec3(2.5f * float(int(i) % side), 1.0f + sizes[i].y + 0.5f * float(i % 3),
+                                 2.5f * float(int(i) / side));
+        box.friction = 0.8f;
+        const BodyId id = physics.createBody(box);
+        physics.setSleepingThresholds(id, 0.3f, 0.3f);
+    }
+    mean = worst = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        const auto t0 = Clock::now();
+        physics.step(kStep);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        mean += ms;
+        worst = std::max(worst, ms);
+    }
+    mean /= double(std::max(frames, 1));
+    physics.shutdown();
+}
+
+void report(benchmark::State& state, const RunFigures& f) {
+    double baseMean = 0, baseWorst = 0;
+    runBaseline(f.sizes, f.fallFrames, baseMean, baseWorst);
+    state.counters["fall_mean_ms"] = f.fallMean;
+    state.counters["fall_worst_ms"] = f.fallWorst;
+    state.counters["fall_s"] = double(f.fallFrames) * kStep;
+    state.counters["rest_ms"] = f.restMs;
+    state.counters["settled"] = f.settled ? 1 : 0;
+    state.counters["bodies"] = f.bodies;
+    state.counters["fragments"] = f.fragments;
+    state.counters["pairs"] = f.pairs;
+    state.counters["base_mean_ms"] = baseMean;
+    state.counters["base_worst_ms"] = baseWorst;
+    state.counters["ratio"] = baseMean > 0 ? f.fallMean / baseMean : 0.0;
+}
+
+void BM_CollapseHouse(benchmark::State& state) {
+    for (auto _ : state) {
+        Scene scene(5);
+        World& world = scene.world;
+        for (int i = 0; i < 60; ++i) world.update(kStep, PlayerInput{});
+        world.explode({4.0f, 1.3f, -22.0f}, 1.3f, true, 1.0f);
+        const RunFigures f = runAfterCut(world);
+        report(state, f);
+        state.SetIterationTime(f.fallMean / 1000.0);
+    }
+}
+BENCHMARK(BM_CollapseHouse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void brickBlock(Terrain& t, const glm::vec3& lo, const glm::vec3& hi) {
+    const glm::ivec3 a = t.worldToCell(lo), b = t.worldToCell(hi);
+    for (int y = a.y; y <= b.y; ++y)
+        for (int z = a.z; z <= b.z; ++z)
+            for (int x = a.x; x <= b.x; ++x)
+                if (t.isCellValid(x, y, z)) t.voxels[size_t(t.cellIndex(x, y, z))] = MatBrick;
+}
+
+// The full blast's scene of the blast benchmarks.
+void BM_CollapseBlastWall(benchmark::State& state) {
+    for (auto _ : state) {
+        Scene scene(2);
+        World& world = scene.world;
+        world.resetLevel();
+        for (int i = 0; i < 30; ++i) world.tick(kStep, PlayerInput{});
+        const glm::vec3 feet = world.playerPosition();
+        brickBlock(world.terrain, feet + glm::vec3(-3.0f, 0.05f, -3.5f), feet + glm::vec3(3.0f, 3.0f, -3.0f));
+        world.terrain.rebuildAllChunks(world.physics, 1);
+        const glm::vec3 point = feet + glm::vec3(0.0f, 0.5f, -2.0f);
+        for (int i = 0; i < 8; ++i) {
+            const float a = 6.2831f * float(i) / 8.0f;
+            world.spawnPerson(false, point + glm::vec3(2.0f + 2.5f * std::cos(a), -0.48f, 2.0f * std::abs(std::sin(a))),
+                              false, 0, -1);
+        }
+        for (int i = 0; i < 40; ++i) {
+            VoxelObjectPtr crate = makeVoxelObject();
+            crate->model.voxelSize = 0.1f;
+            crate->model.init(4, 4, 4);
+            for (int x = 0; x < 4; ++x)
+                for (int y = 0; y < 4; ++y)
+                    for (int z = 0; z < 4; ++z) crate->model.setVoxel(x, y, z, MatWood, glm::vec3(0.5f, 0.35f, 0.2f));
+            BodySpec spec;
+            spec.position = point + glm::vec3(-5.0f + 0.5f * float(i % 20), -0.3f, 1.0f + 1.5f * float(i / 20));
+            world.addObject(std::move(crate), spec);
+        }
+        for (int i = 0; i < 5; ++i) world.tick(kStep, PlayerInput{});
+        world.explode(point, 1.0f, true, 1.0f);
+        const RunFigures f = runAfterCut(world);
+        report(state, f);
+        state.SetIterationTime(f.fallMean / 1000.0);
+    }
+}
+BENCHMARK(BM_CollapseBlastWall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
