@@ -116,8 +116,9 @@ public:
     float measureRms(float seconds, float* leftRight = nullptr);
 
     // Random choices (variants, takes, pitch jitter) step this state word.
-    // The engine starts with its own; the shell points it at the game's
-    // global generator.
+    // The engine starts with its own, which the game keeps: a draw happens
+    // only when a sound file is there to be chosen, so the game's generator
+    // must never be handed in here.
     void useRandomState(std::uint64_t& state);
     // One-shots (variant and pitch jitter) draw from this looks-only source
     // instead: nothing the game asks back depends on a one-shot, so how many
