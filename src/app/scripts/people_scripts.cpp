@@ -180,10 +180,11 @@ bool factionScript(ScenarioFrameContext& frame) {
         world.setFixedCamera(true, P + glm::vec3(0.0f, 1.3f, -0.4f), P + glm::vec3(0.0f, 1.0f, -3.2f));
     }
     if (crossed(0.9)) world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
-    if (crossed(1.0)) {
-        world.lookAtPoint(P + glm::vec3(0.0f, 0.0f, -2.4f));
-        world.throwFlashbang();
-    }
+    // The flash goes off at a fixed spot among them, nearer the soldier's end of
+    // the line: a thrown one would bounce off whoever it meets first, and how
+    // it bounces changes with every change to the physics.
+    if (crossed(1.0)) world.lookAtPoint(P + glm::vec3(0.0f, 0.0f, -2.4f));
+    if (crossed(3.2)) world.flashbang(P + glm::vec3(1.8f, 0.3f, -2.6f));
     if (crossed(3.0)) world.lookAtPoint(chestOf(world, F[1]));
     if (crossed(5.0) && F[1]) {
         const glm::vec3 D = chestOf(world, F[1]);
@@ -199,7 +200,8 @@ bool factionScript(ScenarioFrameContext& frame) {
         world.placePlayerLookingAt(glm::vec3(D.x, P.y, D.z + 1.3f), D);
     }
     if (crossed(6.3) && ctx.input != nullptr) ctx.input->interactPressed = true;
-    static constexpr std::array<double, 5> kShots = {0.7, 2.25, 5.2, 5.8, 7.5};
+    // No picture between the flash and 5.8 s: the player's own eyes are still white.
+    static constexpr std::array<double, 5> kShots = {0.7, 2.25, 5.8, 6.2, 7.5};
     stagedCapture(ctx, stages, elapsed, kShots, "/faction");
     if (prints.due(elapsed, 0.5)) {
         std::printf("t=%.1f", elapsed);
