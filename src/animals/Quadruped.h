@@ -28,7 +28,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "animals/QuadSpecies.h"
+#include "animals/AnimalKinds.h"
 #include "world/Physics.h"
 #include "world/RecordRef.h"
 

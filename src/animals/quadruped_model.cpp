@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "animals/QuadSpecies.h"
+#include "animals/AnimalKinds.h"
 #include "voxel/Materials.h"
 #include "voxel/VoxelModel.h"
 

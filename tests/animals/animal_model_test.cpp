@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "animals/QuadSpecies.h"
+#include "animals/AnimalKinds.h"
 #include "animals/QuadrupedModel.h"
 #include "voxel/Materials.h"
 #include "voxel/VoxelModel.h"

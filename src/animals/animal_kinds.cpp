@@ -5,7 +5,7 @@
 // and the voxel's normalised position (v = 0 at the bottom of a body part and
 // the lower end of a leg part; w = 1 at the nose, the front or the tail tip)
 // and writes base + noise × amplitude per channel.
-#include "animals/QuadSpecies.h"
+#include "animals/AnimalKinds.h"
 
 #include <algorithm>
 #include <array>
