@@ -12,6 +12,7 @@
 
 #include "animals/Quadruped.h"
 #include "animals/QuadrupedModel.h"
+#include "people/CorpseRest.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -22,11 +23,6 @@ constexpr float kSolverMassShare = 0.03f;  // of the whole animal
 constexpr float kSolverMassFloor = 0.05f;  // kg
 constexpr float kSweptWidth = 0.03f;       // m: smallest half extent below which collision is swept
 
-// A dead ragdoll rests below these speeds; the library's default resting
-// speeds keep slack joints trembling awake for ever.
-constexpr float kCorpseRestSpeed = 0.2f;  // m/s
-constexpr float kCorpseRestSpin = 1.5f;   // rad/s
-constexpr float kCorpseRestTime = 0.5f;   // s
 constexpr float kDefaultSleepSpeed = 0.05f;
 
 struct JointLimit {
@@ -211,24 +207,7 @@ void Quadruped::settleCorpse(World& world, float dt) {
         for (const VoxelObject* part : parts)
             if (part != nullptr) physics.setSleepingThresholds(part->body, kCorpseRestSpeed, kCorpseRestSpin);
     }
-    bool awake = false;
-    bool still = true;
-    for (const VoxelObject* part : parts) {
-        if (part == nullptr || !physics.isValid(part->body) || !physics.isActive(part->body)) continue;
-        awake = true;
-        if (glm::length(physics.linearVelocity(part->body)) >= kCorpseRestSpeed ||
-            glm::length(physics.angularVelocity(part->body)) >= kCorpseRestSpin)
-            still = false;
-    }
-    corpseRestTime = awake && still ? corpseRestTime + dt : 0.0f;
-    if (corpseRestTime < kCorpseRestTime) return;
-    corpseRestTime = 0.0f;
-    for (const VoxelObject* part : parts) {
-        if (part == nullptr || !physics.isValid(part->body)) continue;
-        physics.setLinearVelocity(part->body, glm::vec3(0.0f));
-        physics.setAngularVelocity(part->body, glm::vec3(0.0f));
-        physics.deactivate(part->body);
-    }
+    settleCorpseParts(physics, parts, corpseRestTime, dt);
 }
 
 // The living animal that gets up again rests like any moving body.

@@ -10,6 +10,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "people/CorpseRest.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
 #include "world/World.h"
@@ -18,13 +19,9 @@ namespace {
 
 constexpr float kGetUpBlendTime = 0.55f;
 constexpr float kDyingMotorTime = 1.6f;
-// Resting speeds of a corpse's parts once its dying motors are slack: the slack
-// joints tremble just above the library's own resting speeds (kDefaultSleepSpeed),
-// so a corpse would otherwise never fall asleep.
-constexpr float kCorpseRestSpeed = 0.2f;  // m/s
-constexpr float kCorpseRestSpin = 1.5f;   // rad/s
+// The library's own resting speed, put back when a corpse's thresholds are
+// lifted (people/CorpseRest.h has the corpse's).
 constexpr float kDefaultSleepSpeed = 0.05f;
-constexpr float kCorpseRestTime = 0.5f;   // s below those speeds before it sleeps
 
 // The spherical blend along the shorter arc; a linear one when the two are
 // (almost) the same.
@@ -232,25 +229,7 @@ void Person::settleCorpse(World& world, float dt) {
     if (!corpseSleepSpeeds) setCorpseSleepSpeeds(world, true);
     // The library puts a body to sleep after 2 s at rest; a corpse that has lain
     // still for kCorpseRestTime goes at once, all its parts together.
-    Physics& physics = world.physics;
-    bool awake = false;
-    bool still = true;
-    for (const VoxelObject* part : parts) {
-        if (part == nullptr || !physics.isValid(part->body) || !physics.isActive(part->body)) continue;
-        awake = true;
-        if (glm::length(physics.linearVelocity(part->body)) >= kCorpseRestSpeed ||
-            glm::length(physics.angularVelocity(part->body)) >= kCorpseRestSpin)
-            still = false;
-    }
-    corpseRestTime = awake && still ? corpseRestTime + dt : 0.0f;
-    if (corpseRestTime < kCorpseRestTime) return;
-    corpseRestTime = 0.0f;
-    for (const VoxelObject* part : parts) {
-        if (part == nullptr || !physics.isValid(part->body)) continue;
-        physics.setLinearVelocity(part->body, glm::vec3(0.0f));
-        physics.setAngularVelocity(part->body, glm::vec3(0.0f));
-        physics.deactivate(part->body);
-    }
+    settleCorpseParts(world.physics, parts, corpseRestTime, dt);
 }
 
 void Person::setCorpseSleepSpeeds(World& world, bool corpse) {
