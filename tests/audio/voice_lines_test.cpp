@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -56,7 +57,9 @@ TEST(VoiceLines, TheTableNamesEachLineOnceWithVoicesAndASpanishText) {
 }
 
 TEST(VoiceLines, TheSoundScriptSpeaksExactlyThePairsOfTheTable) {
-    const std::string command = std::string("bash '") + TS_SOURCE_DIR + "/tools/make_sounds.sh' --list-phrases";
+    const char* source = std::getenv("TS_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string command = std::string("bash '") + source + "/tools/make_sounds.sh' --list-phrases";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::set<std::string> listed;
