@@ -77,7 +77,9 @@ fi
 # The system GL driver is unloaded when the window library shuts down, so the
 # leak checker cannot attribute its allocations at exit; the game's own leaks
 # are caught by the unit tests. Every other sanitizer report still fails the run.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+# Freed pages also stay with the allocator (see scripts/test): handing them back
+# cost a third of a run's processor time.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0:allocator_release_to_os_interval_ms=-1"
 launcher=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   launcher=(xvfb-run -a -s "-screen 0 1920x1080x24")
