@@ -465,6 +465,13 @@ bool ammoScript(ScenarioFrameContext& frame) {
         shootAt(world, head, kSniper);
     }
     glm::vec3 dropped;
+    // The player steps up to the dropped weapon: it lands a few metres off, out of reach.
+    if (passed(9.8) && world.firstFreeObjectPosition(dropped)) {
+        const glm::vec3 P = world.playerPosition();
+        glm::vec3 away(P.x - dropped.x, 0.0f, P.z - dropped.z);
+        away = glm::length(away) > 0.01f ? glm::normalize(away) : glm::vec3(0.0f, 0.0f, 1.0f);
+        world.teleportPlayer(glm::vec3(dropped.x, P.y, dropped.z) + 1.1f * away);
+    }
     if (elapsed > 10.0 && elapsed < 10.7 && world.firstFreeObjectPosition(dropped)) world.lookAtPoint(dropped);
     if (passed(10.5)) input.interactPressed = true;
     if (stages.take(elapsed, kStages) >= 0) ShotNamer(*ctx.capturePath, *ctx.outDir, "/ammo", shots)();

@@ -191,6 +191,7 @@ bool meleeScript(ScenarioFrameContext& frame) {
     static glm::vec3 P0{0.0f};
     static Ref<Person> A, B, Z;
     static double sawNext = 0.0;
+    static int objectsWithCrate = -1;
     static StageTimeline captures;
     static PeriodicTimer lines{0.5};
     static constexpr std::array<double, 8> kCaptures = {1.65, 1.7, 2.6, 4.06, 5.2, 7.2, 8.9, 11.2};
@@ -240,7 +241,8 @@ bool meleeScript(ScenarioFrameContext& frame) {
     }
     if (crossed(9.5)) {
         world.setFixedCamera(false, none, none);
-        world.spawnVoxelModel(propFromTemplate(1, 16), P0 + glm::vec3(-0.6f, 0.0f, -0.7f));
+        const bool placed = world.spawnVoxelModel(propFromTemplate(1, 16), P0 + glm::vec3(-0.6f, 0.0f, -0.7f)) != nullptr;
+        objectsWithCrate = placed ? world.objectCount() : -1;
     }
     if (crossed(10.2)) {
         world.lookAtPoint(P0 + glm::vec3(-0.6f, 0.3f, -0.7f));
@@ -252,6 +254,11 @@ bool meleeScript(ScenarioFrameContext& frame) {
     if (lines.due(elapsed, 0.5))
         std::printf("t=%.1f A: %s | B: %s | C: %s | objetos=%d\n", elapsed, statusOf(world, A).c_str(),
                     statusOf(world, B).c_str(), statusOf(world, Z).c_str(), world.objectCount());
+    // The cut crate falls apart into more loose objects than it was.
+    if (crossed(11.9))
+        std::printf("caja: puesta=%d cortada=%d (objetos %d -> %d)\n", objectsWithCrate >= 0 ? 1 : 0,
+                    objectsWithCrate >= 0 && world.objectCount() > objectsWithCrate ? 1 : 0, objectsWithCrate,
+                    world.objectCount());
     return elapsed > 12.0;
 }
 
