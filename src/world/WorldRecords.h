@@ -74,7 +74,6 @@ struct ScenarioState {
     glm::vec3 disasterWind{0.0f};  // zeroed each sub-step before the tornado and black holes add theirs
     float groundSnow = 0.0f;   // snow lying on the ground, 0..1
     float groundWetness = 0.0f;  // wet surfaces, 0..1; the weather step moves it toward the rain
-    int restartRequested = 0;  // 1: the next frame acts as if confirm was pressed
     bool menuScene = false;     // the main menu's background scene runs
     bool menuOverWorld = false; // the menu is drawn over the world
     float menuCameraTimer = 2.0f;  // s to the menu show's next blast

@@ -81,9 +81,10 @@ void World::update(float dt, const PlayerInput& frameInput) {
 
     if (gameModeRunning() && !god.godMode) gameModePreUpdate(input);
     updateGameOver(h);
-    if (scenario.restartRequested == 1) {
+    // The match report's "play again": this frame acts as if confirm was pressed.
+    if (modeRun.resultsChoice == 1) {
         input.confirmHeld = true;
-        scenario.restartRequested = 0;
+        modeRun.resultsChoice = 0;
     }
 
     // God mode: the free camera takes the input; its pause stops the world.

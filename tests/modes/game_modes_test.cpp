@@ -181,6 +181,23 @@ TEST_F(ModeWorld, ResultsSumTheRunBetweenItsStartAndItsEnd) {
     world->god.godMode = false;
 }
 
+TEST_F(ModeWorld, PlayAgainFromTheReportStartsANewRunOnce) {
+    world->newGame(2, false);
+    auto mode = std::make_unique<EndingMode>();
+    mode->over = true;
+    world->modeRun.mode = std::move(mode);
+    run(1);
+    ASSERT_TRUE(world->isGameOver());
+    run(3);
+    EXPECT_TRUE(world->isGameOver()) << "the report waits for a choice";
+
+    world->setResultsChoice(1);
+    run(1);
+    EXPECT_EQ(world->resultsChoice(), 0);
+    EXPECT_FALSE(world->isGameOver()) << "a new run began";
+    EXPECT_EQ(world->modeRun.sinceEnd, 0.0f);
+}
+
 // ---------------------------------------------------------------------------
 // Wave rules
 // ---------------------------------------------------------------------------

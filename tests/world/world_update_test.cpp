@@ -154,10 +154,13 @@ TEST_F(WorldFrame, GodModeConfirmIsKeptApartFromTheFilteredInput) {
     EXPECT_FALSE(world->god.godConfirm);
 }
 
-TEST_F(WorldFrame, RestartRequestActsOnceAsConfirm) {
-    world->scenario.restartRequested = 1;
+TEST_F(WorldFrame, RestartRequestActsOnceAsConfirmAndLeavesTheMenuRequestToTheShell) {
+    world->setResultsChoice(1);
     run(1);
-    EXPECT_EQ(world->scenario.restartRequested, 0);
+    EXPECT_EQ(world->resultsChoice(), 0);
+    world->setResultsChoice(2);  // back to the main menu: the main loop takes it
+    run(1);
+    EXPECT_EQ(world->resultsChoice(), 2);
 }
 
 TEST_F(WorldFrame, DeadPlayerRespawnsAtTheSpawnPointWhenTheTimerRunsOut) {
