@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/localization.h"
+#include "modes/BattleModes.h"
 #include "modes/GameMode.h"
 #include "modes/WaveMode.h"
 #include "world/World.h"
@@ -13,8 +14,10 @@
 // ---------------------------------------------------------------------------
 std::unique_ptr<GameMode> makeGameMode(int mapKind, bool wave) {
     if (wave) return std::make_unique<WaveMode>(mapKind == 12 ? 1 : mapKind == 7 ? 2 : 0);
-    // The raid (4, 8, 9), night (6), evacuation (11), war (15), trench (16, 17),
-    // hunt (18) and ocean (21) modes join here as they are built.
+    if (mapKind == 15) return std::make_unique<WarMode>();
+    if (mapKind == 16 || mapKind == 17) return std::make_unique<TrenchMode>(mapKind == 17);
+    // The raid (4, 8, 9), night (6), evacuation (11), hunt (18) and ocean (21)
+    // modes join here as they are built.
     return nullptr;
 }
 

@@ -253,6 +253,7 @@ public:
     bool reachedHome = false;
     bool marchesHome = false;
     bool canVault = false;
+    float unarmedTime = 0.0f;         // a battle mode's count toward the death of a disarmed soldier
 
     // ---- Blood and body ------------------------------------------------------
     float bloodMax = 5.0f;

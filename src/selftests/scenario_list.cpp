@@ -7,6 +7,7 @@
 #include "selftests/scenario_registry.h"
 #include "selftests/scripts/animal_tests.h"
 #include "selftests/scripts/balance_tests.h"
+#include "selftests/scripts/battle_tests.h"
 #include "selftests/scripts/body_tests.h"
 #include "selftests/scripts/firearm_tests.h"
 #include "selftests/scripts/gadget_tests.h"
@@ -98,6 +99,12 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--gadgettest", 15, gadgetTest},
     ScenarioTest{"--kamitest", 15, kamikazeTest},
     ScenarioTest{"--gadgetfxtest", 15, gadgetEffectsTest},
+    // The battles and the war's frame budget.
+    ScenarioTest{"--wartest", 15, warTest},
+    ScenarioTest{"--warrpgtest", 15, warRpgTest},
+    ScenarioTest{"--trenchtest", 16, trenchTest},
+    ScenarioTest{"--trenchnighttest", 17, trenchNightTest},
+    ScenarioTest{"--perftest", 15, perfTest},
 };
 
 }  // namespace

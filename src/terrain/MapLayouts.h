@@ -47,6 +47,9 @@ struct TrenchLayout {
     std::vector<glm::vec2> firingPositions[5];  // (x, z) per line
     std::vector<glm::vec3> emplacements[5];     // per enemy line; line 0 stays empty
     glm::vec2 lineCenters[5] = {};              // (x, z)
+    glm::vec2 lineSpawns[5] = {};               // (x, z) on each line's floor: where the player comes back
+    float alliedRearZ = 66.0f;                  // where the player's reinforcements come from
+    float enemyRearZ = -62.0f;                  // the enemy's, behind line D
     glm::vec3 playerSpawn{0.0f, 0.0f, 66.0f};
     glm::vec3 enemySpawn{0.0f, 0.0f, -66.0f};
     glm::vec3 headquarters{0.0f, 0.0f, -56.5f};

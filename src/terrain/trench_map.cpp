@@ -248,6 +248,9 @@ void Terrain::generateTrenches(int32_t mapSeed, TrenchLayout& layout) {
     // The layout: line centres and one firing position per step segment.
     for (int j = 0; j < 5; ++j) {
         layout.lineCenters[j] = j == 0 ? glm::vec2(0.0f, 55.0f) : glm::vec2(0.0f, lineCentre(j, 0.0f));
+        // On the floor where the line crosses x = 0 (the straight communication
+        // trench meets line 0 there too).
+        layout.lineSpawns[j] = glm::vec2(0.0f, lineCentre(j, 0.0f));
         for (int l = 1; l <= 31; l += 2) {
             const float x = 2.5f * float(l) - 38.25f;
             if (coveredDistance(j, x) < 3.5f) continue;

@@ -522,6 +522,15 @@ TEST_F(TrenchMap, LayoutListsLinesPositionsAndPoints) {
         EXPECT_EQ(layout->emplacements[j].size(), j == 0 ? 0u : 1u);
     }
     EXPECT_EQ(layout->emplacements[1][0], glm::vec3(-13.0f, 0.0f, 26.0f - 3.6f));
+    // Each line's respawn point stands on its floor, two metres down; the rears
+    // lie behind the first and the last line.
+    for (int j = 0; j < 5; ++j) {
+        const glm::vec2 s = layout->lineSpawns[j];
+        EXPECT_NEAR(s.y, layout->lineZ[j], 1.25f + 1e-4f) << j;
+        EXPECT_NEAR(field->heightAt(s.x, s.y), -2.0f, 0.3f) << j;
+    }
+    EXPECT_GT(layout->alliedRearZ, layout->lineZ[0]);
+    EXPECT_LT(layout->enemyRearZ, layout->lineZ[4]);
 }
 
 TEST_F(TrenchMap, TrenchesAreDugOnlyAlongTheLinesAndTheirLinks) {
