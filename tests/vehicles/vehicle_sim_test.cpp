@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include <glm/gtc/quaternion.hpp>
@@ -43,8 +41,8 @@ struct Drive {
 
     // A floor of 0.25 m voxels, 16 × 16 m, its top at y = 0; `tilt` degrees about x.
     // `length` voxels along z (the grid's centre at z = 0).
-    void voxelFloor(float tilt = 0.0f, float kerbZ = 1e9f, int length = 64) {
-        TestGrid grid(64, 4, length, 0.25f);
+    void voxelFloor(float tilt = 0.0f, float kerbZ = 1e9f, int length = 64, int width = 64) {
+        TestGrid grid(width, 4, length, 0.25f);
         grid.fill([&](int, int y, int z) { return y < 3 || (y == 3 && (z - length / 2) * 0.25f >= kerbZ); });
         BodySpec spec;
         spec.shape = buildVoxelShape(grid.view(), false, kNoBoxLimit);
@@ -138,7 +136,6 @@ TEST(VehicleSim, EveryKindSettlesOnItsWheels) {
             EXPECT_GT(s.suspensionLength, 0.0f) << name << " wheel " << w;
             EXPECT_LT(s.suspensionLength, 0.5f) << name << " wheel " << w;
         }
-        if (getenv("VEH_DEBUG")) printf("%s %.3f\n", name, d.position().y);
         if (c.height > 0.0f) {
             EXPECT_NEAR(d.position().y, c.height, 0.05f) << name;
         }
@@ -207,8 +204,8 @@ TEST(VehicleSim, JeepClimbsAKerbAtWalkingSpeed) {
 
 TEST(VehicleSim, MotorbikeLeansIntoATurnAndStaysUp) {
     Drive d;
-    d.voxelFloor();
-    d.spawn(Kind::Motorbike, glm::vec3(0.0f, 0.0f, -7.0f));
+    d.voxelFloor(0.0f, 1e9f, 320, 320);  // 80 m square
+    d.spawn(Kind::Motorbike, glm::vec3(0.0f, 0.0f, -30.0f));
     stepFor(d.physics, 1.0f);
     d.input(1.0f, 0.0f, 0.0f, 0.0f);
     for (int i = 0; i < 240 && d.speed() < 6.0f; ++i) d.physics.step(kStep);
@@ -222,10 +219,7 @@ TEST(VehicleSim, MotorbikeLeansIntoATurnAndStaysUp) {
     }
     EXPECT_GT(leanRight, 0.05f);
     d.input(0.0f, 0.0f, 0.5f, 0.0f);
-    for (int i = 0; i < 180; ++i) {
-        d.physics.step(kStep);
-        if (getenv("VEH_DEBUG") && i % 10 == 0) printf("%d up %.3f speed %.2f\n", i, d.up().y, d.speed());
-    }
+    stepFor(d.physics, 3.0f);
     EXPECT_GT(d.up().y, 0.8f);
 }
 
@@ -233,13 +227,12 @@ TEST(VehicleSim, RemovingTheBodyRemovesTheVehicle) {
     Drive d;
     d.voxelFloor();
     d.spawn(Kind::Jeep);
-    Drive* drive = &d;
     const VehicleId id = d.vehicle;
     EXPECT_EQ(d.physics.vehicleCount(), 1);
     d.physics.removeBody(d.body);
     EXPECT_FALSE(d.physics.isVehicleValid(id));
     EXPECT_EQ(d.physics.vehicleCount(), 0);
-    stepFor(drive->physics, 0.1f);
+    stepFor(d.physics, 0.1f);
     // A stale id is harmless everywhere.
     d.physics.setDriverInput(id, DriverInput{1, 0, 0, 0});
     d.physics.removeVehicle(id);
@@ -248,17 +241,4 @@ TEST(VehicleSim, RemovingTheBodyRemovesTheVehicle) {
     d.spawn(Kind::Jeep);
     EXPECT_NE(d.vehicle, id);
     EXPECT_FALSE(d.physics.isVehicleValid(id));
-}
-
-TEST(VehicleSimDebug, BikeTilted) {
-    if (!getenv("VEH_DEBUG")) GTEST_SKIP();
-    Drive d;
-    d.voxelFloor();
-    d.spawn(Kind::Motorbike);
-    stepFor(d.physics, 1.0f);
-    d.physics.setAngularVelocity(d.body, glm::vec3(0, 0, 1.0f));
-    for (int i = 0; i < 120; ++i) {
-        d.physics.step(kStep);
-        if (i % 5 == 0) printf("%d up %.3f,%.3f w %.2f\n", i, d.up().x, d.up().y, d.physics.angularVelocity(d.body).z);
-    }
 }

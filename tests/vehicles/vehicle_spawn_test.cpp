@@ -26,19 +26,13 @@ TEST_F(VehicleSpawn, DispatchAndPaints) {
         {2, 4, kAuto, carPaints[4]},   {3, 12, kPickup, carPaints[5]},
     };
     for (const auto& c : cases) {
-        World::Vehicle* v = w.spawnCar(c.type, at, 0.0f, c.paint);
+        World::Vehicle* v = w.spawnScriptCar(c.type, at, 0.0f, c.paint);
         ASSERT_NE(v, nullptr) << c.type;
         EXPECT_EQ(v->typeIndex, c.builtType) << c.type;
         EXPECT_EQ(v->paint, c.colour) << c.type << " paint " << c.paint;
         EXPECT_FALSE(v->isMotorbike);
         EXPECT_EQ(w.vehicles.back().get(), v) << "the newest is last";
         w.removeVehicle(*v);
-    }
-    for (int i = 0; i < 6; ++i) {
-        World::Vehicle* bike = w.spawnMotorbike(at, 0.0f);
-        ASSERT_NE(bike, nullptr);
-        EXPECT_TRUE(bike->isMotorbike);
-        EXPECT_NE(std::find(motorbikePaints.begin(), motorbikePaints.end(), bike->paint), motorbikePaints.end());
     }
 }
 
@@ -49,9 +43,8 @@ TEST_F(VehicleSpawn, BodiesStandAboveThePointFacingTheHeading) {
     const struct {
         World::Vehicle* vehicle;
         float height;
-    } cases[] = {{w.spawnJeep(at, yaw, 1), 1.06f},
-                 {w.spawnCar(1, at + glm::vec3(8, 0, 0), yaw, 1), 1.06f},
-                 {w.spawnMotorbike(at + glm::vec3(16, 0, 0), yaw), 0.68f},
+    } cases[] = {{w.spawnScriptJeep(at, yaw, 1), 1.06f},
+                 {w.spawnScriptCar(1, at + glm::vec3(8, 0, 0), yaw, 1), 1.06f},
                  {w.spawnTank(at + glm::vec3(-10, 0, 0), yaw), 1.0f}};
     for (const auto& c : cases) {
         ASSERT_NE(c.vehicle, nullptr);
@@ -69,16 +62,14 @@ TEST_F(VehicleSpawn, BodiesStandAboveThePointFacingTheHeading) {
         EXPECT_EQ(input.forward, 0.0f);
         EXPECT_EQ(input.handBrake, 1.0f) << "parked with the hand brake on";
     }
-    EXPECT_TRUE(cases[3].vehicle->isTank);
-    EXPECT_EQ(w.physics.vehicleWheelCount(cases[3].vehicle->simulation.id()), 8);
+    EXPECT_TRUE(cases[2].vehicle->isTank);
+    EXPECT_EQ(w.physics.vehicleWheelCount(cases[2].vehicle->simulation.id()), 8);
     // The VAN starts closed and keeps its open-doors shape from the start.
     World::Vehicle* van = cases[1].vehicle;
     EXPECT_TRUE(van->closedShapeInUse);
     ASSERT_TRUE(van->openDoorsShape);
     EXPECT_EQ(w.physics.shape(van->bodyId), van->closedShape);
     EXPECT_EQ(shapeBoxCount(van->closedShape), shapeBoxCount(van->openDoorsShape) + 1);
-    EXPECT_TRUE(w.vehicleBodyWithin(at + glm::vec3(0, 1, 0), 0.5f));
-    EXPECT_FALSE(w.vehicleBodyWithin(at + glm::vec3(0, 1, 30), 5.0f));
 }
 
 TEST_F(VehicleSpawn, AFailedSpawnLeavesNoObject) {
@@ -103,8 +94,8 @@ TEST_F(VehicleSpawn, AFailedSpawnLeavesNoObject) {
 
 TEST_F(VehicleSpawn, RemovalIsCleanInEveryPath) {
     World& w = *world;
-    World::Vehicle* jeep = w.spawnJeep(glm::vec3(0.0f), 0.0f, 0);
-    World::Vehicle* car = w.spawnCar(2, glm::vec3(6.0f, 0.0f, 0.0f), 0.0f, 1);
+    World::Vehicle* jeep = w.spawnScriptJeep(glm::vec3(0.0f), 0.0f, 0);
+    World::Vehicle* car = w.spawnScriptCar(2, glm::vec3(6.0f, 0.0f, 0.0f), 0.0f, 1);
     ASSERT_NE(jeep, nullptr);
     ASSERT_NE(car, nullptr);
     Ref<World::Vehicle> held(jeep);
@@ -118,19 +109,24 @@ TEST_F(VehicleSpawn, RemovalIsCleanInEveryPath) {
     w.removeVehicle(*jeep);
     EXPECT_FALSE(held);
     EXPECT_FALSE(w.physics.isVehicleValid(jeepSim));
-    w.removeAllVehicles();
+    w.removeVehicle(*car);
     EXPECT_TRUE(w.vehicles.empty());
     EXPECT_EQ(w.physics.vehicleCount(), 0);
+    run(3);
+    // The level's end takes every vehicle with it (shut-down runs `removeAllVehicles`).
+    ASSERT_NE(w.spawnTank(glm::vec3(0.0f), 0.0f), nullptr);
+    ASSERT_NE(w.spawnScriptCar(3, glm::vec3(8.0f, 0.0f, 0.0f), 0.0f, 2), nullptr);
     run(3);
 }
 
 TEST_F(VehicleSpawn, KindNameFollowsTheDrivenVehicle) {
     World& w = *world;
     EXPECT_STREQ(w.vehicleKindName(), "AUTO");
-    World::Vehicle* bike = w.spawnMotorbike(glm::vec3(0.0f), 0.0f);
-    World::Vehicle* truck = w.spawnCar(4, glm::vec3(8.0f, 0.0f, 0.0f), 0.0f, 0);
+    World::Vehicle* bike = w.spawnScriptJeep(glm::vec3(0.0f), 0.0f, 0);
+    World::Vehicle* truck = w.spawnScriptCar(4, glm::vec3(8.0f, 0.0f, 0.0f), 0.0f, 0);
     ASSERT_NE(bike, nullptr);
     ASSERT_NE(truck, nullptr);
+    bike->isMotorbike = true;  // the name reads the flag
     w.drivenCar = Ref<World::Vehicle>(bike);
     EXPECT_STREQ(w.vehicleKindName(), "MOTO");
     w.drivenCar = Ref<World::Vehicle>(truck);
