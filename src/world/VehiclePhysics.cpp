@@ -15,6 +15,12 @@
 // ---------------------------------------------------------------------------
 // The vehicle table
 // ---------------------------------------------------------------------------
+struct WheelPending {
+    float earliest;
+    const btConvexShape* shape;
+    btTransform where;
+};
+
 struct WheelCandidates {
     struct Entry {
         const btCollisionObject* object;
@@ -22,6 +28,7 @@ struct WheelCandidates {
         btVector3 min, max;
     };
     std::vector<Entry> entries;
+    mutable std::vector<WheelPending> pending;  // scratch of one cast
 };
 
 WheelCandidates* newWheelCandidates() { return new WheelCandidates(); }
@@ -110,10 +117,36 @@ struct Sweep {
     const btConvexShape* wheel;
     btTransform from, to;
     btVector3 sweepMin, sweepMax;  // world bounds of the swept wheel
+    btVector3 startMin, startMax;  // the wheel's bounds at the start
     float best = 1.0f;
     bool found = false;
     btVector3 point, normal;
+    // Boxes whose bounds the moving bounds meet, with the earliest fraction
+    // they can: swept nearest first, and no further once one is hit before.
+    using Pending = WheelPending;
+    std::vector<Pending>* pending;
 };
+
+// The fraction at which the wheel's moving bounds first meet the box, or
+// above 1 when they never do.
+float boundsEntry(const Sweep& sweep, const btVector3& lo, const btVector3& hi) {
+    const btVector3 move = sweep.to.getOrigin() - sweep.from.getOrigin();
+    float enter = 0.0f, leave = 1.0f;
+    for (int k = 0; k < 3; ++k) {
+        const float m = move[k];
+        if (std::fabs(m) < 1e-9f) {
+            if (sweep.startMax[k] < lo[k] || sweep.startMin[k] > hi[k]) return 2.0f;
+            continue;
+        }
+        float t0 = (lo[k] - sweep.startMax[k]) / m;
+        float t1 = (hi[k] - sweep.startMin[k]) / m;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return 2.0f;
+    }
+    return enter;
+}
 
 void sweepConvex(Sweep& sweep, const btConvexShape* target, const btTransform& where) {
     btVoronoiSimplexSolver simplex;
@@ -153,10 +186,8 @@ void sweepShape(Sweep& sweep, const btCollisionShape* shape, const btTransform& 
     if (shape->isConvex()) {
         btVector3 lo, hi;
         shape->getAabb(where, lo, hi);
-        if (lo.x() > sweep.sweepMax.x() || hi.x() < sweep.sweepMin.x() || lo.y() > sweep.sweepMax.y() ||
-            hi.y() < sweep.sweepMin.y() || lo.z() > sweep.sweepMax.z() || hi.z() < sweep.sweepMin.z())
-            return;
-        sweepConvex(sweep, static_cast<const btConvexShape*>(shape), where);
+        const float earliest = boundsEntry(sweep, lo, hi);
+        if (earliest <= 1.0f) sweep.pending->push_back({earliest, static_cast<const btConvexShape*>(shape), where});
         return;
     }
     if (!shape->isCompound()) return;
@@ -211,15 +242,26 @@ bool castWheelCylinder(const Physics& physics, const WheelCandidates& candidates
     sweep.sweepMin.setMin(b0);
     sweep.sweepMax = a1;
     sweep.sweepMax.setMax(b1);
+    sweep.startMin = a0;
+    sweep.startMax = a1;
+    std::vector<Sweep::Pending>& pending = candidates.pending;
     BodyId struck = kInvalidBodyId;
     for (const WheelCandidates::Entry& e : candidates.entries) {
         if (e.min.x() > sweep.sweepMax.x() || e.max.x() < sweep.sweepMin.x() || e.min.y() > sweep.sweepMax.y() ||
             e.max.y() < sweep.sweepMin.y() || e.min.z() > sweep.sweepMax.z() || e.max.z() < sweep.sweepMin.z())
             continue;
         if (!filter.acceptsBody(physics, cast, e.id)) continue;
+        pending.clear();
+        sweep.pending = &pending;
+        sweepShape(sweep, e.object->getCollisionShape(), e.object->getWorldTransform());
+        std::sort(pending.begin(), pending.end(),
+                  [](const Sweep::Pending& a, const Sweep::Pending& b) { return a.earliest < b.earliest; });
         const bool before = sweep.found;
         const float bestBefore = sweep.best;
-        sweepShape(sweep, e.object->getCollisionShape(), e.object->getWorldTransform());
+        for (const Sweep::Pending& p : pending) {
+            if (p.earliest >= sweep.best) break;
+            sweepConvex(sweep, p.shape, p.where);
+        }
         if (sweep.found && (!before || sweep.best < bestBefore)) struck = e.id;
     }
     if (!sweep.found) return false;
