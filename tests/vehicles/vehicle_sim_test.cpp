@@ -242,3 +242,24 @@ TEST(VehicleSim, RemovingTheBodyRemovesTheVehicle) {
     EXPECT_NE(d.vehicle, id);
     EXPECT_FALSE(d.physics.isVehicleValid(id));
 }
+
+TEST(VehicleSim, FastOnFlatGroundDoesNotJitter) {
+    Drive d;
+    d.voxelFloor(0.0f, 1e9f, 1200);  // 300 m long
+    d.spawn(Kind::Auto, glm::vec3(0.0f, 0.0f, -145.0f));
+    stepFor(d.physics, 1.0f);
+    d.input(1.0f, 0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 600 && d.speed() < 22.0f; ++i) d.physics.step(kStep);
+    ASSERT_GT(d.speed(), 22.0f) << "80 km/h";
+    d.input(0.0f, 0.0f, 0.0f, 0.0f);
+    stepFor(d.physics, 0.5f);  // the shift and the throttle off settle
+    float worstSpin = 0.0f, worstBounce = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        d.physics.step(kStep);
+        worstSpin = std::max(worstSpin, glm::length(d.physics.angularVelocity(d.body)));
+        worstBounce = std::max(worstBounce, std::fabs(d.physics.linearVelocity(d.body).y));
+    }
+    EXPECT_LT(worstSpin, 0.05f);
+    EXPECT_LT(worstBounce, 0.05f);
+    EXPECT_GT(d.speed(), 15.0f) << "rolls on with the throttle off";
+}
