@@ -163,7 +163,10 @@ void World::removeVehicle(Vehicle& vehicle) {
                                  [&](const std::unique_ptr<Vehicle>& v) { return v.get() == &vehicle; });
     if (it == vehicles.end()) return;
     vehicle.simulation.reset();
-    if (vehicle.body != nullptr) destroyObject(*vehicle.body);
+    // The body only while the object list still holds it (a swept object is gone).
+    if (vehicle.body != nullptr &&
+        std::any_of(objects.begin(), objects.end(), [&](const VoxelObjectPtr& o) { return o.get() == vehicle.body; }))
+        destroyObject(*vehicle.body);
     vehicle.body = nullptr;
     vehicle.bodyId = kInvalidBodyId;
     releaseCargo(vehicle);
@@ -177,7 +180,7 @@ void World::removeAllVehicles() {
 
 bool World::vehicleBodyWithin(const glm::vec3& point, float radius) const {
     for (const std::unique_ptr<Vehicle>& v : vehicles) {
-        if (v->body == nullptr || v->body->destroyed || !physics.isValid(v->bodyId)) continue;
+        if (!physics.isValid(v->bodyId)) continue;
         if (glm::distance(physics.bodyPosition(v->bodyId), point) <= radius) return true;
     }
     return false;
