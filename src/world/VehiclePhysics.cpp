@@ -625,7 +625,8 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
         ww.side = ww.normal.cross(ww.forward).normalized();
     }
 
-    // Anti-roll bars: a pull toward equal lengths on the two wheels of an axle.
+    // Anti-roll bars: the shorter (more compressed) side of an axle pushes more,
+    // the longer side less.
     float antiRoll[16] = {};
     for (const AntiRollBar& bar : s.spec.antiRollBars) {
         if (bar.leftWheel < 0 || bar.rightWheel < 0 || size_t(bar.leftWheel) >= count ||
@@ -633,8 +634,8 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
             continue;
         if (!work[bar.leftWheel].contact || !work[bar.rightWheel].contact) continue;
         const float ds = s.wheels[size_t(bar.leftWheel)].suspensionLength - s.wheels[size_t(bar.rightWheel)].suspensionLength;
-        antiRoll[bar.leftWheel] += bar.stiffness * ds * dt;
-        antiRoll[bar.rightWheel] -= bar.stiffness * ds * dt;
+        antiRoll[bar.leftWheel] -= bar.stiffness * ds * dt;
+        antiRoll[bar.rightWheel] += bar.stiffness * ds * dt;
     }
 
     // Suspension: a soft row along the suspension at the contact; no force at

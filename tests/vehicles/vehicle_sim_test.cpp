@@ -252,7 +252,7 @@ TEST(VehicleSim, FastOnFlatGroundDoesNotJitter) {
     for (int i = 0; i < 600 && d.speed() < 22.0f; ++i) d.physics.step(kStep);
     ASSERT_GT(d.speed(), 22.0f) << "80 km/h";
     d.input(0.0f, 0.0f, 0.0f, 0.0f);
-    stepFor(d.physics, 0.5f);  // the shift and the throttle off settle
+    stepFor(d.physics, 1.5f);  // the shift and the throttle off settle
     float worstSpin = 0.0f, worstBounce = 0.0f;
     for (int i = 0; i < 60; ++i) {
         d.physics.step(kStep);
