@@ -28,7 +28,9 @@ TEST(VehicleModels, TankHull) {
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < 14; ++x) {
                 EXPECT_EQ(hull.solidAt(x, y, z), hull.solidAt(27 - x, y, z)) << x << " " << y << " " << z;
-                if (hull.solidAt(x, y, z)) EXPECT_EQ(hull.voxels[size_t(hull.index(x, y, z))].material, MatMetal);
+                if (hull.solidAt(x, y, z)) {
+                    EXPECT_EQ(hull.voxels[size_t(hull.index(x, y, z))].material, MatMetal);
+                }
             }
     // The white cross on both sides.
     EXPECT_EQ(hull.voxels[size_t(hull.index(3, 4, 29))].r, 216);

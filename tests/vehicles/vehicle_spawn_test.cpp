@@ -75,6 +75,7 @@ TEST_F(VehicleSpawn, BodiesStandAboveThePointFacingTheHeading) {
 TEST_F(VehicleSpawn, AFailedSpawnLeavesNoObject) {
     World& w = *world;
     const size_t objectsBefore = w.objects.size();
+    const size_t vehiclesBefore = w.vehicles.size();  // the test map's own jeep
     auto record = std::make_unique<World::Vehicle>();
     VoxelObjectPtr object = makeVoxelObject();
     object->model.init(2, 2, 2);
@@ -87,13 +88,14 @@ TEST_F(VehicleSpawn, AFailedSpawnLeavesNoObject) {
     EXPECT_EQ(w.placeVehicle(std::move(record), std::move(object), spec, carVehicleSpec(0),
                              std::make_unique<VoxelWheelTester>(0.3f)),
               nullptr);
-    EXPECT_TRUE(w.vehicles.empty());
+    EXPECT_EQ(w.vehicles.size(), vehiclesBefore);
     for (size_t i = objectsBefore; i < w.objects.size(); ++i)
         EXPECT_TRUE(w.objects[i]->destroyed) << "no orphan body with the vehicle flag";
 }
 
 TEST_F(VehicleSpawn, RemovalIsCleanInEveryPath) {
     World& w = *world;
+    const size_t vehiclesBefore = w.vehicles.size();  // the test map's own jeep
     World::Vehicle* jeep = w.spawnScriptJeep(glm::vec3(0.0f), 0.0f, 0);
     World::Vehicle* car = w.spawnScriptCar(2, glm::vec3(6.0f, 0.0f, 0.0f), 0.0f, 1);
     ASSERT_NE(jeep, nullptr);
@@ -110,8 +112,8 @@ TEST_F(VehicleSpawn, RemovalIsCleanInEveryPath) {
     EXPECT_FALSE(held);
     EXPECT_FALSE(w.physics.isVehicleValid(jeepSim));
     w.removeVehicle(*car);
-    EXPECT_TRUE(w.vehicles.empty());
-    EXPECT_EQ(w.physics.vehicleCount(), 0);
+    EXPECT_EQ(w.vehicles.size(), vehiclesBefore);
+    EXPECT_EQ(w.physics.vehicleCount(), int(vehiclesBefore));
     run(3);
     // The level's end takes every vehicle with it (shut-down runs `removeAllVehicles`).
     ASSERT_NE(w.spawnTank(glm::vec3(0.0f), 0.0f), nullptr);
