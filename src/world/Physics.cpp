@@ -12,6 +12,7 @@
 #include <xmmintrin.h>
 
 #include "world/PhysicsInternal.h"
+#include "world/VehiclePhysics.h"
 #include "world/PhysicsDigest.h"
 #include "world/PhysicsBoxPairs.h"
 #include "world/PhysicsCompoundPairs.h"
@@ -292,6 +293,7 @@ void Physics::step(float dt) {
         c.hinge->setMaxMotorImpulse(c.motorMaxTorque * dt);
         if (c.positionMotor) c.hinge->setMotorTarget(c.motorTarget, dt);
     }
+    stepVehicles(*this, dt);
     p.world->stepSimulation(dt, 0, dt);
     btAlignedObjectArray<btRigidBody*>& moving = p.world->getNonStaticRigidBodies();
     for (int i = 0; i < moving.size(); ++i) {
@@ -385,7 +387,8 @@ void Physics::removeBody(BodyId id) {
     if (!impl_) return;
     BodySlot* slot = impl_->find(id);
     if (!slot) return;
-    // Constraints on the body go with it.
+    // Its vehicle and the constraints on it go with it.
+    removeVehiclesOfBody(*this, id);
     const std::vector<ConstraintId> attached = slot->constraints;
     for (ConstraintId c : attached) removeConstraint(c);
     const uint32_t index = id & kSlotMask;

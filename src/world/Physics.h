@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -241,6 +242,18 @@ void setSmallPieceRest(Physics& physics, BodyId id, float radius);
 // Prints "[Jolt] %s\n" on standard error, the message cut at 1023 characters.
 void physicsTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Vehicles: the records live in world/VehiclePhysics.h.
+using VehicleId = uint32_t;
+constexpr VehicleId kInvalidVehicleId = 0xFFFFFFFFu;
+struct VehicleSpec;
+class WheelTester;
+struct WheelState;
+struct EngineState;
+struct DriverInput;
+// Wheel index, the contact body's friction, the tyre's longitudinal and lateral
+// friction (in/out).
+using FrictionCombine = std::function<void(int wheel, float bodyFriction, float& longitudinal, float& lateral)>;
+
 // ---------------------------------------------------------------------------
 // The wrapper
 // ---------------------------------------------------------------------------
@@ -385,6 +398,21 @@ public:
     bool isConstraintEnabled(ConstraintId id) const;
     // The child's frame in the parent's right now (identity when stale).
     glm::quat jointRotation(ConstraintId id) const;
+
+    // Wheeled vehicles (world/VehiclePhysics.h): one per dynamic body, run by
+    // `step` just before the solver. Removing the body removes its vehicle.
+    VehicleId addVehicle(BodyId body, const VehicleSpec& spec, std::unique_ptr<WheelTester> tester);
+    void removeVehicle(VehicleId id);  // invalid or stale ids: nothing
+    bool isVehicleValid(VehicleId id) const;
+    int vehicleCount() const;
+    void setDriverInput(VehicleId id, const DriverInput& input);
+    DriverInput driverInput(VehicleId id) const;
+    int vehicleWheelCount(VehicleId id) const;
+    WheelState wheelState(VehicleId id, int wheel) const;
+    EngineState engineState(VehicleId id) const;
+    void setFrictionCombine(VehicleId id, FrictionCombine combine);
+    WheelTester* wheelTester(VehicleId id) const;
+    BodyId vehicleBody(VehicleId id) const;
 
     struct Impl;  // library side, see world/PhysicsInternal.h
     Impl* impl() const { return impl_.get(); }

@@ -244,6 +244,12 @@ public:
                                           const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
 };
 
+// The wheeled vehicles' table (world/VehiclePhysics.cpp).
+struct VehicleSystem;
+struct VehicleSystemDeleter {
+    void operator()(VehicleSystem* system) const;
+};
+
 struct Physics::Impl {
     btDefaultCollisionConfiguration collisionConfig;
     btCollisionDispatcher dispatcher{&collisionConfig};
@@ -271,6 +277,8 @@ struct Physics::Impl {
     static constexpr size_t kBoxShapeCache = 64;
     std::unordered_map<uint64_t, CachedBox> boxShapes;
     ShapeRef boxShape(const glm::vec3& halfExtents);
+
+    std::unique_ptr<VehicleSystem, VehicleSystemDeleter> vehicles;
 
     // Scratch of the ray query, kept to avoid allocations per ray.
     mutable btAlignedObjectArray<const btDbvtNode*> rayStack;

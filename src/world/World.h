@@ -45,6 +45,7 @@
 #include "people/BodyHit.h"
 #include "people/Person.h"
 #include "people/PersonOutfit.h"
+#include "vehicles/VehicleRecord.h"
 #include "player/PlayerRecords.h"
 #include "render/PostFX.h"
 #include "render/RenderTypes.h"
@@ -108,15 +109,8 @@ constexpr int kShopItemCount = 16;
 // ---------------------------------------------------------------------------
 class World {
 public:
-    // A drivable car, motorbike or tank (vehicles); what the small visuals read.
-    struct Vehicle {
-        RecordLife life;
-        BodyId bodyId = kInvalidBodyId;
-        bool police = false;     // a patrol jeep of the police wanted level
-        bool destroyed = false;
-        bool isTank = false;     // read by the rockets and the Javelin's seeker
-        float health = 100.0f;   // lowered by `damageVehicle`
-    };
+    // A drivable car, motorbike or tank (vehicles/VehicleRecord.h).
+    using Vehicle = VehicleRecord;
 
     // ---- Rockets and the Javelin's lock (weapons/world_rockets*.cpp) -------
     // One flying RPG rocket or Javelin missile, moved by rays every sub-step.
@@ -165,6 +159,18 @@ public:
     // (world_hooks.cpp until vehicles land).
     void breakVehicleVoxels(Vehicle& vehicle, const glm::vec3& point, float radius, bool blast);
     void explodeVehicle(Vehicle& vehicle);
+
+    // ---- Vehicles (vehicles/world_vehicles.cpp) ------------------------------
+    // The spawns (`spawnJeep`, `spawnCar`, `spawnMotorbike`, `spawnTank`) end in
+    // `placeVehicle`: the body, the wheeled simulation and the list; a failure
+    // leaves no record and no body.
+    Vehicle* placeVehicle(std::unique_ptr<Vehicle> vehicle, VoxelObjectPtr object, BodySpec& spec,
+                          const VehicleSpec& wheels, std::unique_ptr<WheelTester> tester);
+    void useRearGrip(Vehicle& vehicle);  // the cars' tyre friction, `rearGrip` on the rear side grip
+    const char* vehicleKindName() const;  // "AUTO", "MOTO" or the driven car type's name
+    void releaseCargo(Vehicle& vehicle);
+    // Simulation out, body destroyed, cargo released, record erased.
+    void removeVehicle(Vehicle& vehicle);
 
     // ---- Hand grenades, projectiles in flight, the harpoon line ------------
     // (world/world_grenades.cpp, world/world_projectiles.cpp, world/world_harpoon_line.cpp)

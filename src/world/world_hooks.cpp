@@ -44,7 +44,6 @@ void World::resetDroneMission() {}                            // missions: drone
 void World::setRobotMode(bool on) { robotMode = on; }         // robot: leaving the robot form
 void World::clearRobotHands() {}                              // robot: held references, state and lists
 void World::makeScenarioGadgets() {}                          // game modes: makeGadgets
-void World::removeAllVehicles() {}                            // vehicles: leave and delete every vehicle
 void World::resetTools() {
     clearRockets();                                           // rockets (built)
     resetSprayPaint();                                        // spray paint (built)
@@ -66,7 +65,6 @@ void World::pruneDogs() {}                                    // dogs: a dead ob
 void World::pruneBoats() {}                                   // boats
 void World::pruneSubmarines() {}                              // submarine
 void World::dropWreckedPlanes() {}                            // seaplane
-bool World::vehicleBodyWithin(const glm::vec3&, float) const { return false; }  // vehicles: a vehicle's body object within the radius
 float World::mapDocHour() const { return 14.0f; }             // map editor: the document's hour
 
 // ---------------------------------------------------------------------------
@@ -86,10 +84,6 @@ void World::clearFishAndScooter() {}                          // ocean: fish; un
 // gets the default hills so every map kind starts and can be walked.
 void World::generateOcean() { setupHills(); }                 // open sea (kind 21) -- placeholder
 void World::buildCustomMap() { setupHills(); }                // map editor: custom map (kind 14) -- placeholder
-World::Vehicle* World::spawnJeep(const glm::vec3&, float, int) { return nullptr; }  // vehicles: jeep
-int World::randomCarType() { return 0; }                      // vehicles: randomCarType
-World::Vehicle* World::spawnCar(int, const glm::vec3&, float, int) { return nullptr; }  // vehicles: car
-World::Vehicle* World::spawnMotorbike(const glm::vec3&, float) { return nullptr; }  // vehicles: motorbike
 void World::faceRobotToward(const glm::vec3&) {}                                 // robot: view and heading toward a point
 
 // ---------------------------------------------------------------------------
@@ -256,7 +250,6 @@ std::vector<Person*> World::peopleWithRaidTag(int) const { return {}; }         
 void World::enterVehicle(Vehicle&) {}                                            // vehicles: the player takes the wheel
 void World::setDriveOverride(float, float, float, bool) {}                       // vehicles: scripted drive controls
 float World::drivenSpeedKmh() const { return 0.0f; }                             // vehicles: the driven car's speed
-World::Vehicle* World::spawnTank(const glm::vec3&, float) { return nullptr; }    // vehicles: a tank
 bool World::canUseGadgets() const { return false; }                              // game modes: support allowed now
 
 // What the thrown weapons ask of later features.

@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x15e3c65847c42ee6ull, 0x7339c432f68ceb34ull, 0x0a6648496b1ea5abull,
-                                0x6874b68755b36c69ull, 0x436b8ba931a15baeull, 181, 8, 43, 398};
+    const BlastOutcome recorded{0x5baaa9ee052f53eaull, 0x43e5d2fe423b272bull, 0x2aad2fd4506626a3ull,
+                                0xe87ae7bc59c4a40cull, 0x0e5469231973e33eull, 181, 8, 63, 400};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

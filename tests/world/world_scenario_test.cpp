@@ -106,7 +106,7 @@ TEST_F(WorldScenario, ResetLevelEmptiesTheLevelAndKeepsWhatOutlivesIt) {
     // Only the yard's five barrels stand again, among the parts and weapons of its eleven people.
     int barrels = 0;
     for (const VoxelObjectPtr& o : world->objects) {
-        if (o->ownerPerson != nullptr || o->holder != nullptr) continue;
+        if (o->ownerPerson != nullptr || o->holder != nullptr || o->vehicleBody) continue;
         EXPECT_TRUE(o->explosive);
         ++barrels;
     }
@@ -145,8 +145,9 @@ TEST_F(WorldScenario, ResetMapActionRebuildsTheLevelInTheFrame) {
     PlayerInput input;
     input.resetMapPressed = true;
     world->update(kFrame, input);
-    // The flat test map comes back as it was built: no props, no boxes.
-    EXPECT_TRUE(world->objects.empty());
+    // The flat test map comes back as it was built: no props, no boxes (its jeep is a vehicle).
+    EXPECT_TRUE(std::all_of(world->objects.begin(), world->objects.end(),
+                            [](const VoxelObjectPtr& o) { return o->vehicleBody; }));
     EXPECT_TRUE(world->scenario.extraBodies.empty());
 }
 

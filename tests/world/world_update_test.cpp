@@ -1,6 +1,7 @@
 // The frame update and the fixed sub-step: the clamped step, the sub-step
 // count and time scale, the clock, god mode's pause, respawn, the frame timers
 // and the voxel objects' transforms, ages and sweep.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -135,7 +136,8 @@ TEST_F(WorldFrame, GodModePauseFreezesTheWorldButSweepsDestroyedObjects) {
     run(10);
     EXPECT_FLOAT_EQ(world->time.clock, 0.0f);
     EXPECT_EQ(fixedStepCount, steps);
-    EXPECT_TRUE(world->objects.empty());
+    EXPECT_TRUE(std::all_of(world->objects.begin(), world->objects.end(),
+                            [](const VoxelObjectPtr& o) { return o->vehicleBody; }));  // the map's jeep stays
     EXPECT_FALSE(world->physics.isValid(body));
 
     world->god.godTimeMode = 1;  // god mode's slow motion
@@ -251,11 +253,12 @@ TEST_F(WorldFrame, ObjectsFollowTheirBodiesAgeAndAreSweptAtTheEndOfTheFrame) {
 
     const int bodies = world->physics.bodyCount();
     const BodyId body = falling.body;
+    const size_t listed = world->objects.size();  // the two boxes and the map's jeep
     world->destroyObject(falling);
-    EXPECT_EQ(world->objects.size(), 2u);  // marked, still listed until the sweep
+    EXPECT_EQ(world->objects.size(), listed);  // marked, still listed until the sweep
     run(1);
-    ASSERT_EQ(world->objects.size(), 1u);
-    EXPECT_EQ(world->objects[0].get(), &fixed);
+    ASSERT_EQ(world->objects.size(), listed - 1);
+    EXPECT_EQ(world->objects.back().get(), &fixed);
     EXPECT_FALSE(world->physics.isValid(body));
     EXPECT_EQ(world->physics.bodyCount(), bodies - 1);
 }

@@ -1,0 +1,187 @@
+// Vehicles in the World: spawning cars, jeeps, motorbikes and tanks on their
+// wheeled simulation, and removing them.
+//
+// A spawn builds the body model into a new voxel object, gives it a dynamic
+// body on the moving layer through `addObject`, then the wheeled simulation
+// (world/VehiclePhysics.h). A spawn that fails at any step leaves nothing
+// behind: no record and no body. Removal, in every path: the simulation out of
+// the physics first, the body marked destroyed, the cargo released, the record
+// erased.
+#include <algorithm>
+#include <cmath>
+
+#include "vehicles/VehicleModels.h"
+#include "vehicles/VehicleSpecs.h"
+#include "vehicles/VehicleTypes.h"
+#include "voxel/Random.h"
+#include "world/VehiclePhysics.h"
+#include "world/World.h"
+
+using namespace vehicles;
+
+namespace {
+glm::quat headingRotation(float yaw) { return glm::quat(std::cos(0.5f * yaw), 0.0f, std::sin(0.5f * yaw), 0.0f); }
+
+BodySpec vehicleBodySpec(const glm::vec3& position, float yaw, float mass, const ShapeRef& shape) {
+    BodySpec spec;
+    spec.halfExtents = glm::vec3(0.5f);
+    spec.position = position;
+    spec.rotation = headingRotation(yaw);
+    spec.motionType = Motion::Dynamic;
+    spec.layer = Layers::MOVING;
+    spec.mass = mass;
+    spec.friction = 0.5f;
+    spec.restitution = 0.05f;
+    spec.linearDamping = 0.05f;
+    spec.angularDamping = 0.12f;
+    spec.shape = shape;
+    return spec;
+}
+}  // namespace
+
+World::Vehicle* World::placeVehicle(std::unique_ptr<Vehicle> vehicle, VoxelObjectPtr object, BodySpec& spec,
+                                    const VehicleSpec& wheels, std::unique_ptr<WheelTester> tester) {
+    if (!vehicle || !object || !spec.shape) return nullptr;
+    object->vehicleBody = true;
+    const glm::vec3 home = spec.position;
+    VoxelObject* body = addObject(std::move(object), spec);
+    if (body == nullptr) return nullptr;
+    const VehicleId id = physics.isValid(body->body) ? physics.addVehicle(body->body, wheels, std::move(tester))
+                                                      : kInvalidVehicleId;
+    if (id == kInvalidVehicleId) {
+        // No orphan body with the vehicle flag that every tool would skip.
+        destroyObject(*body);
+        return nullptr;
+    }
+    vehicle->body = body;
+    vehicle->bodyId = body->body;
+    vehicle->homePosition = home;
+    vehicle->simulation.attach(physics, id);
+    physics.setDriverInput(id, DriverInput{0.0f, 0.0f, 0.0f, 1.0f});
+    vehicles.push_back(std::move(vehicle));
+    return vehicles.back().get();
+}
+
+World::Vehicle* World::spawnCar(int type, const glm::vec3& point, float yaw, int paint) {
+    if (type < 1 || type > 4) return spawnJeep(point, yaw, paint);
+    auto vehicle = std::make_unique<Vehicle>();
+    uint64_t& state = rng();
+    vehicle->paint = carPaints[size_t(carPaintIndex(type, paint, state))];
+    if (type == kGarbageTruck) vehicle->paint = garbageTruckPaints[size_t(garbageTruckPaintIndex(paint, state))];
+    vehicle->typeIndex = type;
+    VoxelObjectPtr object = makeVoxelObject();
+    if (!object) return nullptr;
+    buildBoxBodyModel(object->model, carBodyBoxes(type, true), vehicle->paint, 0x5A17u + uint32_t(type));
+    if (type == kVan) vehicle->openDoorsShape = makeCarBodyShape(carBodyBoxes(type, false), carCentreOfMass(type));
+    vehicle->closedShape = makeCarBodyShape(carBodyBoxes(type, true), carCentreOfMass(type));
+    const glm::vec3 home = point + glm::vec3(0.0f, kCarSpawnHeight, 0.0f);
+    BodySpec spec = vehicleBodySpec(home, yaw, carType(type).mass, vehicle->closedShape);
+    vehicle->homeYaw = yaw;
+    Vehicle* v = placeVehicle(std::move(vehicle), std::move(object), spec, carVehicleSpec(type),
+                              std::make_unique<VoxelWheelTester>(kCarWheelFraction));
+    if (v != nullptr) useRearGrip(*v);
+    return v;
+}
+
+World::Vehicle* World::spawnJeep(const glm::vec3& point, float yaw, int paint) {
+    auto vehicle = std::make_unique<Vehicle>();
+    vehicle->paint = jeepPaints[size_t(jeepPaintIndex(paint, rng()))];
+    vehicle->typeIndex = kJeep;
+    VoxelObjectPtr object = makeVoxelObject();
+    if (!object) return nullptr;
+    buildBoxBodyModel(object->model, jeepBodyBoxes(), vehicle->paint, 0x5A17u);
+    const glm::vec3 home = point + glm::vec3(0.0f, kCarSpawnHeight, 0.0f);
+    BodySpec spec = vehicleBodySpec(home, yaw, 1500.0f, makeOffsetBodyShape(jeepBodyBoxes(), glm::vec3(0.0f, -0.55f, 0.0f)));
+    vehicle->homeYaw = yaw;
+    Vehicle* v = placeVehicle(std::move(vehicle), std::move(object), spec, carVehicleSpec(kJeep),
+                              std::make_unique<VoxelWheelTester>(kCarWheelFraction));
+    if (v != nullptr) useRearGrip(*v);
+    return v;
+}
+
+World::Vehicle* World::spawnMotorbike(const glm::vec3& point, float yaw) {
+    auto vehicle = std::make_unique<Vehicle>();
+    vehicle->isMotorbike = true;
+    vehicle->paint = motorbikePaints[rngMod(rng(), uint32_t(motorbikePaints.size()))];
+    VoxelObjectPtr object = makeVoxelObject();
+    if (!object) return nullptr;
+    buildBoxBodyModel(object->model, motorbikeBodyBoxes(), vehicle->paint, 0x3B1Cu);
+    const glm::vec3 home = point + glm::vec3(0.0f, kMotorbikeSpawnHeight, 0.0f);
+    BodySpec spec = vehicleBodySpec(home, yaw, 260.0f,
+                                    makeOffsetBodyShape(motorbikeBodyBoxes(), glm::vec3(0.0f, -0.21f, -0.08f)));
+    spec.angularDamping = 0.2f;
+    vehicle->homeYaw = yaw;
+    return placeVehicle(std::move(vehicle), std::move(object), spec, motorbikeVehicleSpec(),
+                        std::make_unique<VoxelWheelTester>(kMotorbikeWheelFraction));
+}
+
+World::Vehicle* World::spawnTank(const glm::vec3& point, float yaw) {
+    auto vehicle = std::make_unique<Vehicle>();
+    vehicle->isTank = true;
+    vehicle->paint = glm::vec3(0.3f, 0.34f, 0.2f);
+    VoxelObjectPtr object = makeVoxelObject();
+    if (!object) return nullptr;
+    buildTankHullModel(object->model);
+    const glm::vec3 home = point + glm::vec3(0.0f, kTankSpawnHeight, 0.0f);
+    BodySpec spec = vehicleBodySpec(home, yaw, 9000.0f, makeOffsetBodyShape(tankBodyBoxes(), glm::vec3(0.0f, -0.45f, 0.0f)));
+    spec.friction = 0.8f;
+    spec.restitution = 0.02f;
+    spec.linearDamping = 0.1f;
+    spec.angularDamping = 0.3f;
+    vehicle->homeYaw = yaw;
+    return placeVehicle(std::move(vehicle), std::move(object), spec, tankVehicleSpec(),
+                        std::make_unique<CylinderWheelTester>(kTankWheelFraction));
+}
+
+void World::useRearGrip(Vehicle& vehicle) {
+    // The hand-brake drift weakens the rear tyres' side grip only.
+    Ref<Vehicle> ref(&vehicle);
+    physics.setFrictionCombine(vehicle.simulation.id(), [ref](int wheel, float f, float& longitudinal, float& lateral) {
+        longitudinal = std::sqrt(f * longitudinal);
+        const float grip = wheel < 2 ? 1.0f : (ref ? ref->rearGrip : 1.0f);
+        lateral = std::sqrt(f * lateral) * grip;
+    });
+}
+
+int World::randomCarType() { return carTypeForDraw(rngFloat(rng())); }
+
+const char* World::vehicleKindName() const {
+    const Vehicle* car = drivenCar.get();
+    if (car == nullptr) return "AUTO";
+    if (car->isMotorbike) return "MOTO";
+    return carType(car->typeIndex).name;
+}
+
+void World::releaseCargo(Vehicle& vehicle) {
+    for (Ref<Person>& held : vehicle.cargo)
+        if (Person* person = held.get()) person->inCargo = false;
+    vehicle.cargo.clear();
+}
+
+void World::removeVehicle(Vehicle& vehicle) {
+    const auto it = std::find_if(vehicles.begin(), vehicles.end(),
+                                 [&](const std::unique_ptr<Vehicle>& v) { return v.get() == &vehicle; });
+    if (it == vehicles.end()) return;
+    vehicle.simulation.reset();
+    // The body only while the object list still holds it (a swept object is gone).
+    if (vehicle.body != nullptr &&
+        std::any_of(objects.begin(), objects.end(), [&](const VoxelObjectPtr& o) { return o.get() == vehicle.body; }))
+        destroyObject(*vehicle.body);
+    vehicle.body = nullptr;
+    vehicle.bodyId = kInvalidBodyId;
+    releaseCargo(vehicle);
+    vehicles.erase(it);
+}
+
+void World::removeAllVehicles() {
+    leaveAllVehicles();
+    while (!vehicles.empty()) removeVehicle(*vehicles.back());
+}
+
+bool World::vehicleBodyWithin(const glm::vec3& point, float radius) const {
+    for (const std::unique_ptr<Vehicle>& v : vehicles) {
+        if (!physics.isValid(v->bodyId)) continue;
+        if (glm::distance(physics.bodyPosition(v->bodyId), point) <= radius) return true;
+    }
+    return false;
+}

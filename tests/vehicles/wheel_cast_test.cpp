@@ -1,0 +1,197 @@
+// The wheel cast against the library's own sweep of the same cylinder, what the
+// wheels may touch, and the voxel tester's rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "world/Physics.h"
+#include "world/VehiclePhysics.h"
+#include "world/physics_test_util.h"
+
+namespace {
+
+struct CastScene {
+    Physics physics;
+    WheelCandidates* candidates = newWheelCandidates();
+    CastScene() { physics.init(); }
+    ~CastScene() {
+        deleteWheelCandidates(candidates);
+        physics.shutdown();
+    }
+    // A car wheel (radius 0.42, width 0.28) whose cylinder starts at `origin`.
+    WheelCast wheelAt(const glm::vec3& origin) const {
+        WheelCast cast;
+        cast.origin = origin;
+        cast.direction = glm::vec3(0.0f, -1.0f, 0.0f);
+        cast.radius = 0.42f;
+        cast.halfWidth = 0.14f;
+        cast.maxLength = 0.8f;
+        cast.minLength = 0.12f;
+        return cast;
+    }
+    bool cast(const WheelCast& c, CylinderWheelTester& tester, WheelHit& hit) {
+        gatherWheelCandidates(physics, c.origin - glm::vec3(1.0f, 1.5f, 1.0f), c.origin + glm::vec3(1.0f), c.carBody,
+                              *candidates);
+        return tester.collide(physics, *candidates, c, hit);
+    }
+};
+
+glm::quat aboutX(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(1, 0, 0)); }
+
+}  // namespace
+
+TEST(WheelCast, MatchesTheLibrarySweep) {
+    const struct {
+        const char* name;
+        void (*build)(Physics&);
+        bool steep;
+    } cases[] = {
+        {"flat floor", [](Physics& p) { addStaticBox(p, {5, 0.5f, 5}, {0, -0.5f, 0}); }, false},
+        {"one-voxel kerb",
+         [](Physics& p) {
+             addStaticBox(p, {5, 0.5f, 5}, {0, -0.5f, 0});
+             addStaticBox(p, {5, 0.125f, 2}, {0, 0.125f, 2.25f});  // its edge 0.25 ahead of the axle
+         },
+         true},
+        {"30 degree slope", [](Physics& p) { addStaticBox(p, {5, 0.5f, 5}, {0, -0.5f, 0}, Layers::NON_MOVING, aboutX(30)); },
+         true},
+        {"box edge under the tyre's side",
+         [](Physics& p) {
+             addStaticBox(p, {5, 0.5f, 5}, {0, -0.5f, 0});
+             addStaticBox(p, {1, 0.125f, 1}, {1.08f, 0.125f, 0});  // its side face at x = 0.08
+         },
+         false},
+        {"wall",
+         [](Physics& p) {
+             addStaticBox(p, {5, 0.5f, 5}, {0, -0.5f, 0});
+             addStaticBox(p, {5, 0.3f, 0.25f}, {0, 0.3f, 0.55f});  // a low wall whose face is 0.3 ahead
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        CastScene scene;
+        c.build(scene.physics);
+        const WheelCast cast = scene.wheelAt({0.0f, 1.0f, 0.0f});
+        CylinderWheelTester tester(0.3f);
+        WheelHit ours, reference;
+        ASSERT_TRUE(scene.cast(cast, tester, ours)) << c.name;
+        ASSERT_TRUE(referenceWheelSweep(scene.physics, cast, 0.3f, reference)) << c.name;
+        EXPECT_NEAR(ours.length, reference.length, 0.01f) << c.name;
+        EXPECT_EQ(ours.normal.y < 0.9f, reference.normal.y < 0.9f) << c.name;
+        EXPECT_EQ(ours.normal.y < 0.9f, c.steep) << c.name << " normal " << ours.normal.x << "," << ours.normal.y << ","
+                                                 << ours.normal.z;
+        EXPECT_GT(ours.normal.y, 0.0f) << c.name;
+    }
+}
+
+TEST(WheelCast, FlatFloorTravelAndNothingBelow) {
+    CastScene scene;
+    addStaticBox(scene.physics, {5, 0.5f, 5}, {0, -0.5f, 0});
+    CylinderWheelTester tester(0.05f);
+    WheelHit hit;
+    ASSERT_TRUE(scene.cast(scene.wheelAt({0.0f, 1.0f, 0.0f}), tester, hit));
+    EXPECT_NEAR(hit.length, 1.0f - 0.42f, 0.01f);
+    EXPECT_NEAR(hit.point.y, 0.0f, 0.01f);
+    // Out of reach: no contact.
+    EXPECT_FALSE(scene.cast(scene.wheelAt({0.0f, 1.4f, 0.0f}), tester, hit));
+}
+
+TEST(WheelCast, LooseCratesAboveTheAxleAreLeftToTheBody) {
+    // A crate on the floor, centre at y 0.15; the wheel's mount height decides.
+    const struct {
+        uint8_t motion;
+        float mountHeight;
+        bool seen;
+    } cases[] = {
+        {Motion::Dynamic, 0.2f, true},  {Motion::Dynamic, 0.1f, false},
+        {Motion::Static, 0.1f, true},   {Motion::Kinematic, 0.1f, true},
+    };
+    for (const auto& c : cases) {
+        CastScene scene;
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.3f, 0.15f, 0.3f);
+        spec.position = glm::vec3(0.0f, 0.15f, 0.0f);
+        spec.motionType = c.motion;
+        spec.layer = c.motion == Motion::Static ? Layers::NON_MOVING : Layers::MOVING;
+        const BodyId crate = scene.physics.createBody(spec);
+        WheelCast cast = scene.wheelAt({0.0f, 0.9f, 0.0f});
+        cast.mountHeight = c.mountHeight;
+        VoxelWheelTester tester(0.3f);
+        WheelHit hit;
+        const bool found = scene.cast(cast, tester, hit);
+        EXPECT_EQ(found, c.seen) << int(c.motion) << " " << c.mountHeight;
+        if (found) {
+            EXPECT_EQ(hit.body, crate);
+        }
+    }
+}
+
+TEST(WheelCast, NeverTheCarItself) {
+    CastScene scene;
+    const BodyId car = addDynamicBox(scene.physics, {1, 0.3f, 2}, {0, 0.3f, 0});
+    WheelCast cast = scene.wheelAt({0.5f, 1.2f, 0.0f});
+    cast.carBody = car;
+    CylinderWheelTester tester(0.3f);
+    WheelHit hit;
+    EXPECT_FALSE(scene.cast(cast, tester, hit));
+}
+
+TEST(VoxelWheelRules, Table) {
+    // Each row: the previous test's length (-1: none), the base hit, the body's
+    // velocity at the origin; what the rules report and leave latched.
+    const struct {
+        const char* name;
+        float last;
+        bool latched;
+        float length;
+        glm::vec3 normal;
+        float vy;
+        float reported;
+        bool latchAfter;
+    } cases[] = {
+        {"landing deep is reported at three quarters", -1.0f, false, 0.1f, {0, 1, 0}, 0.0f, 0.375f, true},
+        {"landing in the lower half is left alone", -1.0f, false, 0.3f, {0, 1, 0}, 0.0f, 0.3f, false},
+        {"a voxel step shortens by 0.04 per test", 0.3f, false, 0.05f, {0, 1, 0}, 0.0f, 0.26f, true},
+        {"falling adds the drop of one step", 0.3f, false, 0.05f, {0, 1, 0}, -3.0f, 0.21f, true},
+        {"the latch holds while shortening", 0.26f, true, 0.05f, {0, 1, 0}, 0.0f, 0.22f, true},
+        {"flat ground clears the latch", 0.26f, true, 0.25f, {0, 1, 0}, 0.0f, 0.25f, false},
+        {"a small rise is followed at once", 0.3f, false, 0.27f, {0, 1, 0}, 0.0f, 0.27f, false},
+        {"the bump guard keeps off the stop", 0.15f, true, 0.0f, {0, 1, 0}, 0.0f, 0.132f, true},
+        {"steep ground keeps the latch", 0.26f, true, 0.25f, {0, 0.6f, 0.8f}, 0.0f, 0.25f, true},
+    };
+    for (const auto& c : cases) {
+        VoxelWheelMemory memory;
+        memory.lastLength[2] = c.last;
+        memory.stepLatch[2] = c.latched;
+        WheelHit hit;
+        hit.hit = true;
+        hit.length = c.length;
+        hit.normal = c.normal;
+        applyVoxelWheelRules(memory, 10, {0.0f, c.vy, 0.0f}, {0.0f, -1.0f, 0.0f}, 0.12f, 0.5f, true, hit);
+        EXPECT_NEAR(hit.length, c.reported, 1e-4f) << c.name;
+        EXPECT_EQ(memory.stepLatch[2], c.latchAfter) << c.name;
+        EXPECT_NEAR(memory.lastLength[2], c.reported, 1e-4f) << c.name;  // wheel 10 is slot 2
+    }
+}
+
+TEST(VoxelWheelRules, SteepNormalsTiltUpAndMissesForget) {
+    VoxelWheelMemory memory;
+    memory.lastLength[0] = 0.3f;
+    WheelHit hit;
+    hit.hit = true;
+    hit.length = 0.3f;
+    hit.normal = glm::vec3(0.0f, 0.0f, -1.0f);  // a vertical voxel face
+    applyVoxelWheelRules(memory, 0, glm::vec3(0.0f), {0.0f, -1.0f, 0.0f}, 0.12f, 0.5f, true, hit);
+    const glm::vec3 expected = glm::normalize(glm::vec3(0.0f, 3.0f, -1.0f));
+    EXPECT_NEAR(hit.normal.y, expected.y, 1e-5f);
+    EXPECT_NEAR(hit.normal.z, expected.z, 1e-5f);
+    hit.normal = glm::vec3(0.0f, 0.95f, 0.312f);  // a gentle slope is kept
+    const glm::vec3 gentle = hit.normal;
+    applyVoxelWheelRules(memory, 0, glm::vec3(0.0f), {0.0f, -1.0f, 0.0f}, 0.12f, 0.5f, true, hit);
+    EXPECT_EQ(hit.normal, gentle);
+    applyVoxelWheelRules(memory, 0, glm::vec3(0.0f), {0.0f, -1.0f, 0.0f}, 0.12f, 0.5f, false, hit);
+    EXPECT_EQ(memory.lastLength[0], -1.0f);
+}
