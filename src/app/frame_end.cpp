@@ -45,7 +45,9 @@ bool decideFrameDrawn(App& app) {
     const bool fixedStepTestRun = s.testRun && app.clock && app.clock->fixedStep();
     const bool pictureWanted = !s.capturePath.empty() || !s.stillPath.empty() || app.photoMode->shotRequested ||
                                app.replay->isRecording();
-    s.drawn = drawsFrame(fixedStepTestRun, app.clock ? app.clock->frames() : 0, pictureWanted);
+    const int asked = app.world->selfTest.drawInterval;
+    s.drawn = drawsFrame(fixedStepTestRun, app.clock ? app.clock->frames() : 0, pictureWanted,
+                         asked > 0 ? asked : kTestDrawInterval);
     return s.drawn;
 }
 

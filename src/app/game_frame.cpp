@@ -16,8 +16,8 @@ TickChoice chooseTick(bool replayViewerOpen, bool photoActive, float photoTimeSp
     return {TickKind::Normal, dt};
 }
 
-bool drawsFrame(bool fixedStepTestRun, long long frame, bool pictureWanted) {
-    return !fixedStepTestRun || pictureWanted || frame % kTestDrawInterval == 0;
+bool drawsFrame(bool fixedStepTestRun, long long frame, bool pictureWanted, long long interval) {
+    return !fixedStepTestRun || pictureWanted || frame % std::max(interval, 1LL) == 0;
 }
 
 PictureSize choosePictureSize(int W, int H, float renderScale, bool stageWorks, bool postfxOption, bool photoActive) {

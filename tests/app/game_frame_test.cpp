@@ -85,4 +85,13 @@ TEST(GameFrameDrawing, FixedStepTestRunsDrawWhatIsLookedAtAndOneFrameInFour) {
         longest = std::max(longest, gap);
     }
     EXPECT_EQ(longest, int(kTestDrawInterval) - 1);
+
+    // A crowded run that asks for one frame a second still draws its captures;
+    // a nonsense interval draws every frame.
+    EXPECT_TRUE(drawsFrame(true, 120, false, 60));
+    EXPECT_FALSE(drawsFrame(true, 100, false, 60));
+    EXPECT_TRUE(drawsFrame(true, 100, true, 60));
+    EXPECT_TRUE(drawsFrame(true, 7, false, 0));
+    EXPECT_TRUE(drawsFrame(true, 7, false, -5));
+    EXPECT_TRUE(drawsFrame(false, 100, false, 60)) << "a player's run draws every frame";
 }

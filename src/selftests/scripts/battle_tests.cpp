@@ -57,6 +57,10 @@ void printResults(World& world, const char* format, int taken) {
 
 float ground(const World& world, float x, float z) { return world.terrain.heightAt(x, z); }
 
+// The war's thousand objects take far longer to draw than the battle takes to
+// step, so its runs draw one frame a second besides their captures.
+constexpr int kBattleDrawInterval = 60;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -68,6 +72,7 @@ bool warTest(ScenarioContext& ctx) {
     static int reports = 0;
     static float worstDt = 0.0f;
     const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/war", shots, Invulnerable::Yes);
+    world.selfTest.drawInterval = kBattleDrawInterval;
     auto* war = dynamic_cast<WarMode*>(world.gameMode());
     if (war == nullptr) {
         std::printf("guerra: el modo no esta activo\n");
@@ -338,6 +343,7 @@ bool perfTest(ScenarioContext& ctx) {
     static double windowStart = 0.0;
     static float worstDt = 0.0f;
     const auto [c, world, elapsed, crossed] = scriptFrame(ctx, clock, Invulnerable::Yes);
+    world.selfTest.drawInterval = kBattleDrawInterval;
     if (elapsed < 2.0) {
         resetProfile();
         frames = 0;
