@@ -17,6 +17,7 @@
 #include "selftests/scripts/panel_tests.h"
 #include "selftests/scripts/player_tests.h"
 #include "selftests/scripts/police_tests.h"
+#include "selftests/scripts/raid_tests.h"
 #include "selftests/scripts/runover_test.h"
 #include "selftests/scripts/stream_and_sky.h"
 #include "selftests/scripts/wound_tests.h"
@@ -98,6 +99,9 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--gadgettest", 15, gadgetTest},
     ScenarioTest{"--kamitest", 15, kamikazeTest},
     ScenarioTest{"--gadgetfxtest", 15, gadgetEffectsTest},
+    // Police raids: the buildings' doorways and rooms, and shooting through a raid.
+    ScenarioTest{"--raiddoors", 4, raidDoorsTest},
+    ScenarioTest{"--raidshoot", 4, raidShootTest},
 };
 
 }  // namespace
