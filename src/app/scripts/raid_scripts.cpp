@@ -211,12 +211,12 @@ bool wantedScript(ScenarioFrameContext& frame) {
         world.scenario.environment.hour = 22.5f;
         world.raiseWanted(4.0f);
     }
-    if (crossed(9.0)) captureFrame(ctx, "/wanted0");
+    if (crossed(9.0)) captureFrame(ctx, "/wanted0.bmp");
     if (elapsed > 17.2) {
         const glm::vec3 P = world.playerPosition();
         world.setFixedCamera(true, P + glm::vec3(-6.0f, 5.0f, 8.0f), P + glm::vec3(0.0f, 2.0f, 0.0f));
     }
-    if (crossed(18.0)) captureFrame(ctx, "/wanted1");
+    if (crossed(18.0)) captureFrame(ctx, "/wanted1.bmp");
     if (prints.due(elapsed, 2.0)) {
         std::printf("t=%.0f estrellas=%d policias=%d patrulleros=%d te_ven=%d silbidos=%d\n", elapsed,
                     world.wantedStars(), countPolice(world), countPoliceCars(world), isWanted(world) ? 1 : 0,
