@@ -6,6 +6,7 @@
 #include "app/localization.h"
 #include "modes/BattleModes.h"
 #include "modes/GameMode.h"
+#include "modes/RaidMode.h"
 #include "modes/WaveMode.h"
 #include "world/World.h"
 
@@ -14,10 +15,11 @@
 // ---------------------------------------------------------------------------
 std::unique_ptr<GameMode> makeGameMode(int mapKind, bool wave) {
     if (wave) return std::make_unique<WaveMode>(mapKind == 12 ? 1 : mapKind == 7 ? 2 : 0);
+    if (mapKind == 4 || mapKind == 8 || mapKind == 9) return std::make_unique<RaidMode>(mapKind == 4 ? 0 : mapKind == 8 ? 1 : 2);
     if (mapKind == 15) return std::make_unique<WarMode>();
     if (mapKind == 16 || mapKind == 17) return std::make_unique<TrenchMode>(mapKind == 17);
-    // The raid (4, 8, 9), night (6), evacuation (11), hunt (18) and ocean (21)
-    // modes join here as they are built.
+    // The night (6), evacuation (11), hunt (18) and ocean (21) modes join here
+    // as they are built.
     return nullptr;
 }
 
@@ -85,13 +87,18 @@ const WaveStatus& World::waveStatus() const {
     const auto* wave = dynamic_cast<const WaveMode*>(modeRun.mode.get());
     return wave ? wave->status : kNoWave;
 }
-// The raid, night and evacuation modes hand out their own blocks as they are built.
-const RaidStatus& World::raidStatus() const { return kNoRaid; }
+const RaidStatus& World::raidStatus() const {
+    const auto* raid = dynamic_cast<const RaidMode*>(modeRun.mode.get());
+    return raid ? raid->status : kNoRaid;
+}
+// The night and evacuation modes hand out their own blocks as they are built.
 const NightStatus& World::nightStatus() const { return kNoNight; }
 const EvacStatus& World::evacStatus() const { return kNoEvac; }
 void World::setEvacCountdown(float) {}
 void World::setNightHours(float) {}
-void World::setRaidTimer(float) {}
+void World::setRaidTimer(float seconds) {
+    if (auto* raid = dynamic_cast<RaidMode*>(modeRun.mode.get())) raid->status.executionTimer = seconds;
+}
 
 bool World::waveGameActive() const { return waveStatus().active; }
 bool World::waveModeIndoors() const { return waveStatus().active; }

@@ -18,6 +18,7 @@
 #include "selftests/scripts/panel_tests.h"
 #include "selftests/scripts/player_tests.h"
 #include "selftests/scripts/police_tests.h"
+#include "selftests/scripts/raid_tests.h"
 #include "selftests/scripts/runover_test.h"
 #include "selftests/scripts/stream_and_sky.h"
 #include "selftests/scripts/wound_tests.h"
@@ -105,6 +106,9 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--trenchtest", 16, trenchTest},
     ScenarioTest{"--trenchnighttest", 17, trenchNightTest},
     ScenarioTest{"--perftest", 15, perfTest},
+    // Police raids: the buildings' doorways and rooms, and shooting through a raid.
+    ScenarioTest{"--raiddoors", 4, raidDoorsTest},
+    ScenarioTest{"--raidshoot", 4, raidShootTest},
 };
 
 }  // namespace

@@ -246,7 +246,6 @@ bool World::vehicleAlarmRunning(const Vehicle&) const { return false; }  // vehi
 int World::countCarAlarms() const { return 0; }               // vehicles: alarms going off
 
 // Armed people's calls into later features.
-std::vector<Person*> World::peopleWithRaidTag(int) const { return {}; }          // police raids: the raid's tags
 void World::enterVehicle(Vehicle&) {}                                            // vehicles: the player takes the wheel
 void World::setDriveOverride(float, float, float, bool) {}                       // vehicles: scripted drive controls
 float World::drivenSpeedKmh() const { return 0.0f; }                             // vehicles: the driven car's speed

@@ -15,6 +15,7 @@
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/move_scripts.h"
 #include "app/scripts/people_scripts.h"
+#include "app/scripts/raid_scripts.h"
 #include "app/scripts/exotic_weapon_scripts.h"
 #include "app/scripts/stills_scripts.h"
 #include "app/scripts/support_scripts.h"
@@ -96,6 +97,12 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--holetest", holeScript},
     InlineScriptEntry{"--tptest", thirdPersonScript},
     InlineScriptEntry{"--squadtest", squadScript},
+    // Police raids: the SWAT raid, the bank and the drug laboratory.
+    InlineScriptEntry{"--raidtest", raidScript},
+    InlineScriptEntry{"--banktest", bankScript},
+    InlineScriptEntry{"--labtest", labScript},
+    InlineScriptEntry{"--doortest", doorScript},
+    InlineScriptEntry{"--wantedtest", wantedScript},
     InlineScriptEntry{"--voicetest", voiceScript},
     InlineScriptEntry{"--factiontest", factionScript},
     InlineScriptEntry{"--stealthtest", stealthScript},
