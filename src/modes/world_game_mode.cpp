@@ -5,6 +5,8 @@
 
 #include "app/localization.h"
 #include "modes/GameMode.h"
+#include "modes/HuntMode.h"
+#include "modes/NightMode.h"
 #include "modes/WaveMode.h"
 #include "world/World.h"
 
@@ -13,8 +15,10 @@
 // ---------------------------------------------------------------------------
 std::unique_ptr<GameMode> makeGameMode(int mapKind, bool wave) {
     if (wave) return std::make_unique<WaveMode>(mapKind == 12 ? 1 : mapKind == 7 ? 2 : 0);
-    // The raid (4, 8, 9), night (6), evacuation (11), war (15), trench (16, 17),
-    // hunt (18) and ocean (21) modes join here as they are built.
+    if (mapKind == 6) return std::make_unique<NightMode>();
+    if (mapKind == 18) return std::make_unique<HuntMode>();
+    // The raid (4, 8, 9), evacuation (11), war (15), trench (16, 17) and ocean
+    // (21) modes join here as they are built.
     return nullptr;
 }
 
@@ -82,12 +86,17 @@ const WaveStatus& World::waveStatus() const {
     const auto* wave = dynamic_cast<const WaveMode*>(modeRun.mode.get());
     return wave ? wave->status : kNoWave;
 }
-// The raid, night and evacuation modes hand out their own blocks as they are built.
+// The raid and evacuation modes hand out their own blocks as they are built.
 const RaidStatus& World::raidStatus() const { return kNoRaid; }
-const NightStatus& World::nightStatus() const { return kNoNight; }
+const NightStatus& World::nightStatus() const {
+    const auto* night = dynamic_cast<const NightMode*>(modeRun.mode.get());
+    return night ? night->status : kNoNight;
+}
 const EvacStatus& World::evacStatus() const { return kNoEvac; }
 void World::setEvacCountdown(float) {}
-void World::setNightHours(float) {}
+void World::setNightHours(float hours) {
+    if (auto* night = dynamic_cast<NightMode*>(modeRun.mode.get())) night->status.elapsed = hours;
+}
 void World::setRaidTimer(float) {}
 
 bool World::waveGameActive() const { return waveStatus().active; }
