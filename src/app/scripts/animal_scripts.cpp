@@ -1,6 +1,8 @@
-// Inline scripts of the animals: a dog and a wolf that come for the player and
-// are shot down from 5 s ("--dogtest"), and the forest's bird flocks startled
-// by a shot ("--birdtest"; the flocks come with the weather and birds).
+// Inline scripts of the animals and the forest: a dog and a wolf that come for
+// the player and are shot down from 5 s ("--dogtest"), the forest's bird flocks
+// startled by a shot ("--birdtest"; the flocks come with the weather and
+// birds), and the night in the forest pushed on to 01:00 and to dawn
+// ("--nighttest").
 #include "app/scripts/animal_scripts.h"
 
 #include <array>
@@ -10,6 +12,7 @@
 
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
+#include "modes/ModeStatus.h"
 #include "world/World.h"
 
 namespace {
@@ -67,4 +70,22 @@ bool birdScript(ScenarioFrameContext& frame) {
         return true;
     }
     return false;
+}
+
+bool nightScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline captures;
+    static PeriodicTimer lines{1.0};
+    static constexpr std::array<double, 5> kCaptures = {2.0, 5.5, 8.5, 11.0, 14.0};
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
+
+    if (crossed(6.0)) world.setNightHours(3.0f);
+    if (crossed(9.0)) world.setNightHours(7.93f);
+    stagedCapture(ctx, captures, elapsed, kCaptures, "/night");
+    if (lines.due(elapsed, 1.0)) {
+        const NightStatus& night = world.nightStatus();
+        std::printf("t=%.0f hora=%.2f fase=%d vivos=%d bajas=%d hordas=%d\n", elapsed, night.hour(), night.state,
+                    world.livingPeopleCount(), night.kills, night.hordes);
+    }
+    return elapsed > 15.0;
 }

@@ -120,9 +120,10 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--knifetest", knifeScript},
     InlineScriptEntry{"--harpoontest", harpoonScript},
     InlineScriptEntry{"--weapontest", weaponTourScript},
-    // Animals: dogs and wolves, birds.
+    // Animals and the forest: dogs and wolves, birds, the night.
     InlineScriptEntry{"--dogtest", dogScript},
     InlineScriptEntry{"--birdtest", birdScript},
+    InlineScriptEntry{"--nighttest", nightScript},
 };
 
 }  // namespace
