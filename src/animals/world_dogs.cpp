@@ -256,3 +256,4 @@ const Dog* World::livingDogByChest(BodyId chest) const {
     }
     return nullptr;
 }
+

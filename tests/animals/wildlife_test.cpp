@@ -534,7 +534,7 @@ TEST_F(NightWorld, TheFirstZombieAtFourSecondsTheFirstHordeAtFiftyAndOneBoss) {
     for (int i = 0; i < 47 * 60; ++i) night.update(*world, kFrame);
     EXPECT_EQ(night.status.hordes, 1);
     // The boss once, at 04:00.
-    world->setNightHours(5.99f);
+    world->setNightHours(6.0f);
     night.update(*world, kFrame);
     EXPECT_TRUE(night.status.bossSpawned);
     EXPECT_TRUE(world->abomination.active);

@@ -249,6 +249,15 @@ void World::fireMountedTurret(Turret& t) {
     emitNoise(muzzle, 24.0f);
 }
 
+// Whether the body is one of the dog's parts.
+static bool dogOwnsBody(const Dog& dog, BodyId body) {
+    const Quadruped* a = dog.animal.get();
+    if (a == nullptr || body == kInvalidBodyId) return false;
+    for (const VoxelObject* part : a->parts)
+        if (part != nullptr && part->body == body) return true;
+    return false;
+}
+
 // Every 0.25 s the gun looks again: a hostile one for the player or his allies,
 // a friendly one for the nearest target in the open within 32 m.
 void World::searchTurretTarget(Turret& t) {
@@ -279,7 +288,8 @@ void World::searchTurretTarget(Turret& t) {
             best = r;
         }
     }
-    // Then the dogs: a nearer one in the open takes the gun from the person.
+    // Then the dogs: a nearer one in the open (a ray that meets nothing or one of
+// its own parts) takes the gun from the person.
     t.dogTarget = kInvalidBodyId;
     for (const Dog& dog : animals.dogs) {
         if (dog.dead || !dog.animal || dog.animal->dead || dog.chestBody == kInvalidBodyId) continue;
@@ -288,7 +298,8 @@ void World::searchTurretTarget(Turret& t) {
         if (r < 0.5f || !(r < best)) continue;
         const glm::vec3 u = (P - t.position) / r;
         RayHit hit;
-        if (physics.rayCast(t.position + 0.6f * u, u, r - 0.6f, hit, BodyFilter{}, 7u) && hit.bodyId != dog.chestBody) continue;
+        if (physics.rayCast(t.position + 0.6f * u, u, r - 0.6f, hit, BodyFilter{}, 7u) && !dogOwnsBody(dog, hit.bodyId))
+            continue;  // something else stands between
         t.target.reset();
         t.dogTarget = dog.chestBody;
         best = r;
