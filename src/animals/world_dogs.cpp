@@ -256,4 +256,3 @@ const Dog* World::livingDogByChest(BodyId chest) const {
     }
     return nullptr;
 }
-
