@@ -158,7 +158,6 @@ void World::stepPlanes(float) {}                              // seaplane
 // Camera
 // ---------------------------------------------------------------------------
 glm::vec3 World::tankEye() const { return playerPosition() + glm::vec3(0.0f, player.eyeHeight, 0.0f); }  // vehicles: the tank's camera point
-bool World::seatedEye(float, glm::vec3&) const { return false; }  // animals, cars, boats, submarine, seaplane: the seat's eye
 float World::carLean() const { return 0.0f; }                 // vehicles: motorbike lean
 float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 

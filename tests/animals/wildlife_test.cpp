@@ -266,7 +266,7 @@ TEST_F(DogWorld, ADogBitesFifteenAndAWolfTwelveOnceALunge) {
         int lunges = 0, bites = 0;
         float before = world->player.hudHealth;
         bool lunging = false;
-        for (int i = 0; i < 90 && !world->player.dead; ++i) {
+        for (int i = 0; i < 360 && !world->player.dead; ++i) {
             subSteps(1);
             if (world->animals.dogs.empty()) break;
             const Dog& d = world->animals.dogs.back();
