@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "animals/Dog.h"
 #include "world/Physics.h"
 #include "world/RecordRef.h"
 
@@ -20,6 +21,10 @@ struct AnimalList {
     GroupFilterRef groupTable;
     Ref<Quadruped> ridden;        // the animal the player rides, or none
     bool wildlifePlaced = false;  // the map's wildlife was placed
+    std::vector<Dog> dogs;        // dogs and wolves, in spawn order (animals/world_dogs.cpp)
+    glm::vec3 wolfDen{0.0f};      // where the map's wolf pack was placed
+    bool hasWolfDen = false;
+    bool mountOffered = false;    // a horse is near enough to mount this frame
 
     AnimalList();
     ~AnimalList();

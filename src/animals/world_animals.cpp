@@ -68,12 +68,7 @@ void World::clearQuadrupeds() {
     animals.list.clear();
     animals.ridden.reset();
     animals.wildlifePlaced = false;
-}
-
-void World::updateQuadrupeds(float dt) {
-    for (size_t i = 0; i < animals.list.size(); ++i)
-        if (animals.list[i]) animals.list[i]->update(*this, dt);
-    std::erase_if(animals.list, [](const std::unique_ptr<Quadruped>& a) { return !a || a->isGone(); });
+    animals.hasWolfDen = false;
 }
 
 void World::pruneQuadrupedParts() {

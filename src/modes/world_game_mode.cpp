@@ -7,6 +7,8 @@
 #include "modes/BattleModes.h"
 #include "modes/GameMode.h"
 #include "modes/RaidMode.h"
+#include "modes/HuntMode.h"
+#include "modes/NightMode.h"
 #include "modes/WaveMode.h"
 #include "world/World.h"
 
@@ -16,10 +18,11 @@
 std::unique_ptr<GameMode> makeGameMode(int mapKind, bool wave) {
     if (wave) return std::make_unique<WaveMode>(mapKind == 12 ? 1 : mapKind == 7 ? 2 : 0);
     if (mapKind == 4 || mapKind == 8 || mapKind == 9) return std::make_unique<RaidMode>(mapKind == 4 ? 0 : mapKind == 8 ? 1 : 2);
+    if (mapKind == 6) return std::make_unique<NightMode>();
     if (mapKind == 15) return std::make_unique<WarMode>();
     if (mapKind == 16 || mapKind == 17) return std::make_unique<TrenchMode>(mapKind == 17);
-    // The night (6), evacuation (11), hunt (18) and ocean (21) modes join here
-    // as they are built.
+    if (mapKind == 18) return std::make_unique<HuntMode>();
+    // The evacuation (11) and ocean (21) modes join here as they are built.
     return nullptr;
 }
 
@@ -91,11 +94,16 @@ const RaidStatus& World::raidStatus() const {
     const auto* raid = dynamic_cast<const RaidMode*>(modeRun.mode.get());
     return raid ? raid->status : kNoRaid;
 }
-// The night and evacuation modes hand out their own blocks as they are built.
-const NightStatus& World::nightStatus() const { return kNoNight; }
+const NightStatus& World::nightStatus() const {
+    const auto* night = dynamic_cast<const NightMode*>(modeRun.mode.get());
+    return night ? night->status : kNoNight;
+}
+// The evacuation mode hands out its own block as it is built.
 const EvacStatus& World::evacStatus() const { return kNoEvac; }
 void World::setEvacCountdown(float) {}
-void World::setNightHours(float) {}
+void World::setNightHours(float hours) {
+    if (auto* night = dynamic_cast<NightMode*>(modeRun.mode.get())) night->status.elapsed = hours;
+}
 void World::setRaidTimer(float seconds) {
     if (auto* raid = dynamic_cast<RaidMode*>(modeRun.mode.get())) raid->status.executionTimer = seconds;
 }

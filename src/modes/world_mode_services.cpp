@@ -58,9 +58,6 @@ void World::exciteCrowd(float amount, float floor, float volume, bool forced) {
 
 // The dogs come with the animals; until then no dog is made, none is counted
 // and none is released.
-bool World::spawnWaveDog(const glm::vec3&) { return false; }
-int World::countWaveDogs() const { return 0; }
-int World::takeWaveDogsWhere(const std::function<bool(const glm::vec3&, float&)>&) { return 0; }
 
 int World::removeCorpsesOlderThan(float seconds) {
     int removed = 0;

@@ -164,6 +164,7 @@ void World::updateNightVisionAndDive(float h, const PlayerInput& input) {
 // interact key, no later rule acts on it this frame.
 void World::updateInteractionPrompt(PlayerInput& input) {
     player.prompt.clear();
+    if (animals.mountOffered) player.prompt = "[E] Montar";  // the riding step offers the horse
     const bool alive = !player.dead;
     RideSeat seat;
     const bool riding = drivenTank || drivenCar || robotMode || riderSeat(seat) || planeSeat(seat);

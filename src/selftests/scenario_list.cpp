@@ -24,6 +24,7 @@
 #include "selftests/scripts/wound_tests.h"
 #include "selftests/scripts/thrown_tests.h"
 #include "selftests/scripts/tool_tests.h"
+#include "selftests/scripts/wildlife_tests.h"
 
 #include <array>
 
@@ -81,6 +82,13 @@ const std::array kBuiltInTests = {
     // Four-legged animals.
     ScenarioTest{"--animalstest", 2, animalsTest},
     ScenarioTest{"--deertest", 2, deerTest},
+    // Wildlife, riding and cavalry.
+    ScenarioTest{"--wildtest", 2, wildTest},
+    ScenarioTest{"--deerforest", 3, deerForestTest},
+    ScenarioTest{"--horsetest", 2, horseTest},
+    ScenarioTest{"--cavalrytest", 2, cavalryTest},
+    ScenarioTest{"--hunttest", 18, huntTest},
+    ScenarioTest{"--lassotest", 2, lassoTest},
     // The player's guns: hits, aiming through a reload, the sights.
     ScenarioTest{"--gunhittest", 2, gunHitTest},
     ScenarioTest{"--gunhittrench", 17, gunHitTest},

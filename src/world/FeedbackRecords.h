@@ -54,6 +54,9 @@ struct FeedbackState {
     std::vector<DelayedSound> delayedSounds;
     std::vector<DamageIndicator> damageIndicators;
     std::vector<KillFeedEntry> killFeed;  // at most 6, oldest first
+    // Combat music (world/world_music.cpp).
+    float musicIntensity = 0.0f;  // 0 calm .. 1 full combat; the HUD reads it too
+    float leviathanDread = 0.0f;  // how close the sea monster menaces the player, 0..1
 };
 
 // One row of the challenge table (the achievements feature fills the table).

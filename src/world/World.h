@@ -510,6 +510,33 @@ public:
     // An animal's bite or charge on a living person with parts.
     void animalBitesPerson(Person& person, const glm::vec3& direction, float damage, float strength);
 
+    // ---- Wildlife, dogs and wolves, riding (animals/world_wildlife.cpp,
+    // animals/world_dogs.cpp, animals/world_riding.cpp) ---------------------------
+    // Places up to `count` animals of the species in herds of herdMin..herdMax,
+    // no nearer the player than `minDistance`; returns how many were placed.
+    int spawnHerds(const QuadSpecies& species, int count, int herdMin, int herdMax, float minDistance);
+    void placeWildlife();
+    void placeWolfDen();
+    // Every fleeing animal sets the others within 14 m fleeing from its threat.
+    void spreadFlight();
+    // A dog or wolf facing the player; its record is the last of `animals.dogs`.
+    bool spawnDog(const glm::vec3& point, bool wolf);
+    int countDogs(bool livingOnly) const;
+    bool dogPosition(int index, glm::vec3& out) const;
+    void registerDogDeath(Dog& dog);
+    void clearDogs();
+    // The living dog whose chest part's body that is, its part not destroyed.
+    const Dog* livingDogByChest(BodyId chest) const;
+    void mountQuadruped(Quadruped* animal);
+    void dismountQuadruped(bool thrown);
+    // People in front of the animal knocked down; rider null for the player's horse.
+    void trampleWithQuadruped(Quadruped& animal, Person* rider);
+    // A person of that kind (team > 0: of that battle side) on a new horse.
+    Person* spawnRider(const glm::vec3& position, int personKind, int team);
+    // Birds the scripts read; the flocks come later (none yet).
+    int countBirds(bool flying) const;
+    bool firstFlockPosition(glm::vec3& out) const;
+
     // ---- Balancing figures (people/balancer/world_balancers.cpp) ---------------
     // A stand-alone figure standing on the ground below the point, facing the
     // heading (about +y; 0 faces +z); appended to `balancers.list`.
@@ -1915,7 +1942,7 @@ private:
     void updatePlaneControls(float h, const PlayerInput& input);
     void updateFish(float h);
     void updateCars(float h, const PlayerInput& input);
-    void updateRiding(float h, const PlayerInput& input);
+    void updateRiding(float h, PlayerInput& input);  // may use the jump and interact keys
     void updatePlayerRagdoll(float h, PlayerInput& input);  // clears the moves while knocked over
     void updateBulletCamera(float h, PlayerInput& input);
     void updateScopeAndAimSpring(float h, const PlayerInput& input);

@@ -53,6 +53,8 @@ void World::resetTools() {
     resetStuckMachete();                                      // close combat (built)
 }
 void World::clearBirdFlocks() {}                              // birds
+int World::countBirds(bool) const { return 0; }                // birds: perched or flying birds (no flocks yet)
+bool World::firstFlockPosition(glm::vec3&) const { return false; }  // birds: the first flock
 void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
 
 // ---------------------------------------------------------------------------
@@ -61,7 +63,6 @@ void World::clearWeatherDrops() {}                            // weather: fallin
 void World::pruneGodRopes() {}                                // god mode: rope ties and nails on dead objects lose their constraint
 void World::pruneGodTether() {}                               // god mode: the tether lets go of a dead object (hold 3 m)
 void World::pruneRobotHeld() {}                               // robot: forgets a dead held object
-void World::pruneDogs() {}                                    // dogs: a dead object reference becomes none
 void World::pruneBoats() {}                                   // boats
 void World::pruneSubmarines() {}                              // submarine
 void World::dropWreckedPlanes() {}                            // seaplane
@@ -73,7 +74,6 @@ float World::mapDocHour() const { return 14.0f; }             // map editor: the
 std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
 std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
 void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
-void World::radarDogPoints(std::vector<RadarPoint>&) const {}   // dogs and animals: living dogs and wolves (kind 1)
 void World::radarLatePoints(std::vector<RadarPoint>&) const {}  // boss (5), gunship (6), race checkpoint (7)
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
@@ -93,9 +93,6 @@ void World::faceRobotToward(const glm::vec3&) {}                                
 // Services people on their feet use
 // ---------------------------------------------------------------------------
 void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks take off
-bool World::mountView(const Person&, MountView&) const { return false; }  // animals: the ridden animal (nobody rides yet)
-void World::driveMount(Person&, float, float) {}              // animals: Quadruped::drive
-void World::trampleWithMount(Person&) {}                      // animals: trampling
 
 // ---------------------------------------------------------------------------
 // Frame update
@@ -112,14 +109,12 @@ void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
 void World::updateFish(float) {}                              // ocean: fish
 void World::updateCars(float, const PlayerInput&) {}          // vehicles: damage, doors, wrecks
-void World::updateRiding(float, const PlayerInput&) {}        // animals: riding
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
 void World::updateArenaAmbience(float) {}                     // weather: arena ambience
 void World::updateRace(float) {}                              // missions: race
 void World::updateStormFlicker(float) {}                      // street lamps: storm flicker
 void World::updateBirds(float) {}                             // birds
-void World::updateMusic(float) {}                             // combat music
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
@@ -140,11 +135,9 @@ bool World::carSeat(RideSeat&) const { return false; }        // vehicles: drive
 bool World::boatSeat(RideSeat&) const { return false; }       // boats
 bool World::submarineSeat(RideSeat&) const { return false; }  // submarine
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
-bool World::riderSeat(RideSeat&) const { return false; }      // animals: rider point
 void World::updateRobotMovement(float, const PlayerInput&) {}  // robot: movement
 void World::stepGodTools(float) {}                            // god mode: tools
 void World::updateRobotHands(float) {}                        // robot: hands
-void World::updateDogs(float) {}                              // animals: dogs
 void World::updateLeviathan(float) {}                         // ocean: leviathan
 void World::stepBuoyancy(float) {}                            // ocean: buoyancy
 void World::stepBoats(float) {}                               // boats
@@ -159,7 +152,6 @@ void World::stepPlanes(float) {}                              // seaplane
 // Camera
 // ---------------------------------------------------------------------------
 glm::vec3 World::tankEye() const { return playerPosition() + glm::vec3(0.0f, player.eyeHeight, 0.0f); }  // vehicles: the tank's camera point
-bool World::seatedEye(float, glm::vec3&) const { return false; }  // animals, cars, boats, submarine, seaplane: the seat's eye
 float World::carLean() const { return 0.0f; }                 // vehicles: motorbike lean
 float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 
@@ -252,6 +244,5 @@ float World::drivenSpeedKmh() const { return 0.0f; }                            
 bool World::canUseGadgets() const { return false; }                              // game modes: support allowed now
 
 // What the thrown weapons ask of later features.
-bool World::ridingAnimal() const { return false; }                                      // animals: the player rides one
 bool World::lassoOnTankHull(const glm::vec3&, glm::vec3&) const { return false; }       // vehicles: the rope's point on the hull
 // Accessories: the runner's script failure. Until it lands the reason is printed.

@@ -4,6 +4,7 @@
 // links that file into the program. The order of the rows does not matter: the
 // frame runs the blocks in the fixed order of scenario_frame.cpp.
 #include "app/scripts/scenario_frame.h"
+#include "app/scripts/animal_scripts.h"
 #include "app/scripts/blood_scripts.h"
 #include "app/scripts/fall_scripts.h"
 #include "app/scripts/disaster_scripts.h"
@@ -126,6 +127,10 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--knifetest", knifeScript},
     InlineScriptEntry{"--harpoontest", harpoonScript},
     InlineScriptEntry{"--weapontest", weaponTourScript},
+    // Animals and the forest: dogs and wolves, birds, the night.
+    InlineScriptEntry{"--dogtest", dogScript},
+    InlineScriptEntry{"--birdtest", birdScript},
+    InlineScriptEntry{"--nighttest", nightScript},
 };
 
 }  // namespace

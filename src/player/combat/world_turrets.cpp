@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animals/Dog.h"
+#include "animals/Quadruped.h"
 #include "people/Person.h"
 #include "player/combat/PlacedModels.h"
 #include "voxel/Materials.h"
@@ -247,6 +249,15 @@ void World::fireMountedTurret(Turret& t) {
     emitNoise(muzzle, 24.0f);
 }
 
+// Whether the body is one of the dog's parts.
+static bool dogOwnsBody(const Dog& dog, BodyId body) {
+    const Quadruped* a = dog.animal.get();
+    if (a == nullptr || body == kInvalidBodyId) return false;
+    for (const VoxelObject* part : a->parts)
+        if (part != nullptr && part->body == body) return true;
+    return false;
+}
+
 // Every 0.25 s the gun looks again: a hostile one for the player or his allies,
 // a friendly one for the nearest target in the open within 32 m.
 void World::searchTurretTarget(Turret& t) {
@@ -277,7 +288,22 @@ void World::searchTurretTarget(Turret& t) {
             best = r;
         }
     }
-    t.dogTarget = kInvalidBodyId;  // dogs: none in the World yet
+    // Then the dogs: a nearer one in the open (a ray that meets nothing or one of
+// its own parts) takes the gun from the person.
+    t.dogTarget = kInvalidBodyId;
+    for (const Dog& dog : animals.dogs) {
+        if (dog.dead || !dog.animal || dog.animal->dead || dog.chestBody == kInvalidBodyId) continue;
+        const glm::vec3 P = physics.bodyPosition(dog.chestBody);
+        const float r = glm::length(P - t.position);
+        if (r < 0.5f || !(r < best)) continue;
+        const glm::vec3 u = (P - t.position) / r;
+        RayHit hit;
+        if (physics.rayCast(t.position + 0.6f * u, u, r - 0.6f, hit, BodyFilter{}, 7u) && !dogOwnsBody(dog, hit.bodyId))
+            continue;  // something else stands between
+        t.target.reset();
+        t.dogTarget = dog.chestBody;
+        best = r;
+    }
 }
 
 // A target stays while it is still one: a hostile gun's while alive, a friendly
@@ -326,11 +352,14 @@ void World::updateTurrets(float h) {
         if (t.retargetTimer <= 0.0f) searchTurretTarget(t);
         checkTurretTarget(t);
         const Person* target = t.target.get();
-        const bool hasTarget = t.targetsPlayer || target != nullptr;
+        const Dog* dogTarget = t.dogTarget != kInvalidBodyId ? livingDogByChest(t.dogTarget) : nullptr;
+        if (dogTarget == nullptr) t.dogTarget = kInvalidBodyId;
+        const bool hasTarget = t.targetsPlayer || target != nullptr || dogTarget != nullptr;
         float wantYaw = t.yaw + 0.02f * std::sin(0.8f * t.elapsed), wantPitch = 0.0f;
         if (hasTarget) {
             const glm::vec3 aim = t.targetsPlayer ? playerPosition() + glm::vec3(0.0f, 0.6f * player.eyeHeight, 0.0f)
-                                                  : turretAimPoint(*this, t, *target);
+                                  : target != nullptr ? turretAimPoint(*this, t, *target)
+                                                      : physics.bodyPosition(dogTarget->chestBody);
             const glm::vec3 D = glm::normalize(aim - t.position);
             wantYaw = std::atan2(-D.x, -D.z);
             wantPitch = std::asin(std::clamp(D.y, -1.0f, 1.0f));
@@ -363,18 +392,21 @@ void World::updateTurrets(float h) {
             int gore = row.max_meat;
             traceShot(muzzle, glm::normalize(d + 0.04f * randomUnitVector()), muzzle, row, &gore, &own, 5.0f, 60.0f);
         } else {
+            const BodyId dogBody = t.dogTarget;
             minigunRound(*this, muzzle, d, own, 60.0f);
             if (wasAlive && t.target && t.target->dead) turretKills += 1;
+            if (dogBody != kInvalidBodyId && livingDogByChest(dogBody) == nullptr) turretKills += 1;
         }
         muzzleEffects(*this, muzzle, d, 0.55f);
         if (!t.emplacement && t.ammo == 0) showMessage("TORRETA SIN BALAS", glm::vec3(0.6f, 0.8f, 1.0f), 0.6f);
     }
 }
 
-// Turrets and shredders go with the level (their objects are the object
-// list's); the dogs' list joins here when dogs are built.
+// Turrets, dogs and shredders go with the level (their objects are the object
+// list's).
 void World::clearTurretsDogsAndShredders() {
     weaponSide.turrets.clear();
+    clearDogs();
     weapons.usedTurret.reset();
     shredders.list.clear();
 }

@@ -1,0 +1,568 @@
+// Wildlife on the forest map, the flight that spreads through a herd, riding
+// and cavalry, dogs and wolves, and the combat music's rules.
+#include <cmath>
+
+#include "animals/Dog.h"
+#include "animals/Riding.h"
+#include "animals/animal_test_support.h"
+#include "app/localization.h"
+#include "modes/HuntMode.h"
+#include "modes/NightMode.h"
+#include "modes/WaveMode.h"
+#include "people/Person.h"
+#include "world/CombatMusic.h"
+
+namespace {
+
+// Every animal leaves the World the way the level reset or the desert streaming
+// takes it: bodies released and the record deleted, alive or not.
+void dropAllAnimals(World& world) {
+    for (const auto& a : world.animals.list)
+        if (a) a->removeBodies(world);
+    world.animals.list.clear();
+    world.animals.ridden.reset();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Wildlife
+// ---------------------------------------------------------------------------
+TEST_F(AnimalWorld, TheForestIsPopulatedOnceAfterHalfASecondWithTheDenFarFromThePlayer) {
+    world->newGame(3, false);
+    ASSERT_EQ(world->mapKind(), 3);
+    run(20);  // a third of a second: nothing yet
+    EXPECT_FALSE(world->animals.wildlifePlaced);
+    EXPECT_EQ(world->countQuadrupeds(false), 0);
+    run(20);
+    ASSERT_TRUE(world->animals.wildlifePlaced);
+    const int placed = world->countQuadrupeds(false);
+    EXPECT_GT(placed, 10);
+    EXPECT_LE(placed, 9 + 3 + 8 + 1 + 3);
+    int deer = 0, bears = 0;
+    for (const auto& a : world->animals.list) {
+        deer += a->species == deerSpecies();
+        bears += a->species == bearSpecies();
+    }
+    EXPECT_GE(deer, 5);
+    EXPECT_LE(bears, 1);
+    // One pack at most, its den 55 m or more from where the player stood.
+    EXPECT_LE(world->countDogs(false), 3);
+    if (world->animals.hasWolfDen) {
+        const glm::vec3 d = world->animals.wolfDen - world->playerPosition();
+        EXPECT_GE(glm::length(glm::vec2(d.x, d.z)), 55.0f - 2.0f);  // the player drifts a little
+        for (const Dog& wolf : world->animals.dogs) {
+            EXPECT_TRUE(wolf.wolf);
+            EXPECT_TRUE(wolf.territorial);
+        }
+    }
+    // Never again, also once every animal is gone.
+    dropAllAnimals(*world);
+    world->clearDogs();
+    run(30);
+    EXPECT_EQ(world->countQuadrupeds(false), 0);
+}
+
+TEST_F(AnimalWorld, AFleeingRabbitSetsNearbyDeerRunningFromTheSamePointButNotCowsOrBoars) {
+    sendPlayerAway();
+    Quadruped& rabbit = spawn(rabbitSpecies(), field(0.0f, 0.0f));
+    Quadruped& nearDeer = spawn(deerSpecies(), field(10.0f, 0.0f));
+    Quadruped& farDeer = spawn(deerSpecies(), field(-14.5f, 0.0f));
+    Quadruped& cow = spawn(cowSpecies(), field(0.0f, 5.0f));
+    Quadruped& boar = spawn(boarSpecies(), field(0.0f, -5.0f));
+    const glm::vec3 threat(3.0f, 0.0f, 9.0f);
+    rabbit.fleeFrom(threat, 1.0f);
+    world->spreadFlight();
+    EXPECT_EQ(nearDeer.state, QuadFlee);
+    EXPECT_EQ(nearDeer.threat, threat);
+    EXPECT_NE(farDeer.state, QuadFlee);
+    EXPECT_NE(cow.state, QuadFlee);
+    EXPECT_NE(boar.state, QuadFlee);
+}
+
+TEST_F(AnimalWorld, HerdsOnASmallMapEndWithFewerAnimalsWithoutError) {
+    // The whole test map lies within 60 m of the player: no bear finds a place.
+    EXPECT_EQ(world->spawnHerds(*bearSpecies(), 1, 1, 1, 500.0f), 0);
+    EXPECT_EQ(world->countQuadrupeds(false), 0);
+    EXPECT_GT(world->spawnHerds(*deerSpecies(), 4, 2, 3, 0.0f), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Riding
+// ---------------------------------------------------------------------------
+class RidingWorld : public AnimalWorld {
+protected:
+    void SetUp() override {
+        AnimalWorld::SetUp();
+        world->options.realisticDamage = false;
+        world->player.armour = 0.0f;
+    }
+    Quadruped& horseBesidePlayer() {
+        const glm::vec3 p = world->playerPosition();
+        return spawn(horseSpecies(), glm::vec3(p.x + 1.5f, 0.0f, p.z), 0.0f);
+    }
+};
+
+TEST_F(RidingWorld, TheMountRuleWantsALivingStandingUndrivenHorseWithinReach) {
+    Quadruped& horse = horseBesidePlayer();
+    struct Case {
+        const char* what;
+        float horizontal, height;
+        bool dead, limp, driven;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"near", 2.3f, 0.5f, false, false, false, true},   {"too far", 2.5f, 0.0f, false, false, false, false},
+        {"too high", 1.0f, 2.1f, false, false, false, false}, {"dead", 1.0f, 0.0f, true, false, false, false},
+        {"down", 1.0f, 0.0f, false, true, false, false},   {"ridden", 1.0f, 0.0f, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        horse.dead = c.dead;
+        horse.limp = c.limp;
+        horse.driven = c.driven;
+        EXPECT_EQ(riderMayMount(horse, c.horizontal, c.height), c.offered);
+    }
+    horse.dead = horse.limp = horse.driven = false;
+    const Quadruped& cow = spawn(cowSpecies(), field(5.0f, 5.0f));
+    EXPECT_FALSE(riderMayMount(cow, 1.0f, 0.0f));
+
+    // The frame's step: the prompt, then the use key mounts.
+    run(1);
+    EXPECT_TRUE(world->animals.mountOffered);
+    EXPECT_EQ(world->player.prompt, "[E] Montar");
+    PlayerInput use;
+    use.interactPressed = true;
+    run(1, kFrame, use);
+    EXPECT_TRUE(world->ridingAnimal());
+    EXPECT_TRUE(horse.driven);
+    EXPECT_NEAR(world->eyePosition().y, horse.seat.y + world->player.eyeHeight - 0.72f - world->player.limpDip, 0.05f);
+    run(2);
+    EXPECT_TRUE(world->ridingAnimal());  // the key was used once, not again
+}
+
+TEST_F(RidingWorld, TheKeysTurnIntoDriveOrdersAndPullingBackBrakes) {
+    const QuadSpecies& s = *horseSpecies();
+    struct Case {
+        const char* what;
+        float strafe, forward;
+        bool sprint, crouch;
+        bool moving;
+        float speed;
+    };
+    const Case cases[] = {
+        {"trot", 0.0f, 1.0f, false, false, true, s.trotSpeed}, {"gallop", 0.0f, 1.0f, true, false, true, s.runSpeed},
+        {"walk", 0.0f, 1.0f, false, true, true, s.walkSpeed},  {"pull back", 0.0f, -1.0f, false, false, false, 0.0f},
+        {"back and side", 1.0f, -1.0f, false, false, true, s.trotSpeed}, {"nothing", 0.0f, 0.0f, true, false, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RideOrder o = rideOrder(s, 0.0f, c.strafe, c.forward, c.sprint, c.crouch);
+        EXPECT_EQ(o.moving, c.moving);
+        EXPECT_FLOAT_EQ(o.speed, c.speed);
+    }
+    // Forward at yaw 0 heads along +z; turned by the yaw.
+    EXPECT_NEAR(rideOrder(s, 0.0f, 0.0f, 1.0f, false, false).heading, 0.0f, 1e-5f);
+    EXPECT_NEAR(rideOrder(s, 1.0f, 0.0f, 1.0f, false, false).heading, 1.0f, 1e-5f);
+}
+
+TEST_F(RidingWorld, OnlyAGallopAboveSixPointFourFourTramplesAndItKnocksPeopleDown) {
+    Quadruped& horse = horseBesidePlayer();
+    for (const float speed : {horse.species->trotSpeed, 6.43f}) {
+        horse.speed = speed;
+        EXPECT_FALSE(trampleSpeed(horse)) << speed;
+    }
+    horse.speed = 6.45f;
+    EXPECT_TRUE(trampleSpeed(horse));
+
+    Person* civilian = world->spawnPerson(false, horse.position + horse.forward() * (0.5f * horse.species->bodyLength + 0.5f),
+                                          false, 0, -1);
+    ASSERT_NE(civilian, nullptr);
+    civilian->position = horse.position + horse.forward() * (0.5f * horse.species->bodyLength + 0.5f);
+    const float stunBefore = civilian->stun;
+    world->trampleWithQuadruped(horse, nullptr);
+    EXPECT_GT(civilian->stun, stunBefore);
+    EXPECT_FLOAT_EQ(civilian->playerHitTime, world->time.clock);
+}
+
+TEST_F(RidingWorld, AFallingHorseThrowsThePlayerForEightPlusTheSpeed) {
+    Quadruped& horse = horseBesidePlayer();
+    world->mountQuadruped(&horse);
+    ASSERT_TRUE(world->ridingAnimal());
+    world->player.velocity = glm::vec3(3.0f, 0.0f, 4.0f);  // 5 m/s
+    world->player.hudHealth = 100.0f;
+    world->dismountQuadruped(true);
+    EXPECT_FALSE(world->ridingAnimal());
+    EXPECT_FALSE(horse.driven);
+    EXPECT_NEAR(world->player.hudHealth, 100.0f - (8.0f + 1.2f * 5.0f), 1e-3f);
+    EXPECT_TRUE(world->player.playerRagdoll);
+
+    // Knocked down under the rider: the animal update throws him.
+    world->standUpFromRagdoll();
+    Quadruped& second = spawn(horseSpecies(), field(8.0f, 8.0f));
+    world->mountQuadruped(&second);
+    ASSERT_TRUE(world->ridingAnimal());
+    second.knockDown(*world, 3.0f);
+    world->tick(kFrame, PlayerInput{});
+    EXPECT_FALSE(world->ridingAnimal());
+}
+
+TEST_F(RidingWorld, ACavalryHorseHurtsThePlayerAtMostEveryOneAndAHalfSeconds) {
+    const glm::vec3 p = world->playerPosition();
+    Person* rider = world->spawnRider(p + glm::vec3(0.0f, 0.0f, 12.0f), -1, 0);
+    ASSERT_NE(rider, nullptr);
+    Quadruped* horse = rider->mount.get();
+    ASSERT_NE(horse, nullptr);
+    EXPECT_TRUE(horse->species->rideable);
+    world->player.hudHealth = 100.0f;
+    int hits = 0;
+    for (int i = 0; i < 120; ++i) {  // two seconds of the horse's age
+        // The horse stands with the player right at its strike point.
+        const glm::vec3 now = world->playerPosition();
+        horse->position = now - horse->forward() * (0.5f * horse->species->bodyLength + 0.5f);
+        const float before = world->player.hudHealth;
+        world->trampleWithQuadruped(*horse, rider);
+        hits += world->player.hudHealth < before;
+        horse->age += kFrame;
+    }
+    EXPECT_EQ(hits, 2);  // at age 0 and 1.5 s
+    // An ally's horse never does.
+    rider->battleSide = 1;
+    horse->nextTrampleTime = 0.0f;
+    const float before = world->player.hudHealth;
+    world->trampleWithQuadruped(*horse, rider);
+    EXPECT_EQ(world->player.hudHealth, before);
+}
+
+// ---------------------------------------------------------------------------
+// Dogs and wolves
+// ---------------------------------------------------------------------------
+class DogWorld : public RidingWorld {
+protected:
+    Dog& dogAt(float distance, bool wolf) {
+        const glm::vec3 p = world->playerPosition();
+        EXPECT_TRUE(world->spawnDog(glm::vec3(p.x, 0.0f, p.z + distance), wolf));
+        return world->animals.dogs.back();
+    }
+    void subSteps(int n) {
+        for (int i = 0; i < n; ++i) world->tick(kFrame, PlayerInput{});
+    }
+};
+
+TEST_F(DogWorld, ADogBitesFifteenAndAWolfTwelveOnceALunge) {
+    EXPECT_EQ(dogBiteDamage(false), 15.0f);
+    EXPECT_EQ(dogBiteDamage(true), 12.0f);
+    for (const bool wolf : {false, true}) {
+        SCOPED_TRACE(wolf ? "wolf" : "dog");
+        world->clearDogs();
+        dropAllAnimals(*world);
+        Dog& dog = dogAt(2.0f, wolf);
+        dog.biteCooldown = 0.0f;
+        world->player.hudHealth = 100.0f;
+        // The heading points at the player from the spawn.
+        const Quadruped* body = dog.animal.get();
+        ASSERT_NE(body, nullptr);
+        EXPECT_NEAR(body->heading, std::atan2(0.0f, -2.0f), 0.05f);
+        int lunges = 0, bites = 0;
+        float before = world->player.hudHealth;
+        bool lunging = false;
+        for (int i = 0; i < 360 && !world->player.dead; ++i) {
+            subSteps(1);
+            if (world->animals.dogs.empty()) break;
+            const Dog& d = world->animals.dogs.back();
+            if (d.attackPhase >= 0.0f && !lunging) lunges += 1;
+            lunging = d.attackPhase >= 0.0f;
+            if (world->player.hudHealth < before) {
+                EXPECT_NEAR(before - world->player.hudHealth, dogBiteDamage(wolf), 1e-3f);
+                bites += 1;
+            }
+            before = world->player.hudHealth;
+        }
+        EXPECT_GE(lunges, 1);
+        EXPECT_GE(bites, 1);
+        EXPECT_LE(bites, lunges);
+    }
+}
+
+TEST_F(DogWorld, NothingHappensWhileThePlayerIsDead) {
+    Dog& dog = dogAt(2.0f, false);
+    dog.biteCooldown = 0.0f;
+    world->player.dead = true;
+    for (int i = 0; i < 60; ++i) {
+        subSteps(1);
+        const Dog& d = world->animals.dogs.back();
+        EXPECT_LT(d.attackPhase, 0.0f);
+        EXPECT_FLOAT_EQ(d.animal->wantedSpeed, 0.0f);
+    }
+    world->player.dead = false;
+}
+
+TEST_F(DogWorld, ADeathAndAWaveKillAreCountedOnce) {
+    auto mode = std::make_unique<WaveMode>(0);
+    WaveMode& wave = *mode;
+    world->modeRun.mode = std::move(mode);
+    wave.setup(*world);
+    ASSERT_TRUE(world->spawnWaveDog(world->playerPosition() + glm::vec3(0.0f, 0.0f, 15.0f)));
+    EXPECT_EQ(world->countWaveDogs(), 1);
+    Dog& dog = world->animals.dogs.back();
+    const int killsBefore = wave.status.kills;
+    const int tallyBefore = world->kills.killsThisLife;
+    dog.animal->kill(*world);
+    world->registerDogDeath(dog);
+    world->registerDogDeath(dog);
+    EXPECT_EQ(wave.status.kills, killsBefore + 1);
+    EXPECT_EQ(world->kills.killsThisLife, tallyBefore + 1);
+    EXPECT_EQ(world->countDogs(true), 0);
+    EXPECT_EQ(world->countDogs(false), 1);
+    subSteps(1);  // the record goes, counted no further
+    EXPECT_EQ(world->countDogs(false), 0);
+    EXPECT_EQ(wave.status.kills, killsBefore + 1);
+}
+
+TEST_F(DogWorld, AnAnimalRemovedUnderItsDogLeavesTheRecordRemoved) {
+    dogAt(10.0f, true);
+    dogAt(12.0f, false);
+    dropAllAnimals(*world);  // the animals go another way than death
+    subSteps(1);
+    EXPECT_EQ(world->countDogs(false), 0);
+    EXPECT_EQ(world->countDogs(true), 0);
+}
+
+TEST_F(DogWorld, AFriendlyTurretTakesADogAsTarget) {
+    const glm::vec3 p = world->playerPosition();
+    Turret* turret = world->spawnTurret(glm::vec3(p.x + 4.0f, 0.0f, p.z - 4.0f), 0.0f, 0);
+    ASSERT_NE(turret, nullptr);
+    Dog& dog = dogAt(6.0f, false);
+    subSteps(1);
+    world->searchTurretTarget(*turret);
+    EXPECT_NE(turret->dogTarget, kInvalidBodyId);
+    EXPECT_EQ(turret->dogTarget, dog.chestBody);
+    EXPECT_EQ(world->livingDogByChest(turret->dogTarget), &world->animals.dogs.back());
+}
+
+TEST_F(DogWorld, TerritorialWolvesHuntSmallGameButNeverHorsesBoarsOrHeavyAnimals) {
+    sendPlayerAway();
+    const glm::vec3 den(0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(world->spawnDog(den, true));
+    world->animals.dogs.back().territorial = true;
+    spawn(horseSpecies(), field(3.0f, 0.0f));
+    spawn(boarSpecies(), field(-3.0f, 0.0f));
+    spawn(cowSpecies(), field(0.0f, 4.0f));
+    world->tick(kFrame, PlayerInput{});
+    const Dog& wolf = world->animals.dogs.back();
+    EXPECT_TRUE(wolf.animal->wantedSpeed <= wolf.animal->species->walkSpeed);  // wandering, no prey
+    Quadruped& sheep = spawn(sheepSpecies(), field(0.0f, -10.0f));
+    world->tick(kFrame, PlayerInput{});
+    EXPECT_FLOAT_EQ(world->animals.dogs.back().animal->wantedSpeed, makeDogSpecies(true)->runSpeed);
+    EXPECT_EQ(sheep.state, QuadFlee);
+}
+
+// ---------------------------------------------------------------------------
+// Combat music
+// ---------------------------------------------------------------------------
+TEST(CombatMusic, TargetsHoldsAndHeartbeatFollowTheDanger) {
+    struct Case {
+        const char* what;
+        int danger;
+        bool dead;
+        float health, sinceKill, sinceHurt;
+        float target, heartbeat;
+    };
+    const Case cases[] = {
+        {"quiet", 0, false, 100.0f, 1e9f, 1e9f, 0.0f, 0.0f},   {"two near", 2, false, 100.0f, 1e9f, 1e9f, 0.5f, 0.0f},
+        {"four near", 4, false, 100.0f, 1e9f, 1e9f, 1.0f, 0.0f}, {"a kill 7 s ago", 0, false, 100.0f, 7.9f, 1e9f, 0.8f, 0.0f},
+        {"a kill 8 s ago", 0, false, 100.0f, 8.0f, 1e9f, 0.0f, 0.0f}, {"hurt 4 s ago", 1, false, 100.0f, 1e9f, 4.0f, 0.9f, 0.0f},
+        {"ten health", 0, false, 10.0f, 1e9f, 1e9f, 0.0f, 0.75f}, {"dead", 8, true, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MusicInput in;
+        in.danger = c.danger;
+        in.playerDead = c.dead;
+        in.health = c.health;
+        in.sinceKill = c.sinceKill;
+        in.sinceHurt = c.sinceHurt;
+        EXPECT_FLOAT_EQ(musicTarget(in), c.target);
+        EXPECT_FLOAT_EQ(musicHeartbeat(in), c.heartbeat);
+    }
+    // At 10 health: volume 0.8, pitch about 1.34, both tracks at 55 %.
+    MusicInput weak;
+    weak.health = 10.0f;
+    const MusicLevels l = stepMusic(0.0f, weak, 1.0f / 60.0f);
+    EXPECT_NEAR(l.heartbeatVolume, 0.8f, 1e-5f);
+    EXPECT_NEAR(l.heartbeatPitch, 1.3375f, 1e-4f);
+    EXPECT_NEAR(l.calmVolume, 0.3f * 0.55f * (1.0f - l.intensity), 1e-5f);
+}
+
+TEST(CombatMusic, RisesInHalfASecondAndFallsInAboutThirteen) {
+    MusicInput danger;
+    danger.danger = 4;
+    float g = 0.0f;
+    int frames = 0, crossedUp = 0;
+    while (g < 0.5f && frames < 600) {
+        const MusicLevels l = stepMusic(g, danger, 1.0f / 60.0f);
+        crossedUp += l.crossed == 1;
+        g = l.intensity;
+        ++frames;
+    }
+    EXPECT_NEAR(frames / 60.0f, 0.46f, 0.05f);
+    EXPECT_EQ(crossedUp, 1);
+    MusicInput calm;
+    g = 1.0f;
+    frames = 0;
+    int crossedDown = 0;
+    while (g > 0.2f && frames < 6000) {
+        const MusicLevels l = stepMusic(g, calm, 1.0f / 60.0f);
+        crossedDown += l.crossed == -1;
+        g = l.intensity;
+        ++frames;
+    }
+    EXPECT_NEAR(frames / 60.0f, 13.4f, 0.3f);
+    EXPECT_EQ(crossedDown, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The hunt's scoring
+// ---------------------------------------------------------------------------
+TEST(HuntRules, PointsCleanKillsAndWhatCountsAsGame) {
+    EXPECT_EQ(huntPoints(false, 80.0f), 400);
+    EXPECT_EQ(huntPoints(true, 80.0f), 550);
+    EXPECT_EQ(huntPoints(true, 10.4f), 291);
+    EXPECT_TRUE(huntClean(-1.0f, 50.0f));  // never wounded before the kill
+    EXPECT_TRUE(huntClean(10.0f, 13.9f));
+    EXPECT_FALSE(huntClean(10.0f, 14.0f));
+    EXPECT_TRUE(huntGame(*deerSpecies()));
+    EXPECT_TRUE(huntGame(*boarSpecies()));   // charges: game
+    EXPECT_FALSE(huntGame(*bearSpecies()));  // bites
+    EXPECT_FALSE(huntGame(*horseSpecies()));
+    EXPECT_FALSE(huntGame(*makeDogSpecies(true)));
+}
+
+TEST_F(AnimalWorld, TheHuntJudgesEachDeathOnceAndEndsWithoutCartridges) {
+    HuntMode hunt;
+    hunt.setup(*world);
+    const glm::vec3 p = world->playerPosition();
+    Quadruped& deer = spawn(deerSpecies(), glm::vec3(p.x + 20.0f, 0.0f, p.z));
+    Quadruped& horse = spawn(horseSpecies(), glm::vec3(p.x - 10.0f, 0.0f, p.z));
+    Quadruped& bitten = spawn(rabbitSpecies(), glm::vec3(p.x, 0.0f, p.z + 10.0f));
+    Quadruped& wounded = spawn(deerSpecies(), glm::vec3(p.x, 0.0f, p.z - 12.0f));
+    deer.firstHitTime = deer.age;
+    deer.kill(*world);
+    horse.kill(*world);
+    bitten.lastBittenTime = bitten.age;
+    bitten.kill(*world);
+    wounded.health = 0.9f;
+    hunt.update(*world, kFrame);
+    hunt.update(*world, kFrame);
+    EXPECT_EQ(hunt.prey, 1);
+    EXPECT_EQ(hunt.cleanShots, 1);
+    EXPECT_EQ(hunt.woundedEscaped, 1);
+    EXPECT_FALSE(hunt.over);
+    // No cartridges for more than 5 s: over, the escapee costs 75.
+    world->weapons.ownedWeapons.fill(false);
+    const int before = hunt.score;
+    for (int i = 0; i < 6 * 60 + 2 && !hunt.over; ++i) hunt.update(*world, kFrame);
+    EXPECT_TRUE(hunt.over);
+    EXPECT_FALSE(hunt.quotaFilled);
+    EXPECT_EQ(hunt.score, before - 75);
+    Results results;
+    hunt.results(*world, results);
+    EXPECT_FALSE(results.won);
+    EXPECT_EQ(results.title, "SIN BALAS");
+}
+
+TEST(HuntRules, ATranslationIsUsedAsAFormatOnlyWithTheSameConversions) {
+    const char* rows[] = {"TIRO LIMPIO  %s a %.0f m  +%d", "%s a %.0f m  +%d", "CAZA   balas %d"};
+    for (const int language : {kLanguageSpanish, kLanguageEnglish, kLanguageRussian}) {
+        setLanguage(language);
+        for (const char* row : rows) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(printfConversions(huntFormat(row)), printfConversions(row));
+        }
+    }
+    setLanguage(kLanguageSpanish);
+}
+
+// ---------------------------------------------------------------------------
+// The night's schedule
+// ---------------------------------------------------------------------------
+TEST(NightRules, TheScheduleGrowsFromDuskToDawn) {
+    struct Case {
+        float hours;
+        int cap, horde;
+        bool wolves;
+    };
+    const Case cases[] = {{0.0f, 8, 6, false}, {1.6f, 10, 7, false}, {1.7f, 10, 7, true}, {7.99f, 21, 13, true}, {8.0f, 22, 14, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hours);
+        const float p = nightProgress(c.hours);
+        EXPECT_EQ(nightZombieCap(p), c.cap);
+        EXPECT_EQ(nightHordeSize(p), c.horde);
+        EXPECT_EQ(nightWolvesJoin(p), c.wolves);
+    }
+    EXPECT_FLOAT_EQ(nightSpawnInterval(0.0f), 3.2f);
+    EXPECT_FLOAT_EQ(nightHordeInterval(1.0f), 30.0f);
+    EXPECT_EQ(nightZombieType(0.1f, 0.01f), 0);  // nothing special at dusk
+    EXPECT_EQ(nightZombieType(0.4f, 0.05f), 3);
+    EXPECT_EQ(nightZombieType(0.3f, 0.1f), 4);
+}
+
+class NightWorld : public AnimalWorld {
+protected:
+    NightMode& install() {
+        auto mode = std::make_unique<NightMode>();
+        NightMode& ref = *mode;
+        world->modeRun.mode = std::move(mode);
+        ref.setup(*world);
+        return ref;
+    }
+    int markedZombies() const {
+        int n = 0;
+        for (const auto& p : world->people.list) n += p && p->modeEnemy && !p->dead;
+        return n;
+    }
+};
+
+TEST_F(NightWorld, TheFirstZombieAtFourSecondsTheFirstHordeAtFiftyAndOneBoss) {
+    NightMode& night = install();
+    EXPECT_TRUE(world->nightStatus().active);
+    for (int i = 0; i < 3 * 60; ++i) night.update(*world, kFrame);
+    EXPECT_EQ(markedZombies(), 0);
+    for (int i = 0; i < 62; ++i) night.update(*world, kFrame);
+    EXPECT_EQ(markedZombies(), 1);
+    EXPECT_EQ(night.status.hordes, 0);
+    for (int i = 0; i < 47 * 60; ++i) night.update(*world, kFrame);
+    EXPECT_EQ(night.status.hordes, 1);
+    // The boss once, at 04:00.
+    world->setNightHours(6.0f);
+    night.update(*world, kFrame);
+    EXPECT_TRUE(night.status.bossSpawned);
+    EXPECT_TRUE(world->abomination.active);
+}
+
+TEST_F(NightWorld, DyingAt0559LosesAndReachingDawnWinsAThousand) {
+    {
+        NightMode& night = install();
+        world->setNightHours(7.98f);
+        world->player.dead = true;
+        night.update(*world, kFrame);
+        EXPECT_EQ(night.status.state, 2);
+        world->player.dead = false;
+        Results r;
+        night.results(*world, r);
+        EXPECT_FALSE(r.won);
+    }
+    NightMode& night = install();
+    night.status.spawnTimer = night.status.hordeTimer = 1e9f;  // nobody comes
+    night.status.bossSpawned = true;
+    world->setNightHours(7.9999f);
+    const int score = night.status.score;
+    night.update(*world, 1.0f);
+    EXPECT_EQ(night.status.state, 1);
+    EXPECT_EQ(night.status.score, score + 1000);
+    Results r;
+    night.results(*world, r);
+    EXPECT_TRUE(r.won);
+    for (int i = 0; i < 70; ++i) night.update(*world, kFrame);
+    EXPECT_TRUE(night.isOver());
+}
