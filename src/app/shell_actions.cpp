@@ -56,11 +56,12 @@ void backToMenu(App& app, bool firstTime) {
     app.replay->reset();
     ShellState& s = app.shell;
     s.mapTestPlay = false;
+    if (app.world->isMapEditorOpen()) app.world->saveEditedMap();
     app.world->saveStats();
     app.world->loadMenuScene();
     s.screen = kScreenMenu;
     s.environmentOpen = s.weaponsMenuOpen = s.spawnMenuOpen = s.pauseOpen = false;
-    app.menu->reset(firstTime);
+    app.menu->resetToTitle(firstTime);
     app.audio->loop(Sfx::menu_music, true);
     app.world->stopLoopingSounds();
     setMouseCaptured(app.window, false);
