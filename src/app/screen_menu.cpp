@@ -91,9 +91,13 @@ class AppMenuShell final : public MenuShellActions {
 public:
     explicit AppMenuShell(App& app) : app_(app) {}
     void startMode(int mapKind, bool waves) override { ::startMode(app_, mapKind, waves); }
-    void setRaidOptions(int first, int second, int third) override { app_.world->setRaidOptions(first, second, third); }
-    void setGodMode(bool on) override { app_.world->setGodMode(on); }
-    void setRobotMode(bool on) override { app_.world->switchRobotMode(on); }
+    // The squad's weapons, read by the raid's loadout when the map is built.
+    void setRaidOptions(int first, int second, int third) override {
+        app_.world->weapons.raidWeapons = {first, second, third};
+    }
+    // Only the flags for now: god mode's tools and the robot's body come with their own work.
+    void setGodMode(bool on) override { app_.world->god.godMode = on; }
+    void setRobotMode(bool on) override { app_.world->robotMode = on; }
     void startDroneMission() override { app_.world->startDroneMission(true, -1); }
     void openVoxelEditor() override {
         app_.shell.screen = kScreenEditor;
@@ -113,7 +117,8 @@ public:
     bool loadCustomMap(const std::string& path) override {
         MapDoc document;
         if (!loadMapFile(document, path)) return false;
-        app_.world->setMapDoc(document);
+        // Handing the document to the World comes with the map editor; until
+        // then no map file can be read, so this is never reached.
         app_.shell.mapTestPlay = false;
         return true;
     }

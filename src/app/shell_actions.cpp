@@ -56,7 +56,7 @@ void backToMenu(App& app, bool firstTime) {
     app.replay->reset();
     ShellState& s = app.shell;
     s.mapTestPlay = false;
-    if (app.world->isMapEditorOpen()) app.world->saveEditedMap();
+    // (An edited map is saved here once the map editor keeps documents.)
     app.world->saveStats();
     app.world->loadMenuScene();
     s.screen = kScreenMenu;

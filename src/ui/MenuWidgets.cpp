@@ -216,8 +216,8 @@ void drawVoxelTitle(const MenuState& state, ImDrawList* draw, const char* text, 
 bool menuButton(MenuState& state, int index, const char* label, const char* help, glm::vec2 pos, float width,
                 float h, float z) {
     bool highlighted = false;
-    const bool activated = state.selectable(index, pos.x, pos.y, width, h, &highlighted);
     const float t = widgetEntrance(state, index, 0.05f);
+    const bool activated = state.selectable(index, pos.x, pos.y, width, h, &highlighted, t > 0.01f);
     if (t <= 0.01f) return false;
     if (highlighted) {
         state.helpText = help;
@@ -286,8 +286,8 @@ void drawCardScene(ImDrawList* draw, glm::vec2 a, glm::vec2 b, const char* seedT
 bool menuCard(MenuState& state, int index, const char* title, const char* description, glm::vec2 pos, float w,
               float h, float B, const char* key) {
     bool highlighted = false;
-    const bool activated = state.selectable(index, pos.x, pos.y, w, h, &highlighted);
     const float t = widgetEntrance(state, index, 0.03f);
+    const bool activated = state.selectable(index, pos.x, pos.y, w, h, &highlighted, t > 0.01f);
     if (t <= 0.01f) return false;
     if (state.cursorEffects && t > 0.95f) {
         state.cursor.registerSlot(index, pos, pos + glm::vec2(w, h), pos.x + w, false);

@@ -1220,18 +1220,6 @@ public:
     void setWeaponSlot(int slot, int weaponId);
     // Whether the held weapon can be aimed down its sights now.
     bool canAimDownSights() const;
-
-    // ---- Main menu (what the menu's results ask of the World) ------------
-    // The three squad weapons chosen in the menu, read by applyRaidLoadout.
-    void setRaidOptions(int first, int second, int third);
-    // God mode on or off for the game just started.
-    void setGodMode(bool on);
-    // Saves the map editor's document when it has unsaved changes.
-    void saveEditedMap();
-    // The document the custom map kind builds from.
-    void setMapDoc(const MapDoc& document);
-    // Robot mode on for the game just started (the menu's robot card).
-    void switchRobotMode(bool on) { setRobotMode(on); }
     // A blade, club or thrown weapon other than the fists.
     bool holdsMeleeOrThrownWeapon() const;
     // The direction the player aims along: the bullet camera's, the driven

@@ -263,10 +263,3 @@ bool World::canUseGadgets() const { return false; }                             
 bool World::ridingAnimal() const { return false; }                                      // animals: the player rides one
 bool World::lassoOnTankHull(const glm::vec3&, glm::vec3&) const { return false; }       // vehicles: the rope's point on the hull
 // Accessories: the runner's script failure. Until it lands the reason is printed.
-
-// ---------------------------------------------------------------------------
-// Main menu
-// ---------------------------------------------------------------------------
-void World::setGodMode(bool on) { god.godMode = on; }          // god mode: tools, camera and panel come with it
-void World::saveEditedMap() {}                                // map editor: writes the edited document when changed
-void World::setMapDoc(const MapDoc&) {}                       // map editor: the custom map's document

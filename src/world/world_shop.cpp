@@ -81,9 +81,6 @@ bool World::buyShopItem(int item, WaveStatus* wave) {
     return true;
 }
 
-// The squad weapons the menu's loadout chose; the next raid's loadout reads them.
-void World::setRaidOptions(int first, int second, int third) { weapons.raidWeapons = {first, second, third}; }
-
 void World::applyRaidLoadout() {
     for (int id = 0; id < kWeaponCount; ++id) {
         weapons.ownedWeapons[size_t(id)] = false;

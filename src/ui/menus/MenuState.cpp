@@ -184,7 +184,7 @@ void MenuState::drawCursorPointer(float scale) {
     cursor.drawCursor(scale);
 }
 
-bool MenuState::selectable(int index, float x, float y, float w, float h, bool* highlightedOut) {
+bool MenuState::selectable(int index, float x, float y, float w, float h, bool* highlightedOut, bool shown) {
     ImGui::SetCursorScreenPos(ImVec2(x, y));
     ImGui::PushID(index);
     const bool clicked = ImGui::InvisibleButton("##w", ImVec2(std::max(1.0f, w), std::max(1.0f, h)));
@@ -207,6 +207,7 @@ bool MenuState::selectable(int index, float x, float y, float w, float h, bool* 
         (menuKeyPressed(GLFW_KEY_ENTER) || menuKeyPressed(GLFW_KEY_KP_ENTER) || menuKeyPressed(GLFW_KEY_SPACE))) {
         activated = true;
     }
+    if (!shown) activated = false;
     if (cursorEffects) activated = cursor.press(index, activated);
     float& anim = hoverAnims[size_t(index) % 32];
     anim += ((highlighted ? 1.0f : 0.0f) - anim) * std::min(1.0f, 12.0f * dt);

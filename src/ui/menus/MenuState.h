@@ -112,8 +112,9 @@ public:
     void drawCursorPointer(float scale);
 
     // Selection protocol of one navigable widget over a rectangle: returns the
-    // activation; `highlighted` and `hover` (its animation) are filled in.
-    bool selectable(int index, float x, float y, float w, float h, bool* highlighted);
+    // activation and fills in `highlighted`. A widget not yet shown (`shown`
+    // false) takes part in the selection but neither presses nor activates.
+    bool selectable(int index, float x, float y, float w, float h, bool* highlighted, bool shown = true);
     // The back key of this frame: Escape pressed, the screen shown for more
     // than 0.15 s and no key capture running.
     bool backPressed() const;
