@@ -1,6 +1,7 @@
 #include "ui/MenuCursor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -27,9 +28,21 @@ float fract(float v) { return v - std::floor(v); }
 // Moves value toward target by the given share of the gap.
 float approach(float value, float target, float share) { return value + (target - value) * share; }
 
-// A line of thickness th from a to b and a round joint at b (the goo's strokes).
+// A filled octagon from a fixed table (the goo draws thousands of these a
+// frame; the UI library's own circle works out its sines every time).
+void fillOctagon(ImDrawList* draw, glm::vec2 c, float r, uint32_t color) {
+    static const std::array<glm::vec2, 8> kUnit = [] {
+        std::array<glm::vec2, 8> unit{};
+        for (int i = 0; i < 8; ++i) unit[size_t(i)] = glm::vec2(std::cos(float(i) * kPi / 4.0f), std::sin(float(i) * kPi / 4.0f));
+        return unit;
+    }();
+    for (const glm::vec2& u : kUnit) draw->PathLineTo(iv(c + u * r));
+    draw->PathFillConvex(color);
+}
+
+// A line of thickness th from the previous point and a round joint at p (the goo's strokes).
 void strokePoint(ImDrawList* draw, glm::vec2 p, std::optional<glm::vec2> previous, float th, uint32_t color) {
-    draw->AddCircleFilled(iv(p), th * 0.5f, color, 8);
+    fillOctagon(draw, p, th * 0.5f, color);
     if (previous) draw->AddLine(iv(*previous), iv(p), color, th);
 }
 
@@ -393,7 +406,11 @@ void MenuCursor::drawGoo(ImDrawList* draw, float s) {
     }
     drips.erase(std::remove_if(drips.begin(), drips.end(), [](const Drip& d) { return d.age > 0.7f; }), drips.end());
 
-    // 9. Two passes: the blood rim, then the core.
+    // 9. Two passes: the blood rim, then the core. The strokes are hundreds of
+    // small overlapping circles and segments: without the UI library's
+    // anti-aliased fringes they cost half the vertices and look the same.
+    const ImDrawListFlags savedFlags = draw->Flags;
+    draw->Flags &= ~(ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill);
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < 24; ++i) {
             if (!active[size_t(i)]) continue;
@@ -422,6 +439,7 @@ void MenuCursor::drawGoo(ImDrawList* draw, float s) {
             draw->AddCircleFilled(iv(d.pos), r, pass == 0 ? blood() : core(), 10);
         }
     }
+    draw->Flags = savedFlags;
 }
 
 void MenuCursor::drawCursor(float s) {
