@@ -262,7 +262,7 @@ void drawCredits(MenuState& state, ImDrawList* draw, glm::vec2 pos, float s) {
     // What the game is built with.
     static const Row kRows[] = {
         {"MOTOR", "C++20 · OpenGL 3.3 · todo procedural", true},
-        {"FÍSICA", "Bullet Physics", true},
+        {"FÍSICA", "Bullet Physics", false},
         {"VENTANAS E INTERFAZ", "GLFW, Dear ImGui, GLM", true},
         {"AUDIO", "OpenAL Soft, mpg123", false},
         {"TIPOGRAFÍAS", "Bebas Neue y Roboto Condensed (SIL Open Font License)", true},
