@@ -89,6 +89,11 @@ void mainLoop(App& app) {
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
+        if (s.testRun && app.injectedMouse.active) {
+            ImGuiIO& io = ImGui::GetIO();
+            io.MousePos = ImVec2(app.injectedMouse.x, app.injectedMouse.y);
+            io.MouseDown[0] = app.injectedMouse.down;
+        }
         ImGui::NewFrame();
         const bool wantTextInput = ImGui::GetIO().WantTextInput;
 
@@ -247,6 +252,20 @@ int runApp(int argc, char** argv) {
     app.photoMode = std::make_unique<PhotoMode>();
     app.replay = &Replay::instance();
     app.menu = std::make_unique<MenuState>();
+    {
+        // What the menus read for the whole run.
+        MenuState& menu = *app.menu;
+        for (const Resolution& r : listDisplayModes()) menu.resolutions.emplace_back(r.width, r.height);
+        const VideoModeInfo desktop = desktopMode();
+        menu.desktopSize = {desktop.width, desktop.height};
+        const UiFonts& fonts = uiFonts();
+        menu.titleFont = fonts.title;
+        menu.headingFont = fonts.heading;
+        menu.bodyFont = fonts.body;
+        menu.smallFont = fonts.small;
+        menu.audio = app.audio.get();
+        menu.stats = &app.world->stats();
+    }
     app.rebind.rebindAction = &app.menu->rebindAction;
     app.rebind.rebindSlot = &app.menu->rebindSlot;
     app.rebind.settings = &app.settings;

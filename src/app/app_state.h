@@ -58,6 +58,8 @@ struct App {
     // The free-camera input a test script filled this frame for the drone, god
     // mode or the map editor; it replaces the one built from the devices.
     std::optional<GodInput> scriptGodInput;
+    // The mouse a menu test moves and presses (test runs only).
+    InjectedMouse injectedMouse;
 
     CommandLine commandLine;
     std::unique_ptr<ScenarioRunner> scenarios;

@@ -9,6 +9,10 @@
 #include <algorithm>
 
 #include "app/localization.h"
+#include "app/menu_results.h"
+#include "audio/Audio.h"
+#include "editors/MapDoc.h"
+#include "editors/map_files.h"
 #include "app/mouse_capture.h"
 #include "app/ui_setup.h"
 #include "editors/VoxelEditor.h"
@@ -82,44 +86,48 @@ bool anyPressThisFrame() {
 // ---------------------------------------------------------------------------
 // Menu results
 // ---------------------------------------------------------------------------
-// The map kind and wave flag a start result asks for; false for other results.
-bool startFor(int result, int& mapKind, bool& waves) {
-    struct Start {
-        int result, mapKind;
-        bool waves;
-    };
-    static constexpr Start kStarts[] = {
-        {1, 0, false},   {2, 3, false},   {3, 2, false},   {4, 5, false},   {5, 6, false},   {6, 7, true},
-        {7, 8, false},   {8, 9, false},   {9, 10, false},  {10, 11, false}, {11, 1, true},   {12, 12, true},
-        {13, 4, false},  {25, 15, false}, {26, 16, false}, {27, 17, false}, {28, 18, false}, {29, 19, false},
-        {30, 20, false}, {31, 21, false},
-    };
-    for (const Start& start : kStarts) {
-        if (start.result != result) continue;
-        mapKind = start.mapKind;
-        waves = start.waves;
+// The shell's side of the menu's results.
+class AppMenuShell final : public MenuShellActions {
+public:
+    explicit AppMenuShell(App& app) : app_(app) {}
+    void startMode(int mapKind, bool waves) override { ::startMode(app_, mapKind, waves); }
+    // The squad's weapons, read by the raid's loadout when the map is built.
+    void setRaidOptions(int first, int second, int third) override {
+        app_.world->weapons.raidWeapons = {first, second, third};
+    }
+    // Only the flags for now: god mode's tools and the robot's body come with their own work.
+    void setGodMode(bool on) override { app_.world->god.godMode = on; }
+    void setRobotMode(bool on) override { app_.world->robotMode = on; }
+    void startDroneMission() override { app_.world->startDroneMission(true, -1); }
+    void openVoxelEditor() override {
+        app_.shell.screen = kScreenEditor;
+        app_.shell.editorFromMenu = true;
+        app_.editor->refreshFiles();
+    }
+    void openMapEditor() override {
+        app_.audio->loop(Sfx::menu_music, false);
+        app_.world->setMapEditorOpen(true, nullptr);
+        ShellState& s = app_.shell;
+        s.screen = kScreenGame;
+        s.pauseOpen = false;
+        s.fadeAlpha = 1.0f;
+        s.mapTestPlay = false;
+        setMouseCaptured(app_.window, false);
+    }
+    bool loadCustomMap(const std::string& path) override {
+        MapDoc document;
+        if (!loadMapFile(document, path)) return false;
+        // Handing the document to the World comes with the map editor; until
+        // then no map file can be read, so this is never reached.
+        app_.shell.mapTestPlay = false;
         return true;
     }
-    return false;
-}
+    void releaseCursor() override { setMouseCaptured(app_.window, false); }
+    void quit() override { glfwSetWindowShouldClose(app_.window, GLFW_TRUE); }
 
-void actOnResult(App& app, int result) {
-    int mapKind = 0;
-    bool waves = false;
-    if (startFor(result, mapKind, waves)) {
-        startMode(app, mapKind, waves);
-        return;
-    }
-    switch (result) {
-        case 14:
-            app.shell.screen = kScreenEditor;
-            app.shell.editorFromMenu = true;
-            app.editor->refreshFiles();
-            break;
-        case 17: glfwSetWindowShouldClose(app.window, GLFW_TRUE); break;
-        default: break;  // entries whose features are not in this build
-    }
-}
+private:
+    App& app_;
+};
 
 }  // namespace
 
@@ -158,6 +166,7 @@ void menuScreen(App& app, const FrameTime& t) {
     if (settingsChanged) {
         (*app.applyUserSettings)();
         app.settings.save("settings.ini");
+        app.arsenal.refreshIcons();
     }
 
     // The World behind the menu, once the notice and the scripts asked for their pictures.
@@ -172,6 +181,7 @@ void menuScreen(App& app, const FrameTime& t) {
             app.postfx->end(*app.renderer, app.world->frameView(), options, 0, 0);
         }
     }
-    actOnResult(app, result);
+    AppMenuShell shell(app);
+    actOnMenuResult(result, app.settings, *app.menu, shell);
     frameEnd(app, true, false, false, dt, w, h);
 }

@@ -56,11 +56,12 @@ void backToMenu(App& app, bool firstTime) {
     app.replay->reset();
     ShellState& s = app.shell;
     s.mapTestPlay = false;
+    // (An edited map is saved here once the map editor keeps documents.)
     app.world->saveStats();
     app.world->loadMenuScene();
     s.screen = kScreenMenu;
     s.environmentOpen = s.weaponsMenuOpen = s.spawnMenuOpen = s.pauseOpen = false;
-    app.menu->reset(firstTime);
+    app.menu->resetToTitle(firstTime);
     app.audio->loop(Sfx::menu_music, true);
     app.world->stopLoopingSounds();
     setMouseCaptured(app.window, false);

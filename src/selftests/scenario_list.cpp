@@ -12,6 +12,7 @@
 #include "selftests/scripts/firearm_tests.h"
 #include "selftests/scripts/gadget_tests.h"
 #include "selftests/scripts/melee_tests.h"
+#include "selftests/scripts/menu_tests.h"
 #include "selftests/scripts/close_combat_tests.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
@@ -46,6 +47,8 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--replaytrenchtest", 16, replayTest},
     // Panels, settings and menus.
     ScenarioTest{"--envpaneltest", 10, envPanelTest},
+    // The main menu.
+    ScenarioTest{"--gootest", -1, gooTest},
     // Wounded and dressed bodies.
     ScenarioTest{"--livewoundtest", 2, liveWoundTest},
     ScenarioTest{"--killersposter", 2, killersPosterTest},

@@ -19,6 +19,14 @@ class MenuState;
 struct PlayerInput;
 
 // Built afresh by the shell for every call; a script must not keep it or its pointers.
+// The mouse a menu test drives: written into the UI library's mouse state at the
+// loop head (after the window back end's new frame), from the next frame on.
+struct InjectedMouse {
+    bool active = false;
+    float x = 0.0f, y = 0.0f;
+    bool down = false;  // button 0
+};
+
 struct ScenarioContext {
     World* world = nullptr;
     // Game screen: this frame's input, consumed by the World update after the script.
@@ -33,6 +41,7 @@ struct ScenarioContext {
     bool* environmentPanelOpen = nullptr;
     bool* spawnPanelOpen = nullptr;
     MenuState* menu = nullptr;  // null on the game screen
+    InjectedMouse* mouse = nullptr;  // test runs only
 };
 
 // Called once per frame; true means the run is done and the window should close.

@@ -63,7 +63,7 @@ bool keysScript(ScenarioFrameContext& frame) {
     if (crossed(2.7)) {
         app.shell.pauseOpen = true;
         app.menu->resetToTop();
-        app.menu->openScreenAt(2, 0.0f);  // the options
+        app.menu->openScreenAt(2, 0);  // the options
         app.menu->setScroll(420.0f);
     }
     if (crossed(3.9)) shot("opciones");

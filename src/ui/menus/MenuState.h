@@ -1,26 +1,137 @@
-// STUB (replaced by the menus work): the front-end menu state as the shell sees it.
+// The front end's one menu state for the whole run: the current screen, the
+// selection and who drives it (keys or mouse), hover and entrance animations,
+// the pending result with its fade to black, per-screen choices, the
+// thumbnail cache and the menu cursor. The main menu and the pause menu draw
+// over it every frame in this order:
+//   beginFrame → the screen's widgets → help line and footer →
+//   drawCursorEffects (goo screens) → drawCursorPointer → endFrame (result).
 #pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ui/MenuCursor.h"
+
+class Audio;
+class StatsStore;
+struct ImDrawList;
+struct ImFont;
+
+// Screens of the menus.
+enum MenuScreen : int {
+    kMenuTitle = 0,       // main menu title / pause menu's main list
+    kMenuPlay = 1,        // play cards
+    kMenuOptions = 2,
+    kMenuCredits = 3,
+    kMenuRecords = 4,
+    kMenuChallenges = 5,
+    kMenuCharacter = 6,
+    kMenuSwat = 7,        // SWAT loadout
+    kMenuMapChoice = 8,   // god-mode map choice
+    kMenuCategory = 9,    // one category's list
+    kMenuWorkshop = 10,
+};
+
+// The keys the menus read (GLFW codes, key repeat counts). Tests and scripts
+// press them through the UI library's key state.
+bool menuKeyPressed(int glfwKey);
 
 class MenuState {
 public:
-    bool isCharacterScreen() const { return false; }
-    void resetToTop() {}
-    // Back to the first screen; with firstTime the opening animation plays again.
-    void reset(bool firstTime) { openingPlayed = !firstTime; }
-    // Shows a screen of the menu from the next frame on, scrolled to `scroll` pixels.
-    void openScreenAt(int screen, float scroll) {
-        currentScreen = screen;
-        scrollY = scroll;
-    }
-    void setScroll(float scroll) { scrollY = scroll; }
-
-    int currentScreen = 0;  // 0 title, 1 play cards, 2 options, 3 credits, 4 records ...
-    float scrollY = 0.0f;
-
-    // The binding slot the options screen is capturing a key for (-1 none).
+    std::vector<std::pair<int, int>> resolutions;
+    std::pair<int, int> desktopSize{0, 0};
+    StatsStore* stats = nullptr;
+    std::function<uint32_t(int)> weaponIcon;
+    std::string customMapPath;
     int rebindAction = -1;
     int rebindSlot = 0;
-    // The map card chosen for god and robot mode (0 .. 6).
-    int chosenMapIndex = 0;
-    bool openingPlayed = false;
+    float optionsScroll = -1.0f;
+    int category = 0;
+    int mapIndex = 0;
+    int mapChoiceMode = 20;
+    int raidResult = 13;
+    int swatSlot = 0;
+    int savedOutfitSlot = -1;
+    float savedOutfitTime = 0.0f;
+    int characterPart = -1;
+    float characterPartTime = 0.0f;
+    int screen = 0;
+    ImFont* titleFont = nullptr;
+    ImFont* headingFont = nullptr;
+    ImFont* bodyFont = nullptr;
+    ImFont* smallFont = nullptr;
+    Audio* audio = nullptr;
+    float clock = 0.0f;
+    float intro = 1.0f;
+    float screenTime = 0.0f;
+    std::array<float, 32> hoverAnims{};
+    int selection = 0;
+    int widgetCount = 0;
+    int lastHighlight = -1;
+    int columns = 1;
+    bool keyboardMode = false;
+    float lastMousePos[2] = {0.0f, 0.0f};
+    int result = 0;
+    float fadeTime = -1.0f;
+    const char* helpText = nullptr;
+    float helpY = 0.0f;
+    float helpAlpha = 0.0f;
+    float dt = 0.016f;
+    std::unordered_map<std::string, uint32_t> thumbnails;
+    int thumbnailLoads = 0;
+
+    // The Workshop browser's own state.
+    int workshopTab = 0;
+    bool workshopQueryStarted = false;
+    int workshopPage = 0;
+    int workshopSelected = -1;  // -1: the list
+    char workshopSearch[96] = {};
+    float workshopSearchDelay = 0.0f;
+    uint64_t workshopPlayId = 0;
+    std::array<float, 64> workshopHover{};
+
+    MenuCursor cursor;
+    bool cursorEffects = false;
+    float dripClock = 0.0f;
+
+    // Loads a thumbnail key's picture (0 on failure). Default: the assets'
+    // "thumbs/<key>.png" through the size-capped texture loader.
+    std::function<uint32_t(const std::string& key)> thumbnailLoader;
+
+    void setScreen(int screenNumber);
+    void resetToTitle(bool replayIntro);
+    bool beginFrame(float frameDt);
+    int endFrame();
+    void requestResult(int code);
+    uint32_t thumbnail(const char* key);
+    void drawCursorEffects(ImDrawList* draw, float scale);
+    void drawCursorPointer(float scale);
+
+    // Selection protocol of one navigable widget over a rectangle: returns the
+    // activation and fills in `highlighted`. A widget not yet shown (`shown`
+    // false) takes part in the selection but neither presses nor activates.
+    bool selectable(int index, float x, float y, float w, float h, bool* highlighted, bool shown = true);
+    // The back key of this frame: Escape pressed, the screen shown for more
+    // than 0.15 s and no key capture running.
+    bool backPressed() const;
+
+    // ---- the shell's calls ------------------------------------------------
+    bool isCharacterScreen() const { return screen == kMenuCharacter; }
+    // Screen 0 with its buttons enabled again (no pending result).
+    void resetToTop();
+    // A screen opened with `value` selected in keyboard mode; the mouse
+    // position is remembered so it does not end keyboard mode at once.
+    void openScreenAt(int screenNumber, int value);
+    void openCategory(int categoryNumber);
+    // Forces the options list's scroll position (scripted runs).
+    void setScroll(float scroll) { optionsScroll = scroll; }
+    const std::string& selectedMapPath() const { return customMapPath; }
+    int chosenMapIndex() const { return mapIndex; }
+
+private:
+    void copyCursorInputs();
 };

@@ -1,0 +1,5 @@
+#include "editors/map_files.h"
+
+#include "editors/MapDoc.h"
+
+bool loadMapFile(MapDoc&, const std::string&) { return false; }

@@ -1,0 +1,220 @@
+#include "ui/menus/MenuState.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "app/asset_folders.h"
+#include "audio/Audio.h"
+#include "imgui.h"
+#include "render/ImageFiles.h"
+#include "ui/UiDraw.h"
+
+namespace {
+
+void playUi(Audio* audio, Sfx id, float volume, float jitter) {
+    if (audio) audio->play(id, std::nullopt, volume, jitter, 1.0f);
+}
+
+bool pausesAtOnce(int code) { return code == 15 || code == 18 || code == 19; }
+
+}  // namespace
+
+bool menuKeyPressed(int glfwKey) {
+    if (glfwKey < 0 || glfwKey >= IM_ARRAYSIZE(ImGui::GetIO().KeysDown)) return false;
+    return ImGui::IsKeyPressed(glfwKey, true);
+}
+
+void MenuState::setScreen(int screenNumber) {
+    screen = screenNumber;
+    screenTime = 0.0f;
+    selection = 0;
+    hoverAnims.fill(0.0f);
+    cursor.reset();
+}
+
+void MenuState::resetToTitle(bool replayIntro) {
+    screen = kMenuTitle;
+    screenTime = 0.0f;
+    intro = replayIntro ? 0.0f : 1.0f;
+    result = 0;
+    fadeTime = -1.0f;
+    selection = 0;
+    keyboardMode = false;
+    hoverAnims.fill(0.0f);
+    cursor.reset();
+}
+
+void MenuState::resetToTop() {
+    setScreen(kMenuTitle);
+    result = 0;
+    fadeTime = -1.0f;
+}
+
+void MenuState::openScreenAt(int screenNumber, int value) {
+    setScreen(screenNumber);
+    selection = value;
+    keyboardMode = true;
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    lastMousePos[0] = mouse.x;
+    lastMousePos[1] = mouse.y;
+}
+
+void MenuState::openCategory(int categoryNumber) {
+    category = categoryNumber;
+    setScreen(kMenuCategory);
+    keyboardMode = true;
+}
+
+void MenuState::copyCursorInputs() {
+    cursor.audio = audio;
+    cursor.dt = dt;
+    cursor.clock = clock;
+    cursor.keyboardMode = keyboardMode;
+    cursor.selectedSlot = selection;
+    cursor.busy = result != 0;
+    cursor.enabled = intro >= 1.0f;
+}
+
+bool MenuState::beginFrame(float frameDt) {
+    dt = frameDt;
+    clock += frameDt;
+    widgetCount = 0;
+    thumbnailLoads = 0;
+    cursorEffects = false;
+    screenTime += frameDt;
+    intro = std::min(1.0f, intro + frameDt / 1.8f);
+    cursor.clearSlots();
+    copyCursorInputs();
+    helpText = nullptr;
+    dripClock += frameDt * (1.0f + 3.0f * cursor.titleFocus);
+
+    auto navigate = [this](int step) {
+        selection += step;
+        keyboardMode = true;
+        playUi(audio, Sfx::ui_hover, 0.5f, 0.05f);
+    };
+    if (menuKeyPressed(GLFW_KEY_DOWN) || menuKeyPressed(GLFW_KEY_S)) navigate(columns);
+    if (menuKeyPressed(GLFW_KEY_UP) || menuKeyPressed(GLFW_KEY_W)) navigate(-columns);
+    if (columns > 1) {
+        if (menuKeyPressed(GLFW_KEY_RIGHT) || menuKeyPressed(GLFW_KEY_D)) navigate(1);
+        if (menuKeyPressed(GLFW_KEY_LEFT) || menuKeyPressed(GLFW_KEY_A)) navigate(-1);
+    }
+    const ImGuiIO& io = ImGui::GetIO();
+    if (std::fabs(io.MousePos.x - lastMousePos[0]) + std::fabs(io.MousePos.y - lastMousePos[1]) > 2.0f) {
+        keyboardMode = false;
+    }
+    lastMousePos[0] = io.MousePos.x;
+    lastMousePos[1] = io.MousePos.y;
+
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus;
+    return ImGui::Begin("##menu", nullptr, flags);
+}
+
+int MenuState::endFrame() {
+    const int n = widgetCount;
+    if (n > 0) {
+        if (columns < 2) {
+            selection = (n + selection % n) % n;
+        } else {
+            selection = std::clamp(selection, 0, n - 1);
+        }
+    }
+    float black = 1.0f - smoothstep(std::clamp(intro * 1.6f, 0.0f, 1.0f));
+    int returned = 0;
+    if (result != 0) {
+        fadeTime += dt;
+        const float duration = pausesAtOnce(result) ? 0.0f : 0.45f;
+        black = std::max(black, std::clamp(fadeTime / std::max(0.001f, duration), 0.0f, 1.0f));
+        if (fadeTime >= duration) {
+            returned = result;
+            result = 0;
+            fadeTime = -1.0f;
+        }
+    }
+    if (black > 0.001f) {
+        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImGui::GetIO().DisplaySize, packColor(0, 0, 0, black));
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+    return returned;
+}
+
+void MenuState::requestResult(int code) {
+    if (result != 0) return;
+    result = code;
+    fadeTime = 0.0f;
+    if (!pausesAtOnce(code)) playUi(audio, Sfx::ui_start, 0.9f, 0.0f);
+}
+
+uint32_t MenuState::thumbnail(const char* key) {
+    if (!key || !*key) return 0;
+    const auto found = thumbnails.find(key);
+    if (found != thumbnails.end()) return found->second;
+    if (thumbnailLoads >= 4) return 0;
+    ++thumbnailLoads;
+    uint32_t id = 0;
+    if (thumbnailLoader) {
+        id = thumbnailLoader(key);
+    } else {
+        int32_t w = 0, h = 0;
+        id = loadTexture(assetsRoot() + "/thumbs/" + key + ".png", &w, &h);
+    }
+    thumbnails.emplace(key, id);
+    return id;
+}
+
+void MenuState::drawCursorEffects(ImDrawList* draw, float scale) {
+    copyCursorInputs();
+    cursor.drawGoo(draw, scale);
+}
+
+void MenuState::drawCursorPointer(float scale) {
+    copyCursorInputs();
+    cursor.drawCursor(scale);
+}
+
+bool MenuState::selectable(int index, float x, float y, float w, float h, bool* highlightedOut, bool shown) {
+    ImGui::SetCursorScreenPos(ImVec2(x, y));
+    ImGui::PushID(index);
+    const bool clicked = ImGui::InvisibleButton("##w", ImVec2(std::max(1.0f, w), std::max(1.0f, h)));
+    const bool hovered = ImGui::IsItemHovered();
+    ImGui::PopID();
+    ++widgetCount;
+    bool highlighted = false;
+    if (hovered && !keyboardMode) {
+        selection = index;
+        highlighted = true;
+    } else {
+        highlighted = keyboardMode && selection == index;
+    }
+    if (highlighted && index != lastHighlight) {
+        lastHighlight = index;
+        playUi(audio, Sfx::ui_hover, 0.45f, 0.05f);
+    }
+    bool activated = clicked;
+    if (highlighted && keyboardMode &&
+        (menuKeyPressed(GLFW_KEY_ENTER) || menuKeyPressed(GLFW_KEY_KP_ENTER) || menuKeyPressed(GLFW_KEY_SPACE))) {
+        activated = true;
+    }
+    if (!shown) activated = false;
+    if (cursorEffects) activated = cursor.press(index, activated);
+    float& anim = hoverAnims[size_t(index) % 32];
+    anim += ((highlighted ? 1.0f : 0.0f) - anim) * std::min(1.0f, 12.0f * dt);
+    if (highlightedOut) *highlightedOut = highlighted;
+    return activated;
+}
+
+bool MenuState::backPressed() const {
+    return menuKeyPressed(GLFW_KEY_ESCAPE) && screenTime > 0.15f && rebindAction < 0;
+}

@@ -1,0 +1,152 @@
+// The menu cursor: outline coordinates, the press machine and the goo's
+// attach hysteresis.
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include "ui/MenuCursor.h"
+#include "ui/headless_ui.h"
+
+namespace {
+
+const GooRect kRect{{10.0f, 20.0f}, {110.0f, 70.0f}};  // 100 x 50, perimeter 300
+
+// One goo frame: the owner's registrations, then drawGoo on the foreground list.
+void gooFrame(HeadlessUi& ui, MenuCursor& cursor, float dt, const GooRect* rect, int slot = 0) {
+    ui.frame(dt, [&] {
+        cursor.dt = dt;
+        cursor.clock += dt;
+        cursor.clearSlots();
+        if (rect) cursor.registerSlot(slot, rect->min, rect->max, rect->max.x, false);
+        cursor.drawGoo(ImGui::GetForegroundDrawList(), 1.0f);
+    });
+}
+
+}  // namespace
+
+TEST(GooOutline, PointsWalkClockwiseAndWrapBothWays) {
+    struct Case {
+        float t;
+        glm::vec2 point;
+    };
+    const Case cases[] = {
+        {0, {10, 20}},    {50, {60, 20}},   {125, {110, 45}},  {175, {85, 70}}, {275, {10, 45}},
+        {300, {10, 20}},  {350, {60, 20}},  {-25, {10, 45}},   {-300, {10, 20}}, {-610, {10, 30}},
+    };
+    for (const Case& c : cases) {
+        const glm::vec2 p = rectPerimeterPoint(kRect, c.t);
+        EXPECT_NEAR(p.x, c.point.x, 1e-3f) << "t=" << c.t;
+        EXPECT_NEAR(p.y, c.point.y, 1e-3f) << "t=" << c.t;
+    }
+}
+
+TEST(GooOutline, CoordinateOfTheNearestEdge) {
+    struct Case {
+        glm::vec2 p;
+        float coord;
+    };
+    const Case cases[] = {
+        {{60, 0}, 50},     // above: top edge
+        {{115, 45}, 125},  // right
+        {{85, 72}, 175},   // below: the bottom runs right to left
+        {{200, 45}, 100},  // the nearest edge *line* is the top's: the corner
+        {{-5, 45}, 275},   // left runs upwards
+        {{10, 20}, 0},     // a corner ties top and left: top wins
+        {{105, 45}, 125},  // inside, nearest the right edge
+        {{300, -50}, 100}, // beyond the corner: projected and clamped on the top
+    };
+    for (const Case& c : cases) EXPECT_NEAR(rectPerimeterCoord(kRect, c.p), c.coord, 1e-3f) << c.p.x << "," << c.p.y;
+}
+
+TEST(MenuCursor, AClickActsAfterTheSqueezeAndTheBurst) {
+    HeadlessUi ui;
+    MenuCursor cursor;
+    ui.moveMouse(60, 45);
+    EXPECT_FALSE(cursor.press(3, true)) << "the click itself does not act";
+    EXPECT_EQ(cursor.armedSlot, 3);
+    EXPECT_FALSE(cursor.press(5, true)) << "a second click while the press runs";
+    EXPECT_EQ(cursor.armedSlot, 3);
+
+    int actedOnFrame = -1;
+    for (int frame = 1; frame <= 10 && actedOnFrame < 0; ++frame) {
+        gooFrame(ui, cursor, 0.04f, &kRect, 3);
+        if (cursor.press(3, false)) actedOnFrame = frame;
+        EXPECT_FALSE(cursor.press(5, false));
+    }
+    EXPECT_EQ(actedOnFrame, 8) << "0.28 s is too early, 0.32 s has burst";
+    EXPECT_EQ(cursor.splashes.size(), 17u);
+    EXPECT_EQ(cursor.confirmedSlot, -1);
+    EXPECT_FALSE(cursor.press(3, false)) << "the action comes once";
+
+    cursor.busy = true;
+    EXPECT_FALSE(cursor.press(2, true));
+    EXPECT_EQ(cursor.armedSlot, -1) << "no press while the owner is busy";
+    EXPECT_TRUE(cursor.press(24, true)) << "slots above 23 pass the click through";
+    EXPECT_FALSE(cursor.press(30, false));
+
+    cursor.busy = false;
+    cursor.press(2, true);
+    cursor.reset();
+    EXPECT_EQ(cursor.armedSlot, -1) << "a screen change drops the press";
+    EXPECT_EQ(cursor.splashes.size(), 17u) << "the splashes fly on";
+}
+
+TEST(MenuCursor, TheGooHoldsOnALittleLongerThanItReaches) {
+    HeadlessUi ui;
+    const GooRect button{{100, 100}, {300, 160}};
+    struct Step {
+        float mouseX;
+        bool attached;
+    };
+    // The zone reaches to x = 300 (the rectangle's right edge).
+    const Step approach[] = {{300 + 200, false}, {300 + 185, true}, {300 + 200, true}, {300 + 226, true},
+                             {300 + 232, false}, {300 + 200, false}};
+    MenuCursor cursor;
+    for (const Step& step : approach) {
+        ui.moveMouse(step.mouseX, 130);
+        gooFrame(ui, cursor, 0.02f, &button);
+        EXPECT_EQ(cursor.slots[0].attached, step.attached) << "mouse at x=" << step.mouseX;
+    }
+
+    // With no rectangle registered every goo lets go.
+    ui.moveMouse(200, 130);
+    gooFrame(ui, cursor, 0.02f, &button);
+    ASSERT_TRUE(cursor.slots[0].attached);
+    for (int i = 0; i < 60; ++i) gooFrame(ui, cursor, 0.02f, nullptr);
+    EXPECT_FALSE(cursor.slots[0].attached);
+    EXPECT_EQ(cursor.slots[0].amount, 0.0f);
+}
+
+TEST(MenuCursor, AlignedButtonsShareTheWidestRightEdge) {
+    HeadlessUi ui;
+    MenuCursor cursor;
+    ui.moveMouse(150, 30);
+    ui.frame(0.02f, [&] {
+        cursor.dt = 0.02f;
+        cursor.clearSlots();
+        cursor.registerSlot(0, {100, 10}, {300, 50}, 500, true);
+        cursor.registerSlot(1, {100, 60}, {420, 100}, 500, true);
+        cursor.registerSlot(40, {0, 0}, {10, 10}, 10, true);  // ignored
+        EXPECT_EQ(cursor.count, 2);
+        cursor.drawGoo(ImGui::GetForegroundDrawList(), 1.0f);
+    });
+    EXPECT_EQ(cursor.slots[0].rect.max.x, 420.0f);
+    EXPECT_EQ(cursor.slots[1].rect.max.x, 420.0f);
+}
+
+TEST(MenuCursor, ThePointerNeverLagsFarBehindTheMouse) {
+    HeadlessUi ui;
+    MenuCursor cursor;
+    ui.moveMouse(100, 100);
+    for (int i = 0; i < 20; ++i) {
+        ui.moveMouse(100.0f + 90.0f * float(i), 100.0f + 40.0f * float(i));
+        ui.frame(0.016f, [&] {
+            ImGui::Begin("w");
+            cursor.dt = 0.016f;
+            cursor.drawCursor(1.0f);
+            ImGui::End();
+        });
+        const ImVec2 mouse = ImGui::GetIO().MousePos;
+        EXPECT_LE(glm::length(cursor.pointerPos - glm::vec2(mouse.x, mouse.y)), 28.0f + 1e-3f);
+    }
+}
