@@ -57,8 +57,9 @@ void printResults(World& world, const char* format, int taken) {
 
 float ground(const World& world, float x, float z) { return world.terrain.heightAt(x, z); }
 
-// The war's thousand objects take far longer to draw than the battle takes to
-// step, so its runs draw one frame a second besides their captures.
+// A battlefield's objects take far longer to draw than the battle takes to step
+// (the war's thousand: 310-370 ms a frame on the software rasteriser against
+// 14-20 ms), so the battle runs draw one frame a second besides their captures.
 constexpr int kBattleDrawInterval = 60;
 
 }  // namespace
@@ -202,6 +203,7 @@ bool trenchTest(ScenarioContext& ctx) {
     static int reports = 0;
     static float worstDt = 0.0f;
     const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/trench", shots, Invulnerable::Yes);
+    world.selfTest.drawInterval = kBattleDrawInterval;
     auto* trench = dynamic_cast<TrenchMode*>(world.gameMode());
     if (trench == nullptr) {
         std::printf("trincheras: el modo no esta activo\n");
@@ -270,6 +272,7 @@ bool trenchNightTest(ScenarioContext& ctx) {
     static ScriptClock clock;
     static int shots = 0;
     const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/night", shots, Invulnerable::Yes);
+    world.selfTest.drawInterval = kBattleDrawInterval;
     auto* trench = dynamic_cast<TrenchMode*>(world.gameMode());
     if (trench == nullptr) {
         std::printf("noche: el modo no esta activo\n");
