@@ -201,7 +201,9 @@ TEST_F(ProjectileWorld, TheHudWarningCountsOnlyGrenadesStrictlyWithinItsReach) {
             << "placed at exactly that distance";
         glm::vec3 at(-1.0f);
         EXPECT_EQ(world->nearestEnemyGrenade(at), c.warned);
-        if (c.warned) EXPECT_EQ(at, world->physics.bodyPosition(body));
+        if (c.warned) {
+            EXPECT_EQ(at, world->physics.bodyPosition(body));
+        }
     }
     // The same rule for any reach the scripts ask with.
     const glm::vec3 from = world->physics.bodyPosition(body) + glm::vec3(0.3f, 0.4f, 1.2f);
