@@ -5,7 +5,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "vehicles/VehicleSpecs.h"
+#include "vehicles/VehicleKinds.h"
 #include "voxel/VoxelModel.h"
 
 namespace vehicles {

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "vehicles/VehicleModels.h"
-#include "vehicles/VehicleSpecs.h"
+#include "vehicles/VehicleKinds.h"
 #include "vehicles/VehicleTypes.h"
 #include "voxel/Random.h"
 #include "world/VehiclePhysics.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "vehicles/VehicleModels.h"
-#include "vehicles/VehicleSpecs.h"
+#include "vehicles/VehicleKinds.h"
 #include "vehicles/VehicleTypes.h"
 #include "voxel/Materials.h"
 

@@ -7,7 +7,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "vehicles/VehicleSpecs.h"
+#include "vehicles/VehicleKinds.h"
 #include "vehicles/VehicleTypes.h"
 #include "world/Physics.h"
 #include "world/VehiclePhysics.h"

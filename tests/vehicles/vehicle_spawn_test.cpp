@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "vehicles/VehicleSpecs.h"
+#include "vehicles/VehicleKinds.h"
 #include "vehicles/VehicleTypes.h"
 #include "world/VehiclePhysics.h"
 #include "world/world_test_support.h"

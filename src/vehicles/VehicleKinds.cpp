@@ -1,4 +1,4 @@
-#include "vehicles/VehicleSpecs.h"
+#include "vehicles/VehicleKinds.h"
 
 #include <cmath>
 
