@@ -13,6 +13,7 @@
 #include "vehicles/VehicleModels.h"
 #include "vehicles/VehicleKinds.h"
 #include "vehicles/VehicleTypes.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/VehiclePhysics.h"
 #include "world/World.h"
@@ -102,7 +103,9 @@ World::Vehicle* World::spawnJeep(const glm::vec3& point, float yaw, int paint) {
 World::Vehicle* World::spawnMotorbike(const glm::vec3& point, float yaw) {
     auto vehicle = std::make_unique<Vehicle>();
     vehicle->isMotorbike = true;
-    vehicle->paint = motorbikePaints[rngMod(rng(), uint32_t(motorbikePaints.size()))];
+    // The paint is a look only: it draws on the looks-only source, so a parked
+    // motorbike on a map moves none of the game's draws after it.
+    vehicle->paint = motorbikePaints[rngMod(fxRng(), uint32_t(motorbikePaints.size()))];
     VoxelObjectPtr object = makeVoxelObject();
     if (!object) return nullptr;
     buildBoxBodyModel(object->model, motorbikeBodyBoxes(), vehicle->paint, 0x3B1Cu);

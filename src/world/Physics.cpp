@@ -211,6 +211,7 @@ Physics::Impl::Impl() {
 }
 
 Physics::Impl::~Impl() {
+    world->releaseSweptContacts();
     for (ConstraintSlot& c : constraints) {
         if (!c.inUse) continue;
         if (c.motor) world->removeConstraint(c.motor.get());

@@ -199,6 +199,10 @@ public:
     void addRigidBody(btRigidBody* body, int group, int mask) override;
     void removeRigidBody(btRigidBody* body) override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
+    // The last step's swept-contact manifolds go back to the dispatcher; the
+    // library frees them only at the start of the next step, so a world torn
+    // down right after a step would leak them.
+    void releaseSweptContacts() { releasePredictiveContacts(); }
 
 private:
     void notePlace(btRigidBody* body);

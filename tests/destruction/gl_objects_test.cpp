@@ -52,6 +52,7 @@ TEST(GlObjects, ACrateShotThroughAlongOneLineSplitsAndItsPiecesSettle) {
     // The pieces fall and come to rest on the floor.
     gl.run(240);
     for (const VoxelObjectPtr& object : world->objects) {
+        if (object->vehicleBody) continue;  // the flat map's parked jeep
         const glm::vec3 p = world->physics.bodyPosition(object->body);
         EXPECT_LT(glm::length(world->physics.linearVelocity(object->body)), 0.1f);
         EXPECT_GT(p.y, 0.0f);

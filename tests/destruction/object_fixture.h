@@ -1,6 +1,7 @@
 // A headless World on the flat test map with small built models, for the tests
 // of voxel objects: blocks of one material registered as objects, people from
-// the spawner, counts of what the particle system holds.
+// the spawner, counts of what the particle system holds. The map's parked jeep
+// is taken away, so the object list holds only what a test adds.
 #pragma once
 
 #include <algorithm>
@@ -36,6 +37,12 @@ inline void carve(VoxelModel& m, const std::function<bool(int, int, int)>& cut) 
 
 class ObjectWorld : public PeopleWorld {
 protected:
+    void SetUp() override {
+        PeopleWorld::SetUp();
+        while (!world->vehicles.empty()) world->removeVehicle(*world->vehicles.back());
+        world->purgeRemovedObjects();
+    }
+
     // Registers a model as the props are registered: a box of its size, in the air
     // unless told otherwise, dynamic unless static.
     VoxelObject& add(const VoxelModel& model, const glm::vec3& position = glm::vec3(0.0f, 3.0f, 0.0f),

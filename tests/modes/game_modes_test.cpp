@@ -336,18 +336,20 @@ TEST_F(ModeWorld, TwelveAliveHoldTheSpawnsAndJuggernautsComeFirst) {
         s.spawnTimer = 0.0f;
         wave.update(*world, 0.01f);
     }
+    // From the third wave on some spawns are dogs: they count among the twelve.
+    auto enemies = [&] { return world->people.list.size() + size_t(world->countWaveDogs()); };
     int juggernauts = 0;
     for (const PersonPtr& p : world->people.list) juggernauts += p->isJuggernaut ? 1 : 0;
     EXPECT_EQ(juggernauts, 1);
-    const size_t twelve = world->people.list.size();
+    const size_t twelve = enemies();
     ASSERT_EQ(twelve, 12u);
     s.spawnTimer = 0.0f;
     wave.update(*world, 0.01f);
-    EXPECT_EQ(world->people.list.size(), twelve) << "twelve alive: nobody more";
+    EXPECT_EQ(enemies(), twelve) << "twelve alive: nobody more";
     world->people.list.front()->die(*world);
     s.spawnTimer = 0.0f;
     wave.update(*world, 0.01f);
-    EXPECT_EQ(world->people.list.size(), twelve + 1);
+    EXPECT_EQ(enemies(), twelve + 1);
 }
 
 TEST_F(ModeWorld, ChainSupportRewardsRunInTheWaveGameOnly) {

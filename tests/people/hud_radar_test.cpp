@@ -73,8 +73,10 @@ TEST_F(HudWorld, EachPersonShowsAsItsKind) {
 
     std::vector<RadarBlip> blips;
     world->radarBlips(blips, 100.0f);
-    ASSERT_EQ(blips.size(), people.size());  // the dead leave no blip
+    // The dead leave no blip; the flat map's jeep follows the people.
+    ASSERT_EQ(blips.size(), people.size() + 1);
     for (size_t i = 0; i < people.size(); ++i) EXPECT_EQ(blips[i].kind, people[i].second.expected) << people[i].second.what;
+    EXPECT_EQ(blips.back().kind, RadarVehicle);
 
     world->player.dead = true;
     world->radarBlips(blips, 100.0f);
@@ -87,7 +89,8 @@ TEST_F(HudWorld, ABlipExactlyAtTheRangeCountsAndHeightDoesNot) {
     p.position = o + glm::vec3(3.0f, 40.0f, 4.0f);  // far above
     std::vector<RadarBlip> blips;
     world->radarBlips(blips, 1000.0f);
-    ASSERT_EQ(blips.size(), 1u);
+    ASSERT_EQ(blips.size(), 2u);  // the person, then the flat map's jeep 12.6 m away
+    EXPECT_EQ(blips[1].kind, RadarVehicle);
     EXPECT_FLOAT_EQ(blips[0].height, 40.0f);
     const float flat = std::sqrt(blips[0].side * blips[0].side + blips[0].ahead * blips[0].ahead);
     EXPECT_NEAR(flat, 5.0f, 1e-4f);

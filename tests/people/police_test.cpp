@@ -223,12 +223,28 @@ TEST_F(PoliceWorld, TheDispatchKeepsTheTableOfOfficersAlongTheStreets) {
     police(20.0f);
     EXPECT_EQ(livingOfficers(), 1);
 
-    // Two stars want a police car first; without a jeep nobody is placed.
+    // Two stars want a police car first: a police jeep with an officer on
+    // either side of it, the second with the shotgun loadout.
+    const size_t vehiclesBefore = world->vehicles.size();
     world->police.wantedLevel = 2.0f;
     world->police.policeSpawnTimer = 0.0f;
     police(0.1f);
-    EXPECT_EQ(world->police.officersSpawned, 1);
+    EXPECT_EQ(world->police.officersSpawned, 3);
     EXPECT_GT(world->police.policeSpawnTimer, 4.0f);
+    ASSERT_EQ(world->vehicles.size(), vehiclesBefore + 1);
+    const World::Vehicle& car = *world->vehicles.back();
+    EXPECT_TRUE(car.police);
+    const glm::vec3 carAt = glm::vec3(world->physics.bodyTransform(car.bodyId)[3]);
+    for (size_t i = world->people.list.size() - 2; i < world->people.list.size(); ++i) {
+        const Person& p = *world->people.list[i];
+        EXPECT_TRUE(p.isPolice);
+        EXPECT_NEAR(glm::length(glm::vec2(p.position.x - carAt.x, p.position.z - carAt.z)), 1.8f, 0.6f) << i;
+    }
+    EXPECT_EQ(world->people.list.back()->weaponId, 1);
+    // The car is there now: the next call sends no second one.
+    world->police.policeSpawnTimer = 0.0f;
+    police(0.1f);
+    EXPECT_EQ(world->vehicles.size(), vehiclesBefore + 1);
 }
 
 TEST_F(PoliceWorld, AnOfficerTakesItsOwnCollisionGroupAndLoadout) {

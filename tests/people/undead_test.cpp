@@ -196,11 +196,13 @@ TEST_F(Undead, ACorpseAtRestFallsAsleepAndARaisedOneWakes) {
         return n;
     };
     EXPECT_GT(awakeParts(), 0);
-    for (int i = 0; i < 210 && awakeParts() > 0; ++i) {
+    // The twitches end by 2.5 s; a leg left on its side may still roll over
+    // before it rests (4.1 s measured with the flat map's parked jeep).
+    for (int i = 0; i < 360 && awakeParts() > 0; ++i) {
         world->time.clock += kFrame;
         tick(1);
     }
-    EXPECT_EQ(awakeParts(), 0) << "still awake 3.5 s after death";
+    EXPECT_EQ(awakeParts(), 0) << "still awake 6 s after death";
     // A shot corpse wakes and settles again.
     world->physics.addImpulse(p.parts[PartChest]->body, glm::vec3(0.0f, 30.0f, 0.0f));
     EXPECT_GT(awakeParts(), 0);

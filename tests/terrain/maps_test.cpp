@@ -325,18 +325,24 @@ using WorldMaps = HeadlessWorld;
 TEST_F(WorldMaps, KindsBuildTheirMapAndTurnThePlayer) {
     struct Case {
         int kind;
-        int32_t seed;  // 1337 hills, 4242 demolition, 0 flat
+        bool wave;
+        int32_t seed;  // 1337 hills, 4242 demolition, 0 flat, -1 a new one each build
         int nx;
         float yaw;
     };
-    const Case cases[] = {{2, 0, 256, 3.14159f},    {5, 4242, 256, 3.14159f}, {15, 1337, 384, 3.14159f},
-                          {22, 1337, 384, 3.14159f}, {-1, 1337, 384, 3.14159f}, {16, 1337, 384, 3.14159f}};
+    // The war and trench kinds build their battlefields for their own modes;
+    // with the wave flag no battle runs and they fall back to the hills.
+    const Case cases[] = {{2, false, 0, 256, 3.14159f},     {5, false, 4242, 256, 3.14159f},
+                          {22, false, 1337, 384, 3.14159f}, {-1, false, 1337, 384, 3.14159f},
+                          {15, true, 1337, 384, 3.14159f},  {16, true, 1337, 384, 3.14159f},
+                          {15, false, -1, 960, 3.14159f},   {16, false, -1, 640, 3.14159f}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.wave);
         world->player.yaw = 1.0f;
         world->player.pitch = 0.7f;
         world->player.velocity = glm::vec3(4.0f);
-        world->newGame(c.kind, false);
-        EXPECT_EQ(world->terrain.seed, c.seed) << c.kind;
+        world->newGame(c.kind, c.wave);
+        if (c.seed >= 0) EXPECT_EQ(world->terrain.seed, c.seed) << c.kind;
         EXPECT_EQ(world->terrain.nx, c.nx) << c.kind;
         EXPECT_FLOAT_EQ(world->player.yaw, c.yaw) << c.kind;
         EXPECT_FLOAT_EQ(world->player.pitch, -0.1f) << c.kind;
@@ -414,7 +420,14 @@ TEST_F(WorldMaps, FlatTestMapAndAMapWithoutLakesLeaveNoWater) {
     EXPECT_EQ(world->scenario.spawnPoint, glm::vec3(0.0f, 0.05f, 6.0f));
     EXPECT_FLOAT_EQ(world->scenario.halfMapSize, 28.0f);
     EXPECT_FLOAT_EQ(world->terrain.heightAt(0.0f, 0.0f), 0.0f);
-    EXPECT_TRUE(world->objects.empty());
+    // Its one object is the body of its jeep, 12 m east and 10 m south, facing north.
+    ASSERT_EQ(world->vehicles.size(), 1u);
+    ASSERT_EQ(world->objects.size(), 1u);
+    EXPECT_TRUE(world->objects[0]->vehicleBody);
+    EXPECT_EQ(world->vehicles[0]->body, world->objects[0].get());
+    const glm::vec3 jeep = glm::vec3(world->physics.bodyTransform(world->vehicles[0]->bodyId)[3]);
+    EXPECT_NEAR(jeep.x, 12.0f, 0.05f);
+    EXPECT_NEAR(jeep.z, 10.0f, 0.05f);
     EXPECT_FLOAT_EQ(world->scenario.environment.hour, 12.0f);
 }
 
@@ -424,7 +437,8 @@ TEST_F(WorldMaps, DemolitionYardHasItsBarrelsAndPlaces) {
     EXPECT_EQ(world->scenario.spawnPoint, glm::vec3(0.0f, 0.05f, 12.0f));
     int barrels = 0;
     for (const VoxelObjectPtr& o : world->objects) {
-        if (o->ownerPerson != nullptr || o->holder != nullptr) continue;  // the yard's eleven people
+        // The yard's eleven people and its two parked vehicles.
+        if (o->ownerPerson != nullptr || o->holder != nullptr || o->vehicleBody) continue;
         EXPECT_TRUE(o->explosive);
         EXPECT_FLOAT_EQ(o->explosionPower, 1.3f);
         EXPECT_TRUE(world->isDynamicBody(o->body));

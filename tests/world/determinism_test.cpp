@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x5baaa9ee052f53eaull, 0x43e5d2fe423b272bull, 0x2aad2fd4506626a3ull,
-                                0xe87ae7bc59c4a40cull, 0x0e5469231973e33eull, 181, 8, 63, 400};
+    const BlastOutcome recorded{0xbb9dd224a9e78480ull, 0xe3fa5271d5189636ull, 0x3956a87184ba64e0ull,
+                                0x854487f60d9678e3ull, 0xc257f1fed44da86full, 181, 8, 71, 400};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

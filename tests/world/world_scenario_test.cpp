@@ -3,6 +3,8 @@
 #include <array>
 #include <set>
 
+#include "animals/AnimalKinds.h"
+#include "animals/Quadruped.h"
 #include "world_test_support.h"
 
 using WorldScenario = HeadlessWorld;
@@ -18,6 +20,23 @@ int terrainChunkBodies(const World& world) {
 
 bool isStreamedKind(int kind) { return kind == 11 || kind == 19 || kind == 20; }
 
+// The fixture's test box: two voxels a side with only the corner one solid.
+bool isTestBox(const VoxelObject& o) {
+    if (o.model.nx != 2 || o.model.ny != 2 || o.model.nz != 2) return false;
+    int solid = 0;
+    for (const Voxel& v : o.model.voxels) solid += v.solid() ? 1 : 0;
+    return solid == 1 && o.model.solidAt(0, 0, 0);
+}
+
+// Joints of the animals the map placed: one from each part to its parent.
+int animalJoints(const World& world) {
+    int n = 0;
+    for (const auto& animal : world.animals.list)
+        for (int i = 1; i < kQuadParts; ++i)
+            n += animal->parts[size_t(quadParentPart(i))] != nullptr && animal->parts[size_t(i)] != nullptr ? 1 : 0;
+    return n;
+}
+
 }  // namespace
 
 TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
@@ -31,6 +50,9 @@ TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
         }
         return false;
     };
+    // The battle kinds build their battlefield only for their own mode: with
+    // the wave flag their second build is the wave game on the hills.
+    const auto waveBuildsAnotherMap = [](int kind) { return kind >= 15 && kind <= 17; };
     for (int kind = 0; kind < 22; ++kind) {
         int bodies = -1;
         size_t mapObjects = 0;
@@ -47,18 +69,19 @@ TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
             // forest, the urban block, the village) have other chunk bodies each
             // time; everything else must match.
             const int mapBodies = world->physics.bodyCount() - listed - terrainChunkBodies(*world);
-            if (round == 0) {
+            if (round == 0 || waveBuildsAnotherMap(kind)) {
                 bodies = mapBodies;
                 mapObjects = world->objects.size();
             }
             if (!randomLayout(kind)) {
                 EXPECT_EQ(world->objects.size(), mapObjects) << kind;
             }
-            for (const VoxelObjectPtr& o : world->objects) EXPECT_NE(o->model.nx, 2) << kind;  // no test box left
+            for (const VoxelObjectPtr& o : world->objects) EXPECT_FALSE(isTestBox(*o)) << kind;  // no test box left
             EXPECT_EQ(mapBodies, bodies) << kind;
-            // Door hinges and the 13 joints of each person the map placed.
-            EXPECT_EQ(world->physics.constraintCount(),
-                      constraints + int(world->indoor.doors.size()) + 13 * int(world->people.list.size()))
+            // Door hinges, the 13 joints of each person and those of each
+            // animal the map placed.
+            EXPECT_EQ(world->physics.constraintCount(), constraints + int(world->indoor.doors.size()) +
+                                                            13 * int(world->people.list.size()) + animalJoints(*world))
                 << kind;
             // Only the map's own static boxes stay: one body per drawn box, the
             // ground box under a streamed map, and the village's far desert

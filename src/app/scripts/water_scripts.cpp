@@ -102,8 +102,18 @@ bool swimScript(ScenarioFrameContext& frame) {
 
     const Water& water = world.water;
     const float L = water.level;
-    const glm::vec2 c(0.5f * (water.minX + water.maxX), 0.5f * (water.minZ + water.maxZ));
-    const float w = (water.maxX - water.minX) / 3.75f;
+    // The deepest of the forest's lakes: the middle of the water's bounds can
+    // fall on the shallows between two of them.
+    glm::vec2 c(0.5f * (water.minX + water.maxX), 0.5f * (water.minZ + water.maxZ));
+    float w = (water.maxX - water.minX) / 3.75f;
+    float deepest = -1.0f;
+    for (const Lake& lake : water.lakes) {
+        const float depth = world.waterDepthAt(lake.x, lake.z);
+        if (depth <= deepest) continue;
+        deepest = depth;
+        c = glm::vec2(lake.x, lake.z);
+        w = 0.53f * lake.radius;
+    }
 
     if (elapsed < 13.0) world.setFixedCamera(true, {c.x + 1.2f * w, L + 3.0f, c.y + 1.2f * w}, {c.x, L - 0.3f, c.y});
     if (crossed(0.5)) {

@@ -175,7 +175,8 @@ bool physFallTest(ScenarioContext& ctx) {
     }
     if (crossed(3.1)) shot("trastabillan");
     if (crossed(3.8)) shot("caen");
-    if (crossed(5.0)) {
+    // Three seconds after the hits: a light hit's stumble ends in 1.5 to 2.7 s.
+    if (crossed(5.5)) {
         for (size_t i = 0; i < records.size(); ++i) {
             const FallRecord& r = records[i];
             std::printf("caida fisica: %c: uso el equilibrio=%d durante %.2f s, pasos=%d, cayo=%d, ahora: de pie=%d vivo=%d "
