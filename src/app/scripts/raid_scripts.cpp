@@ -39,7 +39,11 @@ int countPolice(const World& world) {
     for (const PersonPtr& p : world.people.list) n += (p && !p->removed && !p->dead && p->isPolice) ? 1 : 0;
     return n;
 }
-int countPoliceCars(const World&) { return 0; }  // the patrol cars come with the vehicles
+int countPoliceCars(const World& world) {
+    int n = 0;
+    for (const auto& v : world.vehicles) n += (v && v->police && !v->destroyed) ? 1 : 0;
+    return n;
+}
 bool isWanted(const World& world) { return world.police.policeSeesPlayer; }
 // Enemy bullets that whistled past the player: nothing counts them yet.
 int nearMissCount(const World&) { return 0; }
