@@ -45,8 +45,8 @@ int countPoliceCars(const World& world) {
     return n;
 }
 bool isWanted(const World& world) { return world.police.policeSeesPlayer; }
-// Enemy bullets that whistled past the player: nothing counts them yet.
-int nearMissCount(const World&) { return 0; }
+// Enemy bullets that whistled past the player (one per 0.12 s at most).
+int nearMissCount(const World& world) { return world.shots.whizCount; }
 
 }  // namespace
 
