@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <set>
 #include <string>
 
@@ -49,14 +50,17 @@ TEST(ScenarioRegistry, RefusesDuplicatesAndIncompleteEntries) {
 TEST(ScenarioRegistry, FoundAddressesStayValidWhileTestsAreAdded) {
     const ScenarioTest* found = findScenarioTest("--harnesstest");
     ASSERT_NE(found, nullptr);
-    static std::string flags[200];
+    // The registry lives for the whole program and keeps the names' addresses:
+    // they live as long as it does, and a repeated run registers fresh ones.
+    static std::deque<std::string> names;
+    const std::string round = std::to_string(names.size() / 200);
     for (int i = 0; i < 200; ++i) {
-        flags[i] = "--reg-growth-" + std::to_string(i);
-        ASSERT_TRUE(registerScenarioTest(flags[i].c_str(), 2, idle));
+        names.push_back("--reg-growth-" + round + "-" + std::to_string(i));
+        ASSERT_TRUE(registerScenarioTest(names.back().c_str(), 2, idle));
     }
     EXPECT_EQ(findScenarioTest("--harnesstest"), found);
     EXPECT_STREQ(found->flag, "--harnesstest");
-    EXPECT_EQ(findScenarioTest("--reg-growth-199")->flag, flags[199].c_str());
+    EXPECT_EQ(findScenarioTest(names.back().c_str())->flag, names.back().c_str());
 }
 
 TEST(ScenarioRegistry, GameListComesFirstWithDistinctFlagsThatNoOtherOptionUses) {

@@ -125,11 +125,15 @@ TEST(ShotNamer, GodShotsShareOneCounterForTheWholeProgram) {
     std::string capture;
     const std::string out = "salida";
     godShot(capture, out)("arbol");
-    EXPECT_EQ(capture, "salida/god0_arbol.bmp");
+    // The counter is the program's: read where it stands rather than assume 0.
+    const std::string prefix = "salida/god";
+    ASSERT_EQ(capture.rfind(prefix, 0), 0u);
+    const int first = std::stoi(capture.substr(prefix.size()));
+    EXPECT_EQ(capture, prefix + std::to_string(first) + "_arbol.bmp");
     godShot(capture, out)("casa");
-    EXPECT_EQ(capture, "salida/god1_casa.bmp");
+    EXPECT_EQ(capture, prefix + std::to_string(first + 1) + "_casa.bmp");
     godShot(capture, out)("arbol");
-    EXPECT_EQ(capture, "salida/god2_arbol.bmp") << "a repeated name gets a new number";
+    EXPECT_EQ(capture, prefix + std::to_string(first + 2) + "_arbol.bmp") << "a repeated name gets a new number";
 }
 
 // ---------------------------------------------------------------------------
