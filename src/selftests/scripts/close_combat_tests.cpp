@@ -101,7 +101,8 @@ bool macheteScript(ScenarioContext& ctx) {
     if (crossed(11.3)) shot("final");
     if (crossed(11.4)) fixedCameraOff(world);
     // The ground swing, well clear of the body and of a head that may have
-    // rolled away from it; fire is pressed twice, 0.6 s apart.
+    // rolled away from it. Stepping away tears a blade still stuck in the body
+    // out, and its 0.3 s rebound swallows the first press; the second swings.
     if (elapsed > 11.6 && elapsed < 12.9) {
         const glm::vec3 spot = origin + glm::vec3(4.0f, 0.0f, 1.5f);
         placePlayer(world, spot, spot + glm::vec3(0.0f, 0.0f, 1.0f));
