@@ -287,20 +287,24 @@ TEST(CityBlock, PropsStandOnTheFloorAndKeepThePillarHeightLimit) {
 // Libraries whose shop fronts the pillar pass left overloaded (five or six
 // floors over a narrow plot's display opening): every block must carry itself as
 // the city judges it. Ordinary libraries are checked above.
-TEST(CityBlock, EveryLibraryBlockCarriesItselfForSeveralSeeds) {
-    // 823273 is the city the city scenarios start in (blocks 5 and 10 were left
-    // overloaded); the others had it in block 0, in blocks 6 and 11, and in 5 and 8.
-    for (const uint32_t seed : {823273u, 7920u, 31677u, 55434u}) {
-        for (int i = 0; i < kCityLibrarySize; ++i) {
-            const int kind = i <= 13 ? 0 : i <= 15 ? 1 : 2;
-            BuiltBlock b(uint64_t(seed) * 131u + uint64_t(i), kind);
-            glm::ivec3 lo(0), hi(95);
-            VoxelList unsupported;
-            b.scratch.findUnsupported(lo, hi, unsupported, nullptr);
-            EXPECT_TRUE(unsupported.empty()) << "seed " << seed << " block " << i << ": " << unsupported.size();
-        }
+// One case per city seed, so the seeds can share the machine's cores.
+class CityBlockSeeds : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(CityBlockSeeds, EveryLibraryBlockCarriesItself) {
+    const uint32_t seed = GetParam();
+    for (int i = 0; i < kCityLibrarySize; ++i) {
+        const int kind = i <= 13 ? 0 : i <= 15 ? 1 : 2;
+        BuiltBlock b(uint64_t(seed) * 131u + uint64_t(i), kind);
+        glm::ivec3 lo(0), hi(95);
+        VoxelList unsupported;
+        b.scratch.findUnsupported(lo, hi, unsupported, nullptr);
+        EXPECT_TRUE(unsupported.empty()) << "seed " << seed << " block " << i << ": " << unsupported.size();
     }
 }
+
+// 823273 is the city the city scenarios start in (blocks 5 and 10 were left
+// overloaded); the others had it in block 0, in blocks 6 and 11, and in 5 and 8.
+INSTANTIATE_TEST_SUITE_P(Seeds, CityBlockSeeds, testing::Values(823273u, 7920u, 31677u, 55434u));
 
 // The city's own check prints nothing for the seed a new game's city gets.
 TEST(CityBlock, TheCityReportsNoWeakBlock) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <utility>
 
 #include "animals/AnimalKinds.h"
 #include "animals/Quadruped.h"
@@ -39,7 +40,11 @@ int animalJoints(const World& world) {
 
 }  // namespace
 
-TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
+// Every map kind is built twice in a row, the kinds one after another, in four
+// runs of consecutive kinds so the runs can share the machine's cores.
+class WorldScenarioMapKinds : public HeadlessWorld, public testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(WorldScenarioMapKinds, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
     const int constraints = world->physics.constraintCount();
     // The close-quarters kinds split new rooms, and the seeded maps (forest,
     // urban block, village) draw a new seed, on every build: their objects,
@@ -53,7 +58,7 @@ TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
     // The battle kinds build their battlefield only for their own mode: with
     // the wave flag their second build is the wave game on the hills.
     const auto waveBuildsAnotherMap = [](int kind) { return kind >= 15 && kind <= 17; };
-    for (int kind = 0; kind < 22; ++kind) {
+    for (int kind = GetParam().first; kind < GetParam().second; ++kind) {
         int bodies = -1;
         size_t mapObjects = 0;
         for (int round = 0; round < 2; ++round) {
@@ -94,6 +99,9 @@ TEST_F(WorldScenario, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
         world->update(kFrame, PlayerInput{});
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(KindRuns, WorldScenarioMapKinds,
+                         testing::Values(std::pair{0, 6}, std::pair{6, 11}, std::pair{11, 16}, std::pair{16, 22}));
 
 TEST_F(WorldScenario, ResetLevelEmptiesTheLevelAndKeepsWhatOutlivesIt) {
     world->newGame(5, false);
