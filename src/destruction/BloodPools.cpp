@@ -273,7 +273,9 @@ void BloodPools::update(float dt, const Terrain& terrain, const Water* water, fl
     const Cells cells(terrain);
     const size_t n = pools.size();
     outflow_.resize(n);
-    transfers_.resize(4 * n);
+    // The scratch only grows: shrinking it to the transfers made would have the
+    // next step clear all of it again.
+    if (transfers_.size() < 4 * n) transfers_.resize(4 * n);
     Transfer* out = transfers_.data();
     const float rate = std::min(5.0f * h, 0.9f);
     constexpr uint64_t kStepX = uint64_t(1) << 42;  // key steps of one voxel in x and z
@@ -334,12 +336,13 @@ void BloodPools::update(float dt, const Terrain& terrain, const Water* water, fl
         for (Transfer* t = first; t != out; ++t) t->amount = flow * weight[t - first] / sum;
         outflow_[i] = flow;
     }
-    transfers_.resize(size_t(out - transfers_.data()));
+    const Transfer* const made = out;
     for (size_t i = 0; i < n; ++i) pools[i].amount -= outflow_[i];
     // A transfer refused by the cap is lost. Pools keep their places while new
     // ones are appended, so a position found above still names its pool, and a
     // level neighbour found empty stays empty until a new pool has been made.
-    for (const Transfer& t : transfers_) {
+    for (const Transfer* it = transfers_.data(); it != made; ++it) {
+        const Transfer& t = *it;
         const glm::vec3 color = pools[size_t(t.source)].color;
         if (t.pool >= 0) {
             mixInto(pools[size_t(t.pool)], t.amount, color);

@@ -143,7 +143,18 @@ private:
     // New blood into an existing pool: colours mixed by amount, age capped at 5 s.
     static void mixInto(BloodPool& pool, float amount, const glm::vec3& color);
 
+    // Working space of one update. It only grows, and a copy of the pools
+    // starts with its own: copying a buffer nobody reads would be wasted work.
+    template <class T>
+    struct Scratch : std::vector<T> {
+        Scratch() = default;
+        Scratch(const Scratch&) {}
+        Scratch& operator=(const Scratch&) { return *this; }
+        Scratch(Scratch&&) noexcept = default;
+        Scratch& operator=(Scratch&&) noexcept = default;
+    };
+
     PoolIndex index_;
-    std::vector<float> outflow_;       // scratch of one update
-    std::vector<Transfer> transfers_;  // scratch of one update
+    Scratch<float> outflow_;
+    Scratch<Transfer> transfers_;
 };
