@@ -205,6 +205,7 @@ bool draw(MenuState& state, Settings& settings, glm::vec2 pos, float s) {
     bool changed = false;
     ImGui::SetCursorScreenPos(ImVec2(pos.x, pos.y));
     if (ImGui::BeginChild("##opts", ImVec2(kWidth * s, kHeight * s), false, ImGuiWindowFlags_NoBackground)) {
+        ImGui::SetWindowFontScale(s);  // the body font at the menu's scale
         if (state.optionsScroll >= 0.0f) ImGui::SetScrollY(state.optionsScroll);
         const Row row{s};
         changed |= languageRow(row, settings);
