@@ -2,7 +2,8 @@
 // the scripts of a test run, the World's tick, its picture through the
 // post-processing stage at the user's render scale, the replay recorder, the
 // high-resolution still a script asked for, the photo the player asked for,
-// the body-damage overlay, and the frame end.
+// the body-damage overlay, the pause menu over the frozen picture, and the
+// frame end.
 #include "app/app_state.h"
 
 #include <GLFW/glfw3.h>
@@ -16,6 +17,7 @@
 #include "app/key_names.h"
 #include "app/localization.h"
 #include "app/mouse_capture.h"
+#include "app/pause_results.h"
 #include "app/ui_setup.h"
 #include "audio/Audio.h"
 #include "editors/VoxelEditor.h"
@@ -28,6 +30,7 @@
 #include "replay/Replay.h"
 #include "ui/hud/HudState.h"
 #include "ui/menus/MenuState.h"
+#include "ui/menus/PauseMenu.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
@@ -200,20 +203,25 @@ void takePhoto(App& app, int W, int H) {
     app.audio->play(Sfx::ui_click, std::nullopt, 1.0f, 0.0f, 1.0f);
 }
 
-// Until the pause menu is drawn, a paused game says so in one line, or a player
-// would take the still picture for a hang.
-void drawPauseLine() {
-    const ImGuiIO& io = ImGui::GetIO();
-    const float W = io.DisplaySize.x, H = io.DisplaySize.y;
-    ImFont* font = uiFonts().title ? uiFonts().title : ImGui::GetFont();
-    const float size = 48.0f * H / 900.0f;
-    const char* text = tr("PAUSA");
-    const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, text);
-    const float top = H * 0.42f, pad = size * 0.3f;
-    ImDrawList* draw = ImGui::GetForegroundDrawList();
-    // A dim band under the word, so it reads over a white wall as over the sky.
-    draw->AddRectFilled(ImVec2(0.0f, top - pad), ImVec2(W, top + extent.y + pad), IM_COL32(0, 0, 0, 120));
-    draw->AddText(font, size, ImVec2(W * 0.5f - extent.x * 0.5f, top), IM_COL32(235, 230, 225, 235), text);
+// ---------------------------------------------------------------------------
+// Pause menu
+// ---------------------------------------------------------------------------
+// The pause menu over the frozen picture, and what its result does.
+void pauseStep(App& app, float dt) {
+    bool settingsChanged = false;
+    const int code = PauseMenu::draw(*app.menu, dt, app.settings, settingsChanged);
+    if (settingsChanged) {
+        (*app.applyUserSettings)();
+        app.settings.save("settings.ini");
+    }
+    ShellState& s = app.shell;
+    const PauseOutcome o = pauseOutcome(code, s.testRun, app.world->isGodMode(), kBuiltScreens.environmentPanel);
+    if (o.closePause) s.pauseOpen = false;
+    if (o.captureMouse) setMouseCaptured(app.window, true);
+    if (o.openEnvironment) s.environmentOpen = true;
+    if (o.photoMode) enterPhotoMode(app);
+    if (o.quit) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+    if (o.backToMenu) backToMenu(app, false);
 }
 
 }  // namespace
@@ -247,6 +255,6 @@ void gameScreen(App& app, const FrameTime& t) {
         if (!s.pauseOpen && !app.photoMode->active && !app.world->isGodMode() && !s.replayViewerOpen)
             app.world->drawBodyDamage(*app.renderer, W, H);
     }
-    if (app.shell.pauseOpen && !kBuiltScreens.pauseMenu) drawPauseLine();
+    if (app.shell.pauseOpen && app.shell.screen == kScreenGame) pauseStep(app, dt);
     frameEnd(app, true, true, true, dt, W, H);
 }

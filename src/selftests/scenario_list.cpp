@@ -13,6 +13,7 @@
 #include "selftests/scripts/gadget_tests.h"
 #include "selftests/scripts/melee_tests.h"
 #include "selftests/scripts/menu_tests.h"
+#include "selftests/scripts/outfit_tests.h"
 #include "selftests/scripts/close_combat_tests.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
@@ -52,6 +53,8 @@ const std::array kBuiltInTests = {
     // Wounded and dressed bodies.
     ScenarioTest{"--livewoundtest", 2, liveWoundTest},
     ScenarioTest{"--killersposter", 2, killersPosterTest},
+    // The character editor's outfits on the player.
+    ScenarioTest{"--outfittest", 2, outfitTest},
     // The player's tools.
     ScenarioTest{"--physguntest", 2, physgunTest},
     ScenarioTest{"--graffititest", 2, graffitiTest},

@@ -317,6 +317,7 @@ TEST(GameScreenKeys, KeysOfPanelsNotDrawnYetLeaveTheGunsFiring) {
 
 TEST(GameScreenKeys, WithoutAPauseMenuEscapeOrAClickResumes) {
     PlayedFrames play;
+    play.world.screens.pauseMenu = false;
     play.frame({}, true);
     EXPECT_TRUE(play.shell.pauseOpen);
     EXPECT_FALSE(play.fake.captured);
@@ -353,7 +354,7 @@ TEST(ControlsBanner, NamesOnlyTheScreensThatAreDrawnAndSaysWhatEscapeDoes) {
     for (const char* absent : {"Tab ", "N ambiente", "O tienda", "G ", "B menu", "salir"}) {
         EXPECT_EQ(today.find(absent), std::string::npos) << absent;
     }
-    EXPECT_NE(today.find("Esc pausa (Esc de nuevo o click = seguir)"), std::string::npos);
+    EXPECT_NE(today.find("Esc pausa y opciones"), std::string::npos);
     EXPECT_EQ(today.rfind("\n=== Tessaranth ===\n", 0), 0u);
 
     const std::string all = controlsBannerText(BuiltScreens{});

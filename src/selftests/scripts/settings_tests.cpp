@@ -3,9 +3,11 @@
 
 #include "app/input_actions.h"
 #include "app/settings.h"
+#include "world/World.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -16,12 +18,26 @@ int firstKey(const Settings& settings, const char* action) {
     return i >= 0 ? settings.bindings[static_cast<std::size_t>(i)][0] : -1;
 }
 
+// True when the folder is the working folder, where the player's own
+// "profile.ini" lives (or cannot be told apart from it).
+bool isWorkingFolder(const std::string& folder) {
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(folder.empty() ? "." : folder, std::filesystem::current_path(), error);
+    return same || error;
+}
+
 }  // namespace
 
 // Writes a profile that binds G to both the health menu and the crowd spawn and F
 // (the civilian spawn's default) to jumping, reads it back through the settings
 // loader and checks which bindings survived the clash clearing.
 bool legacyKeysTest(ScenarioContext& ctx) {
+    // The test writes its own "profile.ini": never over the player's.
+    if (isWorkingFolder(*ctx.outDir)) {
+        std::printf("teclas viejas: la carpeta de salida es la carpeta de trabajo, no se escribe nada\n");
+        if (ctx.world) ctx.world->failScenario("la prueba necesita una carpeta de salida propia");
+        return true;
+    }
     const std::string folder = *ctx.outDir + "/";
     {
         std::ofstream profile(folder + "profile.ini", std::ios::binary | std::ios::trunc);

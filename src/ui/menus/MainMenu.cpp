@@ -11,6 +11,8 @@
 #include "ui/MenuWidgets.h"
 #include "ui/UiDraw.h"
 #include "ui/menus/MenuState.h"
+#include "ui/menus/OptionsScreen.h"
+#include "ui/menus/RecordsScreen.h"
 
 namespace MainMenu {
 
@@ -400,7 +402,7 @@ void drawMapChoice(MenuState& state, ImDrawList* draw, float W, float H, float s
 
 }  // namespace
 
-int draw(MenuState& state, float dt, Settings&, bool& settingsChanged) {
+int draw(MenuState& state, float dt, Settings& settings, bool& settingsChanged) {
     settingsChanged = false;
     state.beginFrame(dt);
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -464,6 +466,8 @@ int draw(MenuState& state, float dt, Settings&, bool& settingsChanged) {
             static const char* const kHeadings[] = {"OPCIONES", "CRÉDITOS", "RÉCORDS", "DESAFÍOS"};
             heading(state, draw, glm::vec2(x + 4.0f, y0 - 44.0f * s), tr(kHeadings[screen - 2]), s, 1.0f);
             if (screen == kMenuCredits) drawCredits(state, draw, glm::vec2(x + 4.0f, y0), s);
+            if (screen == kMenuRecords) RecordsScreen::draw(state, draw, glm::vec2(x + 4.0f, y0), s);
+            if (screen == kMenuOptions) settingsChanged |= OptionsScreen::draw(state, settings, glm::vec2(x + 4.0f, y0), s);
             const float offset = screen == kMenuCredits ? 440.0f : screen == kMenuRecords ? 436.0f : 445.0f;
             const bool volver =
                 menuButton(state, 0, tr("VOLVER"), nullptr, glm::vec2(x, y0 + offset * s), bw, bh, label);
