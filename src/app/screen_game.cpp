@@ -28,7 +28,9 @@
 #include "render/Renderer.h"
 #include "render/gl.h"
 #include "replay/Replay.h"
+#include "ui/hud/HintCards.h"
 #include "ui/hud/HudState.h"
+#include "ui/hud/PlayHud.h"
 #include "ui/menus/MenuState.h"
 #include "ui/menus/PauseMenu.h"
 #include "world/PlayerInput.h"
@@ -224,6 +226,31 @@ void pauseStep(App& app, float dt) {
     if (o.backToMenu) backToMenu(app, false);
 }
 
+// ---------------------------------------------------------------------------
+// Play HUD and hint cards
+// ---------------------------------------------------------------------------
+// While ordinary play has the screen (no free camera): the play HUD unless a
+// side panel covers it, the hint cards after it, and the cursor freed once the
+// run is over so the match report's buttons can be clicked.
+void drawPlayOverlays(App& app, float dt) {
+    ShellState& s = app.shell;
+    World& world = *app.world;
+    if (s.replayViewerOpen || app.photoMode->active || world.isDroneMissionActive() || world.isMapEditorOpen() ||
+        world.isGodMode())
+        return;
+    const bool sidePanel = s.spawnMenuOpen || s.weaponsMenuOpen || s.healthMenuOpen || s.environmentOpen || s.shopOpen;
+    if (!sidePanel) drawPlayHud(world, false, uiFonts().title);
+    HintCardFlags flags;
+    flags.spawnMenuOpen = s.spawnMenuOpen;
+    flags.weaponMenuOpen = s.weaponsMenuOpen;
+    flags.healthPanelOpen = s.healthMenuOpen;
+    flags.environmentOpen = s.environmentOpen;
+    flags.suppressed = s.controlsShown || s.pauseOpen;
+    flags.testRun = s.testRun;
+    if (updateHintCards(world, app.settings, flags, dt)) app.settings.save("settings.ini");
+    if (world.isGameOver() && mouseState().mouseCaptured) setMouseCaptured(app.window, false);
+}
+
 }  // namespace
 
 void gameScreen(App& app, const FrameTime& t) {
@@ -255,6 +282,7 @@ void gameScreen(App& app, const FrameTime& t) {
         if (!s.pauseOpen && !app.photoMode->active && !app.world->isGodMode() && !s.replayViewerOpen)
             app.world->drawBodyDamage(*app.renderer, W, H);
     }
+    drawPlayOverlays(app, dt);
     if (app.shell.pauseOpen && app.shell.screen == kScreenGame) pauseStep(app, dt);
     frameEnd(app, true, true, true, dt, W, H);
 }

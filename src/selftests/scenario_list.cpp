@@ -17,6 +17,7 @@
 #include "selftests/scripts/close_combat_tests.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
+#include "selftests/scripts/hud_tests.h"
 #include "selftests/scripts/panel_tests.h"
 #include "selftests/scripts/player_tests.h"
 #include "selftests/scripts/police_tests.h"
@@ -48,6 +49,8 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--replaytrenchtest", 16, replayTest},
     // Panels, settings and menus.
     ScenarioTest{"--envpaneltest", 10, envPanelTest},
+    // The play HUD's hint cards.
+    ScenarioTest{"--tipstest", 2, tipsTest},
     // The main menu.
     ScenarioTest{"--gootest", -1, gooTest},
     // Wounded and dressed bodies.

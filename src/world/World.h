@@ -382,6 +382,10 @@ public:
     // abomination, the gunship and the race's next checkpoint.
     void radarDogPoints(std::vector<RadarPoint>& out) const;
     void radarLatePoints(std::vector<RadarPoint>& out) const;
+    // ---- Play HUD (ui/hud/): what it asks of later features (world_hooks.cpp until built)
+    bool aboardSubmarine() const;      // submarines: a submarine is boarded
+    bool flyingPlane() const;          // seaplane: the plane is flown
+    std::string robotHelpText() const; // robot: the help line in robot form ("" until built)
 
     // ---- Giving up, cuffing and freeing (people/person_arrests.cpp) -----
     // The player's interaction prompt cuffs and frees through these.

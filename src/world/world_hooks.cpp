@@ -74,7 +74,6 @@ float World::mapDocHour() const { return 14.0f; }             // map editor: the
 std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
 std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
 void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
-void World::radarLatePoints(std::vector<RadarPoint>&) const {}  // boss (5), gunship (6), race checkpoint (7)
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
 void World::removeBoatsAndSubmarines() {}                     // boats and submarines deleted, none boarded
@@ -134,6 +133,16 @@ bool World::tankSeat(RideSeat&) const { return false; }       // vehicles: tank
 bool World::carSeat(RideSeat&) const { return false; }        // vehicles: driver's seat frame
 bool World::boatSeat(RideSeat&) const { return false; }       // boats
 bool World::submarineSeat(RideSeat&) const { return false; }  // submarine
+// The play HUD's questions (ui/hud/PlayHud.cpp).
+bool World::aboardSubmarine() const {
+    RideSeat seat;
+    return submarineSeat(seat);
+}
+bool World::flyingPlane() const {
+    RideSeat seat;
+    return planeSeat(seat);
+}
+std::string World::robotHelpText() const { return std::string(); }  // robot
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 void World::updateRobotMovement(float, const PlayerInput&) {}  // robot: movement
 void World::stepGodTools(float) {}                            // god mode: tools

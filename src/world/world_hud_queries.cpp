@@ -86,6 +86,15 @@ void World::radarBlips(std::vector<RadarBlip>& out, float range) const {
     for (const RadarPoint& point : points) addBlip(out, origin, forward, right, point.position, point.kind, range);
 }
 
+// The bosses the radar marks beside the people: the abomination while it lives
+// and the gunship until it is shot down. The race's checkpoint joins with the
+// race.
+void World::radarLatePoints(std::vector<RadarPoint>& out) const {
+    if (isAbominationAlive()) out.push_back(RadarPoint{abominationPosition(), RadarBoss});
+    const Gunship& gunship = disasters.gunship;
+    if (gunship.active && gunship.state != 2) out.push_back(RadarPoint{gunship.position, RadarGunship});
+}
+
 float World::takeNpcCpuAverage() {
     const float average =
         selfTest.peopleUpdateSteps > 0 ? float(selfTest.peopleUpdateMs / selfTest.peopleUpdateSteps) : 0.0f;

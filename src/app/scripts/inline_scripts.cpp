@@ -12,6 +12,7 @@
 #include "app/scripts/fire_scripts.h"
 #include "app/scripts/firearm_scripts.h"
 #include "app/scripts/frontend_scripts.h"
+#include "app/scripts/hud_scripts.h"
 #include "app/scripts/impact_scripts.h"
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/move_scripts.h"
@@ -45,6 +46,8 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--arenatest", arenaScript},
     InlineScriptEntry{"--wavestest", wavesScript},
     InlineScriptEntry{"--keystest", keysScript},
+    // The play HUD: the match report.
+    InlineScriptEntry{"--reporttest", reportScript},
     InlineScriptEntry{"--keyart", keyArtScript},
     InlineScriptEntry{"--phototest", photoScript},
     InlineScriptEntry{"--demotest", demolitionScript},

@@ -1,0 +1,399 @@
+// The play HUD: the silhouette's bands, marks and drops, which elements are up
+// in each situation, the timelines of notes and the hit marker, slot names cut
+// on whole characters, the bosses on the radar, and the match report's values
+// and buttons.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "imgui.h"
+#include "ui/UiDraw.h"
+#include "ui/headless_ui.h"
+#include "ui/hud/HudDraw.h"
+#include "ui/hud/MatchReport.h"
+#include "ui/hud/PlayHud.h"
+#include "ui/hud/PlayerHud.h"
+#include "world/World.h"
+
+namespace {
+
+bool wholeUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const int n = utf8Length(static_cast<unsigned char>(s[i]));
+        if (i + size_t(n) > s.size()) return false;
+        for (int k = 1; k < n; ++k) {
+            if ((static_cast<unsigned char>(s[i + size_t(k)]) & 0xC0) != 0x80) return false;
+        }
+        i += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Silhouette and bars
+// ---------------------------------------------------------------------------
+TEST(HudSilhouette, BandsDropsAndFractureMarks) {
+    struct Band {
+        float fraction;
+        uint32_t colour;
+    };
+    const Band bands[] = {
+        {0.701f, hudRgba(215, 222, 228, 205)}, {0.7f, hudRgba(240, 196, 60, 220)},
+        {0.351f, hudRgba(240, 196, 60, 220)},  {0.35f, hudRgba(232, 58, 40, 228)},
+        {0.001f, hudRgba(232, 58, 40, 228)},   {0.0f, hudRgba(35, 30, 30, 232)},
+    };
+    for (const Band& b : bands) EXPECT_EQ(silhouetteFillColor(b.fraction), b.colour) << b.fraction;
+
+    struct Drops {
+        float venous;
+        bool arterial;
+        int drops;
+    };
+    const Drops drops[] = {{0.0f, false, 0}, {0.01f, false, 1}, {0.02f, false, 2},
+                           {0.04f, false, 3}, {0.5f, false, 3},  {0.0f, true, 3}};
+    for (const Drops& d : drops) EXPECT_EQ(bleedDropCount(d.venous, d.arterial), d.drops) << d.venous << " " << d.arterial;
+
+    PlayerHealth health;
+    health.zones[ZoneLeftLeg].fractured = true;
+    health.zones[ZoneLeftLeg].splinted = true;
+    health.zones[ZoneRightArm].fractured = true;
+    health.zones[ZoneHead].health = 0.0f;
+    const ZoneMarks splinted = silhouetteZoneMarks(health, ZoneLeftLeg);
+    EXPECT_TRUE(splinted.splintBand);
+    EXPECT_FALSE(splinted.crack);
+    const ZoneMarks open = silhouetteZoneMarks(health, ZoneRightArm);
+    EXPECT_FALSE(open.splintBand);
+    EXPECT_TRUE(open.crack);
+    const ZoneMarks healthy = silhouetteZoneMarks(health, ZoneTorso);
+    EXPECT_FALSE(healthy.splintBand || healthy.crack || healthy.destroyedOutline);
+    EXPECT_TRUE(silhouetteZoneMarks(health, ZoneHead).destroyedOutline);
+}
+
+TEST(HudSilhouette, BarsClampTheirFillAndTheCannonCountsDown) {
+    HeadlessUi ui;
+    ui.frame(0.016f, [&] {
+        ImDrawList* draw = ImGui::GetForegroundDrawList();
+        struct Case {
+            float fraction, right;
+        };
+        for (const Case c : {Case{1.5f, 110.0f}, Case{-0.5f, 10.0f}, Case{0.5f, 60.0f}}) {
+            draw->VtxBuffer.clear();
+            drawHudBar(draw, 10, 20, 100, 8, c.fraction, hudRgba(255, 0, 0, 255));
+            float right = 0.0f;
+            for (int i = 4; i < 8; ++i) right = std::max(right, draw->VtxBuffer[i].pos.x);
+            EXPECT_FLOAT_EQ(right, c.right) << c.fraction;
+        }
+    });
+    EXPECT_FLOAT_EQ(cannonReadinessOf(false, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(cannonReadinessOf(true, 2.2f), 0.0f);
+    EXPECT_FLOAT_EQ(cannonReadinessOf(true, 1.1f), 0.5f);
+    EXPECT_FLOAT_EQ(cannonReadinessOf(true, 0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(cannonReadinessOf(true, -1.0f), 1.0f);
+}
+
+TEST(HudSilhouette, TimerLinesSkipTimersAtZero) {
+    HeadlessUi ui;
+    ui.frame(0.016f, [&] {
+        const HudCanvas canvas = HudCanvas::forFrame(nullptr);
+        HudTimerLines lines{&canvas, ImVec2(0, 0), 160.0f};
+        lines.add(0.0f, "Adrenalina", 0xFFFFFFFFu);
+        EXPECT_FLOAT_EQ(lines.line, 160.0f);
+        lines.add(12.0f, "Morfina", 0xFFFFFFFFu);
+        lines.add(-3.0f, "Morfina", 0xFFFFFFFFu);
+        lines.add(4.0f, "Bajón de adrenalina", 0xFFFFFFFFu);
+        EXPECT_FLOAT_EQ(lines.line, 190.0f);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// When each element shows
+// ---------------------------------------------------------------------------
+TEST(PlayHudShown, EachElementByItsSituation) {
+    struct Case {
+        const char* name;
+        void (*set)(PlayHudFacts&);
+        bool (*check)(const PlayHudShown&);
+    };
+    const Case cases[] = {
+        {"nothing at all under the bullet camera", [](PlayHudFacts& f) {
+             f.bulletCamera = true;
+             f.gameOver = true;
+             f.wave.active = true;
+         }, [](const PlayHudShown& v) { return !v.anything && !v.playerHud && !v.matchReport && !v.radar; }},
+        {"robot form: only the help line of the player's panels", [](PlayHudFacts& f) { f.robotMode = true; },
+         [](const PlayHudShown& v) {
+             return v.robotHelpLine && v.bottomLine && !v.healthPanel && !v.slotRow && !v.weaponPanel && !v.weaponPrompts;
+         }},
+        {"aboard a submarine: only the health panel", [](PlayHudFacts& f) { f.aboardSubmarine = true; },
+         [](const PlayHudShown& v) { return v.healthPanel && !v.slotRow && !v.weaponPanel && !v.bottomLine; }},
+        {"flying the plane: only the health panel, no radar", [](PlayHudFacts& f) {
+             f.flyingPlane = true;
+             f.blips.push_back(RadarBlip{});
+         }, [](const PlayHudShown& v) {
+             return v.healthPanel && !v.slotRow && !v.weaponPanel && !v.bottomLine && !v.radar && !v.weaponPrompts;
+         }},
+        {"a tank hides only the weapon panel", [](PlayHudFacts& f) {
+             f.tankSlot = true;
+             f.drivingTank = true;
+         }, [](const PlayHudShown& v) { return v.slotRow && !v.weaponPanel && v.vehiclePanel; }},
+        {"god mode and the menu scene hide the player's panels", [](PlayHudFacts& f) { f.godMode = true; },
+         [](const PlayHudShown& v) { return !v.playerHud && !v.healthPanel && v.deathText; }},
+        {"scope at 0.6 is not up", [](PlayHudFacts& f) { f.scopeBlend = 0.6f; },
+         [](const PlayHudShown& v) { return !v.scope && !v.launchUnit; }},
+        {"scope at 0.61 is up", [](PlayHudFacts& f) { f.scopeBlend = 0.61f; },
+         [](const PlayHudShown& v) { return v.scope && !v.launchUnit; }},
+        {"the launcher's unit replaces the scope", [](PlayHudFacts& f) {
+             f.scopeBlend = 0.9f;
+             f.weapon.weaponId = 24;
+         }, [](const PlayHudShown& v) { return !v.scope && v.launchUnit; }},
+        {"a finished run hides bosses, mode line, night and raid end; keeps wave, radar and squad",
+         [](PlayHudFacts& f) {
+             f.gameOver = true;
+             f.juggernaut = f.abomination = f.gunship = true;
+             f.modeRunning = true;
+             f.mode.title = "x";
+             f.night.active = true;
+             f.raid.active = true;
+             f.raid.result = 1;
+             f.evac.active = true;
+             f.wave.active = true;
+             f.wave.state = 1;
+             f.squad.push_back(PlayHudFacts::SquadRow{});
+             f.dead = true;
+         },
+         [](const PlayHudShown& v) {
+             return !v.bossBars && !v.modeLine && !v.night && !v.raidEnd && !v.evacuation && !v.deathText &&
+                    !v.bodyStatus && v.waveLine && v.radar && v.squad && v.matchReport;
+         }},
+        {"a wave in state 2 shows no wave line, an empty radar in wave mode", [](PlayHudFacts& f) {
+             f.wave.active = true;
+             f.wave.state = 2;
+         }, [](const PlayHudShown& v) { return !v.waveLine && v.radar; }},
+        {"no blips and no waves: no radar", [](PlayHudFacts&) {}, [](const PlayHudShown& v) { return !v.radar; }},
+        {"dead: no damage arcs, no grenade warning, the death text", [](PlayHudFacts& f) {
+             f.dead = true;
+             f.damage.push_back(DamageIndicator{});
+             f.grenadeNear = true;
+         }, [](const PlayHudShown& v) { return !v.damageArcs && !v.grenadeWarning && v.deathText && !v.styleRank; }},
+        {"the body status needs the health model and a living player", [](PlayHudFacts& f) { f.healthModel = true; },
+         [](const PlayHudShown& v) { return v.bodyStatus; }},
+    };
+    for (const Case& c : cases) {
+        PlayHudFacts facts;
+        c.set(facts);
+        EXPECT_TRUE(c.check(playHudShown(facts, false))) << c.name;
+    }
+    PlayHudFacts facts;
+    EXPECT_FALSE(playHudShown(facts, true).bottomLine) << "no key line under the touch controls";
+}
+
+TEST(PlayHudShown, VehiclePanelBandsAtFifteenPercent) {
+    HeadlessUi ui;
+    struct Case {
+        float health;
+        uint32_t fill;
+        const char* status;
+    };
+    const Case cases[] = {{15.0f, hudRgba(240, 170, 40, 230), "Jeep"},
+                          {14.9f, hudRgba(240, 50, 30, 230), "MOTOR EN LLAMAS: BAJATE (E)"}};
+    for (const Case& c : cases) {
+        PlayHudFacts facts;
+        facts.drivingCar = true;
+        facts.vehicleHealth = c.health;
+        facts.vehicleName = "Jeep";
+        facts.health = 100.0f;
+        ui.frame(0.016f, [&] {
+            drawPlayHudFacts(facts, false, nullptr, nullptr);
+            const ImDrawList* draw = ImGui::GetForegroundDrawList();
+            bool fillFound = false;
+            for (const ImDrawVert& v : draw->VtxBuffer) fillFound = fillFound || v.col == c.fill;
+            EXPECT_TRUE(fillFound) << c.health;
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Timelines
+// ---------------------------------------------------------------------------
+TEST(PlayHudTimelines, HudNoteSizeAndAlphaOverItsLife) {
+    struct Case {
+        float age, size;
+        int alpha;
+    };
+    const Case cases[] = {
+        {0.0f, 82.8f, 0}, {0.06f, 64.4f, 127}, {0.12f, 46.0f, 255}, {1.8f, 46.0f, 255}, {2.1f, 46.0f, 127}, {2.4f, 46.0f, 0},
+    };
+    for (const Case& c : cases) {
+        const HudMessageLook look = hudMessageLook(c.age, 1.0f, 1.0f);
+        EXPECT_NEAR(look.size, c.size, 0.01f) << c.age;
+        EXPECT_NEAR(look.alpha, c.alpha, 1) << c.age;
+    }
+    EXPECT_NEAR(hudMessageLook(0.5f, 0.6f, 2.0f).size, 46.0f * 0.6f * 2.0f, 0.01f);
+}
+
+TEST(PlayHudTimelines, HitMarkerAfterBodyHeadAndKill) {
+    struct Case {
+        const char* name;
+        float timer;
+        bool kill, head, tank;
+        bool shown, diamond;
+        float outer, thickness;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"body hit, fresh: 1.6 times larger", 1.0f, false, false, false, true, false, 13 * 1.6f, 2.2f,
+         hudRgba(255, 255, 255, 230)},
+        {"body hit, settled", 0.5f, false, false, false, true, false, 13.0f, 2.2f, hudRgba(255, 255, 255, 115)},
+        {"head hit: the diamond", 0.7f, false, true, false, true, true, 13.0f, 2.2f, hudRgba(255, 255, 255, 161)},
+        {"kill: red, wider, thicker", 1.0f, true, false, false, true, false, 20 * 1.6f, 3.0f, hudRgba(255, 40, 30, 255)},
+        {"gone at 0", 0.0f, false, false, false, false, false, 0.0f, 0.0f, 0u},
+        {"never from a tank", 1.0f, true, true, true, false, false, 0.0f, 0.0f, 0u},
+    };
+    for (const Case& c : cases) {
+        const HitMarkerLook m = hitMarkerLook(c.timer, c.kill, c.head, c.tank, 1.0f);
+        EXPECT_EQ(m.shown, c.shown) << c.name;
+        if (!c.shown) continue;
+        EXPECT_EQ(m.diamond, c.diamond) << c.name;
+        EXPECT_NEAR(m.outer, c.outer, 1e-4f) << c.name;
+        EXPECT_FLOAT_EQ(m.thickness, c.thickness) << c.name;
+        EXPECT_EQ(m.color, c.colour) << c.name;
+    }
+    EXPECT_EQ(hitMarkerLook(1.0f, false, true, false, 1.0f).diamondColor, hudRgba(255, 170, 40, 245));
+}
+
+// ---------------------------------------------------------------------------
+// Slot names and health bands
+// ---------------------------------------------------------------------------
+TEST(PlayerHud, SlotNamesAreCutOnWholeCharacters) {
+    HeadlessUi ui;
+    ImFont* font = ui.fonts().small;
+    const float size = 14.0f, box = 60.0f;
+    for (const char* name : {"Снайперская винтовка", "Автоматическая", "ÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑ", "Escopeta recortada"}) {
+        const std::string cut = fitSlotName(name, font, size, box);
+        EXPECT_TRUE(wholeUtf8(cut)) << name << " -> " << cut;
+        EXPECT_GE(cut.size(), 3u);
+        EXPECT_LE(font->CalcTextSizeA(size, 1e9f, 0.0f, cut.c_str()).x, box) << name;
+        EXPECT_EQ(std::string(name).rfind(cut, 0), 0u) << "a head of the name";
+    }
+    EXPECT_EQ(fitSlotName("Escopeta recortada", font, size, 1000.0f), "Escopeta recortada") << "fits whole";
+    EXPECT_EQ(fitSlotName("Escopeta recortada", font, size, 70.0f).find(' '), std::string::npos) << "first word";
+}
+
+TEST(PlayerHud, HealthNumberBands) {
+    struct Case {
+        float health;
+        bool dead;
+        int band;
+        bool pulse;
+    };
+    const Case cases[] = {{56, false, 0, false}, {55, false, 1, false}, {31, false, 1, false},
+                          {30, false, 2, false}, {29, false, 2, true},  {10, true, 2, false}};
+    for (const Case& c : cases) {
+        const HealthLook look = healthLook(c.health, c.dead);
+        EXPECT_EQ(look.band, c.band) << c.health;
+        EXPECT_EQ(look.pulse, c.pulse) << c.health;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Radar
+// ---------------------------------------------------------------------------
+TEST(PlayHudRadar, BossesShowAsTheirKindsUntilTheyFall) {
+    World world;
+    std::vector<RadarPoint> points;
+    world.radarLatePoints(points);
+    EXPECT_TRUE(points.empty());
+
+    world.abomination.active = true;
+    world.abomination.position = glm::vec3(5, 0, 5);
+    world.disasters.gunship.active = true;
+    world.disasters.gunship.state = 1;
+    world.disasters.gunship.position = glm::vec3(-10, 30, 0);
+    world.radarLatePoints(points);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].kind, RadarBoss);
+    EXPECT_EQ(points[0].position, glm::vec3(5, 0, 5));
+    EXPECT_EQ(points[1].kind, RadarGunship);
+
+    points.clear();
+    world.abomination.dying = true;
+    world.disasters.gunship.state = 2;
+    world.radarLatePoints(points);
+    EXPECT_TRUE(points.empty()) << "dead and shot down";
+}
+
+// ---------------------------------------------------------------------------
+// Match report
+// ---------------------------------------------------------------------------
+TEST(MatchReport, ValueFormats) {
+    struct Case {
+        double value;
+        ResultFormat format;
+        double total;
+        const char* text;
+    };
+    const Case cases[] = {
+        {125.0, ResultFormat::Time, 0, "2:05"},       {59.9, ResultFormat::Time, 0, "0:59"},
+        {7.0, ResultFormat::OfTotal, 10, "7 / 10"},   {6.5, ResultFormat::OfTotal, 9.5, "7 / 10"},
+        {42.4, ResultFormat::Percent, 0, "42%"},      {3.25, ResultFormat::Litres, 0, "3.2 L"},
+        {7.96, ResultFormat::Hours, 0, "8.0 h"},      {2.5, ResultFormat::Count, 0, "3"},
+        {-2.5, ResultFormat::Count, 0, "-3"},         {0.0, ResultFormat::Count, 0, "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(formatResultValue(c.value, c.format, c.total), c.text) << c.value;
+}
+
+TEST(MatchReport, LayoutSplitsLongReportsAndKeepsTheButtonsLow) {
+    const MatchReportLayout few = matchReportLayout(1600, 900, 3, false);
+    EXPECT_EQ(few.columns, 1);
+    EXPECT_FLOAT_EQ(few.buttonTop, 0.8f * 900 + 14);
+    EXPECT_FLOAT_EQ(few.buttonHeight, 56.0f);
+    EXPECT_FLOAT_EQ(matchReportLayout(1600, 900, 3, true).buttonHeight, 66.0f);
+    const MatchReportLayout many = matchReportLayout(1600, 900, 15, false);
+    EXPECT_EQ(many.columns, 2);
+    EXPECT_EQ(many.rowsPerColumn, 8);
+    // The rows scale with the height, so the split comes at the same count on any display.
+    EXPECT_EQ(matchReportLayout(1600, 400, 13, false).columns, 1);
+    EXPECT_EQ(matchReportLayout(1600, 400, 14, false).columns, 2);
+    EXPECT_EQ(matchReportLayout(1600, 400, 15, false).rowsPerColumn, 8) << "fifteen rows: eight and seven";
+    const MatchReportLayout crowded = matchReportLayout(1600, 900, 40, false);
+    EXPECT_LE(crowded.buttonTop, 900 - crowded.buttonHeight - 30) << "never off the bottom edge";
+}
+
+TEST(MatchReport, NothingBeforeItsTimeAndEachButtonSetsItsRequest) {
+    HeadlessUi ui(1600, 900);
+    Results results;
+    results.won = true;
+    results.title = "VICTORIA";
+    results.addRow("Bajas", 12);
+    results.addRow("Tiempo", 125, ResultFormat::Time);
+
+    results.sinceEnd = 0.5f;
+    ui.frame(0.016f, [&] {
+        EXPECT_EQ(drawMatchReportResults(results, false, nullptr), 0);
+        EXPECT_EQ(ImGui::GetForegroundDrawList()->VtxBuffer.Size, 0) << "nothing before 0.6 s";
+    });
+
+    results.sinceEnd = 5.0f;
+    const MatchReportLayout layout = matchReportLayout(1600, 900, 2, false);
+    for (int button = 0; button < 2; ++button) {
+        const float left = button == 0 ? layout.firstButtonLeft : layout.secondButtonLeft;
+        ui.moveMouse(left + layout.buttonWidth * 0.5f, layout.buttonTop + layout.buttonHeight * 0.5f);
+        int request = 0;
+        for (int frame = 0; frame < 4; ++frame) {
+            ui.setButton(frame == 1 || frame == 2);
+            ui.frame(0.016f, [&] {
+                const int r = drawMatchReportResults(results, false, nullptr);
+                if (r != 0) request = r;
+            });
+        }
+        EXPECT_EQ(request, button + 1) << "button " << button;
+    }
+    // Hovering alone requests nothing.
+    ui.setButton(false);
+    int request = 0;
+    for (int frame = 0; frame < 3; ++frame) ui.frame(0.016f, [&] { request += drawMatchReportResults(results, false, nullptr); });
+    EXPECT_EQ(request, 0);
+}
