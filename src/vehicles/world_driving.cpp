@@ -208,7 +208,9 @@ void World::updateDriving(float dt, PlayerInput& input) {
     const int wheels = physics.vehicleWheelCount(sim);
     const float radius = s.isCar ? carType(v->typeIndex).wheelRadius : 0.32f;
     float spin = 0.0f;
-    for (int w : s.isCar ? std::initializer_list<int>{2, 3} : std::initializer_list<int>{1}) {
+    const int firstDriven = s.isCar ? 2 : 1;
+    const int lastDriven = s.isCar ? 3 : 1;
+    for (int w = firstDriven; w <= lastDriven; ++w) {
         if (w >= wheels) continue;
         const WheelState ws = physics.wheelState(sim, w);
         if (!ws.contact) continue;

@@ -80,7 +80,7 @@ TEST_F(VehicleDamage, WithoutABlastOnlyGlassGoes) {
     EXPECT_EQ(countMaterial(m, false), metal) << "no metal voxel removed";
     EXPECT_TRUE(car->body->meshDirty);
     // With a blast, the metal near the centre tears.
-    w.breakVehicleVoxels(*car, top, 0.6f, true);
+    w.breakVehicleVoxels(*car, w.physics.bodyPosition(car->bodyId), 0.6f, true);
     EXPECT_LT(countMaterial(m, false), metal);
     // Far away: nothing in reach, nothing marked.
     car->body->meshDirty = false;
