@@ -34,6 +34,7 @@ bool World::riderSeat(RideSeat& seat) const {
 }
 
 bool World::seatedEye(float eyeHeight, glm::vec3& eye) const {
+    if (carSeatedEye(eye)) return true;  // the driver's seat (vehicles/world_boarding.cpp)
     const Quadruped* horse = animals.ridden.get();
     if (horse == nullptr) return false;
     eye = horse->seat + glm::vec3(0.0f, eyeHeight - kSeatDrop - player.limpDip, 0.0f) + player.viewOffset;

@@ -32,9 +32,6 @@ void World::teleportPlayer(const glm::vec3& point) {
     player.character->setLinearVelocity(glm::vec3(0.0f));
 }
 
-// The tank and the cars let the player out here as the vehicles are built.
-void World::leaveAllVehicles() {}
-
 void World::fullHeal() {
     player.hudHealth = 100.0f;
     injuries.health.restoreZones();

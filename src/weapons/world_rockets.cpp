@@ -334,7 +334,7 @@ void World::rocketImpact(const Rocket& rocket, const glm::vec3& P, BodyId b) {
     }
     SourceScope source(weapons.damageSource, rocket.javelin ? kJavelin : kRpg);
     if (Vehicle* vehicle = struckVehicle(*this, P, b)) {
-        damageVehicle(*vehicle, rockets::rocketVehicleDamage(rocket.javelin, rocket.velocity));
+        damageVehicle(*vehicle, rockets::rocketVehicleDamage(rocket.javelin, rocket.velocity), true);
         breakVehicleVoxels(*vehicle, P, 1.4f, true);
         view.hitMarker = 1.0f;
         if (vehicle->isTank && options.announcerOn) {
@@ -358,7 +358,7 @@ void World::rocketImpact(const Rocket& rocket, const glm::vec3& P, BodyId b) {
 void World::personRocketImpact(const glm::vec3& P, BodyId b) {
     SourceScope source(weapons.damageSource, -1);
     if (Vehicle* vehicle = struckVehicle(*this, P, b)) {
-        damageVehicle(*vehicle, rockets::personRocketVehicleDamage(vehicle->isTank));
+        damageVehicle(*vehicle, rockets::personRocketVehicleDamage(vehicle->isTank), true);
         breakVehicleVoxels(*vehicle, P, 1.4f, true);
         if (drivenTank.refersTo(vehicle) || drivenCar.refersTo(vehicle)) {
             view.cameraShake = 1.0f;

@@ -45,6 +45,8 @@
 #include "people/BodyHit.h"
 #include "people/Person.h"
 #include "people/PersonOutfit.h"
+#include "vehicles/DrivingRules.h"
+#include "vehicles/DrivingState.h"
 #include "vehicles/VehicleRecord.h"
 #include "player/PlayerRecords.h"
 #include "render/PostFX.h"
@@ -156,7 +158,7 @@ public:
     // A vehicle still in the list, not destroyed and with a live body.
     bool vehicleAlive(const Vehicle* vehicle) const;
     // Vehicles: voxels knocked out of the struck vehicle, and its explosion
-    // (world_hooks.cpp until vehicles land).
+    // (vehicles/world_vehicle_damage.cpp).
     void breakVehicleVoxels(Vehicle& vehicle, const glm::vec3& point, float radius, bool blast);
     void explodeVehicle(Vehicle& vehicle);
 
@@ -171,6 +173,35 @@ public:
     void releaseCargo(Vehicle& vehicle);
     // Simulation out, body destroyed, cargo released, record erased.
     void removeVehicle(Vehicle& vehicle);
+
+    // ---- Driving (vehicles/world_boarding.cpp, world_driving.cpp,
+    // world_vehicle_damage.cpp, world_vehicle_update.cpp) ----------------------
+    DrivingState driving;
+    // Boarding: `enterVehicle` takes a tank (or, in robot form, any car) into the
+    // tank slot, anything else through `mountVehicle`; each refuses silently.
+    void mountVehicle(Vehicle& vehicle);
+    void leaveVehicle(bool thrown, const glm::vec3& velocity);
+    void leaveTank();
+    // The seated driver of the driven car or motorbike (false: none); the caller
+    // presets `eyeHeight`, which a motorbike keeps.
+    bool driverSeatFrame(vehicles::SeatFrame& frame) const;
+    glm::vec3 seatedEyePosition() const;
+    bool carSeatedEye(glm::vec3& eye) const;  // the seated eye with the view's glide; false on foot
+    void silenceDrivingLoops();               // the engine and tyre loops off
+    // The intact vehicle to offer for boarding within `maxDistance` (a car's
+    // distance measured to its box, plus 1.5).
+    Vehicle* nearestVehicle(float maxDistance);
+    Vehicle* vehicleOfObject(const VoxelObject* object);
+    void updateDriftScore(Vehicle& vehicle, float dt, const glm::vec3& localVelocity);
+    // Roll in degrees, the front and rear suspension lengths, the weapon raise.
+    void vehicleTelemetry(float out[4]) const;
+    // One vehicle's turn of the per-frame update (crashes, run-overs, alarm, fire).
+    void updateOneVehicle(Vehicle& vehicle, float dt);
+    void runOverAnimals(Vehicle& vehicle, const glm::vec3& p, const glm::vec3& v, float speed, bool driven);
+    void runOverPeople(Vehicle& vehicle, const glm::vec3& p, const glm::vec3& v, float speed, bool driven);
+    // The glass of a car hidden while the player drives it (restored exactly).
+    void setCarGlassHidden(Vehicle& vehicle, bool hidden);
+    void setVanDoorsOpen(Vehicle& vehicle, bool open);
 
     // ---- Hand grenades, projectiles in flight, the harpoon line ------------
     // (world/world_grenades.cpp, world/world_projectiles.cpp, world/world_harpoon_line.cpp)
@@ -448,6 +479,7 @@ public:
     // The run-over test's jeep and animals (vehicles and animals).
     Vehicle* spawnScriptJeep(const glm::vec3& point, float heading, int paint);  // the map build's spawnJeep
     Vehicle* spawnScriptCar(int type, const glm::vec3& point, float heading, int paint);  // the map build's spawnCar
+    Vehicle* spawnScriptMotorbike(const glm::vec3& point, float heading);  // the map build's spawnMotorbike
     void enterVehicle(Vehicle& vehicle);                                                  // vehicles
     void setDriveOverride(float throttle, float steering, float handBrake, bool active);  // vehicles
     float drivenSpeedKmh() const;                                                         // vehicles
@@ -1333,7 +1365,7 @@ public:
     // the running mode allows support (game modes), a vehicle's damage and alarm
     // (vehicles), animals startled around a point (animals), the wave score.
     bool evacuationRunning() const;
-    void damageVehicle(Vehicle& vehicle, float amount);
+    void damageVehicle(Vehicle& vehicle, float amount, bool direct = false);
     bool vehicleAlarmRunning(const Vehicle& vehicle) const;
     void startleAnimals(const glm::vec3& centre, float radius, float fear, bool horizontal, float topY);
     void addWaveScore(int points);
@@ -1940,12 +1972,12 @@ private:
     void updatePlayerHealth(float h, PlayerInput& input);
     void updatePickups(float h);
     void handleWeaponChoiceAndSpawnKeys(float h, PlayerInput& input);
-    void updateDriving(float h, const PlayerInput& input);
+    void updateDriving(float h, PlayerInput& input);  // consumes the on-foot keys and the horn
     void updateBoatRide(float h, const PlayerInput& input);
     void updateSubmarineControls(float h, const PlayerInput& input);
     void updatePlaneControls(float h, const PlayerInput& input);
     void updateFish(float h);
-    void updateCars(float h, const PlayerInput& input);
+    void updateCars(float h, PlayerInput& input);
     void updateRiding(float h, PlayerInput& input);  // may use the jump and interact keys
     void updatePlayerRagdoll(float h, PlayerInput& input);  // clears the moves while knocked over
     void updateBulletCamera(float h, PlayerInput& input);

@@ -102,12 +102,10 @@ void World::updateGodMode(float) {}                           // god mode
 bool World::isGodCameraAnimated() const { return false; }     // god mode: cinema path or orbit playing
 void World::updateRobotControls(float, const PlayerInput&) {}  // robot: controls
 void World::updateGadgets(float, const PlayerInput&) {}       // gadgets
-void World::updateDriving(float, const PlayerInput&) {}       // vehicles: driving
 void World::updateBoatRide(float, const PlayerInput&) {}      // boats
 void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
 void World::updateFish(float) {}                              // ocean: fish
-void World::updateCars(float, const PlayerInput&) {}          // vehicles: damage, doors, wrecks
 void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
 void World::updateArenaAmbience(float) {}                     // weather: arena ambience
@@ -117,20 +115,16 @@ void World::updateBirds(float) {}                             // birds
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
-void World::vehiclePrompt(PlayerInput&) {}                    // vehicles: cargo interaction, "[E] Manejar" and boarding
 void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
 void World::updateBoatInteraction(PlayerInput&) {}            // boats: boarding
 void World::updateSubmarineBoarding(PlayerInput&) {}          // submarine: boarding
 void World::updateCockpit(PlayerInput&) {}                    // seaplane: cockpit
 bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
 void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every whole lamp of the circuit to the opposite
-void World::ignorePlayerVehicles(IgnoreBodiesFilter&) const {}  // vehicles and boats: the driven car's and boarded boat's bodies
 
 // ---------------------------------------------------------------------------
 // Fixed sub-step
 // ---------------------------------------------------------------------------
-bool World::tankSeat(RideSeat&) const { return false; }       // vehicles: tank
-bool World::carSeat(RideSeat&) const { return false; }        // vehicles: driver's seat frame
 bool World::boatSeat(RideSeat&) const { return false; }       // boats
 bool World::submarineSeat(RideSeat&) const { return false; }  // submarine
 // The play HUD's questions (ui/hud/PlayHud.cpp).
@@ -161,7 +155,6 @@ void World::stepPlanes(float) {}                              // seaplane
 // Camera
 // ---------------------------------------------------------------------------
 glm::vec3 World::tankEye() const { return playerPosition() + glm::vec3(0.0f, player.eyeHeight, 0.0f); }  // vehicles: the tank's camera point
-float World::carLean() const { return 0.0f; }                 // vehicles: motorbike lean
 float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 
 // ---------------------------------------------------------------------------
@@ -196,7 +189,6 @@ void World::drawRobotParts(Renderer&) {}                      // robot
 void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
 void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // boats, submarines, planes, sea, fish
-float World::driverWeaponBlend() const { return 0.0f; }       // vehicles: the driver's weapon blend
 float World::thermalHeat(const VoxelObject&) const { return 0.0f; }  // missions: heat of an object in the thermal view
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool) {  // cars (heat 0.7 in the thermal view)
     drawSprayPaint(renderer);                                 // spray paint (built)
@@ -227,29 +219,19 @@ void World::addAcidPool(const glm::vec3&) {}                   // undead and bos
 // ---------------------------------------------------------------------------
 // What the shots ask of later features
 // ---------------------------------------------------------------------------
-bool World::shotHitsVehicle(VoxelObject&, const glm::vec3&, const glm::vec3&, const WeaponStats&, bool&) { return false; }  // vehicles: glass passes, other parts stop; false: not a vehicle's yet
 void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the sea monster on the bullet's path
 void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street lamps: those along the path break
 
-void World::breakVehicleVoxels(Vehicle&, const glm::vec3&, float, bool) {}  // vehicles: voxels knocked out by a blast
-void World::explodeVehicle(Vehicle&) {}                          // vehicles: the wreck's explosion
 // ---------------------------------------------------------------------------
 // What a blast asks of later features (player/combat/world_explosion*.cpp)
 // ---------------------------------------------------------------------------
-void World::blastVehicles(const glm::vec3&, float, float) {}    // vehicles: damageVehicle and breakVehicleVoxels
 // What the falling buildings ask of later features (destruction/world_*.cpp)
 // ---------------------------------------------------------------------------
 
 // Disasters: what they ask of later features.
 void World::clearPlacedBarricades() {}                        // blasts: the placed barricades and their block
-void World::damageVehicle(Vehicle&, float) {}                // vehicles: damage (a car nobody drives starts its alarm)
-bool World::vehicleAlarmRunning(const Vehicle&) const { return false; }  // vehicles: the car's alarm sounds
-int World::countCarAlarms() const { return 0; }               // vehicles: alarms going off
 
 // Armed people's calls into later features.
-void World::enterVehicle(Vehicle&) {}                                            // vehicles: the player takes the wheel
-void World::setDriveOverride(float, float, float, bool) {}                       // vehicles: scripted drive controls
-float World::drivenSpeedKmh() const { return 0.0f; }                             // vehicles: the driven car's speed
 bool World::canUseGadgets() const { return false; }                              // game modes: support allowed now
 
 // What the thrown weapons ask of later features.

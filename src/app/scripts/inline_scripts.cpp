@@ -5,6 +5,7 @@
 // frame runs the blocks in the fixed order of scenario_frame.cpp.
 #include "app/scripts/scenario_frame.h"
 #include "app/scripts/animal_scripts.h"
+#include "app/scripts/vehicle_scripts.h"
 #include "app/scripts/blood_scripts.h"
 #include "app/scripts/fall_scripts.h"
 #include "app/scripts/disaster_scripts.h"
@@ -132,6 +133,9 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--weapontest", weaponTourScript},
     // Animals and the forest: dogs and wolves, birds, the night.
     InlineScriptEntry{"--dogtest", dogScript},
+    // Vehicles: the motorbike and the jeep driven by the scripted drive.
+    InlineScriptEntry{"--biketest", bikeScript},
+    InlineScriptEntry{"--cartest", carScript},
     InlineScriptEntry{"--birdtest", birdScript},
     InlineScriptEntry{"--nighttest", nightScript},
 };

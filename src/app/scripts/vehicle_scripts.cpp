@@ -1,0 +1,98 @@
+// Inline scripts of the vehicles: a motorbike ridden off, through a turn and to
+// a stop ("--biketest"), and the empty map's jeep driven through a line of
+// zombies, parked and blown up beside the player sitting in it ("--cartest").
+// Both drive through the scripted drive, which takes the place of the keys.
+#include "app/scripts/vehicle_scripts.h"
+
+#include <array>
+#include <cstdio>
+
+#include <glm/glm.hpp>
+
+#include "selftests/script_timing.h"
+#include "selftests/script_toolkit.h"
+#include "world/World.h"
+
+namespace {
+// The vehicle rows the scripts use: the list by index (null past its end),
+// boarding vehicle n (nothing for none or a wreck), the scripted drive (third
+// value the hand brake) and its end (a driven tank is left).
+World::Vehicle* vehicleAt(const World& world, int index) {
+    if (index < 0 || index >= int(world.vehicles.size())) return nullptr;
+    return world.vehicles[size_t(index)].get();
+}
+int vehicleCount(const World& world) { return int(world.vehicles.size()); }
+void enterVehicleAt(World& world, int index) {
+    if (World::Vehicle* v = vehicleAt(world, index); v != nullptr && !v->destroyed) world.enterVehicle(*v);
+}
+void setScriptedDrive(World& world, float throttle, float steer, float handBrake) {
+    world.setDriveOverride(throttle, steer, handBrake, true);
+}
+void stopScriptedDrive(World& world) {
+    world.setDriveOverride(0.0f, 0.0f, 0.0f, false);
+    if (world.drivenTank) world.leaveTank();
+}
+
+// The up axis's height of the newest vehicle's hull: 1 upright, 0 on its side.
+float newestVehicleUp(const World& world) {
+    const World::Vehicle* v = vehicleAt(world, vehicleCount(world) - 1);
+    if (v == nullptr || v->body == nullptr) return 0.0f;
+    return v->body->transform[1].y;
+}
+}  // namespace
+
+bool bikeScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline captures;
+    static PeriodicTimer lines{1.0};
+    static constexpr std::array<double, 3> kCaptures = {3.0, 5.0, 6.0};
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
+
+    if (crossed(0.3)) world.spawnScriptMotorbike(world.playerPosition() + glm::vec3(0.0f, 0.0f, -3.0f), 3.14159f);
+    if (crossed(1.0)) {
+        enterVehicleAt(world, vehicleCount(world) - 1);
+        setScriptedDrive(world, 1.0f, 0.0f, 0.0f);
+    }
+    if (crossed(4.0)) setScriptedDrive(world, 0.6f, 1.0f, 0.0f);
+    if (crossed(6.5)) setScriptedDrive(world, 0.0f, 0.0f, 1.0f);
+    stagedCapture(ctx, captures, elapsed, kCaptures, "/bike");
+    if (lines.due(elapsed, 0.5))
+        std::printf("t=%.1f vel=%.0f km/h vertical=%.2f\n", elapsed, world.drivenSpeedKmh(), newestVehicleUp(world));
+    return elapsed > 8.0;
+}
+
+bool carScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline captures;
+    static PeriodicTimer lines{0.5};
+    static constexpr std::array<double, 10> kCaptures = {1.0, 2.0, 2.6, 3.3, 5.8, 7.0, 8.4, 9.5, 11.0, 13.5};
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
+
+    const World::Vehicle* car = vehicleAt(world, 0);
+    const glm::vec3 H = car != nullptr && car->body != nullptr ? glm::vec3(car->body->transform[3]) : glm::vec3(0.0f);
+    if (crossed(0.3))
+        for (int i = 0; i < 6; ++i) {
+            const float x = i % 2 == 0 ? 12.0f - 0.6f : 12.0f + 0.6f;
+            world.spawnPerson(true, glm::vec3(x, 0.0f, -6.0f - 2.2f * float(i)), false, 0, 0);
+        }
+    if (crossed(0.6)) {
+        enterVehicleAt(world, 0);
+        setScriptedDrive(world, 1.0f, 0.0f, 0.0f);
+    }
+    if (crossed(3.9)) setScriptedDrive(world, 0.4f, 1.0f, 0.0f);
+    if (crossed(5.0)) setScriptedDrive(world, 0.8f, -1.0f, 1.0f);
+    if (crossed(6.2)) setScriptedDrive(world, 0.0f, 0.0f, 1.0f);
+    if (crossed(7.6)) stopScriptedDrive(world);
+    if (elapsed >= 7.6) world.setFixedCamera(true, H + glm::vec3(6.0f, 3.0f, 6.0f), H);
+    if (crossed(8.2)) world.explode(H + glm::vec3(2.2f, 0.2f, 0.0f), 0.9f, true, 1.0f);
+    if (crossed(10.5)) world.explode(H + glm::vec3(-1.8f, 0.2f, 0.5f), 0.8f, true, 1.0f);
+    stagedCapture(ctx, captures, elapsed, kCaptures, "/car");
+    if (lines.due(elapsed, 0.5)) {
+        const bool driving = world.drivenCar || world.drivenTank;
+        std::printf("t=%.1f manejando=%d vel=%.0f km/h hp=%.0f roto=%d vivos=%d atropellados=%.0f\n", elapsed,
+                    driving ? 1 : 0, world.drivenSpeedKmh(), car != nullptr ? car->health : -1.0f,
+                    car != nullptr ? (car->destroyed ? 1 : 0) : -1, world.livingPeopleCount(),
+                    world.feedback.stats.get("atropellados"));
+    }
+    return elapsed > 14.0;
+}

@@ -1,0 +1,7 @@
+// Inline scripts of the vehicles (rows in inline_scripts.cpp).
+#pragma once
+
+#include "app/scripts/scenario_frame.h"
+
+bool bikeScript(ScenarioFrameContext& frame);
+bool carScript(ScenarioFrameContext& frame);

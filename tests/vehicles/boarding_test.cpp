@@ -1,0 +1,217 @@
+// Boarding, the seat frame and getting out, on a headless World.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "vehicles/DrivingRules.h"
+#include "vehicles/VehicleTypes.h"
+#include "world/CharacterController.h"
+#include "world/VehiclePhysics.h"
+#include "world/world_test_support.h"
+
+using namespace vehicles;
+
+namespace {
+// Away from the player's start and the empty map's parked jeep.
+const glm::vec3 kSpot(-14.0f, 0.0f, -14.0f);
+
+// Terrain voxels from `from` to `to` (a box thinner than a voxel fills its one layer).
+void fillCells(World& w, const glm::vec3& from, const glm::vec3& to, uint8_t material) {
+    const glm::ivec3 a = w.terrain.worldToCell(from + 0.01f);
+    const glm::ivec3 b = w.terrain.worldToCell(to - 0.01f);
+    w.terrain.fillBox(a.x, b.x, a.y, b.y, a.z, b.z, material);
+}
+}  // namespace
+
+using Boarding = HeadlessWorld;
+
+TEST_F(Boarding, SeatFrameOfACarAndAMotorbike) {
+    World& w = *world;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    w.enterVehicle(*car);
+    ASSERT_EQ(w.drivenCar.get(), car);
+    SeatFrame s;
+    ASSERT_TRUE(w.driverSeatFrame(s));
+    EXPECT_TRUE(s.isCar);
+    EXPECT_FLOAT_EQ(s.eyeHeight, 0.62f) << "the AUTO's own eye height";
+    EXPECT_FLOAT_EQ(s.weaponOffsetA, -0.05f);
+    const glm::vec3 origin = w.physics.bodyPosition(car->bodyId);
+    EXPECT_NEAR(s.ground, origin.y - 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(s.seat, origin + carType(kAuto).seatPoint), 0.0f, 1e-4f) << "heading 0: car space is world";
+    // The eye sits above the seat, a little forward.
+    const glm::vec3 eye = w.seatedEyePosition();
+    EXPECT_NEAR(eye.y - s.seat.y, 0.62f, 1e-4f);
+    EXPECT_NEAR(eye.z - s.seat.z, 0.02f, 1e-4f);
+    // The character hangs under the seat.
+    EXPECT_NEAR(w.playerPosition().y, s.seat.y - 0.87f, 0.05f);
+    w.leaveVehicle(false, glm::vec3(0.0f));
+
+    World::Vehicle* bike = w.spawnScriptMotorbike(kSpot + glm::vec3(8.0f, 0.0f, 0.0f), 0.0f);
+    ASSERT_NE(bike, nullptr);
+    w.enterVehicle(*bike);
+    ASSERT_EQ(w.drivenCar.get(), bike);
+    SeatFrame b;
+    b.eyeHeight = 0.68f;
+    ASSERT_TRUE(w.driverSeatFrame(b));
+    EXPECT_FALSE(b.isCar);
+    EXPECT_FLOAT_EQ(b.eyeHeight, 0.68f) << "a motorbike keeps the caller's preset";
+    EXPECT_FLOAT_EQ(b.weaponOffsetA, 0.34f);
+    // The grips: 0.72 m apart across the fork, level with each other.
+    EXPECT_NEAR(glm::distance(b.leftHand, b.rightHand), 0.72f, 1e-4f);
+    EXPECT_NEAR(b.leftHand.y, b.rightHand.y, 1e-4f);
+    EXPECT_GT(b.leftHand.x, b.rightHand.x) << "+x is the left";
+    EXPECT_GT(b.leftHand.z, b.seat.z) << "the bars are ahead of the seat";
+}
+
+TEST_F(Boarding, DriverPoseHandsFollowTheWheelOnlyToThreeQuarters) {
+    const struct {
+        float steer;
+        float poseSteer;
+    } cases[] = {{0.0f, 0.0f}, {0.5f, 0.5f}, {0.75f, 0.75f}, {1.0f, 0.75f}, {-3.0f, -0.75f}};
+    for (const auto& c : cases) {
+        const DriverPose a = driverPose(kAuto, c.steer);
+        const DriverPose b = driverPose(kAuto, c.poseSteer);
+        EXPECT_NEAR(glm::distance(a.leftHand, b.leftHand), 0.0f, 1e-6f) << c.steer;
+        EXPECT_NEAR(glm::distance(a.rightHand, b.rightHand), 0.0f, 1e-6f) << c.steer;
+    }
+    // Straight ahead the hands sit level, either side of the wheel's centre.
+    const DriverPose p = driverPose(kAuto, 0.0f);
+    const glm::vec3 centre = carType(kAuto).steeringWheelCentre;
+    EXPECT_NEAR(p.leftHand.x - centre.x, 0.1394f, 1e-5f);
+    EXPECT_NEAR(centre.x - p.rightHand.x, 0.1394f, 1e-5f);
+    EXPECT_NEAR(p.leftHand.y, p.rightHand.y, 1e-6f);
+    // Turned right, the left hand rises.
+    EXPECT_GT(driverPose(kAuto, 0.5f).leftHand.y, driverPose(kAuto, 0.5f).rightHand.y);
+    EXPECT_FLOAT_EQ(driverPose(-1, 0.0f).eyeHeight, carType(kJeep).eyeHeight) << "type clamped";
+}
+
+TEST_F(Boarding, ExitsBesideTheDriverOrTheOtherSideOfAWall) {
+    const struct {
+        bool motorbike;
+        float distance;
+        bool wall;
+    } cases[] = {{false, 1.7f, false}, {true, 0.9f, false}, {false, 1.7f, true}, {true, 0.9f, true}};
+    for (const auto& c : cases) {
+        if (&c != cases) {  // a fresh World for every case
+            TearDown();
+            SetUp();
+        }
+        World& w = *world;
+        World::Vehicle* v = c.motorbike ? w.spawnScriptMotorbike(kSpot, 0.0f) : w.spawnScriptJeep(kSpot, 0.0f, 1);
+        ASSERT_NE(v, nullptr);
+        const glm::vec3 origin = w.physics.bodyPosition(v->bodyId);
+        if (c.wall) fillCells(w, origin + glm::vec3(c.distance - 0.3f, -0.5f, -1.0f), origin + glm::vec3(c.distance + 0.3f, 1.5f, 1.0f), 19);
+        w.enterVehicle(*v);
+        ASSERT_EQ(w.drivenCar.get(), v);
+        w.leaveVehicle(false, glm::vec3(0.0f));
+        EXPECT_FALSE(w.drivenCar);
+        const glm::vec3 at = w.playerPosition();
+        // Heading 0 faces +z, so the driver's side (the left) is +x.
+        const float expected = origin.x + (c.wall ? -c.distance : c.distance);
+        EXPECT_NEAR(at.x, expected, 0.02f) << "motorbike " << c.motorbike << " wall " << c.wall;
+        EXPECT_NEAR(at.z, origin.z, 0.02f);
+        EXPECT_NEAR(at.y, 0.05f, 0.15f) << "on the ground";
+        EXPECT_EQ(w.player.velocity, glm::vec3(0.0f));
+        // Parked: hand brake on, loops silent.
+        const DriverInput in = w.physics.driverInput(v->simulation.id());
+        EXPECT_EQ(in.handBrake, 1.0f);
+        EXPECT_EQ(in.forward, 0.0f);
+        EXPECT_FALSE(w.driving.engineLoopOn);
+        EXPECT_FALSE(w.driving.tyreLoopOn);
+    }
+}
+
+TEST_F(Boarding, RefusalsLeaveEverythingAsItWas) {
+    World& w = *world;
+    World::Vehicle* a = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    World::Vehicle* b = w.spawnScriptCar(kVan, kSpot + glm::vec3(8.0f, 0.0f, 0.0f), 0.0f, 1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const size_t messages = w.feedback.hudMessages.size();
+
+    b->destroyed = true;
+    w.enterVehicle(*b);
+    EXPECT_FALSE(w.drivenCar) << "a wreck";
+    b->destroyed = false;
+
+    w.player.dead = true;
+    w.enterVehicle(*a);
+    EXPECT_FALSE(w.drivenCar) << "dead";
+    w.player.dead = false;
+    EXPECT_EQ(w.feedback.hudMessages.size(), messages) << "refused silently";
+
+    w.enterVehicle(*a);
+    ASSERT_EQ(w.drivenCar.get(), a);
+    w.enterVehicle(*b);
+    EXPECT_EQ(w.drivenCar.get(), a) << "already driving";
+}
+
+TEST_F(Boarding, InRobotFormACarGoesToTheTankSlotWithoutHelp) {
+    World& w = *world;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    w.robotMode = true;
+    const size_t messages = w.feedback.hudMessages.size();
+    w.enterVehicle(*car);
+    EXPECT_EQ(w.drivenTank.get(), car);
+    EXPECT_FALSE(w.drivenCar);
+    EXPECT_EQ(w.feedback.hudMessages.size(), messages);
+    EXPECT_FLOAT_EQ(w.driving.tankCameraPitch, 0.22f);
+    w.robotMode = false;
+    w.leaveAllVehicles();
+    EXPECT_FALSE(w.drivenTank);
+}
+
+TEST_F(Boarding, ThrownOffAMotorbike) {
+    World& w = *world;
+    World::Vehicle* bike = w.spawnScriptMotorbike(kSpot, 0.0f);
+    ASSERT_NE(bike, nullptr);
+    w.enterVehicle(*bike);
+    ASSERT_EQ(w.drivenCar.get(), bike);
+    w.player.armour = 0.0f;
+    w.options.realisticDamage = false;  // the plain health bar: the hit counts whole
+    w.view.cameraShake = 0.0f;
+    const float health = w.player.hudHealth;
+    w.leaveVehicle(true, glm::vec3(10.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(w.drivenCar);
+    EXPECT_NEAR(health - w.player.hudHealth, 17.0f, 1e-3f) << "1.1 |v| + 6";
+    EXPECT_GE(w.view.cameraShake, 0.6f) << "the fall's own 0.6 on top of the hit's";
+    ASSERT_FALSE(w.feedback.hudMessages.empty());
+    EXPECT_EQ(w.feedback.hudMessages.back().text, "TE CAISTE DE LA MOTO");
+    EXPECT_TRUE(w.player.playerRagdoll);
+}
+
+TEST_F(Boarding, PromptOffersTheNearestIntactVehicleAndBoardsOnInteract) {
+    World& w = *world;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    // Beside the driver's door: 1 m from the box, inside the 2.9 m reach.
+    w.teleportPlayer(kSpot + glm::vec3(1.9f, 0.1f, 0.0f));
+    EXPECT_EQ(w.nearestVehicle(2.9f), car);
+    car->destroyed = true;
+    EXPECT_EQ(w.nearestVehicle(2.9f), nullptr) << "a wreck is not offered";
+    car->destroyed = false;
+    w.teleportPlayer(kSpot + glm::vec3(5.0f, 0.1f, 0.0f));
+    EXPECT_EQ(w.nearestVehicle(2.9f), nullptr) << "too far from the box";
+    w.teleportPlayer(kSpot + glm::vec3(1.9f, 0.1f, 0.0f));
+    PlayerInput in;
+    in.interactPressed = true;
+    w.update(kFrame, in);
+    EXPECT_EQ(w.drivenCar.get(), car) << "boarded on the interact key";
+    EXPECT_GE(w.drivenSpeedKmh(), 0.0f);
+}
+
+TEST_F(Boarding, TheLevelResetLeavesFirstAndSilencesTheLoops) {
+    World& w = *world;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    w.enterVehicle(*car);
+    w.driving.engineLoopOn = true;
+    w.resetLevel();  // every vehicle removed, then the map's own built again
+    EXPECT_FALSE(w.drivenCar);
+    EXPECT_EQ(w.physics.vehicleCount(), int(w.vehicles.size())) << "no simulation left behind";
+    EXPECT_FALSE(w.driving.engineLoopOn);
+    EXPECT_FALSE(w.driving.tyreLoopOn);
+    EXPECT_EQ(w.drivenSpeedKmh(), 0.0f);
+}

@@ -1,0 +1,236 @@
+// Vehicle damage, the explosion and the per-frame update: crashes, run-overs,
+// the alarm and the fire.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "vehicles/DrivingRules.h"
+#include "vehicles/VehicleTypes.h"
+#include "world/VehiclePhysics.h"
+#include "world/world_test_support.h"
+
+using namespace vehicles;
+
+namespace {
+const glm::vec3 kSpot(-14.0f, 0.0f, -14.0f);
+constexpr uint8_t kGlass = 27;
+
+int countMaterial(const VoxelModel& m, bool glass) {
+    int n = 0;
+    for (const Voxel& v : m.voxels)
+        if (v.material != 0 && (v.material == kGlass) == glass) ++n;
+    return n;
+}
+
+// Turns the voxels of the model's top layer into glass: a window to break.
+void glazeTop(VoxelModel& m) {
+    int top = -1;
+    for (int y = m.ny - 1; y >= 0 && top < 0; --y)
+        for (int i = 0; i < m.nx * m.nz && top < 0; ++i)
+            if (m.solidAt(i % m.nx, y, i / m.nx)) top = y;
+    for (int z = 0; z < m.nz; ++z)
+        for (int x = 0; x < m.nx; ++x)
+            if (m.solidAt(x, top, z)) m.voxels[size_t(m.index(x, top, z))].material = kGlass;
+}
+}  // namespace
+
+using VehicleDamage = HeadlessWorld;
+
+TEST_F(VehicleDamage, TankIndirectDamageAndTheParkedCarsAlarm) {
+    World& w = *world;
+    World::Vehicle* tank = w.spawnTank(kSpot, 0.0f);
+    ASSERT_NE(tank, nullptr);
+    w.damageVehicle(*tank, 60.0f, true);
+    EXPECT_FLOAT_EQ(tank->health, 40.0f);
+    tank->health = 100.0f;
+    w.damageVehicle(*tank, 60.0f, false);
+    EXPECT_FLOAT_EQ(tank->health, 91.0f);
+    EXPECT_EQ(tank->alarmTime, 0.0f) << "a tank has no alarm";
+
+    World::Vehicle* bike = w.spawnScriptMotorbike(kSpot + glm::vec3(10, 0, 0), 0.0f);
+    World::Vehicle* parked = w.spawnScriptCar(kAuto, kSpot + glm::vec3(0, 0, 10), 0.0f, 1);
+    World::Vehicle* driven = w.spawnScriptCar(kAuto, kSpot + glm::vec3(10, 0, 10), 0.0f, 1);
+    ASSERT_TRUE(bike && parked && driven);
+    w.enterVehicle(*driven);
+    for (World::Vehicle* v : {bike, parked, driven}) w.damageVehicle(*v, 5.0f);
+    EXPECT_EQ(bike->alarmTime, 0.0f);
+    EXPECT_EQ(driven->alarmTime, 0.0f);
+    EXPECT_EQ(parked->alarmTime, 18.0f);
+    EXPECT_TRUE(w.vehicleAlarmRunning(*parked));
+    parked->alarmTime = 10.0f;
+    w.damageVehicle(*parked, 5.0f);
+    EXPECT_EQ(parked->alarmTime, 10.0f) << "a running alarm is not restarted";
+    EXPECT_EQ(w.countCarAlarms(), 1);
+    EXPECT_FLOAT_EQ(parked->health, 90.0f);
+}
+
+TEST_F(VehicleDamage, WithoutABlastOnlyGlassGoes) {
+    World& w = *world;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    VoxelModel& m = car->body->model;
+    glazeTop(m);
+    const int glass = countMaterial(m, true);
+    const int metal = countMaterial(m, false);
+    ASSERT_GT(glass, 0);
+    car->body->meshDirty = false;
+    const glm::vec3 top = w.physics.bodyPosition(car->bodyId) + glm::vec3(0.0f, 0.8f, 0.0f);
+    w.breakVehicleVoxels(*car, top, 0.6f, false);
+    EXPECT_LT(countMaterial(m, true), glass);
+    EXPECT_EQ(countMaterial(m, false), metal) << "no metal voxel removed";
+    EXPECT_TRUE(car->body->meshDirty);
+    // With a blast, the metal near the centre tears.
+    w.breakVehicleVoxels(*car, w.physics.bodyPosition(car->bodyId), 0.6f, true);
+    EXPECT_LT(countMaterial(m, false), metal);
+    // Far away: nothing in reach, nothing marked.
+    car->body->meshDirty = false;
+    w.breakVehicleVoxels(*car, top + glm::vec3(0, 20, 0), 0.6f, true);
+    EXPECT_FALSE(car->body->meshDirty);
+}
+
+TEST_F(VehicleDamage, ExplodingActsOnceAndThrowsTheDriverOut) {
+    World& w = *world;
+    w.feedback.recordStats = true;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    w.enterVehicle(*car);
+    w.player.armour = 0.0f;
+    w.player.hudHealth = 100.0f;
+    w.options.immortal = true;
+    w.explodeVehicle(*car);
+    EXPECT_TRUE(car->destroyed);
+    EXPECT_EQ(car->health, 0.0f);
+    EXPECT_EQ(car->fireTime, 0.0f);
+    EXPECT_FALSE(w.drivenCar) << "thrown out";
+    EXPECT_EQ(w.feedback.stats.get("autos_volados"), 1.0);
+    EXPECT_EQ(w.physics.driverInput(car->simulation.id()).brake, 1.0f);
+    w.explodeVehicle(*car);
+    EXPECT_EQ(w.feedback.stats.get("autos_volados"), 1.0) << "a wreck does not explode again";
+    w.damageVehicle(*car, 50.0f);
+    EXPECT_EQ(car->health, 0.0f) << "a wreck takes no damage";
+}
+
+TEST_F(VehicleDamage, ExplodingADrivenTankSetsTheDriverBesideIt) {
+    World& w = *world;
+    World::Vehicle* tank = w.spawnTank(kSpot, 0.0f);
+    ASSERT_NE(tank, nullptr);
+    w.enterVehicle(*tank);
+    ASSERT_EQ(w.drivenTank.get(), tank);
+    w.options.immortal = true;
+    w.explodeVehicle(*tank);
+    EXPECT_FALSE(w.drivenTank);
+    const glm::vec3 hull = w.physics.bodyPosition(tank->bodyId);
+    const glm::vec3 at = w.playerPosition();
+    EXPECT_NEAR(glm::length(glm::vec2(at.x - hull.x, at.z - hull.z)), 1.6f, 0.3f);
+}
+
+TEST_F(VehicleDamage, CrashTable) {
+    const struct {
+        int kind;  // car type, or -1 for the motorbike
+        float deltaV;
+        float damage;
+        bool thrown;
+    } cases[] = {
+        {kJeep, 8.0f, 9.6f, false}, {kAuto, 8.0f, 12.8f, false}, {kAuto, 7.0f, 11.2f, false},
+        {kJeep, 7.0f, 0.0f, false}, {-1, 6.0f, 13.2f, false},    {-1, 7.5f, 16.5f, true},
+    };
+    for (const auto& c : cases) {
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        World& w = *world;
+        World::Vehicle* v = c.kind < 0 ? w.spawnScriptMotorbike(kSpot, 0.0f) : w.spawnScriptCar(c.kind, kSpot, 0.0f, 1);
+        ASSERT_NE(v, nullptr);
+        w.enterVehicle(*v);
+        w.player.armour = 0.0f;
+        const float health = w.player.hudHealth;
+        w.physics.setLinearVelocity(v->bodyId, glm::vec3(0.0f));
+        v->lastVelocity = glm::vec3(0.0f, 0.0f, c.deltaV);
+        w.updateOneVehicle(*v, kFrame);
+        EXPECT_NEAR(100.0f - v->health, c.damage, 1e-3f) << c.kind << " dv " << c.deltaV;
+        EXPECT_EQ(!w.drivenCar, c.thrown) << c.kind << " dv " << c.deltaV;
+        if (c.kind < 0 && !c.thrown) {
+            EXPECT_EQ(w.player.hudHealth, health) << "no rider damage from the bike's crash";
+        }
+        EXPECT_EQ(v->lastVelocity, glm::vec3(0.0f));
+    }
+}
+
+TEST_F(VehicleDamage, NoCrashFromASlowStartOrWithinTheCooldown) {
+    World& w = *world;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    w.physics.setLinearVelocity(car->bodyId, glm::vec3(0.0f, 0.0f, -4.9f));
+    car->lastVelocity = glm::vec3(0.0f, 0.0f, 4.9f);
+    w.updateOneVehicle(*car, kFrame);
+    EXPECT_EQ(car->health, 100.0f) << "slower than 5 m/s before";
+    w.physics.setLinearVelocity(car->bodyId, glm::vec3(0.0f));
+    car->lastVelocity = glm::vec3(0.0f, 0.0f, 10.0f);
+    car->crashCooldown = 0.3f;
+    w.updateOneVehicle(*car, kFrame);
+    EXPECT_EQ(car->health, 100.0f) << "within 0.35 s of the last crash";
+    // A car's crash is measured on the ground plane only.
+    car->crashCooldown = 0.0f;
+    car->lastVelocity = glm::vec3(0.0f, -10.0f, 0.0f);
+    w.updateOneVehicle(*car, kFrame);
+    EXPECT_EQ(car->health, 100.0f) << "a fall onto the wheels is no crash";
+}
+
+TEST_F(VehicleDamage, FallingOutComesHomeWithoutACrash) {
+    World& w = *world;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.7f, 1);
+    ASSERT_NE(car, nullptr);
+    w.physics.setPosition(car->bodyId, glm::vec3(0.0f, w.terrain.origin.y - 13.0f, 0.0f));
+    w.physics.setLinearVelocity(car->bodyId, glm::vec3(0.0f, -30.0f, 0.0f));
+    car->lastVelocity = glm::vec3(0.0f, -30.0f, 20.0f);
+    w.updateOneVehicle(*car, kFrame);
+    EXPECT_NEAR(glm::distance(w.physics.bodyPosition(car->bodyId), car->homePosition), 0.0f, 1e-4f);
+    EXPECT_EQ(car->lastVelocity, glm::vec3(0.0f));
+    EXPECT_EQ(w.physics.linearVelocity(car->bodyId), glm::vec3(0.0f));
+    const glm::vec3 f = w.physics.bodyRotation(car->bodyId) * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(std::atan2(f.x, f.z), 0.7f, 1e-4f);
+    w.updateOneVehicle(*car, kFrame);
+    EXPECT_EQ(car->health, 100.0f);
+}
+
+TEST_F(VehicleDamage, RunOversSparePeopleInTheBoxAndCountOnce) {
+    World& w = *world;
+    World::Vehicle* pickup = w.spawnScriptCar(kPickup, kSpot, 0.0f, 1);
+    ASSERT_NE(pickup, nullptr);
+    const glm::vec3 p = w.physics.bodyPosition(pickup->bodyId);
+    const CarType& row = carType(kPickup);
+    const glm::vec3 boxCentre = 0.5f * (row.cargoBoxMin + row.cargoBoxMax);
+    Person* inBox = w.spawnPersonAs(glm::vec3(p.x + boxCentre.x, 0.0f, p.z + boxCentre.z), 0);
+    Person* ahead = w.spawnPersonAs(glm::vec3(p.x, 0.0f, p.z + 2.4f), 0);
+    ASSERT_TRUE(inBox && ahead);
+    const glm::vec3 v(0.0f, 0.0f, 5.0f);
+    w.runOverPeople(*pickup, p, v, 5.0f, false);
+    ASSERT_EQ(pickup->recentPeopleHits.size(), 1u);
+    EXPECT_EQ(pickup->recentPeopleHits[0].first.get(), ahead);
+    w.runOverPeople(*pickup, p, v, 5.0f, false);
+    EXPECT_EQ(pickup->recentPeopleHits.size(), 1u) << "hit once within 0.8 s";
+}
+
+TEST_F(VehicleDamage, FireTimeline) {
+    World& w = *world;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    car->health = 14.0f;
+    const float dt = 0.1f;
+    float t = 0.0f;
+    while (!car->destroyed && t < 20.0f) {
+        w.updateOneVehicle(*car, dt);
+        t += dt;
+    }
+    EXPECT_TRUE(car->destroyed);
+    EXPECT_NEAR(t, 6.1f, 0.15f) << "6 s of burning";
+    EXPECT_GT(car->alarmTime, 0.0f) << "a burning parked car wails";
+    float wreck = 0.0f;
+    while (car->fireTime < 25.0f && wreck < 40.0f) {
+        w.updateOneVehicle(*car, dt);
+        wreck += dt;
+    }
+    EXPECT_NEAR(wreck, 25.0f, 0.15f);
+    EXPECT_EQ(car->alarmTime, 0.0f) << "a wreck's alarm stops";
+}
