@@ -13,7 +13,7 @@
 struct PendingExplosion {
     glm::vec3 position{0.0f};
     float delay = 0.0f;  // s
-    float size = 1.0f;
+    float size = 1.0f;   // the blast's radius, m
 };
 
 // A gas-station fire waiting to ignite; the gas-station step lights it. Order not kept.

@@ -129,8 +129,8 @@ void World::explodeObject(VoxelObject* object, float delay) {
     destroyObject(*object);
 }
 
-void World::queueExplosion(const glm::vec3& point, float delay, float strength) {
-    objectDamage.pendingExplosions.push_back(PendingExplosion{point, delay, strength});
+void World::queueExplosion(const glm::vec3& point, float delay, float radius) {
+    objectDamage.pendingExplosions.push_back(PendingExplosion{point, delay, radius});
 }
 
 void World::clearPendingExplosions() { objectDamage.pendingExplosions.clear(); }

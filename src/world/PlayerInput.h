@@ -61,4 +61,12 @@ struct PlayerInput {
     bool gadgetHeld = false;
     bool interactHeld = false;
     int squadOrder = -1;  // 0 "squad_follow", 1 "squad_hold", 2 "squad_clear"
+
+    // Back to a new record but for Enter: a gadget in control reads the input,
+    // then the rest of the frame sees no player input.
+    void consume() {
+        const bool confirm = confirmHeld;
+        *this = PlayerInput{};
+        confirmHeld = confirm;
+    }
 };

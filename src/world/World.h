@@ -369,8 +369,8 @@ public:
     // ---- Services of the people, combat and destruction features ------------
     // One shot of the held weapon from the eye along the view, at once.
     void fireWeapon();
-    // An explosion that goes off after `delay` seconds.
-    void queueExplosion(const glm::vec3& point, float delay, float strength);
+    // An explosion of `radius` that goes off after `delay` seconds (strength 1).
+    void queueExplosion(const glm::vec3& point, float delay, float radius);
     // The n-th person from the end of the people list (0 the newest), or null.
     Person* personFromEnd(int n);
     // Whether the person a holder keeps is still one of the World's people: a
@@ -485,14 +485,22 @@ public:
     float drivenSpeedKmh() const;                                                         // vehicles
     // The anti-tank test's tank (vehicles).
     Vehicle* spawnTank(const glm::vec3& position, float heading);  // vehicles
-    // The support gadgets (modes/world_gadgets.cpp): the list the game mode builds,
-    // empty until a mode builds one; the selected entry is `weapons.selectedGadget`.
+    // ---- Support gadgets (modes/world_gadgets.cpp, fpv_drones.cpp, mortar.cpp) ----
+    // The list a new game builds; the selected entry is `weapons.selectedGadget`.
     std::vector<std::unique_ptr<Gadget>> gadgets;
     bool gadgetWheelOpen = false;   // the gadget key held with the wheel shown
     int gadgetWheelHighlight = -1;  // the wheel sector under the cursor; -1 none
+    bool gadgetWheelHeld = false;   // a hold of the gadget key is under way
+    float gadgetWheelTime = 0.0f;   // s the key has been held
+    glm::vec2 gadgetWheelCursor{0.0f};  // the pointer from the wheel's centre, mouse units
     Gadget* currentGadget() const;  // the selected entry; null when the list is empty
     void selectGadget(int index);   // unless the current gadget is launched
-    bool canUseGadgets() const;     // game modes: the mode allows support now
+    bool canUseGadgets() const;     // nothing in the way and the mode allows support now
+    // The fixed camera as a gadget or a vehicle drives it; off restores 40 degrees
+    // and the world's up, whatever is passed.
+    void setCameraOverride(bool on, const glm::vec3& eye, const glm::vec3& target, float fov, const glm::vec3& up);
+    // One of the player's fragmentation grenades let go at `point` (the grenade drone).
+    void dropGrenade(const glm::vec3& point, const glm::vec3& velocity, float fuse);
     Ref<Quadruped> spawnQuadruped(int species, const glm::vec3& point, float heading);    // animals: 0 cow, 1 deer
     bool quadrupedDown(const Quadruped& animal) const;                                    // animals
     bool quadrupedDead(const Quadruped& animal) const;                                    // animals
@@ -1856,6 +1864,7 @@ private:
     void clearRobotHands();
     void startGameMode(int mapKind, bool wave);
     void makeScenarioGadgets();
+    void drawGadgets(std::vector<ModelInstance>& out) const;  // gadgets: every gadget's boxes
     void snapshotSessionStats();
     bool waveGameActive() const;
     void removeAllVehicles();
@@ -1967,7 +1976,7 @@ private:
     void updateDroneMission(float h);
     void updateGodMode(float h);
     void updateRobotControls(float h, const PlayerInput& input);
-    void updateGadgets(float h, const PlayerInput& input);
+    void updateGadgets(float h, PlayerInput& input);
     bool gameModeAllowsRespawn() const;
     void updatePlayerHealth(float h, PlayerInput& input);
     void updatePickups(float h);

@@ -43,7 +43,6 @@ void World::clearGodToolLists() {}                            // god mode: its t
 void World::resetDroneMission() {}                            // missions: drone mission defaults and lists
 void World::setRobotMode(bool on) { robotMode = on; }         // robot: leaving the robot form
 void World::clearRobotHands() {}                              // robot: held references, state and lists
-void World::makeScenarioGadgets() {}                          // game modes: makeGadgets
 void World::resetTools() {
     clearRockets();                                           // rockets (built)
     resetSprayPaint();                                        // spray paint (built)
@@ -101,7 +100,6 @@ void World::updateDroneMission(float) {}                      // missions: drone
 void World::updateGodMode(float) {}                           // god mode
 bool World::isGodCameraAnimated() const { return false; }     // god mode: cinema path or orbit playing
 void World::updateRobotControls(float, const PlayerInput&) {}  // robot: controls
-void World::updateGadgets(float, const PlayerInput&) {}       // gadgets
 void World::updateBoatRide(float, const PlayerInput&) {}      // boats
 void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
@@ -180,6 +178,7 @@ void World::appendStreetLampLights(std::vector<PointLight>&) const {}  // street
 void World::vehicleSpotLight(SpotLight&) const {}             // submarine headlight, seaplane landing light
 void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) {  // pickups, gadgets, god tools, rider hands, drone projectiles, map editor, robot
     drawPhysgunBeam(instances);                               // the physics gun's beam (built)
+    drawGadgets(instances);                                   // gadgets (built)
 }
 void World::buildWeatherInstances(const CameraView&) {}      // weather: rain and snow around the eye
 bool World::droneShadowFocus(glm::vec3&, float&) const { return false; }  // missions: the drone camera's ground point
@@ -232,7 +231,6 @@ void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street l
 void World::clearPlacedBarricades() {}                        // blasts: the placed barricades and their block
 
 // Armed people's calls into later features.
-bool World::canUseGadgets() const { return false; }                              // game modes: support allowed now
 
 // What the thrown weapons ask of later features.
 bool World::lassoOnTankHull(const glm::vec3&, glm::vec3&) const { return false; }       // vehicles: the rope's point on the hull
