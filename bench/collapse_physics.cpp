@@ -119,13 +119,23 @@ RunFigures runAfterCut(World& world) {
             int activeFragments = 0, active = 0;
             for (const Fragment& fr : fragments) activeFragments += world.physics.isActive(fr.body) ? 1 : 0;
             btAlignedObjectArray<btRigidBody*>& moving = world.physics.impl()->world->getNonStaticRigidBodies();
-            int dyn = 0;
+            int dyn = 0, moving_ = 0, quick = 0;
             for (int i = 0; i < moving.size(); ++i) {
+                if (moving[i]->getActivationState() == ACTIVE_TAG) {
+                    ++moving_;
+                    const BodySlot& slot = world.physics.impl()->slots[size_t(moving[i]->getUserIndex())];
+                    if (slot.timeBeforeSleep > 0.0f) ++quick;
+                    if (std::getenv("TS_COLLAPSE_TRACE")[0] == '2' && frame / 60 == 9)
+                        std::fprintf(stderr, "  moving v %.3f w %.3f t %.2f layer %d dt %.3f\n", moving[i]->getLinearVelocity().length(),
+                                     moving[i]->getAngularVelocity().length(), slot.timeBeforeSleep, int(slot.layer),
+                                     moving[i]->getDeactivationTime());
+                }
                 if (moving[i]->isActive()) ++active;
                 if (!moving[i]->isStaticOrKinematicObject()) ++dyn;
             }
-            std::fprintf(stderr, "t=%d frag %d/%zu active %d/%d (dyn %d) step %.2f ms debris %zu\n", frame / 60, activeFragments,
-                         fragments.size(), active, moving.size(), dyn, steps.back(), world.particles.debris.size());
+            std::fprintf(stderr, "t=%d frag %d/%zu active %d/%d (dyn %d, moving %d, quick %d) step %.2f ms debris %zu\n",
+                         frame / 60, activeFragments, fragments.size(), active, moving.size(), dyn, moving_, quick,
+                         steps.back(), world.particles.debris.size());
         }
         const int pairs = contactPairs(world.physics);
         if (pairs > f.pairs || busiest < 0) {
