@@ -25,8 +25,10 @@
 //
 // Targets (release, one core): ratio at most 3, fall_worst_ms at most 6,
 // rest_ms at most 0.3. With TS_COLLAPSE_TRACE set, each second of the run prints
-// the fragments awake, the moving bodies awake, the last step and the debris
-// chunks on standard error.
+// the fragments awake, the moving bodies awake (and of them those still above
+// their resting speeds, and the quick resters among those), the last step and
+// the debris chunks on standard error; set to 2, it also lists each body still
+// above its resting speeds in the last second (speeds, rest time, layer).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
