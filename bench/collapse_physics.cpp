@@ -25,8 +25,10 @@
 //
 // Targets (release, one core): ratio at most 3, fall_worst_ms at most 6,
 // rest_ms at most 0.3. With TS_COLLAPSE_TRACE set, each second of the run prints
-// the fragments awake, the moving bodies awake, the last step and the debris
-// chunks on standard error.
+// the fragments awake, the moving bodies awake (and of them those still above
+// their resting speeds, and the quick resters among those), the last step and
+// the debris chunks on standard error; set to 2, it also lists each body still
+// above its resting speeds in the last second (speeds, rest time, layer).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -119,13 +121,23 @@ RunFigures runAfterCut(World& world) {
             int activeFragments = 0, active = 0;
             for (const Fragment& fr : fragments) activeFragments += world.physics.isActive(fr.body) ? 1 : 0;
             btAlignedObjectArray<btRigidBody*>& moving = world.physics.impl()->world->getNonStaticRigidBodies();
-            int dyn = 0;
+            int dyn = 0, moving_ = 0, quick = 0;
             for (int i = 0; i < moving.size(); ++i) {
+                if (moving[i]->getActivationState() == ACTIVE_TAG) {
+                    ++moving_;
+                    const BodySlot& slot = world.physics.impl()->slots[size_t(moving[i]->getUserIndex())];
+                    if (slot.timeBeforeSleep > 0.0f) ++quick;
+                    if (std::getenv("TS_COLLAPSE_TRACE")[0] == '2' && frame / 60 == 9)
+                        std::fprintf(stderr, "  moving v %.3f w %.3f t %.2f layer %d dt %.3f\n", moving[i]->getLinearVelocity().length(),
+                                     moving[i]->getAngularVelocity().length(), slot.timeBeforeSleep, int(slot.layer),
+                                     moving[i]->getDeactivationTime());
+                }
                 if (moving[i]->isActive()) ++active;
                 if (!moving[i]->isStaticOrKinematicObject()) ++dyn;
             }
-            std::fprintf(stderr, "t=%d frag %d/%zu active %d/%d (dyn %d) step %.2f ms debris %zu\n", frame / 60, activeFragments,
-                         fragments.size(), active, moving.size(), dyn, steps.back(), world.particles.debris.size());
+            std::fprintf(stderr, "t=%d frag %d/%zu active %d/%d (dyn %d, moving %d, quick %d) step %.2f ms debris %zu\n",
+                         frame / 60, activeFragments, fragments.size(), active, moving.size(), dyn, moving_, quick,
+                         steps.back(), world.particles.debris.size());
         }
         const int pairs = contactPairs(world.physics);
         if (pairs > f.pairs || busiest < 0) {

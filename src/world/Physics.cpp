@@ -203,6 +203,9 @@ Physics::Impl::Impl() {
     useQuickBoxPairs(dispatcher);
     useBoxSetPairs(dispatcher);
     world = std::make_unique<GameDynamicsWorld>(&dispatcher, &broadphase, &solver, &collisionConfig);
+    islands = std::make_unique<ContactIslandManager>(*this);
+    world->useIslandManager(islands.get());
+    world->useSlots(&slots);
     world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
     // Sleeping static bodies (every terrain chunk) keep their bounds untouched.
     world->setForceUpdateAllAabbs(false);
@@ -370,6 +373,7 @@ BodyId Physics::createBody(const BodySpec& spec) {
     body.setUserIndex(static_cast<int>(index));
     body.setUserPointer(reinterpret_cast<void*>(static_cast<uintptr_t>(spec.userData)));
     slot.sleepForbidden = false;
+    slot.twitched = false;
     setMotionFlags(body, slot.motionType);
     setLibraryMass(slot);
     body.setSleepingThresholds(0.05f, 0.05f);

@@ -86,6 +86,7 @@ struct BodySlot {
     bool inUse = false;
     bool sleepForbidden = false;         // kept awake (balancing figures)
     float timeBeforeSleep = 0.0f;        // s at rest before it may sleep; 0: the library's
+    bool twitched = false;               // such a body: its last step was above its resting speeds
     float mass = 0.0f;                   // kept across motion-type changes
     glm::vec3 principalInertia{0.0f};    // diagonal, kept with the mass
     glm::vec3 frameOffset{0.0f};         // library frame relative to the origin
@@ -182,6 +183,27 @@ private:
     std::vector<btTypedConstraint*> constraints_;
 };
 
+// The library's islands, with one change for bodies that rest quickly (those
+// with a time before sleep of their own: fallen pieces, fragments, debris
+// chunks, casings, corpses). The library joins two moving bodies into one
+// island as soon as their bounds overlap, so in a heap of rubble every piece
+// shares one island with everything it lies near and one piece still rolling
+// keeps the whole heap awake. A pair in which either body is such a quick
+// rester joins here only when the two touch: their manifold holds a contact
+// point. The pair still meets in the narrow phase as before; an awake body
+// that reaches a sleeping one touches it in the same step, joins its island
+// and wakes it. Every other pair joins as the library joins it.
+class ContactIslandManager : public btSimulationIslandManager {
+public:
+    explicit ContactIslandManager(const Physics::Impl& impl) : impl_(impl) {}
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+
+private:
+    bool restsQuickly(const btCollisionObject* object) const;
+    const Physics::Impl& impl_;
+    btManifoldArray manifolds_;
+};
+
 // The library's world with a cheaper way out. Leaving the world looks the body
 // up in the list of moving bodies by a linear search, even for a massless body
 // that was never listed (a kinematic body part that a knock-down turns dynamic).
@@ -203,9 +225,28 @@ public:
     // library frees them only at the start of the next step, so a world torn
     // down right after a step would leak them.
     void releaseSweptContacts() { releasePredictiveContacts(); }
+    // The wrapper's slots, for the bodies with a time before sleep of their own
+    // (a world without them sleeps every body as the library does).
+    void useSlots(std::vector<BodySlot>* slots) { slots_ = slots; }
+    // The library's sleep bookkeeping, except that a quick rester's rest time
+    // survives one step above its resting speeds: a small piece lying on a heap
+    // twitches for a step now and then as its contacts change, and with the
+    // library's rule it never rested half a second in a row. Two steps in a row
+    // above those speeds (a fall, a push, a roll) start the rest time anew.
+    void updateActivationState(btScalar timeStep) override;
+    // Hands the islands to `manager` (owned by the caller, outliving the world).
+    void useIslandManager(btSimulationIslandManager* manager) {
+        if (m_ownsIslandManager) {
+            m_islandManager->~btSimulationIslandManager();
+            btAlignedFree(m_islandManager);
+        }
+        m_islandManager = manager;
+        m_ownsIslandManager = false;
+    }
 
 private:
     void notePlace(btRigidBody* body);
+    std::vector<BodySlot>* slots_ = nullptr;
 
     // A joint with its island, sorted by island.
     struct IslandJoint {
@@ -261,6 +302,7 @@ struct Physics::Impl {
     GameBroadphase broadphase{&pairCache};
     SoftRowSolver solver;
     std::unique_ptr<PairFilterCallback> pairFilter;
+    std::unique_ptr<ContactIslandManager> islands;  // outlives the world that uses it
     std::unique_ptr<GameDynamicsWorld> world;
 
     std::vector<BodySlot> slots;

@@ -106,3 +106,94 @@ void GameDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
     islandSolver_.solveBatch();
     m_constraintSolver->allSolved(solverInfo, m_debugDrawer);
 }
+
+// ---------------------------------------------------------------------------
+// Islands of touching quick resters
+// ---------------------------------------------------------------------------
+bool ContactIslandManager::restsQuickly(const btCollisionObject* object) const {
+    const uint32_t slot = Physics::Impl::slotOf(object);
+    return slot < impl_.slots.size() && impl_.slots[slot].inUse && impl_.slots[slot].body.get() == object &&
+           impl_.slots[slot].timeBeforeSleep > 0.0f;
+}
+
+// The library's own tagging and union pass; only the test of a pair differs.
+void ContactIslandManager::updateActivationState(btCollisionWorld* world, btDispatcher* /*dispatcher*/) {
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    int index = 0;
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* object = objects[i];
+        if (!object->isStaticOrKinematicObject()) object->setIslandTag(index++);
+        object->setCompanionId(-1);
+        object->setHitFraction(btScalar(1.));
+    }
+    initUnionFind(index);
+
+    btOverlappingPairCache* pairs = world->getPairCache();
+    const int count = pairs->getNumOverlappingPairs();
+    btBroadphasePair* pair = count > 0 ? pairs->getOverlappingPairArrayPtr() : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const auto* a = static_cast<const btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
+        if (a == nullptr || b == nullptr || !a->mergesSimulationIslands() || !b->mergesSimulationIslands()) continue;
+        if (restsQuickly(a) || restsQuickly(b)) {
+            bool touching = false;
+            if (pair[i].m_algorithm != nullptr) {
+                manifolds_.resize(0);
+                pair[i].m_algorithm->getAllContactManifolds(manifolds_);
+                for (int m = 0; m < manifolds_.size() && !touching; ++m) touching = manifolds_[m]->getNumContacts() > 0;
+            }
+            if (!touching) continue;
+        }
+        getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sleep bookkeeping
+// ---------------------------------------------------------------------------
+void GameDynamicsWorld::updateActivationState(btScalar timeStep) {
+    if (slots_ == nullptr) {
+        btDiscreteDynamicsWorld::updateActivationState(timeStep);
+        return;
+    }
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body == nullptr) continue;
+        const auto slot = static_cast<size_t>(body->getUserIndex());
+        BodySlot* quick = slot < slots_->size() && (*slots_)[slot].body.get() == body &&
+                                  (*slots_)[slot].timeBeforeSleep > 0.0f
+                              ? &(*slots_)[slot]
+                              : nullptr;
+        const int state = body->getActivationState();
+        if (quick == nullptr) {
+            body->updateDeactivation(timeStep);
+        } else if (state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION) {
+            const btScalar linear = body->getLinearSleepingThreshold();
+            const btScalar angular = body->getAngularSleepingThreshold();
+            if (body->getLinearVelocity().length2() < linear * linear &&
+                body->getAngularVelocity().length2() < angular * angular) {
+                body->setDeactivationTime(body->getDeactivationTime() + timeStep);
+                quick->twitched = false;
+            } else if (!quick->twitched) {
+                quick->twitched = true;
+            } else {
+                body->setDeactivationTime(btScalar(0.));
+                body->setActivationState(0);
+            }
+        }
+        // The library's own rule from here on.
+        if (body->wantsSleeping()) {
+            if (body->isStaticOrKinematicObject()) {
+                body->setActivationState(ISLAND_SLEEPING);
+            } else {
+                if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0, 0, 0));
+                    body->setLinearVelocity(btVector3(0, 0, 0));
+                }
+            }
+        } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+            body->setActivationState(ACTIVE_TAG);
+        }
+    }
+}

@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xbb9dd224a9e78480ull, 0xe3fa5271d5189636ull, 0x3956a87184ba64e0ull,
-                                0x854487f60d9678e3ull, 0xc257f1fed44da86full, 181, 8, 71, 400};
+    const BlastOutcome recorded{0x8e1f795d20e23bf4ull, 0x81461bcc0cef4bd8ull, 0x1f1e33f39b696f76ull,
+                                0xa9177b0fdcbfb8dull, 0xbcb762931f39987ull, 180, 8, 48, 397};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

@@ -1,0 +1,155 @@
+// How quick resters (debris chunks, fallen pieces, casings) fall asleep in a
+// world where other bodies keep moving: they join an island only with what
+// they touch, and a single step above their resting speeds does not restart
+// their rest time, while two in a row do.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "world/PhysicsInternal.h"
+
+namespace {
+
+constexpr float kStepTime = 1.0f / 60.0f;
+
+class QuickRest : public ::testing::Test {
+protected:
+    Physics physics;
+
+    void SetUp() override {
+        ASSERT_TRUE(physics.init());
+        BodySpec ground;
+        ground.motionType = Motion::Static;
+        ground.layer = Layers::NON_MOVING;
+        ground.halfExtents = glm::vec3(10.0f, 0.5f, 10.0f);
+        ground.position = glm::vec3(0.0f, -0.5f, 0.0f);
+        physics.createBody(ground);
+    }
+    void TearDown() override { physics.shutdown(); }
+
+    // A small box resting on the ground, with a debris chunk's rest settings.
+    BodyId chunk(const glm::vec3& at, float half = 0.05f) {
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(half);
+        spec.position = at;
+        spec.layer = Layers::DEBRIS;
+        spec.friction = 0.8f;
+        const BodyId id = physics.createBody(spec);
+        setSmallPieceRest(physics, id, std::sqrt(3.0f) * half);
+        return id;
+    }
+    // A box on the ground that never sleeps (a balancing figure's part, say).
+    BodyId restless(const glm::vec3& at) {
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.2f);
+        spec.position = at;
+        spec.friction = 0.8f;
+        const BodyId id = physics.createBody(spec);
+        physics.setSleepAllowed(id, false);
+        return id;
+    }
+    btRigidBody& body(BodyId id) { return *physics.impl()->find(id)->body; }
+    bool boundsOverlap(BodyId a, BodyId b) {
+        const btBroadphaseProxy* pa = body(a).getBroadphaseHandle();
+        const btBroadphaseProxy* pb = body(b).getBroadphaseHandle();
+        for (int i = 0; i < 3; ++i)
+            if (pa->m_aabbMin[i] > pb->m_aabbMax[i] || pb->m_aabbMin[i] > pa->m_aabbMax[i]) return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+// A chunk near a body that never sleeps: asleep when only their bounds overlap,
+// awake while it lies on it. Under the library's rule (one island for every
+// pair of overlapping bounds) the first chunk would never sleep either.
+TEST_F(QuickRest, AChunkSleepsBesideARestlessBodyButNotOnIt) {
+    struct Case {
+        const char* name;
+        glm::vec3 offset;  // from the restless box's centre
+        bool sleeps;
+    };
+    const Case cases[] = {
+        {"beside, 3 cm apart", {0.2f + 0.03f + 0.05f, -0.15f, 0.0f}, true},
+        {"on top", {0.0f, 0.2f + 0.05f, 0.0f}, false},
+    };
+    float x = -4.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const glm::vec3 centre(x, 0.2f, 0.0f);
+        const BodyId mover = restless(centre);
+        const BodyId piece = chunk(centre + c.offset);
+        x += 3.0f;
+        bool asleep = false;
+        for (int i = 0; i < 150 && !asleep; ++i) {
+            physics.step(kStepTime);
+            ASSERT_TRUE(physics.isActive(mover));
+            asleep = !physics.isActive(piece);
+        }
+        EXPECT_TRUE(boundsOverlap(mover, piece)) << "the scene must hold the pair in the broad phase";
+        EXPECT_EQ(asleep, c.sleeps);
+        if (!c.sleeps) continue;
+        // Asleep, it stays where it lay: the restless box beside it does not push it.
+        const glm::vec3 at = physics.bodyPosition(piece);
+        for (int i = 0; i < 60; ++i) physics.step(kStepTime);
+        EXPECT_FALSE(physics.isActive(piece));
+        EXPECT_LT(glm::length(physics.bodyPosition(piece) - at), 1e-4f);
+    }
+}
+
+// A body that reaches a sleeping chunk wakes it in the step they first touch
+// and pushes it; it does not pass through it.
+TEST_F(QuickRest, ABodyThatReachesASleepingChunkWakesAndPushesIt) {
+    const BodyId piece = chunk({0.0f, 0.05f, 0.0f});
+    for (int i = 0; i < 90; ++i) physics.step(kStepTime);
+    ASSERT_FALSE(physics.isActive(piece));
+    const glm::vec3 at = physics.bodyPosition(piece);
+
+    BodySpec spec;
+    spec.halfExtents = glm::vec3(0.1f);
+    spec.position = at + glm::vec3(-0.6f, 0.05f, 0.0f);
+    spec.friction = 0.2f;
+    const BodyId slider = physics.createBody(spec);
+    physics.setLinearVelocity(slider, {3.0f, 0.0f, 0.0f});
+    for (int i = 0; i < 30; ++i) physics.step(kStepTime);
+    EXPECT_GT(physics.bodyPosition(piece).x, at.x + 0.05f) << "pushed along";
+    EXPECT_LT(physics.bodyPosition(slider).x, physics.bodyPosition(piece).x) << "not passed through";
+}
+
+// The rest time over a run of steps, by the speeds the body has after each
+// one: a single step above the resting speeds holds it, two in a row restart
+// it. A body with the library's settings restarts on any step above them.
+TEST_F(QuickRest, OneStepsTwitchHoldsTheRestTimeTwoInARowRestartIt) {
+    struct Case {
+        const char* name;
+        bool quick;
+        std::string fast;  // 'x': above the resting speeds after that step
+        int restSteps;     // rest time at the end, in steps
+    };
+    const std::string still(30, '.');
+    const Case cases[] = {
+        {"still", true, still, 30},
+        {"a twitch every ten steps", true, "x.........x.........x.........", 27},
+        {"two steps in a row", true, "..........xx..................", 18},
+        {"library body, one twitch", false, "..........x...................", 19},
+    };
+    GameDynamicsWorld& world = *physics.impl()->world;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BodyId id = chunk({0.0f, 2.0f, 0.0f});
+        if (!c.quick) physics.setTimeBeforeSleep(id, 0.0f);
+        btRigidBody& b = body(id);
+        b.setActivationState(ACTIVE_TAG);
+        b.setDeactivationTime(0.0f);
+        const float linear = b.getLinearSleepingThreshold();
+        for (char step : c.fast) {
+            b.setLinearVelocity(btVector3(step == 'x' ? 2.0f * linear : 0.0f, 0.0f, 0.0f));
+            b.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+            world.updateActivationState(kStepTime);
+        }
+        EXPECT_NEAR(b.getDeactivationTime(), float(c.restSteps) * kStepTime, 1e-4f);
+        EXPECT_NE(b.getActivationState(), ISLAND_SLEEPING);
+        physics.removeBody(id);
+    }
+}
