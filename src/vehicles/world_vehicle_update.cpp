@@ -208,6 +208,16 @@ void World::updateOneVehicle(Vehicle& v, float dt) {
 // ---------------------------------------------------------------------------
 // Run-overs
 // ---------------------------------------------------------------------------
+namespace {
+
+// A car runs over only what lies ahead of its motion: someone who walks into a
+// parked car and shoves it is not run over by the car rolling away from him.
+bool aheadOfMotion(const glm::vec3& velocity, const glm::vec3& carCentre, const glm::vec3& point) {
+    return glm::dot(velocity, point - carCentre) > 0.0f;
+}
+
+}  // namespace
+
 void World::runOverAnimals(Vehicle& v, const glm::vec3& p, const glm::vec3& vel, float speed, bool driven) {
     const int savedSource = weapons.damageSource;
     weapons.damageSource = driven ? kVehicleDamageSource : -1;
@@ -224,6 +234,7 @@ void World::runOverAnimals(Vehicle& v, const glm::vec3& p, const glm::vec3& vel,
         const float halfLength = (v.isMotorbike ? 1.1f : 2.3f) + r + 0.06f * speed;
         if (std::fabs(local.x) > halfWidth || std::fabs(local.z) > halfLength || local.y < -1.6f || local.y > 1.4f)
             continue;
+        if (!aheadOfMotion(vel, p, c)) continue;
         if (recentlyHit(v.recentAnimalHits, animal)) continue;
         v.recentAnimalHits.emplace_back(Ref<Quadruped>(animal), kRecentHitSeconds);
         const float m = std::clamp(sp.mass / 70.0f, 0.15f, 4.0f);
@@ -276,6 +287,7 @@ void World::runOverPeople(Vehicle& v, const glm::vec3& p, const glm::vec3& vel, 
             continue;
         if (std::fabs(local.x) > halfWidth || std::fabs(local.z) > halfLength || local.y < -1.4f || local.y > 1.2f)
             continue;
+        if (!aheadOfMotion(vel, p, b)) continue;
         if (recentlyHit(v.recentPeopleHits, &person)) continue;
         v.recentPeopleHits.emplace_back(Ref<Person>(&person), kRecentHitSeconds);
         notePlayerHit(&person);

@@ -212,6 +212,22 @@ TEST_F(VehicleDamage, RunOversSparePeopleInTheBoxAndCountOnce) {
     EXPECT_EQ(pickup->recentPeopleHits.size(), 1u) << "hit once within 0.8 s";
 }
 
+// Someone who walks into a parked car shoves it away from himself: the car
+// rolling off is not running him over, while one rolling at him is.
+TEST_F(VehicleDamage, RunOversHitOnlyWhatLiesAheadOfTheMotion) {
+    World& w = *world;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    const glm::vec3 p = w.physics.bodyPosition(car->bodyId);
+    Person* pusher = w.spawnPersonAs(glm::vec3(p.x, 0.0f, p.z - 2.4f), 0);
+    ASSERT_NE(pusher, nullptr);
+    w.runOverPeople(*car, p, glm::vec3(0.0f, 0.0f, 4.0f), 4.0f, false);
+    EXPECT_TRUE(car->recentPeopleHits.empty()) << "rolling away from him";
+    w.runOverPeople(*car, p, glm::vec3(0.0f, 0.0f, -4.0f), 4.0f, false);
+    ASSERT_EQ(car->recentPeopleHits.size(), 1u) << "rolling at him";
+    EXPECT_EQ(car->recentPeopleHits[0].first.get(), pusher);
+}
+
 TEST_F(VehicleDamage, FireTimeline) {
     World& w = *world;
     World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
