@@ -22,13 +22,7 @@ struct HeadlessMenu {
         io.IniFilename = nullptr;
         io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         io.Fonts->AddFontDefault();
-        FontLoader loader(io.Fonts, fontFolders());
-        ImFont* base = io.Fonts->Fonts[0];
-        UiFonts fonts{loader.load("BebasNeue-Regular.ttf", 72.0f), loader.load("BebasNeue-Regular.ttf", 40.0f),
-                      loader.load("RobotoCondensed.ttf", 24.0f), loader.load("RobotoCondensed.ttf", 18.0f)};
-        for (ImFont** f : {&fonts.title, &fonts.heading, &fonts.body, &fonts.small}) {
-            if (!*f) *f = base;
-        }
+        const UiFonts fonts = loadRoleFonts(io.Fonts);
         uiFonts() = fonts;
         menu.titleFont = fonts.title;
         menu.headingFont = fonts.heading;

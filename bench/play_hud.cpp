@@ -19,14 +19,7 @@ struct HeadlessHud {
         io.IniFilename = nullptr;
         io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         io.Fonts->AddFontDefault();
-        FontLoader loader(io.Fonts, fontFolders());
-        ImFont* base = io.Fonts->Fonts[0];
-        UiFonts fonts{loader.load("BebasNeue-Regular.ttf", 72.0f), loader.load("BebasNeue-Regular.ttf", 40.0f),
-                      loader.load("RobotoCondensed.ttf", 24.0f), loader.load("RobotoCondensed.ttf", 18.0f)};
-        for (ImFont** f : {&fonts.title, &fonts.heading, &fonts.body, &fonts.small}) {
-            if (!*f) *f = base;
-        }
-        uiFonts() = fonts;
+        uiFonts() = loadRoleFonts(io.Fonts);
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);

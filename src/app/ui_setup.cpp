@@ -102,6 +102,20 @@ ImFont* FontLoader::load(const std::string& fileName, float sizePixels) {
     return font;
 }
 
+UiFonts loadRoleFonts(ImFontAtlas* atlas) {
+    FontLoader loader(atlas, fontFolders());
+    UiFonts fonts;
+    fonts.title = loader.load("BebasNeue-Regular.ttf", 72.0f);
+    fonts.heading = loader.load("BebasNeue-Regular.ttf", 40.0f);
+    fonts.body = loader.load("RobotoCondensed.ttf", 24.0f);
+    fonts.small = loader.load("RobotoCondensed.ttf", 18.0f);
+    ImFont* base = atlas->Fonts[0];
+    for (ImFont** f : {&fonts.title, &fonts.heading, &fonts.body, &fonts.small}) {
+        if (!*f) *f = base;
+    }
+    return fonts;
+}
+
 void initUi(GLFWwindow* window) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -114,18 +128,7 @@ void initUi(GLFWwindow* window) {
         break;
     }
     if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
-    ImFont* base = io.Fonts->Fonts[0];
-
-    FontLoader loader(io.Fonts, fontFolders());
-    UiFonts& fonts = uiFonts();
-    fonts.title = loader.load("BebasNeue-Regular.ttf", 72.0f);
-    fonts.heading = loader.load("BebasNeue-Regular.ttf", 40.0f);
-    fonts.body = loader.load("RobotoCondensed.ttf", 24.0f);
-    fonts.small = loader.load("RobotoCondensed.ttf", 18.0f);
-    if (!fonts.title) fonts.title = base;
-    if (!fonts.heading) fonts.heading = base;
-    if (!fonts.body) fonts.body = base;
-    if (!fonts.small) fonts.small = base;
+    uiFonts() = loadRoleFonts(io.Fonts);
 
     setStyle();
     ImGui_ImplGlfw_InitForOpenGL(window, true);

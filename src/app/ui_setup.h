@@ -38,6 +38,10 @@ private:
     std::vector<std::string> folders_;
 };
 
+// The four role fonts from the game's font folders into an atlas that already
+// holds a base font; a font no folder has falls back to that base font.
+UiFonts loadRoleFonts(ImFontAtlas* atlas);
+
 // The font folders of the game: "assets/fonts/", "../assets/fonts/" and the
 // development assets folder's "fonts/".
 std::vector<std::string> fontFolders();

@@ -28,11 +28,6 @@ const char* const kMotorbikeHelp =
     "[W/S] acelerar / frenar   [A/D] doblar   [ESPACIO] freno de atras   [CLICK] disparar   [E] bajarse";
 const char* const kTankHelp = "[W/S] acelerar / frenar   [A/D] doblar   [ESPACIO] freno de mano   [H] bocina   [E] bajarse";
 
-glm::quat rotationOf(const glm::mat4& m) {
-    const glm::quat q = glm::quat_cast(glm::mat3(m));
-    const float n = glm::length(q);
-    return n > 0.0f ? q / n : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -187,7 +182,7 @@ bool World::driverSeatFrame(SeatFrame& s) const {
     if (v == nullptr || v->body == nullptr || !physics.isValid(v->bodyId) || !v->simulation.attached()) return false;
     const glm::mat4 b = physics.bodyTransform(v->bodyId);
     const glm::vec3 x(b[0]), y(b[1]), z(b[2]), t(b[3]);
-    s.rotation = rotationOf(b);
+    s.rotation = physics.bodyRotation(v->bodyId);
     s.left = s.rotation * glm::vec3(1.0f, 0.0f, 0.0f);
     s.up = s.rotation * glm::vec3(0.0f, 1.0f, 0.0f);
     s.forward = s.rotation * glm::vec3(0.0f, 0.0f, 1.0f);

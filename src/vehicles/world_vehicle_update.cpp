@@ -45,6 +45,12 @@ template <typename List, typename T>
 bool recentlyHit(const List& list, const T* who) {
     return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.first.get() == who; });
 }
+
+// A car runs over only what lies ahead of its motion: someone who walks into a
+// parked car and shoves it is not run over by the car rolling away from him.
+bool aheadOfMotion(const glm::vec3& velocity, const glm::vec3& carCentre, const glm::vec3& point) {
+    return glm::dot(velocity, point - carCentre) > 0.0f;
+}
 }  // namespace
 
 void World::updateCars(float dt, PlayerInput& input) {
@@ -208,16 +214,6 @@ void World::updateOneVehicle(Vehicle& v, float dt) {
 // ---------------------------------------------------------------------------
 // Run-overs
 // ---------------------------------------------------------------------------
-namespace {
-
-// A car runs over only what lies ahead of its motion: someone who walks into a
-// parked car and shoves it is not run over by the car rolling away from him.
-bool aheadOfMotion(const glm::vec3& velocity, const glm::vec3& carCentre, const glm::vec3& point) {
-    return glm::dot(velocity, point - carCentre) > 0.0f;
-}
-
-}  // namespace
-
 void World::runOverAnimals(Vehicle& v, const glm::vec3& p, const glm::vec3& vel, float speed, bool driven) {
     const int savedSource = weapons.damageSource;
     weapons.damageSource = driven ? kVehicleDamageSource : -1;

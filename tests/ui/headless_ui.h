@@ -70,15 +70,7 @@ private:
         static ImFontAtlas* atlas = [] {
             auto* a = new ImFontAtlas();
             a->AddFontDefault();
-            FontLoader loader(a, fontFolders());
-            UiFonts& fonts = sharedFonts();
-            fonts.title = loader.load("BebasNeue-Regular.ttf", 72.0f);
-            fonts.heading = loader.load("BebasNeue-Regular.ttf", 40.0f);
-            fonts.body = loader.load("RobotoCondensed.ttf", 24.0f);
-            fonts.small = loader.load("RobotoCondensed.ttf", 18.0f);
-            for (ImFont** f : {&fonts.title, &fonts.heading, &fonts.body, &fonts.small}) {
-                if (!*f) *f = a->Fonts[0];
-            }
+            sharedFonts() = loadRoleFonts(a);
             unsigned char* pixels = nullptr;
             int w = 0, h = 0;
             a->GetTexDataAsRGBA32(&pixels, &w, &h);
