@@ -81,6 +81,7 @@ void mainLoop(App& app) {
     for (;;) {
         if (glfwWindowShouldClose(app.window)) break;
         app.world->setMenuOverWorld((s.screen == kScreenMenu || s.pauseOpen) && app.menu->isCharacterScreen());
+        startUiKeyFrame(app.window);
         glfwPollEvents();
         const FrameTime t = app.clock->tick(glfwGetTime());
         const float dt = t.dt;

@@ -230,8 +230,8 @@ void pauseStep(App& app, float dt) {
 // Play HUD and hint cards
 // ---------------------------------------------------------------------------
 // While ordinary play has the screen (no free camera): the play HUD unless a
-// side panel covers it, the hint cards after it, and the cursor freed once the
-// run is over so the match report's buttons can be clicked.
+// side panel or the pause menu covers it, the hint cards after it, and the
+// cursor freed once the run is over so the match report's buttons can be clicked.
 void drawPlayOverlays(App& app, float dt) {
     ShellState& s = app.shell;
     World& world = *app.world;
@@ -239,7 +239,8 @@ void drawPlayOverlays(App& app, float dt) {
         world.isGodMode())
         return;
     const bool sidePanel = s.spawnMenuOpen || s.weaponsMenuOpen || s.healthMenuOpen || s.environmentOpen || s.shopOpen;
-    if (!sidePanel) drawPlayHud(world, false, uiFonts().title);
+    // The HUD draws above every window; under the pause menu it would cover its buttons.
+    if (!sidePanel && !s.pauseOpen) drawPlayHud(world, false, uiFonts().title);
     HintCardFlags flags;
     flags.spawnMenuOpen = s.spawnMenuOpen;
     flags.weaponMenuOpen = s.weaponsMenuOpen;

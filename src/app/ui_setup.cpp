@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <GLFW/glfw3.h>
+
 #include "app/asset_folders.h"
+#include "app/key_tap_latch.h"
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "imgui.h"
@@ -116,6 +119,26 @@ UiFonts loadRoleFonts(ImFontAtlas* atlas) {
     return fonts;
 }
 
+namespace {
+
+KeyTapLatch& keyTapLatch() {
+    static KeyTapLatch latch;
+    return latch;
+}
+
+// Ahead of the back end's own key callback: a tap's release may wait a frame.
+void onUiKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (keyTapLatch().onKey(key, scancode, action, mods)) ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+}
+
+}  // namespace
+
+void startUiKeyFrame(GLFWwindow* window) {
+    for (const HeldRelease& r : keyTapLatch().startFrame()) {
+        ImGui_ImplGlfw_KeyCallback(window, r.key, r.scancode, GLFW_RELEASE, r.mods);
+    }
+}
+
 void initUi(GLFWwindow* window) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -132,6 +155,8 @@ void initUi(GLFWwindow* window) {
 
     setStyle();
     ImGui_ImplGlfw_InitForOpenGL(window, true);
+    keyTapLatch() = KeyTapLatch{};
+    glfwSetKeyCallback(window, onUiKey);
     ImGui_ImplOpenGL3_Init("#version 330 core");
 }
 

@@ -52,5 +52,9 @@ std::vector<std::string> baseFontCandidates();
 // Creates the UI context, the fonts, the style and the back ends.
 void initUi(GLFWwindow* window);
 
+// Before the frame's events are polled: hands the interface the releases of
+// keys tapped within the last frame, which it has now seen pressed.
+void startUiKeyFrame(GLFWwindow* window);
+
 // Stops the back ends and destroys the context.
 void shutdownUi();

@@ -143,6 +143,25 @@ TEST(MenuState, TheBackKeyWaitsForTheScreenAndForKeyCaptures) {
         menu.endFrame();
     });
     EXPECT_FALSE(back) << "Escape belongs to the key capture";
+
+    // A slow machine: the Escape that opened the screen is still down in the
+    // screen's first frame, which alone lasts past 0.15 s.
+    menu.rebindAction = -1;
+    menu.setScreen(2);
+    seen.clear();
+    for (int frame = 0; frame < 2; ++frame) {
+        ui.pressKey(GLFW_KEY_ESCAPE);
+        ui.frame(0.5f, [&] {
+            menu.beginFrame(0.5f);
+            seen.push_back(menu.backPressed());
+            menu.endFrame();
+        });
+        ui.frame(0.0001f, [&] {
+            menu.beginFrame(0.0001f);
+            menu.endFrame();
+        });
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{false, true})) << "the opening key is not a second press";
 }
 
 TEST(MenuState, ThumbnailsLoadFourAFrameAndFailuresAreRemembered) {

@@ -30,6 +30,7 @@ bool menuKeyPressed(int glfwKey) {
 void MenuState::setScreen(int screenNumber) {
     screen = screenNumber;
     screenTime = 0.0f;
+    screenFrames = 0;
     selection = 0;
     hoverAnims.fill(0.0f);
     cursor.reset();
@@ -38,6 +39,7 @@ void MenuState::setScreen(int screenNumber) {
 void MenuState::resetToTitle(bool replayIntro) {
     screen = kMenuTitle;
     screenTime = 0.0f;
+    screenFrames = 0;
     intro = replayIntro ? 0.0f : 1.0f;
     result = 0;
     fadeTime = -1.0f;
@@ -85,6 +87,7 @@ bool MenuState::beginFrame(float frameDt) {
     thumbnailLoads = 0;
     cursorEffects = false;
     screenTime += frameDt;
+    ++screenFrames;
     intro = std::min(1.0f, intro + frameDt / 1.8f);
     cursor.clearSlots();
     copyCursorInputs();
@@ -216,5 +219,7 @@ bool MenuState::selectable(int index, float x, float y, float w, float h, bool* 
 }
 
 bool MenuState::backPressed() const {
-    return menuKeyPressed(GLFW_KEY_ESCAPE) && screenTime > 0.15f && rebindAction < 0;
+    // Not on the screen's first frame however long it took: the Escape that opened
+    // the screen (the game's pause) would close it again at once.
+    return menuKeyPressed(GLFW_KEY_ESCAPE) && screenTime > 0.15f && screenFrames > 1 && rebindAction < 0;
 }

@@ -68,6 +68,7 @@ public:
     float clock = 0.0f;
     float intro = 1.0f;
     float screenTime = 0.0f;
+    int screenFrames = 0;  // frames drawn on this screen, the first included
     std::array<float, 32> hoverAnims{};
     int selection = 0;
     int widgetCount = 0;
