@@ -251,7 +251,9 @@ void MenuCursor::drawGoo(ImDrawList* draw, float s) {
     // 2. The press: the squeeze, then the burst.
     float pulse = 0.0f;
     if (armedSlot >= 0) {
-        armTimer += step;
+        // The press confirms in about 0.3 s of real time however slow the frames
+        // come, in no fewer than two frames so the squeeze still shows.
+        armTimer += std::min(dt, 0.16f);
         pulse = std::sin(std::clamp(armTimer / 0.3f, 0.0f, 1.0f) * kPi);
         if (armTimer >= 0.3f) {
             const GooRect& r = rects[size_t(armedSlot)];

@@ -89,6 +89,16 @@ TEST(MenuCursor, AClickActsAfterTheSqueezeAndTheBurst) {
     cursor.reset();
     EXPECT_EQ(cursor.armedSlot, -1) << "a screen change drops the press";
     EXPECT_EQ(cursor.splashes.size(), 17u) << "the splashes fly on";
+
+    // Half a second a frame (software drawing on a busy machine): the press
+    // still confirms after 0.3 s of real time, on its second frame.
+    cursor.press(4, true);
+    actedOnFrame = -1;
+    for (int frame = 1; frame <= 6 && actedOnFrame < 0; ++frame) {
+        gooFrame(ui, cursor, 0.5f, &kRect, 4);
+        if (cursor.press(4, false)) actedOnFrame = frame;
+    }
+    EXPECT_EQ(actedOnFrame, 2);
 }
 
 TEST(MenuCursor, TheGooHoldsOnALittleLongerThanItReaches) {
