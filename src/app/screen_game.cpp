@@ -240,7 +240,7 @@ void drawPlayOverlays(App& app, float dt) {
         return;
     const bool sidePanel = s.spawnMenuOpen || s.weaponsMenuOpen || s.healthMenuOpen || s.environmentOpen || s.shopOpen;
     // The HUD draws above every window; under the pause menu it would cover its buttons.
-    if (!sidePanel && !s.pauseOpen) drawPlayHud(world, false, uiFonts().title);
+    if (!sidePanel && !s.pauseOpen && !world.selfTest.hudHidden) drawPlayHud(world, false, uiFonts().title);
     HintCardFlags flags;
     flags.spawnMenuOpen = s.spawnMenuOpen;
     flags.weaponMenuOpen = s.weaponsMenuOpen;
@@ -280,7 +280,8 @@ void gameScreen(App& app, const FrameTime& t) {
         if (!s.stillPath.empty()) renderStill(app, options, W, H);
         renderPicture(app, dt, options, view, W, H);
         takePhoto(app, W, H);
-        if (!s.pauseOpen && !app.photoMode->active && !app.world->isGodMode() && !s.replayViewerOpen)
+        if (!s.pauseOpen && !app.photoMode->active && !app.world->isGodMode() && !s.replayViewerOpen &&
+            !app.world->selfTest.hudHidden)
             app.world->drawBodyDamage(*app.renderer, W, H);
     }
     drawPlayOverlays(app, dt);

@@ -46,6 +46,9 @@ struct WorldOptions {
 struct SelfTestState {
     bool autoFire = false;
     bool playerInvulnerable = false;
+    // The game screen draws neither the play HUD nor the body-damage overlay
+    // (pictures of the world alone).
+    bool hudHidden = false;
     float peakKick = 0.0f;
     float peakShake = 0.0f;
     float peakPunch = 0.0f;

@@ -147,6 +147,7 @@ bool killersPosterTest(ScenarioContext& ctx) {
     const double elapsed = clock.elapsed(ctx.now);
     const Crossed crossed(elapsed, ctx.dt);
     world.selfTest.playerInvulnerable = true;
+    world.selfTest.hudHidden = true;
 
     if (crossed(0.2)) {
         P0 = world.playerPosition();
