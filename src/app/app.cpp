@@ -30,7 +30,8 @@
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "editors/MapDoc.h"
-#include "editors/VoxelEditor.h"
+#include "app/asset_folders.h"
+#include "editors/voxel/VoxelEditor.h"
 #include "imgui.h"
 #include "render/PostFX.h"
 #include "render/Renderer.h"
@@ -209,6 +210,7 @@ int runApp(int argc, char** argv) {
     // The player's accessory fittings (test runs keep the loader's defaults).
     if (!app.shell.testRun) app.world->loadAttachmentChoices(app.arsenal.attachmentsFile);
     app.editor = std::make_unique<VoxelEditor>();
+    app.editor->setModelsDir(modelsDir());
     app.editor->init(*app.renderer);
     app.editor->setAudio(app.audio.get());
 
