@@ -275,3 +275,28 @@ TEST(VoxelEditorScreen, RequestsTable) {
     carryEditorRequests(s, false, true, a);
     EXPECT_FALSE(captured);
 }
+
+TEST(VoxelEditorPanels, EveryPanelDrawsWithItsOptionalParts) {
+    HeadlessUi ui;
+    VoxelEditor e;
+    e.setDocument(propFromTemplate(PropTemplateBarrel, 16));
+    e.document.explosive = true;
+    e.document.dynamic = true;
+    e.confirmClear = true;
+    e.statusText = "100% listo %s %n";  // player text is never a format
+    e.statusTimer = 2.0f;
+    e.unsaved = true;
+    e.savedModels = {"a", "b", "c", "d", "e", "f", "g"};
+    bool test = false, back = false;
+    for (int panel = -1; panel <= 7; ++panel) {
+        e.openPanel = panel;
+        e.lastTool = e.tool;
+        ui.frame(0.016f, [&] { e.drawUi(&test, &back); });
+        EXPECT_EQ(e.openPanel, panel);
+    }
+    e.document.mass = 12.0f;  // mass by hand
+    e.openPanel = 6;
+    ui.frame(0.016f, [&] { e.drawUi(&test, &back); });
+    EXPECT_FALSE(test || back);
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+}

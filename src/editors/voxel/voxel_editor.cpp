@@ -65,7 +65,10 @@ float VoxelEditor::setDocument(const PropAsset& prop) {
     return distance;
 }
 
-void VoxelEditor::refreshFiles() { savedModels = listPropModels(modelsDir); }
+void VoxelEditor::refreshFiles() {
+    if (modelsDir.empty()) savedModels.clear();
+    else savedModels = listPropModels(modelsDir);
+}
 
 void VoxelEditor::setTool(int t) { tool = std::clamp(t, 0, 3); }
 

@@ -97,7 +97,8 @@ void VoxelEditor::materialPanel() {
         column = (column + 1) % 3;
     }
     header("COLOR");
-    ImGui::ColorButton("##colour", vec4(colour), ImGuiColorEditFlags_NoTooltip, ImVec2(-1, 34));
+    ImGui::ColorButton("##colour", vec4(colour), ImGuiColorEditFlags_NoTooltip,
+                       ImVec2(std::max(ImGui::GetContentRegionAvail().x, 34.0f), 34));
     const auto& palette = editorPalette();
     for (size_t i = 0; i < palette.size(); ++i) {
         ImGui::PushID(int(300 + i));
