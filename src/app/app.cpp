@@ -10,6 +10,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/app_state.h"
+#include "app/asset_folders.h"
 #include "app/command_line.h"
 #include "app/controls_banner.h"
 #include "app/crash_log.h"
@@ -30,7 +31,6 @@
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "editors/MapDoc.h"
-#include "app/asset_folders.h"
 #include "editors/voxel/VoxelEditor.h"
 #include "imgui.h"
 #include "render/PostFX.h"
