@@ -9,6 +9,7 @@
 
 #include "app/editor_requests.h"
 #include "app/shell_state.h"
+#include "audio/Audio.h"
 #include "editors/voxel/VoxelEditor.h"
 #include "ui/headless_ui.h"
 
@@ -299,4 +300,39 @@ TEST(VoxelEditorPanels, EveryPanelDrawsWithItsOptionalParts) {
     ui.frame(0.016f, [&] { e.drawUi(&test, &back); });
     EXPECT_FALSE(test || back);
     EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+}
+
+TEST(VoxelEditorPanels, RowsSoundOnEnteringAndOnClicking) {
+    HeadlessUi ui;
+    Audio audio;
+    std::vector<std::pair<Sfx, float>> played;
+    audio.hook = [&](Sfx id, std::optional<glm::vec3>, float volume, bool) { played.emplace_back(id, volume); };
+    VoxelEditor e;
+    e.setAudio(&audio);
+    bool test = false, back = false;
+    auto frame = [&] { ui.frame(0.016f, [&] { e.drawUi(&test, &back); }); };
+    // Over the first tool row (COLOCAR, the current tool): one hover sound however long it stays.
+    ui.moveMouse(100.0f, 72.0f);
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].first, Sfx::ui_hover);
+    EXPECT_FLOAT_EQ(played[0].second, 0.4f);
+    EXPECT_EQ(e.hoveredWidget, 10);
+    EXPECT_GT(e.widgetAnim[10], 0.3f);
+    // A click on the current tool's row opens its panel, with the click sound.
+    ui.setButton(true);
+    frame();
+    ui.setButton(false);
+    frame();
+    EXPECT_EQ(e.openPanel, 0);
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[1].first, Sfx::ui_click);
+    EXPECT_FLOAT_EQ(played[1].second, 0.8f);
+    // Leaving clears the hovered row; coming back sounds again.
+    ui.mouseOff();
+    frame();
+    EXPECT_EQ(e.hoveredWidget, -1);
+    ui.moveMouse(100.0f, 72.0f);
+    frame();
+    EXPECT_EQ(played.size(), 3u);
 }

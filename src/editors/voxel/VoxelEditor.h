@@ -174,7 +174,9 @@ private:
     void addBox(const glm::vec3& centre, const glm::vec3& size, const glm::vec4& colour);
     void addWireBox(const glm::vec3& min, const glm::vec3& max, float thickness, const glm::vec4& colour);
     void buildOverlay();
-    // Panels (voxel_editor_panels.cpp).
+    // Panels (voxel_editor_panels.cpp). Hover and click sounds and the hover
+    // animation of the last widget drawn, under its id.
+    void widgetFeedback(int id, bool clicked, float clickVolume);
     void toolPanel();
     void materialPanel();
     void gridPanel();

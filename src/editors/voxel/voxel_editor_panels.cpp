@@ -8,6 +8,7 @@
 
 #include "app/localization.h"
 #include "app/ui_setup.h"
+#include "audio/Audio.h"
 #include "editors/voxel/VoxelEditor.h"
 #include "imgui.h"
 #include "ui/UiDraw.h"
@@ -66,6 +67,19 @@ void paragraph(const char* text) { ImGui::TextWrapped("%s", tr(text)); }
 
 }  // namespace
 
+void VoxelEditor::widgetFeedback(int id, bool clicked, float clickVolume) {
+    const bool hovered = ImGui::IsItemHovered();
+    if (hovered && hoveredWidget != id) {
+        hoveredWidget = id;
+        if (audio) audio->play(Sfx::ui_hover, std::nullopt, 0.4f, 0.03f);
+    } else if (!hovered && hoveredWidget == id) {
+        hoveredWidget = -1;
+    }
+    float& a = widgetAnim[size_t(id % int(widgetAnim.size()))];
+    a += ((hovered ? 1.0f : 0.0f) - a) * std::min(ImGui::GetIO().DeltaTime * 12.0f, 1.0f);
+    if (clicked && audio) audio->play(Sfx::ui_click, std::nullopt, clickVolume);
+}
+
 void VoxelEditor::toolPanel() {
     const int t = std::clamp(openPanel, 0, 3);
     header(kToolNames[t]);
@@ -105,7 +119,9 @@ void VoxelEditor::materialPanel() {
         if (i % 8 != 0) ImGui::SameLine();
         const bool current = glm::all(glm::lessThanEqual(glm::abs(palette[i] - colour), glm::vec3(0.01f)));
         if (current) ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(1.0f, 0.18f, 0.12f, 1.0f));
-        if (ImGui::ColorButton("##p", vec4(palette[i]), ImGuiColorEditFlags_NoTooltip, ImVec2(36, 36))) colour = palette[i];
+        const bool clicked = ImGui::ColorButton("##p", vec4(palette[i]), ImGuiColorEditFlags_NoTooltip, ImVec2(36, 36));
+        if (clicked) colour = palette[i];
+        widgetFeedback(int(300 + i), clicked, 0.6f);
         if (current) ImGui::PopStyleColor();
         ImGui::PopID();
     }
@@ -287,7 +303,9 @@ void VoxelEditor::drawUi(bool* testInGame, bool* back) {
         ImGui::PushID(10 + t);
         char label[64];
         std::snprintf(label, sizeof label, "%s  (%d)", tr(kToolNames[t]), t + 1);
-        if (ImGui::Selectable(label, tool == t, 0, ImVec2(0, 30 * s))) {
+        const bool clicked = ImGui::Selectable(label, tool == t, 0, ImVec2(0, 30 * s));
+        widgetFeedback(10 + t, clicked, 0.8f);
+        if (clicked) {
             if (tool != t) {
                 setTool(t);
                 lastTool = t;
@@ -306,8 +324,10 @@ void VoxelEditor::drawUi(bool* testInGame, bool* back) {
     const char* sections[4] = {tr("MATERIAL Y COLOR"), gridHint, tr("OBJETO"), unsaved ? "ARCHIVO  *" : "ARCHIVO"};
     for (int i = 0; i < 4; ++i) {
         ImGui::PushID(20 + i);
-        if (ImGui::Selectable(i == 3 ? tr(sections[i]) : sections[i], openPanel == 4 + i, 0, ImVec2(0, 30 * s)))
-            openOrClose(4 + i);
+        const bool clicked =
+            ImGui::Selectable(i == 3 ? tr(sections[i]) : sections[i], openPanel == 4 + i, 0, ImVec2(0, 30 * s));
+        widgetFeedback(20 + i, clicked, 0.8f);
+        if (clicked) openOrClose(4 + i);
         ImGui::PopID();
     }
     ImGui::Spacing();
