@@ -10,6 +10,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/app_state.h"
+#include "app/asset_folders.h"
 #include "app/command_line.h"
 #include "app/controls_banner.h"
 #include "app/crash_log.h"
@@ -30,7 +31,7 @@
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "editors/MapDoc.h"
-#include "editors/VoxelEditor.h"
+#include "editors/voxel/VoxelEditor.h"
 #include "imgui.h"
 #include "render/PostFX.h"
 #include "render/Renderer.h"
@@ -210,6 +211,7 @@ int runApp(int argc, char** argv) {
     // The player's accessory fittings (test runs keep the loader's defaults).
     if (!app.shell.testRun) app.world->loadAttachmentChoices(app.arsenal.attachmentsFile);
     app.editor = std::make_unique<VoxelEditor>();
+    app.editor->setModelsDir(modelsDir());
     app.editor->init(*app.renderer);
     app.editor->setAudio(app.audio.get());
 

@@ -8,7 +8,7 @@
 #include "app/game_frame.h"
 #include "audio/Audio.h"
 #include "backends/imgui_impl_opengl3.h"
-#include "editors/VoxelEditor.h"
+#include "editors/voxel/VoxelEditor.h"
 #include "imgui.h"
 #include "render/PostFX.h"
 #include "render/Renderer.h"

@@ -20,7 +20,7 @@
 #include "app/pause_results.h"
 #include "app/ui_setup.h"
 #include "audio/Audio.h"
-#include "editors/VoxelEditor.h"
+#include "editors/voxel/VoxelEditor.h"
 #include "imgui.h"
 #include "render/FrameMath.h"
 #include "render/ImageFiles.h"

@@ -15,7 +15,7 @@
 #include "editors/map_files.h"
 #include "app/mouse_capture.h"
 #include "app/ui_setup.h"
-#include "editors/VoxelEditor.h"
+#include "editors/voxel/VoxelEditor.h"
 #include "imgui.h"
 #include "render/PostFX.h"
 #include "render/Renderer.h"
