@@ -208,6 +208,8 @@ int runApp(int argc, char** argv) {
     app.world->init(*app.renderer);
     // The player's accessory fittings (test runs keep the loader's defaults).
     if (!app.shell.testRun) app.world->loadAttachmentChoices(app.arsenal.attachmentsFile);
+    // The arsenal's weapon icons, with the loadout and the fittings just read.
+    createWeaponIcons(app.arsenal, *app.renderer, *app.world);
     app.editor = std::make_unique<VoxelEditor>();
     app.editor->init(*app.renderer);
     app.editor->setAudio(app.audio.get());
@@ -265,6 +267,7 @@ int runApp(int argc, char** argv) {
         menu.smallFont = fonts.small;
         menu.audio = app.audio.get();
         menu.stats = &app.world->stats();
+        menu.weaponIcon = [&app](int weapon) { return app.arsenal.iconTexture(weapon); };
     }
     app.rebind.rebindAction = &app.menu->rebindAction;
     app.rebind.rebindSlot = &app.menu->rebindSlot;
@@ -303,6 +306,7 @@ int runApp(int argc, char** argv) {
     shutdownUi();
     Workshop::shutdown();
     app.replay->reset();    // kept meshes and sound hooks go while the context and the engine live
+    app.arsenal.release();  // the icons go while the context is still current
     app.postfx->destroy();  // its targets go while the context is still current
     app.renderer->shutdown();
     glfwDestroyWindow(app.window);
