@@ -265,6 +265,7 @@ void drawSidePanels(App& app, const FrameTime& t) {
         app.arsenal.draw(*app.world, &s.weaponsMenuOpen, float(t.now), t.dt);
         if (!s.weaponsMenuOpen && !s.testRun) setMouseCaptured(app.window, true);
     }
+    if (s.healthMenuOpen) drawHealthPanel(*app.healthPanel, *app.world, t.dt);
 }
 
 }  // namespace
