@@ -205,3 +205,66 @@ TEST(HealthPanel, ATreatmentNoLongerUsableWhenThePressCompletesDoesNotStart) {
     p.frames(12);
     EXPECT_EQ(h.activeTreatment, -1);
 }
+
+#include <algorithm>
+
+#include "app/settings.h"
+#include "ui/menus/MainMenu.h"
+#include "ui/menus/MenuState.h"
+#include "ui/menus/SwatLoadout.h"
+
+namespace {
+
+struct Swat {
+    HeadlessUi ui;
+    MenuState menu;
+    Settings settings;
+    bool changed = false;
+
+    Swat() {
+        menu.thumbnailLoader = [](const std::string&) { return 0u; };
+        ui.moveMouse(1500, 850);
+        menu.raidResult = 13;
+        menu.swatSlot = 0;
+        menu.setScreen(kMenuSwat);
+    }
+    bool frame(float dt = 0.05f) {
+        changed = false;
+        int result = 0;
+        ui.frame(dt, [&] { result = MainMenu::draw(menu, dt, settings, changed); });
+        return changed;
+    }
+    // Enter on the grid card of a weapon, in keyboard mode.
+    void choose(int weapon) {
+        const std::vector<int> offer = SwatLoadout::offered();
+        const auto at = std::find(offer.begin(), offer.end(), weapon);
+        ASSERT_NE(at, offer.end());
+        menu.keyboardMode = true;
+        menu.selection = int(at - offer.begin());
+        ui.pressKey(GLFW_KEY_ENTER);
+        frame();
+    }
+};
+
+}  // namespace
+
+TEST(SwatLoadoutScreen, RepairsTheFirstFrameAndSwapsAChosenWeapon) {
+    Swat w;
+    w.settings.swat1 = 6;  // a katana
+    EXPECT_TRUE(w.frame());
+    EXPECT_EQ(w.settings.swat1, 1);
+    EXPECT_FALSE(w.frame()) << "nothing left to repair";
+    for (int i = 0; i < 30; ++i) w.frame();  // the grid's entrance
+
+    // The pistol sits in slot 3; chosen for slot 1 the two swap and slot 2 is next.
+    w.choose(0);
+    EXPECT_TRUE(w.changed);
+    EXPECT_EQ(w.settings.swat0, 0);
+    EXPECT_EQ(w.settings.swat2, 2);
+    EXPECT_EQ(w.menu.swatSlot, 1);
+    // Key 3 selects the third slot.
+    w.ui.pressKey(GLFW_KEY_3);
+    w.frame();
+    EXPECT_EQ(w.menu.swatSlot, 2);
+    EXPECT_EQ(w.menu.screen, kMenuSwat);
+}
