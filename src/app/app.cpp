@@ -208,8 +208,11 @@ int runApp(int argc, char** argv) {
     app.world->init(*app.renderer);
     // The player's accessory fittings (test runs keep the loader's defaults).
     if (!app.shell.testRun) app.world->loadAttachmentChoices(app.arsenal.attachmentsFile);
-    // The arsenal's weapon icons, with the loadout and the fittings just read.
-    createWeaponIcons(app.arsenal, *app.renderer, *app.world);
+    // The arsenal's weapon icons, with the loadout and the fittings just read
+    // (a test run makes them when a script first shows them).
+    app.arsenal.renderer = app.renderer.get();
+    app.arsenal.world = app.world.get();
+    if (!app.shell.testRun) createWeaponIcons(app.arsenal, *app.renderer, *app.world);
     app.editor = std::make_unique<VoxelEditor>();
     app.editor->init(*app.renderer);
     app.editor->setAudio(app.audio.get());
@@ -277,7 +280,10 @@ int runApp(int argc, char** argv) {
         menu.smallFont = fonts.small;
         menu.audio = app.audio.get();
         menu.stats = &app.world->stats();
-        menu.weaponIcon = [&app](int weapon) { return app.arsenal.iconTexture(weapon); };
+        menu.weaponIcon = [&app](int weapon) {
+            app.arsenal.ensureIcons();
+            return app.arsenal.iconTexture(weapon);
+        };
     }
     app.rebind.rebindAction = &app.menu->rebindAction;
     app.rebind.rebindSlot = &app.menu->rebindSlot;

@@ -124,6 +124,7 @@ void createWeaponIcons(ArsenalScreen& arsenal, Renderer& renderer, World& world)
         renderWeaponIcon(arsenal, renderer, icon, world, id, kIconYaw, kIconPitch);
     }
     createRenderTarget(renderer, arsenal.preview, kPreviewWidth, kPreviewHeight);
+    arsenal.iconsCreated = true;
 }
 
 void renderWeaponIcons(ArsenalScreen& arsenal, Renderer& renderer, World& world) {
@@ -133,7 +134,11 @@ void renderWeaponIcons(ArsenalScreen& arsenal, Renderer& renderer, World& world)
 
 void ArsenalScreen::refreshIcons() {
     ++iconRefreshes;
-    if (renderer != nullptr && world != nullptr) renderWeaponIcons(*this, *renderer, *world);
+    if (iconsCreated && renderer != nullptr && world != nullptr) renderWeaponIcons(*this, *renderer, *world);
+}
+
+void ArsenalScreen::ensureIcons() {
+    if (!iconsCreated && renderer != nullptr && world != nullptr) createWeaponIcons(*this, *renderer, *world);
 }
 
 uint32_t ArsenalScreen::iconTexture(int weapon) const {
@@ -145,6 +150,7 @@ uint32_t ArsenalScreen::iconTexture(int weapon) const {
 void ArsenalScreen::release() {
     for (RenderTarget& icon : icons) icon.release();
     preview.release();
+    iconsCreated = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -190,6 +196,7 @@ void ArsenalScreen::draw(World& w, bool* open, float time, float frameDt) {
     ImFont* smallFont = orCurrent(fonts.small);
     buttonFont = orCurrent(fonts.heading);
 
+    ensureIcons();
     // 1. The selection and the turning preview.
     if (!isUsableWeaponId(selectedWeapon)) selectedWeapon = 0;
     if (renderer != nullptr)

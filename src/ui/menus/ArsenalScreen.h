@@ -56,6 +56,7 @@ public:
     Renderer* renderer = nullptr;
     World* world = nullptr;
     int iconRefreshes = 0;  // times every icon was rendered again
+    bool iconsCreated = false;
 
     // One frame of the overlay; clears *open when "CERRAR" is clicked.
     void draw(World& world, bool* open, float time, float frameDt);
@@ -63,6 +64,9 @@ public:
     bool button(int id, const char* label, float x, float y, float w, float h, bool selected, float labelSize);
     // Renders every icon again with its fitted accessories.
     void refreshIcons();
+    // Creates the icons now when they are not yet (test runs make them on
+    // first use, so the many scenarios that never show them skip the renders).
+    void ensureIcons();
     // The GL texture of a weapon's icon, 0 when it has none.
     uint32_t iconTexture(int weapon) const;
     // Releases every render target (the GL context must still exist).
