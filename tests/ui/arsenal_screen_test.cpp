@@ -103,6 +103,28 @@ TEST(ArsenalScreen, DragACardOntoABoxAndRightClickABox) {
     EXPECT_TRUE(a.loadoutSaved());
 }
 
+TEST(ArsenalScreen, ACardScrolledPastTheGridDoesNotTakeTheBoxesClicks) {
+    Arsenal a;
+    a.frame();
+    // Scrolled so the fifth row of cards runs 16 pixels past the grid, over the top of the boxes.
+    a.screen.scroll = a.screen.scrollTarget = 100.0f;
+    a.frame();
+    a.screen.selectedWeapon = 2;
+    a.ui.moveMouse(Arsenal::box(0).x, 753.5f + 8.0f);
+    a.frame();
+    a.ui.setButton(true);  // a press on the pistol's box selects the pistol
+    a.frame();
+    a.ui.setButton(false);
+    a.frame();
+    EXPECT_EQ(a.screen.selectedWeapon, 0);
+    ImGui::GetIO().MouseDown[1] = true;  // and a right click empties it
+    a.frame();
+    ImGui::GetIO().MouseDown[1] = false;
+    a.frame();
+    EXPECT_EQ(a.world.weapons.weaponSlots[0], -1);
+    EXPECT_TRUE(a.loadoutSaved());
+}
+
 TEST(ArsenalScreen, DoubleClickEquipsOnlyAnOwnedWeapon) {
     Arsenal a;
     a.world.weapons.weaponId = 0;

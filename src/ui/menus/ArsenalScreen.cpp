@@ -317,11 +317,14 @@ void ArsenalScreen::draw(World& w, bool* open, float time, float frameDt) {
         const float cy = gy0 + 5.0f * s + float(i / columns) * (cardH + g) - scroll;
         if (cy + cardH < gy0 || cy > gy1) continue;
         const bool owned = w.weapons.ownedWeapons[size_t(id)];
-        ImGui::SetCursorScreenPos(ImVec2(cx, cy));
+        // The button covers only the card's visible part, so a card scrolled
+        // half out of the grid never takes the clicks of the boxes below it.
+        const float by0 = std::max(cy, gy0), by1 = std::min(cy + cardH, gy1);
+        if (by1 - by0 < 1.0f) continue;
+        ImGui::SetCursorScreenPos(ImVec2(cx, by0));
         ImGui::PushID(id);
-        const bool pressed = ImGui::InvisibleButton("##gun", ImVec2(cardW, cardH));
+        ImGui::InvisibleButton("##gun", ImVec2(cardW, by1 - by0));
         ImGui::PopID();
-        (void)pressed;
         const bool hovered = ImGui::IsItemHovered() && dragged < 0 && mouseIn(gx0, gy0, gx1, gy1);
         if (ImGui::IsItemActivated() && mouseIn(gx0, gy0, gx1, gy1)) {
             selectedWeapon = id;
