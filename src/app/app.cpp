@@ -210,6 +210,11 @@ int runApp(int argc, char** argv) {
     app.world->init(*app.renderer);
     // The player's accessory fittings (test runs keep the loader's defaults).
     if (!app.shell.testRun) app.world->loadAttachmentChoices(app.arsenal.attachmentsFile);
+    // The arsenal's weapon icons, with the loadout and the fittings just read
+    // (a test run makes them when a script first shows them).
+    app.arsenal.renderer = app.renderer.get();
+    app.arsenal.world = app.world.get();
+    if (!app.shell.testRun) createWeaponIcons(app.arsenal, *app.renderer, *app.world);
     app.editor = std::make_unique<VoxelEditor>();
     app.editor->setModelsDir(modelsDir());
     app.editor->init(*app.renderer);
@@ -252,6 +257,16 @@ int runApp(int argc, char** argv) {
 
     app.shell.screen = kScreenGame;
     app.healthPanel = std::make_unique<HealthPanelState>();
+    {
+        const UiFonts& fonts = uiFonts();
+        HealthPanelState& panel = *app.healthPanel;
+        panel.titleFont = fonts.title;
+        panel.headingFont = fonts.heading;
+        panel.bodyFont = fonts.body;
+        panel.smallFont = fonts.small;
+        panel.audio = app.audio.get();
+        panel.cursor.audio = app.audio.get();
+    }
     app.photoMode = std::make_unique<PhotoMode>();
     app.replay = &Replay::instance();
     app.menu = std::make_unique<MenuState>();
@@ -268,6 +283,10 @@ int runApp(int argc, char** argv) {
         menu.smallFont = fonts.small;
         menu.audio = app.audio.get();
         menu.stats = &app.world->stats();
+        menu.weaponIcon = [&app](int weapon) {
+            app.arsenal.ensureIcons();
+            return app.arsenal.iconTexture(weapon);
+        };
     }
     app.rebind.rebindAction = &app.menu->rebindAction;
     app.rebind.rebindSlot = &app.menu->rebindSlot;
@@ -306,6 +325,7 @@ int runApp(int argc, char** argv) {
     shutdownUi();
     Workshop::shutdown();
     app.replay->reset();    // kept meshes and sound hooks go while the context and the engine live
+    app.arsenal.release();  // the icons go while the context is still current
     app.postfx->destroy();  // its targets go while the context is still current
     app.renderer->shutdown();
     glfwDestroyWindow(app.window);

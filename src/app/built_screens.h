@@ -14,5 +14,5 @@ struct BuiltScreens {
     bool environmentPanel = true;
 };
 
-// The screens drawn today: the pause menu.
-inline constexpr BuiltScreens kBuiltScreens{true, false, false, false, false, false};
+// The screens drawn today: the pause menu, the arsenal, the health panel.
+inline constexpr BuiltScreens kBuiltScreens{true, false, false, true, true, false};

@@ -31,6 +31,7 @@
 #include "ui/hud/HintCards.h"
 #include "ui/hud/HudState.h"
 #include "ui/hud/PlayHud.h"
+#include "ui/menus/ArsenalScreen.h"
 #include "ui/menus/MenuState.h"
 #include "ui/menus/PauseMenu.h"
 #include "world/PlayerInput.h"
@@ -215,6 +216,7 @@ void pauseStep(App& app, float dt) {
     if (settingsChanged) {
         (*app.applyUserSettings)();
         app.settings.save("settings.ini");
+        app.arsenal.refreshIcons();
     }
     ShellState& s = app.shell;
     const PauseOutcome o = pauseOutcome(code, s.testRun, app.world->isGodMode(), kBuiltScreens.environmentPanel);
@@ -252,6 +254,21 @@ void drawPlayOverlays(App& app, float dt) {
     if (world.isGameOver() && mouseState().mouseCaptured) setMouseCaptured(app.window, false);
 }
 
+// ---------------------------------------------------------------------------
+// Arsenal and health panel
+// ---------------------------------------------------------------------------
+// The full-screen panels over play, drawn while their flags are up (not under
+// the pause menu). A panel closed by its own button gives the mouse back.
+void drawSidePanels(App& app, const FrameTime& t) {
+    ShellState& s = app.shell;
+    if (s.pauseOpen || app.photoMode->active || s.replayViewerOpen) return;
+    if (s.weaponsMenuOpen) {
+        app.arsenal.draw(*app.world, &s.weaponsMenuOpen, float(t.now), t.dt);
+        if (!s.weaponsMenuOpen && !s.testRun) setMouseCaptured(app.window, true);
+    }
+    if (s.healthMenuOpen) drawHealthPanel(*app.healthPanel, *app.world, t.dt);
+}
+
 }  // namespace
 
 void gameScreen(App& app, const FrameTime& t) {
@@ -285,6 +302,7 @@ void gameScreen(App& app, const FrameTime& t) {
             app.world->drawBodyDamage(*app.renderer, W, H);
     }
     drawPlayOverlays(app, dt);
+    drawSidePanels(app, t);
     if (app.shell.pauseOpen && app.shell.screen == kScreenGame) pauseStep(app, dt);
     frameEnd(app, true, true, true, dt, W, H);
 }

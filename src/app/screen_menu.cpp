@@ -3,6 +3,7 @@
 // main menu, whose choice starts a mode, opens the voxel editor or quits. The
 // menu-screen scripts of a test run act here too.
 #include "app/app_state.h"
+#include "app/scripts/menu_scripts.h"
 
 #include <GLFW/glfw3.h>
 
@@ -162,6 +163,11 @@ void menuScreen(App& app, const FrameTime& t) {
         if (app.scenarios->runMenuScreen(frame)) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
         result = MainMenu::draw(*app.menu, dt, app.settings, settingsChanged);
         if (app.scenarios->hasMenuTest()) result = 0;
+        // "--menutest" walks the screens itself and starts the raid.
+        if (app.commandLine.scripts.has(ScriptFlagId("--menutest"))) {
+            const int asked = menuTestMenuFrame(app, t.now, dt);
+            if (asked != 0) result = asked;
+        }
     }
     if (settingsChanged) {
         (*app.applyUserSettings)();

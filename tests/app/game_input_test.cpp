@@ -287,6 +287,7 @@ struct PlayedFrames {
 
 TEST(GameScreenKeys, KeysOfPanelsNotDrawnYetLeaveTheGunsFiring) {
     PlayedFrames play;
+    play.world.screens = BuiltScreens{true, false, false, false, false, false};  // only the pause menu drawn
     ASSERT_TRUE(play.fires());
     const struct {
         const char* name;
@@ -351,8 +352,11 @@ TEST(GameScreenKeys, WithoutAPauseMenuEscapeOrAClickResumes) {
 
 TEST(ControlsBanner, NamesOnlyTheScreensThatAreDrawnAndSaysWhatEscapeDoes) {
     const std::string today = controlsBannerText(kBuiltScreens);
-    for (const char* absent : {"Tab ", "N ambiente", "O tienda", "G ", "B menu", "salir"}) {
+    for (const char* absent : {"N ambiente", "O tienda", "B menu", "salir"}) {
         EXPECT_EQ(today.find(absent), std::string::npos) << absent;
+    }
+    for (const char* present : {"Tab menu de armas", "G menu de salud"}) {
+        EXPECT_NE(today.find(present), std::string::npos) << present;
     }
     EXPECT_NE(today.find("Esc pausa y opciones"), std::string::npos);
     EXPECT_EQ(today.rfind("\n=== Tessaranth ===\n", 0), 0u);

@@ -15,6 +15,7 @@
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/hud_scripts.h"
 #include "app/scripts/impact_scripts.h"
+#include "app/scripts/menu_scripts.h"
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/move_scripts.h"
 #include "app/scripts/people_scripts.h"
@@ -47,6 +48,8 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--arenatest", arenaScript},
     InlineScriptEntry{"--wavestest", wavesScript},
     InlineScriptEntry{"--keystest", keysScript},
+    // The menus through the SWAT loadout into a raid and its pause menu.
+    InlineScriptEntry{"--menutest", menuTestScript},
     // The play HUD: the match report.
     InlineScriptEntry{"--reporttest", reportScript},
     InlineScriptEntry{"--keyart", keyArtScript},

@@ -5,12 +5,10 @@
 
 #include <glm/glm.hpp>
 
+#include "ui/hud/HealthPanel.h"
+
 class World;
 
-class HealthPanelState {
-public:
-    void open(World&) {}
-};
 
 class PhotoMode {
 public:

@@ -13,6 +13,7 @@
 #include "ui/menus/MenuState.h"
 #include "ui/menus/OptionsScreen.h"
 #include "ui/menus/RecordsScreen.h"
+#include "ui/menus/SwatLoadout.h"
 
 namespace MainMenu {
 
@@ -478,6 +479,9 @@ int draw(MenuState& state, float dt, Settings& settings, bool& settingsChanged) 
         case kMenuPlay:
         case kMenuCategory: drawCardScreen(state, draw, W, H, s, back); break;
         case kMenuMapChoice: drawMapChoice(state, draw, W, H, s, back); break;
+        case kMenuSwat:
+            settingsChanged |= SwatLoadout::draw(state, settings, b + 30.0f * s + 44.0f * s, W, H, s);
+            break;
         default: {
             // Screens whose contents come later: their heading and the way back.
             const float y1 = b + 30.0f * s + 44.0f * s;

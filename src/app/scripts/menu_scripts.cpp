@@ -1,0 +1,47 @@
+#include "app/scripts/menu_scripts.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/app_state.h"
+#include "selftests/script_timing.h"
+#include "ui/menus/MenuState.h"
+
+int menuTestMenuFrame(App& app, double now, float dt) {
+    static ScriptClock clock;
+    const double elapsed = clock.elapsed(now);
+    const Crossed crossed(elapsed, dt);
+    MenuState& menu = *app.menu;
+    if (crossed(3.3)) menu.setScreen(kMenuTitle);
+    if (crossed(4.6)) menu.setScreen(kMenuPlay);
+    if (crossed(6.2)) menu.setScreen(kMenuOptions);
+    if (crossed(7.6)) menu.openCategory(2);
+    if (crossed(8.9)) menu.openCategory(3);
+    if (crossed(10.0)) {
+        menu.raidResult = 13;
+        menu.swatSlot = 0;
+        menu.setScreen(kMenuSwat);
+    }
+    static constexpr double kStages[] = {1.0, 3.0, 4.3, 5.9, 7.3, 8.8, 9.9, 11.0};
+    for (int i = 0; i < 8; ++i) {
+        if (crossed(kStages[i])) app.shell.capturePath = app.shell.outDir + "/menu" + std::to_string(i) + ".bmp";
+    }
+    return crossed(11.2) ? 13 : 0;
+}
+
+bool menuTestScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static bool pictured = false;
+    if (frame.app == nullptr || frame.app->shell.screen != kScreenGame) return false;
+    App& app = *frame.app;
+    const double elapsed = clock.elapsed(frame.scenario.now);
+    if (elapsed > 1.5 && !app.shell.pauseOpen) {
+        app.shell.pauseOpen = true;
+        app.menu->resetToTop();
+    }
+    if (elapsed > 2.6 && !pictured) {
+        pictured = true;
+        app.shell.capturePath = app.shell.outDir + "/menu5.bmp";
+    }
+    return elapsed > 3.0;
+}
