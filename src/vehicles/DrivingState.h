@@ -4,6 +4,8 @@
 // use in place of the keys. Everything is zero when nothing was driven yet.
 #pragma once
 
+#include <cstdint>
+
 #include <glm/vec3.hpp>
 
 // Scripted controls: while `active`, throttle, steer and hand brake replace the
@@ -19,8 +21,13 @@ struct DrivingState {
     // The tank's chase camera: orbit angles about the hull, its point and view.
     float tankCameraYaw = 0.0f;
     float tankCameraPitch = 0.0f;
+    float tankCameraIdleTime = 0.0f;  // s since the mouse last moved it
     glm::vec3 tankCameraPosition{0.0f};
     glm::vec3 tankCameraDirection{0.0f, 0.0f, 1.0f};
+    // The tank's gun: a shot asked for by a scenario run (fires like a click,
+    // cleared every frame) and the shots fired so far.
+    bool scriptedTankFire = false;
+    int32_t tankShotCount = 0;
     // The driver's weapon: how far it is held out, how far the second hand left
     // the controls, and the seconds it stays out after the last shot or aim.
     float weaponRaise = 0.0f;

@@ -1,7 +1,8 @@
-// The per-frame vehicle update: every vehicle in list order, after the driving
-// update of the driven car. A vehicle that fell out of the world comes back
-// home; a sudden change of velocity is a crash; people and animals in front of
-// a moving vehicle are run over; a parked car's alarm wails; a damaged vehicle
+// The per-frame vehicle update: first the driven tank (tank_driving.cpp), then
+// every vehicle in list order, after the driving update of the driven car. A
+// vehicle that fell out of the world comes back home; a sudden change of
+// velocity is a crash; people and animals in front of a moving vehicle are run
+// over; a parked car's alarm wails; a damaged vehicle
 // smokes, burns and explodes, and its wreck burns on for a while. The driven
 // car's glass is hidden while the player sits inside.
 //
@@ -54,7 +55,7 @@ bool aheadOfMotion(const glm::vec3& velocity, const glm::vec3& carCentre, const 
 }  // namespace
 
 void World::updateCars(float dt, PlayerInput& input) {
-    (void)input;  // the tank's keys go to the tank update
+    updateDrivenTank(dt, input);
     for (size_t i = 0; i < vehicles.size(); ++i) {
         Vehicle& v = *vehicles[i];
         if (v.body == nullptr || v.body->destroyed || !physics.isValid(v.bodyId)) continue;

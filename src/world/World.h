@@ -202,6 +202,11 @@ public:
     // The glass of a car hidden while the player drives it (restored exactly).
     void setCarGlassHidden(Vehicle& vehicle, bool hidden);
     void setVanDoorsOpen(Vehicle& vehicle, bool open);
+    // The driven tank (vehicles/tank_driving.cpp): keys, chase camera, turret,
+    // cannon and the walls it grinds through; the first step of `updateCars`.
+    void updateDrivenTank(float dt, PlayerInput& input);
+    void fireTankCannon(Vehicle& tank);  // one shot; the caller checks the reload
+    int crushAheadOfTank(const glm::mat4& hull);  // the cells removed this frame
 
     // ---- Hand grenades, projectiles in flight, the harpoon line ------------
     // (world/world_grenades.cpp, world/world_projectiles.cpp, world/world_harpoon_line.cpp)

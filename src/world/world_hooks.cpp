@@ -152,7 +152,6 @@ void World::stepPlanes(float) {}                              // seaplane
 // ---------------------------------------------------------------------------
 // Camera
 // ---------------------------------------------------------------------------
-glm::vec3 World::tankEye() const { return playerPosition() + glm::vec3(0.0f, player.eyeHeight, 0.0f); }  // vehicles: the tank's camera point
 float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 
 // ---------------------------------------------------------------------------
@@ -233,5 +232,4 @@ void World::clearPlacedBarricades() {}                        // blasts: the pla
 // Armed people's calls into later features.
 
 // What the thrown weapons ask of later features.
-bool World::lassoOnTankHull(const glm::vec3&, glm::vec3&) const { return false; }       // vehicles: the rope's point on the hull
 // Accessories: the runner's script failure. Until it lands the reason is printed.

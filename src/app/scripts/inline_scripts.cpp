@@ -136,9 +136,12 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--weapontest", weaponTourScript},
     // Animals and the forest: dogs and wolves, birds, the night.
     InlineScriptEntry{"--dogtest", dogScript},
-    // Vehicles: the motorbike and the jeep driven by the scripted drive.
+    // Vehicles: the motorbike, the jeep and the tank driven by the scripted drive;
+    // the enemy helicopter under the rifle.
     InlineScriptEntry{"--biketest", bikeScript},
     InlineScriptEntry{"--cartest", carScript},
+    InlineScriptEntry{"--tanktest", tankScript},
+    InlineScriptEntry{"--helitest", heliScript},
     InlineScriptEntry{"--birdtest", birdScript},
     InlineScriptEntry{"--nighttest", nightScript},
 };

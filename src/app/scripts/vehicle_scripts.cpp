@@ -1,7 +1,9 @@
 // Inline scripts of the vehicles: a motorbike ridden off, through a turn and to
-// a stop ("--biketest"), and the empty map's jeep driven through a line of
-// zombies, parked and blown up beside the player sitting in it ("--cartest").
-// Both drive through the scripted drive, which takes the place of the keys.
+// a stop ("--biketest"), the empty map's jeep driven through a line of zombies,
+// parked and blown up beside the player sitting in it ("--cartest"), a tank
+// driven, braked and fired three times at the demolition house ("--tanktest"),
+// and the enemy helicopter under the player's rifle ("--helitest"). The
+// vehicles drive through the scripted drive, which takes the place of the keys.
 #include "app/scripts/vehicle_scripts.h"
 
 #include <array>
@@ -32,6 +34,12 @@ void stopScriptedDrive(World& world) {
     world.setDriveOverride(0.0f, 0.0f, 0.0f, false);
     if (world.drivenTank) world.leaveTank();
 }
+
+// The tank rows: whether the player drives a real tank (not a car in robot
+// form), a shot of its gun as if clicked, and the shots fired so far.
+bool isDrivingRealTank(const World& world) { return world.drivenTank && world.drivenTank->isTank; }
+void requestTankFire(World& world) { world.driving.scriptedTankFire = true; }
+int tankShellCount(const World& world) { return world.driving.tankShotCount; }
 
 // The up axis's height of the newest vehicle's hull: 1 upright, 0 on its side.
 float newestVehicleUp(const World& world) {
@@ -95,4 +103,51 @@ bool carScript(ScenarioFrameContext& frame) {
                     world.feedback.stats.get("atropellados"));
     }
     return elapsed > 14.0;
+}
+
+bool tankScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline captures;
+    static glm::vec3 start(0.0f);
+    static constexpr std::array<double, 3> kCaptures = {5.05, 10.05, 12.0};
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
+
+    if (crossed(0.3)) {
+        world.spawnTank(world.playerPosition() + glm::vec3(0.0f, 0.0f, 5.0f), 0.0f);
+        enterVehicleAt(world, vehicleCount(world) - 1);
+        std::printf("tanque: manejando=%d\n", isDrivingRealTank(world) ? 1 : 0);
+    }
+    if (elapsed > 1.0 && elapsed < 3.5) setScriptedDrive(world, 1.0f, 0.0f, 0.0f);
+    if (crossed(3.5)) setScriptedDrive(world, 0.0f, 0.0f, 1.0f);
+    if (crossed(0.9)) start = world.playerPosition();
+    if (crossed(2.5) || crossed(3.4))
+        std::printf("velocidad=%.0f km/h avanzo=%.1f m\n", world.drivenSpeedKmh(),
+                    glm::distance(world.playerPosition(), start));
+    if (crossed(5.0) || crossed(7.5) || crossed(10.0)) requestTankFire(world);
+    stagedCapture(ctx, captures, elapsed, kCaptures, "/tank");
+    if (crossed(12.5)) std::printf("obuses=%d\n", tankShellCount(world));
+    return elapsed > 13.0;
+}
+
+bool heliScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline captures;
+    static PeriodicTimer lines{1.0};
+    static double nextShot = 7.0;
+    static constexpr std::array<double, 3> kCaptures = {5.5, 11.0, 15.5};
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
+
+    if (crossed(0.3)) std::printf("helicoptero: %d\n", world.spawnGunship() ? 1 : 0);
+    if (world.isGunshipActive()) {
+        world.lookAtPoint(world.gunshipPosition());
+        if (elapsed >= nextShot) {
+            nextShot += 0.1;
+            world.fireWeaponAs(2);
+        }
+    }
+    stagedCapture(ctx, captures, elapsed, kCaptures, "/heli");
+    if (lines.due(elapsed, 1.0))
+        std::printf("t=%.0f activo=%d vida=%.2f disparos=%d\n", elapsed, world.isGunshipActive() ? 1 : 0,
+                    world.gunshipHealthFraction(), world.gunshipShotCount());
+    return elapsed > 17.0;
 }

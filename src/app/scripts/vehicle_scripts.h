@@ -5,3 +5,5 @@
 
 bool bikeScript(ScenarioFrameContext& frame);
 bool carScript(ScenarioFrameContext& frame);
+bool tankScript(ScenarioFrameContext& frame);
+bool heliScript(ScenarioFrameContext& frame);
