@@ -307,13 +307,19 @@ glm::vec3 voxelizePart(VoxelModel& model, const std::vector<PartBox>& boxes, int
         hi = glm::max(hi, b.hi);
     }
     const glm::ivec3 dims = glm::max(glm::ivec3(1), glm::ivec3(glm::ceil((hi - lo) / kVoxelSize - 1e-4f)));
+    // The grid is centred on the boxes' bounds, so a part mirrored in x voxelises
+    // to the exact mirror image (a grid started at the low corner would not).
+    const glm::vec3 middle = 0.5f * (lo + hi);
+    lo = middle - glm::vec3(dims) * (0.5f * kVoxelSize);
     model.voxelSize = kVoxelSize;
     model.init(dims.x, dims.y, dims.z);
     const RobotSkin& colours = robotSkin(skin);
     for (int z = 0; z < dims.z; ++z) {
         for (int y = 0; y < dims.y; ++y) {
             for (int x = 0; x < dims.x; ++x) {
-                const glm::vec3 c = lo + (glm::vec3(float(x), float(y), float(z)) + 0.5f) * kVoxelSize;
+                const glm::vec3 c =
+                    middle + (glm::vec3(float(2 * x + 1), float(2 * y + 1), float(2 * z + 1)) - glm::vec3(dims)) *
+                                 (0.5f * kVoxelSize);
                 bool set = false;
                 glm::vec3 colour(0.0f);
                 for (const PartBox& b : boxes) {
@@ -357,7 +363,7 @@ glm::vec3 voxelizePart(VoxelModel& model, const std::vector<PartBox>& boxes, int
             }
         }
     }
-    return lo + glm::vec3(dims) * kVoxelSize * 0.5f;
+    return middle;
 }
 
 }  // namespace robot

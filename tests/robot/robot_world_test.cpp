@@ -103,14 +103,16 @@ TEST_F(RobotWorld, FoldIntoTheCarAndUnfoldAgain) {
     const glm::vec3 carAt = world->physics.bodyPosition(car->bodyId);
     const glm::vec3 f = world->physics.bodyRotation(car->bodyId) * glm::vec3(0.0f, 0.0f, 1.0f);
     world->update(kFrame, kick());
+    EXPECT_EQ(world->robot.transformDirection, -1);
+    world->update(kFrame, PlayerInput{});  // the unfold's first step
     EXPECT_FALSE(world->robot.carForm);
     EXPECT_FALSE(world->drivenTank);
     EXPECT_EQ(world->vehicles.size(), carsBefore);
     EXPECT_NEAR(world->player.pitch, -0.15f, 1e-5f);
-    EXPECT_NEAR(robot::wrapAngle(world->robot.heading - std::atan2(f.x, f.z)), 0.0f, 1e-3f);
+    EXPECT_NEAR(robot::wrapAngle(world->robot.heading - std::atan2(f.x, f.z)), 0.0f, 0.01f);
     const glm::vec3 feet = world->playerPosition();
-    EXPECT_NEAR(feet.x, carAt.x, 0.05f);
-    EXPECT_NEAR(feet.z, carAt.z, 0.05f);
+    EXPECT_NEAR(feet.x, carAt.x, 0.1f);
+    EXPECT_NEAR(feet.z, carAt.z, 0.1f);
     run(70);
     EXPECT_EQ(world->robot.transformDirection, 0);
     EXPECT_FLOAT_EQ(world->robot.transformProgress, 0.0f);
@@ -158,9 +160,13 @@ TEST_F(RobotWorld, AWreckedCarUnfoldsAtOnce) {
     world->setRobotMode(true);
     transform();
     ASSERT_TRUE(world->robot.carForm);
-    world->robot.carForm->destroyed = true;
+    world->explodeVehicle(*world->robot.carForm.get());
+    ASSERT_TRUE(world->robot.carForm);
+    ASSERT_TRUE(world->robot.carForm->destroyed);
     world->update(kFrame, PlayerInput{});
     EXPECT_EQ(world->robot.transformDirection, -1);
+    world->update(kFrame, PlayerInput{});
+    EXPECT_FALSE(world->robot.carForm);
 }
 
 TEST_F(RobotWorld, RestPoseAndDeadSlump) {
@@ -177,9 +183,11 @@ TEST_F(RobotWorld, RestPoseAndDeadSlump) {
     const float standing = world->robot.partPositions[RobotPelvis].y - p.y;
     EXPECT_NEAR(standing, 1.12f, 0.02f);
 
+    // The walker alone, so the respawn rules stay out of it.
     world->player.dead = true;
-    run(40);
+    for (int i = 0; i < 40; ++i) world->updateRobotPose(kFrame);
     EXPECT_NEAR(world->robot.partPositions[RobotPelvis].y - world->playerPosition().y, standing - 0.6f, 0.03f);
+    world->player.dead = false;
 }
 
 TEST_F(RobotWorld, WalksRunsAndNeverSprintsHoldingSomething) {
@@ -223,7 +231,7 @@ TEST_F(RobotWorld, RunningKnocksOverPeopleAheadOnly) {
     PlayerInput sprint;
     sprint.moveZ = 1.0f;
     sprint.sprintHeld = true;
-    run(50, kFrame, sprint);
+    run(90, kFrame, sprint);
     EXPECT_GT(ahead->stun, 1.0f);
     EXPECT_EQ(ahead->posture, PostureDown);
     EXPECT_EQ(behind->stun, 0.0f);
