@@ -256,8 +256,6 @@ bool robotScript(ScenarioFrameContext& frame) {
     }
     if (crossed(35.2) || crossed(35.35)) shot("caminando");
     if (crossed(36.5) || crossed(36.62)) shot("corriendo");
-    if (crossed(35.3)) std::printf("robot: caminando vel=%.2f\n", horizontalSpeed(world.player.velocity));
-    if (crossed(36.6)) std::printf("robot: corriendo vel=%.2f\n", horizontalSpeed(world.player.velocity));
     if (crossed(37.0)) world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
     if (crossed(37.2)) {
         in.grenadePressed = true;
