@@ -98,7 +98,7 @@ public:
     }
     // Only the flags for now: god mode's tools and the robot's body come with their own work.
     void setGodMode(bool on) override { app_.world->god.godMode = on; }
-    void setRobotMode(bool on) override { app_.world->robotMode = on; }
+    void setRobotMode(bool on) override { app_.world->setRobotMode(on); }
     void startDroneMission() override { app_.world->startDroneMission(true, -1); }
     void openVoxelEditor() override {
         app_.shell.screen = kScreenEditor;

@@ -18,6 +18,7 @@
 #include "render/Mesh.h"
 #include "voxel/VoxelModel.h"
 #include "world/BodyTag.h"
+#include "world/RecordRef.h"
 
 class Person;
 
@@ -66,6 +67,7 @@ struct VoxelObject {
     std::vector<uint8_t> burningFlags; // one byte per cell already set on fire
     float crackleTimer = 0.0f;
     bool destroyed = false;      // every system skips it from here until the sweep
+    RecordLife life;             // what `Ref<VoxelObject>` holders watch
     Person* ownerPerson = nullptr;
     int bodyPart = -1;           // skeleton row when it is a person's body part
     bool balancerPart = false;

@@ -91,6 +91,7 @@
 #include "world/VoiceState.h"             // who may speak now
 #include "world/HudQueries.h"             // the HUD's weapon figures and radar marks
 #include "god/GodModeState.h"             // god mode's switches and free camera
+#include "robot/RobotState.h"             // the robot form
 #include "world/WaterEffects.h"           // ripples, the eye under water, breath
 #include "world/SmallVisualRecords.h"     // casings, corpse flies, the evacuation helicopter
 #include "destruction/ObjectDamageState.h"  // waiting blasts and station fires, barricades
@@ -1619,7 +1620,26 @@ public:
     glm::vec2 droneAimPoint{0.0f};  // the drone camera's horizontal target
     std::vector<Accessory> accessories;  // filled by loadAccessories
     AccessoryFittings fittings;         // which accessory sits where (weapons/world_accessories.cpp)
+    // ---- Robot form (robot/world_robot*.cpp) ---------------------------------
     bool robotMode = false;
+    RobotState robot;  // hands, moves, walker, transformation and model
+    // On: the robot's heavy character takes the player's place; off: the
+    // player's own comes back at the robot's feet. Twice the same does nothing.
+    void setRobotMode(bool on);
+    void setRobotSkin(int skin);  // clamped to 0..2; rebuilds the model in robot form
+    int robotGrabState() const;   // 3 carrying an object, 2 both hands, 1 one, 0 none
+    bool robotHoldsTwo() const;   // both hands hold, not the same person
+    // The kick key's rule: fold in robot shape (not while falling fast), unfold
+    // in car shape; ignored while transforming or dead. True when one started.
+    bool startRobotTransform();
+    void updateRobotTransform(float dt);
+    void robotTransformBurst(const glm::vec3& point);
+    void updateRobotPose(float dt);  // the walker: all 16 parts from the character
+    void buildRobotModel();          // the 16 part meshes of the current skin
+    void appendRobotGlow(std::vector<ModelInstance>& instances) const;  // eyes, core, lights
+    // The effect of a timed move at its fire time (the robot-moves feature).
+    void fireRobotMove(RobotAction action);
+    void robotLandingImpact(float fallSpeed);
     EvacHelicopter evacHelicopter;
     BloodPools bloodPools;       // blood on the ground (destruction/)
     WaterEffects waterEffects;   // ripples, the eye under water, breath, wading
@@ -1852,7 +1872,6 @@ private:
     void releaseAccessoryMeshes();
     void buildPlayerLimbMeshes();
     void updatePlayerLook(const Settings& settings);
-    void setRobotSkin(int skin);
     void applyParticleOptions();
     void robotLaserOff();
     void releaseToolMeshes();
@@ -1865,7 +1884,6 @@ private:
     void releaseGodTools();
     void clearGodToolLists();
     void resetDroneMission();
-    void setRobotMode(bool on);
     void clearRobotHands();
     void startGameMode(int mapKind, bool wave);
     void makeScenarioGadgets();

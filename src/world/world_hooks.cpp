@@ -23,14 +23,14 @@ void World::buildToolModels(Renderer& renderer) {            // weapons: magazin
     resetSpearReady();
     buildRocketMeshes();                                      // rockets (built)
 }
-void World::setRobotSkin(int skin) { options.robotSkin = skin; }  // robot: skin of the robot form
-void World::robotLaserOff() {}                                // robot: its laser
 void World::releaseToolMeshes() {
     releaseSprayPaint();                                      // spray paint (built)
     releaseLassoMesh();                                       // thrown weapons: the lasso's and the sling's meshes
     releaseSlingMesh();
     for (Mesh* mesh : {&rocketSide.launcherEmptyMesh, &rocketSide.rpgWarheadMesh, &rocketSide.rpgRocketMesh, &rocketSide.javelinMissileMesh})
         mesh->release();                                      // rockets (built)
+    for (Mesh& mesh : robot.partMeshes) mesh.release();       // robot: its part meshes, rebuilt on the next switch
+    robot.modelBuilt = false;
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
@@ -41,8 +41,6 @@ uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: w
 void World::releaseGodTools() {}                              // god mode: held tools
 void World::clearGodToolLists() {}                            // god mode: its three tool lists
 void World::resetDroneMission() {}                            // missions: drone mission defaults and lists
-void World::setRobotMode(bool on) { robotMode = on; }         // robot: leaving the robot form
-void World::clearRobotHands() {}                              // robot: held references, state and lists
 void World::resetTools() {
     clearRockets();                                           // rockets (built)
     resetSprayPaint();                                        // spray paint (built)
@@ -61,7 +59,6 @@ void World::clearWeatherDrops() {}                            // weather: fallin
 // ---------------------------------------------------------------------------
 void World::pruneGodRopes() {}                                // god mode: rope ties and nails on dead objects lose their constraint
 void World::pruneGodTether() {}                               // god mode: the tether lets go of a dead object (hold 3 m)
-void World::pruneRobotHeld() {}                               // robot: forgets a dead held object
 void World::pruneBoats() {}                                   // boats
 void World::pruneSubmarines() {}                              // submarine
 void World::dropWreckedPlanes() {}                            // seaplane
@@ -82,7 +79,6 @@ void World::clearFishAndScooter() {}                          // ocean: fish; un
 // gets the default hills so every map kind starts and can be walked.
 void World::generateOcean() { setupHills(); }                 // open sea (kind 21) -- placeholder
 void World::buildCustomMap() { setupHills(); }                // map editor: custom map (kind 14) -- placeholder
-void World::faceRobotToward(const glm::vec3&) {}                                 // robot: view and heading toward a point
 
 // ---------------------------------------------------------------------------
 // Services the people use
@@ -99,7 +95,6 @@ void World::updateMapEditor(float) {}                         // map editor
 void World::updateDroneMission(float) {}                      // missions: drone mission
 void World::updateGodMode(float) {}                           // god mode
 bool World::isGodCameraAnimated() const { return false; }     // god mode: cinema path or orbit playing
-void World::updateRobotControls(float, const PlayerInput&) {}  // robot: controls
 void World::updateBoatRide(float, const PlayerInput&) {}      // boats
 void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
@@ -134,9 +129,7 @@ bool World::flyingPlane() const {
     RideSeat seat;
     return planeSeat(seat);
 }
-std::string World::robotHelpText() const { return std::string(); }  // robot
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
-void World::updateRobotMovement(float, const PlayerInput&) {}  // robot: movement
 void World::stepGodTools(float) {}                            // god mode: tools
 void World::updateRobotHands(float) {}                        // robot: hands
 void World::updateLeviathan(float) {}                         // ocean: leviathan
@@ -178,12 +171,12 @@ void World::vehicleSpotLight(SpotLight&) const {}             // submarine headl
 void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) {  // pickups, gadgets, god tools, rider hands, drone projectiles, map editor, robot
     drawPhysgunBeam(instances);                               // the physics gun's beam (built)
     drawGadgets(instances);                                   // gadgets (built)
+    appendRobotGlow(instances);                               // robot (built: robot/world_robot_model.cpp)
 }
 void World::buildWeatherInstances(const CameraView&) {}      // weather: rain and snow around the eye
 bool World::droneShadowFocus(glm::vec3&, float&) const { return false; }  // missions: the drone camera's ground point
 int World::thermalMode() const { return javelinSightActive() ? 1 : 0; }  // missions: drone vision; weapons: the Javelin's white-hot sight (filled)
 void World::drawVehicleShadows(Renderer&) {}                  // cars (shadow pass)
-void World::drawRobotParts(Renderer&) {}                      // robot
 void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
 void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // boats, submarines, planes, sea, fish

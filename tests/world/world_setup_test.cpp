@@ -174,7 +174,7 @@ TEST_F(WorldSettings, OptionsAreCopiedAndClamped) {
     EXPECT_FLOAT_EQ(o.playerFov, 90.0f);
     EXPECT_FALSE(o.shadowsOn);
     EXPECT_EQ(o.gore.particleCap, 7799);
-    EXPECT_EQ(o.robotSkin, 3);
+    EXPECT_EQ(o.robotSkin, 2);  // the robot skin is clamped to 0..2
     EXPECT_EQ(currentLanguage(), 2);
 
     s.shake = -1.0f;

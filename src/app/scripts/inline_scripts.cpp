@@ -20,6 +20,7 @@
 #include "app/scripts/move_scripts.h"
 #include "app/scripts/people_scripts.h"
 #include "app/scripts/raid_scripts.h"
+#include "app/scripts/robot_scripts.h"
 #include "app/scripts/exotic_weapon_scripts.h"
 #include "app/scripts/stills_scripts.h"
 #include "app/scripts/support_scripts.h"
@@ -31,6 +32,8 @@
 namespace {
 
 const std::array kInlineScripts = {
+    // The robot form.
+    InlineScriptEntry{"--robottest", robotScript},
     // Firearms: reloading, accessories, aiming, the scope and the gun preview.
     InlineScriptEntry{"--reloadtest", reloadScript},
     InlineScriptEntry{"--atttest", attachmentScript},

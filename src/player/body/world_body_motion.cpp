@@ -211,9 +211,22 @@ void World::updateThirdPersonCamera(float dt, float) {
     const float v = glm::length(glm::vec2(player.velocity.x, player.velocity.z));
 
     const float u = std::clamp((v - 4.0f) * 0.25f, 0.0f, 1.0f);
-    const float side = 0.72f * a + 0.85f * b;
-    const float height = 0.12f;
+    float side = 0.72f * a + 0.85f * b;
+    float height = 0.12f;
     float m = 1.15f * a + 2.3f * b + 0.55f * u * b;
+    if (robotMode) {
+        // The robot is framed from farther back, farther still when running
+        // or when it carries something big over its head.
+        float target = moves.sprinting ? 4.9f : 4.2f;
+        if (const VoxelObject* held = robot.heldObject.get()) {
+            const float extent = 0.5f * held->model.voxelSize * float(std::max({held->model.nx, held->model.ny, held->model.nz}));
+            target += std::min(1.3f * extent, 3.0f);
+        }
+        c.robotCameraDistance += (target - c.robotCameraDistance) * std::min(3.0f * dt, 1.0f);
+        m = c.robotCameraDistance;
+        side = 1.05f;
+        height = (m - 4.2f) * 0.35f + 0.3f;
+    }
 
     // Pivot beside the eye, kept out of walls.
     glm::vec3 S = E + r * side + glm::vec3(0.0f, height, 0.0f);
@@ -244,8 +257,9 @@ void World::updateThirdPersonCamera(float dt, float) {
     const float K = (1.0f - 0.75f * a) * view.bobAmount;
     const float phi = view.bobPhase;
     const float yb = 0.08f * view.landingDip - 0.028f * view.bobAmount * std::fabs(std::cos(phi));
-    Q += r * (0.02f * std::sin(phi) * K) + glm::vec3(0.0f, (1.0f - 0.5f * a) * 0.6f * yb - 0.022f * std::fabs(std::cos(phi)) * K, 0.0f);
-    const float liftTarget = std::clamp(-player.velocity.y * 0.035f, -0.35f, 0.3f) * (1.0f - 0.75f * a);
+    if (!robotMode) Q += r * (0.02f * std::sin(phi) * K) + glm::vec3(0.0f, (1.0f - 0.5f * a) * 0.6f * yb - 0.022f * std::fabs(std::cos(phi)) * K, 0.0f);
+    const float liftTarget =
+        std::clamp(-player.velocity.y * 0.035f, -0.35f, 0.3f) * (robotMode ? 0.5f : 1.0f) * (1.0f - 0.75f * a);
     c.cameraLift += (liftTarget - c.cameraLift) * easeRate(5.0f, dt);
     Q.y += c.cameraLift;
     float left = std::min(dt, 0.1f);
