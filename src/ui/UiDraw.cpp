@@ -62,3 +62,21 @@ float smoothstep(float x) {
     const float t = std::clamp(x, 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
 }
+
+bool beginScreenWindow(const char* id, float width, float height, bool keepBehind) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(width, height));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                             ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
+                             ImGuiWindowFlags_NoSavedSettings;
+    if (keepBehind) flags |= ImGuiWindowFlags_NoBringToFrontOnFocus;
+    return ImGui::Begin(id, nullptr, flags);
+}
+
+void endScreenWindow() {
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+}

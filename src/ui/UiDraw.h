@@ -35,3 +35,9 @@ float textWidth(ImFont* font, float size, const char* text);
 
 // t·t·(3 − 2t) with t = x clamped to 0..1.
 float smoothstep(float x);
+
+// A bare window over the whole display (no title, border, padding, scrolling
+// or background) for a screen that draws its own; `keepBehind` leaves later
+// windows above it when it is clicked. Close it with endScreenWindow.
+bool beginScreenWindow(const char* id, float width, float height, bool keepBehind = false);
+void endScreenWindow();

@@ -44,6 +44,11 @@ glm::vec3 seatedEyeOf(const SeatFrame& f, float eyeLean) {
     return f.seat + 0.57f * d + (0.45f * eyeLean - 0.04f) * f.forward;
 }
 
+DriverControls driverControls(float moveZ, float moveX, bool jumpHeld, const ScriptedDrive& scripted) {
+    if (scripted.active > 0.5f) return {scripted.throttle, scripted.steer, scripted.handBrake};
+    return {moveZ, moveX, jumpHeld ? 1.0f : 0.0f};
+}
+
 Pedals pedalsFor(float throttle, float driveDirection, float forwardSpeed) {
     Pedals p{throttle, 0.0f, driveDirection};
     if (throttle * driveDirection < 0.0f) {

@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "vehicles/DrivingState.h"
 #include "vehicles/VehicleTypes.h"
 
 namespace vehicles {
@@ -51,6 +52,15 @@ struct SeatFrame {
 
 // The eye of the seated driver of a frame; `eyeLean` is the forward sway spring.
 glm::vec3 seatedEyeOf(const SeatFrame& frame, float eyeLean);
+
+// The driver's controls of the frame: forward and side keys and the jump key as
+// the hand brake, or the scripted drive while it is on.
+struct DriverControls {
+    float throttle = 0.0f;
+    float steer = 0.0f;
+    float handBrake = 0.0f;
+};
+DriverControls driverControls(float moveZ, float moveX, bool jumpHeld, const ScriptedDrive& scripted);
 
 // The pedals. A key that asks for the other direction while the vehicle still
 // rolls the old way faster than 0.5 m/s brakes instead; otherwise the drive

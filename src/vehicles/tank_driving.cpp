@@ -64,14 +64,10 @@ void World::updateDrivenTank(float dt, PlayerInput& input) {
     const glm::vec3 vl = glm::inverse(q) * v;
 
     // 3. The keys, or the scripted drive.
-    float throttle = input.moveZ;
-    float steerTarget = input.moveX;
-    float handBrake = input.jumpHeld ? 1.0f : 0.0f;
-    if (driving.scriptedDrive.active > 0.5f) {
-        throttle = driving.scriptedDrive.throttle;
-        steerTarget = driving.scriptedDrive.steer;
-        handBrake = driving.scriptedDrive.handBrake;
-    }
+    const DriverControls controls = driverControls(input.moveZ, input.moveX, input.jumpHeld, driving.scriptedDrive);
+    float throttle = controls.throttle;
+    const float steerTarget = controls.steer;
+    const float handBrake = controls.handBrake;
 
     // 4. Brake before reversing.
     const Pedals pedals = pedalsFor(throttle, tank->driveDirection, vl.z);

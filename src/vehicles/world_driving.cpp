@@ -64,14 +64,10 @@ void World::updateDriving(float dt, PlayerInput& input) {
     const float speed = glm::length(u);
 
     // 3. The keys, or the scripted drive.
-    float throttle = input.moveZ;
-    float steer = input.moveX;
-    float handBrake = input.jumpHeld ? 1.0f : 0.0f;
-    if (driving.scriptedDrive.active > 0.5f) {
-        throttle = driving.scriptedDrive.throttle;
-        steer = driving.scriptedDrive.steer;
-        handBrake = driving.scriptedDrive.handBrake;
-    }
+    const DriverControls controls = driverControls(input.moveZ, input.moveX, input.jumpHeld, driving.scriptedDrive);
+    float throttle = controls.throttle;
+    float steer = controls.steer;
+    float handBrake = controls.handBrake;
 
     // 4. Brake before reversing.
     const Pedals pedals = pedalsFor(throttle, v->driveDirection, l.z);

@@ -115,15 +115,7 @@ void drawHealthPanel(HealthPanelState& state, World& world, float dt) {
     cursor.clock = T;
     cursor.enabled = F > 0.95f;
 
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(W, H));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin("##salud", nullptr,
-                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoSavedSettings);
+    beginScreenWindow("##salud", W, H);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     f.draw = dl;
 
@@ -363,6 +355,5 @@ void drawHealthPanel(HealthPanelState& state, World& world, float dt) {
         drawShadowText(dl, f.small, 16 * s, ImVec2(0.055f * W, fy), c, tr("El tiempo casi se frena mientras te curás"));
     }
     cursor.drawCursor(s);
-    ImGui::End();
-    ImGui::PopStyleVar(2);
+    endScreenWindow();
 }

@@ -218,15 +218,7 @@ void ArsenalScreen::draw(World& w, bool* open, float time, float frameDt) {
     bool slotsChanged = false;
 
     // 3. The window and the background.
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(W, H));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin("##armas", nullptr,
-                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
-                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoSavedSettings);
+    beginScreenWindow("##armas", W, H);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     drawList = dl;
     dl->AddRectFilled(ImVec2(0, 0), ImVec2(W, H), packColor(0.02f, 0.0f, 0.0f, 0.74f * f));
@@ -562,6 +554,5 @@ void ArsenalScreen::draw(World& w, bool* open, float time, float frameDt) {
 
     // 17. Saves.
     if (slotsChanged) w.saveLoadout(loadoutFile);
-    ImGui::End();
-    ImGui::PopStyleVar(2);
+    endScreenWindow();
 }

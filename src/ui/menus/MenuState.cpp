@@ -112,16 +112,7 @@ bool MenuState::beginFrame(float frameDt) {
     lastMousePos[0] = io.MousePos.x;
     lastMousePos[1] = io.MousePos.y;
 
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
-                                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
-                                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_NoBringToFrontOnFocus;
-    return ImGui::Begin("##menu", nullptr, flags);
+    return beginScreenWindow("##menu", io.DisplaySize.x, io.DisplaySize.y, true);
 }
 
 int MenuState::endFrame() {
@@ -148,8 +139,7 @@ int MenuState::endFrame() {
     if (black > 0.001f) {
         ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImGui::GetIO().DisplaySize, packColor(0, 0, 0, black));
     }
-    ImGui::End();
-    ImGui::PopStyleVar(2);
+    endScreenWindow();
     return returned;
 }
 
