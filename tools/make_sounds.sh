@@ -33,6 +33,7 @@ row_voices() {
   case "$1" in *kVoiceSquad*) echo swat1 swat2 swat3 ;; esac
   case "$1" in *kVoiceRadio*) echo swat ;; esac
   case "$1" in *kVoiceAnnouncer*) echo announcer ;; esac
+  case "$1" in *kVoiceDroneRadio*) echo radio ;; esac
 }
 if [ "$list_phrases" = 1 ]; then
   while IFS='#' read -r line families _; do
@@ -447,6 +448,7 @@ while IFS='#' read -r line families text; do
     case "$v" in
       npc*) n=${v#npc}; ev="${npc_voice[$n]}"; rate_wpm=$((150 + n * 8)) ;;
       announcer) ev="+m7"; rate_wpm=140 ;;
+      radio) ev="+m4"; rate_wpm=165 ;;
       *) ev="+m2"; rate_wpm=170 ;;
     esac
     speak "${v}_$line" "$ev" "$rate_wpm" "$text"

@@ -5,7 +5,8 @@
 // A recording is looked up as voice + "_" + line (assets/sounds/vo/). The
 // voices: people other than squad members speak with npc0 .. npc5, squad
 // members with swat1 .. swat3, the squad's radio with swat, the announcer with
-// announcer. tools/make_sounds.sh reads this table (the rows below, one per
+// announcer, the drone mission's base with radio (a line name may have a row per
+// voice family, each with its own text). tools/make_sounds.sh reads this table (the rows below, one per
 // line, exactly in this form) and speaks every (voice, line) pair it lists, so
 // the phrase set always covers what the code can say.
 //
@@ -22,6 +23,7 @@ enum VoiceFamily : uint8_t {
     kVoiceSquad = 2,      // swat1 .. swat3: the squad members themselves
     kVoiceRadio = 4,      // swat: the squad's radio voice
     kVoiceAnnouncer = 8,  // announcer
+    kVoiceDroneRadio = 16,  // radio: the drone mission's base
 };
 
 struct VoiceLine {
@@ -91,6 +93,21 @@ inline constexpr VoiceLine kVoiceLines[] = {
     {"wave", kVoiceAnnouncer, "¡Nueva oleada!"},
     {"tornado", kVoiceAnnouncer, "¡Tornado!"},
     {"gunship", kVoiceAnnouncer, "¡Helicóptero enemigo!"},
+    // The drone mission's base on the radio.
+    {"start", kVoiceDroneRadio, "Aquí base. Dron en posición, tiene autorización para atacar."},
+    {"fuel", kVoiceDroneRadio, "Atención, combustible bajo."},
+    {"rifle", kVoiceDroneRadio, "Misil en camino."},
+    {"bomb", kVoiceDroneRadio, "Bomba fuera."},
+    {"hit", kVoiceDroneRadio, "Impacto confirmado."},
+    {"multi", kVoiceDroneRadio, "Múltiples bajas confirmadas."},
+    {"civ", kVoiceDroneRadio, "¡Alto el fuego! Hay bajas civiles."},
+    {"runners", kVoiceDroneRadio, "Tenemos corredores, se dispersan."},
+    {"launch", kVoiceDroneRadio, "¡Lanzamiento detectado! ¡Misil en el aire!"},
+    {"evaded", kVoiceDroneRadio, "Misil esquivado."},
+    {"damage", kVoiceDroneRadio, "¡Nos dieron! Daños en el dron."},
+    {"down", kVoiceDroneRadio, "Perdimos el dron."},
+    {"win", kVoiceDroneRadio, "Objetivos eliminados. Buen trabajo, regrese a la base."},
+    {"abort", kVoiceDroneRadio, "Misión abortada. Regrese a la base."},
 };
 // clang-format on
 

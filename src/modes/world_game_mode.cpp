@@ -150,7 +150,11 @@ bool World::buildResults(Results& results) {
     if (!isGameOver()) return false;
     results = Results{};
     results.sinceEnd = modeRun.sinceEnd;
-    // A drone mission's own results join here with the missions.
+    // A drone mission's rows stand alone: no common rows follow them.
+    if (droneMission.active) {
+        droneMissionResults(results);
+        return true;
+    }
     modeRun.mode->results(*this, results);
     results.addRow("Tiempo", runStatDelta("tiempo_jugado"), ResultFormat::Time);
     results.addRow("Bajas", runStatDelta("bajas"), ResultFormat::Count, true);

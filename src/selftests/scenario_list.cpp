@@ -15,6 +15,7 @@
 #include "selftests/scripts/menu_tests.h"
 #include "selftests/scripts/outfit_tests.h"
 #include "selftests/scripts/close_combat_tests.h"
+#include "selftests/scripts/drone_mission_tests.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/hud_tests.h"
@@ -117,6 +118,8 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--gadgettest", 15, gadgetTest},
     ScenarioTest{"--kamitest", 15, kamikazeTest},
     ScenarioTest{"--gadgetfxtest", 15, gadgetEffectsTest},
+    // The drone mission over the village's compounds.
+    ScenarioTest{"--dronestriketest", 13, droneStrikeTest},
     // The battles and the war's frame budget.
     ScenarioTest{"--wartest", 15, warTest},
     ScenarioTest{"--warrpgtest", 15, warRpgTest},

@@ -55,4 +55,3 @@ const char* World::weaponName() const {
     return row != nullptr ? tr(row->name) : "";
 }
 int World::objectCount() const { return int(objects.size()); }
-bool World::isDroneMissionActive() const { return false; }

@@ -41,6 +41,7 @@
 #include "destruction/ParticleSystem.h"
 #include "destruction/Structures.h"
 #include "god/GodInput.h"
+#include "modes/DroneMission.h"
 #include "modes/Gadgets.h"
 #include "people/BodyHit.h"
 #include "people/Person.h"
@@ -507,6 +508,30 @@ public:
     void setCameraOverride(bool on, const glm::vec3& eye, const glm::vec3& target, float fov, const glm::vec3& up);
     // One of the player's fragmentation grenades let go at `point` (the grenade drone).
     void dropGrenade(const glm::vec3& point, const glm::vec3& velocity, float fuse);
+    // ---- Drone mission (modes/drone_mission.cpp, drone_mission_threats.cpp, drone_mission_view.cpp)
+    DroneMission droneMission;
+    // An explosive barrel standing on the ground under the point.
+    void placeBarrel(const glm::vec3& point);
+    // A radio line of the mission; an unforced one is dropped while the radio talks.
+    void droneRadio(const char* line, bool force);
+    // Sets the outcome once (1 success, 2 failure), the score and the statistics.
+    void endDroneMission(int outcome, const char* reason);
+    void updateDroneOrbit(float dt);
+    void droneFire(int weapon);
+    void updateDroneProjectiles(float dt);
+    void droneImpact(const DroneProjectile& projectile);
+    // The flares, the enemy missile, the head count, the bursts and the runners
+    // line of a frame; false when the drone went down and the frame stops.
+    bool updateDroneThreats(float dt);
+    void droneHeadCount();
+    // The mission's title, reason and rows on the results screen.
+    void droneMissionResults(Results& results) const;
+    // The shots in flight and the enemy missile as glowing line boxes.
+    void drawDroneProjectiles(std::vector<ModelInstance>& instances) const;
+    // The person under the aim; false when none (or the mission is over).
+    bool droneTargetMarker(DroneTargetMarker& out) const;
+    // Heat 0..1 of an object in the thermal picture.
+    float thermalHeat(const VoxelObject& object) const;
     Ref<Quadruped> spawnQuadruped(int species, const glm::vec3& point, float heading);    // animals: 0 cow, 1 deer
     bool quadrupedDown(const Quadruped& animal) const;                                    // animals
     bool quadrupedDead(const Quadruped& animal) const;                                    // animals
@@ -2177,7 +2202,6 @@ private:
     void drawAmbienceAndBirds(Renderer& renderer);
     void drawSceneFeatures(Renderer& renderer, const CameraView& camera);
     void drawLaserSights(Renderer& renderer);
-    float thermalHeat(const VoxelObject& object) const;
     void drawParticlesAndTools(Renderer& renderer, const CameraView& camera, bool thermal);
     void drawToolsAndVehicles(Renderer& renderer, const CameraView& camera, bool thermal);
     void drawThrownAndStuck(Renderer& renderer);

@@ -40,7 +40,6 @@ uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: w
 // ---------------------------------------------------------------------------
 void World::releaseGodTools() {}                              // god mode: held tools
 void World::clearGodToolLists() {}                            // god mode: its three tool lists
-void World::resetDroneMission() {}                            // missions: drone mission defaults and lists
 void World::resetTools() {
     clearRockets();                                           // rockets (built)
     resetSprayPaint();                                        // spray paint (built)
@@ -92,7 +91,6 @@ void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks t
 // Frame update
 // ---------------------------------------------------------------------------
 void World::updateMapEditor(float) {}                         // map editor
-void World::updateDroneMission(float) {}                      // missions: drone mission
 void World::updateGodMode(float) {}                           // god mode
 bool World::isGodCameraAnimated() const { return false; }     // god mode: cinema path or orbit playing
 void World::updateBoatRide(float, const PlayerInput&) {}      // boats
@@ -156,7 +154,6 @@ float World::fallOutFloor() const { return -20.0f; }          // ocean: sea leve
 // ---------------------------------------------------------------------------
 // Screen grade
 // ---------------------------------------------------------------------------
-int World::droneMissionPhase() const { return 0; }            // missions: drone mission phase
 bool World::seaMonsterAttack(float&) const { return false; }  // ocean: leviathan attack flag and timer
 bool World::submarineSuppliesAir() const { return false; }   // submarine: boarded, flooding below 0.92 and air left
 
@@ -172,15 +169,13 @@ void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) { 
     drawPhysgunBeam(instances);                               // the physics gun's beam (built)
     drawGadgets(instances);                                   // gadgets (built)
     appendRobotGlow(instances);                               // robot (built: robot/world_robot_model.cpp)
+    drawDroneProjectiles(instances);                          // drone mission's shots (built)
 }
 void World::buildWeatherInstances(const CameraView&) {}      // weather: rain and snow around the eye
-bool World::droneShadowFocus(glm::vec3&, float&) const { return false; }  // missions: the drone camera's ground point
-int World::thermalMode() const { return javelinSightActive() ? 1 : 0; }  // missions: drone vision; weapons: the Javelin's white-hot sight (filled)
 void World::drawVehicleShadows(Renderer&) {}                  // cars (shadow pass)
 void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
 void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // boats, submarines, planes, sea, fish
-float World::thermalHeat(const VoxelObject&) const { return 0.0f; }  // missions: heat of an object in the thermal view
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool) {  // cars (heat 0.7 in the thermal view)
     drawSprayPaint(renderer);                                 // spray paint (built)
 }
@@ -203,7 +198,6 @@ void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // we
 int World::longestLoosePiece() const { return 0; }            // destruction: the longest loose terrain piece so far
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
-void World::startDroneMission(bool, int) {}                    // missions: the drone mission
 bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
 void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 

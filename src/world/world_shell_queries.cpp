@@ -4,8 +4,9 @@
 // over the state of the feature that owns it.
 #include "world/World.h"
 
-// A drone mission's end answers here once the missions are built.
+// A drone mission is over 1.6 s after its end.
 bool World::isGameOver() const {
+    if (droneMission.active) return droneMission.outcome != 0 && droneMission.endTime > 1.6f;
     if (scenario.menuScene || god.godMode || !gameModeRunning()) return false;
     return gameModeIsOver();
 }

@@ -21,16 +21,19 @@ std::set<std::string> pairsOfTheTable() {
             for (int n = 1; n <= 3; ++n) pairs.insert("swat" + std::to_string(n) + "_" + line);
         if (row.voices & kVoiceRadio) pairs.insert("swat_" + line);
         if (row.voices & kVoiceAnnouncer) pairs.insert("announcer_" + line);
+        if (row.voices & kVoiceDroneRadio) pairs.insert("radio_" + line);
     }
     return pairs;
 }
 
 }  // namespace
 
-TEST(VoiceLines, TheTableNamesEachLineOnceWithVoicesAndASpanishText) {
-    std::set<std::string_view> names;
+TEST(VoiceLines, TheTableNamesEachLineOncePerVoiceWithASpanishText) {
+    // A line name may come back in another voice family's row, with its own text.
+    std::set<std::pair<std::string_view, int>> spoken;
     for (const VoiceLine& row : kVoiceLines) {
-        EXPECT_TRUE(names.insert(row.line).second) << row.line;
+        for (int bit = 1; bit <= 16; bit <<= 1)
+            if (row.voices & bit) EXPECT_TRUE(spoken.insert({row.line, bit}).second) << row.line;
         EXPECT_NE(row.voices, 0) << row.line;
         EXPECT_FALSE(row.text.empty()) << row.line;
         EXPECT_EQ(row.line.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"), std::string_view::npos) << row.line;
@@ -44,15 +47,14 @@ TEST(VoiceLines, TheTableNamesEachLineOnceWithVoicesAndASpanishText) {
         {"double", kVoiceAnnouncer}, {"triple", kVoiceAnnouncer}, {"multi", kVoiceAnnouncer},
         {"massacre", kVoiceAnnouncer}, {"rampage", kVoiceAnnouncer}, {"unstoppable", kVoiceAnnouncer},
         {"godlike", kVoiceAnnouncer}, {"headshot", kVoiceAnnouncer},
+        {"start", kVoiceDroneRadio}, {"hit", kVoiceDroneRadio}, {"down", kVoiceDroneRadio},
+        {"abort", kVoiceDroneRadio},
     };
     for (const auto& [line, voices] : said) {
-        bool found = false;
-        for (const VoiceLine& row : kVoiceLines) {
-            if (row.line != line) continue;
-            found = true;
-            EXPECT_EQ(row.voices & voices, voices) << line;
-        }
-        EXPECT_TRUE(found) << line;
+        int covered = 0;
+        for (const VoiceLine& row : kVoiceLines)
+            if (row.line == line) covered |= row.voices & voices;
+        EXPECT_EQ(covered, voices) << line;
     }
 }
 

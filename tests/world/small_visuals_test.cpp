@@ -4,6 +4,7 @@
 // grenades), with the railgun beams' aging in the frame update.
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "world/SmallVisuals.h"
 #include "world/world_test_support.h"
@@ -36,6 +37,47 @@ TEST(SmallVisualGeometry, ABoxAlongAnyDirectionGetsAValidFrame) {
         EXPECT_NEAR(glm::dot(column(m, 0), d), 0.0f, 1e-6f);
         EXPECT_GT(std::fabs(glm::determinant(m)), 1e-5f);
         EXPECT_EQ(glm::vec3(m[3]), glm::vec3(1.0f, 2.0f, 3.0f));
+    }
+}
+
+// A line box spans its segment with a square section of its width, whatever the
+// direction (straight up included), keeps its colour, and a zero-length segment
+// adds nothing.
+TEST(SmallVisualGeometry, ALineBoxSpansItsSegmentWithASquareSection) {
+    std::vector<ModelInstance> boxes;
+    addLineBox(boxes, glm::vec3(1.0f, 2.0f, 3.0f), glm::vec3(1.0f, 2.0f, 3.0f), 0.2f, glm::vec4(1.0f));
+    EXPECT_TRUE(boxes.empty());
+    const glm::vec3 directions[] = {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {0.3f, -0.9f, 0.2f}, {-2, 0.5f, 4}};
+    for (const glm::vec3& dir : directions) {
+        SCOPED_TRACE(testing::Message() << dir.x << " " << dir.y << " " << dir.z);
+        boxes.clear();
+        const glm::vec3 a(2.0f, 5.0f, -1.0f);
+        const glm::vec3 b = a + 3.0f * glm::normalize(dir);
+        const float width = 0.16f;
+        addLineBox(boxes, a, b, width, glm::vec4(1.0f, 0.75f, 0.35f, 3.0f));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].color, glm::vec4(1.0f, 0.75f, 0.35f, 3.0f));
+        const glm::mat4& m = boxes[0].model;
+        EXPECT_TRUE(finiteMatrix(m));
+        // One column is the whole segment; the two others are the section's sides.
+        const glm::vec3 d = glm::normalize(b - a);
+        int along = 0;
+        std::vector<glm::vec3> sides;
+        for (int c = 0; c < 3; ++c) {
+            const glm::vec3 v = column(m, c);
+            if (std::abs(std::abs(glm::dot(v, d)) - 3.0f) < 1e-3f) {
+                along += 1;
+            } else {
+                sides.push_back(v);
+                EXPECT_NEAR(glm::length(v), width, 1e-4f);
+                EXPECT_NEAR(glm::dot(v, d), 0.0f, 1e-4f);
+            }
+        }
+        EXPECT_EQ(along, 1);
+        ASSERT_EQ(sides.size(), 2u);
+        EXPECT_NEAR(glm::dot(sides[0], sides[1]), 0.0f, 1e-4f);
+        const glm::vec3 centre(m[3]);
+        EXPECT_NEAR(glm::length(centre - 0.5f * (a + b)), 0.0f, 1e-4f);
     }
 }
 

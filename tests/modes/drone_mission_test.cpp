@@ -1,0 +1,263 @@
+// The drone mission on a headless World: the set-up over the village's compounds,
+// the weapons' cadence, a level-1 mission won by scripted cannon fire with its
+// results and next level, the removed people, the enemy missile and the flares,
+// the barrels on the ground and the thermal picture's heat.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "audio/Audio.h"
+#include "modes/GameMode.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+constexpr int kVillage = 13;
+
+class DroneMissionWorld : public HeadlessWorld {
+protected:
+    void SetUp() override {
+        HeadlessWorld::SetUp();
+        world->statsEnabled = true;
+        world->selfTest.holdGodInput = true;
+        world->newGame(kVillage, false);
+    }
+    DroneMission& mission() { return world->droneMission; }
+    void frame(const GodInput& in = GodInput{}) {
+        world->god.input = in;
+        world->update(kFrame, PlayerInput{});
+    }
+    // The first hostile still alive in the World, or null.
+    Person* livingHostile() {
+        for (const Ref<Person>& ref : mission().hostiles)
+            if (world->hasPerson(ref) && ref->isAlive()) return ref.get();
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(DroneMissionWorld, ALevelOneMissionPopulatesTheCompoundsAndFliesOverThem) {
+    const int before = int(world->people.list.size());
+    world->startDroneMission(true, -1);  // nothing stored: level 1
+    const DroneMission& m = mission();
+    ASSERT_TRUE(m.active);
+    EXPECT_EQ(m.level, 1);
+    EXPECT_TRUE(world->isGodMode());
+    EXPECT_FLOAT_EQ(world->environment().hour, 15.5f);
+    EXPECT_FLOAT_EQ(m.fuel, 420.0f);
+    EXPECT_EQ(m.ammo, (std::array<int, 3>{320, 8, 2}));
+    const int compounds = int(world->terrain.compounds.size());
+    ASSERT_GE(compounds, 3);
+    // Three hostile compounds of 3 to 7 (one more on a roof now and then).
+    EXPECT_GE(m.hostilesTotal, 9);
+    EXPECT_LE(m.hostilesTotal, 21);
+    EXPECT_EQ(m.hostilesTotal + m.civiliansTotal, int(world->people.list.size()));
+    EXPECT_EQ(m.civiliansTotal - before >= 2 * (compounds - 3), true);
+    for (const Ref<Person>& ref : m.hostiles) EXPECT_EQ(ref->role, 2);
+    // The drone circles 74 m up, 72 m out, and the World looks through it.
+    EXPECT_NEAR(m.dronePos.y, 74.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(glm::vec2(m.dronePos.x, m.dronePos.z)), 72.0f, 1e-3f);
+    EXPECT_TRUE(world->scenario.fixedCamera);
+    EXPECT_EQ(world->scenario.fixedEye, m.dronePos);
+    EXPECT_NEAR(world->options.fov, 34.0f, 1e-4f);
+    EXPECT_EQ(m.thermalMode, 0);  // white-hot
+    // Leaving the mission leaves god mode and the drone's camera.
+    world->startDroneMission(false, 0);
+    EXPECT_FALSE(world->isDroneMissionActive());
+    EXPECT_FALSE(world->isGodMode());
+    EXPECT_FALSE(world->scenario.fixedCamera);
+}
+
+TEST_F(DroneMissionWorld, WeaponsFireAtTheirCadenceAndClickWhenTheyCannot) {
+    world->startDroneMission(true, 2);
+    DroneMission& m = mission();
+    m.engaged = true;  // keep the first impact from timing the enemy's missile
+    GodInput hold;
+    hold.primaryHeld = true;
+    hold.primaryPressed = true;
+    frame(hold);
+    hold.primaryPressed = false;
+    for (int i = 0; i < 59; ++i) frame(hold);  // one second held
+    EXPECT_EQ(m.shotsFired[0], 10);  // every 0.085 s, that is every sixth 60 Hz frame
+    struct Case {
+        int weapon;
+        int pressesOneSecondApart;  // a little over a second
+        int fired;  // the missile waits 2 s, the bomb 6 s and has two
+    };
+    const Case cases[] = {{1, 3, 2}, {2, 3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        GodInput pick;
+        pick.slot = c.weapon;
+        frame(pick);
+        EXPECT_EQ(m.weapon, c.weapon);
+        const int before = m.shotsFired[size_t(c.weapon)];
+        for (int p = 0; p < c.pressesOneSecondApart; ++p) {
+            GodInput press;
+            press.primaryPressed = press.primaryHeld = true;
+            frame(press);
+            GodInput held;
+            held.primaryHeld = true;
+            for (int i = 0; i < 62; ++i) frame(held);  // holding never fires again
+        }
+        EXPECT_EQ(m.shotsFired[size_t(c.weapon)] - before, c.fired);
+    }
+    EXPECT_EQ(m.ammo[1], 8 - m.shotsFired[1]);
+    EXPECT_EQ(m.ammo[2], 1);
+}
+
+TEST_F(DroneMissionWorld, HostilesFallingToCannonFireWinTheMissionWithItsOwnResults) {
+    world->startDroneMission(true, -1);
+    DroneMission& m = mission();
+    ASSERT_EQ(m.level, 1);
+    GodInput fire;
+    fire.primaryHeld = true;
+    for (int i = 0; i < 60 * 40 && m.outcome == 0; ++i) {
+        if (Person* target = livingHostile()) {
+            m.aimX = target->position.x;
+            m.aimZ = target->position.z;
+            m.ammo[0] = std::max(m.ammo[0], 1);  // scripted fire never runs dry
+            // Scripted fire lands on the target even when it ran under a roof.
+            for (DroneProjectile& p : m.projectiles) p.target = target->bodyPosition(*world);
+        }
+        frame(fire);
+    }
+    ASSERT_EQ(m.outcome, 1) << m.reason << " kills " << m.kills << "/" << m.hostilesTotal;
+    EXPECT_EQ(m.kills, m.hostilesTotal);
+    EXPECT_EQ(m.hostilesAlive, 0);
+    EXPECT_GT(m.score, 500);
+    for (int i = 0; i < 120; ++i) frame();
+    ASSERT_TRUE(world->isGameOver());
+    Results results;
+    ASSERT_TRUE(world->buildResults(results));
+    EXPECT_TRUE(results.won);
+    std::vector<std::string> labels;
+    for (const ResultRow& row : results.rows) labels.push_back(row.label);
+    const std::vector<std::string> expected = {"Misión", "Puntos", "Hostiles eliminados", "Civiles muertos",
+                                               "Tiempo", "Disparos de cañón", "Misiles lanzados", "Bombas lanzadas"};
+    EXPECT_EQ(labels, expected);  // no common rows ("Bajas", "Tiempo" of the run...)
+    EXPECT_EQ(results.rows[2].value, m.kills);
+    EXPECT_EQ(results.rows[2].total, m.hostilesTotal);
+    EXPECT_EQ(world->feedback.stats.get("dron_nivel"), 1.0);
+    EXPECT_EQ(world->feedback.stats.get("dron_misiones"), 1.0);
+    EXPECT_EQ(world->feedback.stats.get("dron_puntos_max"), double(m.score));
+    // "Play again" starts the next level.
+    world->god.input = GodInput{};
+    PlayerInput confirm;
+    confirm.confirmHeld = true;
+    world->update(kFrame, confirm);
+    ASSERT_TRUE(world->isDroneMissionActive());
+    EXPECT_EQ(mission().level, 2);
+    EXPECT_EQ(mission().outcome, 0);
+}
+
+// A person taken out of the World reads as gone: a removed hostile counts as
+// killed and a removed civilian as dead, even after the sweep frees them.
+TEST_F(DroneMissionWorld, RemovedPeopleCountAsDeadForTheMission) {
+    world->startDroneMission(true, 1);
+    DroneMission& m = mission();
+    ASSERT_GE(m.civiliansTotal, 1);
+    const int hostiles = m.hostilesTotal;
+    world->removePerson(*m.hostiles.front().get());
+    world->removePerson(*m.civilians.front().get());
+    world->purgeRemovedPeople();
+    world->spawnPerson(false, glm::vec3(0.0f), false, 0, -1);  // may take a freed address
+    world->droneHeadCount();
+    EXPECT_EQ(m.hostilesAlive, hostiles - 1);
+    EXPECT_EQ(m.kills, 1);
+    EXPECT_EQ(m.civiliansDead, 1);
+    EXPECT_EQ(m.outcome, 0);
+}
+
+TEST_F(DroneMissionWorld, FlaresDecoyOnlyAnArmedMissileAndTwoHitsBringTheDroneDown) {
+    world->startDroneMission(true, 1);
+    DroneMission& m = mission();
+    auto launch = [&] {
+        m.missileActive = true;
+        m.missileDecoyed = false;
+        m.missileTime = 0.0f;
+        m.missileDuration = 5.2f;
+        m.missileLaunch = m.missilePos = glm::vec3(0.0f, 1.7f, 0.0f);
+    };
+    GodInput flare;
+    flare.spacePressed = true;
+    // Fired in the first 0.8 s: the salvo is spent, the missile flies on and hits.
+    launch();
+    for (int i = 0; i < 12; ++i) frame();
+    frame(flare);
+    EXPECT_EQ(m.flares, 3);
+    EXPECT_FALSE(m.missileDecoyed);
+    const float fuel = m.fuel;
+    for (int i = 0; i < 60 * 6 && m.missileActive; ++i) frame();
+    EXPECT_EQ(m.hull, 1);
+    EXPECT_NEAR(m.fuel, fuel - 60.0f - 5.0f, 1.0f);
+    EXPECT_EQ(m.outcome, 0);
+    // Fired after 0.8 s: it bursts among the flares within 0.9 s.
+    launch();
+    for (int i = 0; i < 60; ++i) frame();
+    frame(flare);
+    EXPECT_TRUE(m.missileDecoyed);
+    for (int i = 0; i < 55 && m.missileActive; ++i) frame();
+    EXPECT_FALSE(m.missileActive);
+    EXPECT_EQ(m.evaded, 1);
+    EXPECT_EQ(m.hull, 1);
+    EXPECT_EQ(world->feedback.stats.get("dron_esquivados"), 1.0);
+    // A second hit ends the mission.
+    launch();
+    for (int i = 0; i < 60 * 6 && m.missileActive; ++i) frame();
+    EXPECT_EQ(m.hull, 0);
+    EXPECT_EQ(m.outcome, 2);
+    EXPECT_STREQ(m.reason, "El dron fue derribado");
+}
+
+TEST_F(DroneMissionWorld, BodiesGlowAndCoolAndBarrelsGlowFaintly) {
+    world->startDroneMission(true, 1);
+    Person& hostile = *mission().hostiles.front().get();
+    const VoxelObject* part = nullptr;
+    for (VoxelObject* p : hostile.parts)
+        if (p) part = p;
+    ASSERT_NE(part, nullptr);
+    EXPECT_FLOAT_EQ(world->thermalHeat(*part), 1.0f);
+    hostile.die(*world);
+    world->time.clock = 200.0f;
+    struct Case {
+        float deathTime;  // relative to now; NaN for none recorded
+        float heat;
+    };
+    const float now = world->time.clock;
+    const Case cases[] = {{0.0f, 0.85f}, {-45.0f, 0.3f}, {-90.0f, 0.3f}, {NAN, 0.4833f}};
+    for (const Case& c : cases) {
+        hostile.deathTime = std::isnan(c.deathTime) ? -1.0f : now + c.deathTime;
+        EXPECT_NEAR(world->thermalHeat(*part), c.heat, 1e-3f);
+    }
+    int barrels = 0;
+    for (const VoxelObjectPtr& object : world->objects) {
+        if (!object || object->ownerPerson) continue;
+        EXPECT_FLOAT_EQ(world->thermalHeat(*object), object->explosive ? 0.25f : 0.0f);
+        barrels += object->explosive ? 1 : 0;
+    }
+    EXPECT_GT(barrels, 0);
+}
+
+// The barrel stands on the ground under the point: in a courtyard, and on a roof
+// (a barrel stood at the height of the ground plane would sink into the house).
+TEST_F(DroneMissionWorld, ABarrelStandsOnTheGroundUnderThePoint) {
+    ASSERT_FALSE(world->terrain.compounds.empty());
+    ASSERT_FALSE(world->terrain.compounds.front().houses.empty());
+    const glm::vec3 roof = world->terrain.compounds.front().houses.front().point;
+    ASSERT_GT(roof.y, 1.0f);
+    const glm::vec3 points[] = {world->terrain.compounds.front().courtyardSpots.front(), roof};
+    for (const glm::vec3& at : points) {
+        const float ground = world->terrain.groundBelow(at + glm::vec3(0.0f, 1.0f, 0.0f));
+        for (float raised : {0.0f, 3.0f}) {
+            // A point given above the ground still lands the barrel on it.
+            world->placeBarrel(at + glm::vec3(0.0f, raised, 0.0f));
+            const VoxelObject& barrel = *world->objects.back();
+            const float half = float(barrel.model.ny) * barrel.model.voxelSize * 0.5f;
+            EXPECT_NEAR(world->physics.bodyPosition(barrel.body).y - half, ground + 0.01f, 1e-3f);
+            EXPECT_TRUE(barrel.explosive);
+        }
+    }
+}
