@@ -122,7 +122,7 @@ TEST_F(DroneMissionWorld, HostilesFallingToCannonFireWinTheMissionWithItsOwnResu
             // Scripted fire lands on the target even when it ran under a roof.
             for (DroneProjectile& p : m.projectiles) p.target = target->bodyPosition(*world);
         }
-        frame(fire);
+        frame(livingHostile() ? fire : GodInput{});  // the last shells land, then it ends
     }
     ASSERT_EQ(m.outcome, 1) << m.reason << " kills " << m.kills << "/" << m.hostilesTotal;
     EXPECT_EQ(m.kills, m.hostilesTotal);

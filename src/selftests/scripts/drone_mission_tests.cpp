@@ -64,7 +64,7 @@ bool droneStrikeTest(ScenarioContext& ctx) {
     if (crossed(2.0)) in.spacePressed = true;
     if (crossed(2.1)) std::printf("dron: bengalas=%d\n", m.flares);
     if (crossed(2.9)) in.slot = 0;
-    if (elapsed > 3.0 && m.outcome == 0) {
+    if (elapsed > 3.0 && m.outcome == 0 && target != nullptr) {  // the last shells land, then it ends
         in.primaryHeld = true;
         m.ammo[0] = std::max(m.ammo[0], 1);  // the script never runs the cannon dry
     }
