@@ -1,5 +1,5 @@
 // The drone mission on a headless World: the set-up over the village's compounds,
-// the weapons' cadence, a level-1 mission won by scripted cannon fire with its
+// the weapons' cadence, a hostile brought down by the cannon and a level-1 mission won with its
 // results and next level, the removed people, the enemy missile and the flares,
 // the barrels on the ground and the thermal picture's heat.
 #include <algorithm>
@@ -108,22 +108,28 @@ TEST_F(DroneMissionWorld, WeaponsFireAtTheirCadenceAndClickWhenTheyCannot) {
     EXPECT_EQ(m.ammo[2], 1);
 }
 
-TEST_F(DroneMissionWorld, HostilesFallingToCannonFireWinTheMissionWithItsOwnResults) {
+TEST_F(DroneMissionWorld, AHostileFallsToCannonFireAndTheLastDownWinsTheMissionWithItsOwnResults) {
     world->startDroneMission(true, -1);
     DroneMission& m = mission();
     ASSERT_EQ(m.level, 1);
     GodInput fire;
     fire.primaryHeld = true;
-    for (int i = 0; i < 60 * 40 && m.outcome == 0; ++i) {
-        if (Person* target = livingHostile()) {
-            m.aimX = target->position.x;
-            m.aimZ = target->position.z;
-            m.ammo[0] = std::max(m.ammo[0], 1);  // scripted fire never runs dry
-            // Scripted fire lands on the target even when it ran under a roof.
-            for (DroneProjectile& p : m.projectiles) p.target = target->bodyPosition(*world);
-        }
-        frame(livingHostile() ? fire : GodInput{});  // the last shells land, then it ends
+    // The cannon brings the first hostile down. The others are killed outright:
+    // shelling every compound brings the village's walls down, minutes of
+    // debris under the sanitizers.
+    const Ref<Person> first = m.hostiles.front();
+    for (int i = 0; i < 60 * 15 && world->hasPerson(first) && first->isAlive(); ++i) {
+        m.aimX = first->position.x;
+        m.aimZ = first->position.z;
+        m.ammo[0] = std::max(m.ammo[0], 1);  // scripted fire never runs dry
+        // Scripted fire lands on the target even when it ran under a roof.
+        for (DroneProjectile& p : m.projectiles) p.target = first->bodyPosition(*world);
+        frame(fire);
     }
+    ASSERT_TRUE(!world->hasPerson(first) || !first->isAlive()) << "the cannon did not bring the hostile down";
+    EXPECT_GT(m.shotsFired[0], 0);
+    while (Person* target = livingHostile()) world->killPerson(target);
+    for (int i = 0; i < 60 * 10 && m.outcome == 0; ++i) frame();  // the last shells land, then it ends
     ASSERT_EQ(m.outcome, 1) << m.reason << " kills " << m.kills << "/" << m.hostilesTotal;
     EXPECT_EQ(m.kills, m.hostilesTotal);
     EXPECT_EQ(m.hostilesAlive, 0);

@@ -1,8 +1,9 @@
 // Scenario test of the drone mission:
 //   "--dronestriketest"  (village map) a level-1 mission flown with the test's own
 //                        free-camera input: the white-hot picture, a missile and a
-//                        flare salvo, the cannon held on each hostile in turn, the
-//                        black-hot and colour pictures, and the end with its results.
+//                        flare salvo, the cannon held on each hostile in turn for 2 s
+//                        (the rest then fall outright), the black-hot and colour
+//                        pictures, and the end with its results.
 // The run ends as soon as the results line has printed.
 #include "selftests/scripts/drone_mission_tests.h"
 
@@ -64,6 +65,13 @@ bool droneStrikeTest(ScenarioContext& ctx) {
     if (crossed(2.0)) in.spacePressed = true;
     if (crossed(2.1)) std::printf("dron: bengalas=%d\n", m.flares);
     if (crossed(2.9)) in.slot = 0;
+    // After 2 s of cannon fire the hostiles still standing fall outright: shelling
+    // every compound brings the village's walls down, minutes of debris on one core.
+    if (crossed(5.0)) {
+        std::printf("dron: abatidos por el canon=%d de %d\n", m.kills, m.hostilesTotal);
+        while (Person* standing = firstLivingHostile(world)) world.killPerson(standing);
+        target = nullptr;
+    }
     if (elapsed > 3.0 && m.outcome == 0 && target != nullptr) {  // the last shells land, then it ends
         in.primaryHeld = true;
         m.ammo[0] = std::max(m.ammo[0], 1);  // the script never runs the cannon dry
