@@ -9,6 +9,7 @@
 #include "selftests/scripts/balance_tests.h"
 #include "selftests/scripts/battle_tests.h"
 #include "selftests/scripts/body_tests.h"
+#include "selftests/scripts/cargo_tests.h"
 #include "selftests/scripts/firearm_tests.h"
 #include "selftests/scripts/gadget_tests.h"
 #include "selftests/scripts/melee_tests.h"
@@ -113,6 +114,9 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--gunwalltest", 2, gunWallTest},
     ScenarioTest{"--impactmattest", 3, impactMaterialTest},
     ScenarioTest{"--impactmatempty", 2, impactMaterialTest},
+    // Bodies as cargo: the van and the pickup, the garbage truck's press.
+    ScenarioTest{"--vantest", 2, vanTest},
+    ScenarioTest{"--garbagetest", 2, garbageTest},
     // Launchers against vehicles, and the support gadgets.
     ScenarioTest{"--antitanktest", 2, antiTankTest},
     ScenarioTest{"--gadgettest", 15, gadgetTest},

@@ -335,3 +335,20 @@ int partVoxels(const World& world, const Ref<Person>& person, int part) {
     const VoxelObject* object = person->parts[size_t(part)];
     return object == nullptr || object->destroyed ? 0 : object->solidCount;
 }
+
+void fillTerrainBox(World& world, const glm::vec3& from, const glm::vec3& to, uint8_t material) {
+    Terrain& terrain = world.terrain;
+    const float edge = terrain.voxelSize;
+    if (!(edge > 0.0f)) return;
+    const glm::ivec3 lo(glm::floor((from - terrain.origin + 0.01f) / edge));
+    const glm::ivec3 hi(glm::floor((to - terrain.origin - 0.01f) / edge));
+    for (int z = lo.z; z <= hi.z; ++z)
+        for (int y = lo.y; y <= hi.y; ++y)
+            for (int x = lo.x; x <= hi.x; ++x) {
+                if (!terrain.isCellValid(x, y, z)) continue;
+                uint8_t& cell = terrain.voxels[size_t(terrain.cellIndex(x, y, z))];
+                const bool solidityChanged = (cell == 0) != (material == 0);
+                cell = material;
+                terrain.markDirty(glm::ivec3(x, y, z), solidityChanged);
+            }
+}

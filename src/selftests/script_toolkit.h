@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -267,3 +268,12 @@ int solidTerrainCells(const World& world, const glm::vec3& centre, const glm::ve
 // The solid voxels left in body part `part` of a held person; 0 when the person is
 // gone or the part has no body.
 int partVoxels(const World& world, const Ref<Person>& person, int part);
+
+// ---------------------------------------------------------------------------
+// Terms of the vehicle tests
+// ---------------------------------------------------------------------------
+// Sets every terrain cell of the box from..to (corners in metres; 1 cm margins
+// keep it out of the neighbouring cells, so a box thinner than a cell still
+// fills the one layer it lies in) to `material` and marks it changed. Cells
+// outside the grid, or not resident on a streamed map, are skipped.
+void fillTerrainBox(World& world, const glm::vec3& from, const glm::vec3& to, uint8_t material);

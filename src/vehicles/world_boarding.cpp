@@ -286,6 +286,8 @@ World::Vehicle* World::nearestVehicle(float maxDistance) {
 }
 
 void World::vehiclePrompt(PlayerInput& input) {
+    // The cargo at the back of a VAN, pickup or garbage truck comes first.
+    if (updateCargoInteraction(input)) return;
     Vehicle* near = nearestVehicle(kBoardingReach);
     if (near == nullptr) return;
     player.prompt = "[E] Manejar";

@@ -224,12 +224,19 @@ void World::setCarGlassHidden(Vehicle& vehicle, bool hidden) {
     vehicle.body->meshDirty = true;
 }
 
-// The VAN's rear doors: the body takes the shape with or without them.
+// The VAN's rear doors. Opening gives the body the shape without them at once;
+// closing keeps it until the doors have swung shut (the cargo update puts the
+// closed shape back then).
 void World::setVanDoorsOpen(Vehicle& vehicle, bool open) {
+    if (vehicle.isMotorbike || vehicle.isTank || vehicle.typeIndex != kVan || vehicle.body == nullptr) return;
     if (vehicle.rearDoorsOpen == open) return;
     vehicle.rearDoorsOpen = open;
-    const ShapeRef& shape = open ? vehicle.openDoorsShape : vehicle.closedShape;
-    if (!shape || !physics.isValid(vehicle.bodyId)) return;
-    physics.setShape(vehicle.bodyId, shape, false);
-    vehicle.closedShapeInUse = !open;
+    if (!physics.isValid(vehicle.bodyId)) return;
+    const glm::mat4 b = physics.bodyTransform(vehicle.bodyId);
+    const glm::vec3 rear = glm::vec3(b[3]) + 0.3f * glm::vec3(b[1]) - 2.4f * glm::vec3(b[2]);
+    if (audio) audio->play(open ? Sfx::door_creak : Sfx::car_door, rear, 0.8f, 0.1f, 1.0f);
+    if (open && vehicle.closedShapeInUse && vehicle.openDoorsShape) {
+        physics.setShape(vehicle.bodyId, vehicle.openDoorsShape, false, true);
+        vehicle.closedShapeInUse = false;
+    }
 }

@@ -118,7 +118,9 @@ void World::updateOneVehicle(Vehicle& v, float dt) {
     }
     v.lastVelocity = vel;
 
-    // The VAN's and pickup's cargo, the garbage truck's press: their own updates.
+    // The VAN's and pickup's cargo, the garbage truck's press (wrecks too).
+    if (isCar && (v.typeIndex == kVan || v.typeIndex == kPickup)) updateCargo(v, dt);
+    if (isCar && v.typeIndex == kGarbageTruck) updateGarbageTruck(v, dt);
 
     // The driven car's glass is out of the driver's view.
     if (isCar) {

@@ -204,6 +204,32 @@ public:
     // The glass of a car hidden while the player drives it (restored exactly).
     void setCarGlassHidden(Vehicle& vehicle, bool hidden);
     void setVanDoorsOpen(Vehicle& vehicle, bool open);
+
+    // ---- Bodies as cargo, the garbage press (vehicles/vehicle_cargo.cpp,
+    // garbage_press.cpp) -------------------------------------------------------
+    // The prompts at the back of a VAN, beside a pickup's box and at the garbage
+    // truck's hopper while the player is on foot: true when it set the prompt
+    // (it may consume the interact key).
+    bool updateCargoInteraction(PlayerInput& input);
+    // Loads a limp body into a VAN, pickup or the garbage truck's hopper; false,
+    // silently, for anything else (a standing person, another vehicle type).
+    bool loadBodyIntoVehicle(Vehicle& vehicle, Person* person);
+    void placeBodyInCargo(Vehicle& vehicle, Person& person, int slot);
+    // The VAN's and pickup's turn of the vehicle update: doors, falls, the scan
+    // of the box, blood.
+    void updateCargo(Vehicle& vehicle, float dt);
+    // Stains the body model where a body touched it; true when a voxel changed.
+    bool smearVehicleBlood(Vehicle& vehicle, const glm::vec3& point);
+    void placeBodyInHopper(Vehicle& truck, Person& person, int slot);
+    // A press cycle; false for a running press, a wreck or another vehicle.
+    bool startPress(Vehicle& truck);
+    // The garbage truck's turn of the vehicle update: the running press, its
+    // crush ticks and the compaction at the end of the slide.
+    void updateGarbageTruck(Vehicle& truck, float dt);
+    void crushHopperTick(Vehicle& truck, const glm::mat4& toTruck, const glm::vec3& spray,
+                         const glm::vec3& sprayDirection, const glm::vec3& truckVelocity);
+    void compactHopper(Vehicle& truck, const glm::mat4& toTruck, const glm::vec3& spray,
+                       const glm::vec3& sprayDirection, const glm::vec3& truckVelocity);
     // The driven tank (vehicles/tank_driving.cpp): keys, chase camera, turret,
     // cannon and the walls it grinds through; the first step of `updateCars`.
     void updateDrivenTank(float dt, PlayerInput& input);
