@@ -4,8 +4,9 @@
 //                        (every loose object tested against the hopper, the ones
 //                        in it shoved, a crush tick at its time) with 2,000 loose
 //                        voxel objects in the World. Counter `transforms_us`: the
-//                        World's own per-frame pass that copies those objects'
-//                        transforms, in the same run; `ratio` = press / that pass.
+//                        World's per-frame pass that copies those objects'
+//                        transforms (the same loop as the frame's), in the same
+//                        run; `ratio` = press / that pass.
 //   BM_CargoScan         one VAN's half-second scan of its box over 300 people
 //                        lying about (none of them in the box).
 //
@@ -41,6 +42,16 @@ struct CargoWorld {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The World's per-frame pass over its objects, as the frame runs it: each moving
+// object takes its body's transform.
+void copyObjectTransforms(World& world) {
+    for (const VoxelObjectPtr& object : world.objects) {
+        if (!object || object->destroyed) continue;
+        if (!object->isStatic) object->transform = world.physics.bodyTransform(object->body);
+        object->age += kStep;
+    }
+}
+
 void addLooseCrates(World& world, int count) {
     for (int i = 0; i < count; ++i) {
         VoxelObjectPtr crate = makeVoxelObject();
@@ -66,7 +77,7 @@ void BM_PressPushWindow(benchmark::State& state) {
         const Clock::time_point a = Clock::now();
         w.updateGarbageTruck(*truck, kStep);
         const Clock::time_point b = Clock::now();
-        w.updateObjectTransforms(kStep);
+        copyObjectTransforms(w);
         const Clock::time_point c = Clock::now();
         state.SetIterationTime(seconds(b - a));
         press += seconds(b - a);

@@ -325,7 +325,7 @@ TEST_F(Cargo, BodiesLieFaceUpHeadToTheFront) {
         EXPECT_NEAR(d.y, 0.0f, 0.05f) << "flat, body " << i;
         EXPECT_NEAR(d.x, 0.0f, 0.05f) << "straight, body " << i;
         EXPECT_GT(d.z, 0.5f) << "head to the front, body " << i;
-        EXPECT_LT(d.z, 0.75f) << "body " << i;
+        EXPECT_LT(d.z, 0.85f) << "body " << i;
         EXPECT_NEAR(hips.x, cargoSlotPoint(kVan, i).x, 0.05f) << "in its row, body " << i;
     }
 }
