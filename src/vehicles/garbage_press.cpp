@@ -76,8 +76,9 @@ void World::updateGarbageTruck(Vehicle& truck, float dt) {
     if (pressEffectWindow(truck.pressPhase)) {
         for (size_t i = 0; i < objects.size(); ++i) {
             VoxelObject* o = objects[i].get();
-            if (o == nullptr || !pushedByThePress(*o, truck.body) || !isDynamicBody(o->body)) continue;
-            if (!hopperContains(toTruck, physics.bodyPosition(o->body), 0.1f)) continue;
+            // The position first: almost every object lies outside the hopper.
+            if (o == nullptr || o->isStatic || !pushedByThePress(*o, truck.body)) continue;
+            if (!hopperContains(toTruck, physics.bodyPosition(o->body), 0.1f) || !isDynamicBody(o->body)) continue;
             const glm::vec3 r = physics.linearVelocity(o->body) - u;
             const float rl = glm::dot(r, left), ru = glm::dot(r, up), rf = glm::dot(r, forward);
             physics.setLinearVelocity(o->body, u + left * (0.6f * rl) + up * std::min(ru, -0.4f) + forward * std::max(rf, 1.6f));
