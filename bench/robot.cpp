@@ -30,18 +30,21 @@
 #include "world/World.h"
 
 // Every heap allocation of the program is counted, so a benchmark can report
-// how many its measured loop made. Under the address sanitizer, which owns
-// the allocator, nothing is counted and "allocs" reads -1.
+// how many its measured loop made: by replacing operator new, or under the
+// address sanitizer, which owns the allocator, through its malloc hook.
 namespace {
 std::atomic<long long> gAllocations{0};
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCountsAllocations = false;
-#else
-constexpr bool kCountsAllocations = true;
-#endif
 }  // namespace
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                        void (*free_hook)(const volatile void*));
+namespace {
+void countAllocation(const volatile void*, std::size_t) { gAllocations.fetch_add(1, std::memory_order_relaxed); }
+void ignoreFree(const volatile void*) {}
+const int kHooked = __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree);
+}  // namespace
+#else
 
 // The pairs below match (malloc with free); the compiler cannot see that
 // through the replaced operators.
@@ -130,7 +133,7 @@ void BM_RobotFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(world.robot.partPositions);
         ++frames;
     }
-    state.counters["allocs"] = kCountsAllocations ? double(gAllocations.load() - before) / double(frames) : -1.0;
+    state.counters["allocs"] = double(gAllocations.load() - before) / double(frames);
 }
 BENCHMARK(BM_RobotFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
 
