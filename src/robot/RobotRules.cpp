@@ -136,6 +136,13 @@ float moveSpeed(int grab, bool sprint, RobotAction action, float landingDip) {
     return speed;
 }
 
+bool bumpReaches(const glm::vec3& feet, const glm::vec3& direction, const glm::vec3& body) {
+    const glm::vec3 to(body.x - feet.x, 0.0f, body.z - feet.z);
+    if (glm::length(to) > 1.0f) return false;
+    if (body.y < feet.y - 0.5f || body.y > feet.y + 2.2f) return false;
+    return glm::dot(direction, to) >= 0.0f;
+}
+
 float turnHeading(float heading, float viewYaw, float speed, bool busy, float dt) {
     const float d = wrapAngle(viewYaw - heading);
     if (busy) {

@@ -63,6 +63,11 @@ std::string helpText(const RobotState& state);
 // during heavy moves and in a landing dip.
 float moveSpeed(int grab, bool sprint, RobotAction action, float landingDip);
 
+// Whether a robot running along `direction` (horizontal, unit) bumps a body
+// at `body`: within 1 m across, from 0.5 m below its feet to 2.2 m above,
+// and not behind it.
+bool bumpReaches(const glm::vec3& feet, const glm::vec3& direction, const glm::vec3& body);
+
 // One frame of the body turning toward the view yaw: quick when busy, at
 // walking pace when moving, and standing only past 0.7 rad.
 float turnHeading(float heading, float viewYaw, float speed, bool busy, float dt);

@@ -376,6 +376,14 @@ void World::updateRobotTransform(float dt) {
                 drivenTank = Ref<Vehicle>();
                 silenceDrivingLoops();
             }
+            // The car goes before the ground is read under it, and its body
+            // leaves the physics at once rather than at the frame's purge: the
+            // robot stands on the ground, not pushed onto the roof of the car
+            // it was.
+            const BodyId carBody = car.bodyId;
+            removeVehicle(car);
+            physics.removeBody(carBody);
+            robot.carForm.reset();
             const float g = groundBelow(c + glm::vec3(0.0f, 1.0f, 0.0f));
             if (player.character) {
                 player.character->setPosition(glm::vec3(c.x, g + 0.05f, c.z));
@@ -389,8 +397,6 @@ void World::updateRobotTransform(float dt) {
             }
             player.yaw = robot.heading;
             player.pitch = -0.15f;
-            removeVehicle(car);
-            robot.carForm.reset();
             robotTransformBurst(glm::vec3(c.x, g + 0.75f, c.z));
         } else if (robot.transformDirection < 0 && now <= 0.0f && old < 1.0f) {
             robot.transformDirection = 0;

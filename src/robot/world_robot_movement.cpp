@@ -11,6 +11,7 @@
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "world/CharacterController.h"
+#include "world/CharacterPassThrough.h"
 #include "world/World.h"
 
 namespace {
@@ -85,7 +86,18 @@ void World::updateRobotMovement(float dt, const PlayerInput& in) {
         flat += (target - flat) * std::min(0.6f * dt, 1.0f);
     }
 
-    // 6. The character carries it.
+    // 6. The character carries it, passing through what the hands hold: the
+    // held bodies, every part of a held person and the carried object.
+    std::vector<BodyId>& ignored = characterPassThrough(character);
+    ignored.clear();
+    for (const RobotHand& hand : r.hands) {
+        if (!hand.active) continue;
+        ignored.push_back(hand.bodyId);
+        if (const Person* held = hand.person.get())
+            for (const VoxelObject* piece : held->parts)
+                if (piece != nullptr) ignored.push_back(piece->body);
+    }
+    if (const VoxelObject* carried = r.heldObject.get()) ignored.push_back(carried->body);
     CharacterUpdateSettings update;
     update.stickToFloorStepDown = 0.6f;
     update.walkStairsStepUp = 0.55f;
@@ -230,8 +242,7 @@ void World::updateRobotMovement(float dt, const PlayerInput& in) {
             if (!person || !person->hasAnyPart()) continue;
             if (r.hands[0].person.refersTo(person.get()) || r.hands[1].person.refersTo(person.get())) continue;
             const glm::vec3 b = person->bodyPosition(*this);
-            const glm::vec3 to(b.x - p.x, 0.0f, b.z - p.z);
-            if (glm::length(to) > 1.0f || b.y < p.y - 0.5f || b.y > p.y + 2.2f || glm::dot(dir, to) < 0.0f) continue;
+            if (!robot::bumpReaches(p, dir, b)) continue;
             if (person->posture == PostureDown) {
                 const VoxelObject* torso = person->parts[2];
                 if (torso != nullptr && glm::length(physics.linearVelocity(torso->body)) > speedNow) continue;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
+#include "world/CharacterPassThrough.h"
 #include "world/PhysicsInternal.h"
 
 struct CharacterController::Geometry {
@@ -15,20 +17,35 @@ struct CharacterController::Geometry {
 
 namespace {
 
-// Which bodies the character meets: every layer but debris, and the body must be live.
-bool characterMeets(const Physics::Impl& p, const btCollisionObject* object) {
+// Each character's pass-through list, for as long as the character lives.
+std::unordered_map<const CharacterController*, std::vector<BodyId>>& passThroughLists() {
+    static std::unordered_map<const CharacterController*, std::vector<BodyId>> lists;
+    return lists;
+}
+const std::vector<BodyId> kNoBodies;
+
+const std::vector<BodyId>& passThroughOf(const CharacterController* character) {
+    const auto& lists = passThroughLists();
+    const auto it = lists.find(character);
+    return it == lists.end() ? kNoBodies : it->second;
+}
+
+// Which bodies the character meets: every layer but debris, the body must be
+// live, and not one of those it is told to pass through.
+bool characterMeets(const Physics::Impl& p, const std::vector<BodyId>& ignored, const btCollisionObject* object) {
     const uint32_t index = Physics::Impl::slotOf(object);
     if (index >= p.slots.size() || !p.slots[index].inUse) return false;
-    return characterCollidesWith(p.slots[index].layer);
+    if (!characterCollidesWith(p.slots[index].layer)) return false;
+    return ignored.empty() || std::find(ignored.begin(), ignored.end(), p.idOfSlot(index)) == ignored.end();
 }
 
 class SweepCallback : public btCollisionWorld::ClosestConvexResultCallback {
 public:
-    SweepCallback(const Physics::Impl& p, const btVector3& from, const btVector3& to)
-        : ClosestConvexResultCallback(from, to), physics_(p), motion_(to - from) {}
+    SweepCallback(const Physics::Impl& p, const std::vector<BodyId>& ignored, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), physics_(p), ignored_(ignored), motion_(to - from) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return characterMeets(physics_, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return characterMeets(physics_, ignored_, static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
@@ -42,15 +59,17 @@ public:
 
 private:
     const Physics::Impl& physics_;
+    const std::vector<BodyId>& ignored_;
     btVector3 motion_;
 };
 
 class OverlapCallback : public btCollisionWorld::ContactResultCallback {
 public:
-    OverlapCallback(const Physics::Impl& p, const btCollisionObject* self) : physics_(p), self_(self) {}
+    OverlapCallback(const Physics::Impl& p, const std::vector<BodyId>& ignored, const btCollisionObject* self)
+        : physics_(p), ignored_(ignored), self_(self) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return characterMeets(physics_, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return characterMeets(physics_, ignored_, static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
@@ -68,6 +87,7 @@ public:
 
 private:
     const Physics::Impl& physics_;
+    const std::vector<BodyId>& ignored_;
     const btCollisionObject* self_;
 };
 
@@ -84,7 +104,11 @@ CharacterController::CharacterController(Physics& physics, const CharacterSettin
     probeGround();
 }
 
-CharacterController::~CharacterController() = default;
+CharacterController::~CharacterController() { passThroughLists().erase(this); }
+
+std::vector<BodyId>& characterPassThrough(const CharacterController& character) {
+    return passThroughLists()[&character];
+}
 
 void CharacterController::setPosition(const glm::vec3& position) {
     position_ = position;
@@ -101,7 +125,7 @@ CharacterController::Sweep CharacterController::sweep(const glm::vec3& from, con
     const glm::vec3 lift(0.0f, settings_.shapeOffsetY, 0.0f);
     const btTransform start(btQuaternion::getIdentity(), toBt(from + lift));
     const btTransform end(btQuaternion::getIdentity(), toBt(to + lift));
-    SweepCallback callback(*p, start.getOrigin(), end.getOrigin());
+    SweepCallback callback(*p, passThroughOf(this), start.getOrigin(), end.getOrigin());
     p->world->convexSweepTest(&geometry_->capsule, start, end, callback);
     if (!callback.hasHit()) return result;
     result.hit = true;
@@ -118,7 +142,7 @@ void CharacterController::recoverFromPenetration() {
     for (int iteration = 0; iteration < 4; ++iteration) {
         geometry_->probe.setWorldTransform(
             btTransform(btQuaternion::getIdentity(), toBt(position_ + glm::vec3(0.0f, settings_.shapeOffsetY, 0.0f))));
-        OverlapCallback callback(*p, &geometry_->probe);
+        OverlapCallback callback(*p, passThroughOf(this), &geometry_->probe);
         p->world->contactTest(&geometry_->probe, callback);
         if (callback.deepest <= 1e-4f || callback.push.isZero()) return;
         position_ += toGlm(callback.push.normalized()) * (callback.deepest + kPadding * 0.5f);

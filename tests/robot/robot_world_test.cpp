@@ -5,30 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "robot/RobotRules.h"
-#include "world/world_test_support.h"
+#include "robot/robot_world.h"
 
 namespace {
-
-class RobotWorld : public HeadlessWorld {
-protected:
-    void SetUp() override {
-        HeadlessWorld::SetUp();
-        world->feedback.recordStats = true;
-        world->feedback.stats = StatsStore{};
-        // Let the player's character settle on the ground first.
-        run(20);
-    }
-    PlayerInput kick() const {
-        PlayerInput in;
-        in.kickPressed = true;
-        return in;
-    }
-    // Frames until the fold or the unfold has run its course.
-    void transform() {
-        world->update(kFrame, kick());
-        run(70);
-    }
-};
 
 TEST_F(RobotWorld, SwitchingTwiceOrOffWhileOffChangesNothing) {
     CharacterController* own = world->player.character.get();
@@ -91,6 +70,8 @@ TEST_F(RobotWorld, FoldIntoTheCarAndUnfoldAgain) {
     ASSERT_TRUE(world->robot.carForm);
     EXPECT_EQ(world->robot.transformDirection, 0);
     EXPECT_EQ(world->robot.clankCount, 7);
+    EXPECT_EQ(timesHeard(Sfx::metal_hit) + timesHeard(Sfx::gun_cock), 7);
+    EXPECT_EQ(timesHeard(Sfx::robot_transform), 1);
     EXPECT_EQ(world->vehicles.size(), carsBefore + 1);
     EXPECT_TRUE(world->drivenTank.refersTo(world->robot.carForm.get()));
     EXPECT_EQ(world->feedback.stats.get("robot_transformaciones"), 1.0);
@@ -104,6 +85,7 @@ TEST_F(RobotWorld, FoldIntoTheCarAndUnfoldAgain) {
     const glm::vec3 f = world->physics.bodyRotation(car->bodyId) * glm::vec3(0.0f, 0.0f, 1.0f);
     world->update(kFrame, kick());
     EXPECT_EQ(world->robot.transformDirection, -1);
+    EXPECT_FALSE(world->startRobotTransform());  // nor during the unfold
     world->update(kFrame, PlayerInput{});  // the unfold's first step
     EXPECT_FALSE(world->robot.carForm);
     EXPECT_FALSE(world->drivenTank);

@@ -12,6 +12,7 @@
 
 #include <glm/glm.hpp>
 
+#include "robot/RobotQueries.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
 #include "world/PlayerInput.h"
@@ -22,14 +23,6 @@ namespace {
 const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 
 void civilianAt(World& world, const glm::vec3& at) { world.spawnPerson(false, at, false, 0, -1); }
-
-// A living person within 3 m of the point, or none.
-const Person* personNear(const World& world, const glm::vec3& point) {
-    for (const auto& person : world.people.list)
-        if (person && !person->dead && person->hasAnyPart() && glm::distance(person->bodyPosition(world), point) < 3.0f)
-            return person.get();
-    return nullptr;
-}
 
 bool wallMaterial(int material) { return material == 18 || material == 19 || material == 20 || material == 27; }
 
@@ -60,8 +53,10 @@ bool robotScript(ScenarioFrameContext& frame) {
     if (!city && t > 32.9 && t < 34.3) world.faceRobotToward(pos + F * 3.0f + kUp);
     if (!city && t > 34.4 && t < 37.0) world.faceRobotToward(pos - S * 6.0f + kUp * 1.9f);
     if (!city && t > 37.25 && t < 37.6) world.faceRobotToward(A + kUp * 1.3f);
-    if (!city && t > 37.6 && t < 38.3)
-        if (const Person* p = personNear(world, B)) faceRobotAt(world, p->bodyPosition(world));
+    if (!city && t > 37.6 && t < 38.3) {
+        glm::vec3 head(0.0f);
+        if (isPersonNear(world, B, head)) faceRobotAt(world, head);
+    }
 
     // Skins and the first look.
     if (crossed(0.3)) {
@@ -85,10 +80,11 @@ bool robotScript(ScenarioFrameContext& frame) {
     if (crossed(1.3)) civilianAt(world, pos + F * 2.0f);
     if (crossed(1.45)) {
         shot("marca_agarre");
+        glm::vec3 mark(0.0f);
+        const bool marked = robotGrabMark(world, mark);
         glm::vec2 screen(0.0f);
-        const bool onScreen = world.worldToScreen(world.robot.grabTarget, screen);
-        std::printf("robot: marca=%d en pantalla=%d (%.2f %.2f)\n", world.robot.grabTargetValid ? 1 : 0, onScreen ? 1 : 0,
-                    screen.x, screen.y);
+        const bool onScreen = world.worldToScreen(mark, screen);
+        std::printf("robot: marca=%d en pantalla=%d (%.2f %.2f)\n", marked ? 1 : 0, onScreen ? 1 : 0, screen.x, screen.y);
     }
 
     // Grab, swing and throw.
@@ -104,12 +100,12 @@ bool robotScript(ScenarioFrameContext& frame) {
     }
     if (crossed(3.5)) {
         shot("revoleo");
-        std::printf("robot: revoleo=%.1f rad/s\n", world.robot.swingSpeed);
+        std::printf("robot: revoleo=%.1f rad/s\n", robotSwingSpeed(world));
     }
     if (crossed(4.3)) {
         shot("tirado");
-        std::printf("robot: tiros=%d agarre=%d mangual=%d\n", world.robot.throwCount, world.robotGrabState(),
-                    world.robot.flailHitCount);
+        std::printf("robot: tiros=%d agarre=%d mangual=%d\n", robotThrowCount(world), world.robotGrabState(),
+                    robotFlailCount(world));
     }
 
     // Head and foot, the stretch.
@@ -122,11 +118,11 @@ bool robotScript(ScenarioFrameContext& frame) {
     if (t > 6.8 && t < 9.0) in.fireHeld = true;
     if (crossed(7.8)) {
         shot("estirando");
-        std::printf("robot: tension=%.2f\n", world.robot.stretch);
+        std::printf("robot: tension=%.2f\n", robotTension(world));
     }
     if (crossed(9.2)) {
         shot("partido");
-        std::printf("robot: partidos=%d\n", world.robot.splitCount);
+        std::printf("robot: partidos=%d\n", robotSplitCount(world));
     }
 
     // Earth, rock and the ground pound.
@@ -134,7 +130,7 @@ bool robotScript(ScenarioFrameContext& frame) {
     if (crossed(10.2)) in.interactPressed = true;
     if (crossed(11.0)) {
         shot("roca");
-        std::printf("robot: cachos de tierra=%d agarre=%d\n", world.robot.ripCount, world.robotGrabState());
+        std::printf("robot: cachos de tierra=%d agarre=%d\n", robotEarthChunkCount(world), world.robotGrabState());
     }
     if (crossed(11.6)) pressFireKey();
     if (crossed(12.1)) shot("roca_tirada");
@@ -148,12 +144,12 @@ bool robotScript(ScenarioFrameContext& frame) {
     if (t > 14.0 && t < 14.7) in.grabHeld = true;
     if (crossed(14.5)) shot("laser");
     if (crossed(14.75))
-        std::printf("robot: laser energia=%.2f golpes a gente=%d\n", world.robot.laserEnergy, world.robot.laserHitCount);
+        std::printf("robot: laser energia=%.2f golpes a gente=%d\n", robotLaserEnergy(world), robotLaserHits(world));
     if (crossed(14.8)) civilianAt(world, pos + F * 2.2f);
     if (crossed(15.0)) pressFireKey();
     if (crossed(15.2)) {
         shot("pina");
-        std::printf("robot: pinas que pegaron=%d\n", world.robot.punchCount);
+        std::printf("robot: pinas que pegaron=%d\n", robotPunchHits(world));
     }
 
     // To the car and back.
@@ -168,13 +164,13 @@ bool robotScript(ScenarioFrameContext& frame) {
     if (crossed(16.8)) shot("transf_d");
     if (crossed(17.2)) {
         shot("auto");
-        std::printf("robot: es auto=%d manejando=%d\n", world.robot.carForm ? 1 : 0, world.drivenTank ? 1 : 0);
+        std::printf("robot: es auto=%d manejando=%d\n", hasRobotCar(world) ? 1 : 0, isDrivingTank(world) ? 1 : 0);
     }
     if (crossed(17.85)) shot("vuelta_a");
     if (crossed(18.15)) shot("vuelta_b");
     if (crossed(19.0)) {
         shot("de_vuelta");
-        std::printf("robot: es auto=%d manejando=%d robot=%d\n", world.robot.carForm ? 1 : 0, world.drivenTank ? 1 : 0,
+        std::printf("robot: es auto=%d manejando=%d robot=%d\n", hasRobotCar(world) ? 1 : 0, isDrivingTank(world) ? 1 : 0,
                     world.isRobotMode() ? 1 : 0);
     }
 
@@ -205,12 +201,12 @@ bool robotScript(ScenarioFrameContext& frame) {
     if (crossed(28.8) || crossed(29.6)) pressCrouch();
     if (crossed(29.12)) shot("contra_el_piso");
     if (crossed(30.4)) {
-        std::printf("robot: estrellados=%d agarre=%d\n", world.robot.floorSlamCount, world.robotGrabState());
+        std::printf("robot: estrellados=%d agarre=%d\n", robotSmashCount(world), world.robotGrabState());
         in.interactPressed = true;
     }
     if (t > 30.7 && t < 32.5) in.fireHeld = true;
     if (crossed(31.8)) shot("arrancando_brazo");
-    if (crossed(32.6)) std::printf("robot: partidos=%d agarre=%d\n", world.robot.splitCount, world.robotGrabState());
+    if (crossed(32.6)) std::printf("robot: partidos=%d agarre=%d\n", robotSplitCount(world), world.robotGrabState());
 
     if (city) {
         if (crossed(32.8)) {
@@ -240,7 +236,7 @@ bool robotScript(ScenarioFrameContext& frame) {
             in.sprintHeld = true;
         }
         if (crossed(34.4)) shot("atravesando_pared");
-        if (crossed(35.6)) std::printf("robot: paredes rotas=%d\n", world.robot.wallSmashCount);
+        if (crossed(35.6)) std::printf("robot: paredes rotas=%d\n", robotWallBreaks(world));
         return t > 35.8;
     }
 
@@ -248,7 +244,7 @@ bool robotScript(ScenarioFrameContext& frame) {
     if (crossed(33.0) || crossed(33.4) || crossed(33.8)) civilianAt(world, pos + F * 1.9f);
     if (crossed(33.1) || crossed(33.5) || crossed(33.9)) pressFireKey();
     if (crossed(34.15)) shot("gancho");
-    if (crossed(34.3)) std::printf("robot: ganchos=%d pinas=%d\n", world.robot.hookCount, world.robot.punchCount);
+    if (crossed(34.3)) std::printf("robot: ganchos=%d pinas=%d\n", robotHookCount(world), robotPunchHits(world));
     if (t > 34.4 && t < 37.0) {
         in.moveZ = 1.0f;
         if (t > 35.7) in.sprintHeld = true;
@@ -275,7 +271,7 @@ bool robotScript(ScenarioFrameContext& frame) {
     if (crossed(38.8)) pressFireKey();
     if (crossed(39.1)) shot("cabezazo");
     if (crossed(39.3)) {
-        std::printf("robot: cabezazos=%d\n", world.robot.headClashCount);
+        std::printf("robot: cabezazos=%d\n", robotHeadbuttCount(world));
         const std::string& log = world.voices.voiceLog;
         std::printf("robot: frases beg=%d choke=%d robot=%d\n", log.find(":beg") != std::string::npos ? 1 : 0,
                     log.find(":choke") != std::string::npos ? 1 : 0, log.find(":robot") != std::string::npos ? 1 : 0);
