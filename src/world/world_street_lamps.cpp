@@ -15,8 +15,6 @@ constexpr float kLampReach = 0.55f;  // m from a shot's path to the lamp head
 constexpr int kStormyNightMap = 12;
 constexpr float kFlickerRate = 14.0f;  // chances a second to flip a flickering lamp
 
-float rand01() { return rngFloat(rng()); }
-
 }  // namespace
 
 void World::appendStreetLampLights(std::vector<PointLight>& lights) const {
@@ -77,6 +75,6 @@ void World::updateStormFlicker(float dt) {
         RoomLight* lamp = lamps[i].get();
         if (!lamp || lamp->broken) continue;
         if (i % 3 != 1 && weather.flickerWindow <= 0.0f) continue;
-        if (rand01() < kFlickerRate * dt) lamp->on = !lamp->on;
+        if (rngFloat(rng()) < kFlickerRate * dt) lamp->on = !lamp->on;
     }
 }
