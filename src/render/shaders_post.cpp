@@ -222,7 +222,11 @@ void main() {
     // Step 4: grading.
     float L = dot(c, kLuma);
     c = mix(vec3(L), c, uSat * (1.0 - 0.6 * uLow));
-    c = (c - 0.45) * uContrast + 0.45;
+    // Above the pivot the contrast is a straight line; below it a power curve
+    // with the same slope at the pivot, so dark colours deepen but never cross
+    // into black (a straight line would crush the night sky to zero).
+    vec3 lowSide = 0.45 * pow(max(c, 0.0) / 0.45, vec3(uContrast));
+    c = mix(lowSide, (c - 0.45) * uContrast + 0.45, step(0.45, c));
     c *= uTint;
 
     // Step 5: photo-mode filters.

@@ -143,12 +143,15 @@ public:
     int32_t ringMinColumnX = 0, ringMinColumnZ = 0;  // the ring's lowest corner
     int32_t pendingColumns = 0;  // missing columns the last streamAround left for later
     int32_t columnLoads = 0;     // raised by every column load: new ground to populate
+    int32_t columnsGenerated = 0;  // columns built from the generator since the streamed map began
     glm::vec3 streamCenter{0.0f};
     // Farther chunks a frame: under a wall-clock budget, or (fixed-step runs) a
     // fixed count, so what is built by a given frame never depends on the machine.
     bool countFarChunks = false;
     ColumnGenerator generator;
     ColumnCache columnCache;     // changed columns that left the ring
+    // Changed columns kept while out of the ring.
+    int32_t keptBrokenColumns() const { return int32_t(columnCache.entryCount()); }
     uint32_t mapSeed = 0;
     CityLibraryRef cityLibrary;  // the streamed city's blocks; null on every other map
 

@@ -85,6 +85,7 @@ void Terrain::initStreamed(int32_t columns, int32_t height, int32_t ringMax, Col
     ringMinColumnX = ringMinColumnZ = 0;
     pendingColumns = 0;
     columnLoads = 0;
+    columnsGenerated = 0;
     bodyTag = BodyTag{BodyKind::TerrainChunk, this};
 }
 
@@ -148,7 +149,10 @@ void Terrain::loadColumn(int32_t slot, int32_t columnX, int32_t columnZ) {
 
     // The generated column, with the player's changes laid over it when it has any.
     std::memset(scratch, 0, columnBytes);
-    if (generator) generator(columnX, columnZ, scratch);
+    if (generator) {
+        generator(columnX, columnZ, scratch);
+        ++columnsGenerated;
+    }
     s.modified = columnCache.take(columnX, columnZ, scratch, columnBytes);
     s.x = columnX;
     s.z = columnZ;

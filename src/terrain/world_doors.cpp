@@ -191,7 +191,7 @@ void World::updateDoors(float h) {
         door.creakTimer -= h;
         const float angle = physics.hingeAngle(door.hinge);
         if (h > 0.0f && std::fabs(angle - door.lastAngle) / h > kCreakSpeed && door.creakTimer <= 0.0f) {
-            if (audio) audio->play(Sfx::door_creak, physics.bodyPosition(door.body), 0.45f);
+            if (audio) audio->play(Sfx::door_creak, physics.bodyPosition(door.body), 0.45f, 0.15f);
             door.creakTimer = kCreakPause;
         }
         door.lastAngle = angle;

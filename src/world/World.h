@@ -76,6 +76,7 @@
 #include "people/PeopleState.h"           // the people and what others read of them
 #include "people/balancer/BalancerList.h" // the stand-alone balancing figures
 #include "animals/AnimalList.h"           // the four-legged animals
+#include "animals/BirdFlock.h"            // the flocks of birds on the ground and in the air
 #include "people/UndeadState.h"           // the undead and the boss
 #include "people/PoliceState.h"           // the police
 #include "player/PlayerState.h"           // the player on foot, his seat, grab and weapons
@@ -88,6 +89,7 @@
 #include "world/ViewFeel.h"               // camera feel and the bullet camera
 #include "world/RenderWalkState.h"        // what the render walk keeps between frames
 #include "world/FeedbackRecords.h"        // HUD notes, statistics, kill feed and kill tally
+#include "world/WeatherState.h"           // rain and snow, thunder, shelter, the rain mask, the arena crowd
 #include "world/FrameEffects.h"           // the frame's lights and smoke
 #include "world/VoiceState.h"             // who may speak now
 #include "world/HudQueries.h"             // the HUD's weapon figures and radar marks
@@ -1631,6 +1633,28 @@ public:
     int acidHitCount() const;
     Person* findJuggernaut();
 
+    // ---- Weather (world/world_weather.cpp) -----------------------------------
+    // The frame's step is `updateWeather`; these are its parts. A strike 25 to
+    // 90 m from the listener, with its bolt, flash, light and thunder to come.
+    void strikeWeatherLightning(const glm::vec3& listener);
+    // Snow falls when there is more snow than rain; the drops wanted now.
+    bool weatherSnowMode() const;
+    int weatherDropTarget() const;
+    // dt > 0 moves the drops around `centre`; dt <= 0 builds their instances.
+    void updateWeatherParticles(float dt, const glm::vec3& centre);
+    void placeWeatherDrop(WeatherDrop& drop, const glm::vec3& centre, float low, float span, bool snow);
+
+    // ---- Birds (animals/world_birds.cpp) -------------------------------------
+    // One try at settling a new flock 15 m or more from the player; false when
+    // the spot fell outside the map or over water.
+    bool trySpawnBirdFlock();
+    // The boxes of every bird, into `birds.instances`.
+    void buildBirdInstances();
+
+    // ---- Street lamps (world/world_street_lamps.cpp) -------------------------
+    // Index of the first lamp in list order within `reach` of the segment, -1 none.
+    int firstStreetLampNear(const glm::vec3& from, const glm::vec3& to, float reach) const;
+
     // ---- Services (set up and shut down in world_setup.cpp) ----------------
     Audio* audio = nullptr;  // main's sound engine; sound calls are skipped while null
     Physics physics;
@@ -1647,10 +1671,12 @@ public:
     WorldOptions options;
     SelfTestState selfTest;
     ScenarioState scenario;
+    WeatherState weather;
     IndoorMapState indoor;  // rooms, lights, doors and the arena of the close-quarters maps
     PeopleState people;
     BalancerList balancers;
     AnimalList animals;
+    BirdState birds;
     UndeadState undead;
     Abomination abomination;
     PlayerState player;

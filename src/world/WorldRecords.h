@@ -96,7 +96,7 @@ struct ScenarioState {
     std::vector<ObstacleBox> obstacleBoxes;
     Environment environment;
     float sinceLightning = -1.0f;  // s since the last lightning; -1 none yet
-    float nextLightning = 0.0f;    // s until the weather may strike
+    float nextLightning = 8.0f;    // s until the weather may strike
     bool lightningForced = false;  // strike when the countdown runs out, storm or not
     std::vector<glm::vec3> lightningBolt;  // the last strike's points, sky to ground (weather)
     // What a map build leaves for the rest of the World (terrain/world_maps.cpp

@@ -48,10 +48,6 @@ void World::resetTools() {
     resetSling();
     resetStuckMachete();                                      // close combat (built)
 }
-void World::clearBirdFlocks() {}                              // birds
-int World::countBirds(bool) const { return 0; }                // birds: perched or flying birds (no flocks yet)
-bool World::firstFlockPosition(glm::vec3&) const { return false; }  // birds: the first flock
-void World::clearWeatherDrops() {}                            // weather: falling rain and snow drops
 
 // ---------------------------------------------------------------------------
 // Sweep of destroyed objects (world/world_objects.cpp), in the sweep's order
@@ -85,7 +81,6 @@ void World::buildCustomMap() { setupHills(); }                // map editor: cus
 // ---------------------------------------------------------------------------
 // Services people on their feet use
 // ---------------------------------------------------------------------------
-void World::scareBirds(const glm::vec3&, float) {}            // birds: flocks take off
 
 // ---------------------------------------------------------------------------
 // Frame update
@@ -97,14 +92,9 @@ void World::updateBoatRide(float, const PlayerInput&) {}      // boats
 void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
 void World::updateFish(float) {}                              // ocean: fish
-void World::updateWeather(float) {}                           // weather
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
-void World::updateArenaAmbience(float) {}                     // weather: arena ambience
 void World::updateRace(float) {}                              // missions: race
-void World::updateStormFlicker(float) {}                      // street lamps: storm flicker
-void World::updateBirds(float) {}                             // birds
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
-bool World::playerUnderRoof() const { return false; }         // weather: roof over the player
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
 void World::updateBoatInteraction(PlayerInput&) {}            // boats: boarding
@@ -160,10 +150,8 @@ bool World::submarineSuppliesAir() const { return false; }   // submarine: board
 // ---------------------------------------------------------------------------
 // Render walk
 // ---------------------------------------------------------------------------
-void World::updateRainMask(Renderer&) {}                      // weather: rain mask
 void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
-void World::appendStreetLampLights(std::vector<PointLight>&) const {}  // street lamps
 void World::vehicleSpotLight(SpotLight&) const {}             // submarine headlight, seaplane landing light
 void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) {  // pickups, gadgets, god tools, rider hands, drone projectiles, map editor, robot
     drawPhysgunBeam(instances);                               // the physics gun's beam (built)
@@ -171,9 +159,7 @@ void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) { 
     appendRobotGlow(instances);                               // robot (built: robot/world_robot_model.cpp)
     drawDroneProjectiles(instances);                          // drone mission's shots (built)
 }
-void World::buildWeatherInstances(const CameraView&) {}      // weather: rain and snow around the eye
 void World::drawVehicleShadows(Renderer&) {}                  // cars (shadow pass)
-void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
 void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // boats, submarines, planes, sea, fish
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool) {  // cars (heat 0.7 in the thermal view)
@@ -185,7 +171,6 @@ void World::drawRocketsAndRopes(Renderer& renderer, const CameraView&) {
     drawLasso(renderer, cameraTransform());
     drawSling(renderer, cameraTransform());
 }
-void World::drawWeatherInstances(Renderer&) {}                // weather: rain and snow instances
 
 // ---------------------------------------------------------------------------
 // Queries of the game screen
@@ -198,14 +183,12 @@ void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // we
 int World::longestLoosePiece() const { return 0; }            // destruction: the longest loose terrain piece so far
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
 void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
-bool World::isIndoors() const { return false; }               // weather: the indoor blend is above 0.5
 void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 
 // ---------------------------------------------------------------------------
 // What the shots ask of later features
 // ---------------------------------------------------------------------------
 void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the sea monster on the bullet's path
-void World::shootStreetLamps(const glm::vec3&, const glm::vec3&) {}  // street lamps: those along the path break
 
 // ---------------------------------------------------------------------------
 // What a blast asks of later features (player/combat/world_explosion*.cpp)

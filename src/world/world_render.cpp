@@ -99,7 +99,8 @@ void World::createSharedMeshes(Renderer& renderer) {
     if (!gpuMeshes_) return;
     RenderWalkState& walk = renderWalk;
     for (InstancedMesh* set : {&walk.frameInstanceSet, &walk.staticSet, &walk.casingSet, &walk.laserSet, &walk.railgunSet,
-                               &walk.flySet, &walk.harpoonSet, &walk.bossSet, &walk.disasterSet, &walk.shredderSet}) {
+                               &walk.flySet, &walk.harpoonSet, &walk.bossSet, &walk.disasterSet, &walk.shredderSet,
+                               &weather.dropSet, &weather.crowdSet, &birds.set}) {
         set->create(renderer.cubeVbo, renderer.cubeIbo);
     }
     scenario.staticInstancesDirty = true;
@@ -108,7 +109,8 @@ void World::createSharedMeshes(Renderer& renderer) {
 void World::releaseSharedMeshes() {
     RenderWalkState& walk = renderWalk;
     for (InstancedMesh* set : {&walk.frameInstanceSet, &walk.staticSet, &walk.casingSet, &walk.laserSet, &walk.railgunSet,
-                               &walk.flySet, &walk.harpoonSet, &walk.bossSet, &walk.disasterSet, &walk.shredderSet}) {
+                               &walk.flySet, &walk.harpoonSet, &walk.bossSet, &walk.disasterSet, &walk.shredderSet,
+                               &weather.dropSet, &weather.crowdSet, &birds.set}) {
         set->release();
     }
     walk.waterMesh.release();

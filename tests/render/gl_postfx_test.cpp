@@ -393,7 +393,10 @@ TEST_F(GlPostFxComposite, GradingAndPhotoFiltersChangeThePictureAsSpecified) {
         {"contrast pivots on 0.45", [](FrameView& v) { v.contrast = 2.0f; },
          [](const Bands& b) {
              EXPECT_NEAR(b.blue.b, byteOf(0.75f), 2);
-             EXPECT_EQ(b.blue.r, 0);
+             // Below the pivot the curve bends toward black without reaching it:
+             // 0.45 (0.2 / 0.45)^2.
+             EXPECT_NEAR(b.blue.r, byteOf(0.45f * (0.2f / 0.45f) * (0.2f / 0.45f)), 2);
+             EXPECT_GT(b.blue.r, 0);
          }},
         {"saturation 0 is grey", [](FrameView& v) { v.saturation = 0.0f; },
          [](const Bands& b) {
@@ -449,6 +452,26 @@ TEST_F(GlPostFxComposite, GradingAndPhotoFiltersChangeThePictureAsSpecified) {
         FrameView view = neutralView();
         c.set(view);
         c.check(bandsFrame(view));
+    }
+}
+
+// The clear night's sky (about 0.035, 0.045, 0.085) and horizon fog (about
+// 0.018, 0.024, 0.045) through the night's grade (contrast 1.11, the cool tint)
+// keep a faint navy instead of going black.
+TEST_F(GlPostFxComposite, TheNightSkyStaysNavyThroughTheNightGrade) {
+    FrameView view = neutralView();
+    view.contrast = 1.11f;
+    view.tint = glm::vec3(0.94f, 0.976f, 1.072f);
+    view.saturation = 0.88f;
+    beginFlatFrame(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    rect(0, 0, 32, 64, glm::vec4(0.035f, 0.045f, 0.085f, 1.0f));
+    rect(32, 0, 32, 64, glm::vec4(0.018f, 0.024f, 0.045f, 1.0f));
+    const std::vector<uint8_t> pixels = finish(view, allOff());
+    for (const int x : {16, 48}) {
+        const Rgba p = testgl::pixelAt(pixels, kSize, x, 32);
+        EXPECT_GE(p.b, 6) << x;
+        EXPECT_GT(p.b, p.r) << x << ": still blue";
+        EXPECT_GT(p.r + p.g, 0) << x;
     }
 }
 

@@ -186,9 +186,9 @@ bool polishScript(ScenarioFrameContext& frame) {
         for (int i = 1; i < world.lampCount(); ++i) {
             if (glm::length(world.lampPosition(i) - at) < glm::length(world.lampPosition(nearest) - at)) nearest = i;
         }
+        const float distance = glm::length(world.lampPosition(nearest) - at);  // the lamp leaves the list when it breaks
         shootAt(world, world.lampPosition(nearest), kPistol);
-        std::printf("farol a %.1f m: rotos=%d quedan=%d\n", glm::length(world.lampPosition(nearest) - at),
-                    world.brokenLampCount(), world.lampCount());
+        std::printf("farol a %.1f m: rotos=%d quedan=%d\n", distance, world.brokenLampCount(), world.lampCount());
     }
     if (ctx.input != nullptr) {
         if (crossed(1.5)) {

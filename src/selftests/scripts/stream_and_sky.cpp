@@ -1,17 +1,19 @@
-// Scenario tests of the maps built around the player and of the sky: leaving the
-// streamed desert for an ordinary map, and the night sky, the moon and the sun
-// under four weather presets.
+// Scenario tests of the maps built around the player and of the sky: 40 s at the
+// wheel across the streamed desert, leaving the streamed desert for an ordinary
+// map, and the night sky, the moon and the sun under four weather presets.
 #include "selftests/scripts/stream_and_sky.h"
 
 #include "render/RenderTypes.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
 #include "terrain/Terrain.h"
+#include "vehicles/VehicleRecord.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include <glm/glm.hpp>
 
@@ -51,6 +53,112 @@ RenderEnv currentSky(const World& world) {
 }
 
 }  // namespace
+
+// Drives the jeep for 40 s across the streamed open desert (map kind 20) and
+// measures how the streaming keeps up: pending columns and chunks, frames with
+// no ground under the jeep, jolts, time in the air, frame times.
+bool desertTest(ScenarioContext& ctx) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static glm::vec3 start{0.0f};
+    static int frames = 0;
+    static double fpsSum = 0.0;
+    static float lowestFps = 1000000000.0f;
+    static float worstFrame = 0.0f;
+    static float topSpeed = 0.0f;
+    static glm::vec3 lastVelocity{0.0f};
+    static float worstJolt = 0.0f;
+    static float lowestUp = 1.0f;
+    static int mostColumns = 0;
+    static int mostChunks = 0;
+    static int framesWithoutGround = 0;
+    static float airborne = 0.0f;
+    static float longestAirborne = 0.0f;
+    static double nextStatus = 1.0;
+    static bool finished = false;
+    const auto [frame, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/desierto", shots, Invulnerable::Yes);
+    PlayerInput& input = *ctx.input;
+    const glm::vec3 P = world.playerPosition();
+    const float speed = world.drivenSpeedKmh();
+    VehicleRecord* jeep = world.vehicles.empty() ? nullptr : world.vehicles.front().get();
+    const bool jeepBody = jeep && jeep->body && !jeep->body->destroyed;
+    const int living = world.countQuadrupeds(true);
+
+    if (crossed(0.6)) {
+        start = P;
+        std::printf("desierto: jugador en (%.1f, %.2f, %.1f), piso bajo los pies=%d, vehiculos %d, animales %d\n", P.x, P.y,
+                    P.z, world.isSolidAt(P - glm::vec3(0.0f, 0.15f, 0.0f)) ? 1 : 0, int(world.vehicles.size()), living);
+        world.setFixedCamera(true, P + glm::vec3(-14.0f, 9.0f, -16.0f), P + glm::vec3(2.0f, 1.0f, 8.0f));
+    }
+    if (crossed(0.9)) shot("arranque");
+    if (crossed(1.0)) {
+        fixedCameraOff(world);
+        world.lookAtPoint(glm::vec3(2.0f, 1.2f, 9.0f));  // where the map puts the jeep
+    }
+    if (elapsed > 1.0 && elapsed < 2.6 && !world.drivenCar) input.moveZ = 1.0f;
+    if (crossed(2.6)) input.interactPressed = true;
+    if (crossed(3.0)) std::printf("desierto: al volante=%d\n", world.drivenCar ? 1 : 0);
+    if (elapsed > 3.2 && elapsed < 40.0) {
+        input.moveZ = 1.0f;
+        if (elapsed > 15.0 && elapsed < 16.6) input.moveX = -0.5f;
+    }
+
+    if (elapsed > 3.2 && world.drivenCar && jeepBody) {
+        frames += 1;
+        fpsSum += ctx.fps;
+        lowestFps = std::min(lowestFps, ctx.fps);
+        worstFrame = std::max(worstFrame, ctx.dt);
+        topSpeed = std::max(topSpeed, speed);
+        const glm::vec3 velocity = world.playerVelocity();
+        worstJolt = std::max(worstJolt, glm::length(velocity - lastVelocity));
+        lastVelocity = velocity;
+        lowestUp = std::min(lowestUp, jeep->body->transform[1].y);
+        mostColumns = std::max(mostColumns, int(world.terrain.pendingColumns));
+        mostChunks = std::max(mostChunks, world.terrain.pendingChunks());
+        bool ground = false;
+        for (float y = P.y + 1.0f; y > P.y - 14.0f; y -= 0.2f) {
+            if (world.isSolidAt(glm::vec3(P.x, y, P.z))) {
+                ground = true;
+                break;
+            }
+        }
+        if (!ground) framesWithoutGround += 1;
+        const bool inAir = !world.isSolidAt(P - glm::vec3(0.0f, 1.2f, 0.0f)) && !world.isSolidAt(P - glm::vec3(0.0f, 0.7f, 0.0f));
+        airborne = inAir ? airborne + ctx.dt : 0.0f;
+        longestAirborne = std::max(longestAirborne, airborne);
+    }
+
+    if (elapsed >= nextStatus && elapsed > 3.0) {
+        nextStatus = elapsed + 2.0;
+        std::printf("desierto: t=%4.1f en (%+7.1f, %+7.1f) alto %5.2f  %3.0f km/h  %3.0f fps  pendientes %3d col / %3d "
+                    "chunks  vehiculos %d  animales %d\n",
+                    elapsed, P.x, P.z, P.y, speed, ctx.fps, int(world.terrain.pendingColumns), world.terrain.pendingChunks(),
+                    int(world.vehicles.size()), living);
+    }
+    if (crossed(10.0)) shot("ruta_primera");
+    if (crossed(24.0)) shot("dunas_primera");
+    if (elapsed > 30.0 && elapsed < 30.3 && jeepBody) {
+        const glm::mat4& m = jeep->body->transform;
+        const glm::vec3 Z(m[2]);
+        const glm::vec3 Q(m[3]);
+        glm::vec3 side(-Z.z, 0.0f, Z.x);
+        side = glm::length(side) > 1e-4f ? glm::normalize(side) : glm::vec3(1.0f, 0.0f, 0.0f);
+        world.setFixedCamera(true, Q + 9.0f * side + 5.0f * Z + glm::vec3(0.0f, 2.5f, 0.0f), Q);
+    }
+    if (crossed(30.2)) shot("dunas_de_afuera");
+    if (crossed(30.3)) fixedCameraOff(world);
+
+    if (elapsed <= 40.5 || finished) return finished;
+    finished = true;
+    const double average = fpsSum / (frames < 2 ? 1 : frames);
+    std::printf("desierto: FIN: recorrio %.0f m; maxima %.0f km/h; %.0f fps de promedio, minimo %.0f, peor cuadro %.0f ms; "
+                "pendientes maximo %d columnas / %d chunks; cuadros sin terreno bajo el jeep %d; peor sacudon %.1f m/s; "
+                "vuelo mas largo %.1f s; vertical minima %.2f (al volante=%d)\n",
+                glm::length(P - start), topSpeed, average, lowestFps, worstFrame * 1000.0f, mostColumns, mostChunks,
+                framesWithoutGround, worstJolt, longestAirborne, lowestUp, world.drivenCar ? 1 : 0);
+    shot("final");
+    return true;
+}
 
 // Leaves the streamed desert (map kind 20) for the default hills map and reports
 // that the new map stands under the player.

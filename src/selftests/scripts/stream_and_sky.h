@@ -3,6 +3,7 @@
 
 #include "selftests/scenario_registry.h"
 
+bool desertTest(ScenarioContext& ctx);
 bool streamExitTest(ScenarioContext& ctx);
 bool metroStructureTest(ScenarioContext& ctx);
 bool starsTest(ScenarioContext& ctx);
