@@ -14,6 +14,7 @@
 class World;
 class Person;
 class VoxelObject;
+struct PlayerInput;
 
 namespace robot {
 
@@ -33,6 +34,11 @@ void grabLimb(World& w, bool arm);
 // Empties a hand, sending the held body (or the person's nearby parts) off at
 // `velocity`; throws faster than 5 m/s are watched for the helicopter.
 void releaseHand(World& w, int hand, const glm::vec3& velocity);
+// One sub-step of the hands, after the people (`World::updateRobotHands`, in
+// robot form, once the ragdoll slams are checked): the flail, the thrown
+// bodies, the spring at each held point, the choking, the limbs a fast swing
+// tears off, the two-hand pull and the carried object's spring.
+void stepHands(World& w, float dt);
 // The palm point of hand 0 (right, robot part 9) or 1 (left, part 6).
 glm::vec3 gripPoint(const World& w, int hand);
 // The person is one of the World's people (a pointer from a live Ref or the list).
@@ -61,6 +67,15 @@ void ripEarth(World& w);
 // ---- Eye laser and thrown bodies (robot/robot_laser.cpp) -------------------------
 void updateLaser(World& w, float dt, bool firing);  // every frame in robot form
 void updateThrownBodies(World& w, float dt);         // every sub-step
+
+// ---- Inputs with full hands (robot/robot_held_controls.cpp) ----------------------
+// One frame of the controls for grab state `grab` (1 one hand, 2 both, 3 an
+// object): the swing and its throw, the second grab, the limb grabs, the slam
+// and the crush; the stretch and the halves' throw; the head clash; the throw.
+void heldControls(World& w, const PlayerInput& in, float dt, int grab);
+// The throw move's effect: the carried object flies along the view and is
+// watched for the helicopter.
+void throwCarried(World& w);
 
 // ---- Rules ---------------------------------------------------------------------
 

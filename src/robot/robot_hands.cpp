@@ -271,107 +271,111 @@ void robot::releaseHand(World& w, int index, const glm::vec3& velocity) {
 void World::updateRobotHands(float dt) {
     if (!robotMode) return;
     checkRagdollSlams(dt);
-    robot::updateFlail(*this, dt);
-    robot::updateThrownBodies(*this, dt);
+    robot::stepHands(*this, dt);
+}
+
+void robot::stepHands(World& w, float dt) {
+    updateFlail(w, dt);
+    updateThrownBodies(w, dt);
 
     // Holding springs.
     glm::vec3 heldPoint[2] = {glm::vec3(0.0f), glm::vec3(0.0f)};
     for (size_t i = 0; i < 2; ++i) {
-        RobotHand& hand = robot.hands[i];
+        RobotHand& hand = w.robot.hands[i];
         if (!hand.active) continue;
-        if (!physics.isValid(hand.bodyId)) {
+        if (!w.physics.isValid(hand.bodyId)) {
             hand = RobotHand{};
             continue;
         }
-        if (hand.person && !hasPerson(hand.person)) hand.person.reset();
-        const glm::vec3 point = glm::vec3(physics.bodyTransform(hand.bodyId) * glm::vec4(hand.grabPoint, 1.0f));
+        if (hand.person && !w.hasPerson(hand.person)) hand.person.reset();
+        const glm::vec3 point = glm::vec3(w.physics.bodyTransform(hand.bodyId) * glm::vec4(hand.grabPoint, 1.0f));
         heldPoint[i] = point;
         const glm::vec3 force =
-            robot::holdForce(hand.target, hand.targetVelocity, point, physics.pointVelocity(hand.bodyId, point));
-        physics.addForceAt(hand.bodyId, force, point);
-        if (Person* person = hand.person.get()) person->addStun(*this, 1.5f);
+            robot::holdForce(hand.target, hand.targetVelocity, point, w.physics.pointVelocity(hand.bodyId, point));
+        w.physics.addForceAt(hand.bodyId, force, point);
+        if (Person* person = hand.person.get()) person->addStun(w, 1.5f);
     }
 
-    RobotHand& right = robot.hands[0];
-    RobotHand& left = robot.hands[1];
+    RobotHand& right = w.robot.hands[0];
+    RobotHand& left = w.robot.hands[1];
     uint64_t& random = rng();
 
     // Choking: the right hand on a neck, the left hand free.
     Person* choked = right.active && right.part == PartHead && !left.active ? right.person.get() : nullptr;
     if (choked != nullptr && !choked->dead) {
-        robot.chokeTime += dt;
-        const float k = robot::struggle(robot.chokeTime, robot.swingSpeed);
+        w.robot.chokeTime += dt;
+        const float k = robot::struggle(w.robot.chokeTime, w.robot.swingSpeed);
         static constexpr int kKicking[6] = {9, 12, 10, 13, 5, 7};
         for (int part : kKicking) {
             const VoxelObject* object = robot::livePart(*choked, part);
             if (object == nullptr || !randomChance(random, 0.3f)) continue;
             const glm::vec3 a = randomUnitVector(random);
             const glm::vec3 kick = 3.4f * k * (glm::vec3(0.0f, 0.3f, 0.0f) + glm::vec3(a.x, 0.6f * a.y, a.z));
-            physics.setLinearVelocity(object->body, physics.linearVelocity(object->body) + kick);
+            w.physics.setLinearVelocity(object->body, w.physics.linearVelocity(object->body) + kick);
         }
         if (randomChance(random, 0.8f * dt)) {
             bool said = false;
-            if (robot.chokeTime < 5.0f && randomChance(random, 0.55f))
-                said = speak(*choked, rngFloat(random) < 0.5f ? "choke" : "beg", 4);
-            if (!said) playPersonCry(choked, 4, physics.bodyPosition(right.bodyId), 4, choked->isZombie);
+            if (w.robot.chokeTime < 5.0f && randomChance(random, 0.55f))
+                said = w.speak(*choked, rngFloat(random) < 0.5f ? "choke" : "beg", 4);
+            if (!said) w.playPersonCry(choked, 4, w.physics.bodyPosition(right.bodyId), 4, choked->isZombie);
         }
-        if (robot.chokeTime > robot::kChokeSeconds) {
-            choked->die(*this);
-            addStat("robot_ahorcados", nullptr);
+        if (w.robot.chokeTime > robot::kChokeSeconds) {
+            choked->die(w);
+            w.addStat("robot_ahorcados", nullptr);
         }
     }
 
     // A fast swing tears limbs off the person in the right hand.
     if (Person* swung = right.active ? right.person.get() : nullptr;
-        swung != nullptr && robot.swingSpeed > 12.0f && randomChance(random, 0.35f * dt)) {
+        swung != nullptr && w.robot.swingSpeed > 12.0f && randomChance(random, 0.35f * dt)) {
         static constexpr int kLimbs[6] = {5, 7, 9, 12, 4, 6};
         const int part = kLimbs[rngMod(random, 6u)];
         if (swung->partJointed[size_t(part)]) {
             const VoxelObject* object = swung->parts[size_t(part)];
-            tearOffPart(*this, swung, part, object != nullptr ? physics.bodyPosition(object->body) : robot::gripPoint(*this, 0));
+            tearOffPart(w, swung, part, object != nullptr ? w.physics.bodyPosition(object->body) : robot::gripPoint(w, 0));
         }
     }
 
     // Pulling one person apart with both hands.
     Person* pulled = right.person.get();
-    if (right.active && left.active && pulled != nullptr && left.person.refersTo(pulled) && !robot.holdingHalves) {
+    if (right.active && left.active && pulled != nullptr && left.person.refersTo(pulled) && !w.robot.holdingHalves) {
         float trail = 0.0f;
         for (size_t i = 0; i < 2; ++i)
-            trail += std::max(glm::distance(heldPoint[i], robot.hands[i].target) - 0.22f, 0.0f);
-        const float rate = robot::tearRate(robot.stretch, trail);
-        if (rate > 0.0f) robot.tearProgress += dt * rate;
-        else robot.tearProgress = std::max(robot.tearProgress - 0.5f * dt, 0.0f);
+            trail += std::max(glm::distance(heldPoint[i], w.robot.hands[i].target) - 0.22f, 0.0f);
+        const float rate = robot::tearRate(w.robot.stretch, trail);
+        if (rate > 0.0f) w.robot.tearProgress += dt * rate;
+        else w.robot.tearProgress = std::max(w.robot.tearProgress - 0.5f * dt, 0.0f);
 
         const glm::vec3 m = 0.5f * (right.target + left.target);
         const std::optional<glm::vec3> tint = pulled->customBloodColor();
-        if (robot.tearProgress > 0.45f && !robot.tearCracked) {
-            robot.tearCracked = true;
-            playSound(Sfx::bone_crack, m, 1.0f, 0.1f);
-            playSound(Sfx::flesh_hit, m, 0.7f, 0.1f);
-            spawnBlood(m, glm::vec3(0.0f, 1.0f, 0.0f), 25, 0.6f, 0.5f, 3.0f, tint);
-            if (!pulled->dead) playPersonCry(pulled, 0, m, 5, pulled->isZombie);
+        if (w.robot.tearProgress > 0.45f && !w.robot.tearCracked) {
+            w.robot.tearCracked = true;
+            w.playSound(Sfx::bone_crack, m, 1.0f, 0.1f);
+            w.playSound(Sfx::flesh_hit, m, 0.7f, 0.1f);
+            w.spawnBlood(m, glm::vec3(0.0f, 1.0f, 0.0f), 25, 0.6f, 0.5f, 3.0f, tint);
+            if (!pulled->dead) w.playPersonCry(pulled, 0, m, 5, pulled->isZombie);
         }
         FxRng& fx = fxRng();
-        if (robot.tearProgress > 0.2f && randomChance(fx, 6.0f * dt * robot.tearProgress))
-            spawnBlood(m + 0.15f * randomUnitVector(fx), randomUnitVector(fx), 4, 0.5f, 0.5f, 2.0f, tint);
-        if (robot.tearProgress >= 1.0f) robot::tearApart(*this);
+        if (w.robot.tearProgress > 0.2f && randomChance(fx, 6.0f * dt * w.robot.tearProgress))
+            w.spawnBlood(m + 0.15f * randomUnitVector(fx), randomUnitVector(fx), 4, 0.5f, 0.5f, 2.0f, tint);
+        if (w.robot.tearProgress >= 1.0f) robot::tearApart(w);
     }
 
     // The carried object rides over both palms.
-    if (robot.heldObject) {
-        VoxelObject* object = robot.heldObject.get();
-        if (object->destroyed || !physics.isValid(object->body)) {
-            robot.heldObject.reset();
+    if (w.robot.heldObject) {
+        VoxelObject* object = w.robot.heldObject.get();
+        if (object->destroyed || !w.physics.isValid(object->body)) {
+            w.robot.heldObject.reset();
         } else {
             const BodyId body = object->body;
-            const bool dynamic = physics.isDynamic(body);
-            const float mass = dynamic ? physics.mass(body) : 100.0f;
+            const bool dynamic = w.physics.isDynamic(body);
+            const float mass = dynamic ? w.physics.mass(body) : 100.0f;
             const float lift = 0.4f * float(object->model.ny) * object->model.voxelSize + 0.05f;
-            const glm::vec3 q = 0.5f * (robot::gripPoint(*this, 0) + robot::gripPoint(*this, 1)) + glm::vec3(0.0f, lift, 0.0f);
+            const glm::vec3 q = 0.5f * (robot::gripPoint(w, 0) + robot::gripPoint(w, 1)) + glm::vec3(0.0f, lift, 0.0f);
             const glm::vec3 v = 0.5f * (right.targetVelocity + left.targetVelocity);
-            physics.addForce(body, robot::carryForce(mass, q, v, physics.bodyPosition(body), physics.linearVelocity(body)));
-            physics.setAngularVelocity(body, physics.angularVelocity(body) * std::max(1.0f - 8.0f * dt, 0.0f));
-            physics.activate(body);
+            w.physics.addForce(body, robot::carryForce(mass, q, v, w.physics.bodyPosition(body), w.physics.linearVelocity(body)));
+            w.physics.setAngularVelocity(body, w.physics.angularVelocity(body) * std::max(1.0f - 8.0f * dt, 0.0f));
+            w.physics.activate(body);
         }
     }
 }

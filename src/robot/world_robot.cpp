@@ -235,6 +235,8 @@ void World::updateRobotControls(float dt, const PlayerInput& in) {
         }
     } else if (g == 0 && robot.action == RobotAction::Punch) {
         if (in.firePressed && robot.actionTime > 0.12f) robot.punchQueued = true;
+    } else if (g != 0) {
+        robot::heldControls(*this, in, dt, g);
     }
 
     // The timed move: its effect once at the fire time, its end at the end time.
@@ -327,6 +329,7 @@ void World::fireRobotMove(RobotAction action) {
     case RobotAction::CrushHead: robot::crushHead(*this); return;
     case RobotAction::FloorSlam: robot::floorSlam(*this); return;
     case RobotAction::HeadClash: robot::headClash(*this); return;
+    case RobotAction::Throw: robot::throwCarried(*this); return;
     case RobotAction::Roar: break;
     default: return;
     }

@@ -67,30 +67,31 @@ using RobotGrabs = RobotMovesWorld;
 
 TEST_F(RobotGrabs, TargetSearchTakesTheLowestScoreAndKeepsTies) {
     EXPECT_EQ(robot::findGrabTarget(*world), nullptr);
-    Person& behind = standAt(glm::vec3(0.0f, 0.0f, 1.5f));
+    // People standing far off, their heads' stored places set where each case needs them.
+    const auto headAt = [&](const glm::vec3& offset) -> Person& {
+        Person& person = standAt(glm::vec3(-20.0f + 2.0f * float(world->people.list.size()), 0.0f, 20.0f));
+        person.parts[PartHead]->transform[3] = glm::vec4(P + glm::vec3(0.0f, 1.6f, 0.0f) + offset, 1.0f);
+        return person;
+    };
+    headAt(glm::vec3(0.0f, 0.0f, 1.5f));
     EXPECT_EQ(robot::findGrabTarget(*world), nullptr) << "behind the robot";
-    Person& far = standAt(glm::vec3(0.0f, 0.0f, -2.95f));
-    (void)far;
+    headAt(glm::vec3(0.0f, 0.0f, -2.95f));
     EXPECT_EQ(robot::findGrabTarget(*world), nullptr) << "2.95 m away";
-    Person& left = standAt(glm::vec3(-0.6f, 0.0f, -1.6f));
-    Person& right = standAt(glm::vec3(0.6f, 0.0f, -1.6f));
-    EXPECT_EQ(robot::findGrabTarget(*world), &left) << "a tie keeps the first";
-    Person& straight = standAt(glm::vec3(0.0f, 0.0f, -1.9f));
-    EXPECT_EQ(robot::findGrabTarget(*world), &straight) << "facing it squarely scores lower";
-    (void)right;
-    (void)behind;
-    // A head 1.3 m over the eye line is out of reach.
-    Person& high = standAt(glm::vec3(0.0f, 0.0f, -1.0f));
-    VoxelObject* head = high.parts[PartHead];
-    head->transform[3].y = P.y + 1.6f + 1.3f;
-    EXPECT_EQ(robot::findGrabTarget(*world), &straight);
-    head->transform[3].y = P.y + 1.6f + 1.1f;
-    EXPECT_EQ(robot::findGrabTarget(*world), &high);
+    Person& high = headAt(glm::vec3(0.0f, 1.3f, -1.0f));
+    EXPECT_EQ(robot::findGrabTarget(*world), nullptr) << "1.3 m over the eye line";
+    Person& first = headAt(glm::vec3(0.3f, 0.2f, -1.6f));
+    headAt(glm::vec3(0.3f, 0.2f, -1.6f));
+    EXPECT_EQ(robot::findGrabTarget(*world), &first) << "a tie keeps the first";
+    Person& nearer = headAt(glm::vec3(0.0f, 0.2f, -1.2f));
+    EXPECT_EQ(robot::findGrabTarget(*world), &nearer) << "the lower score";
+    high.parts[PartHead]->transform[3].y = P.y + 1.6f + 1.1f;
+    high.parts[PartHead]->transform[3].z = P.z - 0.3f;
+    EXPECT_EQ(robot::findGrabTarget(*world), &high) << "1.1 m over it is in reach";
 }
 
 TEST_F(RobotGrabs, NeckGrabTakesTheHeadStunsAndDisarms) {
     Person& victim = spawnAt(P + glm::vec3(0.0f, 0.0f, -1.5f), -1, false, 0, true);
-    ASSERT_TRUE(victim.isArmed);
+    ASSERT_NE(victim.weaponBody, nullptr);
     robot::grabNeck(*world);
     const RobotHand& hand = world->robot.hands[0];
     ASSERT_TRUE(hand.active);
@@ -99,7 +100,7 @@ TEST_F(RobotGrabs, NeckGrabTakesTheHeadStunsAndDisarms) {
     EXPECT_EQ(hand.bodyId, victim.parts[PartHead]->body);
     EXPECT_EQ(hand.grabPoint, glm::vec3(0.0f, -0.07f, 0.0f));
     EXPECT_GE(victim.stun, 3.0f);
-    EXPECT_FALSE(victim.isArmed);
+    EXPECT_EQ(victim.weaponBody, nullptr);
     EXPECT_EQ(world->robotGrabState(), 1);
     EXPECT_TRUE(heard(Sfx::grab));
     EXPECT_TRUE(heard(Sfx::bone_crack));

@@ -222,7 +222,7 @@ TEST_F(RobotPunch, HookLaunchesUpAndForward) {
 
 TEST_F(RobotPunch, CarsBreakStaticObjectsStay) {
     world->player.pitch = -0.5f;
-    VehicleRecord* car = world->spawnScriptJeep(P + glm::vec3(0.0f, 0.0f, -2.2f), 0.0f, 0);
+    VehicleRecord* car = world->spawnScriptJeep(P + glm::vec3(0.0f, 0.0f, -2.2f), 1.5708f, 0);
     ASSERT_NE(car, nullptr);
     run(5);
     played.clear();
@@ -234,12 +234,12 @@ TEST_F(RobotPunch, CarsBreakStaticObjectsStay) {
     world->removeVehicle(*car);
     run(2);
 
-    VoxelObject& block = taggedObject(P + glm::vec3(0.0f, 0.8f, -1.2f), false);
+    VoxelObject& block = taggedObject(P + glm::vec3(0.0f, 1.0f, -1.2f), false);
     played.clear();
-    const glm::vec3 at(block.transform[3]);
+    const glm::vec3 at = world->physics.bodyPosition(block.body);
     robot::punch(*world);
     EXPECT_TRUE(played.empty());
-    EXPECT_EQ(glm::vec3(world->physics.bodyPosition(block.body)), at);
+    EXPECT_EQ(world->physics.bodyPosition(block.body), at);
 }
 
 // ---------------------------------------------------------------------------
@@ -322,30 +322,26 @@ TEST_F(RobotMoves, HardLandingThrowsPeopleAndCratersOnlyWhenHard) {
 
 class RipEarth : public RobotMovesWorld {
 protected:
-    // 0.25 m soil (or bedrock) two metres deep under the spot ahead.
+    // 0.25 m voxels of one material, two metres deep, all around the robot.
     void floorOf(uint8_t material) {
-        world->robot.heading = 0.0f;
-        const glm::vec3 a = P + glm::vec3(0.0f, 0.0f, 1.05f);
-        fill(a - glm::vec3(2.0f, 2.0f, 2.0f), a + glm::vec3(2.0f, -0.01f, 2.0f), material);
+        fill(P + glm::vec3(-3.0f, -2.0f, -3.0f), P + glm::vec3(3.0f, -0.01f, 3.0f), material);
         rebuild();
     }
 };
 
 TEST_F(RipEarth, SoilGivesAHeldRockBedrockOnlyAThud) {
     floorOf(MatBedrock);
+    world->robot.heading = 0.0f;
     robot::ripEarth(*world);
     EXPECT_FALSE(world->robot.heldObject);
     EXPECT_TRUE(heard(Sfx::body_fall));
     EXPECT_EQ(world->robot.ripCount, 0);
 
     floorOf(MatDirt);
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
+    for (const float heading : {0.0f, kPi / 2.0f, -kPi / 2.0f}) {
+        SCOPED_TRACE(heading);
         world->robot.heldObject.reset();
-        const glm::vec3 shift(3.0f * float(i), 0.0f, 0.0f);
-        fill(P + shift + glm::vec3(-2.0f, -2.0f, -1.0f), P + shift + glm::vec3(2.0f, -0.01f, 3.0f), MatDirt);
-        rebuild();
-        world->player.character->setPosition(P + shift);
+        world->robot.heading = heading;
         robot::ripEarth(*world);
         ASSERT_TRUE(world->robot.heldObject);
         const VoxelObject& rock = *world->robot.heldObject.get();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "player/player_test_support.h"
+#include "app/localization.h"
 #include "people/TearOff.h"
 #include "robot/RobotMoves.h"
 
@@ -22,9 +23,9 @@ protected:
     double stat(const char* name) const { return world->feedback.stats.get(name); }
     using PlayerWorld::count;
     int count(Sfx id) const { return int(std::count(played.begin(), played.end(), id)); }
-    bool said(const std::string& word) const {
+    bool said(const char* word) const {
         for (const HudMessage& m : world->feedback.hudMessages)
-            if (m.text == word) return true;
+            if (m.text == tr(word)) return true;
         return false;
     }
 
