@@ -137,6 +137,7 @@ TEST_F(RobotGrabs, ParkedCarIsLiftedAndTheDrivenTankRefused) {
     played.clear();
     world->drivenTank = Ref<VehicleRecord>(car);
     Person& near = standAt(glm::vec3(1.0f, 0.0f, -1.0f));
+    run(1);  // the head's stored place follows its body
     robot::grabNeck(*world);
     EXPECT_FALSE(world->robot.heldObject);
     EXPECT_FALSE(heard(Sfx::car_alarm));

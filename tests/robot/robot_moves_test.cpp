@@ -52,8 +52,8 @@ TEST_F(RobotMoves, HeadClashWithOneHeadGoneKillsTheOtherAndStillCounts) {
     Person& b = standAt(glm::vec3(0.5f, 0.0f, -1.5f));
     hold(0, a, PartHead, robot::kNeckGrabPoint);
     hold(1, b, PartChest);
-    world->destroyObject(b.parts[PartHead]);
-    ASSERT_EQ(b.parts[PartHead], nullptr);
+    // B's head is gone (marked for the sweep) while B still lives.
+    b.parts[PartHead]->destroyed = true;
     const int particles = world->particles.particleCount();
     robot::headClash(*world);
     EXPECT_TRUE(a.dead);
@@ -161,7 +161,9 @@ protected:
     // A person far away with one part moved to the point.
     Person& partAt(int part, const glm::vec3& point) {
         Person& person = standAt(glm::vec3(-12.0f + 3.0f * float(spawned++), 0.0f, 8.0f));
-        world->physics.setPosition(person.parts[size_t(part)]->body, point);
+        VoxelObject* object = person.parts[size_t(part)];
+        world->physics.setPosition(object->body, point);
+        object->transform[3] = glm::vec4(point, 1.0f);  // its stored place too
         return person;
     }
     glm::vec3 fist{0.0f};
