@@ -79,6 +79,8 @@ void throwCarried(World& w);
 
 // ---- Rules ---------------------------------------------------------------------
 
+constexpr int kMoveSource = 101;   // damage source of the blows (a kick's)
+constexpr int kBlastSource = 100;  // of the ground pound and the laser (an explosion's)
 constexpr glm::vec3 kPalmOffset{0.0f, -0.09f, 0.02f};  // from the hand part to its palm
 constexpr glm::vec3 kNeckGrabPoint{0.0f, -0.07f, 0.0f};
 constexpr float kChokeSeconds = 8.0f;

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kKickSource = 101;
-constexpr int kBlastSource = 100;
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 constexpr float kTwoPi = 6.2831853f;
 
@@ -61,7 +59,7 @@ static void dustRing(World& world, const glm::vec3& centre, int count, float rin
 // Punch
 // ---------------------------------------------------------------------------
 void robot::punch(World& w) {
-    DamageSourceScope source(w.weapons.damageSource, kKickSource);
+    DamageSourceScope source(w.weapons.damageSource, kMoveSource);
     uint64_t& random = rng();
     FxRng& fx = fxRng();
     const bool leftFist = w.robot.punchSide;

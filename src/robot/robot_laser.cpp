@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kBlastSource = 100;
 constexpr float kRange = 90.0f;
 
 // The sniper's row turned into a thin burning shot.

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kKickSource = 101;
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 
 // The feel of a landed move: shake, hit-stop and slow motion only ever raised,
@@ -49,7 +48,7 @@ static void applyFeel(World& world, const MoveFeel& feel) {
 void robot::floorSlam(World& w) {
     Person* person = w.robot.hands[0].active ? w.robot.hands[0].person.get() : nullptr;
     if (person == nullptr || !listed(w, person)) return;
-    DamageSourceScope source(w.weapons.damageSource, kKickSource);
+    DamageSourceScope source(w.weapons.damageSource, kMoveSource);
     uint64_t& random = rng();
     FxRng& fx = fxRng();
 
@@ -126,7 +125,7 @@ void robot::floorSlam(World& w) {
 // Head clash
 // ---------------------------------------------------------------------------
 void robot::headClash(World& w) {
-    DamageSourceScope source(w.weapons.damageSource, kKickSource);
+    DamageSourceScope source(w.weapons.damageSource, kMoveSource);
     FxRng& fx = fxRng();
     const glm::vec3 m = 0.5f * (gripPoint(w, 0) + gripPoint(w, 1));
     for (const RobotHand& hand : w.robot.hands) {
@@ -170,7 +169,7 @@ void robot::crushHead(World& w) {
     if (person == nullptr || !listed(w, person)) return;
     VoxelObject* head = livePart(*person, PartHead);
     if (head == nullptr) return;
-    DamageSourceScope source(w.weapons.damageSource, kKickSource);
+    DamageSourceScope source(w.weapons.damageSource, kMoveSource);
     FxRng& fx = fxRng();
     const glm::vec3 h = w.physics.bodyPosition(head->body);
     const BodyId headBody = head->body;
@@ -209,7 +208,7 @@ void robot::tearApart(World& w) {
     if (!person->partJointed[size_t(part)]) part = PartHead;
     if (!person->partJointed[PartHead] && part == PartHead) return;
 
-    DamageSourceScope source(w.weapons.damageSource, kKickSource);
+    DamageSourceScope source(w.weapons.damageSource, kMoveSource);
     FxRng& fx = fxRng();
     const glm::vec3 r = gripPoint(w, 0), l = gripPoint(w, 1);
     const VoxelObject* torn = person->parts[size_t(part)];
@@ -301,7 +300,7 @@ void robot::updateFlail(World& w, float dt) {
                 hit = &swept[size_t(i)];
         if (hit == nullptr) continue;
 
-        DamageSourceScope source(w.weapons.damageSource, kKickSource);
+        DamageSourceScope source(w.weapons.damageSource, kMoveSource);
         const float o = hit->speed;
         const glm::vec3 d = hit->velocity / std::max(0.01f, o);
         w.notePlayerHit(victim);
