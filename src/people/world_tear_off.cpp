@@ -7,8 +7,15 @@
 #include "voxel/Skeleton.h"
 #include "world/World.h"
 
+bool listedPerson(const World& w, const Person* person) {
+    if (person == nullptr) return false;
+    for (const PersonPtr& p : w.people.list)
+        if (p.get() == person) return !p->removed;
+    return false;
+}
+
 void tearOffPart(World& w, Person* person, int part, const glm::vec3& point) {
-    if (person == nullptr || !w.hasPerson(Ref<Person>(person))) return;
+    if (!listedPerson(w, person)) return;
     // The pelvis hangs on nothing: the trunk comes apart at the waist instead.
     if (part < 0 || part >= kPersonParts || skeletonPart(part).parent < 0) part = PartAbdomen;
     if (!person->partJointed[size_t(part)]) return;

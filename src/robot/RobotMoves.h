@@ -41,8 +41,6 @@ void releaseHand(World& w, int hand, const glm::vec3& velocity);
 void stepHands(World& w, float dt);
 // The palm point of hand 0 (right, robot part 9) or 1 (left, part 6).
 glm::vec3 gripPoint(const World& w, int hand);
-// The person is one of the World's people (a pointer from a live Ref or the list).
-bool listed(const World& w, const Person* person);
 // The person's part when it exists (present, not marked destroyed), else null.
 VoxelObject* livePart(const Person& person, int part);
 // Every existing part of the person with a dynamic body gets the velocity

@@ -52,10 +52,6 @@ void robot::sayMove(World& w, const char* word, const glm::vec3& colour, float s
     if (w.options.announcerOn) w.showMessage(tr(word), colour, size);
 }
 
-bool robot::listed(const World& w, const Person* person) {
-    return person != nullptr && w.hasPerson(Ref<Person>(const_cast<Person*>(person)));
-}
-
 glm::vec3 robot::gripPoint(const World& w, int hand) {
     const size_t part = hand == 0 ? size_t(RobotRightHand) : size_t(RobotLeftHand);
     return w.robot.partPositions[part] + w.robot.partRotations[part] * robot::kPalmOffset;
@@ -98,7 +94,7 @@ void robot::grabNeck(World& w) {
         if (object != nullptr && flat < 3.4f) {
             if (object->ownerPerson != nullptr) {
                 Person* owner = object->ownerPerson;
-                if (listed(w, owner) && owner->hasAnyPart() && livePart(*owner, PartHead) != nullptr) victim = owner;
+                if (listedPerson(w, owner) && owner->hasAnyPart() && livePart(*owner, PartHead) != nullptr) victim = owner;
             } else if (!object->destroyed && !object->isStatic && w.physics.isDynamic(object->body)) {
                 World::Vehicle* vehicle = w.vehicleOfObject(object);
                 if (vehicle == nullptr || !w.drivenTank.refersTo(vehicle)) {
@@ -145,7 +141,7 @@ void robot::grabLimb(World& w, bool arm) {
     RobotHand& right = w.robot.hands[0];
     RobotHand& left = w.robot.hands[1];
     Person* person = right.person.get();
-    if (!right.active || person == nullptr || !listed(w, person) || left.active) return;
+    if (!right.active || person == nullptr || !listedPerson(w, person) || left.active) return;
 
     static constexpr int kFoot[7] = {10, 13, 9, 12, 8, 11, 0};
     static constexpr int kArm[7] = {5, 7, 4, 6, 5, 7, 4};
@@ -193,7 +189,7 @@ bool robot::grabSecondPerson(World& w) {
     if (w.physics.rayCast(eye + 0.5f * v, v, 12.0f, hit, BodyFilter{}, 6u)) {
         const VoxelObject* object = voxelObjectOfHit(hit);
         Person* owner = object != nullptr ? object->ownerPerson : nullptr;
-        if (owner != nullptr && owner != first && listed(w, owner) && owner->hasAnyPart()) candidate = owner;
+        if (owner != nullptr && owner != first && listedPerson(w, owner) && owner->hasAnyPart()) candidate = owner;
     }
     if (candidate == nullptr) {
         float bestCos = -2.0f;
@@ -242,7 +238,7 @@ void robot::releaseHand(World& w, int index, const glm::vec3& velocity) {
         w.robot.thrownBodies.push_back({hand.bodyId, 0.0f, robot::kThrowDamage});
     if (speed2 > 0.01f && inWorld) {
         Person* person = hand.person.get();
-        if (person != nullptr && listed(w, person)) {
+        if (person != nullptr && listedPerson(w, person)) {
             const glm::vec3 held = w.physics.bodyPosition(hand.bodyId);
             for (VoxelObject* part : person->parts) {
                 if (part == nullptr || part->destroyed || !w.physics.isDynamic(part->body)) continue;

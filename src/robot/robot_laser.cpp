@@ -6,6 +6,7 @@
 #include "app/localization.h"
 #include "audio/Audio.h"
 #include "destruction/ObjectDamage.h"
+#include "people/TearOff.h"
 #include "player/combat/CombatHelpers.h"
 #include "robot/RobotMoves.h"
 #include "voxel/FxRandom.h"
@@ -58,7 +59,7 @@ void robot::updateLaser(World& w, float dt, bool firing) {
     IgnoreBodiesFilter ignore;
     for (const RobotHand& hand : r.hands) {
         const Person* person = hand.active ? hand.person.get() : nullptr;
-        if (person == nullptr || !listed(w, person)) continue;
+        if (person == nullptr || !listedPerson(w, person)) continue;
         for (const VoxelObject* part : person->parts)
             if (part != nullptr && !part->destroyed) ignore.ignore(part->body);
     }
@@ -147,7 +148,7 @@ void robot::updateLaser(World& w, float dt, bool firing) {
             if (best >= 0) w.igniteObjectVoxel(*object, best);
         }
         Person* owner = object->ownerPerson;
-        if (owner != nullptr && listed(w, owner)) {
+        if (owner != nullptr && listedPerson(w, owner)) {
             r.laserHitCount += 1;
             if (!owner->dead && randomChance(random, 0.3f)) w.playPersonCry(owner, 0, h, 4, owner->isZombie);
         }

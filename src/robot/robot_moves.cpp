@@ -47,7 +47,7 @@ static void applyFeel(World& world, const MoveFeel& feel) {
 // ---------------------------------------------------------------------------
 void robot::floorSlam(World& w) {
     Person* person = w.robot.hands[0].active ? w.robot.hands[0].person.get() : nullptr;
-    if (person == nullptr || !listed(w, person)) return;
+    if (person == nullptr || !listedPerson(w, person)) return;
     DamageSourceScope source(w.weapons.damageSource, kMoveSource);
     uint64_t& random = rng();
     FxRng& fx = fxRng();
@@ -130,7 +130,7 @@ void robot::headClash(World& w) {
     const glm::vec3 m = 0.5f * (gripPoint(w, 0) + gripPoint(w, 1));
     for (const RobotHand& hand : w.robot.hands) {
         Person* person = hand.active ? hand.person.get() : nullptr;
-        if (person == nullptr || !listed(w, person)) continue;
+        if (person == nullptr || !listedPerson(w, person)) continue;
         const VoxelObject* head = livePart(*person, PartHead);
         if (head == nullptr) continue;
         const glm::vec3 h = w.physics.bodyPosition(head->body);
@@ -166,7 +166,7 @@ void robot::headClash(World& w) {
 // ---------------------------------------------------------------------------
 void robot::crushHead(World& w) {
     Person* person = w.robot.hands[0].active ? w.robot.hands[0].person.get() : nullptr;
-    if (person == nullptr || !listed(w, person)) return;
+    if (person == nullptr || !listedPerson(w, person)) return;
     VoxelObject* head = livePart(*person, PartHead);
     if (head == nullptr) return;
     DamageSourceScope source(w.weapons.damageSource, kMoveSource);
@@ -198,7 +198,7 @@ void robot::crushHead(World& w) {
 // ---------------------------------------------------------------------------
 void robot::tearApart(World& w) {
     Person* person = w.robot.hands[0].active ? w.robot.hands[0].person.get() : nullptr;
-    if (person == nullptr || !listed(w, person)) return;
+    if (person == nullptr || !listedPerson(w, person)) return;
     const int a = w.robot.hands[1].part;
     const bool armCase = a >= 4 && a <= 7;
     int part = PartHead;
@@ -265,7 +265,7 @@ void robot::updateFlail(World& w, float dt) {
     const RobotHand& right = w.robot.hands[0];
     const RobotHand& left = w.robot.hands[1];
     Person* swung = right.active ? right.person.get() : left.active ? left.person.get() : nullptr;
-    if (swung == nullptr || !listed(w, swung)) return;
+    if (swung == nullptr || !listedPerson(w, swung)) return;
 
     struct Swept {
         glm::vec3 position;
