@@ -5,6 +5,7 @@
 
 #include "app/localization.h"
 #include "audio/Audio.h"
+#include "robot/RobotMoves.h"
 #include "robot/RobotRules.h"
 #include "voxel/FxRandom.h"
 #include "world/CharacterController.h"
@@ -115,6 +116,7 @@ void World::robotLaserOff() {
 
 void World::clearRobotHands() {
     for (RobotHand& hand : robot.hands) emptyHand(hand);
+    robot.thrownBodies.clear();
     robot.heldObject.reset();
     robot.holdingHalves = false;
     robot.tearCracked = false;
@@ -126,6 +128,7 @@ void World::clearRobotHands() {
 
 void World::pruneRobotHeld() {
     if (robot.heldObject && robot.heldObject->destroyed) robot.heldObject.reset();
+    std::erase_if(robot.thrownBodies, [&](const RobotThrownBody& b) { return !physics.isValid(b.bodyId); });
 }
 
 int World::robotGrabState() const { return robot::grabState(robot); }
@@ -149,7 +152,7 @@ void World::updateRobotControls(float dt, const PlayerInput& in) {
     if (in.kickPressed) startRobotTransform();
     const bool carShape = robot.carForm.get() != nullptr;
     const bool transforming = robot.transformDirection != 0;
-    if (carShape || transforming || player.dead) robotLaserOff();
+    if (carShape || transforming || player.dead) robot::updateLaser(*this, dt, false);
     if (carShape || transforming) {
         updateRobotPose(dt);
         return;
@@ -214,6 +217,8 @@ void World::updateRobotControls(float dt, const PlayerInput& in) {
                 robot.lungeDirection = to;
                 robot.lungeAmount = std::min((dist - 1.1f) / 7.0f, 0.22f);
             }
+        } else if (in.aimPressed) {
+            robot::grabNeck(*this);
         } else if (in.interactPressed) {
             robot.action = RobotAction::RipEarth;
             robot.actionTime = 0.0f;
@@ -230,6 +235,8 @@ void World::updateRobotControls(float dt, const PlayerInput& in) {
         }
     } else if (g == 0 && robot.action == RobotAction::Punch) {
         if (in.firePressed && robot.actionTime > 0.12f) robot.punchQueued = true;
+    } else if (g != 0) {
+        robot::heldControls(*this, in, dt, g);
     }
 
     // The timed move: its effect once at the fire time, its end at the end time.
@@ -248,6 +255,7 @@ void World::updateRobotControls(float dt, const PlayerInput& in) {
             if (robot.actionTime >= end) robot.action = RobotAction::None;
         }
     }
+    robot::updateLaser(*this, dt, in.grabHeld && robot.action != RobotAction::RipEarth);
 
     // A damaged robot smokes and sparks from the chest.
     if (player.hudHealth < 45.0f) {
@@ -312,9 +320,19 @@ bool World::startRobotTransform() {
 }
 
 // The roar frightens and cows the people around; the other moves' effects
-// belong to the robot's moves.
+// are the robot's moves (robot_hands.cpp, robot_moves.cpp, robot_ground.cpp).
 void World::fireRobotMove(RobotAction action) {
-    if (action != RobotAction::Roar) return;
+    switch (action) {
+    case RobotAction::Punch: robot::punch(*this); return;
+    case RobotAction::GroundPound: robot::groundPound(*this); return;
+    case RobotAction::RipEarth: robot::ripEarth(*this); return;
+    case RobotAction::CrushHead: robot::crushHead(*this); return;
+    case RobotAction::FloorSlam: robot::floorSlam(*this); return;
+    case RobotAction::HeadClash: robot::headClash(*this); return;
+    case RobotAction::Throw: robot::throwCarried(*this); return;
+    case RobotAction::Roar: break;
+    default: return;
+    }
     if (audio) audio->play(Sfx::robot_roar, eyePosition(), 1.0f, 0.03f, 1.0f);
     view.cameraShake = std::max(view.cameraShake, 0.35f);
     const glm::vec3 p = playerPosition();
@@ -330,7 +348,6 @@ void World::fireRobotMove(RobotAction action) {
     addStat("robot_rugidos", nullptr);
 }
 
-void World::robotLandingImpact(float) { robot.landingImpactCount += 1; }
 
 // ---------------------------------------------------------------------------
 // The car transformation

@@ -119,7 +119,6 @@ bool World::flyingPlane() const {
 }
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 void World::stepGodTools(float) {}                            // god mode: tools
-void World::updateRobotHands(float) {}                        // robot: hands
 void World::updateLeviathan(float) {}                         // ocean: leviathan
 void World::stepBuoyancy(float) {}                            // ocean: buoyancy
 void World::stepBoats(float) {}                               // boats
