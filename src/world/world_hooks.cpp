@@ -172,12 +172,15 @@ void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) { 
     drawDroneProjectiles(instances);                          // drone mission's shots (built)
 }
 void World::buildWeatherInstances(const CameraView&) {}      // weather: rain and snow around the eye
-void World::drawVehicleShadows(Renderer&) {}                  // cars (shadow pass)
+void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pass)
+    drawTanks(renderer, false);                               // the tanks' turrets and guns (built)
+}
 void World::drawAmbienceAndBirds(Renderer&) {}                // weather ambience and birds instance sets
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
 void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // boats, submarines, planes, sea, fish
-void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool) {  // cars (heat 0.7 in the thermal view)
+void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool thermal) {  // cars (heat 0.7 in the thermal view)
     drawSprayPaint(renderer);                                 // spray paint (built)
+    drawTanks(renderer, thermal);                             // the tanks' turrets and guns (built)
 }
 void World::drawRocketsAndRopes(Renderer& renderer, const CameraView&) {
     drawRockets(renderer);                                    // rockets (built)
