@@ -16,6 +16,11 @@ constexpr float kReturnRate = 1.5f;        // per second
 constexpr float kFollowRate = 7.0f;        // per second
 const glm::vec3 kTurretPivot(0.0f, 0.75f, -0.3f);
 const glm::vec3 kBarrelPivot(0.0f, 0.05f, 0.75f);  // from the turret pivot, turned with the turret
+// The gun mesh's centre out along the barrel, and its slide back after a shot:
+// 1.2 m per second of reload left above 1.9 s.
+constexpr float kGunMeshReach = 1.6f;
+constexpr float kGunRecoilStart = 1.9f;
+constexpr float kGunRecoilSlide = 1.2f;
 
 // The crush zone in hull space and its grid step.
 constexpr float kCrushStep = 0.22f;
@@ -71,11 +76,18 @@ TurretPose turretStep(TurretPose pose, const glm::vec3& a, float dt) {
 
 glm::vec3 tankTurretPivot() { return kTurretPivot; }
 
+glm::mat4 tankTurretFrame(const glm::mat4& hull, float turretYaw) {
+    return glm::rotate(glm::translate(hull, kTurretPivot), turretYaw, glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
 glm::mat4 tankBarrelFrame(const glm::mat4& hull, float turretYaw, float barrelPitch) {
-    glm::mat4 m = glm::translate(hull, kTurretPivot);
-    m = glm::rotate(m, turretYaw, glm::vec3(0.0f, 1.0f, 0.0f));
-    m = glm::translate(m, kBarrelPivot);
+    const glm::mat4 m = glm::translate(tankTurretFrame(hull, turretYaw), kBarrelPivot);
     return glm::rotate(m, -barrelPitch, glm::vec3(1.0f, 0.0f, 0.0f));
+}
+
+glm::mat4 tankGunDrawFrame(const glm::mat4& hull, float turretYaw, float barrelPitch, float cannonTimer) {
+    const float recoil = std::max(cannonTimer - kGunRecoilStart, 0.0f) * kGunRecoilSlide;
+    return glm::translate(tankBarrelFrame(hull, turretYaw, barrelPitch), glm::vec3(0.0f, 0.0f, kGunMeshReach - recoil));
 }
 
 Muzzle tankMuzzle(const glm::mat4& hull, float turretYaw, float barrelPitch) {

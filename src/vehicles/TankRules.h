@@ -69,6 +69,11 @@ TurretPose turretStep(TurretPose pose, const glm::vec3& aimFromPivot, float dt);
 // origin at the barrel pivot, its z axis along the barrel.
 glm::vec3 tankTurretPivot();
 glm::mat4 tankBarrelFrame(const glm::mat4& hull, float turretYaw, float barrelPitch);
+// Where the turret and gun meshes are drawn: the turret turned about the pivot,
+// the gun 1.6 m out along its frame, slid back by the recoil for the first
+// 0.3 s of the reload (0.36 m right after a shot).
+glm::mat4 tankTurretFrame(const glm::mat4& hull, float turretYaw);
+glm::mat4 tankGunDrawFrame(const glm::mat4& hull, float turretYaw, float barrelPitch, float cannonTimer);
 // The muzzle (3.4 m along the barrel) and the unit direction of the barrel.
 struct Muzzle {
     glm::vec3 point{0.0f};

@@ -49,6 +49,32 @@ void buildTankHullModel(VoxelModel& model) {
     }
 }
 
+void buildTankTurretModel(VoxelModel& model) {
+    model.voxelSize = 0.1f;
+    model.init(16, 6, 18);
+    constexpr uint32_t kSeed = 1304659205u;
+    for (int z = 0; z < 18; ++z)
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 16; ++x) {
+                if (y >= 4 && (x < 1 || x > 14 || z < 1 || z > 16)) continue;
+                glm::vec3 c = glm::vec3(0.3f, 0.34f, 0.2f) * hullShade(x, y, z, kSeed);
+                if (y == 5 && x >= 9 && x <= 12 && z >= 4 && z <= 7) c = glm::vec3(0.154f, 0.175f, 0.105f);
+                model.setVoxel(x, y, z, MatMetal, c);
+            }
+}
+
+void buildTankBarrelModel(VoxelModel& model) {
+    model.voxelSize = 0.1f;
+    model.init(4, 4, 34);
+    const glm::vec3 c(0.15f, 0.16f, 0.14f);
+    for (int z = 0; z < 34; ++z)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const bool core = x >= 1 && x <= 2 && y >= 1 && y <= 2;
+                if (core == (z < 30)) model.setVoxel(x, y, z, MatMetal, c);
+            }
+}
+
 void buildBoxBodyModel(VoxelModel& model, const std::vector<BodyBox>& boxes, const glm::vec3& paint, uint32_t seed) {
     glm::vec3 reach(kBodyVoxel);
     for (const BodyBox& b : boxes) reach = glm::max(reach, glm::abs(b.centre) + b.halfExtents);

@@ -10,6 +10,7 @@
 #include "player/body/PlayerBodyState.h"
 #include "render/Mesh.h"
 #include "render/RenderTypes.h"
+#include "vehicles/VehicleModels.h"
 #include "world/SmallVisualRecords.h"
 
 // What the render walk keeps between frames for the camera queries, the screen
@@ -36,6 +37,7 @@ struct RenderWalkState {
     std::vector<PersonBodyState> flyBodies;      // scratch of the corpse flies
     std::vector<glm::vec3> beadScratch;          // the harpoon line's beads
     HelicopterMeshes helicopter;  // built by the first frame that draws a helicopter
+    vehicles::TankMeshes tank;    // turret and gun, built by the first frame that draws a tank
     InstancedMesh disasterSet;    // the tornado's funnel, meteors and black holes
     InstancedMesh shredderSet;    // the shredders' rotors and chutes
     std::vector<ModelInstance> shredderInstances;

@@ -237,6 +237,10 @@ public:
     void updateDrivenTank(float dt, PlayerInput& input);
     void fireTankCannon(Vehicle& tank);  // one shot; the caller checks the reload
     int crushAheadOfTank(const glm::mat4& hull);  // the cells removed this frame
+    // The tanks' turrets and guns on their hulls (vehicles/world_vehicle_draw.cpp);
+    // at the thermal picture's vehicle heat when `thermal`.
+    void buildTankMeshes();
+    void drawTanks(Renderer& renderer, bool thermal);
 
     // ---- Hand grenades, projectiles in flight, the harpoon line ------------
     // (world/world_grenades.cpp, world/world_projectiles.cpp, world/world_harpoon_line.cpp)

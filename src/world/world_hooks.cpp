@@ -158,11 +158,14 @@ void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) { 
     appendRobotGlow(instances);                               // robot (built: robot/world_robot_model.cpp)
     drawDroneProjectiles(instances);                          // drone mission's shots (built)
 }
-void World::drawVehicleShadows(Renderer&) {}                  // cars (shadow pass)
+void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pass)
+    drawTanks(renderer, false);                               // the tanks' turrets and guns (built)
+}
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
 void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // boats, submarines, planes, sea, fish
-void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool) {  // cars (heat 0.7 in the thermal view)
+void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool thermal) {  // cars (heat 0.7 in the thermal view)
     drawSprayPaint(renderer);                                 // spray paint (built)
+    drawTanks(renderer, thermal);                             // the tanks' turrets and guns (built)
 }
 void World::drawRocketsAndRopes(Renderer& renderer, const CameraView&) {
     drawRockets(renderer);                                    // rockets (built)

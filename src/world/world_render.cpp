@@ -118,6 +118,8 @@ void World::releaseSharedMeshes() {
     walk.helicopter.body.release();
     walk.helicopter.mainRotor.release();
     walk.helicopter.tailRotor.release();
+    walk.tank.turret.release();
+    walk.tank.barrel.release();
     bloodPools.releaseMesh();
 }
 

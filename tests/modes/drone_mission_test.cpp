@@ -1,11 +1,15 @@
 // The drone mission on a headless World: the set-up over the village's compounds,
 // the weapons' cadence, a hostile brought down by the cannon and a level-1 mission won with its
 // results and next level, the removed people, the enemy missile and the flares,
-// the barrels on the ground and the thermal picture's heat.
+// the barrels on the ground and the thermal picture's heat, the target marker
+// and the shots drawn as line boxes.
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "audio/Audio.h"
 #include "modes/GameMode.h"
@@ -266,4 +270,132 @@ TEST_F(DroneMissionWorld, ABarrelStandsOnTheGroundUnderThePoint) {
             EXPECT_TRUE(barrel.explosive);
         }
     }
+}
+
+// The marker frames the person nearest the aim on the ground, within 2.6 m
+// across and less than 3.5 m above or below, and nobody once the mission is over
+// or the person is behind the camera; a civilian reads unarmed, a hostile armed.
+TEST_F(DroneMissionWorld, TheMarkerFramesOnlyThePersonUnderTheAim) {
+    world->startDroneMission(true, 1);
+    frame();
+    DroneMission& m = mission();
+    // A civilian of our own on open ground, with nobody else within 10 m.
+    glm::vec3 spot(0.0f);
+    float clearance = 0.0f;
+    for (float z = -50.0f; z <= 50.0f; z += 5.0f)
+        for (float x = -50.0f; x <= 50.0f; x += 5.0f) {
+            float nearest = 1e9f;
+            for (const PersonPtr& p : world->people.list)
+                if (p) nearest = std::min(nearest, glm::length(glm::vec2(p->position.x - x, p->position.z - z)));
+            if (nearest > clearance) {
+                clearance = nearest;
+                spot = glm::vec3(x, world->terrain.groundBelow(glm::vec3(x, 40.0f, z)), z);
+            }
+        }
+    ASSERT_GT(clearance, 10.0f);
+    Person* civilian = world->spawnPerson(false, spot, false, 0, -1);
+    ASSERT_NE(civilian, nullptr);
+    ASSERT_FALSE(civilian->canUseWeapon());
+    const glm::vec3 at = civilian->position;
+    // Looking down at the spot from the drone.
+    const glm::mat4 view = glm::lookAt(m.dronePos, at, glm::vec3(0.0f, 1.0f, 0.0f));
+    world->renderWalk.viewProj = glm::perspective(glm::radians(34.0f), 16.0f / 9.0f, 0.1f, 500.0f) * view;
+
+    const struct Case {
+        glm::vec3 aimOffset;
+        int zoom;
+        bool shown;
+    } cases[] = {
+        {{0.0f, 0.0f, 0.0f}, 0, true},    {{2.5f, 0.0f, 0.0f}, 2, true},  {{-1.8f, 0.0f, 1.8f}, 3, true},
+        {{2.7f, 0.0f, 0.0f}, 0, false},   {{0.0f, 3.4f, 0.0f}, 1, true},  {{0.0f, -3.6f, 0.0f}, 0, false},
+        {{1.9f, 0.0f, -1.9f}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.aimOffset.x << " " << c.aimOffset.y << " " << c.aimOffset.z);
+        m.designatedPoint = at + c.aimOffset;
+        m.zoom = c.zoom;
+        DroneTargetMarker marker;
+        ASSERT_EQ(world->droneTargetMarker(marker), c.shown);
+        if (!c.shown) continue;
+        glm::vec2 chest;
+        ASSERT_TRUE(world->worldToScreen(at + glm::vec3(0.0f, 0.9f, 0.0f), chest));
+        EXPECT_NEAR(glm::distance(marker.screen, chest), 0.0f, 1e-5f);
+        EXPECT_GE(marker.size, 0.012f);
+        EXPECT_EQ(marker.identified, c.zoom > 1);
+        EXPECT_FALSE(marker.armed);
+    }
+
+    // A hostile is armed, whatever he holds.
+    Person& hostile = *m.hostiles.front().get();
+    m.designatedPoint = hostile.position;
+    world->renderWalk.viewProj = glm::perspective(glm::radians(34.0f), 16.0f / 9.0f, 0.1f, 500.0f) *
+                                 glm::lookAt(m.dronePos, hostile.position, glm::vec3(0.0f, 1.0f, 0.0f));
+    DroneTargetMarker marker;
+    ASSERT_TRUE(world->droneTargetMarker(marker));
+    EXPECT_TRUE(marker.armed);
+
+    // Behind the camera, dead, or after the mission's end: nothing.
+    m.designatedPoint = at;
+    world->renderWalk.viewProj = glm::perspective(glm::radians(34.0f), 16.0f / 9.0f, 0.1f, 500.0f) *
+                                 glm::lookAt(m.dronePos, 2.0f * m.dronePos - at, glm::vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_FALSE(world->droneTargetMarker(marker));
+    world->renderWalk.viewProj = glm::perspective(glm::radians(34.0f), 16.0f / 9.0f, 0.1f, 500.0f) * view;
+    ASSERT_TRUE(world->droneTargetMarker(marker));
+    m.outcome = 1;
+    EXPECT_FALSE(world->droneTargetMarker(marker));
+    m.outcome = 0;
+    civilian->die(*world);
+    EXPECT_FALSE(world->droneTargetMarker(marker));
+}
+
+// The shots in flight and the enemy missile become glowing line boxes behind
+// their heads, one box a shell or a bomb, two a missile (body and flame).
+TEST_F(DroneMissionWorld, ShotsAndTheEnemyMissileAreDrawnAsLineBoxes) {
+    std::vector<ModelInstance> boxes;
+    world->drawDroneProjectiles(boxes);
+    EXPECT_TRUE(boxes.empty()) << "no mission, nothing";
+    world->startDroneMission(true, 1);
+    DroneMission& m = mission();
+    const struct Case {
+        int weapon;
+        float width;
+        glm::vec4 headColour;  // of the box that ends at the head
+        float length;
+        size_t boxes;
+    } cases[] = {
+        {0, 0.07f, {1.0f, 0.85f, 0.5f, 3.0f}, 3.0f, 1},
+        {1, 0.16f, {0.25f, 0.26f, 0.27f, 1.0f}, 1.6f, 2},
+        {2, 0.34f, {0.25f, 0.26f, 0.27f, 1.0f}, 1.9f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        DroneProjectile p;
+        p.weapon = c.weapon;
+        p.start = glm::vec3(10.0f, 70.0f, 0.0f);
+        p.target = glm::vec3(-20.0f, 0.0f, 15.0f);
+        p.position = glm::vec3(0.0f, 40.0f, 5.0f);
+        m.projectiles = {p};
+        boxes.clear();
+        world->drawDroneProjectiles(boxes);
+        ASSERT_EQ(boxes.size(), c.boxes);
+        const glm::vec3 d = glm::normalize(p.target - p.start);
+        const glm::vec3 centre(boxes[0].model[3]);
+        EXPECT_NEAR(glm::distance(centre, p.position - 0.5f * c.length * d), 0.0f, 1e-3f);
+        EXPECT_EQ(boxes[0].color, c.headColour);
+        EXPECT_NEAR(glm::length(glm::vec3(boxes[0].model[0])), c.width, 1e-4f);
+        if (c.boxes == 2) {
+            EXPECT_EQ(boxes[1].color, glm::vec4(1.0f, 0.75f, 0.35f, 3.0f)) << "the missile's flame glows";
+            EXPECT_NEAR(glm::distance(glm::vec3(boxes[1].model[3]), p.position - 2.25f * d), 0.0f, 1e-3f);
+        }
+    }
+    m.projectiles.clear();
+    m.missileActive = true;
+    m.missileLaunch = glm::vec3(0.0f, 1.7f, 0.0f);
+    m.missilePos = glm::vec3(5.0f, 30.0f, 5.0f);
+    boxes.clear();
+    world->drawDroneProjectiles(boxes);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].color, glm::vec4(1.0f, 0.8f, 0.4f, 3.0f));
+    const glm::vec3 e = glm::normalize(m.dronePos - m.missileLaunch);
+    EXPECT_NEAR(glm::distance(glm::vec3(boxes[0].model[3]), m.missilePos - 0.8f * e), 0.0f, 1e-3f);
 }

@@ -123,6 +123,34 @@ TEST(TankRules, MuzzleSitsAlongTheBarrel) {
     }
 }
 
+// The drawn turret turns about its pivot and the drawn gun lies along the line
+// the shells leave on, 1.6 m out, slid back for the first 0.3 s of the reload.
+TEST(TankRules, TheTurretAndGunAreDrawnWhereTheyAim) {
+    const glm::mat4 hull = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(5.0f, 1.0f, -2.0f)), 0.7f,
+                                       glm::vec3(0.0f, 1.0f, 0.0f));
+    const struct {
+        float yaw, pitch, timer, slide;
+    } cases[] = {
+        {0.0f, 0.0f, 0.0f, 0.0f},       {1.2f, 0.3f, 1.9f, 0.0f}, {-2.5f, -0.12f, 2.2f, 0.36f},
+        {3.0f, 0.45f, 2.0f, 0.12f},
+    };
+    const glm::vec3 pivot(hull * glm::vec4(tankTurretPivot(), 1.0f));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.yaw << " " << c.pitch << " " << c.timer);
+        const glm::mat4 turret = tankTurretFrame(hull, c.yaw);
+        EXPECT_NEAR(glm::distance(glm::vec3(turret[3]), pivot), 0.0f, 1e-5f);
+        const glm::vec3 facing = glm::vec3(glm::inverse(hull) * glm::vec4(glm::vec3(turret[2]), 0.0f));
+        EXPECT_NEAR(glm::distance(facing, atAngle(c.yaw)), 0.0f, 1e-5f) << "turned by the turret's yaw in the hull";
+
+        const Muzzle muzzle = tankMuzzle(hull, c.yaw, c.pitch);
+        const glm::mat4 gun = tankGunDrawFrame(hull, c.yaw, c.pitch, c.timer);
+        EXPECT_NEAR(glm::distance(glm::normalize(glm::vec3(gun[2])), muzzle.direction), 0.0f, 1e-5f);
+        const glm::vec3 centre(gun[3]);
+        const glm::vec3 expected = muzzle.point - (kMuzzleDistance - 1.6f + c.slide) * muzzle.direction;
+        EXPECT_NEAR(glm::distance(centre, expected), 0.0f, 1e-4f);
+    }
+}
+
 TEST(TankRules, WhatTheHullGrindsAndWhere) {
     const std::set<int> ground = {MatGrass, MatDirt, MatOre, MatBedrock, MatSand, MatAsphalt};
     for (int m = 0; m < MaterialCount; ++m)

@@ -37,6 +37,41 @@ TEST(VehicleModels, TankHull) {
     EXPECT_EQ(hull.voxels[size_t(hull.index(24, 4, 29))].r, 216);
 }
 
+TEST(VehicleModels, TankTurretAndGun) {
+    VoxelModel turret;
+    buildTankTurretModel(turret);
+    ASSERT_EQ(turret.nx, 16);
+    ASSERT_EQ(turret.ny, 6);
+    ASSERT_EQ(turret.nz, 18);
+    // Four full rows, then two without the outer ring.
+    EXPECT_EQ(turret.countSolid(), 4 * 16 * 18 + 2 * 14 * 16);
+    EXPECT_TRUE(turret.solidAt(0, 3, 0));
+    EXPECT_FALSE(turret.solidAt(0, 4, 5));
+    EXPECT_FALSE(turret.solidAt(5, 5, 17));
+    EXPECT_TRUE(turret.solidAt(1, 5, 1));
+    // The hatch is flat; the rest of the top row is shaded.
+    const Voxel& hatch = turret.voxels[size_t(turret.index(10, 5, 5))];
+    EXPECT_EQ(hatch.r, turret.voxels[size_t(turret.index(12, 5, 7))].r);
+    EXPECT_NEAR(hatch.r / 255.0f, 0.154f, 0.006f);
+    EXPECT_GE(turret.voxels[size_t(turret.index(13, 5, 5))].r, 255 * 0.27f - 1.0f) << "olive, 0.9..1 of 0.3";
+
+    VoxelModel gun;
+    buildTankBarrelModel(gun);
+    ASSERT_EQ(gun.nx, 4);
+    ASSERT_EQ(gun.ny, 4);
+    ASSERT_EQ(gun.nz, 34);
+    EXPECT_EQ(gun.countSolid(), 30 * 4 + 4 * 12);
+    for (int z : {0, 29}) {
+        EXPECT_TRUE(gun.solidAt(1, 2, z)) << "the tube";
+        EXPECT_FALSE(gun.solidAt(0, 0, z));
+    }
+    for (int z : {30, 33}) {
+        EXPECT_FALSE(gun.solidAt(1, 2, z)) << "the open bore";
+        EXPECT_TRUE(gun.solidAt(0, 0, z)) << "the muzzle brake";
+        EXPECT_TRUE(gun.solidAt(3, 1, z));
+    }
+}
+
 TEST(VehicleModels, BoxBodiesCentreOnTheOrigin) {
     for (int type = 0; type < kCarTypeCount; ++type) {
         VoxelModel body;
