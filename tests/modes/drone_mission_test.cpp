@@ -267,3 +267,27 @@ TEST_F(DroneMissionWorld, ABarrelStandsOnTheGroundUnderThePoint) {
         }
     }
 }
+
+TEST_F(DroneMissionWorld, StartedFromGodModeItFindsTheToolsEmptyAndHandsGodModeBack) {
+    world->setGodMode(true);
+    world->god.traps.push_back(GodTrap{});
+    world->addCinemaKeyframe();
+    world->addCinemaKeyframe();
+    world->toggleCinemaPlayback();
+    ASSERT_FALSE(world->people.list.empty());
+    world->strikeLightning(world->people.list.front()->position);
+    ASSERT_GT(world->electrocutedCount(), 0);
+    world->god.furyCooldowns.push_back(FuryCooldown{Ref<Person>(world->people.list.front().get()), 1.0f});
+
+    world->startDroneMission(true, -1);
+    EXPECT_TRUE(world->isGodMode());
+    EXPECT_EQ(world->trapCount(), 0);
+    EXPECT_EQ(world->electrocutedCount(), 0);
+    EXPECT_TRUE(world->god.furyCooldowns.empty());
+    EXPECT_EQ(world->cinemaKeyframeCount(), 0);
+    EXPECT_FALSE(world->isCinemaPlaying());
+
+    world->startDroneMission(false, 0);
+    EXPECT_FALSE(world->isGodMode());
+    EXPECT_FALSE(world->scenario.fixedCamera);
+}
