@@ -72,12 +72,13 @@ void World::setGodMode(bool on) {
         return;
     }
     // The camera five metres behind the player and 3.5 m up; the small terms keep
-    // a view straight up or down valid.
+    // a view straight up or down valid. The heading stays level: with a lifted
+    // bias term a vertical view would tilt it and sink the camera by 3.5 m.
     const glm::vec3 d = viewDirection();
     const glm::vec3 e = eyePosition();
     const float hx = d.x + 0.0001f;
     const float hz = d.z + 0.0001f;
-    const glm::vec3 h = glm::vec3(hx, 0.0001f, hz) / std::sqrt(hx * hx + 0.00000001f + hz * hz);
+    const glm::vec3 h = glm::vec3(hx, 0.0f, hz) / std::sqrt(hx * hx + 0.00000001f + hz * hz);
     god.cameraEye = e - 5.0f * h + glm::vec3(0.0f, 3.5f, 0.0f);
     god.cameraYaw = std::atan2(h.x, h.z);
     god.cameraPitch = -0.4f;

@@ -40,14 +40,15 @@ TEST(GodToolTable, CategoriesHoldTheirCountsAndTheirRowsInOrder) {
     }
 }
 
+// Playback keeps u in 0..1 (the time stops at the end of the path).
 TEST(CinemaPath, EasingStartsAndEndsSlowAndStepsWhereItsPiecesMeet) {
     struct Case {
         float u, s;
     };
     const Case cases[] = {
-        {-0.5f, 0.0f},          {0.0f, 0.0f},          {0.1f, 0.01f / 0.3f},   {0.1499f, 0.1499f * 0.1499f / 0.3f},
+        {0.0f, 0.0f},          {0.1f, 0.01f / 0.3f},   {0.1499f, 0.1499f * 0.1499f / 0.3f},
         {0.15f, 0.075f / 0.85f}, {0.5f, 0.5f},          {0.85f, 0.775f / 0.85f}, {0.8501f, 1.0f - 0.1499f * 0.1499f / 0.3f},
-        {0.95f, 1.0f - 0.0025f / 0.3f}, {1.0f, 1.0f}, {1.5f, 1.0f},
+        {0.95f, 1.0f - 0.0025f / 0.3f}, {1.0f, 1.0f},
     };
     for (const Case& c : cases) EXPECT_NEAR(cinemaEase(c.u), c.s, 1e-4f) << "u=" << c.u;
     // The pieces do not meet: steps of about 1.3 % at each end of the middle piece.
