@@ -4,7 +4,7 @@
 //                           civilians, 20 of them furious and 10 convulsing after
 //                           lightning: the mean World::tick over 2 s after 1 s;
 //                           the counters "god_us" and "people_us" are one
-//                           stepGodTools call and one people step of the same
+//                           pass of the god tools' sub-step (fury, shocked people) and one people step of the same
 //                           crowd in the same run, "ratio" the first over the second.
 //   BM_LightningStrike/500  one strikeLightning among 500 loose crates within 4 m
 //                           of the point and 20 people.
@@ -50,7 +50,10 @@ void BM_StepGodTools(benchmark::State& state) {
         for (int i = 0; i < kMeasured; ++i) {
             world.tick(kStep, input);
             const auto before = Clock::now();
-            world.stepGodTools(kStep);
+            // The god tools' sub-step as it stands: the fury and the shocked people
+            // (its other steps wait for the hands, ropes and chainsaw).
+            world.updateFuriousPeople(kStep);
+            world.stepShockedPeople(kStep);
             godSeconds += std::chrono::duration<double>(Clock::now() - before).count();
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / kMeasured);
