@@ -32,11 +32,11 @@ Quadruped* nearestPrey(World& world, const Quadruped& self, const glm::vec3& fro
 
 }  // namespace
 
-bool World::spawnDog(const glm::vec3& point, bool wolf) {
+Dog* World::spawnDog(const glm::vec3& point, bool wolf) {
     const glm::vec3 player = playerPosition();
     const float heading = std::atan2(player.x - point.x, player.z - point.z);
     Quadruped* animal = spawnQuadruped(*makeDogSpecies(wolf), point, heading);
-    if (animal == nullptr) return false;
+    if (animal == nullptr) return nullptr;
     animal->deathCounted = true;  // this brain books the death
     Dog dog;
     dog.animal = Ref<Quadruped>(animal);
@@ -46,7 +46,7 @@ bool World::spawnDog(const glm::vec3& point, bool wolf) {
     dog.barkTimer = rngFloat(rng()) * 1.7f + 0.3f;
     animals.dogs.push_back(dog);
     if (audio) audio->play(Sfx::dog_bark, point, 0.9f, 0.1f, 1.0f);
-    return true;
+    return &animals.dogs.back();
 }
 
 int World::countDogs(bool livingOnly) const {

@@ -96,8 +96,7 @@ public:
     void setRaidOptions(int first, int second, int third) override {
         app_.world->weapons.raidWeapons = {first, second, third};
     }
-    // Only the flags for now: god mode's tools and the robot's body come with their own work.
-    void setGodMode(bool on) override { app_.world->god.godMode = on; }
+    void setGodMode(bool on) override { app_.world->setGodMode(on); }
     void setRobotMode(bool on) override { app_.world->setRobotMode(on); }
     void startDroneMission() override { app_.world->startDroneMission(true, -1); }
     void openVoxelEditor() override {

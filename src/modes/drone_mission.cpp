@@ -58,16 +58,11 @@ void World::startDroneMission(bool start, int level) {
     m = DroneMission{};
     if (audio) audio->setLoop(Sfx::drone_loop, false, 1.0f, 1.0f);
     if (!start) {
-        if (god.godMode) {
-            god.godMode = false;
-            scenario.fixedCamera = false;
-            scenario.fixedUp = glm::vec3(0.0f, 1.0f, 0.0f);
-        }
+        if (god.godMode) setGodMode(false);
         return;
     }
-    // The mission runs in god mode with its own camera.
-    releaseGodTools();
-    clearGodToolLists();
+    // The mission runs in god mode with its own camera; nothing of the god tools is left over.
+    resetGodTools();
     god.godMode = true;
 
     uint64_t& random = rng();

@@ -94,3 +94,43 @@ bool World::droneTargetMarker(DroneTargetMarker& out) const {
     out.armed = best->role == 2 || best->canUseWeapon();
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// What the scripts read and set
+// ---------------------------------------------------------------------------
+glm::vec3 World::droneHostilePosition(int n) const {
+    for (const Ref<Person>& ref : droneMission.hostiles) {
+        if (!hasPerson(ref) || !ref->isAlive()) continue;
+        if (n-- == 0) return ref->position;
+    }
+    return glm::vec3(0.0f);
+}
+
+void World::setDroneOrbitCenter(float x, float z) {
+    droneMission.aimX = x;
+    droneMission.aimZ = z;
+}
+
+void World::setDroneFuel(float seconds) { droneMission.fuel = seconds; }
+
+// The threat needs an engaged mission; the launch itself is the threats' step.
+void World::armDroneMissileThreat(float seconds) {
+    droneMission.engaged = true;
+    droneMission.missileTimer = seconds;
+}
+
+int World::droneMissilesInFlight() const {
+    int n = 0;
+    for (const DroneProjectile& p : droneMission.projectiles) n += p.weapon == 1 ? 1 : 0;
+    return n;
+}
+
+float World::droneMissileTimeToImpact() const {
+    float best = -1.0f;
+    for (const DroneProjectile& p : droneMission.projectiles) {
+        if (p.weapon != 1) continue;
+        const float left = p.duration - p.age;
+        if (best < 0.0f || left < best) best = left;
+    }
+    return best;
+}

@@ -371,6 +371,9 @@ public:
     float mouthOpenTime = 0.0f;
     float panicRunTime = 0.0f;
     float panicRunHeading = 0.0f;
+    bool furious = false;             // god mode's fury: punches the nearest person
+    bool chasing = false;             // runs to `chasePoint` (a furious person's target)
+    glm::vec2 chasePoint{0.0f};
 
     // ---- Voice -------------------------------------------------------------------
     int groanHandle = 0;              // looping groan, 0 none

@@ -396,6 +396,7 @@ bool Person::rideMount(World& world, float dt, const glm::vec3& wish) {
 void Person::panicFrom(const glm::vec3& point, float seconds) {
     if (dead || isSquad || tied || cuffed) return;
     hasWalkPoint = false;
+    furious = false;
     fleeSource = glm::vec2(point.x, point.z);
     hasFleeSource = true;
     if (behaviour != BehaviourFlee) screamRequest = true;

@@ -87,6 +87,14 @@ void Person::unarmedBrain(World& world, float dt, glm::vec3& wish) {
         return;
     }
 
+    // Fury: a run at the target the fury step picked, unless running away.
+    if (chasing && furious && !isZombie && behaviour != BehaviourFlee) {
+        const glm::vec3 direction(chasePoint.x - position.x, 0.0f, chasePoint.y - position.z);
+        targetYaw = std::atan2(direction.x, direction.z);
+        wish = normalisedWish(direction) * (glm::length(direction) > 0.9f ? 4.2f : 0.0f);
+        return;
+    }
+
     glm::vec3 direction(0.0f);
     float speed = 0.0f;
     switch (behaviour) {

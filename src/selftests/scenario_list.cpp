@@ -6,6 +6,7 @@
 // library's link, and its flag would silently not exist.
 #include "selftests/scenario_registry.h"
 #include "selftests/scripts/animal_tests.h"
+#include "selftests/scripts/god_power_tests.h"
 #include "selftests/scripts/balance_tests.h"
 #include "selftests/scripts/battle_tests.h"
 #include "selftests/scripts/body_tests.h"
@@ -94,6 +95,8 @@ const std::array kBuiltInTests = {
     // Four-legged animals.
     ScenarioTest{"--animalstest", 2, animalsTest},
     ScenarioTest{"--deertest", 2, deerTest},
+    // God mode's powers on the animals.
+    ScenarioTest{"--animalpowertest", 2, animalPowerTest},
     // Wildlife, riding and cavalry.
     ScenarioTest{"--wildtest", 2, wildTest},
     ScenarioTest{"--deerforest", 3, deerForestTest},

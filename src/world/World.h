@@ -562,6 +562,16 @@ public:
     void drawDroneProjectiles(std::vector<ModelInstance>& instances) const;
     // The person under the aim; false when none (or the mission is over).
     bool droneTargetMarker(DroneTargetMarker& out) const;
+    // What the drone scripts read and set of the mission: the n-th living hostile
+    // still in the World ((0, 0, 0) when fewer), the orbit centre, the fuel, the
+    // enemy missile launched after that many seconds, the drone's own missiles in
+    // flight and the shortest time one still needs to land (-1 when none flies).
+    glm::vec3 droneHostilePosition(int n) const;
+    void setDroneOrbitCenter(float x, float z);
+    void setDroneFuel(float seconds);
+    void armDroneMissileThreat(float seconds);
+    int droneMissilesInFlight() const;
+    float droneMissileTimeToImpact() const;
     // Heat 0..1 of an object in the thermal picture.
     float thermalHeat(const VoxelObject& object) const;
     Ref<Quadruped> spawnQuadruped(int species, const glm::vec3& point, float heading);    // animals: 0 cow, 1 deer
@@ -626,8 +636,9 @@ public:
     void placeWolfDen();
     // Every fleeing animal sets the others within 14 m fleeing from its threat.
     void spreadFlight();
-    // A dog or wolf facing the player; its record is the last of `animals.dogs`.
-    bool spawnDog(const glm::vec3& point, bool wolf);
+    // A dog or wolf facing the player: its record (the last of `animals.dogs`,
+    // valid until the list changes), or null when the animal could not be made.
+    Dog* spawnDog(const glm::vec3& point, bool wolf);
     int countDogs(bool livingOnly) const;
     bool dogPosition(int index, glm::vec3& out) const;
     void registerDogDeath(Dog& dog);
@@ -760,6 +771,49 @@ public:
     glm::vec3 godCameraForward() const;
     // The god camera plays its cinema path or orbits (the cursor is hidden then).
     bool isGodCameraAnimated() const;
+
+    // ---- God mode (god/world_god_mode.cpp, god/world_god_powers.cpp; state god/GodModeState.h)
+    // On: the camera 5 m behind and 3.5 m above the player's eye, eight civilians
+    // around the point 4 m ahead. Off: the fixed camera off. Either way the held
+    // tools are let go and the lists emptied.
+    void setGodMode(bool on);
+    // The held tools let go and the tools' lists emptied, god mode left as it is
+    // (the switch and the drone mission's start).
+    void resetGodTools();
+    int selectedGodTool() const;
+    void selectGodTool(int index);
+    void selectGodCategory(int category);
+    int godCategory() const { return god.category; }
+    // The unit direction through a cursor point in normalised device coordinates.
+    glm::vec3 godPickRay(const glm::vec2& ndc) const;
+    void addCinemaKeyframe();
+    void clearCinemaKeyframes();
+    void toggleCinemaPlayback();
+    void toggleGodOrbit();
+    // Moves the camera along the orbit or the cinema path; false when neither runs.
+    bool driveCinemaCamera(float dt);
+    float cinemaProgress() const;
+    int cinemaKeyframeCount() const { return int(god.cinemaKeys.size()); }
+    bool isCinemaPlaying() const { return god.cinemaPlaying; }
+    // The selected power of categories 1 to 5 along the ray from the god camera.
+    void useGodPower(const glm::vec3& origin, const glm::vec3& dir);
+    void strikeLightning(const glm::vec3& point);
+    int trapCount() const { return int(god.traps.size()); }
+    int countEnraged() const;
+    int electrocutedCount() const { return int(god.shockedPeople.size()); }
+    // Sub-step parts of the god tools: the fury and the people shocked by lightning.
+    void updateFuriousPeople(float dt);
+    void stepShockedPeople(float dt);
+    // The hands, ropes, traps and chainsaw (world_hooks.cpp until built).
+    void releaseGodHand(int hand, bool throwIt);
+    void godGrab(int hand, const glm::vec3& origin, const glm::vec3& dir);
+    void godHangOrNail(const glm::vec3& origin, const glm::vec3& dir, int mode);
+    void startGodTether(const glm::vec3& origin, const glm::vec3& dir);
+    void attachTether();
+    void stepGodTraps(float dt);
+    void updateGodChainsaw(float dt);
+    void stepGodHand(int hand, float dt);
+    void stepRopeTies(float dt);
     // Where the drone camera looks, on the ground (x and z).
     void setDroneAimPoint(const glm::vec2& point) { droneAimPoint = point; }
     glm::vec2 droneAimPointXZ() const { return droneAimPoint; }

@@ -39,7 +39,11 @@ uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: w
 // Scenario start and level reset
 // ---------------------------------------------------------------------------
 void World::releaseGodTools() {}                              // god mode: held tools
-void World::clearGodToolLists() {}                            // god mode: its three tool lists
+void World::releaseGodHand(int, bool) {}                       // god hands: let go, thrown or not
+void World::godGrab(int, const glm::vec3&, const glm::vec3&) {}  // god hands: a hand takes the body under the ray
+void World::godHangOrNail(const glm::vec3&, const glm::vec3&, int) {}  // god ropes: hang (0) or nail (1) the part under the ray
+void World::startGodTether(const glm::vec3&, const glm::vec3&) {}  // god ropes: the tying tool takes the body under the ray
+void World::attachTether() {}                                 // god ropes: the dragged rope is fixed
 void World::resetTools() {
     clearRockets();                                           // rockets (built)
     resetSprayPaint();                                        // spray paint (built)
@@ -86,13 +90,15 @@ void World::buildCustomMap() { setupHills(); }                // map editor: cus
 // Frame update
 // ---------------------------------------------------------------------------
 void World::updateMapEditor(float) {}                         // map editor
-void World::updateGodMode(float) {}                           // god mode
-bool World::isGodCameraAnimated() const { return false; }     // god mode: cinema path or orbit playing
 void World::updateBoatRide(float, const PlayerInput&) {}      // boats
 void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
 void World::updateFish(float) {}                              // ocean: fish
 void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
+void World::stepGodTraps(float) {}                            // god traps: spike beds and saws
+void World::updateGodChainsaw(float) {}                       // god chainsaw: the cut
+void World::stepGodHand(int, float) {}                        // god hands: the spring toward the target
+void World::stepRopeTies(float) {}                            // god ropes: ties, nails and tethers
 void World::updateRace(float) {}                              // missions: race
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
@@ -118,7 +124,6 @@ bool World::flyingPlane() const {
     return planeSeat(seat);
 }
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
-void World::stepGodTools(float) {}                            // god mode: tools
 void World::updateLeviathan(float) {}                         // ocean: leviathan
 void World::stepBuoyancy(float) {}                            // ocean: buoyancy
 void World::stepBoats(float) {}                               // boats

@@ -138,6 +138,7 @@ void World::render(Renderer& renderer, int width, int height) {
         viewMatrix = glm::lookAt(scenario.fixedEye, scenario.fixedTarget, scenario.fixedUp);
     }
     walk.aspect = float(width) / float(std::max(height, 1));
+    god.aspect = walk.aspect;  // the god camera's pick ray
 
     // Submarines and the seaplane join this test with their own features.
     const bool eligible = !drivenTank && !player.dead && !view.bulletCam.active && !god.godMode && !robotMode &&

@@ -99,8 +99,8 @@ void World::update(float dt, const PlayerInput& frameInput) {
         } else {
             updateGodMode(h);
         }
-        time.slowMotionToggle = god.godTimeMode == 1;
-        if (god.godTimeMode == 2) {
+        time.slowMotionToggle = god.godTimeMode == GodTimeMode::Slow;
+        if (god.godTimeMode == GodTimeMode::Frozen) {
             if (audio) audio->setListener(god.cameraEye, godCameraForward());
             purgeRemovedObjects();
             purgeRemovedPeople();

@@ -399,3 +399,27 @@ TEST_F(DroneMissionWorld, ShotsAndTheEnemyMissileAreDrawnAsLineBoxes) {
     const glm::vec3 e = glm::normalize(m.dronePos - m.missileLaunch);
     EXPECT_NEAR(glm::distance(glm::vec3(boxes[0].model[3]), m.missilePos - 0.8f * e), 0.0f, 1e-3f);
 }
+
+TEST_F(DroneMissionWorld, StartedFromGodModeItFindsTheToolsEmptyAndHandsGodModeBack) {
+    world->setGodMode(true);
+    world->god.traps.push_back(GodTrap{});
+    world->addCinemaKeyframe();
+    world->addCinemaKeyframe();
+    world->toggleCinemaPlayback();
+    ASSERT_FALSE(world->people.list.empty());
+    world->strikeLightning(world->people.list.front()->position);
+    ASSERT_GT(world->electrocutedCount(), 0);
+    world->god.furyCooldowns.push_back(FuryCooldown{Ref<Person>(world->people.list.front().get()), 1.0f});
+
+    world->startDroneMission(true, -1);
+    EXPECT_TRUE(world->isGodMode());
+    EXPECT_EQ(world->trapCount(), 0);
+    EXPECT_EQ(world->electrocutedCount(), 0);
+    EXPECT_TRUE(world->god.furyCooldowns.empty());
+    EXPECT_EQ(world->cinemaKeyframeCount(), 0);
+    EXPECT_FALSE(world->isCinemaPlaying());
+
+    world->startDroneMission(false, 0);
+    EXPECT_FALSE(world->isGodMode());
+    EXPECT_FALSE(world->scenario.fixedCamera);
+}

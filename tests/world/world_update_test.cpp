@@ -131,7 +131,7 @@ TEST_F(WorldFrame, GodModePauseFreezesTheWorldButSweepsDestroyedObjects) {
     const BodyId body = box.body;
     box.destroyed = true;
     world->god.godMode = true;
-    world->god.godTimeMode = 2;
+    world->god.godTimeMode = GodTimeMode::Frozen;
     const int steps = fixedStepCount;
     run(10);
     EXPECT_FLOAT_EQ(world->time.clock, 0.0f);
@@ -140,7 +140,7 @@ TEST_F(WorldFrame, GodModePauseFreezesTheWorldButSweepsDestroyedObjects) {
                             [](const VoxelObjectPtr& o) { return o->vehicleBody; }));  // the map's jeep stays
     EXPECT_FALSE(world->physics.isValid(body));
 
-    world->god.godTimeMode = 1;  // god mode's slow motion
+    world->god.godTimeMode = GodTimeMode::Slow;  // god mode's slow motion
     run(1);
     EXPECT_TRUE(world->time.slowMotionToggle);
     EXPECT_FLOAT_EQ(world->time.subStepDt, 0.25f / 60.0f);

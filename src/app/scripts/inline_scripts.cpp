@@ -9,6 +9,7 @@
 #include "app/scripts/blood_scripts.h"
 #include "app/scripts/fall_scripts.h"
 #include "app/scripts/disaster_scripts.h"
+#include "app/scripts/drone_scripts.h"
 #include "app/scripts/body_scripts.h"
 #include "app/scripts/fire_scripts.h"
 #include "app/scripts/firearm_scripts.h"
@@ -32,6 +33,9 @@
 namespace {
 
 const std::array kInlineScripts = {
+    // The drone mission by night and by day.
+    InlineScriptEntry{"--dronenight", droneNightScript},
+    InlineScriptEntry{"--dronetest", droneDayScript},
     // The robot form.
     InlineScriptEntry{"--robottest", robotScript},
     // Firearms: reloading, accessories, aiming, the scope and the gun preview.

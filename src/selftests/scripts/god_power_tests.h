@@ -1,0 +1,5 @@
+#pragma once
+
+#include "selftests/scenario_registry.h"
+
+bool animalPowerTest(ScenarioContext& ctx);
