@@ -272,8 +272,8 @@ void World::strikeLightning(const glm::vec3& P) {
     // 2. Flash, crack and the thunder after it.
     addLight(P + glm::vec3(0.0f, 1.5f, 0.0f), glm::vec3(52.5f, 59.5f, 70.0f), 30.0f, 0.45f);
     if (audio) audio->play(Sfx::lightning_strike, std::nullopt, 1.0f, 0.06f, 1.0f);
-    scenario.thunderDelay = 0.45f;
-    scenario.thunderVolume = 1.0f;
+    weather.thunderDelay = 0.45f;
+    weather.thunderVolume = 1.0f;
 
     // 3-4. Sparks and smoke.
     for (int i = 0; i < 45; ++i) {

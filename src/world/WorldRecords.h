@@ -99,8 +99,6 @@ struct ScenarioState {
     float nextLightning = 8.0f;    // s until the weather may strike
     bool lightningForced = false;  // strike when the countdown runs out, storm or not
     std::vector<glm::vec3> lightningBolt;  // the last strike's points, sky to ground (weather)
-    float thunderDelay = -1.0f;            // s until the thunder of the last strike; below 0 none (weather plays it)
-    float thunderVolume = 0.0f;
     // What a map build leaves for the rest of the World (terrain/world_maps.cpp
     // empties every one of them before the next map).
     std::vector<ModelInstance> staticInstances;  // the map's static boxes, drawn as unit cubes
