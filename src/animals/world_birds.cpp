@@ -11,7 +11,7 @@
 #include "audio/Audio.h"
 #include "people/Person.h"
 #include "render/Renderer.h"
-#include "voxel/Random.h"
+#include "voxel/FxRandom.h"
 #include "world/World.h"
 
 namespace {
@@ -29,21 +29,21 @@ constexpr int kOpenSeaMap = 21;
 bool World::trySpawnBirdFlock() {
     const glm::vec3 player = playerPosition();
     const float half = scenario.halfMapSize;
-    const float a = 6.2831f * rngFloat(rng());
-    const float r = 15.0f + rngFloat(rng()) * (std::max(half - 2.0f, 16.0f) - 15.0f);
+    const float a = 6.2831f * rngFloat(fxRng());
+    const float r = 15.0f + rngFloat(fxRng()) * (std::max(half - 2.0f, 16.0f) - 15.0f);
     float x = player.x + r * std::cos(a);
     float z = player.z + r * std::sin(a);
     if (std::abs(x) > half || std::abs(z) > half || water.hasWaterAt(x, z)) return false;
     float g = terrain.heightAt(x, z);
-    bool dark = randomChance(rng(), 0.4f);
+    bool dark = randomChance(fxRng(), 0.4f);
 
-    if (rngFloat(rng()) < 0.6f) {
+    if (rngFloat(fxRng()) < 0.6f) {
         for (const PersonPtr& person : people.list) {
             if (!person || !person->dead || !person->hasAnyPart()) continue;
             if (time.clock - person->deathTime <= 8.0f) continue;
             if (glm::length(person->position - player) <= 12.0f) continue;
-            x = person->position.x + rngRange(rng(), -1.2f, 1.2f);
-            z = person->position.z + rngRange(rng(), -1.2f, 1.2f);
+            x = person->position.x + rngRange(fxRng(), -1.2f, 1.2f);
+            z = person->position.z + rngRange(fxRng(), -1.2f, 1.2f);
             g = terrain.groundBelow(glm::vec3(x, person->position.y + 1.0f, z));
             dark = true;
             break;
@@ -53,16 +53,16 @@ bool World::trySpawnBirdFlock() {
     BirdFlock flock;
     flock.colour = dark ? glm::vec3(0.12f, 0.1f, 0.1f) : glm::vec3(0.35f, 0.36f, 0.4f);
     flock.centre = glm::vec3(x, g, z);
-    const int n = 6 + int((rngStep(rng()) >> 16) % 7);
+    const int n = 6 + int((rngStep(fxRng()) >> 16) % 7);
     for (int i = 0; i < n; ++i) {
         Bird bird;
-        const float bx = x + 3.6f * rngFloat(rng()) - 1.8f;
-        const float bz = z + 3.6f * rngFloat(rng()) - 1.8f;
+        const float bx = x + 3.6f * rngFloat(fxRng()) - 1.8f;
+        const float bz = z + 3.6f * rngFloat(fxRng()) - 1.8f;
         float h = terrain.heightAt(bx, bz);
         if (std::abs(h - g) > 1.0f) h = g;
         bird.position = glm::vec3(bx, h, bz);
-        bird.phase = 6.28f * rngFloat(rng());
-        bird.peckTimer = 3.0f * rngFloat(rng());
+        bird.phase = 6.28f * rngFloat(fxRng());
+        bird.peckTimer = 3.0f * rngFloat(fxRng());
         flock.birds.push_back(bird);
     }
     birds.flocks.push_back(std::move(flock));
@@ -77,7 +77,7 @@ void World::updateBirds(float dt) {
     const int kind = scenario.mapKind;
     const bool mayNest = !scenario.menuScene && !isIndoorMapKind(kind) && kind != kOpenSeaMap;
     if (mayNest && birds.spawnTimer <= 0.0f && int(birds.flocks.size()) < kMaxBirdFlocks) {
-        birds.spawnTimer = 6.0f + 8.0f * rngFloat(rng());
+        birds.spawnTimer = 6.0f + 8.0f * rngFloat(fxRng());
         for (int i = 0; i < kSpawnTries; ++i) {
             if (trySpawnBirdFlock()) break;
         }
@@ -93,7 +93,7 @@ void World::updateBirds(float dt) {
         if (!flock.flying) {
             for (Bird& bird : flock.birds) {
                 bird.peckTimer -= dt;
-                if (bird.peckTimer < 0.0f) bird.peckTimer = 0.8f + 2.7f * rngFloat(rng());
+                if (bird.peckTimer < 0.0f) bird.peckTimer = 0.8f + 2.7f * rngFloat(fxRng());
             }
             ++f;
             continue;
@@ -129,14 +129,14 @@ void World::scareBirds(const glm::vec3& point, float radius) {
         const float d = glm::length(away);
         flock.direction = d > 0.1f ? away / d : glm::vec3(1.0f, 0.0f, 0.0f);
         for (Bird& bird : flock.birds) {
-            const float k = 2.0f + 2.0f * rngFloat(rng());
+            const float k = 2.0f + 2.0f * rngFloat(fxRng());
             glm::vec3 u;
             float u2 = 0.0f;
             do {
-                u = glm::vec3(2.0f * rngFloat(rng()) - 1.0f, 2.0f * rngFloat(rng()) - 1.0f, 2.0f * rngFloat(rng()) - 1.0f);
+                u = glm::vec3(2.0f * rngFloat(fxRng()) - 1.0f, 2.0f * rngFloat(fxRng()) - 1.0f, 2.0f * rngFloat(fxRng()) - 1.0f);
                 u2 = glm::dot(u, u);
             } while (!(u2 > 1e-4f && u2 <= 1.0f));
-            bird.velocity = 1.5f * u + glm::vec3(k * flock.direction.x, 3.0f + 2.0f * rngFloat(rng()) + k * flock.direction.y,
+            bird.velocity = 1.5f * u + glm::vec3(k * flock.direction.x, 3.0f + 2.0f * rngFloat(fxRng()) + k * flock.direction.y,
                                                   k * flock.direction.z);
         }
         if (audio) audio->play(Sfx::birds_flee, flock.centre, 0.8f, 0.1f, 1.0f);

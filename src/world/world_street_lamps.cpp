@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "audio/Audio.h"
-#include "voxel/Random.h"
+#include "voxel/FxRandom.h"
 #include "world/World.h"
 
 namespace {
@@ -45,13 +45,13 @@ void World::shootStreetLamps(const glm::vec3& from, const glm::vec3& to) {
     if (hit < 0) return;
     const glm::vec3 p = scenario.streetLamps[size_t(hit)];
     for (int i = 0; i < 16; ++i) {
-        const glm::vec3 velocity = randomUnitVector() * rngRange(rng(), 1.0f, 4.0f);
-        particles.spawnParticle(p, velocity, glm::vec3(1.0f, 0.85f, 0.45f), rngRange(rng(), 0.008f, 0.018f), false, 1.0f,
-                                true, rngRange(rng(), 0.2f, 0.6f));
+        const glm::vec3 velocity = randomUnitVector(fxRng()) * rngRange(fxRng(), 1.0f, 4.0f);
+        particles.spawnParticle(p, velocity, glm::vec3(1.0f, 0.85f, 0.45f), rngRange(fxRng(), 0.008f, 0.018f), false, 1.0f,
+                                true, rngRange(fxRng(), 0.2f, 0.6f));
     }
     for (int i = 0; i < 8; ++i) {
-        const glm::vec3 velocity = randomUnitVector() * rngRange(rng(), 0.5f, 2.0f) - glm::vec3(0.0f, 1.0f, 0.0f);
-        particles.spawnParticle(p, velocity, glm::vec3(0.85f, 0.9f, 0.95f), rngRange(rng(), 0.01f, 0.02f), false, 1.0f,
+        const glm::vec3 velocity = randomUnitVector(fxRng()) * rngRange(fxRng(), 0.5f, 2.0f) - glm::vec3(0.0f, 1.0f, 0.0f);
+        particles.spawnParticle(p, velocity, glm::vec3(0.85f, 0.9f, 0.95f), rngRange(fxRng(), 0.01f, 0.02f), false, 1.0f,
                                 false, 0.0f);
     }
     addLight(p, glm::vec3(6.0f, 4.8f, 3.0f), 6.0f, 0.1f);
@@ -65,8 +65,8 @@ void World::updateStormFlicker(float dt) {
     if (scenario.mapKind != kStormyNightMap || scenario.menuScene) return;
     weather.thunderTimer -= dt;
     if (weather.thunderTimer <= 0.0f) {
-        weather.thunderTimer = rngRange(rng(), 15.0f, 30.0f);
-        weather.flickerWindow = rngRange(rng(), 1.0f, 2.2f);
+        weather.thunderTimer = rngRange(fxRng(), 15.0f, 30.0f);
+        weather.flickerWindow = rngRange(fxRng(), 1.0f, 2.2f);
         if (audio) audio->play(Sfx::thunder, std::nullopt, 0.4f, 0.1f);
     }
     weather.flickerWindow = std::max(weather.flickerWindow - dt, 0.0f);
@@ -75,6 +75,6 @@ void World::updateStormFlicker(float dt) {
         RoomLight* lamp = lamps[i].get();
         if (!lamp || lamp->broken) continue;
         if (i % 3 != 1 && weather.flickerWindow <= 0.0f) continue;
-        if (rngFloat(rng()) < kFlickerRate * dt) lamp->on = !lamp->on;
+        if (rngFloat(fxRng()) < kFlickerRate * dt) lamp->on = !lamp->on;
     }
 }

@@ -14,7 +14,7 @@
 #include "audio/Audio.h"
 #include "render/Renderer.h"
 #include "world/SmallVisuals.h"
-#include "voxel/Random.h"
+#include "voxel/FxRandom.h"
 #include "world/World.h"
 
 namespace {
@@ -147,31 +147,31 @@ void World::updateWeather(float dt) {
 void World::strikeWeatherLightning(const glm::vec3& listener) {
     const float storm = scenario.environment.storm;
     scenario.lightningForced = false;
-    scenario.nextLightning = mixf(28.0f, 3.5f, storm) * (0.5f + rngFloat(rng()));
+    scenario.nextLightning = mixf(28.0f, 3.5f, storm) * (0.5f + rngFloat(fxRng()));
 
-    const float a = 6.28f * rngFloat(rng());
-    const float w = 25.0f + 65.0f * rngFloat(rng());
+    const float a = 6.28f * rngFloat(fxRng());
+    const float w = 25.0f + 65.0f * rngFloat(fxRng());
     const float u = listener.x + w * std::cos(a);
     const float v = listener.z + w * std::sin(a);
     const float h = terrain.heightAt(u, v);
 
     const glm::vec3 ground(u, h, v);
-    const glm::vec3 top(u + 12.0f * rngFloat(rng()) - 6.0f, h + 75.0f, v + 12.0f * rngFloat(rng()) - 6.0f);
+    const glm::vec3 top(u + 12.0f * rngFloat(fxRng()) - 6.0f, h + 75.0f, v + 12.0f * rngFloat(fxRng()) - 6.0f);
     std::vector<glm::vec3>& bolt = scenario.lightningBolt;
     bolt.resize(kBoltPoints);
     for (int i = 0; i < kBoltPoints; ++i) {
         const float t = float(i) / float(kBoltPoints - 1);
         glm::vec3 p = top * (1.0f - t) + ground * t;
         if (i > 0 && i < kBoltPoints - 1) {
-            p.x += 5.0f * rngFloat(rng()) - 2.5f;
-            p.y += 2.0f * rngFloat(rng()) - 1.0f;
-            p.z += 5.0f * rngFloat(rng()) - 2.5f;
+            p.x += 5.0f * rngFloat(fxRng()) - 2.5f;
+            p.y += 2.0f * rngFloat(fxRng()) - 1.0f;
+            p.z += 5.0f * rngFloat(fxRng()) - 2.5f;
         }
         bolt[size_t(i)] = p;
     }
     scenario.sinceLightning = 0.0f;
     addLight(glm::vec3(u, h + 8.0f, v), glm::vec3(32.0f, 34.0f, 40.0f), 60.0f, 0.35f);
-    weather.thunderDelay = thunderDelay(w, rngFloat(rng()));
+    weather.thunderDelay = thunderDelay(w, rngFloat(fxRng()));
     weather.thunderVolume = thunderVolume(w);
 }
 
@@ -192,10 +192,10 @@ int World::weatherDropTarget() const {
 }
 
 void World::placeWeatherDrop(WeatherDrop& drop, const glm::vec3& centre, float low, float span, bool snow) {
-    drop.x = centre.x + 32.0f * rngFloat(rng()) - 16.0f;
-    drop.y = centre.y + low + span * rngFloat(rng());
-    drop.z = centre.z + 32.0f * rngFloat(rng()) - 16.0f;
-    drop.speed = snow ? 0.9f + 0.9f * rngFloat(rng()) : 11.0f + 4.0f * rngFloat(rng());
+    drop.x = centre.x + 32.0f * rngFloat(fxRng()) - 16.0f;
+    drop.y = centre.y + low + span * rngFloat(fxRng());
+    drop.z = centre.z + 32.0f * rngFloat(fxRng()) - 16.0f;
+    drop.speed = snow ? 0.9f + 0.9f * rngFloat(fxRng()) : 11.0f + 4.0f * rngFloat(fxRng());
     drop.ground = terrain.heightAt(drop.x, drop.z);
 }
 
@@ -235,14 +235,14 @@ void World::updateWeatherParticles(float dt, const glm::vec3& c) {
                 if (drop.ground >= drop.y) {
                     respawn = true;
                     const float reach = std::max(std::abs(drop.x - c.x), std::abs(drop.z - c.z));
-                    if (splashes < kSplashesPerFrame && rngFloat(rng()) < 0.05f && reach <= 10.0f) {
+                    if (splashes < kSplashesPerFrame && rngFloat(fxRng()) < 0.05f && reach <= 10.0f) {
                         splashes += 1;
-                        const glm::vec3 velocity(0.8f * rngFloat(rng()) - 0.4f, 0.6f + 0.6f * rngFloat(rng()), 0.8f * rngFloat(rng()) - 0.4f);
+                        const glm::vec3 velocity(0.8f * rngFloat(fxRng()) - 0.4f, 0.6f + 0.6f * rngFloat(fxRng()), 0.8f * rngFloat(fxRng()) - 0.4f);
                         const glm::vec3 colour = blood ? glm::vec3(0.6f, 0.03f, 0.03f) : glm::vec3(0.6f, 0.65f, 0.72f);
                         particles.spawnParticle(glm::vec3(drop.x, drop.ground + 0.02f, drop.z), velocity, colour, 0.012f,
                                                 false, 1.0f, false, 0.25f);
                     }
-                    if (blood && rngFloat(rng()) < 0.012f && reach <= 14.0f)
+                    if (blood && rngFloat(fxRng()) < 0.012f && reach <= 14.0f)
                         bloodPools.deposit(terrain, glm::vec3(drop.x, drop.ground, drop.z), 0.03f, glm::vec3(0.5f, 0.02f, 0.02f));
                 }
             }
@@ -348,11 +348,11 @@ void World::updateArenaAmbience(float dt) {
     if (audio) audio->setLoop(Sfx::crowd_loop, true, 0.3f * excitement + 0.18f, 0.95f + 0.1f * excitement);
 
     for (const glm::vec3& p : indoor.arenaLamps) {
-        if (rngFloat(rng()) < 40.0f * dt) {
-            const glm::vec3 at = p + 0.08f * randomUnitVector();
-            const glm::vec3 velocity(0.0f, 0.6f + 0.8f * rngFloat(rng()), 0.0f);
-            const float size = 0.05f + 0.04f * rngFloat(rng());
-            particles.spawnEmber(at, velocity, size, 0.3f + 0.3f * rngFloat(rng()));
+        if (rngFloat(fxRng()) < 40.0f * dt) {
+            const glm::vec3 at = p + 0.08f * randomUnitVector(fxRng());
+            const glm::vec3 velocity(0.0f, 0.6f + 0.8f * rngFloat(fxRng()), 0.0f);
+            const float size = 0.05f + 0.04f * rngFloat(fxRng());
+            particles.spawnEmber(at, velocity, size, 0.3f + 0.3f * rngFloat(fxRng()));
         }
         PointLight light;
         light.pos = p + glm::vec3(0.0f, 0.3f, 0.0f);
