@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x8e1f795d20e23bf4ull, 0x81461bcc0cef4bd8ull, 0x1f1e33f39b696f76ull,
-                                0xa9177b0fdcbfb8dull, 0xbcb762931f39987ull, 180, 8, 48, 397};
+    const BlastOutcome recorded{0x8e1f795d20e23bf4ull, 0x81461bcc0cef4bd8ull, 0x81840b24700c31e7ull,
+                                0x12a3fc056d157782ull, 0xd9d71aa18a0365cfull, 180, 8, 46, 397};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

@@ -184,7 +184,11 @@ TEST_F(WaterStep, UnderBloodRainRainDoesNotSpeedUpDryingAndStainsStay) {
         world->bloodPools.pools[0].age = 100.0f;
         run(30);  // half a second
         const float rate = bloodRain ? 0.0035f : 26.0f * 0.0035f;
-        if (world->bloodPoolCount() == 1) {
+        if (bloodRain) {
+            // Blood rain leaves pools of its own and may feed this one: it never dries faster.
+            ASSERT_GE(world->bloodPoolCount(), 1);
+            EXPECT_GE(world->bloodPools.pools[0].amount, 0.1f - rate * 0.5f - 0.003f);
+        } else if (world->bloodPoolCount() == 1) {
             EXPECT_NEAR(world->bloodPools.pools[0].amount, 0.1f - rate * 0.5f, 0.003f) << bloodRain;
         } else {
             // Washed away in water rain: gone within half a second and no stain left.
