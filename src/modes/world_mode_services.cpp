@@ -1,7 +1,7 @@
 // Small operations the game modes, the menus and the scenario scripts call on
-// the World: stocks, healing and moving the player, the arena crowd, the wave
-// dogs, clearing corpses and debris, the evacuation helicopter, the lamps'
-// circuits and the number-key loadout file.
+// the World: stocks, healing and moving the player, the arena crowd, clearing
+// corpses and debris, the evacuation helicopter, the lamps' circuits and the
+// number-key loadout file. The wave dogs live with the dogs (animals/world_dogs.cpp).
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -52,9 +52,6 @@ void World::exciteCrowd(float amount, float floor, float volume, bool forced) {
     indoor.cheerCooldown = 2.5f;
     if (audio) audio->play(Sfx::crowd_roar, std::nullopt, volume, jitter, 1.0f);
 }
-
-// The dogs come with the animals; until then no dog is made, none is counted
-// and none is released.
 
 int World::removeCorpsesOlderThan(float seconds) {
     int removed = 0;

@@ -8,8 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "modes/BattleModes.h"
 #include "modes/GameMode.h"
+#include "modes/HuntMode.h"
+#include "modes/NightMode.h"
+#include "modes/RaidMode.h"
 #include "modes/WaveMode.h"
+#include "player/combat/MeleeRules.h"
+#include "voxel/PropAsset.h"
 #include "weapons/WeaponTable.h"
 #include "world/world_test_support.h"
 
@@ -49,6 +55,63 @@ TEST(GameModeFactory, MapKindAndWaveFlagChooseTheModeAndItsAnswers) {
         EXPECT_TRUE(mode->allowsCollapse());
         EXPECT_TRUE(mode->allowsEnemyMoves());
         EXPECT_FLOAT_EQ(mode->craterScale(), 1.0f);
+    }
+}
+
+// Every map kind with and without the wave flag: the mode's class and its gates
+// in the order own map, respawn, support, replay, zombie, collapse, enemy moves.
+std::string modeClass(const GameMode* mode) {
+    if (mode == nullptr) return "sandbox";
+    if (dynamic_cast<const WaveMode*>(mode)) return "wave";
+    if (dynamic_cast<const RaidMode*>(mode)) return "raid";
+    if (dynamic_cast<const NightMode*>(mode)) return "night";
+    if (dynamic_cast<const HuntMode*>(mode)) return "hunt";
+    if (dynamic_cast<const TrenchMode*>(mode)) return "trench";
+    if (dynamic_cast<const WarMode*>(mode)) return "war";
+    return "other";
+}
+
+std::string modeGates(const GameMode& m) {
+    std::string gates;
+    for (bool b : {m.buildsOwnMap(), m.allowsRespawn(), m.allowsSupport(), m.allowsReplay(), m.isZombieMode(),
+                   m.allowsCollapse(), m.allowsEnemyMoves()})
+        gates += b ? 't' : 'f';
+    return gates;
+}
+
+TEST(GameModeFactory, EveryMapKindWithAndWithoutTheWaveFlag) {
+    struct Case {
+        const char* mode;
+        const char* gates;
+    };
+    // Without the wave flag, by map kind. The evacuation (11) and the ocean (21)
+    // answer the sandbox until their modes join the factory.
+    const Case plain[22] = {
+        {"sandbox", ""}, {"sandbox", ""}, {"sandbox", ""}, {"sandbox", ""},
+        {"raid", "ffffftt"}, {"sandbox", ""}, {"night", "fftfttt"}, {"sandbox", ""},
+        {"raid", "ffffftt"}, {"raid", "ffffftt"}, {"sandbox", ""}, {"sandbox", ""},
+        {"sandbox", ""}, {"sandbox", ""}, {"sandbox", ""}, {"war", "ttttftt"},
+        {"trench", "ttttftt"}, {"trench", "ttttftt"}, {"hunt", "ffffftt"}, {"sandbox", ""},
+        {"sandbox", ""}, {"sandbox", ""},
+    };
+    for (int kind = 0; kind < 22; ++kind) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        const std::unique_ptr<GameMode> mode = makeGameMode(kind, false);
+        EXPECT_EQ(modeClass(mode.get()), plain[kind].mode);
+        if (mode) {
+            EXPECT_EQ(modeGates(*mode), plain[kind].gates);
+            EXPECT_FLOAT_EQ(mode->craterScale(), 1.0f);
+        }
+        if (auto* raid = dynamic_cast<RaidMode*>(mode.get())) {
+            EXPECT_EQ(raid->variant(), kind == 4 ? 0 : kind == 8 ? 1 : 2);
+        }
+
+        // With the flag every kind is a wave game: the hospital on 12, the arena on 7.
+        const std::unique_ptr<GameMode> waves = makeGameMode(kind, true);
+        auto* wave = dynamic_cast<WaveMode*>(waves.get());
+        ASSERT_NE(wave, nullptr);
+        EXPECT_EQ(wave->variant(), kind == 12 ? 1 : kind == 7 ? 2 : 0);
+        EXPECT_EQ(modeGates(*waves), "fftfttt");
     }
 }
 
@@ -352,6 +415,70 @@ TEST_F(ModeWorld, TwelveAliveHoldTheSpawnsAndJuggernautsComeFirst) {
     EXPECT_EQ(enemies(), twelve + 1);
 }
 
+// The night building and the hospital from a real start: enemies come inside a
+// room, the hospital arms nobody, and the player's death ends the run for good
+// with the wave game's rows first.
+TEST_F(ModeWorld, RoomMapsPlaceEnemiesInRoomsAndTheRunEndsWithThePlayer) {
+    struct Case {
+        int kind;
+        int variant;
+        const char* reason;
+    };
+    const Case cases[] = {{1, 0, "Oleadas: CQB nocturno"}, {12, 1, "Oleadas: hospital"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        world->newGame(c.kind, true);
+        auto* wave = dynamic_cast<WaveMode*>(world->gameMode());
+        ASSERT_NE(wave, nullptr);
+        ASSERT_EQ(wave->variant(), c.variant);
+        const std::vector<RoomRect>& rooms = world->indoor.roomLayout.rooms;
+        ASSERT_FALSE(rooms.empty());
+        WaveStatus& s = wave->status;
+        s.wave = 9;  // armed soldiers are likeliest here on the building
+        s.lastJuggernautWave = 9;
+        s.state = 1;
+        int armed = 0, spawned = 0;
+        for (int i = 0; i < 12; ++i) {
+            const size_t before = world->people.list.size();
+            wave->spawnEnemy(*world);
+            if (world->people.list.size() == before) continue;  // a wave dog
+            const Person& p = *world->people.list.back();
+            ++spawned;
+            armed += p.isArmed ? 1 : 0;
+            EXPECT_TRUE(p.modeEnemy);
+            bool inRoom = false;
+            for (const RoomRect& r : rooms)
+                inRoom = inRoom || (p.position.x >= std::min(r.x0, r.x1) + 0.45f &&
+                                    p.position.x <= std::max(r.x0, r.x1) - 0.45f &&
+                                    p.position.z >= std::min(r.z0, r.z1) + 0.45f &&
+                                    p.position.z <= std::max(r.z0, r.z1) - 0.45f);
+            EXPECT_TRUE(inRoom) << "at " << p.position.x << ", " << p.position.z;
+        }
+        ASSERT_GT(spawned, 6);
+        if (c.variant == 1) {
+            EXPECT_EQ(armed, 0) << "the hospital arms nobody";
+        } else {
+            EXPECT_GT(armed, 0);
+        }
+
+        world->player.dead = true;
+        world->player.respawnTimer = 0.0f;
+        run(3);
+        EXPECT_EQ(s.state, 2);
+        EXPECT_TRUE(world->player.dead) << "no respawn in a wave game";
+        ASSERT_TRUE(world->isGameOver());
+        Results results;
+        ASSERT_TRUE(world->buildResults(results));
+        EXPECT_FALSE(results.won);
+        EXPECT_EQ(results.reason, c.reason);
+        ASSERT_GE(results.rows.size(), 3u);
+        EXPECT_EQ(results.rows[0].label, "Oleada alcanzada");
+        EXPECT_DOUBLE_EQ(results.rows[0].value, 9.0);
+        EXPECT_EQ(results.rows[1].label, "Puntos");
+        EXPECT_EQ(results.rows[2].label, "Tiempo") << "the common rows follow";
+    }
+}
+
 TEST_F(ModeWorld, ChainSupportRewardsRunInTheWaveGameOnly) {
     for (bool waveGame : {false, true}) {
         SCOPED_TRACE(waveGame);
@@ -539,6 +666,78 @@ TEST_F(ModeWorld, StocksHealAndTheSavedLoadoutIsThePlayersOwn) {
     EXPECT_EQ(keys[4], "-") << "a custom id without a definition";
     std::filesystem::remove(path);
     EXPECT_FALSE(world->saveLoadout("/nonexistent-dir/loadout.txt"));
+}
+
+TEST_F(ModeWorld, LampsOfACircuitSwitchTogether) {
+    const int circuits[] = {0, 0, 1, 1, 1, 2, 0};
+    for (int room : circuits) {
+        auto lamp = std::make_unique<RoomLight>();
+        lamp->room = room;
+        world->indoor.roomLights.push_back(std::move(lamp));
+    }
+    auto states = [&] {
+        std::string on;
+        for (const auto& lamp : world->indoor.roomLights) on += lamp->on ? '1' : '0';
+        return on;
+    };
+    world->randomizeLights(1.0f);
+    EXPECT_EQ(states(), "1111111");
+    world->randomizeLights(0.0f);
+    EXPECT_EQ(states(), "0000000");
+    bool sawMixed = false;
+    for (int round = 0; round < 40; ++round) {
+        world->randomizeLights(0.5f);
+        const std::string on = states();
+        SCOPED_TRACE(on);
+        EXPECT_TRUE(on[0] == on[1] && on[1] == on[6]) << "circuit 0";
+        EXPECT_TRUE(on[2] == on[3] && on[3] == on[4]) << "circuit 1";
+        sawMixed = sawMixed || (on.find('0') != std::string::npos && on.find('1') != std::string::npos);
+    }
+    EXPECT_TRUE(sawMixed) << "circuits decide apart";
+}
+
+TEST(SwingBlade, StepsThreeApartMatchAndANegativeStepPointsUp) {
+    const glm::vec3 first = glm::normalize(glm::vec3(0.75f, 1.0f, 0.0f));
+    const glm::vec3 second = glm::normalize(glm::vec3(-0.75f, 1.0f, 0.0f));
+    const glm::vec3 across(1.0f, 0.02f, 0.0f);
+    const glm::vec3 up = glm::normalize(glm::vec3(0.12f, 1.0f, 0.0f));
+    const std::pair<int, glm::vec3> cases[] = {{0, first}, {1, second}, {2, across}, {3, first}, {4, second},
+                                               {5, across}, {-3, first}, {-1, up}, {-2, up}, {-4, up}};
+    for (const auto& [step, expected] : cases) {
+        SCOPED_TRACE(step);
+        const glm::vec3 d = melee::swingBladeDirection(step);
+        EXPECT_NEAR(d.x, expected.x, 1e-6f);
+        EXPECT_NEAR(d.y, expected.y, 1e-6f);
+        EXPECT_NEAR(d.z, expected.z, 1e-6f);
+    }
+}
+
+TEST_F(PickupWorld, PropsRestOnTheirPointAndOnlyStaticOnesBecomeObstacles) {
+    const size_t objects = world->objects.size();
+    const size_t boxes = world->scenario.obstacleBoxes.size();
+    PropAsset empty;
+    empty.model.init(3, 3, 3);
+    EXPECT_EQ(world->spawnVoxelModel(empty, glm::vec3(0.0f, 0.0f, 4.0f)), nullptr);
+    EXPECT_EQ(world->objects.size(), objects) << "an empty model spawns nothing";
+
+    PropAsset crate = propFromTemplate(1, 16);
+    ASSERT_GT(crate.model.countSolid(), 0);
+    crate.dynamic = true;
+    VoxelObject* loose = world->spawnVoxelModel(crate, glm::vec3(2.0f, 0.0f, 4.0f));
+    ASSERT_NE(loose, nullptr);
+    EXPECT_FALSE(loose->isStatic);
+    EXPECT_EQ(world->scenario.obstacleBoxes.size(), boxes) << "a dynamic prop is no obstacle";
+
+    crate.dynamic = false;
+    const glm::vec3 at(-2.0f, 0.0f, 4.0f);
+    VoxelObject* fixed = world->spawnVoxelModel(crate, at);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_TRUE(fixed->isStatic);
+    ASSERT_EQ(world->scenario.obstacleBoxes.size(), boxes + 1);
+    const ObstacleBox& box = world->scenario.obstacleBoxes.back();
+    EXPECT_TRUE(boxContains(box, at + glm::vec3(0.0f, 0.05f, 0.0f)));
+    EXPECT_NEAR(box.min.y, at.y + 0.01f, 1e-3f) << "resting on the point";
+    EXPECT_FALSE(boxContains(box, at + glm::vec3(0.0f, 3.0f, 0.0f)));
 }
 
 TEST(RaidLoadout, OnlyKnownGunsAreOffered) {

@@ -25,7 +25,8 @@ SwingFigures swingFigures(int weaponId);
 // alternates 0 and 2, every other weapon cycles 0, 1, 2.
 int nextComboStep(int weaponId, int step);
 
-// The blade's direction of a combo step in camera space (x right, y up, z back).
+// The blade's direction of a combo step in camera space (x right, y up, z back);
+// steps 3 apart match, and a negative step (-1, -2, -4 ...) points almost straight up.
 glm::vec3 swingBladeDirection(int step);
 
 // Where a point stands to the katana's blade: q is the point minus the origin,

@@ -21,10 +21,12 @@ int nextComboStep(int weaponId, int step) {
 }
 
 glm::vec3 swingBladeDirection(int step) {
-    switch (((step % 3) + 3) % 3) {
+    // The remainder keeps the sign of the step; a negative one points the blade almost straight up.
+    switch (step % 3) {
         case 0: return glm::normalize(glm::vec3(0.75f, 1.0f, 0.0f));
         case 1: return glm::normalize(glm::vec3(-0.75f, 1.0f, 0.0f));
-        default: return glm::vec3(1.0f, 0.02f, 0.0f);
+        case 2: return glm::vec3(1.0f, 0.02f, 0.0f);
+        default: return glm::normalize(glm::vec3(0.12f, 1.0f, 0.0f));
     }
 }
 
