@@ -786,4 +786,27 @@ TEST_F(ModeWorld, MenuShowKeepsItsCameraUpAndTenPeople) {
     EXPECT_GE(world->scenario.menuCameraTimer, 3.5f);
 }
 
+TEST_F(ModeWorld, MenuShowWithNobodyNearStillRestartsItsTimerAndFillsTheCrowd) {
+    world->loadMenuScene();
+    // Five people left, all far from the centre.
+    const glm::vec3 far = world->scenario.spawnPoint + glm::vec3(40.0f, 0.0f, 0.0f);
+    std::vector<Person*> away;
+    for (const PersonPtr& p : world->people.list) {
+        if (!p || p->removed || p->dead) continue;
+        if (away.size() == 5) {
+            world->removePerson(*p);
+            continue;
+        }
+        p->position = far;
+        away.push_back(p.get());
+    }
+    ASSERT_LT(world->livingPeopleCount(), 10);
+    world->scenario.menuCameraTimer = 0.0f;
+    world->updateMenuScene(kFrame);
+    EXPECT_GE(world->scenario.menuCameraTimer, 3.5f);
+    EXPECT_LT(world->scenario.menuCameraTimer, 6.0f);
+    for (const Person* p : away) EXPECT_FALSE(p->dead) << "nobody near: no blast";
+    EXPECT_GE(world->livingPeopleCount(), 10);
+}
+
 }  // namespace
