@@ -479,6 +479,43 @@ TEST_F(ModeWorld, RoomMapsPlaceEnemiesInRoomsAndTheRunEndsWithThePlayer) {
     }
 }
 
+// The arena's leash: a body on the terraces for over 3 s is dropped unscored and
+// replaced, one in a gateway has 15 s, and wave dogs outside are let go the same way.
+TEST_F(ModeWorld, TheArenaLeashReplacesBodiesAndDogsStuckOutside) {
+    WaveMode& wave = installWave(2);
+    WaveStatus& s = wave.status;
+    s.state = 1;
+    s.wave = 1;
+    s.pending = 0;
+    s.spawnTimer = 100.0f;  // no spawn while the replacements wait
+    auto marked = [&](glm::vec3 at) {
+        Person* p = world->spawnPerson(true, at, false, 0, -1);
+        EXPECT_NE(p, nullptr);
+        if (p) p->modeEnemy = true;
+        return p;
+    };
+    Person* inside = marked({5.0f, 0.0f, 5.0f});
+    Person* terrace = marked({14.0f, 0.0f, 14.0f});
+    Person* gateway = marked({0.5f, 0.0f, 19.0f});
+    ASSERT_TRUE(inside && terrace && gateway);
+    ASSERT_TRUE(world->spawnWaveDog({-5.0f, 0.0f, 5.0f}));
+    ASSERT_TRUE(world->spawnWaveDog({-14.0f, 0.0f, 14.0f}));
+    ASSERT_EQ(world->countWaveDogs(), 2);
+
+    for (int i = 0; i < 2; ++i) wave.update(*world, 1.0f);
+    EXPECT_FALSE(terrace->dead) << "2 s out";
+    EXPECT_EQ(s.pending, 0);
+    for (int i = 0; i < 2; ++i) wave.update(*world, 1.0f);
+    EXPECT_TRUE(terrace->dead);
+    EXPECT_FALSE(terrace->modeEnemy);
+    EXPECT_FALSE(inside->dead);
+    EXPECT_FALSE(gateway->dead) << "a gateway allows 15 s";
+    EXPECT_EQ(world->countWaveDogs(), 1);
+    EXPECT_EQ(s.pending, 2) << "one replacement for the body, one for the dog";
+    EXPECT_EQ(s.kills, 0) << "nothing scored";
+    EXPECT_EQ(s.score, 0);
+}
+
 TEST_F(ModeWorld, ChainSupportRewardsRunInTheWaveGameOnly) {
     for (bool waveGame : {false, true}) {
         SCOPED_TRACE(waveGame);
