@@ -733,6 +733,30 @@ TEST_F(ModeWorld, LampsOfACircuitSwitchTogether) {
     EXPECT_TRUE(sawMixed) << "circuits decide apart";
 }
 
+TEST_F(ModeWorld, TheCrowdCheersWhenExcitedOffCooldownOrWhenForced) {
+    struct Case {
+        float excitement, cooldown, amount, floor, volume;
+        bool forced;
+        float excitementAfter, cooldownAfter;  // a cheer sets the cooldown to 2.5 s
+    };
+    const Case cases[] = {
+        {0.3f, 0.0f, 0.22f, 0.0f, -1.0f, false, 0.52f, 0.0f},  // a kill, not excited enough
+        {0.5f, 0.0f, 0.35f, 0.0f, -1.0f, false, 0.85f, 2.5f},  // a head kill lifts it past 0.6
+        {0.5f, 1.0f, 0.35f, 0.0f, -1.0f, false, 0.85f, 1.0f},  // still cooling down
+        {0.6f, 0.0f, 0.0f, 0.0f, -1.0f, false, 0.6f, 0.0f},    // 0.6 is not above 0.6
+        {0.2f, 0.0f, 0.0f, 0.8f, 0.0f, false, 0.8f, 0.0f},     // a wave starts: raised, silent
+        {0.9f, 1.0f, 1.0f, 1.0f, 0.9f, true, 1.0f, 2.5f},      // a cleared wave roars anyway
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.excitement << " +" << c.amount << " floor " << c.floor);
+        world->indoor.crowdExcitement = c.excitement;
+        world->indoor.cheerCooldown = c.cooldown;
+        world->exciteCrowd(c.amount, c.floor, c.volume, c.forced);
+        EXPECT_NEAR(world->crowdExcitement(), c.excitementAfter, 1e-6f);
+        EXPECT_FLOAT_EQ(world->indoor.cheerCooldown, c.cooldownAfter);
+    }
+}
+
 TEST(SwingBlade, StepsThreeApartMatchAndANegativeStepPointsUp) {
     const glm::vec3 first = glm::normalize(glm::vec3(0.75f, 1.0f, 0.0f));
     const glm::vec3 second = glm::normalize(glm::vec3(-0.75f, 1.0f, 0.0f));
