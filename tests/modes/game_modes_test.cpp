@@ -244,6 +244,55 @@ TEST_F(ModeWorld, ResultsSumTheRunBetweenItsStartAndItsEnd) {
     world->god.godMode = false;
 }
 
+// A drone mission ends 1.6 s after its verdict, even from god mode, and its
+// results carry its own rows only: a failure's reason, the dodged missiles when
+// there were any, and none of the run's common rows.
+TEST_F(ModeWorld, AnAbortedDroneMissionEndsAfterItsDelayWithOnlyItsOwnRows) {
+    DroneMission& m = world->droneMission;
+    m.active = true;
+    m.outcome = 2;
+    m.reason = "El dron fue derribado";
+    m.level = 3;
+    m.score = 120;
+    m.kills = 2;
+    m.hostilesTotal = 6;
+    m.civiliansDead = 1;
+    m.missionTime = 75.0f;
+    m.shotsFired = {40, 3, 1};
+    m.evaded = 2;
+    m.endTime = 1.5f;
+    world->god.godMode = true;
+    Results results;
+    results.title = "sin tocar";
+    EXPECT_FALSE(world->isGameOver());
+    EXPECT_FALSE(world->buildResults(results));
+    EXPECT_EQ(results.title, "sin tocar");
+
+    m.endTime = 1.7f;
+    ASSERT_TRUE(world->isGameOver());
+    ASSERT_TRUE(world->buildResults(results));
+    EXPECT_FALSE(results.won);
+    EXPECT_EQ(results.title, "MISIÓN ABORTADA");
+    EXPECT_EQ(results.reason, "El dron fue derribado");
+    std::vector<std::string> labels;
+    for (const ResultRow& row : results.rows) labels.push_back(row.label);
+    const std::vector<std::string> expected = {"Misión", "Puntos", "Hostiles eliminados", "Civiles muertos", "Tiempo",
+                                               "Disparos de cañón", "Misiles lanzados", "Bombas lanzadas",
+                                               "Misiles esquivados"};
+    EXPECT_EQ(labels, expected);
+    const ResultRow* hostiles = findRow(results, "Hostiles eliminados");
+    ASSERT_NE(hostiles, nullptr);
+    EXPECT_EQ(hostiles->format, ResultFormat::OfTotal);
+    EXPECT_DOUBLE_EQ(hostiles->total, 6.0);
+    EXPECT_TRUE(findRow(results, "Civiles muertos")->highlight) << "a dead civilian stands out";
+    EXPECT_EQ(findRow(results, "Tiempo")->format, ResultFormat::Time);
+    EXPECT_DOUBLE_EQ(findRow(results, "Misiles esquivados")->value, 2.0);
+
+    m.active = false;
+    EXPECT_FALSE(world->isGameOver()) << "god mode without a mission hides the end";
+    world->god.godMode = false;
+}
+
 TEST_F(ModeWorld, PlayAgainFromTheReportStartsANewRunOnce) {
     world->newGame(2, false);
     auto mode = std::make_unique<EndingMode>();
