@@ -39,7 +39,10 @@ void spawnHunters(World& world, bool marked) {
     }
 }
 
+// Both scenes build the map from the same generator state, so they play on the
+// same building whatever ran before them.
 void startScene(World& world, bool wave) {
+    rng() = kGameRandomStart;
     world.newGame(1, wave);
     world.selfTest.playerInvulnerable = true;
     if (WaveStatus* status = world.waveStatusOrNull()) {
@@ -64,6 +67,9 @@ void runFrames(benchmark::State& state, bool wave) {
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds / kMeasured);
         state.counters["alive"] = world.livingPeopleCount();
+        float layout = 0.0f;  // the same in both scenes when they share the map
+        for (const RoomRect& r : world.indoor.roomLayout.rooms) layout += r.x0 + 2.0f * r.z1;
+        state.counters["layout"] = layout;
     }
     world.shutdown();
 }
