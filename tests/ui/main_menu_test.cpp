@@ -284,3 +284,19 @@ TEST(MenuResults, CardsAskForTheirCodesOrOpenTheirScreens) {
         }
     }
 }
+
+// A quick click on a slow frame reaches the menu as a button down in one
+// frame and up in the next; it must open the screen like a long press does.
+TEST(MainMenu, AClickHeldForOneFrameOrManyOpensTheScreen) {
+    for (int heldFrames : {1, 2, 6}) {
+        Walk walk;
+        walk.frames(40);  // the entrance is over and the buttons joined the goo
+        walk.ui.moveMouse(0.055f * 1600 + 120, 0.385f * 900 + 31);  // over JUGAR
+        walk.frames(3);
+        walk.ui.setButton(true);
+        for (int i = 0; i < heldFrames; ++i) walk.frame(0.3f);
+        walk.ui.setButton(false);
+        for (int i = 0; i < 4; ++i) walk.frame(0.3f);
+        EXPECT_EQ(walk.menu.screen, 1) << "button down for " << heldFrames << " frames";
+    }
+}
