@@ -284,3 +284,27 @@ TEST(MenuResults, CardsAskForTheirCodesOrOpenTheirScreens) {
         }
     }
 }
+
+// A quick click on a slow frame reaches the menu as a button down in one
+// frame and up in the next, often with the mouse moved there in that same
+// frame: it must open the button under the mouse like a long press does.
+TEST(MainMenu, AClickHeldForOneFrameOrManyOpensTheButtonUnderTheMouse) {
+    struct Case {
+        int heldFrames;
+        bool arrivesWithTheClick;  // the mouse hovered JUGAR until the click's frame
+    };
+    const float x = 0.055f * 1600 + 120, y = 0.385f * 900 + 31;  // JUGAR; RÉCORDS is 66 px lower
+    for (const Case c : {Case{1, false}, Case{2, false}, Case{6, false}, Case{1, true}, Case{2, true}}) {
+        Walk walk;
+        walk.frames(40);  // the entrance is over and the buttons joined the goo
+        walk.ui.moveMouse(x, y);
+        walk.frames(3);
+        if (c.arrivesWithTheClick) walk.ui.moveMouse(x, y + 66);
+        walk.ui.setButton(true);
+        for (int i = 0; i < c.heldFrames; ++i) walk.frame(0.3f);
+        walk.ui.setButton(false);
+        for (int i = 0; i < 4; ++i) walk.frame(0.3f);
+        EXPECT_EQ(walk.menu.screen, c.arrivesWithTheClick ? 4 : 1)
+            << "button down for " << c.heldFrames << " frames, moved with the click " << c.arrivesWithTheClick;
+    }
+}

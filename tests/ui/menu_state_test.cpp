@@ -232,3 +232,19 @@ TEST(MenuState, TheShellsOpenersSetTheScreenAndSelection) {
     EXPECT_EQ(menu.screen, 0);
     EXPECT_EQ(menu.result, 0) << "the buttons work again";
 }
+
+// A burst still flying when the menu hands its result over does not wait,
+// frozen, for the next time a menu is drawn.
+TEST(MenuState, AHandedOverResultTakesTheFlyingSplashesAlong) {
+    HeadlessUi ui;
+    MenuState menu;
+    menuFrame(ui, menu, 3);
+    menu.cursor.splashes.push_back({glm::vec2(50.0f), glm::vec2(0.0f), 10.0f, 0.0f});
+    menu.requestResult(17);
+    EXPECT_EQ(menuFrame(ui, menu, 3), 0);
+    EXPECT_EQ(menu.cursor.splashes.size(), 1u) << "the burst flies during the fade";
+    int result = 0;
+    for (int i = 0; i < 12 && result == 0; ++i) result = menuFrame(ui, menu, 3);
+    EXPECT_EQ(result, 17);
+    EXPECT_TRUE(menu.cursor.splashes.empty());
+}

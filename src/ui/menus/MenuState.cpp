@@ -134,6 +134,9 @@ int MenuState::endFrame() {
             returned = result;
             result = 0;
             fadeTime = -1.0f;
+            // The menu hands over and stops drawing: a burst still flying would
+            // stand frozen until the menu shows again (the pause menu, minutes later).
+            cursor.splashes.clear();
         }
     }
     if (black > 0.001f) {
