@@ -5,18 +5,17 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 
 #include "app/game_input.h"
 #include "app/input_actions.h"
 #include "app/key_names.h"
 #include "app/localization.h"
 #include "app/ui_setup.h"
-#include "audio/Audio.h"
 #include "imgui.h"
 #include "replay/Replay.h"
 #include "ui/UiDraw.h"
 #include "ui/hud/HudState.h"
+#include "ui/kit/KitCommon.h"
 
 namespace {
 
@@ -29,8 +28,6 @@ ButtonHover& buttonHover() {
     static ButtonHover hover;
     return hover;
 }
-
-ImFont* orCurrent(ImFont* font) { return font != nullptr ? font : ImGui::GetFont(); }
 
 
 }  // namespace
@@ -51,7 +48,7 @@ bool drawReplayButton(ImFont* font, Audio* audio, int id, const char* label, flo
     ImGui::PopID();
     if (hovered && id != hover.last) {
         hover.last = id;
-        if (audio != nullptr) audio->play(Sfx::ui_hover, std::nullopt, 0.4f, 0.05f, 1.0f);
+        playUiSound(audio, Sfx::ui_hover, 0.4f, 0.05f);
     }
     float& v = hover.values[size_t(((id % 16) + 16) % 16)];
     v += ((hovered ? 1.0f : 0.0f) - v) * std::min(12.0f * ImGui::GetIO().DeltaTime, 1.0f);
@@ -61,14 +58,14 @@ bool drawReplayButton(ImFont* font, Audio* audio, int id, const char* label, flo
     const float lift = 3.0f * scale * o;
     drawPanel(draw, ImVec2(x, y - lift), ImVec2(x + width, y + height - lift), scale, 1.0f,
               (width - 14.0f * scale) * o + 14.0f * scale, o);
-    font = orCurrent(font);
+    font = fontOrCurrent(font);
     float size = 19.0f * scale;
     const float w = textWidth(font, size, label);
     if (w > width - 10.0f * scale && w > 0.0f) size *= (width - 10.0f * scale) / w;
     const float shown = textWidth(font, size, label);
     drawShadowText(draw, font, size, ImVec2(x + (width - shown) * 0.5f, y - lift + (height - size) * 0.5f + scale),
                    packColor(0.88f + 0.12f * o, 0.84f, 0.82f, 1.0f), label);
-    if (clicked && audio != nullptr) audio->play(Sfx::ui_click, std::nullopt, 0.8f, 0.03f, 1.0f);
+    if (clicked) playUiSound(audio, Sfx::ui_click, 0.8f, 0.03f);
     return clicked;
 }
 
@@ -78,7 +75,7 @@ void drawToast(float scale, float dt) {
     toast.seconds -= dt;
     const float a = std::min(2.0f * std::max(toast.seconds, 0.0f), 1.0f);
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImFont* font = orCurrent(uiFonts().body);
+    ImFont* font = fontOrCurrent(uiFonts().body);
     const float w = textWidth(font, 20.0f * scale, toast.text.c_str());
     const float left = display.x * 0.5f - w * 0.5f - 16.0f * scale;
     const float top = 0.2f * display.y;
@@ -96,9 +93,9 @@ int Replay::drawViewer(Audio* engine, bool hidden) {
     if (hidden) return 0;
 
     const UiFonts& ui = uiFonts();
-    ImFont* titleFont = orCurrent(ui.title);
-    ImFont* headingFont = orCurrent(ui.heading);
-    ImFont* smallFont = orCurrent(ui.small);
+    ImFont* titleFont = fontOrCurrent(ui.title);
+    ImFont* headingFont = fontOrCurrent(ui.heading);
+    ImFont* smallFont = fontOrCurrent(ui.small);
 
     ImGui::SetNextWindowPos(ImVec2(24.0f * h, H - 174.0f * h));
     ImGui::SetNextWindowSize(ImVec2(W - 48.0f * h, 150.0f * h));
@@ -188,8 +185,8 @@ void Replay::drawRecordingIndicator(float dt) {
     drawToast(h, dt);
     if (!recording) return;
     const UiFonts& ui = uiFonts();
-    ImFont* headingFont = orCurrent(ui.heading);
-    ImFont* smallFont = orCurrent(ui.small);
+    ImFont* headingFont = fontOrCurrent(ui.heading);
+    ImFont* smallFont = fontOrCurrent(ui.small);
     ImDrawList* draw = ImGui::GetForegroundDrawList();
     const float x0 = W - 250.0f * h;
     drawPanel(draw, ImVec2(x0, 24.0f * h), ImVec2(W - 24.0f * h, 92.0f * h), h, 0.95f, 40.0f * h, 0.0f);

@@ -8,6 +8,7 @@
 #include "imgui.h"
 #include "ui/UiDraw.h"
 #include "ui/hud/HudState.h"
+#include "ui/kit/KitCommon.h"
 #include "ui/kit/SidePanel.h"
 
 const char* photoFilterName(int filter) {
@@ -74,7 +75,7 @@ float PhotoMode::drawToast(float dt) {
     if (toastTime > 0.0f) {
         toastTime -= dt;
         const float a = std::min(1.0f, 2.0f * std::max(toastTime, 0.0f));
-        ImFont* font = uiFonts().body != nullptr ? uiFonts().body : ImGui::GetFont();
+        ImFont* font = fontOrCurrent(uiFonts().body);
         const float w = textWidth(font, 20.0f * s, toastText.c_str());
         const float top = display.y - 80.0f * s;
         ::drawPanel(draw, ImVec2(24.0f * s, top), ImVec2(24.0f * s + w + 32.0f * s, top + 44.0f * s), s, a, 34.0f * s, 0.0f);

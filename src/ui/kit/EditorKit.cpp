@@ -3,22 +3,15 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <optional>
 
-#include "audio/Audio.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "ui/UiDraw.h"
+#include "ui/kit/KitCommon.h"
 
 namespace ui {
 
 namespace {
-
-void play(Audio* audio, Sfx id, float volume) {
-    if (audio != nullptr) audio->play(id, std::nullopt, volume, 0.03f, 1.0f);
-}
-
-ImFont* fontOr(ImFont* font) { return font != nullptr ? font : ImGui::GetFont(); }
 
 // Label size: `size`, shrunk when the text is wider than `room`.
 float fittedSize(ImFont* font, float size, const char* text, float room) {
@@ -47,7 +40,7 @@ bool Kit::interact(int id, float left, float top, float w, float h, bool enabled
     if (hoveredId != nullptr) {
         if (hovered && *hoveredId != id) {
             *hoveredId = id;
-            if (audio != nullptr) audio->play(Sfx::ui_hover, std::nullopt, 0.4f, 0.03f, 1.0f);
+            playUiSound(audio, Sfx::ui_hover, 0.4f, 0.03f);
         } else if (!hovered && *hoveredId == id) {
             *hoveredId = -1;
         }
@@ -77,12 +70,12 @@ bool Kit::button(int id, const char* label, bool selected, bool enabled, float w
         } else {
             drawPanel(drawList, ImVec2(bx, y), ImVec2(bx + bw, y + bh), s, t, 22.0f * s, h);
         }
-        ImFont* font = fontOr(fonts != nullptr ? fonts->title : nullptr);
+        ImFont* font = fontOrCurrent(fonts != nullptr ? fonts->title : nullptr);
         const float size = fittedSize(font, 27.0f * s, label, bw - 14.0f * s);
         const float tw = textWidth(font, size, label);
         drawShadowText(drawList, font, size, ImVec2(bx + (bw - tw) * 0.5f, y + (bh - size) * 0.5f),
                        packColor(0.92f, 0.88f, 0.86f, t), label);
-        if (clicked) play(audio, Sfx::ui_click, 0.8f);
+        if (clicked) playUiSound(audio, Sfx::ui_click, 0.8f, 0.03f);
     }
     if (advance) y += bh + 8.0f * s;
     return clicked;
@@ -97,7 +90,7 @@ bool Kit::choiceGrid(int baseId, int* selected, const char* const* labels, int c
     const float cellW = (width - float(cols - 1) * gap) / float(cols);
     bool changed = false;
     if (visible) {
-        ImFont* font = fontOr(fonts != nullptr ? fonts->title : nullptr);
+        ImFont* font = fontOrCurrent(fonts != nullptr ? fonts->title : nullptr);
         for (int i = 0; i < count; ++i) {
             const float cx = x + float(i % cols) * (cellW + gap);
             const float cy = y + float(i / cols) * (cellH + gap);
@@ -105,7 +98,7 @@ bool Kit::choiceGrid(int baseId, int* selected, const char* const* labels, int c
             if (interact(baseId + i, cx, cy, cellW, cellH, true, false, &h) && *selected != i) {
                 *selected = i;
                 changed = true;
-                play(audio, Sfx::ui_click, 0.7f);
+                playUiSound(audio, Sfx::ui_click, 0.7f, 0.03f);
             }
             const bool on = *selected == i;
             const ImVec2 a(cx, cy), b(cx + cellW, cy + cellH);
@@ -172,7 +165,7 @@ bool Kit::textField(const char* name, char* buffer, size_t capacity, float heigh
 
 float Kit::header(const char* text) {
     if (visible) {
-        drawSpacedText(drawList, fontOr(fonts != nullptr ? fonts->heading : nullptr), 22.0f * scale, ImVec2(x, y),
+        drawSpacedText(drawList, fontOrCurrent(fonts != nullptr ? fonts->heading : nullptr), 22.0f * scale, ImVec2(x, y),
                        packColor(1.0f, 0.3f, 0.22f, alpha), text, 3.0f * scale);
     }
     y += 32.0f * scale;
@@ -182,7 +175,7 @@ float Kit::header(const char* text) {
 float Kit::paragraph(const char* text, uint32_t colour, float size) {
     // The measuring pass may run before any window: it measures with the body
     // font the editor passed, the same as the drawing pass.
-    ImFont* font = fonts != nullptr && fonts->body != nullptr ? fonts->body : ImGui::GetFont();
+    ImFont* font = fontOrCurrent(fonts != nullptr ? fonts->body : nullptr);
     const float px = size * scale;
     const float h = font->CalcTextSizeA(px, FLT_MAX, width, text).y;
     if (visible) drawList->AddText(font, px, ImVec2(x, y), colour, text, nullptr, width);
@@ -197,14 +190,14 @@ int Kit::stepper(int baseId, const char* valueText) {
     if (visible) {
         drawList->AddRectFilled(ImVec2(x, y), ImVec2(x + width, y + rowH), packColor(0.05f, 0.022f, 0.022f, 0.85f * alpha));
         drawList->AddRect(ImVec2(x, y), ImVec2(x + width, y + rowH), packColor(1.0f, 1.0f, 1.0f, 0.1f * alpha));
-        ImFont* font = fontOr(fonts != nullptr ? fonts->title : nullptr);
+        ImFont* font = fontOrCurrent(fonts != nullptr ? fonts->title : nullptr);
         const float arrowW = 50.0f * s;
         for (int side = 0; side < 2; ++side) {
             const float ax = side == 0 ? x : x + width - arrowW;
             float h = 0.0f;
             if (interact(baseId + side, ax, y, arrowW, rowH, true, true, &h)) {
                 result = side == 0 ? -1 : 1;
-                play(audio, Sfx::ui_click, 0.5f);
+                playUiSound(audio, Sfx::ui_click, 0.5f, 0.03f);
             }
             drawList->AddRectFilled(ImVec2(ax, y), ImVec2(ax + arrowW, y + rowH),
                                     packColor(0.25f + 0.45f * h, 12.0f / 255.0f, 10.0f / 255.0f, (0.7f + 0.3f * h) * alpha));

@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 
-#include "audio/Audio.h"
 #include "imgui.h"
 #include "ui/UiDraw.h"
+#include "ui/kit/KitCommon.h"
 
 namespace {
 
@@ -18,8 +17,6 @@ constexpr ImGuiWindowFlags kPanelWindowFlags =
     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings;
 
 
-ImFont* orCurrent(ImFont* font) { return font != nullptr ? font : ImGui::GetFont(); }
-
 // An invisible button under the widget id; true when it was clicked.
 bool hitArea(int id, const char* name, float x, float y, float width, float height) {
     ImGui::PushID(id);
@@ -27,10 +24,6 @@ bool hitArea(int id, const char* name, float x, float y, float width, float heig
     const bool clicked = ImGui::InvisibleButton(name, ImVec2(std::max(width, 1.0f), std::max(height, 1.0f)));
     ImGui::PopID();
     return clicked;
-}
-
-void playUi(Audio* audio, Sfx id, float volume, float jitter) {
-    if (audio != nullptr) audio->play(id, std::nullopt, volume, jitter, 1.0f);
 }
 
 }  // namespace
@@ -46,10 +39,10 @@ void SidePanel::percentText(float value, char* out, int capacity) {
 float SidePanel::begin(const char* windowName, float designWidth, float designHeight, Audio* engine) {
     audio = engine;
     const UiFonts& ui = uiFonts();
-    fonts.title = orCurrent(ui.title);
-    fonts.heading = orCurrent(ui.heading);
-    fonts.body = orCurrent(ui.body);
-    fonts.small = orCurrent(ui.small);
+    fonts.title = fontOrCurrent(ui.title);
+    fonts.heading = fontOrCurrent(ui.heading);
+    fonts.body = fontOrCurrent(ui.body);
+    fonts.small = fontOrCurrent(ui.small);
 
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     scale = layoutScale(display.y, designHeight);
@@ -84,7 +77,7 @@ float SidePanel::animate(int id, bool hot) {
 void SidePanel::hoverSound(int id, bool hot) {
     if (!hot || id == hoveredId) return;
     hoveredId = id;
-    playUi(audio, Sfx::ui_hover, 0.4f, 0.05f);
+    playUiSound(audio, Sfx::ui_hover, 0.4f, 0.05f);
 }
 
 void SidePanel::title(const char* text, const char* subtitle) {
@@ -131,7 +124,7 @@ bool SidePanel::tile(int id, const char* label, float x, float ty, float w, floa
     drawShadowText(drawList, fonts.heading, size,
                    ImVec2(x + (w - shown) * 0.5f, ty - lift + (h - size) * 0.5f + s),
                    packColor(0.88f + 0.12f * a, 0.84f, 0.82f, 1.0f), label);
-    if (clicked) playUi(audio, Sfx::ui_click, 0.8f, 0.03f);
+    if (clicked) playUiSound(audio, Sfx::ui_click, 0.8f, 0.03f);
     return clicked;
 }
 
@@ -180,7 +173,7 @@ void SidePanel::checkbox(int id, const char* label, bool* value, float x, float 
     const float s = scale;
     if (hitArea(id, "##t", x, y, w, 24.0f * s)) {
         *value = !*value;
-        playUi(audio, Sfx::ui_click, 0.7f, 0.03f);
+        playUiSound(audio, Sfx::ui_click, 0.7f, 0.03f);
     }
     const bool hot = ImGui::IsItemHovered();
     hoverSound(id, hot);
