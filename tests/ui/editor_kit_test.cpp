@@ -5,7 +5,12 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/Audio.h"
 
 #include "ui/UiDraw.h"
 #include "ui/headless_ui.h"
@@ -171,4 +176,42 @@ TEST(EditorKit, AHeldStepperArrowRepeats) {
     }
     EXPECT_GT(steps, 3) << "holding keeps stepping after the repeat delay";
     EXPECT_EQ(state.hovered, 6) << "the right arrow takes the id + 1";
+}
+
+TEST(EditorKit, SoundsFollowTheMouseAndNeverTheMeasuringPass) {
+    HeadlessUi ui;
+    KitFrame state;
+    Audio audio;
+    std::vector<std::pair<Sfx, float>> played;
+    audio.hook = [&](Sfx id, std::optional<glm::vec3>, float volume, bool) { played.emplace_back(id, volume); };
+    const auto frame = [&](bool draw) {
+        ui.frame(1.0f / 60.0f, [&] {
+            beginWindow();
+            ui::Kit k = state.kit(draw, 100.0f);
+            k.audio = &audio;
+            k.button(1, "UNO");
+            k.button(2, "DOS");
+            ImGui::End();
+        });
+    };
+    ui.moveMouse(150.0f, 120.0f);  // on "UNO" (100 .. 139.6)
+    frame(false);
+    frame(false);
+    EXPECT_TRUE(played.empty()) << "measuring";
+    frame(true);
+    frame(true);
+    ui.moveMouse(150.0f, 165.0f);  // on "DOS" (146.8 .. 186.4)
+    frame(true);
+    frame(true);
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0].first, Sfx::ui_hover);
+    EXPECT_FLOAT_EQ(played[0].second, 0.4f);
+    EXPECT_EQ(state.hovered, 2);
+    ui.setButton(true);
+    frame(true);
+    ui.setButton(false);
+    frame(true);
+    ASSERT_EQ(played.size(), 3u);
+    EXPECT_EQ(played[2].first, Sfx::ui_click);
+    EXPECT_FLOAT_EQ(played[2].second, 0.8f);
 }

@@ -2,7 +2,10 @@
 // clamped, the percentage text, check boxes and the end-of-panel hover reset.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+
+#include "audio/Audio.h"
 
 #include "ui/headless_ui.h"
 #include "ui/kit/SidePanel.h"
@@ -149,4 +152,43 @@ TEST(SidePanel, ACheckBoxTogglesOncePerClickAndLeavingThePanelForgetsTheHover) {
     ui.moveMouse(5.0f, 5.0f);
     p.frame(ui, &value, &box);
     EXPECT_EQ(p.panel.hoveredId, -1) << "the end of the panel clears it outside the window";
+}
+
+TEST(SidePanel, OneHoverSoundPerNewlyHotWidgetAndAgainAfterLeavingThePanel) {
+    HeadlessUi ui;
+    Audio audio;
+    int hovers = 0;
+    audio.hook = [&](Sfx id, std::optional<glm::vec3>, float, bool) { hovers += id == Sfx::ui_hover ? 1 : 0; };
+    SidePanel panel;
+    float value = 0.5f;
+    bool box = false;
+    float sliderTop = 0.0f, boxTop = 0.0f;
+    const auto frame = [&] {
+        ui.frame(1.0f / 60.0f, [&] {
+            panel.begin("##sounds", 430.0f, 730.0f, &audio);
+            sliderTop = panel.y;
+            panel.slider(1, "Valor", &value, 0.0f, 1.0f, "x");
+            boxTop = panel.y;
+            panel.checkbox(2, "Caja", &box, panel.contentX, panel.contentWidth);
+            panel.end(nullptr);
+        });
+    };
+    frame();
+    ui.moveMouse(panel.contentX + 20.0f, sliderTop + 20.0f);
+    frame();
+    frame();
+    EXPECT_EQ(hovers, 1);
+    ui.moveMouse(panel.contentX + 8.0f, boxTop + 10.0f);
+    frame();
+    EXPECT_EQ(hovers, 2);
+    ui.moveMouse(panel.left + 4.0f, boxTop + 10.0f);  // inside the panel, on no widget
+    frame();
+    ui.moveMouse(panel.contentX + 8.0f, boxTop + 10.0f);
+    frame();
+    EXPECT_EQ(hovers, 2) << "the same widget again without leaving the panel";
+    ui.moveMouse(5.0f, 5.0f);
+    frame();
+    ui.moveMouse(panel.contentX + 8.0f, boxTop + 10.0f);
+    frame();
+    EXPECT_EQ(hovers, 3) << "again after leaving the panel";
 }

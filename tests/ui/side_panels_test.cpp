@@ -2,11 +2,16 @@
 // viewer's bar, driven by an injected mouse on a headless UI at 1600 × 900.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/game_frame.h"
 #include "app/localization.h"
+#include "audio/Audio.h"
 #include "replay/Replay.h"
 #include "ui/UiDraw.h"
 #include "ui/headless_ui.h"
@@ -298,4 +303,37 @@ TEST(ReplayViewer, TheToastIsCountedDownOncePerFrame) {
     for (int i = 0; i < 30; ++i) ui.frame(kDt, [&] { replay.drawRecordingIndicator(kDt); });
     EXPECT_NEAR(currentToast().seconds, 5.0f - 60.0f * kDt, 1e-4f);
     showToast("", 0.0f);
+}
+
+TEST(ReplayViewer, HoverSoundsPlayOncePerEntryAndClicksPlayTheirOwn) {
+    HeadlessUi ui;
+    Replay replay;
+    fillReplay(replay, 10.0f);
+    Audio audio;
+    std::vector<std::pair<Sfx, float>> played;
+    audio.hook = [&](Sfx id, std::optional<glm::vec3>, float volume, bool) { played.emplace_back(id, volume); };
+    Mouse mouse{ui, [&] { replay.drawViewer(&audio, false); }};
+    mouse.frames(1);
+    const auto hovers = [&] {
+        return std::count_if(played.begin(), played.end(), [](const auto& p) { return p.first == Sfx::ui_hover; });
+    };
+    ui.moveMouse(260.0f, kButtonY);  // "0.1x"
+    mouse.frames(3);
+    EXPECT_EQ(hovers(), 1) << "staying on a button plays no more";
+    ui.moveMouse(348.0f, kButtonY);  // "0.25x"
+    mouse.frames(2);
+    ui.moveMouse(260.0f, kButtonY);  // back to "0.1x"
+    mouse.frames(2);
+    EXPECT_EQ(hovers(), 3);
+    ui.moveMouse(800.0f, 300.0f);  // off the bar
+    mouse.frames(2);
+    ui.moveMouse(260.0f, kButtonY);  // the same button again after leaving the window
+    mouse.frames(2);
+    EXPECT_EQ(hovers(), 4);
+    played.clear();
+    mouse.click(260.0f, kButtonY);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].first, Sfx::ui_click);
+    EXPECT_FLOAT_EQ(played[0].second, 0.8f);
+    EXPECT_FLOAT_EQ(replay.speed, 0.1f);
 }
