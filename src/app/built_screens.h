@@ -14,5 +14,6 @@ struct BuiltScreens {
     bool environmentPanel = true;
 };
 
-// The screens drawn today: the pause menu, the arsenal, the health panel.
-inline constexpr BuiltScreens kBuiltScreens{true, false, false, true, true, false};
+// The screens drawn today: the pause menu, the arsenal, the health panel, the
+// environment panel.
+inline constexpr BuiltScreens kBuiltScreens{true, false, false, true, true, true};

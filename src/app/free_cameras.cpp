@@ -274,10 +274,7 @@ void applyReplayViewerKeys(Replay& replay, bool& panelHidden, const ReplayViewer
         replay.freeCamera = !replay.freeCamera;
     }
     if (keys.hide) panelHidden = !panelHidden;
-    if (keys.play) {
-        if (!replay.playing && replay.time >= replay.duration() - 0.01f) replay.seek(0.0f);
-        replay.playing = !replay.playing;
-    }
+    if (keys.play) replay.togglePlaying();
     const float step = replay.playing ? kPlayingStep : Replay::kCaptureInterval;
     if (keys.back) replay.seek(replay.time - step);
     if (keys.ahead) replay.seek(replay.time + step);

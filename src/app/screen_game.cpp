@@ -28,6 +28,7 @@
 #include "render/Renderer.h"
 #include "render/gl.h"
 #include "replay/Replay.h"
+#include "ui/hud/EnvironmentPanel.h"
 #include "ui/hud/HintCards.h"
 #include "ui/hud/HudState.h"
 #include "ui/hud/PlayHud.h"
@@ -269,6 +270,33 @@ void drawSidePanels(App& app, const FrameTime& t) {
     if (s.healthMenuOpen) drawHealthPanel(*app.healthPanel, *app.world, t.dt);
 }
 
+// ---------------------------------------------------------------------------
+// Environment panel, photo mode's panel and the replay's overlays
+// ---------------------------------------------------------------------------
+// The viewer's bar while it is open (its buttons act like its keys), else the
+// environment panel, photo mode's panel, toast and flash, and the "REC" box. The
+// game-wide toast is counted down by whichever of the two replay overlays runs.
+void drawPanelsAndViewers(App& app, float dt) {
+    ShellState& s = app.shell;
+    Replay& replay = *app.replay;
+    if (s.replayViewerOpen) {
+        const int result = replay.drawViewer(app.audio.get(), s.replayUiHidden);
+        if (result == 1) {
+            closeReplayViewer(app);
+        } else if (result == 2) {
+            ReplayViewerKeys keys;
+            keys.camera = true;
+            applyReplayViewerKeys(replay, s.replayUiHidden, keys);
+        }
+        return;
+    }
+    PhotoMode& photo = *app.photoMode;
+    if (s.environmentOpen && !s.pauseOpen && !photo.active) drawEnvironmentPanel(*app.world);
+    if (photo.active && photo.panelShown && photo.drawPanel(app.audio.get())) leavePhotoMode(app);
+    if (photo.active) photo.drawToast(dt);
+    replay.drawRecordingIndicator(dt);
+}
+
 }  // namespace
 
 void gameScreen(App& app, const FrameTime& t) {
@@ -303,6 +331,7 @@ void gameScreen(App& app, const FrameTime& t) {
     }
     drawPlayOverlays(app, dt);
     drawSidePanels(app, t);
+    drawPanelsAndViewers(app, dt);
     if (app.shell.pauseOpen && app.shell.screen == kScreenGame) pauseStep(app, dt);
     frameEnd(app, true, true, true, dt, W, H);
 }

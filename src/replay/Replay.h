@@ -39,6 +39,7 @@
 
 class Audio;
 class Renderer;
+struct ImFont;
 
 // ---------------------------------------------------------------------------
 // Stored records
@@ -182,6 +183,11 @@ public:
     void close() { reset(); }
     void advance(float dt);
     void seek(float t);
+    // Play or pause; playing from the end (within 0.01 s) starts again at 0.
+    void togglePlaying() {
+        if (!playing && time >= duration() - 0.01f) seek(0.0f);
+        playing = !playing;
+    }
     CameraView camera(int width, int height) const;
     void render(Renderer& renderer, int width, int height);
     FrameView frameView(int width, int height) const;
@@ -191,6 +197,14 @@ public:
     // The whole list a blob stands for; valid until the next decode of this mesh
     // replaces the older of its two cached lists.
     const std::vector<CompactInstance>& decodeInstances(uint32_t vao, const Blob* blob);
+
+    // ---- overlays (replay/ReplayViewer.cpp) ------------------------------------
+    // The game-wide toast and, unless hidden, the viewer's control bar: 1 when
+    // "SEGUIR JUGANDO" was clicked (the shell closes the viewer), 2 when the
+    // camera choice changed (the shell toggles the free camera), else 0.
+    int drawViewer(Audio* engine, bool hidden);
+    // The game-wide toast and, while recording, the "REC" box in the top right.
+    void drawRecordingIndicator(float dt);
 
     // ---- state (the shell reads and sets the viewer's fields directly) ----------
     float time = 0.0f;  // playback position, s
@@ -271,3 +285,12 @@ private:
     };
     std::vector<Uploaded> uploaded_;
 };
+
+// Counts the game-wide toast down by dt and draws it while time is left
+// (ReplayViewer.cpp). Only one of the two overlays runs in a frame.
+void drawToast(float scale, float dt);
+// An animated framed button of the replay overlays; true on the frame it is clicked.
+bool drawReplayButton(ImFont* font, Audio* audio, int id, const char* label, float x, float y, float width,
+                      float height, float scale, bool selected);
+// "m:ss.s" of a time in seconds ("%d:%04.1f").
+void formatReplayTime(float seconds, char* out, int capacity);

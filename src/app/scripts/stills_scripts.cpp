@@ -105,8 +105,8 @@ bool keyArtScript(ScenarioFrameContext& frame) {
     return elapsed > 2.8;
 }
 
-// Photo mode over four zombies hit by a grenade: one picture per filter, then a
-// saved photo and the listing of the photo folder.
+// Photo mode over four zombies hit by a grenade: one picture per filter with the
+// photo panel, then a saved photo, its message and the listing of the photo folder.
 bool photoScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static bool anchored = false;
@@ -143,6 +143,7 @@ bool photoScript(ScenarioFrameContext& frame) {
         photo.panelShown = false;
         photo.shotRequested = true;
     }
+    if (crossed(5.9)) captureFrame(ctx, "/photo_toast.bmp");  // the saved photo's message, panel hidden
     if (crossed(6.2)) {
         const int count = listPhotos("screenshots");
         std::printf("fotos png=%d msg=%s\n", count, photo.toastText.c_str());
