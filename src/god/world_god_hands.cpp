@@ -31,6 +31,8 @@ void World::godGrab(int handIndex, const glm::vec3& origin, const glm::vec3& dir
     if (object != nullptr) {
         if (object->ownerPerson != nullptr) object->ownerPerson->addStun(*this, 3.0f);
         if (Quadruped* animal = findQuadrupedByPart(*object)) animal->startle(*this, hit.point, 2.5f);
+        // A weapon in someone's hands is let go first: dropped, it moves freely.
+        if (object->holder != nullptr && object->holder->weaponBody == object) object->holder->dropWeapon(*this);
     }
     if (!isDynamicBody(hit.bodyId)) return;
 
@@ -44,7 +46,6 @@ void World::godGrab(int handIndex, const glm::vec3& origin, const glm::vec3& dir
     if (object != nullptr) {
         if (object->ownerPerson != nullptr) hand.person = Ref<Person>(object->ownerPerson);
         hand.part = object->bodyPart;
-        if (object->holder != nullptr && object->weaponId >= 0) object->holder->dropWeapon(*this);
     }
     if (Person* person = hand.person.get()) {
         person->addStun(*this, 2.0f);

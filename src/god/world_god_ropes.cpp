@@ -112,6 +112,7 @@ void World::attachTether() {
     const GodTether tether = god.tether;
     god.tether = GodTether{};
     VoxelObject* object = tether.object.get();
+
     if (object == nullptr || object->destroyed || !isDynamicBody(object->body)) return;
     const glm::vec3 A = throughBody(physics, object->body, tether.grabPoint);
     const float D = glm::length(tether.target - A);

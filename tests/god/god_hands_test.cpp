@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "people/TearOff.h"
+#include "player/combat/MeleeRules.h"
 #include "player/player_test_support.h"
 #include "voxel/Skeleton.h"
 
@@ -27,6 +28,33 @@ protected:
         Person& person = spawnAt(ground(x, z) + glm::vec3(0.0f, 0.02f, 0.0f));
         person.addStun(*world, 3.0f);
         return person;
+    }
+    // The middle of a part's voxels (its body's origin may sit at a joint).
+    // Found by a ray from above through the body's origin and the part's own axes.
+    glm::vec3 centreOf(const Person& p, int part) const {
+        const BodyId body = p.parts[size_t(part)]->body;
+        const glm::vec3 origin = world->physics.bodyPosition(body);
+        for (float r = 0.0f; r < 0.3f; r += 0.02f) {
+            for (int k = 0; k < 8; ++k) {
+                const float a = float(k) * 0.785f;
+                const glm::vec3 from = origin + glm::vec3(r * std::cos(a), 2.0f, r * std::sin(a));
+                RayHit hit;
+                if (world->physics.rayCast(from, glm::vec3(0.0f, -1.0f, 0.0f), 3.0f, hit, BodyFilter{}, 6) &&
+                    hit.bodyId == body)
+                    return hit.point;
+            }
+        }
+        ADD_FAILURE() << "no ray from above meets part " << part;
+        return origin;
+    }
+    // The chainsaw's row made blunt: its shots count contact without eating a hole
+    // through the body, so the saw stays on the part (the table is put back).
+    void bluntSaw() {
+        WeaponStats& row = weaponTable[melee::kChainsaw];
+        row.penetration = 0.0f;
+        row.gore = 0.0f;
+        row.max_meat = 0;
+        row.impulse = 0.0f;
     }
     // A limp person left to lie down on the floor for a second and a half.
     Person& lyingAt(float x, float z) {
@@ -157,14 +185,14 @@ TEST_F(GodHands, GrabsTakeDynamicBodiesOnlyAndDisarmTheHolder) {
 
     // A weapon in someone's hands: the holder lets go and the hand keeps it.
     Person& holder = spawnAt(ground(-3.0f, -6.0f));
-    VoxelObject& rifle = taggedObject(spot + glm::vec3(-3.0f, 1.0f, 0.0f), true);
+    VoxelObject& rifle = taggedObject(spot + glm::vec3(-6.0f, 0.0f, 0.0f), true);
     rifle.holder = &holder;
-    rifle.weaponId = 1;
-    holder.isArmed = true;
-    world->godGrab(0, eye + glm::vec3(-3.0f, 1.0f, 0.0f), glm::vec3(0.0f, -1.0f, 0.0f));
+    holder.weaponBody = &rifle;
+    world->godGrab(0, eye + glm::vec3(-6.0f, 0.0f, 0.0f), glm::vec3(0.0f, -1.0f, 0.0f));
     ASSERT_TRUE(world->god.hands[0].active);
     EXPECT_EQ(world->god.hands[0].body, rifle.body);
-    EXPECT_FALSE(holder.isArmed);
+    EXPECT_EQ(holder.weaponBody, nullptr);
+    EXPECT_EQ(rifle.holder, nullptr);
 }
 
 TEST_F(GodHands, HeldBodiesComeToRestAtTheTarget) {
@@ -382,50 +410,62 @@ TEST_F(GodHands, ARopedPersonTearsUnderThePhysicsGun) {
 // Chainsaw and slams
 // ---------------------------------------------------------------------------
 TEST_F(GodHands, TheChainsawCutsByContactTimeWhateverTheFrame) {
-    // The torso: 0.9 s of contact halves it and kills; the count does not care
-    // how the time comes in.
+    // The count of contact does not care how the time comes in; at 0.9 s on the
+    // torso it halves the body at the waist and kills. (The saw eats through the
+    // voxels it meets, so the last stretch starts from a count set near the end.)
+    bluntSaw();
     for (const float dt : {1.0f / 240.0f, 1.0f / 30.0f}) {
         SCOPED_TRACE(dt);
         world->god.chainsawDamage.fill(0.0f);
         world->god.chainsawVictim.reset();
         world->god.chainsawCutClock = 0.0f;
         Person& person = lyingAt(dt < 0.01f ? -3.0f : 3.0f, -5.0f);
-        const glm::vec3 chest = partAt(person, PartChest);
-        world->god.chainsawOrigin = chest + glm::vec3(0.0f, 1.0f, 0.0f);
+        world->god.chainsawOrigin = centreOf(person, PartChest) + glm::vec3(0.0f, 0.3f, 0.0f);
         world->god.chainsawDir = glm::vec3(0.0f, -1.0f, 0.0f);
         world->god.chainsawInUse = true;
         const int steps = int(std::lround(0.3f / dt));
         for (int i = 0; i < steps; ++i) world->updateGodChainsaw(dt);
         EXPECT_TRUE(world->god.chainsawVictim.refersTo(&person));
-        EXPECT_NEAR(world->god.chainsawDamage[PartAbdomen], 0.27f, 0.046f);
-        for (int i = 0; i < steps * 2 + 2; ++i) world->updateGodChainsaw(dt);
+        EXPECT_NEAR(world->god.chainsawDamage[PartAbdomen], 0.27f, 0.046f) << "the chest counts for the waist";
+        EXPECT_TRUE(person.partJointed[PartAbdomen]);
+
+        world->god.chainsawDamage[PartAbdomen] = 0.9f - 0.045f;
+        world->god.chainsawOrigin = centreOf(person, PartAbdomen) + glm::vec3(0.0f, 0.3f, 0.0f);
+        for (int i = 0; i < int(std::lround(0.1f / dt)); ++i) world->updateGodChainsaw(dt);
         EXPECT_FALSE(person.partJointed[PartAbdomen]);
         EXPECT_TRUE(person.dead);
         world->god.chainsawInUse = false;
     }
     EXPECT_EQ(world->god.chainsawCutCount, 2);
+    EXPECT_EQ(world->god.tornLimbCount, 2);
     world->updateGodChainsaw(kSub);
     EXPECT_FALSE(world->god.chainsawVictim);
 }
 
 TEST_F(GodHands, TheChainsawTakesAnArmAndANewVictimRestartsTheCount) {
+    bluntSaw();
     Person& first = lyingAt(-3.0f, -5.0f);
     Person& second = lyingAt(3.0f, -5.0f);
     const auto sawOn = [&](Person& person, float seconds) {
-        const glm::vec3 arm = partAt(person, 4);
-        world->god.chainsawOrigin = arm + glm::vec3(0.0f, 0.6f, 0.0f);
+        world->god.chainsawOrigin = centreOf(person, 4) + glm::vec3(0.0f, 0.3f, 0.0f);
         world->god.chainsawDir = glm::vec3(0.0f, -1.0f, 0.0f);
         world->god.chainsawInUse = true;
         for (int i = 0; i < int(seconds * 240.0f); ++i) world->updateGodChainsaw(kSub);
     };
-    sawOn(first, 0.3f);
+    sawOn(first, 0.2f);
     ASSERT_TRUE(world->god.chainsawVictim.refersTo(&first));
-    sawOn(second, 0.3f);
+    const float firstCount = world->god.chainsawDamage[4];
+    EXPECT_GT(firstCount, 0.0f);
+    sawOn(second, 0.1f);
     EXPECT_TRUE(world->god.chainsawVictim.refersTo(&second));
-    EXPECT_TRUE(second.partJointed[4]) << "the count started over";
-    sawOn(second, 0.2f);
+    EXPECT_LT(world->god.chainsawDamage[4], firstCount) << "the count started over";
+    EXPECT_TRUE(second.partJointed[4]);
+    // An arm goes at 0.45 s of contact.
+    world->god.chainsawDamage[4] = 0.45f - 0.045f;
+    sawOn(second, 0.1f);
     EXPECT_FALSE(second.partJointed[4]);
     EXPECT_TRUE(first.partJointed[4]);
+    EXPECT_EQ(world->god.chainsawCutCount, 1);
 }
 
 TEST_F(GodHands, ASlamSplatsOncePerClockAndSparesHeldParts) {

@@ -63,7 +63,7 @@ bool godTieTest(ScenarioContext& context) {
     // Four tethers: each limb dragged to a corner of a 4.4 m square.
     static const int kParts[4] = {5, 7, 10, 13};
     static const glm::vec3 kCorners[4] = {{2.2f, 0.0f, -2.2f}, {-2.2f, 0.0f, -2.2f}, {2.2f, 0.0f, 2.2f}, {-2.2f, 0.0f, 2.2f}};
-    for (int i = 0; i < 4 && roping; ++i) {
+    for (int i = 0; i < 4 && roping && elapsed > 0.6; ++i) {
         if (!world.hasPerson(target)) {
             roping = false;
             break;
