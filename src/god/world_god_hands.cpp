@@ -30,7 +30,12 @@ void World::godGrab(int handIndex, const glm::vec3& origin, const glm::vec3& dir
     VoxelObject* object = anyTag != nullptr ? static_cast<VoxelObject*>(anyTag->owner) : nullptr;
     if (object != nullptr) {
         if (object->ownerPerson != nullptr) object->ownerPerson->addStun(*this, 3.0f);
-        if (Quadruped* animal = findQuadrupedByPart(*object)) animal->startle(*this, hit.point, 2.5f);
+        if (Quadruped* animal = findQuadrupedByPart(*object)) {
+            // Startled, and knocked limp as a grabbed person is stunned: a standing
+            // animal's parts follow its pose and could not be lifted.
+            animal->startle(*this, hit.point, 2.5f);
+            animal->knockDown(*this, 3.0f);
+        }
         // A weapon in someone's hands is let go first: dropped, it moves freely.
         if (object->holder != nullptr && object->holder->weaponBody == object) object->holder->dropWeapon(*this);
     }

@@ -4,6 +4,8 @@
 // the object sweep), the chainsaw, the ragdoll slams and the overlays.
 #include <cmath>
 
+#include "animals/AnimalKinds.h"
+#include "animals/Quadruped.h"
 #include "people/TearOff.h"
 #include "player/combat/MeleeRules.h"
 #include "player/player_test_support.h"
@@ -193,6 +195,15 @@ TEST_F(GodHands, GrabsTakeDynamicBodiesOnlyAndDisarmTheHolder) {
     EXPECT_EQ(world->god.hands[0].body, rifle.body);
     EXPECT_EQ(holder.weaponBody, nullptr);
     EXPECT_EQ(rifle.holder, nullptr);
+
+    // A standing deer goes limp in the hand.
+    world->releaseGodHand(0, false);
+    Quadruped* deer = world->spawnQuadruped(*deerSpecies(), ground(8.0f, -8.0f), 0.0f);
+    ASSERT_NE(deer, nullptr);
+    const glm::vec3 chest = world->physics.bodyPosition(deer->parts[QuadChest]->body);
+    world->godGrab(0, chest + glm::vec3(0.0f, 3.0f, 0.0f), glm::vec3(0.0f, -1.0f, 0.0f));
+    EXPECT_TRUE(world->god.hands[0].active);
+    EXPECT_TRUE(deer->limp);
 }
 
 TEST_F(GodHands, HeldBodiesComeToRestAtTheTarget) {
