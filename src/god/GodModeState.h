@@ -18,6 +18,7 @@
 #include "world/RecordRef.h"
 
 class Person;
+struct VoxelObject;
 
 enum class GodTimeMode : int { Normal = 0, Slow = 1, Frozen = 2 };
 
@@ -54,23 +55,33 @@ struct GodHand {
     bool cracked = false;
 };
 
-// A rope, a nail, a spike or a fixed tether holding a body to a point or a body.
+// A rope, a nail or a spike holding an object (a body part or a prop) to a
+// fixed world point. The tie owns its constraint; the object sweep drops the tie
+// when its object leaves the World (`pruneGodRopes`).
 struct RopeTie {
     ConstraintId constraint = kInvalidConstraintId;
+    Ref<Person> person;        // empty for props, or once the person has left the list
+    Ref<VoxelObject> object;   // the held object
     BodyId body = kInvalidBodyId;
-    Ref<Person> person;
-    int part = -1;
-    int kind = 0;  // 0 rope, 1 nail, 2 spike, 3 tether
-    glm::vec3 anchor{0.0f};
-    glm::vec3 localPoint{0.0f};
-    float length = 0.0f;
+    int partIndex = -1;        // the person's body part index the object records
+    glm::vec3 anchor{0.0f};    // the fixed world point (ceiling, wall, floor or air)
+    glm::vec3 grabPoint{0.0f}; // the held point in the object's frame
+    glm::vec3 direction{0.0f, -1.0f, 0.0f};  // the click's ray; (0,-1,0) for spikes
+    int kind = 0;              // 0 rope, 1 nail or spike
+    bool selfTightening = false;  // a dragged tether that shortens by itself
+    float length = 0.0f;       // a self-tightening rope's current maximum
+    float minLength = 0.0f;
+    bool taut = false;
+    float age = 0.0f;
+    float creakTimer = 0.0f;
 };
 
 // The rope being dragged out by the tying tool.
 struct GodTether {
     bool active = false;
+    Ref<VoxelObject> object;
     BodyId body = kInvalidBodyId;
-    glm::vec3 grabPoint{0.0f};  // body-local
+    glm::vec3 grabPoint{0.0f};  // the object's frame
     glm::vec3 target{0.0f};
     float length = 3.0f;
 };

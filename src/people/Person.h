@@ -211,6 +211,13 @@ public:
     float armour = 0.0f;
     float armourMax = 0.0f;
     bool brainKill = false;           // killed through the head or brain
+    // Ragdoll slams (god/world_ragdoll_slams.cpp): the impact speeds summed and
+    // decaying, each part's pause and last velocity; the velocities count only
+    // once a check has seen the person down.
+    float slamTotal = 0.0f;
+    std::array<float, kPersonParts> slamCooldown{};
+    std::array<glm::vec3, kPersonParts> slamPreviousVelocity{};
+    bool slamVelocitiesValid = false;
     float playerHitTime = -100.0f;    // World clock of the player's last hit
     int playerHitSource = -1;         // its damage source
     bool killCounted = false;         // the World's kill processing counted this death

@@ -21,6 +21,7 @@ void tearOffPart(World& w, Person* person, int part, const glm::vec3& point) {
     if (!person->partJointed[size_t(part)]) return;
 
     person->dismember(w, part);
+    w.god.tornLimbCount += 1;
 
     const std::optional<glm::vec3> tint = person->customBloodColor();
     w.spawnBlood(point, glm::vec3(0.0f, 1.0f, 0.0f), 70, 1.0f, 2.0f, 7.0f, tint);

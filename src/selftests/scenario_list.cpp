@@ -7,6 +7,7 @@
 #include "selftests/scenario_registry.h"
 #include "selftests/scripts/animal_tests.h"
 #include "selftests/scripts/god_power_tests.h"
+#include "selftests/scripts/god_tool_tests.h"
 #include "selftests/scripts/balance_tests.h"
 #include "selftests/scripts/battle_tests.h"
 #include "selftests/scripts/body_tests.h"
@@ -97,6 +98,8 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--deertest", 2, deerTest},
     // God mode's powers on the animals.
     ScenarioTest{"--animalpowertest", 2, animalPowerTest},
+    ScenarioTest{"--godtietest", 2, godTieTest},
+    ScenarioTest{"--smalltest", 2, smallTest},
     // Wildlife, riding and cavalry.
     ScenarioTest{"--wildtest", 2, wildTest},
     ScenarioTest{"--deerforest", 3, deerForestTest},

@@ -117,6 +117,7 @@ void World::physgunStretch(float dt, Person& person, VoxelObject& part, const gl
         if (other == &part) index = i;
         else if (other != nullptr && frozenIndexOf(other) >= 0) anchored = true;
     }
+    if (findRopeTieOn(&person)) anchored = true;  // a god rope holds him too
     const float s = glm::length(G - P);
     if (anchored && s > kSlack) physgun.tear += (s - kSlack) * dt * kTearRate;
     else physgun.tear = std::max(physgun.tear - kTearRelief * dt, 0.0f);

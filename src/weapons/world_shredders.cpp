@@ -207,9 +207,10 @@ void World::stepShredders(float dt) {
 }
 
 // The shredders share the chainsaw's two loop channels, so they are silent while
-// the chainsaw is in hand.
+// the chainsaw is in hand or god's chainsaw runs.
 void World::shredderSound() {
     if (audio == nullptr || shredders.list.empty() || weapons.weaponId == kChainsaw) return;
+    if (god.chainsawInUse || god.chainsawCutting) return;
     const glm::vec3 me = playerPosition();
     float d = 1e9f;
     bool busy = false;

@@ -364,6 +364,14 @@ public:
     // A pin: the two bodies keep the given world point in common and turn
     // freely about it (a bolt or spear nailing a limb to a wall).
     ConstraintId addPointConstraint(BodyId bodyA, BodyId bodyB, const glm::vec3& point);
+    // One body held to fixed world points: a pin pulls the body's point (given
+    // in world space, where it is now) onto the anchor; a rope keeps the two no
+    // farther apart than its maximum length and is free while shorter.
+    ConstraintId addWorldPin(BodyId body, const glm::vec3& bodyPoint, const glm::vec3& anchor);
+    ConstraintId addWorldRope(BodyId body, const glm::vec3& bodyPoint, const glm::vec3& anchor, float maxLength);
+    void setRopeMaxLength(ConstraintId id, float maxLength);
+    // The rope's impulse in its last sub-step, N·s (0 while slack).
+    float ropeImpulse(ConstraintId id) const;
     void removeConstraint(ConstraintId id);
     bool isConstraintValid(ConstraintId id) const;
     // The angle grows as body B turns about the hinge axis with the left-hand

@@ -97,6 +97,22 @@ struct BodySlot {
 // Our own motor beside a library joint (world/PhysicsJoints.cpp): angular rows
 // that drive the joint toward a target orientation, or hold it with friction.
 class JointMotorConstraint;
+// Our own rope between a body's point and a fixed world point: one one-sided
+// row, active only while the distance exceeds the maximum, which may change at
+// every sub-step. See world/PhysicsJoints.cpp.
+class RopeLimitConstraint : public btTypedConstraint {
+public:
+    RopeLimitConstraint(btRigidBody& body, const btVector3& pivotInBody, const btVector3& anchor, float maxLength);
+
+    void getInfo1(btConstraintInfo1* info) override;
+    void getInfo2(btConstraintInfo2* info) override;
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0; }
+
+    btVector3 pivot;   // in body A's library frame
+    btVector3 anchor;  // world
+    float maxLength = 1.0f;
+};
 
 struct ConstraintSlot {
     // One library joint: a hinge or a swing-twist cone.
@@ -104,6 +120,7 @@ struct ConstraintSlot {
     std::unique_ptr<btConeTwistConstraint> cone;
     std::unique_ptr<btPoint2PointConstraint> point;  // a pin: one shared point, free turning
     std::unique_ptr<JointMotorConstraint> motor;  // joints made with a motor of our own
+    std::unique_ptr<RopeLimitConstraint> rope;    // a rope to a world point (no body B)
     // The joint's frames relative to each body's origin; the library frames are
     // rebuilt from them when a body's library frame moves (a motion-type change).
     btTransform originFrameA = btTransform::getIdentity();
@@ -125,6 +142,7 @@ struct ConstraintSlot {
     btTypedConstraint* joint() const {
         if (hinge) return hinge.get();
         if (point) return point.get();
+        if (rope) return rope.get();
         return cone.get();
     }
 };

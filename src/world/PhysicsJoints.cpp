@@ -81,6 +81,10 @@ void applyFramesAndSwitch(Physics::Impl& p, ConstraintSlot& c) {
         c.point->setPivotB(b.getOrigin());
     }
     if (c.motor) c.motor->setFrames(a, b);
+    if (c.rope) {
+        c.rope->pivot = a.getOrigin();
+        c.rope->anchor = b.getOrigin();
+    }
     const bool enabled = !(isFixedBody(p, c.bodyA) && isFixedBody(p, c.bodyB));
     if (btTypedConstraint* joint = c.joint()) joint->setEnabled(enabled);
     if (c.motor) c.motor->setEnabled(enabled);
@@ -338,6 +342,7 @@ void Physics::removeConstraint(ConstraintId id) {
     c->hinge.reset();
     c->cone.reset();
     c->point.reset();
+    c->rope.reset();
     c->inUse = false;
     c->positionMotor = false;
     c->sequence = (c->sequence + 1) & ((1u << (32 - kSlotBits)) - 1u);
@@ -429,6 +434,92 @@ ConstraintId Physics::addPointConstraint(BodyId bodyA, BodyId bodyB, const glm::
     c.hasLimits = false;
     c.positionMotor = false;
     return registerConstraint(p, index);
+}
+
+// One body on a fixed world point: body B is the library's fixed body, and the
+// anchor stays in world space (frame B has no body to follow).
+ConstraintId Physics::addWorldPin(BodyId body, const glm::vec3& bodyPoint, const glm::vec3& anchor) {
+    if (!impl_) return kInvalidConstraintId;
+    Impl& p = *impl_;
+    BodySlot* a = p.find(body);
+    if (!a) return kInvalidConstraintId;
+    const uint32_t index = allocateConstraint(p);
+    ConstraintSlot& c = p.constraints[index];
+    c.bodyA = body;
+    c.bodyB = kInvalidBodyId;
+    c.originFrameA = p.originTransform(*a).inverse() * btTransform(btMatrix3x3::getIdentity(), toBt(bodyPoint));
+    c.originFrameB = btTransform(btMatrix3x3::getIdentity(), toBt(anchor));
+    btTransform frameA, frameB;
+    libraryFrames(p, c, frameA, frameB);
+    c.point = std::make_unique<btPoint2PointConstraint>(*a->body, frameA.getOrigin());
+    c.hasLimits = false;
+    c.positionMotor = false;
+    return registerConstraint(p, index);
+}
+
+ConstraintId Physics::addWorldRope(BodyId body, const glm::vec3& bodyPoint, const glm::vec3& anchor, float maxLength) {
+    if (!impl_) return kInvalidConstraintId;
+    Impl& p = *impl_;
+    BodySlot* a = p.find(body);
+    if (!a) return kInvalidConstraintId;
+    const uint32_t index = allocateConstraint(p);
+    ConstraintSlot& c = p.constraints[index];
+    c.bodyA = body;
+    c.bodyB = kInvalidBodyId;
+    c.originFrameA = p.originTransform(*a).inverse() * btTransform(btMatrix3x3::getIdentity(), toBt(bodyPoint));
+    c.originFrameB = btTransform(btMatrix3x3::getIdentity(), toBt(anchor));
+    btTransform frameA, frameB;
+    libraryFrames(p, c, frameA, frameB);
+    c.rope = std::make_unique<RopeLimitConstraint>(*a->body, frameA.getOrigin(), frameB.getOrigin(),
+                                                   std::max(maxLength, 0.0f));
+    c.hasLimits = false;
+    c.positionMotor = false;
+    return registerConstraint(p, index);
+}
+
+void Physics::setRopeMaxLength(ConstraintId id, float maxLength) {
+    ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    if (c && c->rope) c->rope->maxLength = std::max(maxLength, 0.0f);
+}
+
+float Physics::ropeImpulse(ConstraintId id) const {
+    const ConstraintSlot* c = impl_ ? findConstraint(*impl_, id) : nullptr;
+    return c && c->rope ? float(c->rope->getAppliedImpulse()) : 0.0f;
+}
+
+RopeLimitConstraint::RopeLimitConstraint(btRigidBody& body, const btVector3& pivotInBody, const btVector3& anchorPoint,
+                                         float length)
+    : btTypedConstraint(POINT2POINT_CONSTRAINT_TYPE, body), pivot(pivotInBody), anchor(anchorPoint), maxLength(length) {
+    enableFeedback(true);
+}
+
+void RopeLimitConstraint::getInfo1(btConstraintInfo1* info) {
+    const btVector3 held = m_rbA.getCenterOfMassTransform() * pivot;
+    const bool stretched = (held - anchor).length() > maxLength;
+    info->m_numConstraintRows = stretched ? 1 : 0;
+    info->nub = stretched ? 5 : 6;
+    if (!stretched) internalSetAppliedImpulse(0.0f);  // a slack rope reads no pull
+}
+
+void RopeLimitConstraint::getInfo2(btConstraintInfo2* info) {
+    const btVector3 held = m_rbA.getCenterOfMassTransform() * pivot;
+    btVector3 out = held - anchor;
+    const float distance = out.length();
+    if (distance < 1e-6f) return;
+    out /= distance;
+    // A positive impulse pulls the point back toward the anchor, never away.
+    const btVector3 pull = -out;
+    const btVector3 arm = held - m_rbA.getCenterOfMassPosition();
+    const btVector3 turn = arm.cross(pull);
+    for (int k = 0; k < 3; ++k) {
+        info->m_J1linearAxis[k] = pull[k];
+        info->m_J1angularAxis[k] = turn[k];
+        if (info->m_J2linearAxis) info->m_J2linearAxis[k] = -pull[k];
+        if (info->m_J2angularAxis) info->m_J2angularAxis[k] = 0.0f;
+    }
+    info->m_constraintError[0] = info->fps * info->erp * (distance - maxLength);
+    info->m_lowerLimit[0] = 0.0f;
+    info->m_upperLimit[0] = SIMD_INFINITY;
 }
 
 float Physics::hingeAngle(ConstraintId id) const {

@@ -814,6 +814,16 @@ public:
     void updateGodChainsaw(float dt);
     void stepGodHand(int hand, float dt);
     void stepRopeTies(float dt);
+    // The rest of the hands, ropes, traps and chainsaw (god/world_god_hands.cpp,
+    // god/world_god_ropes.cpp, god/world_god_chainsaw.cpp, god/world_ragdoll_slams.cpp).
+    void slamSplat(Person& person, int part, const RayHit& hit, float impactSpeed, const glm::vec3& direction,
+                   bool full);
+    bool findRopeTieOn(const Person* person) const;
+    int maxRopesOnOnePerson() const;
+    int ropeCount() const { return int(god.ropeTies.size()); }
+    float godStretchTension() const;
+    int godHandsInUse() const;
+    void drawGodTools(std::vector<ModelInstance>& out);
     // Where the drone camera looks, on the ground (x and z).
     void setDroneAimPoint(const glm::vec2& point) { droneAimPoint = point; }
     glm::vec2 droneAimPointXZ() const { return droneAimPoint; }

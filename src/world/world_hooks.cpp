@@ -38,12 +38,6 @@ uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: w
 // ---------------------------------------------------------------------------
 // Scenario start and level reset
 // ---------------------------------------------------------------------------
-void World::releaseGodTools() {}                              // god mode: held tools
-void World::releaseGodHand(int, bool) {}                       // god hands: let go, thrown or not
-void World::godGrab(int, const glm::vec3&, const glm::vec3&) {}  // god hands: a hand takes the body under the ray
-void World::godHangOrNail(const glm::vec3&, const glm::vec3&, int) {}  // god ropes: hang (0) or nail (1) the part under the ray
-void World::startGodTether(const glm::vec3&, const glm::vec3&) {}  // god ropes: the tying tool takes the body under the ray
-void World::attachTether() {}                                 // god ropes: the dragged rope is fixed
 void World::resetTools() {
     clearRockets();                                           // rockets (built)
     resetSprayPaint();                                        // spray paint (built)
@@ -56,8 +50,6 @@ void World::resetTools() {
 // ---------------------------------------------------------------------------
 // Sweep of destroyed objects (world/world_objects.cpp), in the sweep's order
 // ---------------------------------------------------------------------------
-void World::pruneGodRopes() {}                                // god mode: rope ties and nails on dead objects lose their constraint
-void World::pruneGodTether() {}                               // god mode: the tether lets go of a dead object (hold 3 m)
 void World::pruneBoats() {}                                   // boats
 void World::pruneSubmarines() {}                              // submarine
 void World::dropWreckedPlanes() {}                            // seaplane
@@ -94,11 +86,6 @@ void World::updateBoatRide(float, const PlayerInput&) {}      // boats
 void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
 void World::updateFish(float) {}                              // ocean: fish
-void World::checkRagdollSlams(float) {}                       // god mode: ragdoll slams
-void World::stepGodTraps(float) {}                            // god traps: spike beds and saws
-void World::updateGodChainsaw(float) {}                       // god chainsaw: the cut
-void World::stepGodHand(int, float) {}                        // god hands: the spring toward the target
-void World::stepRopeTies(float) {}                            // god ropes: ties, nails and tethers
 void World::updateRace(float) {}                              // missions: race
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
@@ -162,6 +149,7 @@ void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) { 
     drawGadgets(instances);                                   // gadgets (built)
     appendRobotGlow(instances);                               // robot (built: robot/world_robot_model.cpp)
     drawDroneProjectiles(instances);                          // drone mission's shots (built)
+    drawGodTools(instances);                                  // god tools (built: god/world_god_overlays.cpp)
 }
 void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pass)
     drawTanks(renderer, false);                               // the tanks' turrets and guns (built)

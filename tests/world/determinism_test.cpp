@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x8e1f795d20e23bf4ull, 0x81461bcc0cef4bd8ull, 0x81840b24700c31e7ull,
-                                0x12a3fc056d157782ull, 0xd9d71aa18a0365cfull, 180, 8, 46, 397};
+    const BlastOutcome recorded{0x81271b35dad8c7f0ull, 0x62453a095112512ull, 0x370af9f45c76f30ull,
+                                0xc6fdf5b51e220d6bull, 0xdca47f70167f3e1bull, 184, 8, 101, 470};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
