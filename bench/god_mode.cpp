@@ -34,8 +34,7 @@ void BM_StepGodTools(benchmark::State& state) {
     const PlayerInput input;
     for (auto _ : state) {
         world.resetLevel();
-        for (size_t i = 0; i < world.people.list.size(); ++i) world.removePerson(int(i));
-        world.purgeRemovedPeople();
+        world.removeAllPeople();
         world.god.godMode = true;
         for (int i = 0; i < count; ++i) world.spawnPerson(false, std::nullopt, false, 0, 0);
         for (int i = 0; i < 20 && i < count; ++i) world.people.list[size_t(i)]->furious = true;

@@ -195,8 +195,7 @@ void BM_WorldTickCrowd(benchmark::State& state) {
     const PlayerInput input;
     for (auto _ : state) {
         world.resetLevel();
-        for (size_t i = 0; i < world.people.list.size(); ++i) world.removePerson(int(i));
-        world.purgeRemovedPeople();
+        world.removeAllPeople();
         const int zombies = count * 3 / 10;
         for (int i = 0; i < count - zombies; ++i) world.spawnPerson(false, std::nullopt, false, 0, 0);
         for (int i = 0; i < zombies; ++i) world.spawnPerson(true, std::nullopt, false, 0, -1);
@@ -313,8 +312,7 @@ void runUrbanBlock(benchmark::State& state, UrbanCrowd crowd) {
     };
     for (auto _ : state) {
         world.resetLevel();
-        for (size_t i = 0; i < world.people.list.size(); ++i) world.removePerson(int(i));
-        world.purgeRemovedPeople();
+        world.removeAllPeople();
         for (int i = 0; i < count; ++i) {
             world.spawnPerson(false, std::nullopt, hostiles, 0, hostiles ? 2 : 0);
             if (holdFire) world.people.list.back()->grenades = 0;

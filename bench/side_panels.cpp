@@ -12,7 +12,6 @@
 #include "imgui.h"
 #include "replay/Replay.h"
 #include "ui/UiDraw.h"
-#include "ui/hud/EnvironmentPanel.h"
 #include "ui/hud/HudState.h"
 #include "ui/kit/EditorKit.h"
 #include "world/World.h"
@@ -49,7 +48,7 @@ struct HeadlessUi {
 void BM_EnvironmentPanel(benchmark::State& state) {
     HeadlessUi ui;
     auto world = std::make_unique<World>();
-    for (auto _ : state) ui.frame([&] { drawEnvironmentPanel(*world); });
+    for (auto _ : state) ui.frame([&] { world->drawEnvironmentPanel(); });
 }
 BENCHMARK(BM_EnvironmentPanel)->Unit(benchmark::kMicrosecond);
 

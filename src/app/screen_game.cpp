@@ -28,7 +28,6 @@
 #include "render/Renderer.h"
 #include "render/gl.h"
 #include "replay/Replay.h"
-#include "ui/hud/EnvironmentPanel.h"
 #include "ui/hud/HintCards.h"
 #include "ui/hud/HudState.h"
 #include "ui/hud/PlayHud.h"
@@ -291,7 +290,7 @@ void drawPanelsAndViewers(App& app, float dt) {
         return;
     }
     PhotoMode& photo = *app.photoMode;
-    if (s.environmentOpen && !s.pauseOpen && !photo.active) drawEnvironmentPanel(*app.world);
+    if (s.environmentOpen && !s.pauseOpen && !photo.active) app.world->drawEnvironmentPanel();
     if (photo.active && photo.panelShown && photo.drawPanel(app.audio.get())) leavePhotoMode(app);
     if (photo.active) photo.drawToast(dt);
     replay.drawRecordingIndicator(dt);

@@ -94,7 +94,7 @@ public:
     void startMode(int mapKind, bool waves) override { ::startMode(app_, mapKind, waves); }
     // The squad's weapons, read by the raid's loadout when the map is built.
     void setRaidOptions(int first, int second, int third) override {
-        app_.world->weapons.raidWeapons = {first, second, third};
+        app_.world->setRaidOptions(first, second, third);
     }
     void setGodMode(bool on) override { app_.world->setGodMode(on); }
     void setRobotMode(bool on) override { app_.world->setRobotMode(on); }

@@ -107,6 +107,8 @@ bool writableKey(const char* key) {
 
 }  // namespace
 
+void World::setRaidOptions(int first, int second, int third) { weapons.raidWeapons = {first, second, third}; }
+
 bool World::saveLoadout(const std::string& path) const {
     AtomicFileWriter writer(path);
     if (!writer.open()) return false;

@@ -443,6 +443,8 @@ public:
     // A pale zombie in hospital clothes on the floor below the point.
     Person* spawnPatient(const glm::vec3& point);
     Person* spawnShielder(const glm::vec3& point);
+    // Takes every person out of the World at once (bodies, weapons, records).
+    void removeAllPeople();
 
     // ---- HUD queries (world/world_hud_queries.cpp) --------------------------
     void weaponHudInfo(WeaponHud& out) const;
@@ -1034,6 +1036,8 @@ public:
     // The living person nearest to the player, or null; the trigger a script holds.
     Person* nearestPersonToPlayer();
     bool& scriptTriggerHeld() { return selfTest.autoFire; }
+    // The squad's three weapons chosen in the menu, read by the raid's loadout.
+    void setRaidOptions(int first, int second, int third);
 
     // ---- Scenario (world_scenario.cpp) -------------------------------------
     // Switches to a new scenario (game mode, gadgets, tools) and rebuilds the level.
@@ -1712,6 +1716,12 @@ public:
     void updateWeatherParticles(float dt, const glm::vec3& centre);
     void placeWeatherDrop(WeatherDrop& drop, const glm::vec3& centre, float low, float span, bool snow);
 
+    // ---- Environment panel (ui/hud/EnvironmentPanel.cpp) ---------------------
+    // One frame of the side panel (N) that changes the hour, the weather and the
+    // ambient sound live; the shell calls it after the render while it is open.
+    // A wind change reaches the particles at the weather's next step.
+    void drawEnvironmentPanel();
+
     // ---- Birds (animals/world_birds.cpp) -------------------------------------
     // One try at settling a new flock 15 m or more from the player; false when
     // the spot fell outside the map or over water.
@@ -2039,7 +2049,6 @@ private:
     void clearTurretsDogsAndShredders();
     void clearMeteorsAndBarricades();
     void clearPlacedBarricades();
-    void removeAllPeople();
     void clearQuadrupeds();
     void clearBalancers();
     void removeDoors(bool removeHinges);

@@ -267,7 +267,7 @@ TEST_F(RaidWorld, GeneratedBuildingsArePopulatedAsTheirKindSays) {
     const Case cases[] = {{4, 11}, {4, 222}, {4, 3333}, {8, 11}, {8, 444}, {9, 11}, {9, 555}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " seed " << c.seed);
-        world->weapons.raidWeapons = {kShotgun, kPistol, -1};
+        world->setRaidOptions(kShotgun, kPistol, -1);
         rng() = c.seed;
         world->newGame(c.kind, false);
         const auto* raid = dynamic_cast<const RaidMode*>(world->gameMode());

@@ -18,8 +18,7 @@ class CrowdWorld : public PeopleWorld {};
 TEST_F(CrowdWorld, ThirtyCiviliansAndTenZombiesOnTheHillsFor30Seconds) {
     world->scenario.mapKind = 0;
     world->resetLevel();
-    for (size_t i = 0; i < world->people.list.size(); ++i) world->removePerson(int(i));
-    world->purgeRemovedPeople();
+    world->removeAllPeople();
     for (int i = 0; i < 30; ++i) ASSERT_NE(world->spawnPerson(false, std::nullopt, false, 0, KindCivilian), nullptr);
     std::vector<Person*> zombies;
     for (int i = 0; i < 10; ++i) zombies.push_back(world->spawnPerson(true, std::nullopt, false, ZombiePlain, -1));

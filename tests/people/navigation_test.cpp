@@ -220,8 +220,7 @@ TEST_F(NavigationWorld, ThreatsRoomsAndTurretTargets) {
     };
     world->indoor.roomLayout.rooms = {RoomRect{-10.0f, 2.0f, -6.0f, 6.0f}};
     for (const Case& c : cases) {
-        for (size_t i = 0; i < world->people.list.size(); ++i) world->removePerson(int(i));
-        world->purgeRemovedPeople();
+        world->removeAllPeople();
         // Just outside the room's wall, within the 0.2 m margin.
         const glm::vec3 at(-5.85f, 0.0f, 4.0f);
         Person& p = c.kind == -2 ? spawnAt(at, -1, true, ZombiePlain)

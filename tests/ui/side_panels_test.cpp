@@ -15,7 +15,6 @@
 #include "replay/Replay.h"
 #include "ui/UiDraw.h"
 #include "ui/headless_ui.h"
-#include "ui/hud/EnvironmentPanel.h"
 #include "ui/hud/HudState.h"
 #include "world/world_test_support.h"
 
@@ -84,7 +83,7 @@ using EnvironmentPanel = HeadlessWorld;
 
 TEST_F(EnvironmentPanel, APresetThenTheStormSliderKeepsThePresetsOtherValues) {
     HeadlessUi ui;
-    Mouse mouse{ui, [&] { drawEnvironmentPanel(*world); }};
+    Mouse mouse{ui, [&] { world->drawEnvironmentPanel(); }};
     mouse.frames(1);
     const EnvLayout L;
     Environment& env = world->scenario.environment;
@@ -109,7 +108,7 @@ TEST_F(EnvironmentPanel, APresetThenTheStormSliderKeepsThePresetsOtherValues) {
 
 TEST_F(EnvironmentPanel, LightningNowInClearWeatherStrikesExactlyOnce) {
     HeadlessUi ui;
-    Mouse mouse{ui, [&] { drawEnvironmentPanel(*world); }};
+    Mouse mouse{ui, [&] { world->drawEnvironmentPanel(); }};
     Environment& env = world->scenario.environment;
     env.applyPreset(0);  // "Soleado": no storm
     env.storm = 0.0f;
@@ -125,7 +124,7 @@ TEST_F(EnvironmentPanel, LightningNowInClearWeatherStrikesExactlyOnce) {
 
 TEST_F(EnvironmentPanel, KeepOnMapChangeKeepsHourAndWeatherThroughANewGame) {
     HeadlessUi ui;
-    Mouse mouse{ui, [&] { drawEnvironmentPanel(*world); }};
+    Mouse mouse{ui, [&] { world->drawEnvironmentPanel(); }};
     Environment& env = world->scenario.environment;
     env.keepOnMapChange = false;
     env.hour = 21.25f;
@@ -143,7 +142,7 @@ TEST_F(EnvironmentPanel, KeepOnMapChangeKeepsHourAndWeatherThroughANewGame) {
 
 TEST_F(EnvironmentPanel, TurningTheWindTurnsTheParticlesWind) {
     HeadlessUi ui;
-    Mouse mouse{ui, [&] { drawEnvironmentPanel(*world); }};
+    Mouse mouse{ui, [&] { world->drawEnvironmentPanel(); }};
     Environment& env = world->scenario.environment;
     env.wind = 0.5f;
     env.windDir = 0.0f;

@@ -2,8 +2,6 @@
 // changed live from a side panel the player opens during play (N). Every
 // control writes straight into the World's Environment, so the change shows and
 // sounds in the same frame.
-#include "ui/hud/EnvironmentPanel.h"
-
 #include <cstdio>
 #include <string>
 
@@ -15,7 +13,8 @@
 #include "ui/kit/SidePanel.h"
 #include "world/World.h"
 
-void drawEnvironmentPanel(World& world) {
+void World::drawEnvironmentPanel() {
+    World& world = *this;
     static SidePanel panel;
     Environment& env = world.scenario.environment;
     const float W = panel.begin("##ambiente", 430.0f, 880.0f, world.audio);
