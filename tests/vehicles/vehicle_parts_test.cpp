@@ -106,6 +106,25 @@ TEST(VehicleParts, MirrorSymmetryExceptOneSidedItems) {
                   return column || towHook;
               }),
               0);
+    // The jeep's tread lugs alternate between the halves: across the outer
+    // ring off the centre rib, a cell is set on exactly one side.
+    VoxelModel jeepWheel;
+    buildJeepWheelModel(jeepWheel);
+    int treadCells = 0, bothOrNeither = 0, lit = 0;
+    for (int z = 0; z < jeepWheel.nz; ++z)
+        for (int y = 0; y < jeepWheel.ny; ++y)
+            for (int x = jeepWheel.nx / 2; x < jeepWheel.nx; ++x) {
+                const glm::vec3 p = cellCentre(jeepWheel, x, y, z);
+                const float rho = std::hypot(p.y, p.z);
+                if (rho <= 0.38f || rho > 0.42f || std::fabs(p.x) < 0.035f) continue;
+                ++treadCells;
+                const bool here = jeepWheel.solidAt(x, y, z), there = jeepWheel.solidAt(jeepWheel.nx - 1 - x, y, z);
+                bothOrNeither += here == there;
+                lit += here;
+            }
+    EXPECT_GT(treadCells, 100);
+    EXPECT_EQ(bothOrNeither, 0);
+    EXPECT_NEAR(float(lit) / float(treadCells), 0.5f, 0.1f) << "eleven lugs of 22 on each side";
     buildMotorbikeWheelModel(bikeWheel);
     EXPECT_EQ(asymmetric(bikeWheel, [](const glm::vec3& p) { return p.x > 0.03f; }), 0) << "the disc only";
     buildMotorbikeBodyModel(bike, glm::vec3(0.6f));
