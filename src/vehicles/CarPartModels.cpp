@@ -36,6 +36,13 @@ glm::vec3 finish(PlacedModel& placed, VoxelModel& out) {
     return centre;
 }
 
+// The tread lug a point of a wheel lies on, as 0 or 1: `lugs` sectors round
+// the wheel (theta in 0..2π), alternating, flipped on the tread's second half.
+int lugParity(float theta, int lugs, bool secondHalf) {
+    const int n = int(theta * -float(lugs) / kTwoPi);
+    return (((secondHalf ? 1 : 0) - n) % 2 + 2) % 2;
+}
+
 bool near(float v, float target, float within) { return std::fabs(v - target) < within; }
 }  // namespace
 
@@ -133,10 +140,7 @@ glm::vec3 buildJeepWheelModel(VoxelModel& model) {
         const float a = std::fabs(p.x);
         if (rho > 0.42f) return false;
         if (rho > 0.25f) {
-            // 22 lugs alternating between the tread's two halves.
-            const int n = int(theta * -22.0f / kTwoPi);
-            const int m = p.x > 0.0f ? 1 : 0;
-            const int parity = ((m - n) % 2 + 2) % 2;
+            const int parity = lugParity(theta, 22, p.x > 0.0f);  // alternating between the halves
             const vec3 light = tyre * 1.9f;
             if (rho > 0.375f) {
                 if (parity == 1) {
@@ -478,9 +482,7 @@ glm::vec3 buildMotorbikeWheelModel(VoxelModel& model) {
         const float a = std::fabs(p.x);
         if (rho > 0.32f) return false;
         if (rho > 0.245f) {
-            // 28 lugs alternating across the tread.
-            const int n = int(theta * -28.0f / kTwoPi);
-            const int parity = (((a > 0.02f ? 1 : 0) - n) % 2 + 2) % 2;
+            const int parity = lugParity(theta, 28, a > 0.02f);  // the tread's middle against its edges
             const vec3 light = tyre * 1.8f;
             if (rho > 0.3f) {
                 out = light;
