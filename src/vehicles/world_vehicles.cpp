@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vehicles/CarPartModels.h"
 #include "vehicles/VehicleModels.h"
 #include "vehicles/VehicleKinds.h"
 #include "vehicles/VehicleTypes.h"
@@ -72,7 +73,7 @@ World::Vehicle* World::spawnCar(int type, const glm::vec3& point, float yaw, int
     vehicle->typeIndex = type;
     VoxelObjectPtr object = makeVoxelObject();
     if (!object) return nullptr;
-    buildBoxBodyModel(object->model, carBodyBoxes(type, true), vehicle->paint, 0x5A17u + uint32_t(type));
+    buildCarBodyModel(type, vehicle->paint, object->model);
     if (type == kVan) vehicle->openDoorsShape = makeCarBodyShape(carBodyBoxes(type, false), carCentreOfMass(type));
     vehicle->closedShape = makeCarBodyShape(carBodyBoxes(type, true), carCentreOfMass(type));
     const glm::vec3 home = point + glm::vec3(0.0f, kCarSpawnHeight, 0.0f);
@@ -90,7 +91,7 @@ World::Vehicle* World::spawnJeep(const glm::vec3& point, float yaw, int paint) {
     vehicle->typeIndex = kJeep;
     VoxelObjectPtr object = makeVoxelObject();
     if (!object) return nullptr;
-    buildBoxBodyModel(object->model, jeepBodyBoxes(), vehicle->paint, 0x5A17u);
+    buildJeepBodyModel(object->model, vehicle->paint);
     const glm::vec3 home = point + glm::vec3(0.0f, kCarSpawnHeight, 0.0f);
     BodySpec spec = vehicleBodySpec(home, yaw, 1500.0f, makeOffsetBodyShape(jeepBodyBoxes(), glm::vec3(0.0f, -0.55f, 0.0f)));
     vehicle->homeYaw = yaw;
@@ -108,7 +109,7 @@ World::Vehicle* World::spawnMotorbike(const glm::vec3& point, float yaw) {
     vehicle->paint = motorbikePaints[rngMod(fxRng(), uint32_t(motorbikePaints.size()))];
     VoxelObjectPtr object = makeVoxelObject();
     if (!object) return nullptr;
-    buildBoxBodyModel(object->model, motorbikeBodyBoxes(), vehicle->paint, 0x3B1Cu);
+    buildMotorbikeBodyModel(object->model, vehicle->paint);
     const glm::vec3 home = point + glm::vec3(0.0f, kMotorbikeSpawnHeight, 0.0f);
     BodySpec spec = vehicleBodySpec(home, yaw, 260.0f,
                                     makeOffsetBodyShape(motorbikeBodyBoxes(), glm::vec3(0.0f, -0.21f, -0.08f)));

@@ -4,8 +4,10 @@
 // and the rocket warhead, each cell shaded +-5 % by the hash keyed with a salt.
 // Placed-grid painters (vehicles, boats, aircraft): shapes given in metres in the
 // builder's own space, rasterised into a grid laid over a box, each cell shaded to
-// 93..100 % of the colour.
+// 93..100 % of the colour by `voxelJitter`; `paintShaped` (ShapedPainters.h) paints
+// by a caller's shape rule, `carveCylinderX` empties a cylinder across x.
 #include "voxel/VoxelModel.h"
+#include "voxel/ShapedPainters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,11 +69,57 @@ constexpr uint32_t kPlacedShadeKey = 2528090685u;
 int nearest(float v) { return int(std::lround(v)); }
 
 void paintPlacedCell(VoxelModel& m, int x, int y, int z, const glm::vec3& colour, uint8_t material) {
-    const float f = voxelHash(x, y, z, kPlacedShadeKey) * 0.07f + 0.93f;
-    m.setVoxel(x, y, z, material, glm::clamp(colour * f, glm::vec3(0.0f), glm::vec3(1.0f)));
+    m.setVoxel(x, y, z, material, glm::clamp(colour * voxelJitter(x, y, z), glm::vec3(0.0f), glm::vec3(1.0f)));
 }
 
 } // namespace
+
+float voxelJitter(int i, int j, int k) { return voxelHash(i, j, k, kPlacedShadeKey) * 0.07f + 0.93f; }
+
+glm::vec3 partCentre(const PlacedModel& placed) {
+    const VoxelModel& m = placed.model;
+    return placed.origin + glm::vec3(float(m.nx), float(m.ny), float(m.nz)) * m.voxelSize * 0.5f;
+}
+
+glm::vec3 placedCellCentre(const PlacedModel& placed, int x, int y, int z) {
+    const VoxelModel& m = placed.model;
+    const glm::vec3 half = 0.5f * glm::vec3(float(m.nx), float(m.ny), float(m.nz));
+    glm::vec3 middle = partCentre(placed);
+    // A grid laid symmetric about zero keeps its mirror cells exactly opposite.
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(middle[i]) < 1e-4f * m.voxelSize) middle[i] = 0.0f;
+    return middle + (glm::vec3(float(x), float(y), float(z)) + 0.5f - half) * m.voxelSize;
+}
+
+bool placedCellRange(const PlacedModel& target, const glm::vec3& lo, const glm::vec3& hi, int first[3], int last[3]) {
+    const VoxelModel& m = target.model;
+    const float s = m.voxelSize;
+    const int counts[3] = {m.nx, m.ny, m.nz};
+    for (int i = 0; i < 3; ++i) {
+        // Clamp in float before the cast so a far-away box cannot overflow an int.
+        // A face on a cell boundary, give or take rounding, takes no cell beyond it.
+        const float l = std::floor((lo[i] - target.origin[i]) / s + 1e-3f);
+        const float h = std::ceil((hi[i] - target.origin[i]) / s - 1e-3f);
+        first[i] = l > 0.0f ? int(std::min(l, float(counts[i]))) : 0;
+        last[i] = h < float(counts[i]) ? int(std::max(h, 0.0f)) : counts[i];
+        if (first[i] >= last[i]) return false;
+    }
+    return true;
+}
+
+void carveCylinderX(PlacedModel& target, const glm::vec3& lo, const glm::vec3& hi, const glm::vec3& centre,
+                    float radius) {
+    int first[3], last[3];
+    if (!placedCellRange(target, lo, hi, first, last)) return;
+    VoxelModel& m = target.model;
+    for (int z = first[2]; z < last[2]; ++z)
+        for (int y = first[1]; y < last[1]; ++y) {
+            const glm::vec3 c = placedCellCentre(target, 0, y, z);
+            const float dy = c.y - centre.y, dz = c.z - centre.z;
+            if (std::sqrt(dy * dy + dz * dz) >= radius) continue;
+            for (int x = first[0]; x < last[0]; ++x) m.voxels[size_t(x + m.nx * (y + m.ny * z))].material = 0;
+        }
+}
 
 PlacedModel VoxelModel::initBounds(const glm::vec3& min, const glm::vec3& max, float voxelSize) {
     PlacedModel placed;
@@ -118,15 +166,8 @@ void VoxelModel::paintNearSegment(PlacedModel& target, const glm::vec3& boxMin, 
                                   const PaintSegment& seg, uint8_t material) {
     VoxelModel& m = target.model;
     const float s = m.voxelSize;
-    const int counts[3] = {m.nx, m.ny, m.nz};
     int lo[3], hi[3];
-    for (int i = 0; i < 3; ++i) {
-        // Clamp in float before the cast so a far-away box cannot overflow an int.
-        const float l = std::floor((boxMin[i] - target.origin[i]) / s);
-        const float h = std::ceil((boxMax[i] - target.origin[i]) / s);
-        lo[i] = l > 0.0f ? int(std::min(l, float(counts[i]))) : 0;
-        hi[i] = h < float(counts[i]) ? int(std::max(h, 0.0f)) : counts[i];
-    }
+    if (!placedCellRange(target, boxMin, boxMax, lo, hi)) return;
     for (int z = lo[2]; z < hi[2]; ++z) {
         for (int y = lo[1]; y < hi[1]; ++y) {
             for (int x = lo[0]; x < hi[0]; ++x) {

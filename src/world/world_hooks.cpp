@@ -11,6 +11,7 @@
 
 #include "world/SmallVisuals.h"
 #include "render/Renderer.h"
+#include "vehicles/VehicleDrawing.h"
 #include "world/World.h"
 
 // ---------------------------------------------------------------------------
@@ -153,12 +154,14 @@ void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) { 
 }
 void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pass)
     drawTanks(renderer, false);                               // the tanks' turrets and guns (built)
+    vehicles::drawVehicleParts(*this, renderer, false);       // wheels and moving parts (built: vehicles/world_vehicle_draw.cpp)
 }
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
 void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // boats, submarines, planes, sea, fish
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool thermal) {  // cars (heat 0.7 in the thermal view)
     drawSprayPaint(renderer);                                 // spray paint (built)
     drawTanks(renderer, thermal);                             // the tanks' turrets and guns (built)
+    vehicles::drawVehicleParts(*this, renderer, thermal);     // wheels and moving parts (built: vehicles/world_vehicle_draw.cpp)
 }
 void World::drawRocketsAndRopes(Renderer& renderer, const CameraView&) {
     drawRockets(renderer);                                    // rockets (built)

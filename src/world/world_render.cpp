@@ -17,6 +17,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "render/Renderer.h"
+#include "vehicles/VehicleDrawing.h"
 #include "world/FrameProfiler.h"
 #include "world/World.h"
 
@@ -120,6 +121,7 @@ void World::releaseSharedMeshes() {
     walk.helicopter.tailRotor.release();
     walk.tank.turret.release();
     walk.tank.barrel.release();
+    vehicles::releaseVehiclePartMeshes(*this);
     bloodPools.releaseMesh();
 }
 

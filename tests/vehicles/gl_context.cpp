@@ -1,0 +1,2 @@
+// The GL tests' hidden window, shared with the renderer's tests.
+#include "render/gl_context.cpp"
