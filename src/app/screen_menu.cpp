@@ -4,6 +4,7 @@
 // menu-screen scripts of a test run act here too.
 #include "app/app_state.h"
 #include "app/scripts/menu_scripts.h"
+#include "app/scripts/god_scripts.h"
 
 #include <GLFW/glfw3.h>
 
@@ -165,6 +166,11 @@ void menuScreen(App& app, const FrameTime& t) {
         // "--menutest" walks the screens itself and starts the raid.
         if (app.commandLine.scripts.has(ScriptFlagId("--menutest"))) {
             const int asked = menuTestMenuFrame(app, t.now, dt);
+            if (asked != 0) result = asked;
+        }
+        // "--godtest" shows the credits and the play cards, then starts god mode.
+        if (app.commandLine.scripts.has(ScriptFlagId("--godtest"))) {
+            const int asked = godTestMenuFrame(app, t.now, dt);
             if (asked != 0) result = asked;
         }
     }

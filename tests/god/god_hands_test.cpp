@@ -520,6 +520,113 @@ TEST_F(GodHands, ASlamSplatsOncePerClockAndSparesHeldParts) {
     EXPECT_FALSE(heard(Sfx::bone_crack));
 }
 
+// A part of a lying person about to land: its last velocity `speed` m/s straight
+// down into the floor, its cooldown spent, the person down and already watched.
+void primeSlam(Person& person, int part, float speed) {
+    person.posture = PostureDown;
+    person.slamVelocitiesValid = true;
+    person.slamCooldown[size_t(part)] = 0.0f;
+    person.slamPreviousVelocity[size_t(part)] = glm::vec3(0.0f, -speed, 0.0f);
+}
+
+TEST_F(GodHands, APartDeepUnderWaterDoesNotSlam) {
+    // The thigh lands at 12 m/s on the floor of a sea whose surface lies `depth`
+    // above it: shallow water leaves the full slam (0.24 l of blood), deeper than
+    // 0.15 m none at all.
+    struct Case {
+        float depth;
+        bool slams;
+    };
+    const Case cases[] = {{0.05f, true}, {0.3f, false}, {1.5f, false}};
+    const int part = 8;
+    float x = -4.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        Person& person = lyingAt(x, -5.0f);
+        x += 4.0f;
+        world->physics.setLinearVelocity(person.parts[size_t(part)]->body, glm::vec3(0.0f));
+        const glm::vec3 at = partAt(person, part);
+        world->water.setupOpenSea(at.y + c.depth, 20.0f, at.x, at.z);
+        ASSERT_NEAR(world->water.submersion(at), c.depth, 1e-3f);
+        primeSlam(person, part, 12.0f);
+        const float blood = person.blood;
+        world->time.clock += 1.0f;
+        world->tick(kFrame, PlayerInput{});
+        if (c.slams)
+            EXPECT_NEAR(person.blood, blood - 0.24f, 0.03f);
+        else
+            EXPECT_FLOAT_EQ(person.blood, blood);
+        world->water.active = false;
+    }
+}
+
+TEST_F(GodHands, TheNinthSlamOfOneCheckGetsOnlyTheLastingEffects) {
+    // Eight parts of the first body land at once and take the check's full slams;
+    // the second body's thigh, the ninth, still bruises, bleeds and stains the
+    // floor, but throws up no dust and no blood burst. Alone in a later check the
+    // same landing does both.
+    Person& first = lyingAt(-3.0f, -5.0f);
+    Person& second = lyingAt(3.0f, -5.0f);
+    const auto indexOf = [&](const Person& p) {
+        for (size_t i = 0; i < world->people.list.size(); ++i)
+            if (world->people.list[i].get() == &p) return int(i);
+        return -1;
+    };
+    ASSERT_LT(indexOf(first), indexOf(second)) << "the first body is checked first";
+    const int part = 8;
+    const auto particlesNear = [&](const glm::vec3& point) {
+        int n = 0;
+        for (const Particle& particle : world->particles.particles) n += glm::distance(particle.position, point) < 1.5f;
+        return n;
+    };
+    const auto stainsNear = [&](const glm::vec3& point) {
+        int n = 0;
+        for (const Stain& stain : world->particles.stains)
+            n += glm::length(glm::vec3(stain.model[0])) > 0.0f && glm::distance(glm::vec3(stain.model[3]), point) < 1.0f;
+        return n;
+    };
+    const auto land = [&](bool withEight) {
+        for (Person* person : {&first, &second}) {
+            person->addStun(*world, 3.0f);
+            person->slamVelocitiesValid = false;
+            for (int p = 0; p < kPersonParts; ++p)
+                if (person->parts[size_t(p)] != nullptr)
+                    world->physics.setLinearVelocity(person->parts[size_t(p)]->body, glm::vec3(0.0f));
+        }
+        if (withEight)
+            for (int p = 0; p < 8; ++p) primeSlam(first, p, 8.0f);
+        primeSlam(second, part, 12.0f);
+        world->time.clock += 1.0f;
+        world->tick(kFrame, PlayerInput{});
+    };
+    glm::vec3 at = partAt(second, part);
+    ASSERT_LT(at.y - world->terrain.heightAt(at.x, at.z), 0.5f);
+
+    float blood = second.blood;
+    float pain = second.pain;
+    const float firstBlood = first.blood;
+    int stains = stainsNear(at);
+    land(true);
+    EXPECT_NEAR(first.blood, firstBlood - 8.0f * 0.08f, 0.06f) << "all eight slams of the first body counted";
+    EXPECT_NEAR(second.blood, blood - 0.24f, 0.03f);
+    EXPECT_GT(second.pain, pain);
+    EXPECT_EQ(stainsNear(at), stains + 1);
+    EXPECT_EQ(particlesNear(at), 0) << "no dust and no blood burst past the eighth slam";
+
+    // The first landing's particles die away, then the thigh lands alone.
+    for (int frame = 0; frame < 240; ++frame) {
+        first.addStun(*world, 3.0f);
+        second.addStun(*world, 3.0f);
+        world->tick(kFrame, PlayerInput{});
+    }
+    at = partAt(second, part);
+    const int left = particlesNear(at);
+    blood = second.blood;
+    land(false);
+    EXPECT_NEAR(second.blood, blood - 0.24f, 0.03f);
+    EXPECT_GT(particlesNear(at), left + 8) << "the first slam of a check throws dust and blood";
+}
+
 // ---------------------------------------------------------------------------
 // Overlays
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "app/scripts/fire_scripts.h"
 #include "app/scripts/firearm_scripts.h"
 #include "app/scripts/frontend_scripts.h"
+#include "app/scripts/god_scripts.h"
 #include "app/scripts/hud_scripts.h"
 #include "app/scripts/impact_scripts.h"
 #include "app/scripts/menu_scripts.h"
@@ -57,6 +58,8 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--keystest", keysScript},
     // The menus through the SWAT loadout into a raid and its pause menu.
     InlineScriptEntry{"--menutest", menuTestScript},
+    // God mode from the main menu: its hands, ropes, powers, traps and cinema path.
+    InlineScriptEntry{"--godtest", godTestScript},
     // The play HUD: the match report.
     InlineScriptEntry{"--reporttest", reportScript},
     InlineScriptEntry{"--keyart", keyArtScript},
