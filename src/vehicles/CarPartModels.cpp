@@ -76,18 +76,6 @@ void cutWheelArch(PlacedModel& model, const CarType& row, int wheel, float yLow,
                             });
 }
 
-void buildCarBodyModel(int type, const glm::vec3& paint, VoxelModel& model) {
-    const int t = clampCarType(type);
-    PlacedModel placed;
-    buildBoxBodyModel(placed.model, carBodyBoxes(t, true), paint, 0x5A17u + uint32_t(t));
-    const VoxelModel& m = placed.model;
-    placed.origin = -0.5f * glm::vec3(float(m.nx), float(m.ny), float(m.nz)) * m.voxelSize;
-    const CarType& row = carType(t);
-    for (int wheel = 0; wheel < 4; ++wheel)
-        cutWheelArch(placed, row, wheel, restWheelCentre(row, wheel).y, palette::blackTrim);
-    model = std::move(placed.model);
-}
-
 // ---------------------------------------------------------------------------
 // Wheels and steering wheel
 // ---------------------------------------------------------------------------

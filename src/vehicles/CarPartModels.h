@@ -46,8 +46,15 @@ glm::vec3 restWheelCentre(const CarType& row, int wheel);
 // car body builder after all other painting.
 void cutWheelArch(PlacedModel& model, const CarType& row, int wheel, float yLow, const glm::vec3& colour);
 
-// A car of type 1..4: the painted box body (VehicleModels.h) with its four
-// wheel wells cut and lined in black trim, so the drawn wheels show.
+// The bodies of car types 1..4 in their paint, on grids centred on the car's
+// origin: shell, glass (material 27), lights, bumpers, the cab inside and the
+// lined wheel wells. The VAN's back stays open between its corner posts (its
+// doors are drawn parts); the garbage truck's hopper is open at the rear.
+void buildGarbageTruckBody(VoxelModel& out, const glm::vec3& paint);  // 32 × 52 × 98 voxels of 0.08 m
+void buildPickupBody(VoxelModel& out, const glm::vec3& paint);        // 38 × 32 × 92 voxels of 0.06 m
+void buildCarBody(VoxelModel& out, const glm::vec3& paint);           // 40 × 34 × 94 voxels of 0.05 m
+void buildVanBody(VoxelModel& out, const glm::vec3& paint);           // 38 × 44 × 86 voxels of 0.06 m
+// The body of car type `type` (clamped; the jeep's is buildJeepBodyModel).
 void buildCarBodyModel(int type, const glm::vec3& paint, VoxelModel& model);
 
 // Part builders; each answers the part's centre.

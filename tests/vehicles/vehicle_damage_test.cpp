@@ -79,8 +79,10 @@ TEST_F(VehicleDamage, WithoutABlastOnlyGlassGoes) {
     EXPECT_LT(countMaterial(m, true), glass);
     EXPECT_EQ(countMaterial(m, false), metal) << "no metal voxel removed";
     EXPECT_TRUE(car->body->meshDirty);
-    // With a blast, the metal near the centre tears.
-    w.breakVehicleVoxels(*car, w.physics.bodyPosition(car->bodyId), 0.6f, true);
+    // With a blast, the metal near its centre tears (in the bonnet: the cabin
+    // around the body's origin is open).
+    const glm::vec3 bonnet(w.physics.bodyTransform(car->bodyId) * glm::vec4(0.0f, -0.4f, 1.6f, 1.0f));
+    w.breakVehicleVoxels(*car, bonnet, 0.6f, true);
     EXPECT_LT(countMaterial(m, false), metal);
     // Far away: nothing in reach, nothing marked.
     car->body->meshDirty = false;
