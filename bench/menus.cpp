@@ -8,6 +8,7 @@
 
 #include "app/ui_setup.h"
 #include "imgui.h"
+#include "support/headless_ui.h"
 #include "ui/MenuWidgets.h"
 #include "ui/menus/MainMenu.h"
 #include "ui/menus/MenuState.h"
@@ -15,28 +16,15 @@
 namespace {
 
 struct HeadlessMenu {
+    HeadlessUi ui{1600.0f, 900.0f};
     MenuState menu;
     HeadlessMenu() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-        io.Fonts->AddFontDefault();
-        const UiFonts fonts = loadRoleFonts(io.Fonts);
-        uiFonts() = fonts;
+        const UiFonts& fonts = uiFonts();
         menu.titleFont = fonts.title;
         menu.headingFont = fonts.heading;
         menu.bodyFont = fonts.body;
         menu.smallFont = fonts.small;
         menu.thumbnailLoader = [](const std::string&) { return 0u; };
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        io.DisplaySize = ImVec2(1600, 900);
-    }
-    ~HeadlessMenu() {
-        ImGui::DestroyContext();
-        uiFonts() = UiFonts{};
     }
 
     // One frame of the screen, its widgets drawn as the main menu draws them.

@@ -6,34 +6,16 @@
 // show. Target: 0.3 ms a frame on one core.
 #include <benchmark/benchmark.h>
 
-#include "app/ui_setup.h"
 #include "imgui.h"
+#include "support/headless_ui.h"
 #include "ui/hud/PlayHud.h"
 
 namespace {
 
 struct HeadlessHud {
-    HeadlessHud() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-        io.Fonts->AddFontDefault();
-        uiFonts() = loadRoleFonts(io.Fonts);
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        io.DisplaySize = ImVec2(1600, 900);
-    }
-    ~HeadlessHud() {
-        ImGui::DestroyContext();
-        uiFonts() = UiFonts{};
-    }
+    HeadlessUi ui{1600.0f, 900.0f};
     void frame(const PlayHudFacts& facts) {
-        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        drawPlayHudFacts(facts, false, uiFonts().title, nullptr);
-        ImGui::Render();
+        ui.frame([&] { drawPlayHudFacts(facts, false, uiFonts().title, nullptr); });
     }
 };
 

@@ -8,8 +8,8 @@
 #include <array>
 #include <memory>
 
-#include "app/ui_setup.h"
 #include "imgui.h"
+#include "support/headless_ui.h"
 #include "replay/Replay.h"
 #include "ui/UiDraw.h"
 #include "ui/hud/HudState.h"
@@ -18,42 +18,20 @@
 
 namespace {
 
-struct HeadlessUi {
-    HeadlessUi() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-        io.Fonts->AddFontDefault();
-        uiFonts() = loadRoleFonts(io.Fonts);
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        io.DisplaySize = ImVec2(1920, 1080);
-        io.MousePos = ImVec2(1700, 500);
-    }
-    ~HeadlessUi() {
-        ImGui::DestroyContext();
-        uiFonts() = UiFonts{};
-    }
-    template <class F>
-    void frame(F&& body) {
-        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        body();
-        ImGui::Render();
-    }
+// The panels' benchmarks run on a 1080-line display with the mouse over the panel.
+struct PanelUi : HeadlessUi {
+    PanelUi() : HeadlessUi(1920.0f, 1080.0f) { ImGui::GetIO().MousePos = ImVec2(1700, 500); }
 };
 
 void BM_EnvironmentPanel(benchmark::State& state) {
-    HeadlessUi ui;
+    PanelUi ui;
     auto world = std::make_unique<World>();
     for (auto _ : state) ui.frame([&] { world->drawEnvironmentPanel(); });
 }
 BENCHMARK(BM_EnvironmentPanel)->Unit(benchmark::kMicrosecond);
 
 void BM_PhotoPanel(benchmark::State& state) {
-    HeadlessUi ui;
+    PanelUi ui;
     PhotoMode photo;
     photo.active = true;
     photo.toastText = "Foto guardada: screenshots/Tessaranth_2026-12-17_05-00-00.png";
@@ -68,7 +46,7 @@ void BM_PhotoPanel(benchmark::State& state) {
 BENCHMARK(BM_PhotoPanel)->Unit(benchmark::kMicrosecond);
 
 void BM_ReplayViewerBar(benchmark::State& state) {
-    HeadlessUi ui;
+    PanelUi ui;
     Replay replay;
     for (int i = 0; i <= 3600; ++i) {
         ReplayFrame frame;
@@ -82,7 +60,7 @@ BENCHMARK(BM_ReplayViewerBar)->Unit(benchmark::kMicrosecond);
 
 // 30 widgets of an editor's side bar, measured then drawn, in one window.
 void BM_EditorKitPanel(benchmark::State& state) {
-    HeadlessUi ui;
+    PanelUi ui;
     std::array<float, 160> anims{};
     int hovered = -1;
     static const char* const kLabels[] = {"Madera", "Piedra", "Metal", "Vidrio", "Tierra", "Hielo"};

@@ -436,45 +436,49 @@ ConstraintId Physics::addPointConstraint(BodyId bodyA, BodyId bodyB, const glm::
     return registerConstraint(p, index);
 }
 
-// One body on a fixed world point: body B is the library's fixed body, and the
-// anchor stays in world space (frame B has no body to follow).
-ConstraintId Physics::addWorldPin(BodyId body, const glm::vec3& bodyPoint, const glm::vec3& anchor) {
-    if (!impl_) return kInvalidConstraintId;
-    Impl& p = *impl_;
+namespace {
+
+// A new slot holding one body on a fixed world point: body B is the library's
+// fixed body, and the anchor stays in world space (frame B has no body to
+// follow). The library's frames come back in `frameA`, `frameB`; null when the
+// body is gone.
+BodySlot* worldPointSlot(Physics::Impl& p, BodyId body, const glm::vec3& bodyPoint, const glm::vec3& anchor,
+                         uint32_t& index, btTransform& frameA, btTransform& frameB) {
     BodySlot* a = p.find(body);
-    if (!a) return kInvalidConstraintId;
-    const uint32_t index = allocateConstraint(p);
+    if (!a) return nullptr;
+    index = allocateConstraint(p);
     ConstraintSlot& c = p.constraints[index];
     c.bodyA = body;
     c.bodyB = kInvalidBodyId;
     c.originFrameA = p.originTransform(*a).inverse() * btTransform(btMatrix3x3::getIdentity(), toBt(bodyPoint));
     c.originFrameB = btTransform(btMatrix3x3::getIdentity(), toBt(anchor));
-    btTransform frameA, frameB;
-    libraryFrames(p, c, frameA, frameB);
-    c.point = std::make_unique<btPoint2PointConstraint>(*a->body, frameA.getOrigin());
     c.hasLimits = false;
     c.positionMotor = false;
-    return registerConstraint(p, index);
+    libraryFrames(p, c, frameA, frameB);
+    return a;
+}
+
+}  // namespace
+
+ConstraintId Physics::addWorldPin(BodyId body, const glm::vec3& bodyPoint, const glm::vec3& anchor) {
+    if (!impl_) return kInvalidConstraintId;
+    uint32_t index = 0;
+    btTransform frameA, frameB;
+    BodySlot* a = worldPointSlot(*impl_, body, bodyPoint, anchor, index, frameA, frameB);
+    if (!a) return kInvalidConstraintId;
+    impl_->constraints[index].point = std::make_unique<btPoint2PointConstraint>(*a->body, frameA.getOrigin());
+    return registerConstraint(*impl_, index);
 }
 
 ConstraintId Physics::addWorldRope(BodyId body, const glm::vec3& bodyPoint, const glm::vec3& anchor, float maxLength) {
     if (!impl_) return kInvalidConstraintId;
-    Impl& p = *impl_;
-    BodySlot* a = p.find(body);
-    if (!a) return kInvalidConstraintId;
-    const uint32_t index = allocateConstraint(p);
-    ConstraintSlot& c = p.constraints[index];
-    c.bodyA = body;
-    c.bodyB = kInvalidBodyId;
-    c.originFrameA = p.originTransform(*a).inverse() * btTransform(btMatrix3x3::getIdentity(), toBt(bodyPoint));
-    c.originFrameB = btTransform(btMatrix3x3::getIdentity(), toBt(anchor));
+    uint32_t index = 0;
     btTransform frameA, frameB;
-    libraryFrames(p, c, frameA, frameB);
-    c.rope = std::make_unique<RopeLimitConstraint>(*a->body, frameA.getOrigin(), frameB.getOrigin(),
-                                                   std::max(maxLength, 0.0f));
-    c.hasLimits = false;
-    c.positionMotor = false;
-    return registerConstraint(p, index);
+    BodySlot* a = worldPointSlot(*impl_, body, bodyPoint, anchor, index, frameA, frameB);
+    if (!a) return kInvalidConstraintId;
+    impl_->constraints[index].rope = std::make_unique<RopeLimitConstraint>(*a->body, frameA.getOrigin(),
+                                                                           frameB.getOrigin(), std::max(maxLength, 0.0f));
+    return registerConstraint(*impl_, index);
 }
 
 void Physics::setRopeMaxLength(ConstraintId id, float maxLength) {

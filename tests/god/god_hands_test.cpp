@@ -78,20 +78,7 @@ protected:
         h.target = h.previousTarget = target;
     }
     // A dynamic tagged box of 0.4 m with the given mass.
-    VoxelObject& propOf(const glm::vec3& centre, float mass) {
-        VoxelObjectPtr object = makeVoxelObject();
-        object->model.voxelSize = 0.1f;
-        object->model.init(4, 4, 4);
-        for (int x = 0; x < 4; ++x)
-            for (int y = 0; y < 4; ++y)
-                for (int z = 0; z < 4; ++z) object->model.setVoxel(x, y, z, 1, glm::vec3(0.5f));
-        BodySpec spec;
-        spec.position = centre;
-        spec.motionType = Motion::Dynamic;
-        spec.layer = Layers::MOVING;
-        spec.mass = mass;
-        return *world->addObject(std::move(object), spec);
-    }
+    VoxelObject& propOf(const glm::vec3& centre, float mass) { return taggedObject(centre, true, mass); }
     RopeTie& tieOn(Person& person, int part, int kind) {
         RopeTie tie;
         VoxelObject* object = person.parts[size_t(part)];

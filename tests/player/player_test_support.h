@@ -43,8 +43,9 @@ protected:
         return world->physics.createBody(spec);
     }
 
-    // A voxel object registered as the World registers its objects (tag included).
-    VoxelObject& taggedObject(const glm::vec3& centre, bool dynamic) {
+    // A voxel object registered as the World registers its objects (tag included):
+    // a 0.4 m box, dynamic with the given mass (the body's own when 0) or static.
+    VoxelObject& taggedObject(const glm::vec3& centre, bool dynamic, float mass = 0.0f) {
         VoxelObjectPtr object = makeVoxelObject();
         object->model.voxelSize = 0.1f;
         object->model.init(4, 4, 4);
@@ -55,6 +56,7 @@ protected:
         spec.position = centre;
         spec.motionType = dynamic ? Motion::Dynamic : Motion::Static;
         spec.layer = dynamic ? Layers::MOVING : Layers::NON_MOVING;
+        if (mass > 0.0f) spec.mass = mass;
         return *world->addObject(std::move(object), spec);
     }
 
