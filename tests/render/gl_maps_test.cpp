@@ -125,8 +125,8 @@ TEST_F(GlMaps, VillageOuterGroundNeverShowsThroughTheGridFromTheDrone) {
     const std::array<ModelInstance, 4> ground = villageOuterGround(terrain);
     outer.setInstances(ground.data(), int32_t(ground.size()));
 
+    CameraView c;
     const auto draw = [&](const glm::vec3& eye, bool withOuter) {
-        CameraView c;
         c.eye = eye;
         c.view = glm::lookAt(eye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
         c.proj = glm::perspective(glm::radians(60.0f), float(kW) / float(kH), 0.03f, 300.0f);
@@ -135,6 +135,17 @@ TEST_F(GlMaps, VillageOuterGroundNeverShowsThroughTheGridFromTheDrone) {
         terrain.draw(renderer, c.proj * c.view, false, eye);
         if (withOuter) renderer.drawInstanced(outer);
         return testgl::readPixels(target.fbo, kW, kH);
+    };
+    // Whether the pixel's ray meets the ground's plane over the grid, a metre in
+    // from its edge (the grid's sides below the desert are rightly hidden).
+    const auto overGrid = [&](int x, int y) {
+        const glm::mat4 inverse = glm::inverse(c.proj * c.view);
+        const glm::vec2 ndc(2.0f * (float(x) + 0.5f) / float(kW) - 1.0f, 2.0f * (float(y) + 0.5f) / float(kH) - 1.0f);
+        const glm::vec4 a = inverse * glm::vec4(ndc, -1.0f, 1.0f), b = inverse * glm::vec4(ndc, 1.0f, 1.0f);
+        const glm::vec3 from = glm::vec3(a) / a.w, to = glm::vec3(b) / b.w;
+        if (from.y * to.y > 0.0f) return false;
+        const glm::vec3 hit = from + (to - from) * (from.y / (from.y - to.y));
+        return std::abs(hit.x) < 59.0f && std::abs(hit.z) < 59.0f;
     };
     const glm::vec3 clear = renderer.env.fogColor * 255.0f;
     const auto isClear = [&](const testgl::Rgba& p) {
@@ -151,7 +162,7 @@ TEST_F(GlMaps, VillageOuterGroundNeverShowsThroughTheGridFromTheDrone) {
             for (int x = 0; x < kW; ++x) {
                 const testgl::Rgba a = testgl::pixelAt(grid, kW, x, y), b = testgl::pixelAt(both, kW, x, y);
                 if (isClear(a)) filled += isClear(b) ? 0 : 1;
-                else changed += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
+                else if (overGrid(x, y)) changed += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
             }
         EXPECT_EQ(changed, 0) << "pixels of the grid covered by the outer ground";
         EXPECT_GT(filled, kW * kH / 10) << "the desert goes on past the grid";
