@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include <glm/glm.hpp>
 
+#include "render/Mesh.h"
 #include "terrain/MapLayouts.h"
 #include "world/Physics.h"
 
@@ -30,6 +32,13 @@ int32_t propUrbanBlock(Terrain& terrain);
 // take cover behind.
 void addStaticBox(World& world, const glm::vec3& centre, const glm::vec3& halfExtents, const glm::vec4& colour,
                   bool obstacle);
+
+// The desert that goes on past the village's grid: four lit boxes with their
+// tops just under the sand, ringing the grid's footprint out to 450 m. None of
+// them lies under the grid, where a top a few centimetres below the surface
+// would fight the terrain for depth when seen from afar (the drone's view) and
+// would close over every crater.
+std::array<ModelInstance, 4> villageOuterGround(const Terrain& terrain);
 
 // The body description of a prop of `model`: a box of the model's half size at
 // `centre`, with the common friction, restitution and damping of the map props.

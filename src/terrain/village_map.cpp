@@ -245,6 +245,26 @@ void Terrain::generateVillage(int32_t mapSeed, std::vector<ParkingSpot>& parking
     resetChunks();
 }
 
+std::array<ModelInstance, 4> villageOuterGround(const Terrain& terrain) {
+    constexpr float kReach = 450.0f, kTop = -0.04f, kThickness = 0.1f;
+    const glm::vec2 lo(terrain.origin.x, terrain.origin.z);
+    const glm::vec2 hi = lo + terrain.voxelSize * glm::vec2(float(terrain.nx), float(terrain.nz));
+    // Two full-width strips beyond the grid in z, two in x between them.
+    const glm::vec2 boxes[4][2] = {{{-kReach, -kReach}, {kReach, lo.y}},
+                                   {{-kReach, hi.y}, {kReach, kReach}},
+                                   {{-kReach, lo.y}, {lo.x, hi.y}},
+                                   {{hi.x, lo.y}, {kReach, hi.y}}};
+    const glm::vec4 sand(0.97f * terrain.voxelColor(glm::ivec3(440, 7, 440), MatSand), 1.0f);
+    std::array<ModelInstance, 4> out;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const glm::vec2 a = boxes[i][0], size = boxes[i][1] - boxes[i][0];
+        const glm::vec3 centre(a.x + 0.5f * size.x, kTop - 0.5f * kThickness, a.y + 0.5f * size.y);
+        out[i].model = glm::scale(glm::translate(glm::mat4(1.0f), centre), glm::vec3(size.x, kThickness, size.y));
+        out[i].color = sand;
+    }
+    return out;
+}
+
 void World::setupVillage() {
     const int32_t mapSeed = int32_t(drawMapSeed());
     std::vector<ParkingSpot> parkingSpots;
@@ -256,11 +276,7 @@ void World::setupVillage() {
     scenario.halfMapSize = 59.0f;
     player.flashlightOn = false;
 
-    // The desert goes on past the grid: one lit box just under the sand.
-    ModelInstance floor;
-    floor.model = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -0.09f, 0.0f)), glm::vec3(900.0f, 0.1f, 900.0f));
-    floor.color = glm::vec4(0.97f * terrain.voxelColor(glm::ivec3(440, 7, 440), MatSand), 1.0f);
-    scenario.staticInstances.push_back(floor);
+    for (const ModelInstance& floor : villageOuterGround(terrain)) scenario.staticInstances.push_back(floor);
 
     for (const ParkingSpot& spot : parkingSpots) spawnJeep(spot.point, spot.heading, -1);
 

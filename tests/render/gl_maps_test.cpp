@@ -3,6 +3,8 @@
 // The pictures are written next to the test as "map_flat.png" and "map_demolition.png".
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "render/ImageFiles.h"
 #include "render/Renderer.h"
 #include "terrain/Environment.h"
+#include "terrain/MapBuild.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -107,4 +110,62 @@ TEST_F(GlMaps, SeededMapsDrawTheirGround) {
         EXPECT_GT(distinctColours(pixels), 100) << name;
         EXPECT_GT(count(pixels, shot.ownColour), kW * kH / 20) << name;
     }
+}
+
+// The village seen from the drone's range, with the game's near plane: the
+// desert drawn past the grid hides nothing of the grid (a floor under the
+// sand once speckled the roads, winning the depth test by rounding) and fills
+// the view beyond it.
+TEST_F(GlMaps, VillageOuterGroundNeverShowsThroughTheGridFromTheDrone) {
+    std::vector<ParkingSpot> spots;
+    terrain.generateVillage(7, spots);
+    terrain.rebuildAllChunks(physics);
+    InstancedMesh outer;
+    outer.create(renderer.cubeVbo, renderer.cubeIbo);
+    const std::array<ModelInstance, 4> ground = villageOuterGround(terrain);
+    outer.setInstances(ground.data(), int32_t(ground.size()));
+
+    CameraView c;
+    const auto draw = [&](const glm::vec3& eye, bool withOuter) {
+        c.eye = eye;
+        c.view = glm::lookAt(eye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+        c.proj = glm::perspective(glm::radians(60.0f), float(kW) / float(kH), 0.03f, 300.0f);
+        renderer.skipShadowPass();
+        renderer.beginScene(c, kW, kH);
+        terrain.draw(renderer, c.proj * c.view, false, eye);
+        if (withOuter) renderer.drawInstanced(outer);
+        return testgl::readPixels(target.fbo, kW, kH);
+    };
+    // Whether the pixel's ray meets the ground's plane over the grid, a metre in
+    // from its edge (the grid's sides below the desert are rightly hidden).
+    const auto overGrid = [&](int x, int y) {
+        const glm::mat4 inverse = glm::inverse(c.proj * c.view);
+        const glm::vec2 ndc(2.0f * (float(x) + 0.5f) / float(kW) - 1.0f, 2.0f * (float(y) + 0.5f) / float(kH) - 1.0f);
+        const glm::vec4 a = inverse * glm::vec4(ndc, -1.0f, 1.0f), b = inverse * glm::vec4(ndc, 1.0f, 1.0f);
+        const glm::vec3 from = glm::vec3(a) / a.w, to = glm::vec3(b) / b.w;
+        if (from.y * to.y > 0.0f) return false;
+        const glm::vec3 hit = from + (to - from) * (from.y / (from.y - to.y));
+        return std::abs(hit.x) < 59.0f && std::abs(hit.z) < 59.0f;
+    };
+    const glm::vec3 clear = renderer.env.fogColor * 255.0f;
+    const auto isClear = [&](const testgl::Rgba& p) {
+        return std::abs(p.r - clear.r) < 1.5f && std::abs(p.g - clear.g) < 1.5f && std::abs(p.b - clear.b) < 1.5f;
+    };
+    // Circling at the drone's height and range, as its camera does.
+    for (const float turn : {0.3f, 1.1f, 2.5f, 4.0f}) {
+        SCOPED_TRACE(turn);
+        const glm::vec3 eye(150.0f * std::cos(turn), 110.0f, 150.0f * std::sin(turn));
+        const std::vector<uint8_t> grid = draw(eye, false);
+        const std::vector<uint8_t> both = draw(eye, true);
+        int changed = 0, filled = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const testgl::Rgba a = testgl::pixelAt(grid, kW, x, y), b = testgl::pixelAt(both, kW, x, y);
+                if (isClear(a)) filled += isClear(b) ? 0 : 1;
+                else if (overGrid(x, y)) changed += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
+            }
+        EXPECT_EQ(changed, 0) << "pixels of the grid covered by the outer ground";
+        EXPECT_GT(filled, kW * kH / 10) << "the desert goes on past the grid";
+    }
+    outer.release();
 }

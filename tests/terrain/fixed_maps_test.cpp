@@ -710,11 +710,22 @@ TEST_F(SeededWorldMaps, VillageStartsOnItsFirstStreetPointOverAFarDesertFloor) {
     ASSERT_FALSE(world->terrain.streetPoints.empty());
     EXPECT_EQ(world->scenario.spawnPoint, world->terrain.streetPoints.front() + glm::vec3(0.0f, 0.05f, 0.0f));
     EXPECT_FLOAT_EQ(world->scenario.halfMapSize, 59.0f);
-    ASSERT_EQ(world->scenario.staticInstances.size(), 1u);
-    const ModelInstance& floor = world->scenario.staticInstances[0];
-    EXPECT_NEAR(floor.model[0][0], 900.0f, 1e-3f);
-    EXPECT_NEAR(floor.model[3][1], -0.09f, 1e-6f);
-    EXPECT_FLOAT_EQ(floor.color.a, 1.0f);
+    // Four lit boxes ring the grid out to 450 m, tops just under the sand; none
+    // reaches under the grid, and together they cover the rest of the square.
+    ASSERT_EQ(world->scenario.staticInstances.size(), 4u);
+    float area = 0.0f;
+    for (const ModelInstance& floor : world->scenario.staticInstances) {
+        const glm::vec3 centre(floor.model[3]), size(floor.model[0][0], floor.model[1][1], floor.model[2][2]);
+        EXPECT_NEAR(centre.y + 0.5f * size.y, -0.04f, 1e-5f);
+        const bool beyondX = std::abs(centre.x) - 0.5f * size.x >= 60.0f - 1e-3f;
+        const bool beyondZ = std::abs(centre.z) - 0.5f * size.z >= 60.0f - 1e-3f;
+        EXPECT_TRUE(beyondX || beyondZ) << centre.x << " " << centre.z;
+        EXPECT_LE(std::abs(centre.x) + 0.5f * size.x, 450.0f + 1e-3f);
+        EXPECT_LE(std::abs(centre.z) + 0.5f * size.z, 450.0f + 1e-3f);
+        EXPECT_FLOAT_EQ(floor.color.a, 1.0f);
+        area += size.x * size.z;
+    }
+    EXPECT_NEAR(area, 900.0f * 900.0f - 120.0f * 120.0f, 1.0f);
 }
 
 TEST_F(SeededWorldMaps, BattlefieldsBuildThroughTheWorldWithEveryChunkMeshed) {

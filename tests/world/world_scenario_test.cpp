@@ -89,9 +89,9 @@ TEST_P(WorldScenarioMapKinds, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehi
                                                             13 * int(world->people.list.size()) + animalJoints(*world))
                 << kind;
             // Only the map's own static boxes stay: one body per drawn box, the
-            // ground box under a streamed map, and the village's far desert
-            // floor, which is drawn only.
-            const size_t drawnOnly = kind == 13 ? 1u : 0u;
+            // ground box under a streamed map, and the four boxes of the
+            // village's far desert floor, which are drawn only.
+            const size_t drawnOnly = kind == 13 ? 4u : 0u;
             EXPECT_EQ(world->scenario.extraBodies.size() + drawnOnly,
                       world->scenario.staticInstances.size() + (isStreamedKind(kind) ? 1u : 0u))
                 << kind;
