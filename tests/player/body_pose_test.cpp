@@ -316,6 +316,35 @@ TEST(BodyPose, ReinsAreHeldOnlyInTheSaddle) {
     EXPECT_FALSE(onFoot.reinsHeld);
 }
 
+TEST(ThirdPersonCamera, TheSaddleFramesHigherAndFartherBack) {
+    // Rows: in the saddle, aim blend, speed, the mount's top speed; expected
+    // side, height and distance.
+    struct Row {
+        bool riding;
+        float aim, speed, runSpeed;
+        float side, height, distance;
+    };
+    const Row rows[] = {
+        {false, 0.0f, 0.0f, 8.0f, 0.85f, 0.12f, 2.3f},   // on foot, at rest
+        {false, 1.0f, 0.0f, 8.0f, 0.72f, 0.12f, 1.15f},  // aiming
+        {false, 0.0f, 8.0f, 8.0f, 0.85f, 0.12f, 2.85f},  // running pulls back
+        {true, 0.0f, 0.0f, 8.0f, 1.0f, 0.45f, 4.0f},     // a standing horse
+        {true, 0.0f, 4.0f, 8.0f, 1.0f, 0.45f, 4.7f},     // at half its top speed
+        {true, 0.0f, 12.0f, 8.0f, 1.0f, 0.45f, 5.4f},    // no farther past the top speed
+        {true, 1.0f, 8.0f, 8.0f, 0.8f, 0.45f, 2.1f},     // aiming from the saddle
+        {true, 0.0f, 1.0f, 0.0f, 1.0f, 0.45f, 5.4f},     // a mount without a top speed
+    };
+    for (const Row& row : rows) {
+        SaddleSeat saddle;
+        saddle.active = row.riding;
+        saddle.runSpeed = row.runSpeed;
+        const CameraFraming f = thirdPersonFraming(row.aim, row.speed, saddle);
+        EXPECT_NEAR(f.side, row.side, 1e-5f) << row.riding << " " << row.aim << " " << row.speed;
+        EXPECT_NEAR(f.height, row.height, 1e-5f) << row.riding << " " << row.aim << " " << row.speed;
+        EXPECT_NEAR(f.distance, row.distance, 1e-5f) << row.riding << " " << row.aim << " " << row.speed;
+    }
+}
+
 TEST(BodyPose, MenuStandsAtRestWithArmsHanging) {
     BodyPoseInput in = standing();
     in.menuOverWorld = true;

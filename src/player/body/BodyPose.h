@@ -46,6 +46,17 @@ struct SaddleSeat {
     float mountTime = 0.0f;     // seconds since mounting
 };
 
+// Where the third-person camera frames the body: the pivot's offsets to the
+// view's right and up from the eye, and the distance back along the view.
+struct CameraFraming {
+    float side = 0.0f;
+    float height = 0.0f;
+    float distance = 0.0f;
+};
+// On foot, or in the saddle when it is active, at aim blend `aim` (0..1) and
+// horizontal speed `speed`.
+CameraFraming thirdPersonFraming(float aim, float speed, const SaddleSeat& saddle);
+
 struct BodyPoseInput {
     // View and player.
     glm::vec3 eye{0.0f};

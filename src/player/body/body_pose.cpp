@@ -44,6 +44,18 @@ float wrapAngleRemainder(float a) {
 
 glm::vec3 yawForward(float yaw) { return glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)); }
 
+CameraFraming thirdPersonFraming(float aim, float speed, const SaddleSeat& saddle) {
+    const float a = std::clamp(aim, 0.0f, 1.0f);
+    const float b = 1.0f - a;
+    if (saddle.active) {
+        // Higher and farther back, farther still with the mount's speed.
+        const float u = std::clamp(speed / std::max(saddle.runSpeed, 0.1f), 0.0f, 1.0f);
+        return {0.8f * a + b, 0.45f, 4.0f * b + 2.1f * a + 1.4f * u * b};
+    }
+    const float u = std::clamp((speed - 4.0f) * 0.25f, 0.0f, 1.0f);
+    return {0.72f * a + 0.85f * b, 0.12f, 1.15f * a + 2.3f * b + 0.55f * u * b};
+}
+
 bool isOneHandedWeapon(int id, bool melee) {
     return melee || id == 0 || id == 13 || id == 15 || id == 16 || id == 25 || id == 26 || id == 27 || id == 28;
 }

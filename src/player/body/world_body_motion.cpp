@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "animals/Quadruped.h"
+#include "animals/Riding.h"
 #include "audio/Audio.h"
 #include "player/body/BodyPose.h"
 #include "voxel/Random.h"
@@ -226,20 +227,17 @@ void World::updateThirdPersonCamera(float dt, float) {
     const float b = 1.0f - a;
     const float v = glm::length(glm::vec2(player.velocity.x, player.velocity.z));
 
-    const float u = std::clamp((v - 4.0f) * 0.25f, 0.0f, 1.0f);
-    float side = 0.72f * a + 0.85f * b;
-    float height = 0.12f;
-    float m = 1.15f * a + 2.3f * b + 0.55f * u * b;
     const Quadruped* horse = animals.ridden.get();
+    SaddleSeat saddle;
     if (horse != nullptr) {
-        // In the saddle: higher and farther back, farther still and shaking
-        // a little with the mount's speed.
-        const float ride = std::clamp(v / std::max(horse->species->runSpeed, 0.1f), 0.0f, 1.0f);
-        view.cameraShake = std::max(view.cameraShake, 0.05f * ride);
-        side = 0.8f * a + b;
-        height = 0.45f;
-        m = 4.0f * b + 2.1f * a + 1.4f * ride * b;
+        saddle = saddleSeat(*horse, c.mountTime);
+        // The saddle shakes the view a little with the mount's speed.
+        view.cameraShake = std::max(view.cameraShake, 0.05f * std::clamp(v / std::max(saddle.runSpeed, 0.1f), 0.0f, 1.0f));
     }
+    const CameraFraming framing = thirdPersonFraming(a, v, saddle);
+    float side = framing.side;
+    float height = framing.height;
+    float m = framing.distance;
     if (robotMode) {
         // The robot is framed from farther back, farther still when running
         // or when it carries something big over its head.
