@@ -5,6 +5,7 @@
 #include "animals/AnimalKinds.h"
 
 struct Quadruped;
+struct SaddleSeat;
 
 // The maps that carry wildlife: the forests (3, 6, 18), the urban block (10)
 // and the desert village (13).
@@ -27,3 +28,6 @@ bool riderMayMount(const Quadruped& animal, float horizontal, float height);
 bool trampleSpeed(const Quadruped& animal);
 // The player thrown from a falling horse at that speed.
 float riderThrowDamage(float speed);
+// The saddle the rider's body sits in: the animal's seat, heading, gait and
+// turn, `mountTime` seconds after mounting.
+SaddleSeat saddleSeat(const Quadruped& mount, float mountTime);

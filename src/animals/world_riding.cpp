@@ -7,6 +7,7 @@
 #include "animals/Quadruped.h"
 #include "animals/Riding.h"
 #include "people/Person.h"
+#include "player/body/BodyPose.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -44,6 +45,7 @@ bool World::seatedEye(float eyeHeight, glm::vec3& eye) const {
 void World::mountQuadruped(Quadruped* animal) {
     if (animal == nullptr || animals.ridden || player.dead) return;
     animals.ridden = Ref<Quadruped>(animal);
+    body.mountTime = 0.0f;  // the climb into the saddle starts
     animal->drive(animal->heading, 0.0f);
     moves.slideTime = -1.0f;
     moves.slideBlend = 0.0f;
@@ -150,6 +152,21 @@ RideOrder rideOrder(const QuadSpecies& species, float yaw, float strafe, float f
         order.speed = sprint ? species.runSpeed : crouch ? species.walkSpeed : species.trotSpeed;
     }
     return order;
+}
+
+SaddleSeat saddleSeat(const Quadruped& mount, float mountTime) {
+    SaddleSeat s;
+    s.active = true;
+    s.point = mount.seat;
+    s.heading = mount.heading;
+    s.speed = mount.speed;
+    s.runSpeed = mount.species->runSpeed;
+    s.gait = mount.gait;
+    s.gaitPhase = mount.gaitPhase;
+    s.turnRate = mount.turnRate;
+    s.bodyWidth = mount.species->bodyWidth;
+    s.mountTime = mountTime;
+    return s;
 }
 
 float riderThrowDamage(float speed) { return 1.2f * speed + 8.0f; }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -240,6 +241,107 @@ TEST(BodyPose, TheStrikingFistReachesAlongTheViewAndTheOtherStays) {
         const int other = right ? PartLeftForearm : PartRightForearm;
         EXPECT_GT(out.body.position[size_t(striking)].z, rest.body.position[size_t(striking)].z + 0.1f) << right;
         EXPECT_NEAR(glm::length(out.body.position[size_t(other)] - rest.body.position[size_t(other)]), 0.0f, 1e-5f) << right;
+    }
+}
+
+// In the saddle of a standing horse facing +z, seated long enough for the
+// climb to be over.
+BodyPoseInput mounted() {
+    BodyPoseInput in = standing();
+    in.saddle.active = true;
+    in.saddle.point = glm::vec3(0.0f, 1.4f, 0.0f);
+    in.saddle.bodyWidth = 0.5f;
+    in.saddle.mountTime = 2.0f;
+    in.eye = in.saddle.point + glm::vec3(0.0f, 0.9f, 0.0f);
+    in.playerPosition = in.saddle.point - glm::vec3(0.0f, 0.72f, 0.0f);
+    return in;
+}
+
+TEST(BodyPose, RiderSitsAstrideWithFeetEitherSideOfTheMount) {
+    BodyPoseResult r;
+    poseBody(mounted(), r);
+    ASSERT_TRUE(finitePose(r));
+    const glm::vec3 pelvis = r.body.position[PartPelvis];
+    EXPECT_NEAR(glm::length(pelvis - glm::vec3(0.0f, 1.5f, 0.0f)), 0.0f, 1e-4f);
+    // Each foot hangs 0.6 m under the pelvis, 0.32 m out on its own side
+    // (the body's left is +x) and 0.1 m forward.
+    for (const auto& [foot, side] : {std::pair{int(PartLeftFoot), 1.0f}, std::pair{int(PartRightFoot), -1.0f}}) {
+        const glm::vec3 expected = pelvis + glm::vec3(0.32f * side, -0.6f, 0.1f);
+        EXPECT_NEAR(glm::length(ankle(r, foot) - expected), 0.0f, 1e-3f) << foot;
+    }
+    // Halfway through the climb the body is still lifted over the saddle.
+    BodyPoseInput climbing = mounted();
+    climbing.saddle.mountTime = 0.275f;
+    poseBody(climbing, r);
+    EXPECT_NEAR(r.body.position[PartPelvis].y, 1.8f, 1e-3f);
+    // Lying prone is a thing of the feet only.
+    BodyPoseInput prone = mounted();
+    prone.proneBlend = 1.0f;
+    poseBody(prone, r);
+    EXPECT_NEAR(glm::length(r.body.position[PartPelvis] - pelvis), 0.0f, 1e-4f);
+}
+
+TEST(BodyPose, ReinsAreHeldOnlyInTheSaddle) {
+    // Rows: weapon, punch extension, reloading, the reins' expected offset
+    // from their centre 0.5 m ahead of and 0.16 m over the pelvis.
+    struct Row {
+        int weapon;
+        float punch;
+        bool reloading;
+        glm::vec3 offset;
+    };
+    const Row rows[] = {
+        {22, 0.0f, false, glm::vec3(0.0f)},            // bare fists: both hands, 0.14 m apart
+        {22, 0.5f, false, glm::vec3(0.0f)},            // a punch under way lets the right hand go
+        {0, 0.0f, false, glm::vec3(0.04f, 0.0f, 0.0f)},  // a pistol: the left hand holds them
+        {0, 0.0f, true, glm::vec3(0.0f)},              // reloading the pistol
+        {2, 0.0f, false, glm::vec3(0.0f)},             // a rifle takes both hands
+    };
+    for (const Row& row : rows) {
+        BodyPoseInput in = mounted();
+        in.weaponId = row.weapon;
+        in.punchExtension = row.punch;
+        in.reloading = row.reloading;
+        in.reloadDuration = 2.0f;
+        in.reloadTimer = 1.0f;
+        BodyPoseResult r;
+        poseBody(in, r);
+        ASSERT_TRUE(finitePose(r)) << row.weapon;
+        EXPECT_TRUE(r.reinsHeld) << row.weapon;
+        const glm::vec3 centre = r.body.position[PartPelvis] + glm::vec3(0.0f, 0.16f, 0.5f);
+        EXPECT_NEAR(glm::length(r.reinsPoint - (centre + row.offset)), 0.0f, 1e-4f) << row.weapon;
+    }
+    BodyPoseResult onFoot;
+    poseBody(standing(), onFoot);
+    EXPECT_FALSE(onFoot.reinsHeld);
+}
+
+TEST(ThirdPersonCamera, TheSaddleFramesHigherAndFartherBack) {
+    // Rows: in the saddle, aim blend, speed, the mount's top speed; expected
+    // side, height and distance.
+    struct Row {
+        bool riding;
+        float aim, speed, runSpeed;
+        float side, height, distance;
+    };
+    const Row rows[] = {
+        {false, 0.0f, 0.0f, 8.0f, 0.85f, 0.12f, 2.3f},   // on foot, at rest
+        {false, 1.0f, 0.0f, 8.0f, 0.72f, 0.12f, 1.15f},  // aiming
+        {false, 0.0f, 8.0f, 8.0f, 0.85f, 0.12f, 2.85f},  // running pulls back
+        {true, 0.0f, 0.0f, 8.0f, 1.0f, 0.45f, 4.0f},     // a standing horse
+        {true, 0.0f, 4.0f, 8.0f, 1.0f, 0.45f, 4.7f},     // at half its top speed
+        {true, 0.0f, 12.0f, 8.0f, 1.0f, 0.45f, 5.4f},    // no farther past the top speed
+        {true, 1.0f, 8.0f, 8.0f, 0.8f, 0.45f, 2.1f},     // aiming from the saddle
+        {true, 0.0f, 1.0f, 0.0f, 1.0f, 0.45f, 5.4f},     // a mount without a top speed
+    };
+    for (const Row& row : rows) {
+        SaddleSeat saddle;
+        saddle.active = row.riding;
+        saddle.runSpeed = row.runSpeed;
+        const CameraFraming f = thirdPersonFraming(row.aim, row.speed, saddle);
+        EXPECT_NEAR(f.side, row.side, 1e-5f) << row.riding << " " << row.aim << " " << row.speed;
+        EXPECT_NEAR(f.height, row.height, 1e-5f) << row.riding << " " << row.aim << " " << row.speed;
+        EXPECT_NEAR(f.distance, row.distance, 1e-5f) << row.riding << " " << row.aim << " " << row.speed;
     }
 }
 

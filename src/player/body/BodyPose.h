@@ -30,6 +30,33 @@ inline constexpr glm::vec3 kMagazineBeltPoint{-0.17f, -0.45f, -0.12f};
 // rest point and false.
 bool reloadHandPose(const ReloadHandInfo& info, const glm::mat4& weapon, const glm::vec3& rest, glm::vec3& out);
 
+// The saddle the body sits in: where it is and how the animal under it moves.
+// Whatever carries the player fills it; an inactive saddle leaves the body on
+// its feet.
+struct SaddleSeat {
+    bool active = false;
+    glm::vec3 point{0.0f};      // the saddle point
+    float heading = 0.0f;       // forward = (sin, 0, cos)
+    float speed = 0.0f;
+    float runSpeed = 8.0f;      // the mount's top speed
+    int gait = 0;               // 0 walk, 1 trot, 2 gallop
+    float gaitPhase = 0.0f;
+    float turnRate = 0.0f;
+    float bodyWidth = 0.5f;
+    float mountTime = 0.0f;     // seconds since mounting
+};
+
+// Where the third-person camera frames the body: the pivot's offsets to the
+// view's right and up from the eye, and the distance back along the view.
+struct CameraFraming {
+    float side = 0.0f;
+    float height = 0.0f;
+    float distance = 0.0f;
+};
+// On foot, or in the saddle when it is active, at aim blend `aim` (0..1) and
+// horizontal speed `speed`.
+CameraFraming thirdPersonFraming(float aim, float speed, const SaddleSeat& saddle);
+
 struct BodyPoseInput {
     // View and player.
     glm::vec3 eye{0.0f};
@@ -46,6 +73,7 @@ struct BodyPoseInput {
     glm::vec3 lastMoveDirection{0.0f, 0.0f, 1.0f};
     float thirdPersonBlend = 0.0f;
     bool menuOverWorld = false;
+    SaddleSeat saddle;
     // Stance.
     float crouchBlend = 0.0f, slideBlend = 0.0f, sprintBlend = 0.0f, dashBlend = 0.0f, proneBlend = 0.0f;
     // Held weapon.
@@ -81,6 +109,8 @@ struct BodyPoseResult {
     std::array<float, 2> armStretch{1.0f, 1.0f};  // left, right
     glm::vec3 magazinePoint{0.0f};
     bool magazineShown = false;
+    bool reinsHeld = false;          // riding: the reins are in hand
+    glm::vec3 reinsPoint{0.0f};
     std::array<glm::vec3, 4> viewArmPositions{};
     std::array<glm::quat, 4> viewArmRotations{};
     std::array<float, 2> viewArmStretch{1.0f, 1.0f};

@@ -44,6 +44,18 @@ float wrapAngleRemainder(float a) {
 
 glm::vec3 yawForward(float yaw) { return glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)); }
 
+CameraFraming thirdPersonFraming(float aim, float speed, const SaddleSeat& saddle) {
+    const float a = std::clamp(aim, 0.0f, 1.0f);
+    const float b = 1.0f - a;
+    if (saddle.active) {
+        // Higher and farther back, farther still with the mount's speed.
+        const float u = std::clamp(speed / std::max(saddle.runSpeed, 0.1f), 0.0f, 1.0f);
+        return {0.8f * a + b, 0.45f, 4.0f * b + 2.1f * a + 1.4f * u * b};
+    }
+    const float u = std::clamp((speed - 4.0f) * 0.25f, 0.0f, 1.0f);
+    return {0.72f * a + 0.85f * b, 0.12f, 1.15f * a + 2.3f * b + 0.55f * u * b};
+}
+
 bool isOneHandedWeapon(int id, bool melee) {
     return melee || id == 0 || id == 13 || id == 15 || id == 16 || id == 25 || id == 26 || id == 27 || id == 28;
 }
@@ -126,6 +138,15 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
     const float stride = std::clamp(0.3f * in.moveSpeed + 0.3f, 0.3f, 1.2f);
     const float phi = in.walkPhase;
     const float cycle = std::sin(kTwoPi * phi);
+    // In the saddle: the mount's forward and side (the side is the body's
+    // left), how far the climb has got and how fast the mount goes.
+    const SaddleSeat& saddle = in.saddle;
+    const bool riding = saddle.active;
+    const glm::vec3 rideFwd = yawForward(saddle.heading);
+    const glm::vec3 rideSide(std::cos(saddle.heading), 0.0f, -std::sin(saddle.heading));
+    const float climb = riding ? smooth01(saddle.mountTime / 0.55f) : 1.0f;
+    const float speedF = std::clamp(saddle.speed / std::max(saddle.runSpeed, 0.1f), 0.0f, 1.0f);
+    const float bounce = std::sin(kTwoPi * saddle.gaitPhase * (saddle.gait == 2 ? 1.0f : 2.0f)) * std::min(saddle.speed, 1.0f);
 
     // 5. Pelvis.
     R[0] = q0 * qBody * rot(kUp, 0.12f * W * cycle) * rot(kZ, 0.04f * W * cycle);
@@ -134,11 +155,18 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
                      0.22f * tp * in.landingDip + 0.1f * tp * in.stopJolt) -
                     0.03f * W * (0.5f - 0.5f * std::cos(2.0f * kTwoPi * phi));
     P[0] = root + q0 * glm::vec3(0.0f, h, 0.0f);
-    const float lean = 0.0f;
+    float lean = 0.0f;
+    if (riding) {
+        // Sat in the saddle, bouncing with the gait, leaning into speed and turns.
+        P[0] = saddle.point + kUp * (0.3f * std::sin(kPi * climb) + 0.035f * bounce * (speedF + 0.4f) + 0.1f) + in.viewOffset -
+               viewFlat * fwdShift;
+        lean = glm::mix(0.2f, 1.0f, tp) * (0.28f * speedF + 0.06f + 0.05f * bounce);
+        R[0] = qBody * rot(kZ, -0.22f * saddle.turnRate * (speedF + 0.3f)) * rot(kX, 0.3f * lean);
+    }
 
     // 6. Upper-body yaw, weapon hand, reload bend, look.
     const float yawDiff = wrapAngleRemainder(in.yaw - in.bodyYaw);
-    const float upperYaw = in.yaw;
+    const float upperYaw = riding ? in.bodyYaw + std::clamp(yawDiff, -1.6f, 1.6f) : in.yaw;
     const float k = 1.0f;
     const bool oneHanded = isOneHandedWeapon(in.weaponId, in.melee);
     const float hand = oneHanded ? -0.08f : -0.32f;
@@ -181,7 +209,17 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
         const int thigh = leg.thigh, shin = thigh + 1, foot = thigh + 2;
         const glm::vec3 hip = P[0] + R[0] * jointOffsetFromParent(thigh);
         glm::vec3 target = root + in.lastMoveDirection * forward + bodyLeft * (0.112f * leg.side) + kUp * (height + 0.112f);
-        const glm::vec3 knee = solveLeg(hip, target, bodyFwd, bodyFwd);
+        glm::vec3 kneeHint = bodyFwd;
+        if (riding) {
+            // Astride: the feet hang either side of the mount, knees forward.
+            const float spread = 0.5f * saddle.bodyWidth + 0.07f;
+            const glm::vec3 seatTarget = P[0] + rideSide * (leg.side * spread) - kUp * 0.6f + rideFwd * 0.1f;
+            kneeHint = 0.8f * rideFwd + rideSide * (leg.side * 0.9f * climb);
+            kneeHint = glm::length(kneeHint) > 1e-6f ? glm::normalize(kneeHint) : bodyFwd;
+            toe = -0.2f * climb;
+            target = glm::mix(target, seatTarget, climb);
+        }
+        const glm::vec3 knee = solveLeg(hip, target, kneeHint, bodyFwd);
         R[size_t(thigh)] = lookRotation(knee - hip, bodyFwd);
         P[size_t(thigh)] = hip - R[size_t(thigh)] * jointOffsetInPart(thigh);
         R[size_t(shin)] = lookRotation(target - knee, bodyFwd);
@@ -192,7 +230,7 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
 
     // 11. Prone: the body turned forward about its left axis, the head ahead.
     const float G = std::clamp(in.proneBlend, 0.0f, 1.0f);
-    if (G > 0.001f) {
+    if (G > 0.001f && !riding) {
         const glm::quat T = rot(bodyLeft, 1.5f * G);
         const glm::quat headBefore = R[3];
         for (int j = 0; j < kSkeletonPartCount; ++j) {
@@ -268,13 +306,28 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
         out.magazinePoint = LH;
     }
 
+    // Reins: both hands with bare fists (until a punch is under way), the
+    // free left hand with a one-handed weapon.
+    out.reinsHeld = riding;
+    out.reinsPoint = glm::vec3(0.0f);
+    if (riding) {
+        out.reinsPoint = P[0] + rideFwd * 0.5f + kUp * 0.16f;
+        if (in.weaponId == kFists && in.punchExtension < 0.05f) {
+            LH = out.reinsPoint + rideSide * 0.07f;
+            RH = out.reinsPoint - rideSide * 0.07f;
+        } else if (in.weaponId != kFists && oneHanded && !in.reloading) {
+            LH = out.reinsPoint + rideSide * 0.04f;
+            out.reinsPoint = LH;
+        }
+    }
+
     glm::vec3 poleR = -kUp - chestX * 0.8f;
     out.armStretch[1] = solveArmIK(kUp, pose, PartRightUpperArm, shoulderR, RH, poleR, 1.0f, chestFwd, chestFwd);
     glm::vec3 poleL = chestX * 0.5f - kUp;
     out.armStretch[0] = solveArmIK(kUp, pose, PartLeftUpperArm, shoulderL, LH, poleL, 1.0f, chestFwd, chestFwd);
 
     // 12. Menu idle: standing, breathing, arms hanging.
-    if (in.menuOverWorld) {
+    if (in.menuOverWorld && !riding) {
         attachPart(pose, 1, qBody);
         attachPart(pose, 2, qBody * rot(kX, 0.015f * std::sin(1.6f * in.clock)));
         attachPart(pose, 3, qBody * rot(kX, 0.02f * std::sin(1.6f * in.clock + 0.6f)));

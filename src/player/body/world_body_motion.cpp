@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animals/Quadruped.h"
+#include "animals/Riding.h"
 #include "audio/Audio.h"
 #include "player/body/BodyPose.h"
 #include "voxel/Random.h"
@@ -46,6 +48,21 @@ void World::updateBodyMotion(float dt, bool onGround) {
     const glm::vec3 flat(velocity.x, 0.0f, velocity.z);
     const float v = glm::length(flat);
     b.viewOffset *= std::exp(-7.0f * dt);
+
+    // In the saddle the body faces where the mount goes and takes none of the
+    // feet's sway, jolts or landings.
+    if (const Quadruped* horse = animals.ridden.get()) {
+        b.bodyYaw = wrapAngleRemainder(horse->heading);
+        b.airborneBlend = 0.0f;
+        b.moveSpeed += (v - b.moveSpeed) * easeRate(10.0f, dt);
+        b.swayVector = b.swayVelocity = b.smoothedAcceleration = glm::vec3(0.0f);
+        b.stopJolt = b.landingDip = b.turnStepTime = 0.0f;
+        b.wasAirborne = false;
+        b.lastVerticalSpeed = 0.0f;
+        b.previousVelocity = flat;
+        b.mountTime += dt;
+        return;
+    }
 
     // Heading.
     const float A = wrapAngleRemainder(player.yaw - b.bodyYaw);
@@ -210,10 +227,17 @@ void World::updateThirdPersonCamera(float dt, float) {
     const float b = 1.0f - a;
     const float v = glm::length(glm::vec2(player.velocity.x, player.velocity.z));
 
-    const float u = std::clamp((v - 4.0f) * 0.25f, 0.0f, 1.0f);
-    float side = 0.72f * a + 0.85f * b;
-    float height = 0.12f;
-    float m = 1.15f * a + 2.3f * b + 0.55f * u * b;
+    const Quadruped* horse = animals.ridden.get();
+    SaddleSeat saddle;
+    if (horse != nullptr) {
+        saddle = saddleSeat(*horse, c.mountTime);
+        // The saddle shakes the view a little with the mount's speed.
+        view.cameraShake = std::max(view.cameraShake, 0.05f * std::clamp(v / std::max(saddle.runSpeed, 0.1f), 0.0f, 1.0f));
+    }
+    const CameraFraming framing = thirdPersonFraming(a, v, saddle);
+    float side = framing.side;
+    float height = framing.height;
+    float m = framing.distance;
     if (robotMode) {
         // The robot is framed from farther back, farther still when running
         // or when it carries something big over its head.
@@ -257,7 +281,7 @@ void World::updateThirdPersonCamera(float dt, float) {
     const float K = (1.0f - 0.75f * a) * view.bobAmount;
     const float phi = view.bobPhase;
     const float yb = 0.08f * view.landingDip - 0.028f * view.bobAmount * std::fabs(std::cos(phi));
-    if (!robotMode) Q += r * (0.02f * std::sin(phi) * K) + glm::vec3(0.0f, (1.0f - 0.5f * a) * 0.6f * yb - 0.022f * std::fabs(std::cos(phi)) * K, 0.0f);
+    if (!robotMode && horse == nullptr) Q += r * (0.02f * std::sin(phi) * K) + glm::vec3(0.0f, (1.0f - 0.5f * a) * 0.6f * yb - 0.022f * std::fabs(std::cos(phi)) * K, 0.0f);
     const float liftTarget =
         std::clamp(-player.velocity.y * 0.035f, -0.35f, 0.3f) * (robotMode ? 0.5f : 1.0f) * (1.0f - 0.75f * a);
     c.cameraLift += (liftTarget - c.cameraLift) * easeRate(5.0f, dt);

@@ -7,6 +7,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "animals/Quadruped.h"
+#include "animals/Riding.h"
 #include "app/settings.h"
 #include "player/body/BodyLook.h"
 #include "player/body/BodyPose.h"
@@ -81,6 +83,7 @@ void World::posePlayerBody(const glm::mat4& viewMatrix) {
     in.lastMoveDirection = body.lastMoveDirection;
     in.thirdPersonBlend = view.thirdPersonBlend;
     in.menuOverWorld = scenario.menuOverWorld;
+    if (const Quadruped* horse = animals.ridden.get()) in.saddle = saddleSeat(*horse, body.mountTime);
     in.crouchBlend = moves.crouchBlend;
     in.slideBlend = moves.slideBlend;
     in.sprintBlend = moves.sprintBlend;
@@ -130,7 +133,8 @@ void World::posePlayerBody(const glm::mat4& viewMatrix) {
     out.armStretch = r.armStretch;
     out.bodyMagazinePoint = r.magazinePoint;
     out.bodyMagazineShown = r.magazineShown;
-    out.reinsHeld = false;
+    out.reinsHeld = r.reinsHeld;
+    out.reinsPoint = r.reinsPoint;
     out.viewArmPositions = r.viewArmPositions;
     out.viewArmRotations = r.viewArmRotations;
     out.viewArmStretch = r.viewArmStretch;
