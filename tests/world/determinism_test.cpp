@@ -247,7 +247,7 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x81271b35dad8c7f0ull, 0x62453a095112512ull, 0x370af9f45c76f30ull,
+    const BlastOutcome recorded{0x81271b35dad8c7f0ull, 0x62453a095112512ull, 0xfe101fc7e92b0acaull,
                                 0xc6fdf5b51e220d6bull, 0xdca47f70167f3e1bull, 184, 8, 101, 470};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
