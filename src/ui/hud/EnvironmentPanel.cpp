@@ -23,14 +23,8 @@ void World::drawEnvironmentPanel() {
     panel.title(tr("AMBIENTE"), tr("Se aplica en vivo"));
 
     panel.section(tr("RÁPIDO"));
-    const float tileWidth = (W - 3.0f * 6.0f * s) / 4.0f;
-    const float tileHeight = 34.0f * s;
-    for (int i = 0; i < kWeatherPresetCount; ++i) {
-        const float x = x0 + float(i % 4) * (tileWidth + 6.0f * s);
-        const float y = panel.y + float(i / 4) * (tileHeight + 6.0f * s);
-        if (panel.tile(1 + i, tr(weatherPresetName(i)), x, y, tileWidth, tileHeight, false)) env.applyPreset(i);
-    }
-    panel.y += 2.0f * (tileHeight + 6.0f * s) + 4.0f * s;
+    const int preset = panel.tileGrid(1, kWeatherPresetCount, [](int i) { return tr(weatherPresetName(i)); }, -1);
+    if (preset >= 0) env.applyPreset(preset);
 
     char text[64];
     panel.section(tr("HORA DEL DÍA"));

@@ -24,14 +24,8 @@ bool PhotoMode::drawPanel(Audio* audio) {
     panel.title(tr("MODO FOTO"), tr("Click derecho: mirar   WASD / Q / E: mover   Shift: rápido   Rueda: zoom"));
 
     panel.section(tr("FILTRO"));
-    const float tileWidth = (W - 3.0f * 6.0f * s) / 4.0f;
-    const float tileHeight = 34.0f * s;
-    for (int i = 0; i < 7; ++i) {
-        const float x = x0 + float(i % 4) * (tileWidth + 6.0f * s);
-        const float y = panel.y + float(i / 4) * (tileHeight + 6.0f * s);
-        if (panel.tile(1 + i, tr(photoFilterName(i)), x, y, tileWidth, tileHeight, filter == i)) filter = i;
-    }
-    panel.y += 2.0f * (tileHeight + 6.0f * s) + 4.0f * s;
+    const int chosen = panel.tileGrid(1, 7, [](int i) { return tr(photoFilterName(i)); }, filter);
+    if (chosen >= 0) filter = chosen;
 
     char text[32];
     panel.section(tr("CÁMARA"));

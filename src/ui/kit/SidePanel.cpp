@@ -108,6 +108,21 @@ float SidePanel::caption(const char* text) {
     return y;
 }
 
+int SidePanel::tileGrid(int firstId, int count, const char* (*label)(int), int selected) {
+    const float s = scale;
+    const float gap = 6.0f * s;
+    const float tileWidth = (contentWidth - 3.0f * gap) / 4.0f;
+    const float tileHeight = 34.0f * s;
+    int clicked = -1;
+    for (int i = 0; i < count; ++i) {
+        const float x = contentX + float(i % 4) * (tileWidth + gap);
+        const float ty = y + float(i / 4) * (tileHeight + gap);
+        if (tile(firstId + i, label(i), x, ty, tileWidth, tileHeight, i == selected)) clicked = i;
+    }
+    y += float((count + 3) / 4) * (tileHeight + gap) + 4.0f * s;
+    return clicked;
+}
+
 bool SidePanel::tile(int id, const char* label, float x, float ty, float w, float h, bool selected) {
     const float s = scale;
     const bool clicked = hitArea(id, "##c", x, ty, w, h);

@@ -40,6 +40,10 @@ public:
     float section(const char* text);
     float caption(const char* text);
     bool tile(int id, const char* label, float x, float y, float width, float height, bool selected);
+    // Tiles four to a row at the cursor, ids firstId + i, labelled `label(i)`, the
+    // one at `selected` (-1: none) drawn selected; moves the cursor past the rows
+    // and answers the tile clicked this frame, or -1.
+    int tileGrid(int firstId, int count, const char* (*label)(int), int selected);
     bool slider(int id, const char* label, float* value, float minimum, float maximum, const char* valueText);
     bool percentSlider(int id, const char* label, float* value);
     // Does not move the cursor: the caller puts several on a row.
