@@ -14,6 +14,7 @@
 namespace {
 
 constexpr float kSeatDrop = 0.72f;  // the character's point under the seat
+constexpr float kFallPointDrop = 1.0f;  // a thrown rider's hit point under his feet
 
 }  // namespace
 
@@ -91,7 +92,13 @@ void World::dismountQuadruped(bool thrown) {
     player.viewOffset = glm::vec3(0.0f);
     const float r = rngRange(rng(), -1.5f, 1.5f);
     ragdollPlayer(horse->seat - glm::vec3(0.0f, 0.85f, 0.0f), glm::vec3(0.85f * v.x, 0.85f * v.y + 2.8f, 0.85f * v.z) + s * r);
-    damagePlayer(riderThrowDamage(glm::length(v)), horse->forward(), horse->seat, true);
+    // The rider hits the ground with the whole body. The hit's point is taken a
+    // metre under his feet, which the health model reads as a fall spread over
+    // every zone; the seat itself (where the character now is, and a fallen
+    // horse's body lies about as high) would read as a blow to one leg and leave
+    // the overall health untouched.
+    const glm::vec3 fallPoint = playerPosition() - glm::vec3(0.0f, kFallPointDrop, 0.0f);
+    damagePlayer(riderThrowDamage(glm::length(v)), horse->forward(), fallPoint, true);
     view.cameraShake = std::min(view.cameraShake + 0.6f, 1.0f);
     if (audio) audio->play(Sfx::body_fall, std::nullopt, 0.9f, 0.1f, 1.0f);
 }

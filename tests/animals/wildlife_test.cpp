@@ -1,5 +1,6 @@
 // Wildlife on the forest map, the flight that spreads through a herd, riding
 // and cavalry, dogs and wolves, and the combat music's rules.
+#include <algorithm>
 #include <cmath>
 
 #include "animals/Dog.h"
@@ -205,6 +206,75 @@ TEST_F(RidingWorld, AFallingHorseThrowsThePlayerForEightPlusTheSpeed) {
     second.knockDown(*world, 3.0f);
     world->tick(kFrame, PlayerInput{});
     EXPECT_FALSE(world->ridingAnimal());
+}
+
+TEST_F(RidingWorld, ThePlayersGallopRunsDownACivilianStandingInItsPath) {
+    Quadruped& horse = horseBesidePlayer();
+    world->mountQuadruped(&horse);
+    ASSERT_TRUE(world->ridingAnimal());
+    world->player.yaw = 0.0f;  // the keys head the horse along +z
+    const glm::vec3 ahead = horse.position + glm::vec3(0.0f, 0.0f, 12.0f);
+    Person* civilian = world->spawnPerson(false, ahead + glm::vec3(0.0f, 0.05f, 0.0f), false, 0, -1);
+    ASSERT_NE(civilian, nullptr);
+    civilian->hasLookPoint = true;  // he waits there, facing the horse
+    civilian->lookPoint = glm::vec2(horse.position.x, horse.position.z);
+    run(30);
+    ASSERT_TRUE(civilian->isStanding());
+
+    PlayerInput gallop;
+    gallop.moveZ = 1.0f;
+    gallop.sprintHeld = true;
+    float fastest = 0.0f;
+    for (int i = 0; i < 150 && civilian->isStanding(); ++i) {
+        run(1, kFrame, gallop);
+        fastest = std::max(fastest, horse.speed);
+    }
+    EXPECT_FALSE(civilian->isStanding()) << "fastest " << fastest << " m/s, horse at z " << horse.position.z
+                                         << ", civilian at z " << civilian->position.z;
+    EXPECT_GT(fastest, 1.4f * horse.species->trotSpeed);
+    EXPECT_GT(civilian->stun, 1.0f);
+    EXPECT_GE(civilian->playerHitTime, 0.0f);
+}
+
+TEST_F(RidingWorld, AThrownRiderIsHurtAllOverAndMoreTheFasterTheHorseWent) {
+    // The health model on: the fall lands on the whole body, so the overall
+    // health the HUD shows drops; a hit read as the legs' alone would leave it.
+    world->options.realisticDamage = true;
+    Quadruped& horse = horseBesidePlayer();
+    float previousLoss = 0.0f;
+    for (const float speed : {0.0f, 5.0f, 13.0f}) {
+        SCOPED_TRACE(speed);
+        if (world->player.playerRagdoll) world->standUpFromRagdoll();
+        world->injuries.health.reset(kSandboxStock);
+        world->player.hudHealth = 100.0f;
+        horse.driven = false;
+        world->mountQuadruped(&horse);
+        ASSERT_TRUE(world->ridingAnimal());
+        world->player.velocity = glm::vec3(0.0f, 0.0f, speed);
+        world->dismountQuadruped(true);
+        const PlayerHealth& health = world->injuries.health;
+        const float loss = 100.0f - world->player.hudHealth;
+        EXPECT_GT(loss, 0.0f);
+        EXPECT_GT(loss, previousLoss);
+        previousLoss = loss;
+        for (const BodyZone zone : {ZoneHead, ZoneTorso, ZoneLeftLeg, ZoneRightLeg})
+            EXPECT_LT(health.zones[size_t(zone)].health, health.zones[size_t(zone)].maxHealth) << "zone " << zone;
+    }
+
+    // The whole fall: a leg broken under the standing rider, the horse goes down
+    // with its seat near the ground and throws him.
+    world->standUpFromRagdoll();
+    world->injuries.health.reset(kSandboxStock);
+    run(1);
+    ASSERT_FLOAT_EQ(world->player.hudHealth, 100.0f);
+    Quadruped& second = spawn(horseSpecies(), field(8.0f, 8.0f));
+    world->mountQuadruped(&second);
+    run(30);
+    ASSERT_TRUE(world->ridingAnimal());
+    second.carvePart(*world, 6, 0.7f);
+    for (int i = 0; i < 120 && world->ridingAnimal(); ++i) run(1);
+    EXPECT_FALSE(world->ridingAnimal());
+    EXPECT_LT(world->player.hudHealth, 100.0f - 2.0f);
 }
 
 TEST_F(RidingWorld, ACavalryHorseHurtsThePlayerAtMostEveryOneAndAHalfSeconds) {

@@ -166,6 +166,12 @@ bool horseTest(ScenarioContext& context) {
         horse = spawnAnimal(world, horseSpecies(), L, std::atan2(F.x, F.z));
         world.spawnPerson(false, P + 2.0f * F + glm::vec3(0.0f, 0.05f, 0.0f), false, 0, -1);
         civilian = lastPerson(world);
+        // He waits in the horse's path facing it; left alone he would wander off
+        // the line within 3 s, before the gallop reaches him.
+        if (Person* c = civilian.get()) {
+            c->hasLookPoint = true;
+            c->lookPoint = glm::vec2(L.x, L.z);
+        }
         std::printf("caballo: creado, montable=%d, hay uno para montar cerca=%d\n", int(horseSpecies()->rideable), 1);
     }
     if (elapsed < 0.6) return false;
