@@ -9,12 +9,15 @@
 #include "people/Person.h"
 #include "player/body/BodyPose.h"
 #include "voxel/Random.h"
+#include "world/SmallVisuals.h"
 #include "world/World.h"
 
 namespace {
 
 constexpr float kSeatDrop = 0.72f;  // the character's point under the seat
 constexpr float kFallPointDrop = 1.0f;  // a thrown rider's hit point under his feet
+constexpr float kReinWidth = 0.014f;
+const glm::vec4 kReinLeather(0.16f, 0.09f, 0.05f, 1.0f);
 
 }  // namespace
 
@@ -222,6 +225,23 @@ Person* World::spawnRider(const glm::vec3& position, int personKind, int team) {
     if (person == nullptr) return nullptr;
     person->mount = Ref<Quadruped>(spawnQuadruped(*horseSpecies(), position, rngFloat(rng()) * 6.28f));
     return person;
+}
+
+glm::vec3 reinBitPoint(const glm::mat4& headTransform, const glm::ivec3& cells, float voxelSize, float side) {
+    const glm::vec3 local(0.5f * float(cells.x) * side, -0.15f * float(cells.y), 0.275f * float(cells.z));
+    return glm::vec3(headTransform * glm::vec4(local * voxelSize, 1.0f));
+}
+
+void drawReins(const World& world, std::vector<ModelInstance>& out) {
+    const Quadruped* horse = world.animals.ridden.get();
+    const PlayerBodyPose& pose = world.renderWalk.bodyPose;
+    if (horse == nullptr || world.player.dead || !world.body.lookBuilt || !pose.reinsHeld) return;
+    const VoxelObject* head = horse->parts[QuadHead];
+    if (head == nullptr || head->destroyed) return;
+    const glm::ivec3 cells(head->model.nx, head->model.ny, head->model.nz);
+    for (const float side : {-1.0f, 1.0f})
+        addLineBox(out, pose.reinsPoint, reinBitPoint(head->transform, cells, head->model.voxelSize, side), kReinWidth,
+                   kReinLeather);
 }
 
 // ---- the people's mounts ------------------------------------------------------------

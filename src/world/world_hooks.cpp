@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "world/SmallVisuals.h"
+#include "animals/Riding.h"
 #include "render/Renderer.h"
 #include "vehicles/VehicleDrawing.h"
 #include "world/World.h"
@@ -151,6 +152,7 @@ void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) { 
     appendRobotGlow(instances);                               // robot (built: robot/world_robot_model.cpp)
     drawDroneProjectiles(instances);                          // drone mission's shots (built)
     drawGodTools(instances);                                  // god tools (built: god/world_god_overlays.cpp)
+    drawReins(*this, instances);                              // the ridden animal's reins (built: animals/world_riding.cpp)
 }
 void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pass)
     drawTanks(renderer, false);                               // the tanks' turrets and guns (built)

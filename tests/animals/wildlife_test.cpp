@@ -2,6 +2,7 @@
 // and cavalry, dogs and wolves, and the combat music's rules.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "animals/Dog.h"
 #include "animals/Riding.h"
@@ -275,6 +276,52 @@ TEST_F(RidingWorld, AThrownRiderIsHurtAllOverAndMoreTheFasterTheHorseWent) {
     for (int i = 0; i < 120 && world->ridingAnimal(); ++i) run(1);
     EXPECT_FALSE(world->ridingAnimal());
     EXPECT_LT(world->player.hudHealth, 100.0f - 2.0f);
+}
+
+TEST_F(RidingWorld, TheReinsRunFromTheRidersGripToBothSidesOfTheBit) {
+    Quadruped& horse = horseBesidePlayer();
+    world->body.lookBuilt = true;
+    std::vector<ModelInstance> boxes;
+    world->posePlayerBody(world->cameraTransform());
+    drawReins(*world, boxes);
+    EXPECT_TRUE(boxes.empty());  // on foot
+
+    world->mountQuadruped(&horse);
+    run(20);
+    world->posePlayerBody(world->cameraTransform());
+    const PlayerBodyPose& pose = world->renderWalk.bodyPose;
+    ASSERT_TRUE(pose.reinsHeld);
+    drawReins(*world, boxes);
+    ASSERT_EQ(boxes.size(), 2u);
+    const VoxelObject* head = horse.parts[QuadHead];
+    ASSERT_NE(head, nullptr);
+    const glm::ivec3 cells(head->model.nx, head->model.ny, head->model.nz);
+    glm::vec3 bits[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        bits[i] = reinBitPoint(head->transform, cells, head->model.voxelSize, i == 0 ? -1.0f : 1.0f);
+        const glm::mat4& m = boxes[size_t(i)].model;
+        // A thin leather strap whose long axis spans the grip to the bit.
+        EXPECT_NEAR(glm::distance(glm::vec3(m[3]), 0.5f * (pose.reinsPoint + bits[i])), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(glm::vec3(m[2])), glm::distance(pose.reinsPoint, bits[i]), 1e-4f);
+        EXPECT_NEAR(glm::length(glm::vec3(m[0])), 0.014f, 1e-5f);
+        EXPECT_NEAR(glm::length(glm::vec3(m[1])), 0.014f, 1e-5f);
+        EXPECT_EQ(boxes[size_t(i)].color, glm::vec4(0.16f, 0.09f, 0.05f, 1.0f));
+        // From the hands in front of the rider forward and down to the horse's head.
+        const float reach = glm::dot(bits[i] - pose.reinsPoint, horse.forward());
+        EXPECT_GT(reach, 0.3f);
+        EXPECT_LT(glm::distance(pose.reinsPoint, bits[i]), 1.6f);
+        EXPECT_LT(glm::distance(pose.reinsPoint, horse.seat), 1.0f);  // at the rider, in front of the saddle
+    }
+    // Either side of the head, a head's width apart.
+    EXPECT_NEAR(glm::distance(bits[0], bits[1]), float(cells.x) * head->model.voxelSize, 1e-3f);
+    EXPECT_NEAR(glm::dot(bits[1] - bits[0], horse.side()), float(cells.x) * head->model.voxelSize, 0.02f);
+
+    // A dead rider holds nothing.
+    world->player.dead = true;
+    boxes.clear();
+    drawReins(*world, boxes);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(RidingWorld, ACavalryHorseHurtsThePlayerAtMostEveryOneAndAHalfSeconds) {
