@@ -28,6 +28,36 @@ namespace {
 constexpr float kQuarterTurn = 1.5708f;
 constexpr float kHalfTurn = 3.1416f;
 
+// Rows of the table. Every action captures the target and at most one more
+// pointer or two ints, so it fits in the function object without an allocation.
+struct PersonRow {
+    int category;
+    const char* label;
+    bool zombie, soldier;
+    int zombieKind, role;
+    const char* key;
+};
+struct AnimalRow {
+    int category;
+    const char* label;
+    const char* key;
+    const QuadSpecies* (*species)();
+    float distance;  // aim point within
+    float offset;    // heading: yaw + offset
+};
+struct VehicleRow {
+    const char* label;
+    const char* key;
+    float distance;  // ahead along the view yaw
+    void (*spawn)(SpawnTarget&, const glm::vec3&, float yaw);
+};
+struct MapRow {
+    const char* label;
+    int mapKind;
+    bool wave;
+    const char* key;
+};
+
 // The aim point within d m; the flag is ignored (the fallback point is used).
 glm::vec3 aimPoint(SpawnTarget& t, float d) {
     glm::vec3 p(0.0f);
@@ -41,40 +71,106 @@ glm::vec3 aheadPoint(SpawnTarget& t, float d) {
     return t.playerPosition() + d * glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw));
 }
 
+template <class Action>
 void add(std::vector<SpawnEntry>& list, int category, const char* label, const char* key, bool closes,
-         std::function<void()> action) {
-    SpawnEntry e;
+         Action&& action) {
+    SpawnEntry& e = list.emplace_back();
     e.category = category;
     e.label = tr(label);
-    e.action = std::move(action);
+    e.action = std::forward<Action>(action);
     e.closesMenu = closes;
     e.thumbKey = key;
-    list.push_back(std::move(e));
 }
 
-// An animal of the species at the aim point within d m, facing yaw + offset.
-void addAnimal(std::vector<SpawnEntry>& list, SpawnTarget& t, int category, const char* label, const char* key,
-               const QuadSpecies* (*species)(), float d, float offset) {
-    add(list, category, label, key, false, [&t, species, d, offset] {
-        t.spawnQuadruped(*species(), aimPoint(t, d), t.viewYaw() + offset);
-    });
+using T = SpawnTarget;
+using P = const glm::vec3&;
+
+constexpr PersonRow kPeople[] = {
+    {0, "Humano", false, false, 0, -1, "human"},
+    {0, "Rehen (atado)", false, false, 0, 5, "hostage"},
+    {1, "Zombie", true, false, 0, -1, "zombie"},
+    {1, "Zombie rapido", true, false, 1, -1, "zombie_runner"},
+    {1, "Zombie gordo", true, false, 2, -1, "zombie_bloater"},
+    {2, "Soldado armado", false, true, 0, -1, "soldier"},
+    {2, "Terrorista", false, false, 0, 2, "terrorist"},
+    {2, "Pandillero", false, false, 0, 3, "gang"},
+    {2, "Drogon", false, false, 0, 4, "junkie"},
+};
+
+// Wild animals, then the farm's (the order only matters within a category).
+constexpr AnimalRow kAnimals[] = {
+    {4, "Ciervo", "deer", deerSpecies, 12.0f, kQuarterTurn},
+    {4, "Conejo", "rabbit", rabbitSpecies, 9.0f, kQuarterTurn},
+    {4, "Rata", "rat", ratSpecies, 6.0f, kQuarterTurn},
+    {3, "Caballo (E para montar)", "horse", horseSpecies, 6.0f, kQuarterTurn},
+    {3, "Vaca", "cow", cowSpecies, 8.0f, kQuarterTurn},
+    {3, "Cerdo", "pig", pigSpecies, 8.0f, kQuarterTurn},
+    {3, "Oveja", "sheep", sheepSpecies, 12.0f, kQuarterTurn},
+    {3, "Gato", "cat", catSpecies, 5.0f, kQuarterTurn},
+};
+constexpr AnimalRow kFierceAnimals[] = {
+    {5, "Jabali", "boar", boarSpecies, 14.0f, kHalfTurn},
+    {5, "Oso", "bear", bearSpecies, 16.0f, kHalfTurn},
+};
+
+// Cars get a random paint.
+constexpr VehicleRow kVehicles[] = {
+    {"Auto (E para manejar)", "car_sedan", 5.0f, [](T& t, P p, float y) { t.spawnCar(2, p, y + kQuarterTurn, -1); }},
+    {"Jeep", "car_jeep", 5.0f, [](T& t, P p, float y) { t.spawnJeep(p, y + kQuarterTurn, -1); }},
+    {"Van (para cargar cuerpos)", "car_van", 6.0f, [](T& t, P p, float y) { t.spawnCar(1, p, y + kQuarterTurn, -1); }},
+    {"Camioneta", "car_pickup", 6.0f, [](T& t, P p, float y) { t.spawnCar(3, p, y + kQuarterTurn, -1); }},
+    {"Camion de basura (prensa)", "car_garbage", 8.0f,
+     [](T& t, P p, float y) { t.spawnCar(4, p, y + kQuarterTurn, -1); }},
+    {"Moto", "moto", 3.0f, [](T& t, P p, float y) { t.spawnMotorbike(p, y + kQuarterTurn); }},
+    {"Tanque", "tank", 7.0f, [](T& t, P p, float y) { t.spawnTank(p, y + kQuarterTurn); }},
+    {"Lancha (E para timonear)", "boat_skiff", 6.0f, [](T& t, P p, float y) { t.spawnBoat(1, p, y); }},
+    {"Moto de agua", "boat_jetski", 5.0f, [](T& t, P p, float y) { t.spawnBoat(2, p, y); }},
+    {"Balsa", "boat_raft", 5.0f, [](T& t, P p, float y) { t.spawnBoat(0, p, y); }},
+    {"Barco pesquero", "boat_trawler", 14.0f, [](T& t, P p, float y) { t.spawnBoat(3, p, y); }},
+};
+constexpr VehicleRow kUnderwaterAndAir[] = {
+    {"Submarino (E para entrar)", "sub", 7.0f, [](T& t, P p, float y) { t.spawnSubmarine(p, y); }},
+    {"Hidroavion (E para entrar)", "plane", 12.0f, [](T& t, P p, float y) { t.spawnPlane(0, p, y); }},
+};
+
+constexpr MapRow kMaps[] = {
+    {"Ciudad", 19, false, "map_metro"},
+    {"Bosque procedural", 3, false, "map_forest"},
+    {"Demolicion", 5, false, "map_demolition"},
+    {"Mapa vacio (pruebas)", 2, false, "map_empty"},
+    {"CQB nocturno: oleadas", 1, true, "map_cqb"},
+    {"Mision: redada SWAT", 4, false, "map_raid"},
+};
+
+constexpr const char* kTemplateKeys[] = {"", "tpl_1", "tpl_2", "tpl_3"};
+
+void addPersonRow(std::vector<SpawnEntry>& list, SpawnTarget& t, const PersonRow& r) {
+    SpawnMenu::addPerson(list, t, r.category, r.label, r.zombie, r.soldier, r.zombieKind, r.role, r.key);
 }
 
-// A vehicle d m ahead along the view yaw, facing across it.
-void addVehicle(std::vector<SpawnEntry>& list, SpawnTarget& t, const char* label, const char* key, float d,
-                void (*spawn)(SpawnTarget&, const glm::vec3&, float)) {
-    add(list, 6, label, key, true, [&t, d, spawn] { spawn(t, aheadPoint(t, d), t.viewYaw()); });
+void addAnimals(std::vector<SpawnEntry>& list, SpawnTarget& t, std::span<const AnimalRow> rows) {
+    for (const AnimalRow& r : rows)
+        add(list, r.category, r.label, r.key, false, [&t, row = &r] {
+            t.spawnQuadruped(*row->species(), aimPoint(t, row->distance), t.viewYaw() + row->offset);
+        });
+}
+
+void addVehicles(std::vector<SpawnEntry>& list, SpawnTarget& t, std::span<const VehicleRow> rows) {
+    for (const VehicleRow& r : rows)
+        add(list, 6, r.label, r.key, true, [&t, row = &r] { row->spawn(t, aheadPoint(t, row->distance), t.viewYaw()); });
 }
 
 }  // namespace
 
 void SpawnMenu::addPerson(std::vector<SpawnEntry>& list, SpawnTarget& t, int category, const char* label, bool zombie,
                           bool soldier, int zombieKind, int role, const char* key) {
-    add(list, category, label, key, false, [&t, zombie, soldier, zombieKind, role] {
+    // The four values packed in two ints keep the action free of allocations.
+    const int kinds = (zombie ? 1 : 0) | (soldier ? 2 : 0) | (zombieKind << 2);
+    add(list, category, label, key, false, [&t, kinds, role] {
         const glm::vec3 p = aimPoint(t, 8.0f);
         // Only people placed from the menu wear the outfit chosen in the panel.
         t.setSpawnDressed(true);
-        t.spawnPerson(zombie, p, soldier, zombieKind, role);
+        t.spawnPerson((kinds & 1) != 0, p, (kinds & 2) != 0, kinds >> 2, role);
         t.setSpawnDressed(false);
     });
 }
@@ -84,88 +180,49 @@ void SpawnMenu::addMap(std::vector<SpawnEntry>& list, SpawnTarget& t, const char
     add(list, kSpawnMapsCategory, label, key, true, [&t, mapKind, wave] { t.newGame(mapKind, wave); });
 }
 
-void SpawnMenu::spawnNewModel(SpawnTarget& t, const std::string& modelsDir, const std::string& name) {
+void SpawnMenu::spawnNewModel(SpawnTarget& t, const std::string& name) {
     PropAsset asset;
-    if (!loadPropAsset(propModelPath(modelsDir, name), asset)) return;
+    if (!t.loadModel(name, asset)) return;
     t.spawnVoxelModel(asset, aimPoint(t, 8.0f));
 }
 
-std::vector<SpawnEntry> SpawnMenu::buildCatalogue(SpawnTarget& t, std::span<const std::string> modelNames,
-                                                  const std::string& modelsDir) {
+std::vector<SpawnEntry> SpawnMenu::buildCatalogue(SpawnTarget& t, std::span<const std::string> modelNames) {
     std::vector<SpawnEntry> list;
-    list.reserve(56 + modelNames.size());
+    list.reserve(55 + modelNames.size());
 
     // People.
-    addPerson(list, t, 0, "Humano", false, false, 0, -1, "human");
-    addPerson(list, t, 0, "Rehen (atado)", false, false, 0, 5, "hostage");
+    addPersonRow(list, t, kPeople[0]);
+    addPersonRow(list, t, kPeople[1]);
     add(list, 0, "Equilibrista", "balancer", false,
         [&t] { t.spawnBalancer(aimPoint(t, 8.0f), t.viewYaw() + kHalfTurn); });
     add(list, 0, "Escuadron SWAT (3)", "swat", false, [&t] { t.spawnSwatTeam(t.playerPosition()); });
 
-    // Zombies.
-    addPerson(list, t, 1, "Zombie", true, false, 0, -1, "zombie");
-    addPerson(list, t, 1, "Zombie rapido", true, false, 1, -1, "zombie_runner");
-    addPerson(list, t, 1, "Zombie gordo", true, false, 2, -1, "zombie_bloater");
+    // Zombies; the boss only where the aim meets the ground.
+    for (int i = 2; i <= 4; ++i) addPersonRow(list, t, kPeople[i]);
     add(list, 1, "Abominacion (jefe)", "abomination", true, [&t] {
         glm::vec3 p(0.0f);
         if (t.findPlacementPoint(40.0f, p)) t.spawnAbomination(p);
     });
 
     // Enemies.
-    addPerson(list, t, 2, "Soldado armado", false, true, 0, -1, "soldier");
+    addPersonRow(list, t, kPeople[5]);
     add(list, 2, "Soldado con escudo", "shielder", false, [&t] {
         glm::vec3 p(0.0f);
         if (t.findPlacementPoint(30.0f, p)) t.spawnShielder(p);
     });
     add(list, 2, "Soldado a caballo", "cavalry", false, [&t] { t.spawnRider(aimPoint(t, 14.0f), -1, 0); });
-    addPerson(list, t, 2, "Terrorista", false, false, 0, 2, "terrorist");
-    addPerson(list, t, 2, "Pandillero", false, false, 0, 3, "gang");
-    addPerson(list, t, 2, "Drogon", false, false, 0, 4, "junkie");
+    for (int i = 6; i <= 8; ++i) addPersonRow(list, t, kPeople[i]);
 
-    // Wild animals, then the farm's (the order only matters within a category).
-    addAnimal(list, t, 4, "Ciervo", "deer", deerSpecies, 12.0f, kQuarterTurn);
-    addAnimal(list, t, 4, "Conejo", "rabbit", rabbitSpecies, 9.0f, kQuarterTurn);
-    addAnimal(list, t, 4, "Rata", "rat", ratSpecies, 6.0f, kQuarterTurn);
-    addAnimal(list, t, 3, "Caballo (E para montar)", "horse", horseSpecies, 6.0f, kQuarterTurn);
-    addAnimal(list, t, 3, "Vaca", "cow", cowSpecies, 8.0f, kQuarterTurn);
-    addAnimal(list, t, 3, "Cerdo", "pig", pigSpecies, 8.0f, kQuarterTurn);
-    addAnimal(list, t, 3, "Oveja", "sheep", sheepSpecies, 12.0f, kQuarterTurn);
-    addAnimal(list, t, 3, "Gato", "cat", catSpecies, 5.0f, kQuarterTurn);
-
-    // Fierce animals: dogs and wolves turn to the player themselves.
+    // Animals; dogs and wolves turn to the player themselves.
+    addAnimals(list, t, kAnimals);
     add(list, 5, "Perro de ataque", "dog", false, [&t] { t.spawnDog(aheadPoint(t, 8.0f), false); });
     add(list, 5, "Lobo", "wolf", false, [&t] { t.spawnDog(aheadPoint(t, 8.0f), true); });
-    addAnimal(list, t, 5, "Jabali", "boar", boarSpecies, 14.0f, kHalfTurn);
-    addAnimal(list, t, 5, "Oso", "bear", bearSpecies, 16.0f, kHalfTurn);
+    addAnimals(list, t, kFierceAnimals);
 
-    // Vehicles (cars get a random paint).
-    using V = SpawnTarget;
-    addVehicle(list, t, "Auto (E para manejar)", "car_sedan", 5.0f,
-               [](V& v, const glm::vec3& p, float y) { v.spawnCar(2, p, y + kQuarterTurn, -1); });
-    addVehicle(list, t, "Jeep", "car_jeep", 5.0f,
-               [](V& v, const glm::vec3& p, float y) { v.spawnJeep(p, y + kQuarterTurn, -1); });
-    addVehicle(list, t, "Van (para cargar cuerpos)", "car_van", 6.0f,
-               [](V& v, const glm::vec3& p, float y) { v.spawnCar(1, p, y + kQuarterTurn, -1); });
-    addVehicle(list, t, "Camioneta", "car_pickup", 6.0f,
-               [](V& v, const glm::vec3& p, float y) { v.spawnCar(3, p, y + kQuarterTurn, -1); });
-    addVehicle(list, t, "Camion de basura (prensa)", "car_garbage", 8.0f,
-               [](V& v, const glm::vec3& p, float y) { v.spawnCar(4, p, y + kQuarterTurn, -1); });
-    addVehicle(list, t, "Moto", "moto", 3.0f,
-               [](V& v, const glm::vec3& p, float y) { v.spawnMotorbike(p, y + kQuarterTurn); });
-    addVehicle(list, t, "Tanque", "tank", 7.0f,
-               [](V& v, const glm::vec3& p, float y) { v.spawnTank(p, y + kQuarterTurn); });
-    addVehicle(list, t, "Lancha (E para timonear)", "boat_skiff", 6.0f,
-               [](V& v, const glm::vec3& p, float y) { v.spawnBoat(1, p, y); });
-    addVehicle(list, t, "Moto de agua", "boat_jetski", 5.0f,
-               [](V& v, const glm::vec3& p, float y) { v.spawnBoat(2, p, y); });
-    addVehicle(list, t, "Balsa", "boat_raft", 5.0f, [](V& v, const glm::vec3& p, float y) { v.spawnBoat(0, p, y); });
-    addVehicle(list, t, "Barco pesquero", "boat_trawler", 14.0f,
-               [](V& v, const glm::vec3& p, float y) { v.spawnBoat(3, p, y); });
+    // Vehicles.
+    addVehicles(list, t, kVehicles);
     add(list, 6, "Scooter subacuatico", "scooter", true, [&t] { t.setScooterActive(true); });
-    addVehicle(list, t, "Submarino (E para entrar)", "sub", 7.0f,
-               [](V& v, const glm::vec3& p, float y) { v.spawnSubmarine(p, y); });
-    addVehicle(list, t, "Hidroavion (E para entrar)", "plane", 12.0f,
-               [](V& v, const glm::vec3& p, float y) { v.spawnPlane(0, p, y); });
+    addVehicles(list, t, kUnderwaterAndAir);
     add(list, 6, "Carrera (ciudad)", "race", true, [&t] { t.startRace(); });
 
     // Disasters.
@@ -180,26 +237,19 @@ std::vector<SpawnEntry> SpawnMenu::buildCatalogue(SpawnTarget& t, std::span<cons
 
     // Models: the three templates, then the saved models under their own names.
     for (int tpl = 1; tpl <= 3; ++tpl) {
-        const std::string key = "tpl_" + std::to_string(tpl);
-        add(list, kSpawnModelsCategory, propTemplateName(tpl), key.c_str(), false, [&t, tpl] {
+        add(list, kSpawnModelsCategory, propTemplateName(tpl), kTemplateKeys[tpl], false, [&t, tpl] {
             const PropAsset prop = propFromTemplate(tpl, 12);
             t.spawnVoxelModel(prop, aimPoint(t, 8.0f));
         });
     }
     for (const std::string& name : modelNames) {
-        SpawnEntry e;
+        SpawnEntry& e = list.emplace_back();
         e.category = kSpawnModelsCategory;
-        e.label = name;
-        e.action = [&t, &modelsDir, name] { spawnNewModel(t, modelsDir, name); };
-        list.push_back(std::move(e));
+        e.label = name.c_str();
+        e.action = [&t, name = &name] { spawnNewModel(t, *name); };
     }
 
     // Maps.
-    addMap(list, t, "Ciudad", 19, false, "map_metro");
-    addMap(list, t, "Bosque procedural", 3, false, "map_forest");
-    addMap(list, t, "Demolicion", 5, false, "map_demolition");
-    addMap(list, t, "Mapa vacio (pruebas)", 2, false, "map_empty");
-    addMap(list, t, "CQB nocturno: oleadas", 1, true, "map_cqb");
-    addMap(list, t, "Mision: redada SWAT", 4, false, "map_raid");
+    for (const MapRow& r : kMaps) addMap(list, t, r.label, r.mapKind, r.wave, r.key);
     return list;
 }

@@ -56,6 +56,8 @@ public:
     virtual void spawnVoxelModel(const PropAsset& asset, const glm::vec3& point) = 0;
     // Restarts the World on another map: nothing of the running one survives.
     virtual void newGame(int mapKind, bool wave) = 0;
+    // Reads the saved model of that name; false when its file cannot be read.
+    virtual bool loadModel(const std::string& name, PropAsset& asset) = 0;
 };
 
 // The spawn operations of a real World (god/world_spawn_target.cpp). Subjects
@@ -63,7 +65,8 @@ public:
 // the race) answer nothing; docs/world_hooks.md lists them.
 class WorldSpawnTarget final : public SpawnTarget {
 public:
-    explicit WorldSpawnTarget(World& w) : world(w) {}
+    // `modelsDir`: the folder of the saved models (the voxel editor's).
+    explicit WorldSpawnTarget(World& w, std::string modelsDir = {}) : world(w), models(std::move(modelsDir)) {}
     bool findPlacementPoint(float distance, glm::vec3& point) override;
     glm::vec3 playerPosition() override;
     float viewYaw() override;
@@ -92,18 +95,22 @@ public:
     void spawnShredder(const glm::vec3& point) override;
     void spawnVoxelModel(const PropAsset& asset, const glm::vec3& point) override;
     void newGame(int mapKind, bool wave) override;
+    bool loadModel(const std::string& name, PropAsset& asset) override;
 
 private:
     World& world;
+    std::string models;
 };
 
-// One entry of the menu.
+// One entry of the menu. The texts point at fixed texts (the translation table,
+// the literal keys) or at the caller's model names, which outlive the catalogue:
+// a frame's rebuild allocates nothing per entry.
 struct SpawnEntry {
-    int category = 0;       // 0..9
-    std::string label;      // translated when built; a saved model's name as it is
+    int category = 0;           // 0..9
+    const char* label = "";     // translated when built; a saved model's name as it is
     std::function<void()> action;
     bool closesMenu = false;
-    std::string thumbKey;   // picture "thumbs/<key>.png"; empty for saved models
+    const char* thumbKey = "";  // picture "thumbs/<key>.png"; empty for saved models
 };
 
 constexpr int kSpawnCategoryCount = 10;

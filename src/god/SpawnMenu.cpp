@@ -116,14 +116,15 @@ bool SpawnMenu::thumbnailCard(int id, const char* label, uint32_t texture, float
     return clicked;
 }
 
-uint32_t SpawnMenu::thumbnail(const std::string& key) {
+uint32_t SpawnMenu::thumbnail(std::string_view key) {
     if (key.empty()) return 0;
     const auto found = thumbnails.find(key);
     if (found != thumbnails.end()) return found->second;
     if (thumbnailLoads >= 4) return 0;  // asked again next frame
     ++thumbnailLoads;
-    const uint32_t texture = loadThumbnail ? loadThumbnail(assetsRoot() + "/thumbs/" + key + ".png") : 0;
-    thumbnails.emplace(key, texture);
+    const std::string path = assetsRoot() + "/thumbs/" + std::string(key) + ".png";
+    const uint32_t texture = loadThumbnail ? loadThumbnail(path) : 0;
+    thumbnails.emplace(std::string(key), texture);
     return texture;
 }
 
@@ -166,7 +167,7 @@ void SpawnMenu::outfitRow(const Settings& settings, float x, float y, float widt
 // The panel
 // ---------------------------------------------------------------------------
 void SpawnMenu::draw(World& world, std::span<const std::string> modelNames, bool& open, const Settings& settings) {
-    WorldSpawnTarget target(world);
+    WorldSpawnTarget target(world, modelsDir);
     draw(target, world.audio, modelNames, open, settings,
          [&world](int mode, const Outfit& outfit, bool likePlayer) { world.setSpawnOutfit(mode, &outfit, likePlayer); });
 }
@@ -205,7 +206,7 @@ void SpawnMenu::draw(SpawnTarget& target, Audio* sound, std::span<const std::str
     const float fade = smoothstep(5.0f * openTime);
 
     // 5. The catalogue of this frame.
-    const std::vector<SpawnEntry> catalogue = buildCatalogue(target, modelNames, modelsDir);
+    const std::vector<SpawnEntry> catalogue = buildCatalogue(target, modelNames);
 
     // 6. The window, 7. the backdrop.
     beginScreenWindow("##spawn", W, H);
@@ -297,8 +298,8 @@ void SpawnMenu::draw(SpawnTarget& target, Audio* sound, std::span<const std::str
         const float y = y0 + 5.0f * s - scroll + float(row) * pitch;
         if (y + ch < y0 || y > B) continue;
         const uint32_t texture = thumbnail(e.thumbKey);
-        const bool clicked = texture != 0 ? thumbnailCard(i, e.label.c_str(), texture, x, y, cw, ch, 26.0f * s)
-                                          : button(i, e.label.c_str(), x, y, cw, ch, false, 28.0f * s);
+        const bool clicked = texture != 0 ? thumbnailCard(i, e.label, texture, x, y, cw, ch, 26.0f * s)
+                                          : button(i, e.label, x, y, cw, ch, false, 28.0f * s);
         if (clicked && inBand) chosen = i;
     }
     // 17.

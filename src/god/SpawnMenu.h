@@ -17,6 +17,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/settings.h"
@@ -58,7 +59,7 @@ public:
     ImFont* headingFont = nullptr;
     float scale = 1.0f;
     float dt = 0.0f;
-    std::map<std::string, uint32_t> thumbnails;  // key -> texture, 0 = none; never cleared
+    std::map<std::string, uint32_t, std::less<>> thumbnails;  // key -> texture, 0 = none; never cleared
     int thumbnailLoads = 0;                      // files read during the current draw
     // Where saved models are read from (the voxel editor's folder).
     std::string modelsDir;
@@ -88,16 +89,18 @@ public:
     void outfitRow(const Settings& settings, float x, float y, float width, float height,
                    const std::function<void(int, const Outfit&, bool)>& setSpawnOutfit);
     // The cached picture of a key, 0 when there is none (yet).
-    uint32_t thumbnail(const std::string& key);
+    uint32_t thumbnail(std::string_view key);
 
     // The catalogue (SpawnCatalogue.cpp).
-    static std::vector<SpawnEntry> buildCatalogue(SpawnTarget& target, std::span<const std::string> modelNames,
-                                                  const std::string& modelsDir);
+    // The whole catalogue in build order. The actions hold the target and point
+    // at the model names: both must outlive the list.
+    static std::vector<SpawnEntry> buildCatalogue(SpawnTarget& target, std::span<const std::string> modelNames);
     static void addPerson(std::vector<SpawnEntry>& list, SpawnTarget& target, int category, const char* label,
                           bool zombie, bool soldier, int zombieKind, int role, const char* key);
     static void addMap(std::vector<SpawnEntry>& list, SpawnTarget& target, const char* label, int mapKind, bool wave,
                        const char* key);
-    static void spawnNewModel(SpawnTarget& target, const std::string& modelsDir, const std::string& name);
+    // A saved model at the aim point within 8 m; nothing when it cannot be read.
+    static void spawnNewModel(SpawnTarget& target, const std::string& name);
 
 private:
     float animate(int id, bool hovered);

@@ -3,6 +3,7 @@
 // submarine, the seaplane and the race are not built yet: their lines answer
 // nothing (docs/world_hooks.md lists them with their owners).
 #include "god/SpawnCatalogue.h"
+#include "voxel/PropAsset.h"
 #include "world/World.h"
 
 bool WorldSpawnTarget::findPlacementPoint(float distance, glm::vec3& point) {
@@ -45,3 +46,6 @@ void WorldSpawnTarget::spawnVoxelModel(const PropAsset& asset, const glm::vec3& 
     world.spawnVoxelModel(asset, point);
 }
 void WorldSpawnTarget::newGame(int mapKind, bool wave) { world.newGame(mapKind, wave); }
+bool WorldSpawnTarget::loadModel(const std::string& name, PropAsset& asset) {
+    return loadPropAsset(propModelPath(models, name), asset);
+}

@@ -92,6 +92,11 @@ public:
     void newGame(int kind, bool wave) override {
         calls.push_back("map " + std::to_string(kind) + (wave ? " waves" : ""));
     }
+    // Saved models come from a real folder.
+    std::string modelsDir;
+    bool loadModel(const std::string& name, PropAsset& asset) override {
+        return loadPropAsset(propModelPath(modelsDir, name), asset);
+    }
 
     static const char* speciesName(const QuadSpecies& sp) {
         const std::pair<const QuadSpecies*, const char*> names[] = {
@@ -129,7 +134,7 @@ std::string scratchDir() {
 // ---------------------------------------------------------------------------
 TEST(SpawnCatalogue, EachCategoryListsItsEntriesInOrderWithTheirCloseFlags) {
     RecordingTarget target;
-    const std::vector<SpawnEntry> list = SpawnMenu::buildCatalogue(target, {}, "");
+    const std::vector<SpawnEntry> list = SpawnMenu::buildCatalogue(target, {});
     // Key and '+' when the entry closes the menu.
     const char* expected[kSpawnCategoryCount] = {
         "human hostage balancer swat",
@@ -148,14 +153,14 @@ TEST(SpawnCatalogue, EachCategoryListsItsEntriesInOrderWithTheirCloseFlags) {
         std::string got;
         for (const SpawnEntry& e : list) {
             if (e.category != c) continue;
-            got += (got.empty() ? "" : " ") + e.thumbKey + (e.closesMenu ? "+" : "");
+            got += (got.empty() ? "" : " ") + std::string(e.thumbKey) + (e.closesMenu ? "+" : "");
         }
         EXPECT_EQ(got, expected[c]) << spawnCategoryTexts[size_t(c)];
     }
     EXPECT_EQ(list.size(), 55u);
-    EXPECT_EQ(findKey(list, "human")->label, "Humano");
-    EXPECT_EQ(findKey(list, "tpl_2")->label, "Barril explosivo");
-    EXPECT_EQ(findKey(list, "map_cqb")->label, "CQB nocturno: oleadas");
+    EXPECT_STREQ(findKey(list, "human")->label, "Humano");
+    EXPECT_STREQ(findKey(list, "tpl_2")->label, "Barril explosivo");
+    EXPECT_STREQ(findKey(list, "map_cqb")->label, "CQB nocturno: oleadas");
     EXPECT_STREQ(spawnCategoryTexts[10 + 5], "Aparecen donde apunta la mira. Te atacan.");
 }
 
@@ -201,7 +206,7 @@ TEST(SpawnCatalogue, EveryActionCallsItsSpawnWithItsPointAndHeading) {
     };
     for (const Case& c : cases) {
         RecordingTarget target;
-        const std::vector<SpawnEntry> list = SpawnMenu::buildCatalogue(target, {}, "");
+        const std::vector<SpawnEntry> list = SpawnMenu::buildCatalogue(target, {});
         const SpawnEntry* e = findKey(list, c.key);
         ASSERT_NE(e, nullptr) << c.key;
         e->action();
@@ -227,7 +232,7 @@ TEST(SpawnCatalogue, AimingAtTheSkyUsesTheFallbackOrPlacesNothing) {
     for (const Case& c : cases) {
         RecordingTarget target;
         target.sky = true;
-        const std::vector<SpawnEntry> list = SpawnMenu::buildCatalogue(target, {}, "");
+        const std::vector<SpawnEntry> list = SpawnMenu::buildCatalogue(target, {});
         const SpawnEntry* e = findKey(list, c.key);
         e->action();
         EXPECT_EQ(joined(target.calls), c.calls) << c.key;
@@ -236,7 +241,7 @@ TEST(SpawnCatalogue, AimingAtTheSkyUsesTheFallbackOrPlacesNothing) {
     // Dogs and wolves land along the yaw whatever the aim.
     RecordingTarget turned;
     turned.yaw = -2.0f;
-    const std::vector<SpawnEntry> list = SpawnMenu::buildCatalogue(turned, {}, "");
+    const std::vector<SpawnEntry> list = SpawnMenu::buildCatalogue(turned, {});
     findKey(list, "wolf")->action();
     EXPECT_EQ(joined(turned.calls), "wolf " + at(turned.position + 8.0f * glm::vec3(std::sin(-2.0f), 0, std::cos(-2.0f))));
 }
@@ -249,13 +254,14 @@ TEST(SpawnCatalogue, SavedModelsFollowTheTemplatesUnderTheirOwnNames) {
     const std::vector<std::string> names = {saved.name, "no existe"};
 
     RecordingTarget target;
-    const std::vector<SpawnEntry> list = SpawnMenu::buildCatalogue(target, names, dir);
+    target.modelsDir = dir;
+    const std::vector<SpawnEntry> list = SpawnMenu::buildCatalogue(target, names);
     std::vector<const SpawnEntry*> models;
     for (const SpawnEntry& e : list)
         if (e.category == kSpawnModelsCategory) models.push_back(&e);
     ASSERT_EQ(models.size(), 5u);
-    EXPECT_EQ(models[3]->label, "%s%n mi torre");
-    EXPECT_TRUE(models[3]->thumbKey.empty());
+    EXPECT_STREQ(models[3]->label, "%s%n mi torre");
+    EXPECT_STREQ(models[3]->thumbKey, "");
     EXPECT_FALSE(models[3]->closesMenu);
 
     models[3]->action();
@@ -493,7 +499,7 @@ TEST(SpawnPanel, ClicksOnCellsUnderTheHeaderAreIgnored) {
 TEST(SpawnPanel, ThreeHundredSavedModelsKeepEveryControlApart) {
     const std::string dir = scratchDir();
     Panel p;
-    p.menu.modelsDir = dir;
+    p.target.modelsDir = dir;
     for (int i = 0; i < 300; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "m%03d", i);
