@@ -1,5 +1,6 @@
 // The spawn menu: its catalogue run against a recording stand-in of the World's
-// spawn calls, and the panel driven through the headless UI.
+// spawn calls, the panel driven through the headless UI, and a few entries on a
+// real World.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "ui/headless_ui.h"
 #include "ui/menus/CharacterEditor.h"
 #include "voxel/PropAsset.h"
+#include "world/world_test_support.h"
 
 namespace {
 
@@ -527,4 +529,46 @@ TEST(SpawnPanel, ThreeHundredSavedModelsKeepEveryControlApart) {
         EXPECT_EQ(p.menu.category, 8);
     }
     std::filesystem::remove_all(dir);
+}
+
+// ---------------------------------------------------------------------------
+// On a real World
+// ---------------------------------------------------------------------------
+namespace {
+
+class SpawnOnWorld : public HeadlessWorld {
+protected:
+    const SpawnEntry& entry(const std::vector<SpawnEntry>& list, const char* key) {
+        const SpawnEntry* e = findKey(list, key);
+        EXPECT_NE(e, nullptr) << key;
+        return *e;
+    }
+    float horizontalGap(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+};
+
+}  // namespace
+
+TEST_F(SpawnOnWorld, AimingAtTheSkyPlacesPeopleFourMetresAheadAndDogsEightAlongTheYaw) {
+    WorldSpawnTarget target(*world);
+    world->player.pitch = 1.3f;  // at the sky
+    const glm::vec3 P = world->playerPosition();
+    const float yaw = world->yaw();
+    const glm::vec3 ahead(std::sin(yaw), 0.0f, std::cos(yaw));
+    const std::vector<SpawnEntry> list = SpawnMenu::buildCatalogue(target, {});
+
+    const size_t people = world->people.list.size();
+    entry(list, "human").action();
+    ASSERT_EQ(world->people.list.size(), people + 1);
+    EXPECT_FALSE(world->people.outfitForSpawns) << "the outfit is for the menu's own spawn only";
+    const glm::vec3 body = world->people.list.back()->bodyPosition(*world);
+    EXPECT_LT(horizontalGap(body, P + 4.0f * ahead), 0.6f);
+    EXPECT_LT(std::abs(body.y - P.y), 1.6f) << "standing on the ground at the player's feet";
+
+    entry(list, "grinder").action();  // only where the aim meets the ground
+    entry(list, "shielder").action();
+    EXPECT_EQ(world->people.list.size(), people + 1);
+
+    entry(list, "wolf").action();
+    ASSERT_FALSE(world->animals.dogs.empty());
+    EXPECT_LT(horizontalGap(world->animals.dogs.back().position, P + 8.0f * ahead), 1.0f);
 }
