@@ -10,6 +10,11 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build}"
+if [ ! -d "$build" ]; then
+  echo "make_thumbs: no existe la carpeta $build" >&2
+  exit 1
+fi
+build="$(cd "$build" && pwd)"
 game="$build/tessaranth"
 convert="$build/ts_thumb_convert"
 for exe in "$game" "$convert"; do
@@ -23,8 +28,13 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/out"
 # The run reads "assets" from its working folder.
 ln -s "$root/assets" "$scratch/assets"
-(cd "$scratch" && ALSOFT_DRIVERS=null TS_FIXED_STEP=1 TS_MUTE=1 \
-  xvfb-run -a -s "-screen 0 1920x1080x24" "$game" --spawnthumbs "$scratch/out") | grep '^thumbs: ' || true
+if ! (cd "$scratch" && ALSOFT_DRIVERS=null TS_FIXED_STEP=1 TS_MUTE=1 \
+  xvfb-run -a -s "-screen 0 1920x1080x24" "$game" --spawnthumbs "$scratch/out") > "$scratch/run.txt" 2>&1; then
+  tail -n 20 "$scratch/run.txt" >&2
+  echo "make_thumbs: la corrida del juego fallo" >&2
+  exit 1
+fi
+grep '^thumbs: ' "$scratch/run.txt" || true
 mkdir -p "$root/assets/thumbs"
 count=0
 for bmp in "$scratch"/out/*.bmp; do
