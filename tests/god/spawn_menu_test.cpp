@@ -13,6 +13,7 @@
 #include "animals/AnimalKinds.h"
 #include "god/SpawnMenu.h"
 #include "ui/UiDraw.h"
+#include "imgui_internal.h"
 #include "ui/headless_ui.h"
 #include "ui/menus/CharacterEditor.h"
 #include "voxel/PropAsset.h"
@@ -571,4 +572,34 @@ TEST_F(SpawnOnWorld, AimingAtTheSkyPlacesPeopleFourMetresAheadAndDogsEightAlongT
     entry(list, "wolf").action();
     ASSERT_FALSE(world->animals.dogs.empty());
     EXPECT_LT(horizontalGap(world->animals.dogs.back().position, P + 8.0f * ahead), 1.0f);
+}
+
+TEST(SpawnPanel, ModelsWithoutSavedModelsShowTheEditorHint) {
+    // The panel's vertices on MODELOS without models and with one nameless model:
+    // the hint goes and an empty cell (one panel) comes.
+    Panel p;
+    SpawnMenu::forcedCategory = kSpawnModelsCategory;
+    const auto panelVertices = [&] {
+        p.frame();
+        return ImGui::FindWindowByName("##spawn")->DrawList->VtxBuffer.Size;
+    };
+    p.frames(20);  // past the fade-in, whose first frames skip the transparent backdrop glow
+    const int withHint = panelVertices();
+    p.models = {""};
+    const int withCell = panelVertices();
+    SpawnMenu::forcedCategory = -1;
+
+    int hint = 0, cell = 0;
+    p.ui.frame(kDt, [&] {
+        ImDrawList scratch(ImGui::GetDrawListSharedData());
+        scratch._ResetForNewFrame();
+        scratch.PushClipRectFullScreen();
+        scratch.PushTextureID(ImGui::GetIO().Fonts->TexID);
+        drawShadowText(&scratch, uiFonts().body, 17.0f, ImVec2(0, 0), 0xffffffffu, "Crea modelos en el editor (F2)");
+        hint = scratch.VtxBuffer.Size;
+        drawPanel(&scratch, ImVec2(0, 0), ImVec2(p.menu.cellWidth, p.menu.cellHeight), 1.0f, 1.0f, 12.0f, 0.0f);
+        cell = scratch.VtxBuffer.Size - hint;
+    });
+    ASSERT_GT(hint, 0);
+    EXPECT_EQ(withHint - withCell, hint - cell);
 }
