@@ -21,6 +21,7 @@
 #include "app/ui_setup.h"
 #include "audio/Audio.h"
 #include "editors/voxel/VoxelEditor.h"
+#include "god/SpawnMenu.h"
 #include "imgui.h"
 #include "render/FrameMath.h"
 #include "render/ImageFiles.h"
@@ -267,6 +268,14 @@ void drawSidePanels(App& app, const FrameTime& t) {
         if (!s.weaponsMenuOpen && !s.testRun) setMouseCaptured(app.window, true);
     }
     if (s.healthMenuOpen) drawHealthPanel(*app.healthPanel, *app.world, t.dt);
+    if (s.spawnMenuOpen) {
+        // One panel for the run; it keeps its category and its pictures. A map
+        // entry restarts the World inside draw, as its last step.
+        static SpawnMenu spawnMenu;
+        spawnMenu.modelsDir = app.editor->modelsDir;
+        spawnMenu.draw(*app.world, app.editor->savedModels, s.spawnMenuOpen, app.settings);
+        if (!s.spawnMenuOpen && !s.testRun) setMouseCaptured(app.window, true);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "selftests/scripts/police_tests.h"
 #include "selftests/scripts/raid_tests.h"
 #include "selftests/scripts/runover_test.h"
+#include "selftests/scripts/spawn_menu_tests.h"
 #include "selftests/scripts/stream_and_sky.h"
 #include "selftests/scripts/wound_tests.h"
 #include "selftests/scripts/thrown_tests.h"
@@ -140,6 +141,10 @@ const std::array kBuiltInTests = {
     // Police raids: the buildings' doorways and rooms, and shooting through a raid.
     ScenarioTest{"--raiddoors", 4, raidDoorsTest},
     ScenarioTest{"--raidshoot", 4, raidShootTest},
+    // The spawn panel: its thumbnail photographs, its categories, its outfits.
+    ScenarioTest{"--spawnthumbs", 2, spawnThumbsTest},
+    ScenarioTest{"--spawnmenutest", 2, spawnMenuTest},
+    ScenarioTest{"--spawndresstest", 2, spawnDressTest},
 };
 
 }  // namespace
