@@ -3,6 +3,7 @@
 // requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/editor_requests.h"
+#include "app/mouse_capture.h"
 #include "app/shell_state.h"
 #include "audio/Audio.h"
 #include "editors/voxel/VoxelEditor.h"
@@ -333,6 +335,50 @@ TEST(VoxelEditorScreen, RequestsTable) {
     a.captureMouse = [&](bool on) { captured = on; };
     carryEditorRequests(s, false, true, a);
     EXPECT_FALSE(captured);
+}
+
+TEST(VoxelEditorScreen, FrameTakesTheMouseAndAsksOnlyWithAPicture) {
+    struct Case {
+        const char* what;
+        int width, height;
+        bool asks;  // F5 in this frame becomes a test request
+    };
+    const Case cases[] = {
+        {"a picture", 800, 600, true},
+        {"0 x 0", 0, 0, false},
+        {"no width", 0, 600, false},
+        {"no height", 800, 0, false},
+    };
+    for (const Case& c : cases) {
+        HeadlessUi ui(800.0f, 600.0f);
+        VoxelEditor e;
+        const float distance = e.distance;
+        MouseState mouse;
+        mouse.mouseDeltaX = 12.0;
+        mouse.mouseDeltaY = -4.0;
+        mouse.scrollDelta = 2.0f;
+        int renders = 0;
+        auto render = [&](int w, int h) {
+            ++renders;
+            EXPECT_GE(std::min(w, h), 1) << c.what;
+        };
+        bool test = false, back = false;
+        VoxelEditorInput f5;
+        f5.f5 = true;
+        ui.frame(0.016f, [&] { editorFrame(e, mouse, f5, c.width, c.height, 0.016f, render, &test, &back); });
+        EXPECT_EQ(test, c.asks) << c.what;
+        EXPECT_FALSE(back) << c.what;
+        EXPECT_EQ(renders, c.asks ? 1 : 0) << c.what;
+        // Nothing the mouse did here is left for the game; the wheel zoomed the editor.
+        EXPECT_EQ(mouse.mouseDeltaX, 0.0) << c.what;
+        EXPECT_EQ(mouse.mouseDeltaY, 0.0) << c.what;
+        EXPECT_EQ(mouse.scrollDelta, 0.0f) << c.what;
+        EXPECT_NEAR(e.distance, distance * 0.88f * 0.88f, 1e-5f) << c.what;
+        // A key pressed without a picture is not kept for the next frame that has one.
+        test = false;
+        ui.frame(0.016f, [&] { editorFrame(e, mouse, VoxelEditorInput{}, 800, 600, 0.016f, render, &test, &back); });
+        EXPECT_FALSE(test) << c.what;
+    }
 }
 
 TEST(VoxelEditorPanels, EveryPanelDrawsWithItsOptionalParts) {
