@@ -369,7 +369,6 @@ void VoxelEditor::toolColumn(float s, float displayHeight, float dt, bool* testI
             setTool(t);
             lastTool = t;
             openPanel = t;
-            confirmClear = false;
             panelTime = 0.0f;
         } else {
             openOrClose(t);
