@@ -5,6 +5,9 @@
 
 #include <glm/vec3.hpp>
 
+struct MouseState;
+struct VoxelEditorInput;
+class VoxelEditor;
 struct ShellState;
 
 struct EditorRequestActions {
@@ -20,3 +23,12 @@ struct EditorRequestActions {
 // the menu returns to the menu; otherwise both requests show the game screen
 // with the mouse captured (never in test runs).
 void carryEditorRequests(ShellState& s, bool test, bool back, const EditorRequestActions& a);
+
+// The editor screen's frame between the devices and the requests. The game's
+// mouse motion and wheel are taken here (the wheel goes to the editor), so none
+// reaches the game later; then the editor's update, and only with a picture of
+// at least 1 × 1 pixels its view (`render`) and panels. A frame without a
+// picture asks for nothing, and an F5 pressed in it is dropped rather than kept
+// for later. The two requests are written to `test` and `back`.
+void editorFrame(VoxelEditor& editor, MouseState& mouse, VoxelEditorInput in, int width, int height, float dt,
+                 const std::function<void(int, int)>& render, bool* test, bool* back);

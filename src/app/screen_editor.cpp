@@ -30,10 +30,25 @@ void carryEditorRequests(ShellState& s, bool test, bool back, const EditorReques
     }
 }
 
+void editorFrame(VoxelEditor& editor, MouseState& mouse, VoxelEditorInput in, int width, int height, float dt,
+                 const std::function<void(int, int)>& render, bool* test, bool* back) {
+    // Motion made here never reaches the game screen.
+    in.wheel = mouse.scrollDelta;
+    mouse.mouseDeltaX = mouse.mouseDeltaY = 0.0;
+    mouse.scrollDelta = 0.0f;
+    editor.update(in, dt);
+    if (width < 1 || height < 1) {
+        editor.f5Request = false;
+        return;
+    }
+    if (render) render(width, height);
+    editor.drawUi(test, back);
+}
+
 namespace {
 
 // The editor's devices of this frame, through the shell's key latch and mouse state.
-VoxelEditorInput readEditorInput(App& app, float wheel) {
+VoxelEditorInput readEditorInput(App& app) {
     VoxelEditorInput in;
     GLFWwindow* w = app.window;
     double cx = 0.0, cy = 0.0;
@@ -53,7 +68,6 @@ VoxelEditorInput readEditorInput(App& app, float wheel) {
     lastX = cx;
     lastY = cy;
     glfwGetWindowSize(w, &in.windowWidth, &in.windowHeight);
-    in.wheel = wheel;
     const bool leftPressed = mouseButtonPressed(app.latch, w, GLFW_MOUSE_BUTTON_LEFT);
     static bool lastInjectedDown = false;  // a test's mouse has no latch of its own
     in.leftDown = leftDown;
@@ -77,21 +91,12 @@ VoxelEditorInput readEditorInput(App& app, float wheel) {
 
 void editorScreen(App& app, float dt) {
     // Motion made here never reaches the game screen.
-    MouseState& mouse = mouseState();
-    const float wheel = mouse.scrollDelta;
-    mouse.mouseDeltaX = mouse.mouseDeltaY = 0.0;
-    mouse.scrollDelta = 0.0f;
-
     VoxelEditor& editor = *app.editor;
-    editor.update(readEditorInput(app, wheel), dt);
-
     int w = 0, h = 0;
     glfwGetFramebufferSize(app.window, &w, &h);
     bool test = false, back = false;
-    if (w > 0 && h > 0) {
-        editor.render(*app.renderer, w, h);
-        editor.drawUi(&test, &back);
-    }
+    editorFrame(editor, mouseState(), readEditorInput(app), w, h, dt,
+                [&app, &editor](int width, int height) { editor.render(*app.renderer, width, height); }, &test, &back);
 
     EditorRequestActions a;
     a.startSandbox = [&app] { startMode(app, 2, false); };

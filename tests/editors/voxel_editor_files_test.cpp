@@ -1,13 +1,19 @@
-// The voxel editor's model files, its panels' stepping rules, its interface
-// frame and what the editor screen does with the two requests.
+// The voxel editor's model files, its panels' stepping rules and clicks on
+// its panels, its interface frame and what the editor screen does with the two
+// requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/editor_requests.h"
+#include "app/mouse_capture.h"
 #include "app/shell_state.h"
 #include "audio/Audio.h"
 #include "editors/voxel/VoxelEditor.h"
@@ -47,6 +53,60 @@ VoxelEditor editorIn(const TempDir& dir) {
     e.setDocument(propFromTemplate(PropTemplateCrate, 16));
     return e;
 }
+
+
+// The mouse over the editor's interface on a 1600 × 900 display (scale 1). It
+// finds a widget where the kit laid it out: walking down one column of the
+// screen until the editor reports that widget under the mouse, so the tests
+// follow the layout instead of pinning pixels. A disabled widget is never found.
+struct PanelMouse {
+    HeadlessUi ui{1600.0f, 900.0f};
+    VoxelEditor& e;
+    bool test = false, back = false;
+
+    explicit PanelMouse(VoxelEditor& editor) : e(editor) {}
+
+    void frame() {
+        ui.frame(1.0f / 60.0f, [&] { e.drawUi(&test, &back); });
+    }
+    // Opens a side panel already slid in.
+    void open(int panel) {
+        e.openPanel = panel;
+        e.lastTool = e.tool;
+        e.panelTime = 1.0f;
+        ui.mouseOff();
+        frame();
+    }
+    // Screen x of a place across the open side panel's content column.
+    float contentLeft() const { return 1600.0f - 14.0f - voxelPanelWidth(e.openPanel, 1.0f) + 16.0f; }
+    float contentWidth() const { return voxelPanelWidth(e.openPanel, 1.0f) - 32.0f; }
+    float across(float fraction) const { return contentLeft() + contentWidth() * fraction; }
+    // Middle of cell `column` of a choice grid of `columns` columns (6 px apart).
+    float cell(int column, int columns) const {
+        const float w = (contentWidth() - float(columns - 1) * 6.0f) / float(columns);
+        return contentLeft() + float(column) * (w + 6.0f) + w * 0.5f;
+    }
+    float minus() const { return contentLeft() + 25.0f; }  // the stepper's arrows are 50 px wide
+    float plus() const { return contentLeft() + contentWidth() - 25.0f; }
+
+    std::optional<float> find(int id, float x) {
+        for (float y = 2.0f; y < 900.0f; y += 4.0f) {
+            ui.moveMouse(x, y);
+            frame();
+            if (e.hoveredWidget == id) return y;
+        }
+        return std::nullopt;
+    }
+    bool click(int id, float x) {
+        const std::optional<float> y = find(id, x);
+        if (!y) return false;
+        ui.setButton(true);
+        frame();
+        ui.setButton(false);
+        frame();
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -277,6 +337,50 @@ TEST(VoxelEditorScreen, RequestsTable) {
     EXPECT_FALSE(captured);
 }
 
+TEST(VoxelEditorScreen, FrameTakesTheMouseAndAsksOnlyWithAPicture) {
+    struct Case {
+        const char* what;
+        int width, height;
+        bool asks;  // F5 in this frame becomes a test request
+    };
+    const Case cases[] = {
+        {"a picture", 800, 600, true},
+        {"0 x 0", 0, 0, false},
+        {"no width", 0, 600, false},
+        {"no height", 800, 0, false},
+    };
+    for (const Case& c : cases) {
+        HeadlessUi ui(800.0f, 600.0f);
+        VoxelEditor e;
+        const float distance = e.distance;
+        MouseState mouse;
+        mouse.mouseDeltaX = 12.0;
+        mouse.mouseDeltaY = -4.0;
+        mouse.scrollDelta = 2.0f;
+        int renders = 0;
+        auto render = [&](int w, int h) {
+            ++renders;
+            EXPECT_GE(std::min(w, h), 1) << c.what;
+        };
+        bool test = false, back = false;
+        VoxelEditorInput f5;
+        f5.f5 = true;
+        ui.frame(0.016f, [&] { editorFrame(e, mouse, f5, c.width, c.height, 0.016f, render, &test, &back); });
+        EXPECT_EQ(test, c.asks) << c.what;
+        EXPECT_FALSE(back) << c.what;
+        EXPECT_EQ(renders, c.asks ? 1 : 0) << c.what;
+        // Nothing the mouse did here is left for the game; the wheel zoomed the editor.
+        EXPECT_EQ(mouse.mouseDeltaX, 0.0) << c.what;
+        EXPECT_EQ(mouse.mouseDeltaY, 0.0) << c.what;
+        EXPECT_EQ(mouse.scrollDelta, 0.0f) << c.what;
+        EXPECT_NEAR(e.distance, distance * 0.88f * 0.88f, 1e-5f) << c.what;
+        // A key pressed without a picture is not kept for the next frame that has one.
+        test = false;
+        ui.frame(0.016f, [&] { editorFrame(e, mouse, VoxelEditorInput{}, 800, 600, 0.016f, render, &test, &back); });
+        EXPECT_FALSE(test) << c.what;
+    }
+}
+
 TEST(VoxelEditorPanels, EveryPanelDrawsWithItsOptionalParts) {
     HeadlessUi ui;
     VoxelEditor e;
@@ -312,7 +416,8 @@ TEST(VoxelEditorPanels, RowsSoundOnEnteringAndOnClicking) {
     bool test = false, back = false;
     auto frame = [&] { ui.frame(0.016f, [&] { e.drawUi(&test, &back); }); };
     // Over the first tool row (COLOCAR, the current tool): one hover sound however long it stays.
-    ui.moveMouse(100.0f, 72.0f);
+    const float rowX = 149.0f, firstRowY = 93.0f;  // the middle of the first row at scale 1
+    ui.moveMouse(rowX, firstRowY);
     for (int i = 0; i < 3; ++i) frame();
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].first, Sfx::ui_hover);
@@ -332,7 +437,220 @@ TEST(VoxelEditorPanels, RowsSoundOnEnteringAndOnClicking) {
     ui.mouseOff();
     frame();
     EXPECT_EQ(e.hoveredWidget, -1);
-    ui.moveMouse(100.0f, 72.0f);
+    ui.moveMouse(rowX, firstRowY);
     frame();
     EXPECT_EQ(played.size(), 3u);
+}
+
+TEST(VoxelEditorPanels, ClicksOnThePanels) {
+    enum Place { Middle, LeftHalf, RightHalf, Minus, Plus, FirstOfTwo, SecondOfTwo, SecondOfThree };
+    struct Case {
+        const char* what;
+        int panel;
+        std::function<void(VoxelEditor&)> setup;
+        int id;
+        Place place;
+        std::function<void(const VoxelEditor&)> check;
+    };
+    auto solidCube = [](VoxelEditor& e) {
+        PropAsset p = propFromTemplate(PropTemplateEmpty, 10);
+        p.model.voxelSize = 0.05f;
+        for (Voxel& v : p.model.voxels) v.material = 11;
+        p.dynamic = true;
+        p.mass = 0.0f;
+        p.density = 700.0f;
+        e.setDocument(p);
+    };
+    auto autoMass = [](float density) {
+        return [density](VoxelEditor& e) {
+            e.document.dynamic = true;
+            e.document.mass = 0.0f;
+            e.document.density = density;
+        };
+    };
+    const Case cases[] = {
+        {"save a:b/c", 7, [](VoxelEditor& e) { std::snprintf(e.nameBuffer.data(), e.nameBuffer.size(), "a:b/c"); },
+         600, Middle,
+         [](const VoxelEditor& e) {
+             EXPECT_EQ(e.savedModels, std::vector<std::string>{"abc"});
+             EXPECT_EQ(e.document.name, "abc");
+             EXPECT_STREQ(e.nameBuffer.data(), "a:b/c");
+         }},
+        {"save ???", 7, [](VoxelEditor& e) { std::snprintf(e.nameBuffer.data(), e.nameBuffer.size(), "???"); }, 600,
+         Middle, [](const VoxelEditor& e) { EXPECT_EQ(e.savedModels, std::vector<std::string>{"sin_nombre"}); }},
+        {"the barrel template", 7, [](VoxelEditor& e) { e.snapshot(); }, 612, LeftHalf,
+         [](const VoxelEditor& e) {
+             EXPECT_TRUE(e.document.explosive);
+             EXPECT_TRUE(e.undoStack.empty());
+         }},
+        {"voxel size up from 0.028", 5, [](VoxelEditor& e) { e.document.model.voxelSize = 0.028f; }, 421, Plus,
+         [](const VoxelEditor& e) { EXPECT_FLOAT_EQ(e.document.model.voxelSize, 0.035f); }},
+        {"voxel size down from 0.028", 5, [](VoxelEditor& e) { e.document.model.voxelSize = 0.028f; }, 420, Minus,
+         [](const VoxelEditor& e) { EXPECT_FLOAT_EQ(e.document.model.voxelSize, 0.025f); }},
+        {"apply a new size", 5, [](VoxelEditor& e) { e.pendingSize = glm::ivec3(20, 16, 16); }, 410, Middle,
+         [](const VoxelEditor& e) {
+             EXPECT_EQ(e.document.model.nx, 20);
+             EXPECT_EQ(e.undoStack.size(), 1u);
+         }},
+        {"a loaded 200-wide side steps up to 128", 5,
+         [](VoxelEditor& e) {
+             PropAsset p = propFromTemplate(PropTemplateEmpty, 16);
+             p.model.init(200, 8, 100);
+             e.setDocument(p);
+         },
+         401, Plus, [](const VoxelEditor& e) { EXPECT_EQ(e.pendingSize.x, 128); }},
+        {"a loaded 200-wide side steps down to 128", 5,
+         [](VoxelEditor& e) {
+             PropAsset p = propFromTemplate(PropTemplateEmpty, 16);
+             p.model.init(200, 8, 100);
+             e.setDocument(p);
+         },
+         400, Minus, [](const VoxelEditor& e) { EXPECT_EQ(e.pendingSize.x, 128); }},
+        {"confirmed clear", 5, [](VoxelEditor& e) { e.confirmClear = true; }, 432, LeftHalf,
+         [](const VoxelEditor& e) {
+             EXPECT_EQ(e.document.model.countSolid(), 0);
+             EXPECT_EQ(e.undoStack.size(), 1u);
+             EXPECT_FALSE(e.confirmClear);
+         }},
+        {"density 700 up", 6, autoMass(700.0f), 531, Plus,
+         [](const VoxelEditor& e) { EXPECT_FLOAT_EQ(e.document.density, 875.0f); }},
+        {"density 700 down", 6, autoMass(700.0f), 530, Minus,
+         [](const VoxelEditor& e) { EXPECT_FLOAT_EQ(e.document.density, 560.0f); }},
+        {"density 7000 up", 6, autoMass(7000.0f), 531, Plus,
+         [](const VoxelEditor& e) { EXPECT_FLOAT_EQ(e.document.density, 8000.0f); }},
+        {"mass by hand from 1000 voxels", 6, solidCube, 521, SecondOfTwo,
+         [](const VoxelEditor& e) { EXPECT_NEAR(e.document.mass, 87.5f, 1e-3f); }},
+        {"mass by hand of an empty model", 6,
+         [](VoxelEditor& e) {
+             e.setDocument(propFromTemplate(PropTemplateEmpty, 16));
+             e.document.dynamic = true;
+         },
+         521, SecondOfTwo, [](const VoxelEditor& e) { EXPECT_FLOAT_EQ(e.document.mass, 1.0f); }},
+        {"static prop", 6, [](VoxelEditor& e) { e.document.dynamic = true; }, 510, Middle,
+         [](const VoxelEditor& e) { EXPECT_FALSE(e.document.dynamic); }},
+        {"brush up", 0, [](VoxelEditor&) {}, 101, Plus, [](const VoxelEditor& e) { EXPECT_EQ(e.brushSize, 2); }},
+        {"mirror on", 0, [](VoxelEditor&) {}, 110, FirstOfTwo, [](const VoxelEditor& e) { EXPECT_TRUE(e.mirrorX); }},
+        {"metal", 4, [](VoxelEditor&) {}, 201, SecondOfThree,
+         [](const VoxelEditor& e) {
+             EXPECT_EQ(e.material, 12);
+             EXPECT_EQ(e.colour, editorMaterials()[1].colour);
+         }},
+        {"lighter", 4, [](VoxelEditor& e) { e.colour = glm::vec3(0.5f); }, 341, Plus,
+         [](const VoxelEditor& e) { EXPECT_NEAR(e.colour.r, 0.56f, 1e-6f); }},
+        {"back to the material's colour", 4, [](VoxelEditor& e) { e.colour = glm::vec3(0.5f); }, 350, Middle,
+         [](const VoxelEditor& e) { EXPECT_EQ(e.colour, editorMaterials()[0].colour); }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        VoxelEditor e = editorIn(dir);
+        c.setup(e);
+        PanelMouse mouse(e);
+        mouse.open(c.panel);
+        float x = 0.0f;
+        switch (c.place) {
+            case Middle: x = mouse.across(0.5f); break;
+            case LeftHalf: x = mouse.across(0.25f); break;
+            case RightHalf: x = mouse.across(0.75f); break;
+            case Minus: x = mouse.minus(); break;
+            case Plus: x = mouse.plus(); break;
+            case FirstOfTwo: x = mouse.cell(0, 2); break;
+            case SecondOfTwo: x = mouse.cell(1, 2); break;
+            case SecondOfThree: x = mouse.cell(1, 3); break;
+        }
+        ASSERT_TRUE(mouse.click(c.id, x)) << c.what << ": widget " << c.id << " not found";
+        c.check(e);
+        EXPECT_EQ(e.openPanel, c.panel) << c.what;
+        EXPECT_FALSE(mouse.test || mouse.back) << c.what;
+    }
+}
+
+TEST(VoxelEditorPanels, DisabledButtonsCannotBeClicked) {
+    TempDir dir;
+    {
+        // "Aplicar tamaño" while the numbers equal the grid.
+        VoxelEditor e = editorIn(dir);
+        PanelMouse mouse(e);
+        mouse.open(5);
+        EXPECT_FALSE(mouse.find(410, mouse.across(0.5f)));
+        EXPECT_TRUE(mouse.find(430, mouse.across(0.5f)));  // the button below it is there
+    }
+    {
+        // Undo and redo with empty histories; after one edit only undo.
+        VoxelEditor e = editorIn(dir);
+        PanelMouse mouse(e);
+        mouse.frame();
+        EXPECT_FALSE(mouse.find(30, 85.0f));
+        e.snapshot();
+        ASSERT_TRUE(mouse.click(30, 85.0f));
+        EXPECT_TRUE(e.undoStack.empty());
+        EXPECT_EQ(e.redoStack.size(), 1u);
+        ASSERT_TRUE(mouse.click(31, 212.0f));
+        EXPECT_EQ(e.undoStack.size(), 1u);
+    }
+}
+
+TEST(VoxelEditorPanels, ThirteenModelsMakeThreePages) {
+    TempDir dir;
+    VoxelEditor e = editorIn(dir);
+    for (int i = 0; i < 13; ++i) ASSERT_TRUE(e.saveAs("m" + std::to_string(100 + i)));
+    PanelMouse mouse(e);
+    mouse.open(7);
+    EXPECT_EQ(e.filePages(), 3);
+    EXPECT_FALSE(mouse.find(640, mouse.across(0.25f)));  // no page before the first
+    ASSERT_TRUE(mouse.click(641, mouse.across(0.75f)));
+    ASSERT_TRUE(mouse.click(641, mouse.across(0.75f)));
+    EXPECT_EQ(e.filePage, 2);
+    EXPECT_FALSE(mouse.find(641, mouse.across(0.75f)));  // "SIGUIENTE >" is disabled on the last
+    EXPECT_TRUE(mouse.find(630, mouse.across(0.5f)));    // the last page shows one name
+    EXPECT_FALSE(mouse.find(631, mouse.across(0.5f)));
+    // Its name loads the thirteenth model.
+    e.setDocument(propFromTemplate(PropTemplatePillar, 16));
+    ASSERT_TRUE(mouse.click(630, mouse.across(0.5f)));
+    EXPECT_EQ(e.statusText, "Cargado: m112");
+    EXPECT_EQ(e.document.name, "m112");
+    ASSERT_TRUE(mouse.click(640, mouse.across(0.25f)));
+    EXPECT_EQ(e.filePage, 1);
+}
+
+TEST(VoxelEditorPanels, TheColumnOpensPanelsAndMakesTheRequests) {
+    struct Case {
+        const char* what;
+        int id;
+        int tool, panel;
+        bool test, back;
+    };
+    const float rowX = 149.0f;  // the middle of the column's rows at scale 1
+    const Case cases[] = {
+        {"another tool opens its panel", 12, 2, 2, false, false},
+        {"the current tool's row opens its panel", 10, 0, 0, false, false},
+        {"a section row", 21, 0, 5, false, false},
+        {"test in the game", 32, 0, -1, true, false},
+        {"back", 33, 0, -1, false, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        VoxelEditor e = editorIn(dir);
+        PanelMouse mouse(e);
+        mouse.frame();
+        ASSERT_TRUE(mouse.click(c.id, rowX)) << c.what;
+        EXPECT_EQ(e.tool, c.tool) << c.what;
+        EXPECT_EQ(e.openPanel, c.panel) << c.what;
+        EXPECT_EQ(mouse.test, c.test) << c.what;
+        EXPECT_EQ(mouse.back, c.back) << c.what;
+    }
+}
+
+TEST(VoxelEditorPanels, TheTallestPanelFitsTheDisplay) {
+    TempDir dir;
+    VoxelEditor e = editorIn(dir);
+    e.document.dynamic = true;
+    e.document.explosive = true;
+    e.document.power = 1.0f;
+    PanelMouse mouse(e);
+    mouse.open(6);
+    // The object panel of an explosive dynamic prop is the tallest; its last
+    // widget, the power stepper, is inside the panel's window (or the mouse
+    // could not reach it) and works.
+    ASSERT_TRUE(mouse.click(561, mouse.plus()));
+    EXPECT_NEAR(e.document.power, 1.1f, 1e-5f);
 }

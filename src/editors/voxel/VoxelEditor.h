@@ -23,6 +23,9 @@
 
 class Renderer;
 class Audio;
+namespace ui {
+struct Kit;
+}
 
 // One frame of the devices as the editor reads them. Keys are "went down this
 // frame" (GLFW codes read through the shell's key latch); buttons are held or
@@ -174,14 +177,18 @@ private:
     void addBox(const glm::vec3& centre, const glm::vec3& size, const glm::vec4& colour);
     void addWireBox(const glm::vec3& min, const glm::vec3& max, float thickness, const glm::vec4& colour);
     void buildOverlay();
-    // Panels (voxel_editor_panels.cpp). Hover and click sounds and the hover
-    // animation of the last widget drawn, under its id.
-    void widgetFeedback(int id, bool clicked, float clickVolume);
-    void toolPanel();
-    void materialPanel();
-    void gridPanel();
-    void objectPanel();
-    void filePanel();
+    // Panels (voxel_editor_panels.cpp), laid out with the editors' widget kit
+    // over the editor's hovered id, hover animations and sound.
+    ui::Kit panelKit(float scale, float dt);
+    void toolColumn(float scale, float displayHeight, float dt, bool* testInGame, bool* back);
+    // The open side panel, measured then drawn; answers its width (0 when none is open).
+    float sidePanel(float scale, float displayWidth, float displayHeight, float dt);
+    void panelContent(ui::Kit& kit);
+    void toolPanel(ui::Kit& kit);
+    void materialPanel(ui::Kit& kit);
+    void gridPanel(ui::Kit& kit);
+    void objectPanel(ui::Kit& kit);
+    void filePanel(ui::Kit& kit);
 };
 
 // ---- panel rules, as plain functions ------------------------------------------
@@ -200,6 +207,8 @@ int stepGridSide(int side, int dir);
 glm::vec3 stepBrightness(const glm::vec3& c, int dir);
 // The mass "A mano" starts from: the automatic mass, at least 1 kg.
 float handMassFor(const PropAsset& prop);
+// Width of side panel `panel` (4 is the wider material and colour panel).
+float voxelPanelWidth(int panel, float scale);
 // Pages of the saved-model list (6 names each, at least 1).
 int modelListPages(size_t count);
 // The camera distance that frames a grid (the larger of 1.2 m and 3.2 half-diagonals).
