@@ -5,7 +5,8 @@
 //                           lightning: the mean World::tick over 2 s after 1 s;
 //                           the counters "god_us" and "people_us" are one
 //                           pass of the god tools' sub-step (fury, shocked people) and one people step of the same
-//                           crowd in the same run, "ratio" the first over the second.
+//                           crowd in the same run, "ratio" the first over the second;
+//                           "fury_us" and "shock_us" split "god_us" into its two steps.
 //   BM_LightningStrike/500  one strikeLightning among 500 loose crates within 4 m
 //                           of the point and 20 people.
 //
@@ -43,22 +44,28 @@ void BM_StepGodTools(benchmark::State& state) {
         for (int i = 0; i < 60; ++i) world.tick(kStep, input);
         world.selfTest.peopleUpdateMs = 0.0;
         world.selfTest.peopleUpdateSteps = 0;
-        double godSeconds = 0.0;
+        double furySeconds = 0.0;
+        double shockSeconds = 0.0;
         constexpr int kMeasured = 120;
         const auto start = Clock::now();
         for (int i = 0; i < kMeasured; ++i) {
             world.tick(kStep, input);
+            // The two steps of the god tools' sub-step that this crowd keeps busy:
+            // the fury and the shocked people.
             const auto before = Clock::now();
-            // The god tools' sub-step as it stands: the fury and the shocked people
-            // (its other steps wait for the hands, ropes and chainsaw).
             world.updateFuriousPeople(kStep);
+            const auto between = Clock::now();
             world.stepShockedPeople(kStep);
-            godSeconds += std::chrono::duration<double>(Clock::now() - before).count();
+            furySeconds += std::chrono::duration<double>(between - before).count();
+            shockSeconds += std::chrono::duration<double>(Clock::now() - between).count();
         }
+        const double godSeconds = furySeconds + shockSeconds;
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() / kMeasured);
         const double peopleUs = 1000.0 * world.selfTest.peopleUpdateMs / std::max(world.selfTest.peopleUpdateSteps, 1);
         const double godUs = 1e6 * godSeconds / kMeasured;
         state.counters["god_us"] = godUs;
+        state.counters["fury_us"] = 1e6 * furySeconds / kMeasured;
+        state.counters["shock_us"] = 1e6 * shockSeconds / kMeasured;
         state.counters["people_us"] = peopleUs;
         state.counters["ratio"] = peopleUs > 0.0 ? godUs / peopleUs : 0.0;
     }

@@ -9,6 +9,7 @@
 // the numbers handed over.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "animals/AnimalKinds.h"
 #include "animals/Quadruped.h"
@@ -413,6 +414,42 @@ void World::updateFuriousPeople(float dt) {
     const bool retarget = god.furyRetargetTimer <= 0.0f;
     if (retarget) god.furyRetargetTimer = 0.2f;
 
+    // Whom the furious can go for: everyone standing with a body, in list order,
+    // gathered once per call (and only when somebody is furious). A punch below
+    // may kill one of them, so the dead flag is read again at the search.
+    struct Candidate {
+        glm::vec3 position;
+        Person* person;
+    };
+    thread_local std::vector<Candidate> candidates;
+    bool gathered = false;
+    const auto gather = [&] {
+        if (gathered) return;
+        gathered = true;
+        candidates.clear();
+        for (const PersonPtr& other : people.list)
+            if (!other->dead && other->hasAnyPart()) candidates.push_back(Candidate{other->position, other.get()});
+    };
+    // The nearest other living person within reach (the last of equals, as the
+    // list runs); null when nobody is that close.
+    const auto nearest = [&](const Person& attacker, float reach, float& distance) -> Person* {
+        Person* found = nullptr;
+        float best = reach * reach;
+        for (const Candidate& c : candidates) {
+            const glm::vec3 d = c.position - attacker.position;
+            const float d2 = glm::dot(d, d);
+            if (d2 > best || c.person == &attacker || c.person->dead) continue;
+            best = d2;
+            found = c.person;
+        }
+        distance = std::sqrt(best);
+        return found;
+    };
+    const auto cooldownOf = [&](const Person& attacker) {
+        return std::find_if(god.furyCooldowns.begin(), god.furyCooldowns.end(),
+                            [&](const FuryCooldown& c) { return c.person.refersTo(&attacker); });
+    };
+
     for (const PersonPtr& ptr : people.list) {
         Person& attacker = *ptr;
         if (!attacker.furious) continue;
@@ -420,25 +457,25 @@ void World::updateFuriousPeople(float dt) {
             attacker.furious = false;
             continue;
         }
-        // The nearest other living person within 30 m.
+        gather();
         Person* target = nullptr;
-        float best = 30.0f;
-        for (const PersonPtr& other : people.list) {
-            if (other.get() == &attacker || other->dead || !other->hasAnyPart()) continue;
-            const float d = glm::length(other->position - attacker.position);
-            if (d <= best) {
-                best = d;
-                target = other.get();
-            }
-        }
+        float best = 0.0f;
         if (retarget) {
+            // Choosing whom to chase looks 30 m round.
+            target = nearest(attacker, 30.0f, best);
             attacker.chasing = target != nullptr;
             if (target != nullptr) attacker.chasePoint = glm::vec2(target->position.x, target->position.z);
+        } else {
+            // Between choices only a punch can follow, and only from someone up and
+            // off cooldown at arm's length: the nearest within 1.3 m is the nearest.
+            if (attacker.posture == PostureDown) continue;
+            const auto waiting = cooldownOf(attacker);
+            if (waiting != god.furyCooldowns.end() && waiting->seconds > 0.0f) continue;
+            target = nearest(attacker, 1.3f, best);
         }
         if (target == nullptr || attacker.posture == PostureDown || best > 1.3f) continue;
 
-        auto found = std::find_if(god.furyCooldowns.begin(), god.furyCooldowns.end(),
-                                  [&](const FuryCooldown& c) { return c.person.refersTo(&attacker); });
+        auto found = cooldownOf(attacker);
         if (found == god.furyCooldowns.end()) {
             god.furyCooldowns.push_back(FuryCooldown{Ref<Person>(&attacker), 0.0f});
             found = god.furyCooldowns.end() - 1;

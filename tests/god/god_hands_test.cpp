@@ -365,12 +365,15 @@ TEST_F(GodHands, ATieGoesWithItsObjectAndReleaseRestoresTheConstraints) {
     world->god.tether.body = first.body;
 
     world->destroyObject(first);
+    std::vector<ModelInstance> drawn;
+    world->drawGodTools(drawn);
+    EXPECT_EQ(drawn.size(), 2u) << "before the sweep the rope and the tether on the destroyed object draw nothing";
     world->purgeRemovedObjects();
     ASSERT_EQ(world->god.ropeTies.size(), 1u);
     EXPECT_EQ(world->god.ropeTies[0].kind, 1);
     EXPECT_FALSE(world->god.tether.active);
     EXPECT_EQ(world->physics.constraintCount(), constraints + 1);
-    std::vector<ModelInstance> drawn;
+    drawn.clear();
     world->drawGodTools(drawn);
     EXPECT_EQ(drawn.size(), 2u) << "the nail left: shaft and head";
 

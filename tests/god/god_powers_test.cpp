@@ -207,6 +207,43 @@ TEST_F(GodPowersWorld, AFuriousPersonAloneStopsChasingWithinAFifthOfASecond) {
     EXPECT_TRUE(angry.furious);
 }
 
+// Between two retargetings a punch still goes to the nearest person at arm's
+// length; someone past it, a cooling down attacker or one lying down hits nobody.
+TEST_F(GodPowersWorld, BetweenRetargetsTheNearestWithinReachIsPunched) {
+    struct Case {
+        const char* name;
+        float nearX, farX;  // the two bystanders along x; the attacker stands at 0
+        float cooldown;     // the attacker's wait, < 0 for no entry
+        bool down;
+        int punched;  // 0 none, 1 the near one, 2 the far one
+    };
+    const Case cases[] = {
+        {"nearest of two", 0.9f, 1.2f, -1.0f, false, 1},
+        {"the other side is nearer", -1.2f, 0.8f, -1.0f, false, 2},
+        {"nobody within reach", 1.6f, 2.5f, -1.0f, false, 0},
+        {"cooling down", 0.9f, 1.2f, 0.3f, false, 0},
+        {"cooled down", 0.9f, 1.2f, 0.0f, false, 1},
+        {"lying down", 0.9f, 1.2f, -1.0f, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->removeAllPeople();
+        world->god.furyCooldowns.clear();
+        Person& angry = spawnAt(ground(0.0f, 0.0f));
+        Person& near = spawnAt(ground(c.nearX, 0.0f));
+        Person& far = spawnAt(ground(c.farX, 0.0f));
+        for (Person* p : {&angry, &near, &far}) p->position = ground(p == &angry ? 0.0f : p == &near ? c.nearX : c.farX, 0.0f);
+        angry.furious = true;
+        angry.posture = c.down ? PostureDown : PostureUpright;
+        if (c.cooldown >= 0.0f) world->god.furyCooldowns.push_back(FuryCooldown{Ref<Person>(&angry), c.cooldown + 1.0f / 60.0f});
+        world->god.furyRetargetTimer = 1.0f;  // no retargeting in this call
+        world->updateFuriousPeople(1.0f / 60.0f);
+        const auto hit = [](const Person& p) { return p.pain > 0.0f || p.blood < p.bloodMax; };
+        EXPECT_EQ(hit(near), c.punched == 1);
+        EXPECT_EQ(hit(far), c.punched == 2);
+    }
+}
+
 TEST_F(GodPowersWorld, AboutThirtyPercentOfPunchedBystandersTurnFurious) {
     Person& angry = spawnAt(ground(0.0f, 0.0f));
     int punched = 0, turned = 0;

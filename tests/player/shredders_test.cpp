@@ -2,6 +2,7 @@
 // cutting people one part per check, what is pulled and ground, and removal.
 #include <functional>
 
+#include "../audio/audio_fixtures.h"
 #include "player/combat/PlacedModels.h"
 #include "player_test_support.h"
 
@@ -127,4 +128,48 @@ TEST_F(ShredderWorld, AnExplosiveObjectIsSetOffRatherThanGround) {
     EXPECT_FALSE(barrel.explosive) << "set off once";
     EXPECT_EQ(world->objectDamage.pendingExplosions.size(), 1u);
     EXPECT_EQ(s.count, 1);
+}
+
+// The shredders share the chainsaw's two loops, so a busy shredder beside the
+// player starts neither while god's chainsaw runs or cuts.
+TEST_F(ShredderWorld, GodsChainsawSilencesTheShredders) {
+    REQUIRE_ENCODER();
+    fixtures::TempDir dir;
+    const fixtures::Signal tone{0.0f, 1.0f, 0.5f, 300.0f, 0.0f};
+    ASSERT_TRUE(fixtures::writeMp3(dir.str() + "chainsaw_cut.mp3", tone));
+    ASSERT_TRUE(fixtures::writeMp3(dir.str() + "chainsaw_idle.mp3", tone));
+    Audio engine;
+    engine.setSoundFolders({dir.str()});
+    testing::internal::CaptureStdout();
+    const bool started = engine.init(true);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started);
+    world->setAudio(&engine);
+    Shredder& s = shredder(P + glm::vec3(0.0f, 0.0f, 3.0f));
+
+    const struct {
+        const char* name;
+        bool running, cutting, chewing;
+        bool cutLoop, idleLoop;
+    } cases[] = {
+        {"chewing, no god chainsaw", false, false, true, true, false},
+        {"idle, no god chainsaw", false, false, false, false, true},
+        {"chewing while god's chainsaw runs", true, false, true, false, false},
+        {"chewing while god's chainsaw cuts", false, true, true, false, false},
+        {"idle while god's chainsaw runs", true, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.setLoop(Sfx::chainsaw_cut, false, 0.0f, 1.0f);
+        engine.setLoop(Sfx::chainsaw_idle, false, 0.0f, 1.0f);
+        world->god.chainsawInUse = c.running;
+        world->god.chainsawCutting = c.cutting;
+        s.chewTime = c.chewing ? 1.0f : 0.0f;
+        world->shredderSound();
+        EXPECT_EQ(engine.loopPlaying(Sfx::chainsaw_cut), c.cutLoop);
+        EXPECT_EQ(engine.loopPlaying(Sfx::chainsaw_idle), c.idleLoop);
+    }
+    world->god.chainsawInUse = world->god.chainsawCutting = false;
+    world->setAudio(&audio);
+    engine.shutdown();
 }

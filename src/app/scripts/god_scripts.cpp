@@ -131,7 +131,10 @@ bool godTestScript(ScenarioFrameContext& frame) {
 
     // The traps, the crowds and the war around the player.
     if (crossed(7.6)) {
-        centre = world.playerPosition();
+        // The player starts at a crossing; the centre sits 5 m back along the
+        // street so that the trap clicks, seen from 6 m behind, land on the open
+        // street and not on the corner buildings.
+        centre = world.playerPosition() + glm::vec3(0.0f, 0.0f, -5.0f);
         world.setGodCamera(centre + glm::vec3(7.0f, 5.0f, 7.0f), centre);
     }
     if (crossed(7.9)) shot("vista");
