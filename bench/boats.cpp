@@ -33,6 +33,12 @@ std::atomic<bool> gCounting{false};
 
 }  // namespace
 
+// Counting the water code's heap allocations replaces the global allocator,
+// which the address sanitizer owns: the sanitizer build reports -1 instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
 void* operator new(std::size_t size) {
     if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -40,6 +46,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -99,7 +106,7 @@ void BM_BoatsAndFloating(benchmark::State& state) {
         state.SetIterationTime(water / 1000.0);
         state.counters["physics_ms"] = physics;
         state.counters["ratio"] = physics > 0.0 ? water / physics : 0.0;
-        state.counters["allocations"] = double(gAllocations.load());
+        state.counters["allocations"] = kCountsAllocations ? double(gAllocations.load()) : -1.0;
     }
     world.shutdown();
 }
