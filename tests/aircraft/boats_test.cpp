@@ -244,6 +244,59 @@ TEST_F(Boats, ARaftOnAForestLakeFloatsAndIsBoardedRowedAndLeft) {
     EXPECT_FALSE(boatState(*world).boarded);
 }
 
+TEST_F(Boats, TheHelmSmoothsTheKeysAndACapsizeThrowsTheHelmsmanOut) {
+    Boat& skiff = spawn(1);
+    Boat& trawler = spawn(3, glm::vec3(40.0f, 0.0f, 40.0f));
+    seconds(1.0f);
+    PlayerInput keys;
+    keys.moveZ = 1.0f;
+    keys.moveX = 1.0f;
+    // A small boat's throttle follows the key in about 0.3 s, the trawler's in about 0.8 s.
+    boardBoatByIndex(*world, indexOf(skiff));
+    run(18, kFrame, keys);
+    EXPECT_NEAR(skiff.throttle, 1.0f - std::exp(-1.05f), 0.06f);
+    boardBoatByIndex(*world, indexOf(trawler));
+    EXPECT_EQ(skiff.throttle, 0.0f);
+    run(48, kFrame, keys);
+    EXPECT_NEAR(trawler.throttle, 1.0f - std::exp(-0.96f), 0.06f);
+    // A holed boat lets its throttle fall but still answers the helm.
+    trawler.holed = true;
+    run(60, kFrame, keys);
+    EXPECT_LT(trawler.throttle, 0.25f);
+    EXPECT_GT(trawler.steer, 0.95f);
+
+    // Capsizing under the helmsman: out 40 cm above the seat, tossed up at 2 m/s.
+    boardBoatByIndex(*world, indexOf(skiff));
+    run(1);
+    const glm::vec3 seat = boatSeatPoint(skiff);
+    const glm::vec3 c(frame(skiff)[3]);
+    world->physics.setPositionAndRotation(body(skiff), c, glm::angleAxis(3.14159f, glm::vec3(0.0f, 0.0f, 1.0f)));
+    world->physics.setLinearVelocity(body(skiff), glm::vec3(0.0f));
+    run(1);
+    EXPECT_FALSE(boatState(*world).boarded);
+    EXPECT_NEAR(world->player.velocity.y, 2.0f, 0.3f);
+    EXPECT_GT(world->playerPosition().y, seat.y + 0.2f);
+}
+
+TEST_F(Boats, AtNightTheTrawlersLightTheirDecksUnlessHoled) {
+    spawn(3, glm::vec3(0.0f, 0.0f, 30.0f));
+    Boat& sinking = spawn(3, glm::vec3(30.0f, 0.0f, 30.0f));
+    sinking.holed = true;
+    world->scenario.environment.hour = 1.0f;
+    ASSERT_LT(world->scenario.environment.daylight(), 0.45f);
+    run(1);
+    int wheelhouses = 0, decks = 0;
+    for (const PointLight& light : world->effects.frameLights) {
+        wheelhouses += light.radius == 6.0f ? 1 : 0;
+        decks += light.radius == 11.0f ? 1 : 0;
+    }
+    EXPECT_EQ(wheelhouses, 1);
+    EXPECT_EQ(decks, 1);
+    world->scenario.environment.hour = 12.0f;
+    run(1);
+    for (const PointLight& light : world->effects.frameLights) EXPECT_NE(light.radius, 11.0f);
+}
+
 // ---------------------------------------------------------------------------
 // Interactions beside a boat
 // ---------------------------------------------------------------------------
