@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "aircraft/Boats.h"
 #include "animals/Quadruped.h"
 #include "animals/Riding.h"
 #include "people/Person.h"
@@ -40,6 +41,10 @@ bool World::riderSeat(RideSeat& seat) const {
 
 bool World::seatedEye(float eyeHeight, glm::vec3& eye) const {
     if (carSeatedEye(eye)) return true;  // the driver's seat (vehicles/world_boarding.cpp)
+    if (const Boat* boat = boatState(*this).boarded.get(); boat != nullptr && boatAfloat(*this, *boat)) {  // the helm (aircraft/world_boats.cpp)
+        eye = boatSeatPoint(*boat) + glm::vec3(0.0f, eyeHeight - player.limpDip, 0.0f) + player.viewOffset;
+        return true;
+    }
     const Quadruped* horse = animals.ridden.get();
     if (horse == nullptr) return false;
     eye = horse->seat + glm::vec3(0.0f, eyeHeight - kSeatDrop - player.limpDip, 0.0f) + player.viewOffset;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "aircraft/Boats.h"
 #include "app/text_files.h"
 #include "audio/Audio.h"
 #include "voxel/Random.h"
@@ -24,8 +25,9 @@ void World::addFrameLight(const glm::vec3& position, const glm::vec3& colour, fl
     effects.frameLights.push_back(PointLight{position, colour, radius});
 }
 
-// Boats, the submarine and the seaplane let the player go here as they are built.
+// The submarine and the seaplane let the player go here as they are built.
 void World::teleportPlayer(const glm::vec3& point) {
+    leaveBoat(*this, true, glm::vec3(0.0f));
     player.velocity = glm::vec3(0.0f);
     if (!player.character) return;
     player.character->setPosition(point);

@@ -1,5 +1,6 @@
 // Lakes and open sea: set-up, the sinking level, draining, blood and queries.
 #include "terrain/Water.h"
+#include "terrain/WaterWaves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -363,6 +364,14 @@ float Water::submersion(const glm::vec3& p) const {
     const size_t c = size_t(i) + size_t(cellsX) * size_t(k);
     // A little below the floor still counts: a body lying on the lake bed.
     return (waterCells[c] && p.y >= floors[c] - 0.3f) ? level - p.y : 0.0f;
+}
+
+bool waterSurfaceHeightAt(const Water& water, const glm::vec3& point, float time, float& height) {
+    if (!water.active || !water.hasWaterAt(point.x, point.z)) return false;
+    const float amplitude = water.openSea ? 0.1f : 0.02f;
+    const float x = point.x, z = point.z;
+    height = water.level + 0.5f * amplitude * (std::sin(0.19f * z - 0.5f * time + 0.07f * x) + std::sin(0.23f * x + 0.6f * time));
+    return true;
 }
 
 bool Water::segmentHit(const glm::vec3& from, const glm::vec3& to, glm::vec3& out) const {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "aircraft/Boats.h"
 #include "audio/Audio.h"
 #include "vehicles/DrivingRules.h"
 #include "vehicles/VehicleTypes.h"
@@ -257,6 +258,8 @@ void World::ignorePlayerVehicles(IgnoreBodiesFilter& filter) const {
     if (const Vehicle* car = drivenCar.get(); car != nullptr && physics.isValid(car->bodyId)) filter.ignore(car->bodyId);
     if (const Vehicle* tank = drivenTank.get(); tank != nullptr && physics.isValid(tank->bodyId))
         filter.ignore(tank->bodyId);
+    if (const Boat* boat = boatState(*this).boarded.get(); boat != nullptr && boatAfloat(*this, *boat))
+        filter.ignore(boat->object->body);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "aircraft/Boats.h"
 #include "world/SmallVisuals.h"
 #include "animals/Riding.h"
 #include "render/Renderer.h"
@@ -33,6 +34,7 @@ void World::releaseToolMeshes() {
         mesh->release();                                      // rockets (built)
     for (Mesh& mesh : robot.partMeshes) mesh.release();       // robot: its part meshes, rebuilt on the next switch
     robot.modelBuilt = false;
+    dropBoatState(*this);                                     // boats: the scooter's mesh and the boats' record
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
@@ -65,9 +67,8 @@ std::string World::challengeRewardName(const Challenge&) const { return {}; }  /
 void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
-void World::removeBoatsAndSubmarines() {}                     // boats and submarines deleted, none boarded
 void World::clearPlanes() {}                                  // seaplane: planes, loops, cockpit camera
-void World::clearFishAndScooter() {}                          // ocean: fish; underwater scooter off
+void World::clearFishAndScooter() { setScooterActive(*this, false); }  // ocean: fish; the underwater scooter off (built)
 // Map kinds whose builders come later. PLACEHOLDER: until each lands, its kind
 // gets the default hills so every map kind starts and can be walked.
 void World::generateOcean() { setupHills(); }                 // open sea (kind 21) -- placeholder
@@ -84,7 +85,6 @@ void World::buildCustomMap() { setupHills(); }                // map editor: cus
 // Frame update
 // ---------------------------------------------------------------------------
 void World::updateMapEditor(float) {}                         // map editor
-void World::updateBoatRide(float, const PlayerInput&) {}      // boats
 void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
 void World::updateFish(float) {}                              // ocean: fish
@@ -92,7 +92,6 @@ void World::updateRace(float) {}                              // missions: race
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
-void World::updateBoatInteraction(PlayerInput&) {}            // boats: boarding
 void World::updateSubmarineBoarding(PlayerInput&) {}          // submarine: boarding
 void World::updateCockpit(PlayerInput&) {}                    // seaplane: cockpit
 bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
@@ -101,7 +100,6 @@ void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every wh
 // ---------------------------------------------------------------------------
 // Fixed sub-step
 // ---------------------------------------------------------------------------
-bool World::boatSeat(RideSeat&) const { return false; }       // boats
 bool World::submarineSeat(RideSeat&) const { return false; }  // submarine
 // The play HUD's questions (ui/hud/PlayHud.cpp).
 bool World::aboardSubmarine() const {
@@ -114,8 +112,6 @@ bool World::flyingPlane() const {
 }
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 void World::updateLeviathan(float) {}                         // ocean: leviathan
-void World::stepBuoyancy(float) {}                            // ocean: buoyancy
-void World::stepBoats(float) {}                               // boats
 void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
 
@@ -131,7 +127,6 @@ float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 // ---------------------------------------------------------------------------
 // Player movement step
 // ---------------------------------------------------------------------------
-glm::vec3 World::boatDeckVelocity(float) { return glm::vec3(0.0f); }  // boats: deck under the player
 float World::fallOutFloor() const { return -20.0f; }          // ocean: sea level - depth + 6 on the open sea
 
 // ---------------------------------------------------------------------------
@@ -159,7 +154,9 @@ void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pa
     vehicles::drawVehicleParts(*this, renderer, false);       // wheels and moving parts (built: vehicles/world_vehicle_draw.cpp)
 }
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
-void World::drawLateSceneFeatures(Renderer&, const CameraView&) {}  // boats, submarines, planes, sea, fish
+void World::drawLateSceneFeatures(Renderer& renderer, const CameraView&) {  // submarines, planes, sea, fish
+    drawScooter(*this, renderer);                             // the underwater scooter (built: aircraft/world_scooter.cpp)
+}
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool thermal) {  // cars (heat 0.7 in the thermal view)
     drawSprayPaint(renderer);                                 // spray paint (built)
     drawTanks(renderer, thermal);                             // the tanks' turrets and guns (built)

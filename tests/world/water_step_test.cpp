@@ -214,6 +214,10 @@ TEST(WaterRules, WadingRipplesOnEnteringAndThenEveryFiftyFiveCentimetres) {
 }
 
 TEST_F(WaterStep, ThePlayerWadingRipplesOnEnteringThenEveryFewStepsButNotStandingStill) {
+    // Only the player's ripples count here: the flat map's jeep, which would
+    // ripple as it sinks into the flood, is left out of the floating.
+    for (const VoxelObjectPtr& object : world->objects)
+        if (object && object->vehicleBody) object->ownFloat = true;
     flood(0.6f);
     run(1);
     EXPECT_EQ(world->waterEffects.nextRipple, 1);  // entering
