@@ -1,7 +1,8 @@
 // The spawn menu's operations on a real World: each forwards to the spawn of
-// the feature that built its subject. Boats, the underwater scooter, the
-// submarine, the seaplane and the race are not built yet: their lines answer
-// nothing (docs/world_hooks.md lists them with their owners).
+// the feature that built its subject. The submarine, the seaplane and the race
+// are not built yet: their lines answer nothing (docs/world_hooks.md lists them
+// with their owners).
+#include "aircraft/Boats.h"
 #include "god/SpawnCatalogue.h"
 #include "voxel/PropAsset.h"
 #include "world/World.h"
@@ -32,8 +33,10 @@ void WorldSpawnTarget::spawnJeep(const glm::vec3& point, float heading, int pain
 }
 void WorldSpawnTarget::spawnMotorbike(const glm::vec3& point, float heading) { world.spawnScriptMotorbike(point, heading); }
 void WorldSpawnTarget::spawnTank(const glm::vec3& point, float heading) { world.spawnTank(point, heading); }
-void WorldSpawnTarget::spawnBoat(int, const glm::vec3&, float) {}          // boats
-void WorldSpawnTarget::setScooterActive(bool) {}                           // boats: the underwater scooter
+void WorldSpawnTarget::spawnBoat(int type, const glm::vec3& point, float heading) {
+    ::spawnBoat(world, type, point, heading);
+}
+void WorldSpawnTarget::setScooterActive(bool on) { ::setScooterActive(world, on); }
 void WorldSpawnTarget::spawnSubmarine(const glm::vec3&, float) {}          // submarine
 void WorldSpawnTarget::spawnPlane(int, const glm::vec3&, float) {}         // seaplane
 void WorldSpawnTarget::startRace() {}                                      // open world: the checkpoint race
