@@ -12,6 +12,7 @@
 #include "selftests/scripts/battle_tests.h"
 #include "selftests/scripts/body_tests.h"
 #include "selftests/scripts/cargo_tests.h"
+#include "selftests/scripts/vehicle_tests.h"
 #include "selftests/scripts/firearm_tests.h"
 #include "selftests/scripts/gadget_tests.h"
 #include "selftests/scripts/melee_tests.h"
@@ -124,6 +125,8 @@ const std::array kBuiltInTests = {
     // Bodies as cargo: the van and the pickup, the garbage truck's press.
     ScenarioTest{"--vantest", 2, vanTest},
     ScenarioTest{"--garbagetest", 2, garbageTest},
+    // Driving: the hand-brake drifts.
+    ScenarioTest{"--drifttest", 2, driftTest},
     // Launchers against vehicles, and the support gadgets.
     ScenarioTest{"--antitanktest", 2, antiTankTest},
     ScenarioTest{"--gadgettest", 15, gadgetTest},
