@@ -125,8 +125,9 @@ const std::array kBuiltInTests = {
     // Bodies as cargo: the van and the pickup, the garbage truck's press.
     ScenarioTest{"--vantest", 2, vanTest},
     ScenarioTest{"--garbagetest", 2, garbageTest},
-    // Driving: the hand-brake drifts.
+    // Driving: the hand-brake drifts, the motorbike over steps.
     ScenarioTest{"--drifttest", 2, driftTest},
+    ScenarioTest{"--motorsteptest", 2, motorStepTest},
     // Launchers against vehicles, and the support gadgets.
     ScenarioTest{"--antitanktest", 2, antiTankTest},
     ScenarioTest{"--gadgettest", 15, gadgetTest},

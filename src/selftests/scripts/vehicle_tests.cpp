@@ -1,7 +1,9 @@
 // "--drifttest": an AUTO and then a VAN, each driven at full throttle from a
 // corner of the empty map toward its centre and thrown into a hand-brake drift:
-// full lock with the hand brake, a counter-steer, then straight on. The cars
-// are held by references that read empty once the World lets them go.
+// full lock with the hand brake, a counter-steer, then straight on.
+// "--motorsteptest": the motorbike ridden straight over a concrete bump, a low
+// slab and brick steps onto a plateau, and off its far edge. The vehicles are
+// held by references that read empty once the World lets them go.
 #include "selftests/scripts/vehicle_tests.h"
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 
 namespace {
 constexpr float kDegrees = 57.29578f;
+constexpr uint8_t kConcrete = 18;
+constexpr uint8_t kBrick = 19;
 }  // namespace
 
 bool driftTest(ScenarioContext& context) {
@@ -102,4 +106,76 @@ bool driftTest(ScenarioContext& context) {
     input.interactPressed = true;
     run += 1;
     return run > 1;
+}
+
+bool motorStepTest(ScenarioContext& context) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static Ref<World::Vehicle> bike;
+    static glm::vec3 prevVelocity(0.0f);
+    static float worstJolt = 0.0f, highestCentre = 0.0f, maxRise = 0.0f, maxPitch = 0.0f, minUp = 1.0f;
+    static bool fell = false, bumpShot = false, stepsShot = false, dropShot = false;
+    static double nextPrint = 2.5;
+    const auto [ctx, world, elapsed, crossed, shot] = scriptFrame(context, clock, "/escalon", shots, Invulnerable::Yes);
+    PlayerInput& input = *ctx.input;
+
+    // 1. The course: a bump, a slab, steps up to a plateau that ends in a 1 m drop.
+    if (crossed(0.5)) {
+        const glm::vec3 M(-24.0f, 0.0f, 0.0f);
+        fillTerrainBox(world, glm::vec3(-12.0f, 0.0f, -3.0f), glm::vec3(-11.75f, 0.25f, 3.0f), kConcrete);
+        fillTerrainBox(world, glm::vec3(-7.0f, 0.0f, -3.0f), glm::vec3(-2.0f, 0.25f, 3.0f), kConcrete);
+        for (int i = 0; i < 4; ++i)
+            fillTerrainBox(world, glm::vec3(float(i) + 6.0f, 0.0f, -3.0f), glm::vec3(15.0f, 0.25f * float(i + 1), 3.0f), kBrick);
+        placePlayer(world, M + glm::vec3(0.0f, 0.0f, 1.3f), M + glm::vec3(30.0f, 1.2f, 0.0f));
+        bike = Ref<World::Vehicle>(world.spawnScriptMotorbike(M, 1.5708f));
+    }
+    // 2-3. Get on.
+    if (elapsed < 0.6 || !bike || !world.physics.isValid(bike->bodyId)) return false;
+    if (crossed(1.6)) input.interactPressed = true;
+    const glm::mat4 t = world.physics.bodyTransform(bike->bodyId);
+    const glm::vec3 pos(t[3]), Y(t[1]), Z(glm::normalize(glm::vec3(t[2])));
+    const float pitch = std::asin(std::clamp(Z.y, -1.0f, 1.0f)) * kDegrees;
+    const bool driving = bool(world.drivenCar);
+
+    // 4. Full throttle, the readings while riding.
+    if (elapsed > 2.2) {
+        if (elapsed < 6.6) input.moveZ = 1.0f;
+        const glm::vec3 v = world.playerVelocity();
+        if (driving) {
+            worstJolt = std::max(worstJolt, glm::length(v - prevVelocity));
+            highestCentre = std::max(highestCentre, pos.y);
+            maxRise = std::max(maxRise, v.y);
+            minUp = std::min(minUp, Y.y);
+            maxPitch = std::max(maxPitch, std::fabs(pitch));
+        } else if (elapsed < 7.2) {
+            fell = true;
+        }
+        prevVelocity = v;
+        if (elapsed >= nextPrint) {
+            nextPrint += 0.25;
+            float telemetry[4];
+            world.vehicleTelemetry(telemetry);
+            std::printf("escalon: t=%.2f x=%+6.1f alto %.2f  %3.0f km/h  sube %+.1f m/s  cabeceo %+5.1f  horquilla %.3f atras %.3f  arriba=%d\n",
+                        elapsed, pos.x, pos.y, world.drivenSpeedKmh(), v.y, pitch, telemetry[1], telemetry[2], driving ? 1 : 0);
+        }
+    }
+    // 5. The camera beside the bump and the steps.
+    const bool watched = elapsed > 2.2 && ((pos.x > -14.0f && pos.x < -9.0f) || (pos.x > 4.0f && pos.x < 19.0f));
+    world.setFixedCamera(watched, pos + glm::vec3(0.5f, 0.9f, 4.2f), pos + glm::vec3(0.0f, 0.2f, 0.0f));
+    // 6. One picture past each obstacle.
+    const auto once = [&](bool& taken, float x, const char* name) {
+        if (taken || pos.x <= x) return;
+        taken = true;
+        shot(name);
+    };
+    once(bumpShot, -11.6f, "lomo");
+    once(stepsShot, 8.0f, "escalera");
+    once(dropShot, 16.0f, "caida");
+    // 7. The end.
+    if (elapsed <= 7.3) return false;
+    std::printf("escalon: FIN: se cayo=%d  peor sacudon %.1f m/s en un cuadro (7 = te tira)  subida maxima %.1f m/s  "
+                "centro maximo %.2f m (meseta: 1.62)  vertical minima %.2f  cabeceo maximo %.0f\n",
+                fell ? 1 : 0, worstJolt, maxRise, highestCentre, minUp, maxPitch);
+    world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
+    return true;
 }

@@ -1,8 +1,10 @@
 // The driving tests on the empty test map (rows in scenario_list.cpp): a sedan
-// and then a van thrown into hand-brake drifts ("--drifttest"). It prints its
-// readings with the expected value beside them for a reader to judge.
+// and then a van thrown into hand-brake drifts ("--drifttest"), the motorbike
+// over a bump, a slab and steps ("--motorsteptest"). They print their readings
+// with the expected value beside them for a reader to judge.
 #pragma once
 
 #include "selftests/scenario_registry.h"
 
 bool driftTest(ScenarioContext& ctx);
+bool motorStepTest(ScenarioContext& ctx);
