@@ -52,6 +52,12 @@ void holdCruise(World& world) {
 }
 
 // The mean frame update over the window without its sub-steps.
+// Every vehicle out of the World, the player on foot first.
+void clearVehicles(World& world) {
+    world.leaveAllVehicles();
+    while (!world.vehicles.empty()) world.removeVehicle(*world.vehicles.back());
+}
+
 double meanFrameUpdate(World& world, int frames) {
     const PlayerInput input;
     resetProfile();
@@ -69,7 +75,7 @@ void BM_VehicleFrameUpdate(benchmark::State& state) {
     world.init(renderer);
     for (auto _ : state) {
         world.resetLevel();
-        world.removeAllVehicles();
+        clearVehicles(world);
         // Three cars a lane, 9 m apart, heading +z from the south edge.
         for (int i = 0; i < 30; ++i) {
             const glm::vec3 at(laneX(i % kLanes), 0.0f, -26.0f + 9.0f * float(i / kLanes));
@@ -91,7 +97,7 @@ void BM_VehicleFrameUpdate(benchmark::State& state) {
         const double people = world.selfTest.peopleUpdateMs / kMeasured;  // a frame's sub-steps
         const int cars = int(world.vehicles.size());
         const float driven = world.drivenSpeedKmh();
-        world.removeAllVehicles();
+        clearVehicles(world);
         meanFrameUpdate(world, kWarm);
         const double quiet = meanFrameUpdate(world, kMeasured);
         const double vehicles = std::max(full - quiet, 0.0);
