@@ -127,6 +127,7 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--garbagetest", 2, garbageTest},
     // Driving: the hand-brake drifts, the motorbike over steps.
     ScenarioTest{"--drifttest", 2, driftTest},
+    ScenarioTest{"--motortest", 2, motorTest},
     ScenarioTest{"--motorsteptest", 2, motorStepTest},
     // Launchers against vehicles, and the support gadgets.
     ScenarioTest{"--antitanktest", 2, antiTankTest},

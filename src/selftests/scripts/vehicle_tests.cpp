@@ -1,8 +1,11 @@
 // "--drifttest": an AUTO and then a VAN, each driven at full throttle from a
 // corner of the empty map toward its centre and thrown into a hand-brake drift:
 // full lock with the hand brake, a counter-steer, then straight on.
-// "--motorsteptest": the motorbike ridden straight over a concrete bump, a low
-// slab and brick steps onto a plateau, and off its far edge. The vehicles are
+// "--motortest": the motorbike parked, boarded, ridden off, through a tight
+// curve, shooting the pistol from the saddle, braked hard, ridden on in the
+// third-person view and left. "--motorsteptest": the motorbike ridden straight
+// over a concrete bump, a low slab and brick steps onto a plateau, and off its
+// far edge. The vehicles are
 // held by references that read empty once the World lets them go.
 #include "selftests/scripts/vehicle_tests.h"
 
@@ -106,6 +109,118 @@ bool driftTest(ScenarioContext& context) {
     input.interactPressed = true;
     run += 1;
     return run > 1;
+}
+
+bool motorTest(ScenarioContext& context) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static Ref<World::Vehicle> bike;
+    static float restFork = 0.0f, restRear = 0.0f, maxLean = 0.0f, maxHand = 0.0f, maxSpeed = 0.0f, maxRear = 0.0f;
+    static float minFork = 1.0f;
+    static double nextPrint = 2.5;
+    const auto [ctx, world, elapsed, crossed, shot] = scriptFrame(context, clock, "/moto", shots, Invulnerable::Yes);
+    PlayerInput& input = *ctx.input;
+
+    // 1-2. The motorbike parked facing -z, the pistol in hand.
+    if (crossed(0.5)) {
+        placePlayer(world, glm::vec3(-21.3f, 0.0f, 6.0f), glm::vec3(-20.0f, 1.2f, -24.0f));
+        bike = Ref<World::Vehicle>(world.spawnScriptMotorbike(glm::vec3(-20.0f, 0.0f, 6.0f), std::atan2(0.0f, -1.0f)));
+        world.weapons.weaponId = 0;
+    }
+    if (elapsed < 0.6 || !bike || !world.physics.isValid(bike->bodyId)) return false;
+    const glm::mat4 t = world.physics.bodyTransform(bike->bodyId);
+    const glm::vec3 pos(t[3]), Y(t[1]), Fm(glm::normalize(glm::vec3(t[2])));
+    const glm::vec3 Sm(-Fm.z, 0.0f, Fm.x);
+    const bool driving = bool(world.drivenCar);
+    const float speed = world.drivenSpeedKmh();
+    float telemetry[4];
+    world.vehicleTelemetry(telemetry);
+    const auto aimBikeCamera = [&](float a, float b, float c) {
+        world.setFixedCamera(true, pos + a * Sm + b * Fm + glm::vec3(0.0f, c, 0.0f), pos + glm::vec3(0.0f, 0.25f, 0.0f));
+    };
+    const auto cameraOff = [&] { world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f)); };
+
+    // 3. The readings while riding.
+    if (driving) {
+        maxLean = std::max(maxLean, std::fabs(telemetry[0]));
+        maxHand = std::max(maxHand, telemetry[3]);
+        maxSpeed = std::max(maxSpeed, speed);
+        if (elapsed > 7.6 && elapsed < 9.2) {
+            minFork = std::min(minFork, telemetry[1]);
+            maxRear = std::max(maxRear, telemetry[2]);
+        }
+        if (elapsed >= nextPrint) {
+            nextPrint += 0.5;
+            std::printf("moto: t=%.1f %3.0f km/h  inclinada %+5.1f  horquilla %.3f  atras %.3f  vertical %.2f\n", elapsed, speed,
+                        telemetry[0], telemetry[1], telemetry[2], Y.y);
+        }
+    }
+    // 4-6. Parked, seen from the side and three quarters; then get on.
+    if (elapsed > 1.0 && elapsed < 1.5) aimBikeCamera(2.6f, 0.0f, 0.5f);
+    if (crossed(1.4)) shot("estacionada");
+    if (elapsed >= 1.5 && elapsed < 1.9) aimBikeCamera(1.7f, 1.9f, 0.9f);
+    if (crossed(1.8)) {
+        std::printf("moto: estacionada: vertical %.2f (1 = derecha), centro a %.2f m del piso (0.62), en (%.1f, %.1f)\n", Y.y, pos.y,
+                    pos.x, pos.z);
+        shot("tres_cuartos");
+    }
+    if (crossed(1.9)) {
+        cameraOff();
+        input.interactPressed = true;
+    }
+    // 7-8. Seated and still.
+    if (crossed(2.6)) {
+        restFork = telemetry[1];
+        restRear = telemetry[2];
+        std::printf("moto: arriba=%d, ojos a %.2f m del piso, suspension en reposo %.3f / %.3f (recorrido 0.06-0.34 / 0.10-0.30)\n",
+                    driving ? 1 : 0, world.eyePosition().y - (pos.y - 0.62f), restFork, restRear);
+        shot("primera_parado");
+    }
+    if (elapsed > 2.7 && elapsed < 3.1) aimBikeCamera(2.8f, 0.3f, 0.7f);
+    if (crossed(3.0)) shot("piloto_parado");
+    if (crossed(3.1)) cameraOff();
+    // 9. Off at full throttle.
+    if (elapsed > 3.2 && elapsed < 4.8) input.moveZ = 1.0f;
+    if (crossed(4.5)) shot("primera_andando");
+    if (elapsed > 4.6 && elapsed < 4.8) aimBikeCamera(3.2f, 0.6f, 0.8f);
+    if (crossed(4.75)) shot("piloto_andando");
+    if (crossed(4.8)) cameraOff();
+    // 10-12. A tight curve.
+    if (elapsed >= 4.8 && elapsed < 6.8) {
+        input.moveX = 1.0f;
+        input.moveZ = 0.3f;
+    }
+    if (elapsed > 5.9 && elapsed < 6.2)
+        world.setFixedCamera(true, pos - 3.6f * Fm + glm::vec3(0.0f, 1.0f, 0.0f), pos + glm::vec3(0.0f, 0.4f, 0.0f));
+    if (crossed(6.1)) shot("curva_de_atras");
+    if (crossed(6.2)) cameraOff();
+    if (crossed(6.5)) shot("primera_curva");
+    if (crossed(6.8)) std::printf("moto: curva: inclinacion maxima %.1f grados, sigue arriba=%d\n", maxLean, driving ? 1 : 0);
+    // 13-14. The pistol fired from the saddle.
+    if (elapsed >= 6.8 && elapsed < 7.6) input.moveZ = 0.3f;
+    if (elapsed > 6.9 && elapsed < 7.5) input.fireHeld = true;
+    if (crossed(7.3)) shot("primera_disparando");
+    if (crossed(7.6)) std::printf("moto: disparo andando: mano derecha en el arma %.2f (0..1), a %.0f km/h\n", maxHand, speed);
+    // 15-17. A hard stop, then the view from outside.
+    if (elapsed >= 7.6 && elapsed < 9.2) input.moveZ = -1.0f;
+    if (crossed(7.9)) shot("primera_frenando");
+    if (crossed(9.2))
+        std::printf("moto: frenada: horquilla %.3f -> %.3f (se hunde %.0f mm), atras %.3f -> %.3f\n", restFork, minFork,
+                    (restFork - minFork) * 1000.0f, restRear, maxRear);
+    if (crossed(9.3)) world.player.thirdPerson = true;
+    // 18-21. Ridden on through a curve, then off.
+    if (elapsed > 9.4 && elapsed < 11.2) {
+        input.moveZ = 1.0f;
+        if (elapsed > 10.2) input.moveX = -0.6f;
+    }
+    if (crossed(10.9)) shot("tercera_curva");
+    if (crossed(11.3)) input.interactPressed = true;
+    if (crossed(11.9)) {
+        std::printf("moto: se bajo: arriba=%d, a %.1f m de la moto, en (%.0f, %.0f) de un mapa de +-28; maxima %.0f km/h\n",
+                    driving ? 1 : 0, glm::distance(world.playerPosition(), pos), pos.x, pos.z, maxSpeed);
+        shot("bajado");
+    }
+    return elapsed > 12.2;
 }
 
 bool motorStepTest(ScenarioContext& context) {
