@@ -127,6 +127,7 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--garbagetest", 2, garbageTest},
     // Driving: the hand-brake drifts, the motorbike over steps.
     ScenarioTest{"--drifttest", 2, driftTest},
+    ScenarioTest{"--jeeptest", 2, jeepTest},
     ScenarioTest{"--motortest", 2, motorTest},
     ScenarioTest{"--motorsteptest", 2, motorStepTest},
     // Launchers against vehicles, and the support gadgets.

@@ -1,7 +1,9 @@
 // "--drifttest": an AUTO and then a VAN, each driven at full throttle from a
 // corner of the empty map toward its centre and thrown into a hand-brake drift:
 // full lock with the hand brake, a counter-steer, then straight on.
-// "--motortest": the motorbike parked, boarded, ridden off, through a tight
+// "--jeeptest": the player runs to a jeep, gets in, drives over a concrete bump
+// shooting the pistol from the seat, climbs brick steps onto a plateau, brakes
+// hard, turns and gets out. "--motortest": the motorbike parked, boarded, ridden off, through a tight
 // curve, shooting the pistol from the saddle, braked hard, ridden on in the
 // third-person view and left. "--motorsteptest": the motorbike ridden straight
 // over a concrete bump, a low slab and brick steps onto a plateau, and off its
@@ -16,6 +18,7 @@
 #include "selftests/script_toolkit.h"
 #include "vehicles/VehicleTypes.h"
 #include "world/PlayerInput.h"
+#include "world/VehiclePhysics.h"
 #include "world/World.h"
 
 namespace {
@@ -109,6 +112,172 @@ bool driftTest(ScenarioContext& context) {
     input.interactPressed = true;
     run += 1;
     return run > 1;
+}
+
+namespace {
+// The pistol's rounds in the magazine and in reserve, 0 when not owned.
+int pistolRounds(const World& world) {
+    if (!world.weapons.ownedWeapons[0]) return 0;
+    return world.weapons.magazine[0] + std::max(world.weapons.reserve[0], 0);
+}
+}  // namespace
+
+bool jeepTest(ScenarioContext& context) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static Ref<World::Vehicle> jeep;
+    static float restFront = 0.0f, restRear = 0.0f;
+    static glm::vec3 prevVelocity(0.0f);
+    static float worstJolt = 0.0f, highestCentre = 0.0f, maxPitch = 0.0f, maxRoll = 0.0f, maxHand = 0.0f, maxSpeed = 0.0f;
+    static float minUp = 1.0f, minFront = 1.0f;
+    static int ammoBefore = -1;
+    static double nextShot = 0.0, nextPrint = 3.0, brakeTime = -1.0;
+    static bool bumpShot = false, firingShot = false, stepsShot = false, curveShot = false;
+    const auto [ctx, world, elapsed, crossed, shot] = scriptFrame(context, clock, "/jeep", shots, Invulnerable::Yes);
+    PlayerInput& input = *ctx.input;
+
+    // 1. A bump and brick steps up to a 1 m plateau; the jeep faces +x.
+    if (crossed(0.5)) {
+        const glm::vec3 J(-24.0f, 0.0f, 0.0f);
+        fillTerrainBox(world, glm::vec3(-17.0f, 0.0f, -4.0f), glm::vec3(-16.75f, 0.25f, 4.0f), kConcrete);
+        for (int i = 0; i < 4; ++i)
+            fillTerrainBox(world, glm::vec3(float(i) - 8.0f, 0.0f, -4.0f), glm::vec3(0.0f, 0.25f * float(i + 1), 4.0f), kBrick);
+        placePlayer(world, J + glm::vec3(-1.0f, 0.0f, -5.5f), J + glm::vec3(0.0f, 1.0f, 0.0f));
+        jeep = Ref<World::Vehicle>(world.spawnScriptCar(vehicles::kJeep, J, 1.5708f, 5));
+        world.weapons.weaponId = 0;
+    }
+    // 2. The jeep's frame.
+    if (elapsed < 0.6 || !jeep || !world.physics.isValid(jeep->bodyId)) return false;
+    const glm::mat4 t = world.physics.bodyTransform(jeep->bodyId);
+    const glm::vec3 pos(t[3]), Y(t[1]), Fz(glm::normalize(glm::vec3(t[2])));
+    const glm::vec3 H(-Fz.z, 0.0f, Fz.x);
+    const float pitch = std::asin(std::clamp(Fz.y, -1.0f, 1.0f)) * kDegrees;
+    const bool driving = bool(world.drivenCar);
+    const float speed = world.drivenSpeedKmh();
+    const glm::vec3 below = pos - glm::vec3(0.0f, 0.1f, 0.0f);
+    float telemetry[4];
+    world.vehicleTelemetry(telemetry);
+
+    // 3-7. Parked, from the side and three quarters; the player runs to the door and gets in.
+    if (elapsed > 1.0 && elapsed < 1.5) world.setFixedCamera(true, pos + 5.2f * H + glm::vec3(0.0f, 0.5f, 0.0f), below);
+    if (crossed(1.4)) shot("estacionado");
+    if (elapsed >= 1.5 && elapsed < 1.9)
+        world.setFixedCamera(true, pos - 3.2f * H + 3.6f * Fz + glm::vec3(0.0f, 1.6f, 0.0f), below);
+    if (crossed(1.8)) {
+        std::printf("jeep: estacionado: vertical %.2f, centro a %.2f m del piso (1.00)\n", Y.y, pos.y);
+        shot("tres_cuartos");
+    }
+    if (elapsed > 0.7 && elapsed < 1.9 && !driving) {
+        input.moveZ = 1.0f;
+        input.sprintHeld = true;
+        if (crossed(0.8)) input.sprintPressed = true;
+    }
+    if (crossed(1.9)) {
+        world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
+        input.interactPressed = true;
+    }
+    // 8-9. In the seat, at rest.
+    if (crossed(2.6)) {
+        restFront = telemetry[1];
+        restRear = telemetry[2];
+        std::printf("jeep: arriba=%d, ojos a %.2f m del piso, suspension en reposo %.3f / %.3f (recorrido 0.12-0.50)\n",
+                    driving ? 1 : 0, world.eyePosition().y - (pos.y - 1.0f), restFront, restRear);
+        shot("primera_parado");
+    }
+    if (elapsed > 2.65 && elapsed < 2.95)
+        world.setFixedCamera(true, pos + 3.4f * H + 2.2f * Fz + glm::vec3(0.0f, 1.3f, 0.0f), pos + glm::vec3(0.0f, 0.1f, 0.0f));
+    if (crossed(2.9)) shot("conductor");
+    if (crossed(2.95)) world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
+
+    if (elapsed > 3.0) {
+        // 10. The readings while driving.
+        if (driving) {
+            const glm::vec3 v = world.playerVelocity();
+            worstJolt = std::max(worstJolt, glm::length(v - prevVelocity));
+            highestCentre = std::max(highestCentre, pos.y);
+            maxPitch = std::max(maxPitch, std::fabs(pitch));
+            maxRoll = std::max(maxRoll, std::fabs(telemetry[0]));
+            maxHand = std::max(maxHand, telemetry[3]);
+            maxSpeed = std::max(maxSpeed, speed);
+            minUp = std::min(minUp, Y.y);
+            if (brakeTime >= 0.0) minFront = std::min(minFront, telemetry[1]);
+            prevVelocity = v;
+            if (elapsed >= nextPrint) {
+                nextPrint += 0.25;
+                const VehicleId sim = jeep->simulation.id();
+                float wheels[4];
+                for (int w = 0; w < 4; ++w) wheels[w] = world.physics.wheelState(sim, w).suspensionLength;
+                std::printf("jeep: t=%.2f x=%+6.1f z=%+5.1f alto %.2f  %3.0f km/h  rumbo %+4.0f  cabeceo %+5.1f  rolido %+5.1f  "
+                            "ruedas %.3f %.3f | %.3f %.3f\n",
+                            elapsed, pos.x, pos.z, pos.y, speed, std::atan2(Fz.x, Fz.z) * kDegrees, pitch, telemetry[0],
+                            wheels[0], wheels[1], wheels[2], wheels[3]);
+            }
+        }
+        // 11-12. Full throttle to the plateau's end; the pistol from the seat.
+        if (pos.x < 1.0f && brakeTime < 0.0) input.moveZ = 1.0f;
+        if (pos.x > -14.5f && pos.x < -9.5f) {
+            if (ammoBefore < 0) ammoBefore = pistolRounds(world);
+            input.fireHeld = true;
+            if (elapsed >= nextShot) {
+                input.firePressed = true;
+                nextShot = elapsed + 0.2;
+            }
+        }
+        // 13. The camera beside the bump and the steps.
+        const bool watched = (pos.x > -19.0f && pos.x < -15.5f) || (pos.x > -8.5f && pos.x < 3.0f);
+        world.setFixedCamera(watched, pos + glm::vec3(0.6f, 0.9f, 6.0f), below);
+    }
+    // 14. One picture past each point.
+    const auto once = [&](bool& taken, float x, const char* name) {
+        if (taken || pos.x <= x) return;
+        taken = true;
+        shot(name);
+    };
+    once(bumpShot, -16.2f, "lomo");
+    once(firingShot, -11.0f, "primera_disparando");
+    once(stepsShot, -5.5f, "escalera");
+    // 15. Past the plateau: the brake begins.
+    if (pos.x > 3.5f && brakeTime < 0.0) {
+        brakeTime = elapsed;
+        std::printf("jeep: disparo desde adentro: mano en el arma %.2f, balas %d -> %d (el jeep sigue entero: hp %.0f)\n", maxHand,
+                    ammoBefore, pistolRounds(world), drivenVehicleHp(world));
+    }
+    // 16. Hard braking, both jeeps hit, a slow turn, out.
+    if (brakeTime >= 0.0) {
+        const double b = brakeTime;
+        if (elapsed < b + 1.3) input.moveZ = -1.0f;
+        if (crossed(b + 0.2)) {
+            world.damageVehicle(*jeep.get(), 5.0f, false);
+            if (!world.vehicles.empty()) world.damageVehicle(*world.vehicles.front(), 5.0f, false);
+            int sounding = 0;
+            for (const auto& v : world.vehicles) sounding += v->alarmTime > 0.0f ? 1 : 0;
+            std::printf("jeep: golpe a los dos: alarma del que manejo %.0f s (tiene que ser 0), alarmas sonando en el mapa %d "
+                        "(la del estacionado)\n",
+                        jeep->alarmTime, sounding);
+        }
+        if (crossed(b + 0.3)) shot("primera_frenando");
+        if (crossed(b + 1.3)) {
+            std::printf("jeep: frenada: la trompa se hunde %.0f mm (%.3f -> %.3f), en x=%.1f\n", (restFront - minFront) * 1000.0f,
+                        restFront, minFront, pos.x);
+            world.player.thirdPerson = true;
+        }
+        if (elapsed > b + 1.4 && elapsed < b + 4.4) {
+            input.moveX = 0.8f;
+            input.moveZ = 0.3f;
+        }
+        if (!curveShot && elapsed > b + 3.2) {
+            curveShot = true;
+            shot("tercera_curva");
+        }
+        if (crossed(b + 4.5)) input.interactPressed = true;
+    }
+    // 17. The end.
+    if (!((brakeTime >= 0.0 && elapsed > brakeTime + 5.1) || elapsed > 16.0)) return false;
+    std::printf("jeep: FIN: arriba=%d (se bajo con E)  maxima %.0f km/h  peor sacudon %.1f m/s en un cuadro  centro maximo %.2f m "
+                "(meseta: 2.00)  vertical minima %.2f  cabeceo maximo %.0f  rolido maximo %.0f  en (%.0f, %.0f)\n",
+                driving ? 1 : 0, maxSpeed, worstJolt, highestCentre, minUp, maxPitch, maxRoll, pos.x, pos.z);
+    shot("bajado");
+    return true;
 }
 
 bool motorTest(ScenarioContext& context) {
