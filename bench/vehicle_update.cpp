@@ -52,7 +52,8 @@ void holdCruise(World& world) {
 }
 
 // The mean frame update over the window without its sub-steps.
-// Every vehicle out of the World, the player on foot first.
+// Every vehicle out of the World, the player on foot first (the level reset's
+// own removal is private to the World).
 void clearVehicles(World& world) {
     world.leaveAllVehicles();
     while (!world.vehicles.empty()) world.removeVehicle(*world.vehicles.back());
