@@ -51,7 +51,6 @@ void holdCruise(World& world) {
     world.setDriveOverride(own < kCruise ? 0.5f : 0.0f, 0.0f, 0.0f, true);
 }
 
-// The mean frame update over the window without its sub-steps.
 // Every vehicle out of the World, the player on foot first (the level reset's
 // own removal is private to the World).
 void clearVehicles(World& world) {
@@ -59,6 +58,7 @@ void clearVehicles(World& world) {
     while (!world.vehicles.empty()) world.removeVehicle(*world.vehicles.back());
 }
 
+// The mean frame update over the window without its sub-steps.
 double meanFrameUpdate(World& world, int frames) {
     const PlayerInput input;
     resetProfile();
