@@ -12,6 +12,7 @@
 #include "selftests/scripts/battle_tests.h"
 #include "selftests/scripts/body_tests.h"
 #include "selftests/scripts/cargo_tests.h"
+#include "selftests/scripts/vehicle_tests.h"
 #include "selftests/scripts/firearm_tests.h"
 #include "selftests/scripts/gadget_tests.h"
 #include "selftests/scripts/melee_tests.h"
@@ -125,6 +126,11 @@ const std::array kBuiltInTests = {
     // Bodies as cargo: the van and the pickup, the garbage truck's press.
     ScenarioTest{"--vantest", 2, vanTest},
     ScenarioTest{"--garbagetest", 2, garbageTest},
+    // Driving: the hand-brake drifts, the motorbike over steps.
+    ScenarioTest{"--drifttest", 2, driftTest},
+    ScenarioTest{"--jeeptest", 2, jeepTest},
+    ScenarioTest{"--motortest", 2, motorTest},
+    ScenarioTest{"--motorsteptest", 2, motorStepTest},
     // Launchers against vehicles, and the support gadgets.
     ScenarioTest{"--antitanktest", 2, antiTankTest},
     ScenarioTest{"--gadgettest", 15, gadgetTest},

@@ -336,6 +336,12 @@ int partVoxels(const World& world, const Ref<Person>& person, int part) {
     return object == nullptr || object->destroyed ? 0 : object->solidCount;
 }
 
+float drivenVehicleHp(const World& world) {
+    if (const World::Vehicle* tank = world.drivenTank.get()) return tank->health;
+    if (const World::Vehicle* car = world.drivenCar.get()) return car->health;
+    return 0.0f;
+}
+
 void fillTerrainBox(World& world, const glm::vec3& from, const glm::vec3& to, uint8_t material) {
     Terrain& terrain = world.terrain;
     const float edge = terrain.voxelSize;

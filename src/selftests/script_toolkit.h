@@ -277,3 +277,6 @@ int partVoxels(const World& world, const Ref<Person>& person, int part);
 // fills the one layer it lies in) to `material` and marks it changed. Cells
 // outside the grid, or not resident on a streamed map, are skipped.
 void fillTerrainBox(World& world, const glm::vec3& from, const glm::vec3& to, uint8_t material);
+// The health of the driven tank when there is one, else of the driven car or
+// motorbike, else 0.
+float drivenVehicleHp(const World& world);

@@ -80,6 +80,7 @@ void World::mountVehicle(Vehicle& vehicle) {
         player.viewOffset = oldEye - seatedEyeOf(frame, 0.0f);
     }
     view.bobPhase = 0.0f;
+    body.mountTime = 0.0f;  // the climb into the seat and the view's settling start
     vehicle.driveDirection = 1.0f;
     if (audio) {
         audio->play(Sfx::grab, std::nullopt, 0.6f, 0.1f, 1.0f);

@@ -46,6 +46,30 @@ struct SaddleSeat {
     float mountTime = 0.0f;     // seconds since mounting
 };
 
+// The driver's seat of the driven car or motorbike, as the body needs it. The
+// seat's axes are world space; `side` is its +x axis, the driver's left. The
+// off-wheel blends say how far each hand has left the wheel or the bars for
+// the weapon (0 on the controls, 1 holding the weapon). An inactive seat
+// leaves the body on its feet (or in the saddle).
+struct DriverSeat {
+    bool active = false;
+    bool isCar = true;
+    int carType = 0;               // the car's type row (types 1 and 3 are framed wider)
+    glm::vec3 seat{0.0f};          // the hip point
+    glm::vec3 leftFoot{0.0f}, rightFoot{0.0f};
+    glm::vec3 leftHand{0.0f}, rightHand{0.0f};  // the grips on the wheel or the bars
+    glm::vec3 forward{0.0f, 0.0f, 1.0f}, side{1.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
+    glm::quat pelvisRotation{1.0f, 0.0f, 0.0f, 0.0f};  // the seat's whole rotation
+    glm::quat bodyRotation{1.0f, 0.0f, 0.0f, 0.0f};    // the same without its heading
+    float floor = 0.0f;            // the ground's height beside the seat
+    float speed = 0.0f;            // the player's speed
+    float seatLean = 0.0f;         // rad the driver leans toward the controls
+    float vehicleLean = 0.0f;      // rad the vehicle's sway adds to it
+    float backOffset = 0.0f;       // m the first-person body sits back from the eye
+    float rightOffWheel = 0.0f, leftOffWheel = 0.0f;
+    float mountTime = 0.0f;        // seconds since getting in
+};
+
 // Where the third-person camera frames the body: the pivot's offsets to the
 // view's right and up from the eye, and the distance back along the view.
 struct CameraFraming {
@@ -53,9 +77,9 @@ struct CameraFraming {
     float height = 0.0f;
     float distance = 0.0f;
 };
-// On foot, or in the saddle when it is active, at aim blend `aim` (0..1) and
-// horizontal speed `speed`.
-CameraFraming thirdPersonFraming(float aim, float speed, const SaddleSeat& saddle);
+// On foot, in the saddle when it is active, or in the driver's seat when that
+// is active (it wins), at aim blend `aim` (0..1) and horizontal speed `speed`.
+CameraFraming thirdPersonFraming(float aim, float speed, const SaddleSeat& saddle, const DriverSeat& seat = DriverSeat{});
 
 struct BodyPoseInput {
     // View and player.
@@ -74,6 +98,7 @@ struct BodyPoseInput {
     float thirdPersonBlend = 0.0f;
     bool menuOverWorld = false;
     SaddleSeat saddle;
+    DriverSeat driver;               // wins over the saddle
     // Stance.
     float crouchBlend = 0.0f, slideBlend = 0.0f, sprintBlend = 0.0f, dashBlend = 0.0f, proneBlend = 0.0f;
     // Held weapon.

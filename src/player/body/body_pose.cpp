@@ -44,9 +44,16 @@ float wrapAngleRemainder(float a) {
 
 glm::vec3 yawForward(float yaw) { return glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)); }
 
-CameraFraming thirdPersonFraming(float aim, float speed, const SaddleSeat& saddle) {
+CameraFraming thirdPersonFraming(float aim, float speed, const SaddleSeat& saddle, const DriverSeat& seat) {
     const float a = std::clamp(aim, 0.0f, 1.0f);
     const float b = 1.0f - a;
+    if (seat.active) {
+        // Farther back with speed; the tall and the long cars farther still.
+        const float u = std::clamp(speed / 28.0f, 0.0f, 1.0f);
+        if (!seat.isCar) return {0.75f * a + 0.5f * b, 0.3f, 2.0f * a + 3.3f * b + 1.3f * u * b};
+        const float s = seat.carType == 1 ? 1.0f : seat.carType == 3 ? 0.5f : 0.0f;
+        return {0.2f * b + 0.9f * a, 0.5f * a + b + 0.6f * s, 5.4f * b + 3.2f * a + 1.6f * u * b + 1.6f * s};
+    }
     if (saddle.active) {
         // Higher and farther back, farther still with the mount's speed.
         const float u = std::clamp(speed / std::max(saddle.runSpeed, 0.1f), 0.0f, 1.0f);
@@ -123,28 +130,34 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
     root += in.viewOffset * tp;
     out.root = root;
 
-    // 3. Sway.
+    // 3. Sway, or the seat's tilt while driving.
+    const DriverSeat& seat = in.driver;
+    const bool driving = seat.active;
     glm::quat q0 = kIdentity;
     const glm::vec3 sway = in.swayVector * tp;
     const glm::vec3 swayAxis = glm::cross(kUp, sway);
     if (glm::length(sway) > 0.001f && glm::length(swayAxis) > 1e-6f)
         q0 = rot(glm::normalize(swayAxis), std::min(glm::length(sway), 0.5f));
+    if (driving) q0 = seat.bodyRotation;
 
     // 4. Movement weights.
-    const float runTP = std::clamp(0.125f * in.moveSpeed, 0.0f, 1.0f) * tp;
+    const float runTP = driving ? 0.0f : std::clamp(0.125f * in.moveSpeed, 0.0f, 1.0f) * tp;
     const float turnStep = (in.turnStepTime > 0.0f && in.moveSpeed < 0.8f) ? 0.4f : 0.0f;
     const float air = std::clamp(in.airborneBlend, 0.0f, 1.0f);
-    const float W = in.menuOverWorld ? 0.0f : std::clamp(in.moveSpeed / 0.8f, 0.0f, 1.0f) * (1.0f - air);
+    const float W = (in.menuOverWorld || driving) ? 0.0f : std::clamp(in.moveSpeed / 0.8f, 0.0f, 1.0f) * (1.0f - air);
     const float stride = std::clamp(0.3f * in.moveSpeed + 0.3f, 0.3f, 1.2f);
     const float phi = in.walkPhase;
     const float cycle = std::sin(kTwoPi * phi);
     // In the saddle: the mount's forward and side (the side is the body's
     // left), how far the climb has got and how fast the mount goes.
     const SaddleSeat& saddle = in.saddle;
-    const bool riding = saddle.active;
+    const bool riding = saddle.active && !driving;
+    const bool seated = riding || driving;
     const glm::vec3 rideFwd = yawForward(saddle.heading);
     const glm::vec3 rideSide(std::cos(saddle.heading), 0.0f, -std::sin(saddle.heading));
-    const float climb = riding ? smooth01(saddle.mountTime / 0.55f) : 1.0f;
+    const float climb = driving ? smooth01(seat.mountTime / 0.45f) : riding ? smooth01(saddle.mountTime / 0.55f) : 1.0f;
+    // Slow on the motorbike, the left foot goes down beside it.
+    const float footDown = (driving && !seat.isCar) ? (1.0f - std::clamp(seat.speed / 1.2f, 0.0f, 1.0f)) * climb : 0.0f;
     const float speedF = std::clamp(saddle.speed / std::max(saddle.runSpeed, 0.1f), 0.0f, 1.0f);
     const float bounce = std::sin(kTwoPi * saddle.gaitPhase * (saddle.gait == 2 ? 1.0f : 2.0f)) * std::min(saddle.speed, 1.0f);
 
@@ -156,7 +169,14 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
                     0.03f * W * (0.5f - 0.5f * std::cos(2.0f * kTwoPi * phi));
     P[0] = root + q0 * glm::vec3(0.0f, h, 0.0f);
     float lean = 0.0f;
-    if (riding) {
+    if (driving) {
+        // Sat on the seat (risen over it while getting in), leaning toward the
+        // controls and with the vehicle's sway.
+        P[0] = seat.seat + kUp * (0.12f * std::sin(kPi * climb)) + in.viewOffset - seat.forward * ((1.0f - tp) * seat.backOffset) +
+               seat.side * (0.03f * footDown);
+        lean = glm::mix(0.3f, 1.0f, tp) * (seat.seatLean + seat.vehicleLean);
+        R[0] = seat.pelvisRotation * rot(kX, 0.3f * lean);
+    } else if (riding) {
         // Sat in the saddle, bouncing with the gait, leaning into speed and turns.
         P[0] = saddle.point + kUp * (0.3f * std::sin(kPi * climb) + 0.035f * bounce * (speedF + 0.4f) + 0.1f) + in.viewOffset -
                viewFlat * fwdShift;
@@ -165,9 +185,16 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
     }
 
     // 6. Upper-body yaw, weapon hand, reload bend, look.
-    const float yawDiff = wrapAngleRemainder(in.yaw - in.bodyYaw);
-    const float upperYaw = riding ? in.bodyYaw + std::clamp(yawDiff, -1.6f, 1.6f) : in.yaw;
-    const float k = 1.0f;
+    float yawDiff = wrapAngleRemainder(in.yaw - in.bodyYaw);
+    float upperYaw = riding ? in.bodyYaw + std::clamp(yawDiff, -1.6f, 1.6f) : in.yaw;
+    float k = 1.0f;
+    if (driving) {
+        // The hands on the controls hold the shoulders square to the seat.
+        const float handsOff = std::max(seat.rightOffWheel, seat.leftOffWheel);
+        yawDiff = std::clamp(yawDiff, -1.3f, 1.3f);
+        upperYaw = in.bodyYaw + yawDiff * glm::mix(0.2f, 1.0f, handsOff);
+        k = handsOff;
+    }
     const bool oneHanded = isOneHandedWeapon(in.weaponId, in.melee);
     const float hand = oneHanded ? -0.08f : -0.32f;
     const float bend =
@@ -176,7 +203,8 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
 
     // 7-9. Abdomen, chest (breathing), head.
     const float abdomenPitch = 0.2f * look * k + 0.04f * W + 0.5f * lean;
-    const float abdomenYaw = 0.4f * hand * k + 0.4f * yawDiff - (1.0f + runTP) * 0.1f * W * cycle;
+    const float turned = driving ? wrapAngleRemainder(upperYaw - in.bodyYaw) : yawDiff;
+    const float abdomenYaw = 0.4f * hand * k + 0.4f * turned - (1.0f + runTP) * 0.1f * W * cycle;
     attachPart(pose, 1, q0 * qBody * rot(kUp, abdomenYaw) * rot(kX, abdomenPitch));
     const float chestPitch = 0.012f * std::sin(2.0f * in.clock) + 0.45f * look * k + 0.07f * W + lean + 0.1f * tp * in.landingDip;
     attachPart(pose, 2, q0 * rot(kUp, hand * k + upperYaw) * rot(kX, chestPitch));
@@ -210,7 +238,23 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
         const glm::vec3 hip = P[0] + R[0] * jointOffsetFromParent(thigh);
         glm::vec3 target = root + in.lastMoveDirection * forward + bodyLeft * (0.112f * leg.side) + kUp * (height + 0.112f);
         glm::vec3 kneeHint = bodyFwd;
-        if (riding) {
+        if (driving) {
+            // On the pedals or the foot pegs, knees up in a car, forward on the bike.
+            glm::vec3 seatTarget = (leg.side > 0.0f ? seat.leftFoot : seat.rightFoot) + seat.up * 0.112f;
+            toe = seat.isCar ? -0.3f : 0.12f;
+            if (leg.side > 0.0f && footDown > 0.001f) {
+                glm::vec3 beside = seat.seat + seat.side * 0.27f + seat.forward * 0.12f;
+                beside.y = seat.floor + 0.162f;
+                seatTarget = glm::mix(seatTarget, beside, footDown);
+                toe = glm::mix(toe, 0.55f, footDown);
+            }
+            const float ahead = seat.isCar ? 0.4f : 1.0f;
+            const float raised = seat.isCar ? 1.0f : 0.4f;
+            kneeHint = ahead * seat.forward + raised * seat.up + seat.side * (leg.side * 0.3f * climb);
+            kneeHint = glm::length(kneeHint) > 1e-6f ? glm::normalize(kneeHint) : bodyFwd;
+            target = glm::mix(target, seatTarget, climb);
+            toe *= climb;
+        } else if (riding) {
             // Astride: the feet hang either side of the mount, knees forward.
             const float spread = 0.5f * saddle.bodyWidth + 0.07f;
             const glm::vec3 seatTarget = P[0] + rideSide * (leg.side * spread) - kUp * 0.6f + rideFwd * 0.1f;
@@ -224,13 +268,13 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
         P[size_t(thigh)] = hip - R[size_t(thigh)] * jointOffsetInPart(thigh);
         R[size_t(shin)] = lookRotation(target - knee, bodyFwd);
         P[size_t(shin)] = knee - R[size_t(shin)] * jointOffsetInPart(shin);
-        R[size_t(foot)] = qBody * rot(kX, toe);
+        R[size_t(foot)] = (driving ? seat.bodyRotation * qBody : qBody) * rot(kX, toe);
         P[size_t(foot)] = target - R[size_t(foot)] * jointOffsetInPart(foot);
     }
 
     // 11. Prone: the body turned forward about its left axis, the head ahead.
     const float G = std::clamp(in.proneBlend, 0.0f, 1.0f);
-    if (G > 0.001f && !riding) {
+    if (G > 0.001f && !seated) {
         const glm::quat T = rot(bodyLeft, 1.5f * G);
         const glm::quat headBefore = R[3];
         for (int j = 0; j < kSkeletonPartCount; ++j) {
@@ -251,7 +295,7 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
     {
         const float e = in.dashBlend * tp;
         const float s = (1.0f - in.dashBlend) * in.sprintBlend * tp;
-        if (e + s > 0.001f) {
+        if (e + s > 0.001f && !seated) {
             const glm::vec3 low = glm::normalize(0.55f * bodyFwd - 0.7f * kUp + 0.5f * bodyLeft);
             const glm::vec3 raised = glm::normalize(0.35f * bodyFwd + 0.9f * kUp);
             const glm::vec3 mixed = ((1.0f - s) * d + s * low) * (1.0f - e) + e * raised;
@@ -306,6 +350,12 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
         out.magazinePoint = LH;
     }
 
+    // On the wheel or the bars, each hand as far as it has not left them.
+    if (driving) {
+        RH = glm::mix(seat.rightHand, RH, seat.rightOffWheel);
+        LH = glm::mix(seat.leftHand, LH, seat.leftOffWheel);
+    }
+
     // Reins: both hands with bare fists (until a punch is under way), the
     // free left hand with a one-handed weapon.
     out.reinsHeld = riding;
@@ -327,7 +377,7 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
     out.armStretch[0] = solveArmIK(kUp, pose, PartLeftUpperArm, shoulderL, LH, poleL, 1.0f, chestFwd, chestFwd);
 
     // 12. Menu idle: standing, breathing, arms hanging.
-    if (in.menuOverWorld && !riding) {
+    if (in.menuOverWorld && !seated) {
         attachPart(pose, 1, qBody);
         attachPart(pose, 2, qBody * rot(kX, 0.015f * std::sin(1.6f * in.clock)));
         attachPart(pose, 3, qBody * rot(kX, 0.02f * std::sin(1.6f * in.clock + 0.6f)));
@@ -346,14 +396,25 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
     out.viewLeftHandPoint = transformPoint(Ci, in.viewLeftHand);
     out.viewMagazineShown = in.viewMagazine;
     const float a = std::clamp(in.aimBlend, 0.0f, 1.0f);
-    const glm::vec3 camShoulderR = glm::mix(glm::vec3(0.3f, -0.46f, 0.06f), glm::vec3(0.36f, -0.56f, 0.1f), a);
-    const glm::vec3 camShoulderL = glm::mix(glm::vec3(-0.2f, -0.46f, -0.04f), glm::vec3(-0.3f, -0.56f, -0.02f), a);
+    glm::vec3 camShoulderR = glm::mix(glm::vec3(0.3f, -0.46f, 0.06f), glm::vec3(0.36f, -0.56f, 0.1f), a);
+    glm::vec3 camShoulderL = glm::mix(glm::vec3(-0.2f, -0.46f, -0.04f), glm::vec3(-0.3f, -0.56f, -0.02f), a);
+    glm::vec3 viewRight = in.viewRightHand;
+    glm::vec3 viewLeft = in.viewLeftHand;
+    if (driving) {
+        // The body's shoulders and the grips, as far as each hand is on the controls.
+        camShoulderR = glm::mix(transformPoint(in.view, shoulderR), camShoulderR, 0.6f * seat.rightOffWheel);
+        camShoulderL = glm::mix(transformPoint(in.view, shoulderL), camShoulderL, 0.6f * seat.leftOffWheel);
+        viewRight = glm::mix(transformPoint(in.view, seat.rightHand), viewRight, seat.rightOffWheel);
+        viewLeft = glm::mix(transformPoint(in.view, seat.leftHand), viewLeft, seat.leftOffWheel);
+        if (seat.leftOffWheel < 0.5f) out.viewMagazineShown = false;
+        out.viewLeftHandPoint = transformPoint(Ci, viewLeft);
+    }
     BodyPoseArrays scratch;
     glm::vec3 fpPoleR(0.6f + 0.4f * a, -1.0f, 0.3f);
-    out.viewArmStretch[1] = solveArmIK(kUp, scratch, PartRightUpperArm, camShoulderR, in.viewRightHand, fpPoleR, 1.15f,
+    out.viewArmStretch[1] = solveArmIK(kUp, scratch, PartRightUpperArm, camShoulderR, viewRight, fpPoleR, 1.15f,
                                        glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, 1.0f, -0.3f));
     glm::vec3 fpPoleL(-0.5f - 0.5f * a, -1.0f, 0.2f);
-    out.viewArmStretch[0] = solveArmIK(kUp, scratch, PartLeftUpperArm, camShoulderL, in.viewLeftHand, fpPoleL, 1.15f,
+    out.viewArmStretch[0] = solveArmIK(kUp, scratch, PartLeftUpperArm, camShoulderL, viewLeft, fpPoleL, 1.15f,
                                        glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, 1.0f, -0.3f));
     const glm::quat ciRotation = glm::quat_cast(glm::mat3(Ci));
     for (int k4 = 0; k4 < 4; ++k4) {

@@ -8,6 +8,7 @@
 #include "animals/Riding.h"
 #include "audio/Audio.h"
 #include "player/body/BodyPose.h"
+#include "vehicles/SeatPose.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -49,10 +50,13 @@ void World::updateBodyMotion(float dt, bool onGround) {
     const float v = glm::length(flat);
     b.viewOffset *= std::exp(-7.0f * dt);
 
-    // In the saddle the body faces where the mount goes and takes none of the
-    // feet's sway, jolts or landings.
-    if (const Quadruped* horse = animals.ridden.get()) {
-        b.bodyYaw = wrapAngleRemainder(horse->heading);
+    // In the saddle or the driver's seat the body faces where the mount or the
+    // vehicle goes and takes none of the feet's sway, jolts or landings.
+    const Quadruped* horse = animals.ridden.get();
+    vehicles::SeatFrame seat;
+    const bool inSeat = driverSeatFrame(seat);
+    if (horse != nullptr || inSeat) {
+        b.bodyYaw = wrapAngleRemainder(inSeat ? seat.yaw : horse->heading);
         b.airborneBlend = 0.0f;
         b.moveSpeed += (v - b.moveSpeed) * easeRate(10.0f, dt);
         b.swayVector = b.swayVelocity = b.smoothedAcceleration = glm::vec3(0.0f);
@@ -229,12 +233,15 @@ void World::updateThirdPersonCamera(float dt, float) {
 
     const Quadruped* horse = animals.ridden.get();
     SaddleSeat saddle;
+    DriverSeat driver;
+    if (vehicles::SeatFrame frame; driverSeatFrame(frame))
+        driver = vehicles::driverSeatOf(frame, driving, drivenCar->typeIndex, c.mountTime);
     if (horse != nullptr) {
         saddle = saddleSeat(*horse, c.mountTime);
         // The saddle shakes the view a little with the mount's speed.
         view.cameraShake = std::max(view.cameraShake, 0.05f * std::clamp(v / std::max(saddle.runSpeed, 0.1f), 0.0f, 1.0f));
     }
-    const CameraFraming framing = thirdPersonFraming(a, v, saddle);
+    const CameraFraming framing = thirdPersonFraming(a, v, saddle, driver);
     float side = framing.side;
     float height = framing.height;
     float m = framing.distance;

@@ -13,6 +13,7 @@
 #include "player/body/BodyLook.h"
 #include "player/body/BodyPose.h"
 #include "render/Renderer.h"
+#include "vehicles/SeatPose.h"
 #include "voxel/BodyPartModels.h"
 #include "voxel/PropModels.h"
 #include "weapons/WeaponDefs.h"
@@ -84,6 +85,8 @@ void World::posePlayerBody(const glm::mat4& viewMatrix) {
     in.thirdPersonBlend = view.thirdPersonBlend;
     in.menuOverWorld = scenario.menuOverWorld;
     if (const Quadruped* horse = animals.ridden.get()) in.saddle = saddleSeat(*horse, body.mountTime);
+    if (vehicles::SeatFrame seat; driverSeatFrame(seat))
+        in.driver = vehicles::driverSeatOf(seat, driving, drivenCar->typeIndex, body.mountTime);
     in.crouchBlend = moves.crouchBlend;
     in.slideBlend = moves.slideBlend;
     in.sprintBlend = moves.sprintBlend;
@@ -233,6 +236,8 @@ void World::drawPlayerBody(Renderer& renderer, int pass) {
                                                  rotationOnly(pose.bodyWeaponMatrix));
     }
     if (scenario.menuOverWorld || id == kFistsId) return;
+    // The driver's weapon shows once the right hand has left the controls.
+    if (drivenCar && driving.weaponRaise < 0.5f) return;
     if (id == kMinigunId) {
         renderer.drawMesh(weaponMeshes.byWeapon[size_t(kMinigunId)], pose.bodyWeaponMatrix);
         return;

@@ -9,6 +9,7 @@
 #include "player/combat/ScreenOverlay.h"
 #include "player/combat/ViewModel.h"
 #include "render/Renderer.h"
+#include "vehicles/SeatPose.h"
 #include "weapons/Accessory.h"
 #include "weapons/WeaponDefs.h"
 #include "world/World.h"
@@ -55,6 +56,8 @@ glm::mat4 World::heldItemTransform(const glm::mat4& viewMatrix) const {
     const Accessory* optic = attachment(id, 1);
     in.lensSight = optic != nullptr && optic->hasLens && !optic->scope;
     in.kickTime = weapons.kickTime;
+    // The item rises into view as the view settles into the seat.
+    if (drivenCar) in.seatDip = vehicles::seatDipAt(vehicles::seatBlendAfter(body.mountTime));
     in.shotKick = weapons.shotKick;
     in.aimAmount = view.aimAmount;
     in.sprintBlend = moves.sprintBlend;

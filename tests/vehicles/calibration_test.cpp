@@ -1,0 +1,161 @@
+// The driving feel on our physics, by scripted drives over the empty map: the
+// hand-brake drift slides without rolling, the jeep and the motorbike climb
+// brick steps onto a plateau without a jolt that would throw the rider, and a
+// wall crashes a jeep where a kerb does not. Each case prints its readings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "selftests/script_toolkit.h"
+#include "vehicles/VehicleTypes.h"
+#include "world/world_test_support.h"
+
+using namespace vehicles;
+
+namespace {
+constexpr uint8_t kConcrete = 18;
+constexpr uint8_t kBrick = 19;
+
+glm::vec3 bodyAxis(const World& w, const World::Vehicle& v, const glm::vec3& axis) {
+    return w.physics.bodyRotation(v.bodyId) * axis;
+}
+float upY(const World& w, const World::Vehicle& v) { return bodyAxis(w, v, glm::vec3(0.0f, 1.0f, 0.0f)).y; }
+
+// Brick steps a quarter metre high from `x0` rising to a 1 m plateau that ends at `x1`.
+void brickSteps(World& w, float x0, float x1, float halfWidth) {
+    for (int i = 0; i < 4; ++i)
+        fillTerrainBox(w, glm::vec3(x0 + float(i), 0.0f, -halfWidth), glm::vec3(x1, 0.25f * float(i + 1), halfWidth), kBrick);
+}
+}  // namespace
+
+using Calibration = HeadlessWorld;
+
+TEST_F(Calibration, HandBrakeDriftsSlideWithoutRolling) {
+    for (const int type : {kAuto, kVan}) {
+        if (type != kAuto) {
+            TearDown();
+            SetUp();
+        }
+        World& w = *world;
+        const glm::vec3 start(-20.0f, 0.0f, -20.0f);
+        World::Vehicle* car = w.spawnScriptCar(type, start, 0.785f, 3);
+        ASSERT_NE(car, nullptr);
+        run(20);
+        w.enterVehicle(*car);
+        ASSERT_EQ(w.drivenCar.get(), car);
+        // Full throttle for 26 m along the diagonal.
+        int frames = 0;
+        for (; frames < 600; ++frames) {
+            const glm::vec3 p = w.physics.bodyPosition(car->bodyId);
+            if (glm::length(glm::vec2(p.x - start.x, p.z - start.z)) > 26.0f) break;
+            w.setDriveOverride(1.0f, 0.0f, 0.0f, true);
+            run(1);
+        }
+        ASSERT_LT(frames, 600) << carType(type).name << " never got going";
+        const float entry = w.drivenSpeedKmh();
+        // Hand brake and full lock, counter-steer, then straight on.
+        float lowestUp = 1.0f, widestAngle = 0.0f;
+        for (int f = 0; f < int(2.6f / kFrame); ++f) {
+            const float d = float(f) * kFrame;
+            if (d < 1.4f) w.setDriveOverride(0.6f, 1.0f, 1.0f, true);
+            else if (d < 2.2f) w.setDriveOverride(1.0f, -0.4f, 0.0f, true);
+            else w.setDriveOverride(1.0f, 0.0f, 0.0f, true);
+            run(1);
+            const glm::vec3 v = w.physics.linearVelocity(car->bodyId);
+            const float side = std::fabs(glm::dot(v, bodyAxis(w, *car, glm::vec3(1.0f, 0.0f, 0.0f))));
+            const float ahead = std::fabs(glm::dot(v, bodyAxis(w, *car, glm::vec3(0.0f, 0.0f, 1.0f))));
+            widestAngle = std::max(widestAngle, std::atan2(side, std::max(ahead, 0.1f)) * 57.29578f);
+            lowestUp = std::min(lowestUp, upY(w, *car));
+        }
+        std::printf("calibration: drift %s: in at %.0f km/h, widest slide %.0f deg, lowest vertical %.2f\n",
+                    carType(type).name, entry, widestAngle, lowestUp);
+        EXPECT_GT(entry, 40.0f) << carType(type).name;
+        EXPECT_GT(widestAngle, 15.0f) << carType(type).name << " slides";
+        EXPECT_GT(lowestUp, 0.5f) << carType(type).name << " does not roll";
+    }
+}
+
+TEST_F(Calibration, JeepClimbsTheBrickStepsOntoThePlateau) {
+    World& w = *world;
+    fillTerrainBox(w, glm::vec3(-17.0f, 0.0f, -4.0f), glm::vec3(-16.75f, 0.25f, 4.0f), kConcrete);  // a bump
+    brickSteps(w, -8.0f, 0.0f, 4.0f);
+    World::Vehicle* jeep = w.spawnScriptCar(kJeep, glm::vec3(-24.0f, 0.0f, 0.0f), 1.5708f, 5);
+    ASSERT_NE(jeep, nullptr);
+    run(20);
+    w.enterVehicle(*jeep);
+    float highest = 0.0f, lowestUp = 1.0f;
+    for (int f = 0; f < 600 && w.physics.bodyPosition(jeep->bodyId).x < 1.0f; ++f) {
+        w.setDriveOverride(1.0f, 0.0f, 0.0f, true);
+        run(1);
+        highest = std::max(highest, w.physics.bodyPosition(jeep->bodyId).y);
+        lowestUp = std::min(lowestUp, upY(w, *jeep));
+    }
+    const glm::vec3 end = w.physics.bodyPosition(jeep->bodyId);
+    std::printf("calibration: jeep steps: highest centre %.2f (plateau 2.00), lowest vertical %.2f, at x %.1f, health %.0f\n",
+                highest, lowestUp, end.x, jeep->health);
+    EXPECT_GE(end.x, 1.0f) << "over the plateau";
+    EXPECT_GT(highest, 1.9f) << "up on the plateau";
+    EXPECT_GT(lowestUp, 0.5f);
+    EXPECT_TRUE(w.drivenCar);
+}
+
+TEST_F(Calibration, MotorbikeTakesBumpSlabAndStepsWithoutAThrowingJolt) {
+    World& w = *world;
+    fillTerrainBox(w, glm::vec3(-12.0f, 0.0f, -3.0f), glm::vec3(-11.75f, 0.25f, 3.0f), kConcrete);  // a bump
+    fillTerrainBox(w, glm::vec3(-7.0f, 0.0f, -3.0f), glm::vec3(-2.0f, 0.25f, 3.0f), kConcrete);     // a slab
+    brickSteps(w, 6.0f, 15.0f, 3.0f);
+    World::Vehicle* bike = w.spawnScriptMotorbike(glm::vec3(-24.0f, 0.0f, 0.0f), 1.5708f);
+    ASSERT_NE(bike, nullptr);
+    run(20);
+    w.enterVehicle(*bike);
+    ASSERT_EQ(w.drivenCar.get(), bike);
+    glm::vec3 previous = w.playerVelocity();
+    float worstJolt = 0.0f, highest = 0.0f;
+    bool fell = false;
+    for (int f = 0; f < int(5.1f / kFrame); ++f) {
+        w.setDriveOverride(f < int(4.4f / kFrame) ? 1.0f : 0.0f, 0.0f, 0.0f, true);
+        run(1);
+        if (!w.drivenCar) {
+            fell = true;
+            break;
+        }
+        worstJolt = std::max(worstJolt, glm::length(w.playerVelocity() - previous));
+        previous = w.playerVelocity();
+        highest = std::max(highest, w.physics.bodyPosition(bike->bodyId).y);
+    }
+    std::printf("calibration: motorbike steps: fell %d, worst jolt %.1f m/s a frame (7 throws), highest centre %.2f (plateau 1.62), at x %.1f\n",
+                fell ? 1 : 0, worstJolt, highest, w.physics.bodyPosition(bike->bodyId).x);
+    EXPECT_FALSE(fell);
+    EXPECT_LT(worstJolt, 7.0f);
+    EXPECT_GE(highest, 1.55f);
+}
+
+TEST_F(Calibration, AWallCrashesAJeepAtFortyAndAKerbDoesNot) {
+    // Rows: a wall (else a kerb one voxel high); whether the jeep is damaged.
+    for (const bool wall : {true, false}) {
+        if (!wall) {
+            TearDown();
+            SetUp();
+        }
+        World& w = *world;
+        if (wall) fillTerrainBox(w, glm::vec3(0.0f, 0.0f, -4.0f), glm::vec3(1.0f, 3.0f, 4.0f), kConcrete);
+        else fillTerrainBox(w, glm::vec3(0.0f, 0.0f, -4.0f), glm::vec3(0.25f, 0.25f, 4.0f), kConcrete);
+        World::Vehicle* jeep = w.spawnScriptCar(kJeep, glm::vec3(-20.0f, 0.0f, 0.0f), 1.5708f, 5);
+        ASSERT_NE(jeep, nullptr);
+        run(20);
+        w.enterVehicle(*jeep);
+        // Up to 40 km/h, held there until past the obstacle's line.
+        float atImpact = 0.0f;
+        for (int f = 0; f < 400 && w.physics.bodyPosition(jeep->bodyId).x < 4.0f; ++f) {
+            const float kmh = w.drivenSpeedKmh();
+            if (w.physics.bodyPosition(jeep->bodyId).x < -3.0f) atImpact = kmh;
+            w.setDriveOverride(kmh < 40.0f ? 1.0f : 0.0f, 0.0f, 0.0f, true);
+            run(1);
+            if (jeep->health < 100.0f) break;
+        }
+        std::printf("calibration: jeep into a %s at %.0f km/h: health %.1f\n", wall ? "wall" : "kerb", atImpact, jeep->health);
+        EXPECT_GT(atImpact, 36.0f);
+        EXPECT_EQ(jeep->health < 100.0f, wall) << (wall ? "the wall crashes it" : "the kerb does not");
+    }
+}
