@@ -127,11 +127,6 @@ void mainLoop(App& app) {
             case kScreenGame: gameScreen(app, t); break;
             default: menuScreen(app, t); break;
         }
-        // The match report's "main menu" is the shell's to carry out.
-        if (s.screen == kScreenGame && app.world->resultsChoice() == 2) {
-            app.world->setResultsChoice(0);
-            backToMenu(app, false);
-        }
     }
 }
 

@@ -14,6 +14,6 @@ struct BuiltScreens {
     bool environmentPanel = true;
 };
 
-// The screens drawn today: the pause menu, the arsenal, the health panel, the
-// environment panel.
-inline constexpr BuiltScreens kBuiltScreens{true, false, false, true, true, true};
+// The screens drawn today: the pause menu, the wave shop, the arsenal, the
+// health panel, the environment panel.
+inline constexpr BuiltScreens kBuiltScreens{true, false, true, true, true, true};
