@@ -1,10 +1,14 @@
 // The World rows the game screen and its scripts use, where a row has logic of
 // its own: the menu request taken once, the wave money only with a wave game,
-// the ends of the people counted from the newest, the blood of unknown weapons.
+// the ends of the people counted from the newest, the blood of unknown weapons,
+// the ring order of the tree search.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "app/shell_world_rows.h"
 #include "modes/ModeStatus.h"
+#include "voxel/Materials.h"
 #include "world/world_test_support.h"
 
 using ShellWorldRows = HeadlessWorld;
@@ -47,4 +51,30 @@ TEST_F(ShellWorldRows, PeopleCountedFromTheNewestAndBloodOfUnknownWeapons) {
     world->weapons.weaponBlood[3] = 0.5f;
     for (int id : {-1, 94, 1000}) EXPECT_EQ(world->weaponBlood(id), 0.0f) << id;
     EXPECT_EQ(world->weaponBlood(3), 0.5f);
+}
+
+// The tree search walks rings outward, each ring from bearing 0 round: the first
+// leaves found win, and the cells around them catch fire.
+TEST_F(ShellWorldRows, TheNearestTreeIsTheFirstLeavesOnTheRingsOutward) {
+    const glm::vec3 centre(0.0f, 0.0f, 0.0f);
+    Terrain& terrain = world->terrain;
+    const auto leavesAt = [&](int radius, int bearing) {
+        const float a = float(bearing) * 6.2831f / 24.0f;
+        const float x = centre.x + std::cos(a) * float(radius), z = centre.z + std::sin(a) * float(radius);
+        const glm::ivec3 top = terrain.worldToCell(glm::vec3(x, terrain.heightAt(x, z) - 0.1f, z));
+        terrain.fillBox(top.x, top.x, top.y, top.y, top.z, top.z, MatLeaves);
+        return terrain.voxelCenter(top);
+    };
+    glm::vec3 found(0.0f);
+    EXPECT_FALSE(world->findNearestTree(centre, found)) << "the flat map has no trees";
+
+    leavesAt(3, 6);  // a quarter turn round the third ring
+    const glm::vec3 ringStart = leavesAt(3, 0);
+    ASSERT_TRUE(world->findNearestTree(centre, found));
+    EXPECT_EQ(found, ringStart) << "bearing 0 comes before bearing 6 on one ring";
+    EXPECT_GT(world->burningCellCount(), 0);
+
+    const glm::vec3 inner = leavesAt(2, 12);
+    ASSERT_TRUE(world->findNearestTree(centre, found));
+    EXPECT_EQ(found, inner) << "an inner ring comes before any outer one";
 }
