@@ -252,16 +252,7 @@ int runApp(int argc, char** argv) {
 
     app.shell.screen = kScreenGame;
     app.healthPanel = std::make_unique<HealthPanelState>();
-    {
-        const UiFonts& fonts = uiFonts();
-        HealthPanelState& panel = *app.healthPanel;
-        panel.titleFont = fonts.title;
-        panel.headingFont = fonts.heading;
-        panel.bodyFont = fonts.body;
-        panel.smallFont = fonts.small;
-        panel.audio = app.audio.get();
-        panel.cursor.audio = app.audio.get();
-    }
+    app.healthPanel->init(uiFonts(), app.audio.get());
     app.photoMode = std::make_unique<PhotoMode>();
     app.replay = &Replay::instance();
     app.menu = std::make_unique<MenuState>();
