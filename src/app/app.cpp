@@ -32,6 +32,7 @@
 #include "backends/imgui_impl_opengl3.h"
 #include "editors/MapDoc.h"
 #include "editors/voxel/VoxelEditor.h"
+#include "god/SpawnMenu.h"
 #include "imgui.h"
 #include "render/PostFX.h"
 #include "render/Renderer.h"
@@ -126,11 +127,6 @@ void mainLoop(App& app) {
             case kScreenEditor: editorScreen(app, dt); break;
             case kScreenGame: gameScreen(app, t); break;
             default: menuScreen(app, t); break;
-        }
-        // The match report's "main menu" is the shell's to carry out.
-        if (s.screen == kScreenGame && app.world->resultsChoice() == 2) {
-            app.world->setResultsChoice(0);
-            backToMenu(app, false);
         }
     }
 }
@@ -257,17 +253,9 @@ int runApp(int argc, char** argv) {
 
     app.shell.screen = kScreenGame;
     app.healthPanel = std::make_unique<HealthPanelState>();
-    {
-        const UiFonts& fonts = uiFonts();
-        HealthPanelState& panel = *app.healthPanel;
-        panel.titleFont = fonts.title;
-        panel.headingFont = fonts.heading;
-        panel.bodyFont = fonts.body;
-        panel.smallFont = fonts.small;
-        panel.audio = app.audio.get();
-        panel.cursor.audio = app.audio.get();
-    }
+    app.healthPanel->init(uiFonts(), app.audio.get());
     app.photoMode = std::make_unique<PhotoMode>();
+    app.spawnMenu = std::make_unique<SpawnMenu>();
     app.replay = &Replay::instance();
     app.menu = std::make_unique<MenuState>();
     {

@@ -25,6 +25,7 @@ class World;
 class VoxelEditor;
 class HealthPanelState;
 class PhotoMode;
+class SpawnMenu;
 class Replay;
 class MenuState;
 
@@ -44,6 +45,7 @@ struct App {
     ArsenalScreen arsenal;
     std::unique_ptr<HealthPanelState> healthPanel;
     std::unique_ptr<PhotoMode> photoMode;
+    std::unique_ptr<SpawnMenu> spawnMenu;  // keeps its category and pictures for the run
     Replay* replay = nullptr;
     std::unique_ptr<MenuState> menu;
     Settings settings;

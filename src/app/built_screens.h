@@ -14,6 +14,6 @@ struct BuiltScreens {
     bool environmentPanel = true;
 };
 
-// The screens drawn today: the pause menu, the spawn panel, the arsenal, the
-// health panel, the environment panel.
-inline constexpr BuiltScreens kBuiltScreens{true, true, false, true, true, true};
+// Every screen is drawn today: the pause menu, the spawn panel, the wave shop,
+// the arsenal, the health panel, the environment panel.
+inline constexpr BuiltScreens kBuiltScreens{true, true, true, true, true, true};

@@ -9,6 +9,7 @@
 #include "audio/Audio.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "editors/voxel/VoxelEditor.h"
+#include "god/SpawnMenu.h"
 #include "imgui.h"
 #include "render/PostFX.h"
 #include "render/Renderer.h"

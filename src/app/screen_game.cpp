@@ -2,8 +2,8 @@
 // the scripts of a test run, the World's tick, its picture through the
 // post-processing stage at the user's render scale, the replay recorder, the
 // high-resolution still a script asked for, the photo the player asked for,
-// the body-damage overlay, the pause menu over the frozen picture, and the
-// frame end.
+// the body-damage overlay, the overlay pass (game_overlays.cpp) and the frame
+// end.
 #include "app/app_state.h"
 
 #include <GLFW/glfw3.h>
@@ -14,14 +14,12 @@
 #include "app/free_cameras.h"
 #include "app/game_frame.h"
 #include "app/game_input.h"
+#include "app/game_overlays.h"
 #include "app/key_names.h"
-#include "app/localization.h"
 #include "app/mouse_capture.h"
-#include "app/pause_results.h"
-#include "app/ui_setup.h"
+#include "app/shell_world_rows.h"
 #include "audio/Audio.h"
 #include "editors/voxel/VoxelEditor.h"
-#include "god/SpawnMenu.h"
 #include "imgui.h"
 #include "render/FrameMath.h"
 #include "render/ImageFiles.h"
@@ -29,12 +27,9 @@
 #include "render/Renderer.h"
 #include "render/gl.h"
 #include "replay/Replay.h"
-#include "ui/hud/HintCards.h"
 #include "ui/hud/HudState.h"
-#include "ui/hud/PlayHud.h"
 #include "ui/menus/ArsenalScreen.h"
 #include "ui/menus/MenuState.h"
-#include "ui/menus/PauseMenu.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
@@ -207,104 +202,6 @@ void takePhoto(App& app, int W, int H) {
     app.audio->play(Sfx::ui_click, std::nullopt, 1.0f, 0.0f, 1.0f);
 }
 
-// ---------------------------------------------------------------------------
-// Pause menu
-// ---------------------------------------------------------------------------
-// The pause menu over the frozen picture, and what its result does.
-void pauseStep(App& app, float dt) {
-    bool settingsChanged = false;
-    const int code = PauseMenu::draw(*app.menu, dt, app.settings, settingsChanged);
-    if (settingsChanged) {
-        (*app.applyUserSettings)();
-        app.settings.save("settings.ini");
-        app.arsenal.refreshIcons();
-    }
-    ShellState& s = app.shell;
-    const PauseOutcome o = pauseOutcome(code, s.testRun, app.world->isGodMode(), kBuiltScreens.environmentPanel);
-    if (o.closePause) s.pauseOpen = false;
-    if (o.captureMouse) setMouseCaptured(app.window, true);
-    if (o.openEnvironment) s.environmentOpen = true;
-    if (o.photoMode) enterPhotoMode(app);
-    if (o.quit) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
-    if (o.backToMenu) backToMenu(app, false);
-}
-
-// ---------------------------------------------------------------------------
-// Play HUD and hint cards
-// ---------------------------------------------------------------------------
-// While ordinary play has the screen (no free camera): the play HUD unless a
-// side panel or the pause menu covers it, the hint cards after it, and the
-// cursor freed once the run is over so the match report's buttons can be clicked.
-void drawPlayOverlays(App& app, float dt) {
-    ShellState& s = app.shell;
-    World& world = *app.world;
-    if (s.replayViewerOpen || app.photoMode->active || world.isDroneMissionActive() || world.isMapEditorOpen() ||
-        world.isGodMode())
-        return;
-    const bool sidePanel = s.spawnMenuOpen || s.weaponsMenuOpen || s.healthMenuOpen || s.environmentOpen || s.shopOpen;
-    // The HUD draws above every window; under the pause menu it would cover its buttons.
-    if (!sidePanel && !s.pauseOpen && !world.selfTest.hudHidden) drawPlayHud(world, false, uiFonts().title);
-    HintCardFlags flags;
-    flags.spawnMenuOpen = s.spawnMenuOpen;
-    flags.weaponMenuOpen = s.weaponsMenuOpen;
-    flags.healthPanelOpen = s.healthMenuOpen;
-    flags.environmentOpen = s.environmentOpen;
-    flags.suppressed = s.controlsShown || s.pauseOpen;
-    flags.testRun = s.testRun;
-    if (updateHintCards(world, app.settings, flags, dt)) app.settings.save("settings.ini");
-    if (world.isGameOver() && mouseState().mouseCaptured) setMouseCaptured(app.window, false);
-}
-
-// ---------------------------------------------------------------------------
-// Arsenal and health panel
-// ---------------------------------------------------------------------------
-// The full-screen panels over play, drawn while their flags are up (not under
-// the pause menu). A panel closed by its own button gives the mouse back.
-void drawSidePanels(App& app, const FrameTime& t) {
-    ShellState& s = app.shell;
-    if (s.pauseOpen || app.photoMode->active || s.replayViewerOpen) return;
-    if (s.weaponsMenuOpen) {
-        app.arsenal.draw(*app.world, &s.weaponsMenuOpen, float(t.now), t.dt);
-        if (!s.weaponsMenuOpen && !s.testRun) setMouseCaptured(app.window, true);
-    }
-    if (s.healthMenuOpen) drawHealthPanel(*app.healthPanel, *app.world, t.dt);
-    if (s.spawnMenuOpen) {
-        // One panel for the run; it keeps its category and its pictures. A map
-        // entry restarts the World inside draw, as its last step.
-        static SpawnMenu spawnMenu;
-        spawnMenu.modelsDir = app.editor->modelsDir;
-        spawnMenu.draw(*app.world, app.editor->savedModels, s.spawnMenuOpen, app.settings);
-        if (!s.spawnMenuOpen && !s.testRun) setMouseCaptured(app.window, true);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Environment panel, photo mode's panel and the replay's overlays
-// ---------------------------------------------------------------------------
-// The viewer's bar while it is open (its buttons act like its keys), else the
-// environment panel, photo mode's panel, toast and flash, and the "REC" box. The
-// game-wide toast is counted down by whichever of the two replay overlays runs.
-void drawPanelsAndViewers(App& app, float dt) {
-    ShellState& s = app.shell;
-    Replay& replay = *app.replay;
-    if (s.replayViewerOpen) {
-        const int result = replay.drawViewer(app.audio.get(), s.replayUiHidden);
-        if (result == 1) {
-            closeReplayViewer(app);
-        } else if (result == 2) {
-            ReplayViewerKeys keys;
-            keys.camera = true;
-            applyReplayViewerKeys(replay, s.replayUiHidden, keys);
-        }
-        return;
-    }
-    PhotoMode& photo = *app.photoMode;
-    if (s.environmentOpen && !s.pauseOpen && !photo.active) app.world->drawEnvironmentPanel();
-    if (photo.active && photo.panelShown && photo.drawPanel(app.audio.get())) leavePhotoMode(app);
-    if (photo.active) photo.drawToast(dt);
-    replay.drawRecordingIndicator(dt);
-}
-
 }  // namespace
 
 void gameScreen(App& app, const FrameTime& t) {
@@ -334,12 +231,9 @@ void gameScreen(App& app, const FrameTime& t) {
         renderPicture(app, dt, options, view, W, H);
         takePhoto(app, W, H);
         if (!s.pauseOpen && !app.photoMode->active && !app.world->isGodMode() && !s.replayViewerOpen &&
-            !app.world->selfTest.hudHidden)
+            !hudHidden(*app.world))
             app.world->drawBodyDamage(*app.renderer, W, H);
     }
-    drawPlayOverlays(app, dt);
-    drawSidePanels(app, t);
-    drawPanelsAndViewers(app, dt);
-    if (app.shell.pauseOpen && app.shell.screen == kScreenGame) pauseStep(app, dt);
+    drawGameOverlays(app, t);
     frameEnd(app, true, true, true, dt, W, H);
 }

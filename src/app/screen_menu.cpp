@@ -4,6 +4,7 @@
 // menu-screen scripts of a test run act here too.
 #include "app/app_state.h"
 #include "app/scripts/menu_scripts.h"
+#include "app/scripts/frontend_scripts.h"
 #include "app/scripts/god_scripts.h"
 
 #include <GLFW/glfw3.h>
@@ -74,15 +75,6 @@ void drawDisclaimer(float clock) {
         draw->AddText(body, hintSize, ImVec2(W * 0.5f - extent.x * 0.5f, 0.86f * H),
                       IM_COL32(150, 145, 140, int(200.0f * k)), hint);
     }
-}
-
-// A click or any named key pressed in this frame.
-bool anyPressThisFrame() {
-    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right)) return true;
-    for (int key = 0; key < IM_ARRAYSIZE(ImGui::GetIO().KeysDown); ++key) {
-        if (ImGui::IsKeyPressed(key, false)) return true;
-    }
-    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -173,6 +165,9 @@ void menuScreen(App& app, const FrameTime& t) {
             const int asked = godTestMenuFrame(app, t.now, dt);
             if (asked != 0) result = asked;
         }
+        // "--statstest" ends on the records screen after its game.
+        if (app.commandLine.scripts.has(ScriptFlagId("--statstest")) && statsTestMenuFrame(app, t.now, dt))
+            glfwSetWindowShouldClose(app.window, GLFW_TRUE);
     }
     if (settingsChanged) {
         (*app.applyUserSettings)();

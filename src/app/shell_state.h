@@ -31,6 +31,7 @@ struct ShellState {
     float controlsTimer = 0.0f;
     float disclaimerClock = 0.0f;  // seconds the opening notice has shown; -1 = not shown
     float fadeAlpha = 0.0f;        // fade from black at the start of a game
+    bool gameOverLatch = false;    // the run was over in the previous game frame
 
     double lastTime = 0.0;
     int titleFrames = 0;

@@ -166,3 +166,11 @@ void shutdownUi() {
     ImGui::DestroyContext();
     uiFonts() = UiFonts{};
 }
+
+bool anyPressThisFrame() {
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right)) return true;
+    for (int key = 0; key < IM_ARRAYSIZE(ImGui::GetIO().KeysDown); ++key) {
+        if (ImGui::IsKeyPressed(key, false)) return true;
+    }
+    return false;
+}

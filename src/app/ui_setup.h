@@ -58,3 +58,6 @@ void startUiKeyFrame(GLFWwindow* window);
 
 // Stops the back ends and destroys the context.
 void shutdownUi();
+
+// A left or right click, or any named key pressed (not repeated) in this UI frame.
+bool anyPressThisFrame();

@@ -352,10 +352,10 @@ TEST(GameScreenKeys, WithoutAPauseMenuEscapeOrAClickResumes) {
 
 TEST(ControlsBanner, NamesOnlyTheScreensThatAreDrawnAndSaysWhatEscapeDoes) {
     const std::string today = controlsBannerText(kBuiltScreens);
-    for (const char* absent : {"O tienda", "salir"}) {
+    for (const char* absent : {"salir"}) {
         EXPECT_EQ(today.find(absent), std::string::npos) << absent;
     }
-    for (const char* present : {"Tab menu de armas", "G menu de salud", "N ambiente", "B menu"}) {
+    for (const char* present : {"Tab menu de armas", "G menu de salud", "N ambiente", "O tienda", "B menu"}) {
         EXPECT_NE(today.find(present), std::string::npos) << present;
     }
     EXPECT_NE(today.find("Esc pausa y opciones"), std::string::npos);

@@ -12,6 +12,8 @@
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
 #include "app/app_state.h"
+#include "app/shell_world_rows.h"
+#include "ui/menus/MenuState.h"
 #include "voxel/Skeleton.h"
 #include "weapons/WeaponDefs.h"
 #include "world/PlayerInput.h"
@@ -122,4 +124,72 @@ bool bluntScript(ScenarioFrameContext& frame) {
                     statusOf(B).c_str());
     }
     return elapsed > 7.0;
+}
+
+namespace {
+
+// A copy of the settings dressed in the given appearance values.
+Settings dressed(const Settings& base, std::initializer_list<std::pair<int Settings::*, int>> values) {
+    Settings look = base;
+    for (const auto& [field, value] : values) look.*field = value;
+    return look;
+}
+
+}  // namespace
+
+bool bodyScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static glm::vec3 S{0.0f}, f{0.0f, 0.0f, 1.0f};
+    App& app = *frame.app;
+    const auto [ctx, world, elapsed, crossed, shot] =
+        scriptFrame(frame.scenario, clock, "/body", shots, Invulnerable::Yes);
+    if (crossed(0.3)) {
+        S = world.playerPosition();
+        f = groundDirection(world.viewDirection());
+        world.setWeaponId(2);
+    }
+    if (elapsed > 0.3 && elapsed < 1.0) lookAt(world, S + 12.0f * f + glm::vec3(0.0f, 1.2f, 0.0f));
+    // Down at the own body, then walking straight ahead.
+    if (elapsed > 1.0 && elapsed < 3.0) lookAt(world, world.playerPosition() + (elapsed < 2.0 ? 0.9f : 0.45f) * f);
+    if (elapsed > 1.8 && elapsed < 4.2 && ctx.input != nullptr) {
+        ctx.input->moveX = 0.0f;
+        ctx.input->moveZ = 1.0f;
+    }
+    if (crossed(2.6)) std::printf("brazos estirados: izq %.2f der %.2f\n", double(armReach(world, 0)), double(armReach(world, 1)));
+    if (elapsed > 3.0 && elapsed < 4.3) {
+        const glm::vec3 Q = world.playerPosition();
+        lookAt(world, Q + 12.0f * f + glm::vec3(0.0f, 1.4f, 0.0f));
+        const glm::vec3 r = glm::normalize(glm::cross(f, glm::vec3(0.0f, 1.0f, 0.0f)));
+        world.setFixedCamera(true, Q + 2.6f * r + 0.8f * f + glm::vec3(0.0f, 1.3f, 0.0f), Q + glm::vec3(0.0f, 0.9f, 0.0f));
+    }
+    // Dressed under the pause menu's character editor, its garment row open.
+    if (crossed(4.3)) {
+        fixedCameraOff(world);
+        world.applySettings(dressed(app.settings, {{&Settings::pHead, 3}, {&Settings::pPaint, 0},
+                                                      {&Settings::pShirt, 10}, {&Settings::pShirtPat, 1},
+                                                      {&Settings::pPants, 10}, {&Settings::pPantsPat, 1},
+                                                      {&Settings::pVest, 2}, {&Settings::pAccent, 0},
+                                                      {&Settings::pGloves, 1}}));
+        app.shell.pauseOpen = true;
+        app.menu->resetToTop();
+        app.menu->openScreenAt(kMenuCharacter, 3);
+        app.menu->setCharacterRow(3);
+    }
+    if (elapsed >= 4.3) world.setMenuOverWorld(true);
+    if (crossed(4.9)) {
+        world.applySettings(dressed(app.settings, {{&Settings::pHead, 1}, {&Settings::pPaint, 1}, {&Settings::pTop, 2},
+                                                      {&Settings::pShirt, 3}, {&Settings::pPants, 5},
+                                                      {&Settings::pAccent, 7}, {&Settings::pGloves, 2}}));
+    }
+    if (crossed(4.95)) app.menu->setCharacterRow(10);
+    for (double t : {0.9, 1.5, 2.55, 3.6, 4.8, 5.4})
+        if (crossed(t)) shot();
+    if (elapsed > 5.6) {
+        app.shell.pauseOpen = false;
+        world.setMenuOverWorld(false);
+        world.applySettings(app.settings);
+        return true;
+    }
+    return false;
 }

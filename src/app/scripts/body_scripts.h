@@ -5,3 +5,6 @@
 
 bool thirdPersonScript(ScenarioFrameContext& frame);
 bool bluntScript(ScenarioFrameContext& frame);
+// "--bodytest": the player's own body walked and seen from the side, then dressed
+// in two outfits under the character editor's garment row.
+bool bodyScript(ScenarioFrameContext& frame);

@@ -56,6 +56,8 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--arenatest", arenaScript},
     InlineScriptEntry{"--wavestest", wavesScript},
     InlineScriptEntry{"--keystest", keysScript},
+    InlineScriptEntry{"--shoptest", shopScript},
+    InlineScriptEntry{"--statstest", statsScript},
     // The menus through the SWAT loadout into a raid and its pause menu.
     InlineScriptEntry{"--menutest", menuTestScript},
     // God mode from the main menu: its hands, ropes, powers, traps and cinema path.
@@ -114,6 +116,7 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--tornadotest", tornadoScript},
     InlineScriptEntry{"--holetest", holeScript},
     InlineScriptEntry{"--tptest", thirdPersonScript},
+    InlineScriptEntry{"--bodytest", bodyScript},
     InlineScriptEntry{"--squadtest", squadScript},
     // Police raids: the SWAT raid, the bank and the drug laboratory.
     InlineScriptEntry{"--raidtest", raidScript},

@@ -12,6 +12,7 @@
 #include "app/input_actions.h"
 #include "app/key_names.h"
 #include "app/localization.h"
+#include "app/ui_setup.h"
 #include "audio/Audio.h"
 #include "imgui.h"
 #include "player/PlayerHealth.h"
@@ -76,6 +77,15 @@ void playUi(Audio* audio, Sfx sfx, float volume, float jitter) {
 }
 
 }  // namespace
+
+void HealthPanelState::init(const UiFonts& fonts, Audio* engine) {
+    titleFont = fonts.title;
+    headingFont = fonts.heading;
+    bodyFont = fonts.body;
+    smallFont = fonts.small;
+    audio = engine;
+    cursor.audio = engine;
+}
 
 void HealthPanelState::open(World& world) { openHealthPanel(*this, world); }
 

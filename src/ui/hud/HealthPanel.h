@@ -13,6 +13,7 @@
 class Audio;
 class World;
 struct ImFont;
+struct UiFonts;
 
 class HealthPanelState {
 public:
@@ -28,6 +29,8 @@ public:
     std::array<float, 16> hoverAnims{};
     MenuCursor cursor;
 
+    // The fonts and the sound engine for the whole run (the panel and its cursor).
+    void init(const UiFonts& fonts, Audio* engine);
     // The game input's call when the panel opens.
     void open(World& world);
 };

@@ -128,6 +128,11 @@ public:
     // position is remembered so it does not end keyboard mode at once.
     void openScreenAt(int screenNumber, int value);
     void openCategory(int categoryNumber);
+    // Selects a row of the character editor's part list, its panel shown open.
+    void setCharacterRow(int row) {
+        characterPart = row;
+        characterPartTime = 1.0f;
+    }
     // Forces the options list's scroll position (scripted runs).
     void setScroll(float scroll) { optionsScroll = scroll; }
     const std::string& selectedMapPath() const { return customMapPath; }

@@ -1,0 +1,22 @@
+// See shell_world_rows.h.
+#include "app/shell_world_rows.h"
+
+#include "world/World.h"
+
+void setRestartRequest(World& world, int value) { world.setResultsChoice(value); }
+
+bool takeMenuRequest(World& world) {
+    if (world.resultsChoice() != 2) return false;
+    world.setResultsChoice(0);
+    return true;
+}
+
+void setWaveMoney(World& world, int amount) {
+    if (WaveStatus* wave = world.waveStatusOrNull()) wave->points = amount;
+}
+
+bool hudHidden(const World& world) { return world.selfTest.hudHidden; }
+
+float armReach(const World& world, int side) { return world.renderWalk.bodyPose.armStretch[side == 0 ? 0 : 1]; }
+
+int turretStock(const World& world) { return world.weapons.turretStock; }

@@ -1,0 +1,21 @@
+// World rows the game screen and its scripts use that the World's own interface
+// does not carry: each is a field read or written, or one forwarded call.
+#pragma once
+
+class World;
+
+// The results' restart request: 1 play again (the World's next update takes
+// it), 2 back to the menu (the game screen takes it through takeMenuRequest).
+void setRestartRequest(World& world, int value);
+// True once per request to go back to the menu, which it clears; a request to
+// play again stays for the update.
+bool takeMenuRequest(World& world);
+// The wave game's money; nothing when no wave game runs.
+void setWaveMoney(World& world, int amount);
+// A script's pictures of the world alone: no play HUD, no body-damage overlay.
+bool hudHidden(const World& world);
+// How far one arm of the player's body was stretched in the last drawn pose
+// (0 left, 1 right).
+float armReach(const World& world, int side);
+// Turrets the player can still place.
+int turretStock(const World& world);

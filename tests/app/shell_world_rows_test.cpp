@@ -1,0 +1,80 @@
+// The World rows the game screen and its scripts use, where a row has logic of
+// its own: the menu request taken once, the wave money only with a wave game,
+// the ends of the people counted from the newest, the blood of unknown weapons,
+// the ring order of the tree search.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/shell_world_rows.h"
+#include "modes/ModeStatus.h"
+#include "voxel/Materials.h"
+#include "world/world_test_support.h"
+
+using ShellWorldRows = HeadlessWorld;
+
+TEST_F(ShellWorldRows, TheMenuRequestIsTakenOncePerRequestAndPlayAgainStays) {
+    const struct {
+        int request;
+        bool taken;
+        int left;  // the request after the first take
+    } cases[] = {{0, false, 0}, {1, false, 1}, {2, true, 0}};
+    for (const auto& c : cases) {
+        setRestartRequest(*world, c.request);
+        EXPECT_EQ(takeMenuRequest(*world), c.taken) << c.request;
+        EXPECT_EQ(world->resultsChoice(), c.left) << c.request;
+        EXPECT_FALSE(takeMenuRequest(*world)) << "a second take of " << c.request;
+    }
+}
+
+TEST_F(ShellWorldRows, WaveMoneyIsSetOnlyWhileAWaveGameRuns) {
+    setWaveMoney(*world, 2500);  // the sandbox: no wave game, nothing to set
+    EXPECT_FALSE(world->waveStatus().active);
+    EXPECT_EQ(world->waveStatus().points, 0);
+    world->newGame(2, true);
+    setWaveMoney(*world, 2500);
+    EXPECT_EQ(world->waveStatus().points, 2500);
+}
+
+TEST_F(ShellWorldRows, PeopleCountedFromTheNewestAndBloodOfUnknownWeapons) {
+    EXPECT_EQ(world->personFromEnd(0), nullptr);
+    Person* first = world->spawnPerson(false, glm::vec3(3.0f, 0.0f, 3.0f), false, 0, -1);
+    Person* second = world->spawnPerson(false, glm::vec3(-3.0f, 0.0f, 3.0f), false, 0, -1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const int count = int(world->people.list.size());
+    EXPECT_EQ(world->personFromEnd(0), second);
+    EXPECT_EQ(world->personFromEnd(1), first);
+    EXPECT_EQ(world->personFromEnd(count), nullptr);
+    EXPECT_EQ(world->personFromEnd(-1), nullptr);
+
+    world->weapons.weaponBlood[3] = 0.5f;
+    for (int id : {-1, 94, 1000}) EXPECT_EQ(world->weaponBlood(id), 0.0f) << id;
+    EXPECT_EQ(world->weaponBlood(3), 0.5f);
+}
+
+// The tree search walks rings outward, each ring from bearing 0 round: the first
+// leaves found win, and the cells around them catch fire.
+TEST_F(ShellWorldRows, TheNearestTreeIsTheFirstLeavesOnTheRingsOutward) {
+    const glm::vec3 centre(0.0f, 0.0f, 0.0f);
+    Terrain& terrain = world->terrain;
+    const auto leavesAt = [&](int radius, int bearing) {
+        const float a = float(bearing) * 6.2831f / 24.0f;
+        const float x = centre.x + std::cos(a) * float(radius), z = centre.z + std::sin(a) * float(radius);
+        const glm::ivec3 top = terrain.worldToCell(glm::vec3(x, terrain.heightAt(x, z) - 0.1f, z));
+        terrain.fillBox(top.x, top.x, top.y, top.y, top.z, top.z, MatLeaves);
+        return terrain.voxelCenter(top);
+    };
+    glm::vec3 found(0.0f);
+    EXPECT_FALSE(world->findNearestTree(centre, found)) << "the flat map has no trees";
+
+    leavesAt(3, 6);  // a quarter turn round the third ring
+    const glm::vec3 ringStart = leavesAt(3, 0);
+    ASSERT_TRUE(world->findNearestTree(centre, found));
+    EXPECT_EQ(found, ringStart) << "bearing 0 comes before bearing 6 on one ring";
+    EXPECT_GT(world->burningCellCount(), 0);
+
+    const glm::vec3 inner = leavesAt(2, 12);
+    ASSERT_TRUE(world->findNearestTree(centre, found));
+    EXPECT_EQ(found, inner) << "an inner ring comes before any outer one";
+}
