@@ -142,7 +142,12 @@ void World::leaveVehicle(bool thrown, const glm::vec3& velocity) {
     const float sideways = rngRange(rng(), -1.5f, 1.5f);
     ragdollPlayer(frame.seat - glm::vec3(0.0f, 0.85f, 0.0f),
                   0.85f * velocity + glm::vec3(0.0f, 2.6f, 0.0f) + sideways * side);
-    damagePlayer(1.1f * glm::length(velocity) + 6.0f, h, frame.seat, false);
+    // The rider lands on the whole body: the hit's point is a metre under his
+    // feet, which the health model reads as a fall spread over every zone (at
+    // the seat, where the character now is, it would read as a blow to one leg
+    // and leave the overall health untouched).
+    const glm::vec3 fallPoint = playerPosition() - glm::vec3(0.0f, 1.0f, 0.0f);
+    damagePlayer(1.1f * glm::length(velocity) + 6.0f, h, fallPoint, false);
     view.cameraShake = std::min(view.cameraShake + 0.6f, 1.0f);
     if (audio) audio->play(Sfx::body_fall, std::nullopt, 0.9f, 0.1f, 1.0f);
     if (vehicle->isMotorbike) showMessage("TE CAISTE DE LA MOTO", glm::vec3(1.0f, 0.5f, 0.2f), 0.9f);

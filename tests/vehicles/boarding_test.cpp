@@ -180,6 +180,22 @@ TEST_F(Boarding, ThrownOffAMotorbike) {
     ASSERT_FALSE(w.feedback.hudMessages.empty());
     EXPECT_EQ(w.feedback.hudMessages.back().text, "TE CAISTE DE LA MOTO");
     EXPECT_TRUE(w.player.playerRagdoll);
+
+    // With the health model on the fall lands on the whole body, so the overall
+    // health drops too (a hit read as one leg's would leave it).
+    w.standUpFromRagdoll();
+    w.options.realisticDamage = true;
+    w.injuries.health.reset(kSandboxStock);
+    w.player.hudHealth = 100.0f;
+    World::Vehicle* second = w.spawnScriptMotorbike(kSpot + glm::vec3(6.0f, 0.0f, 0.0f), 0.0f);
+    ASSERT_NE(second, nullptr);
+    w.enterVehicle(*second);
+    ASSERT_EQ(w.drivenCar.get(), second);
+    w.leaveVehicle(true, glm::vec3(10.0f, 0.0f, 0.0f));
+    EXPECT_LT(w.player.hudHealth, 100.0f);
+    const PlayerHealth& zones = w.injuries.health;
+    for (const BodyZone zone : {ZoneHead, ZoneTorso, ZoneLeftLeg, ZoneRightLeg})
+        EXPECT_LT(zones.zones[size_t(zone)].health, zones.zones[size_t(zone)].maxHealth) << "zone " << zone;
 }
 
 TEST_F(Boarding, PromptOffersTheNearestIntactVehicleAndBoardsOnInteract) {
