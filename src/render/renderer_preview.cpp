@@ -4,6 +4,7 @@
 // back, so it may run between frames or from a menu while a world is loaded.
 #include "render/Renderer.h"
 
+#include "render/FrameMath.h"
 #include "render/gl.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -30,6 +31,28 @@ RenderEnv studioEnv(const glm::vec4& background) {
     e.sunDisc = glm::vec4(0.0f);
     e.moonDisc = glm::vec4(0.0f);
     return e;
+}
+
+// Whether every point of the world box lies beside the sun's shadow map or
+// beyond its far end, where the lookup answers "lit" without sampling. A margin
+// of 1 % keeps rounding at the edges on the safe side.
+bool besideShadowMap(const glm::mat4& lightViewProj, const glm::vec3& boxMin, const glm::vec3& boxMax) {
+    const glm::vec4 r0(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0], lightViewProj[3][0]);
+    const glm::vec4 r1(lightViewProj[0][1], lightViewProj[1][1], lightViewProj[2][1], lightViewProj[3][1]);
+    const glm::vec4 r2(lightViewProj[0][2], lightViewProj[1][2], lightViewProj[2][2], lightViewProj[3][2]);
+    const glm::vec4 r3(lightViewProj[0][3], lightViewProj[1][3], lightViewProj[2][3], lightViewProj[3][3]);
+    // The largest value of the plane over the box's corners.
+    const auto highest = [&](const glm::vec4& p) {
+        const glm::vec3 corner(p.x >= 0.0f ? boxMax.x : boxMin.x, p.y >= 0.0f ? boxMax.y : boxMin.y,
+                               p.z >= 0.0f ? boxMax.z : boxMin.z);
+        return p.x * corner.x + p.y * corner.y + p.z * corner.z + p.w;
+    };
+    if (highest(-r3) >= 0.0f) return false;  // w > 0 everywhere, so the divide keeps the sides
+    constexpr float k = 1.01f;
+    const glm::vec4 outside[5] = {-(r0 + k * r3), r0 - k * r3, -(r1 + k * r3), r1 - k * r3, r2 - k * r3};
+    for (const glm::vec4& plane : outside)
+        if (-highest(-plane) > 0.0f) return true;  // the plane is positive at every corner
+    return false;
 }
 
 } // namespace
@@ -76,13 +99,32 @@ void Renderer::renderPreview(RenderTarget& target, const Mesh& mesh, const glm::
 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowDepthTex);
-    // The preview samples whatever the map holds, as it always has.
+    const glm::mat4 centre = glm::translate(glm::mat4(1.0f), kPreviewCentre);
+
+    // The preview samples whatever the map holds, as it always has; when the map is
+    // empty or the model lies beside it, the program without the lookup draws the
+    // same, and so does the one without rain, snow and sea when the frame has none
+    // (an icon is never thermal). The back light is always there.
+    glm::vec3 boxMin, boxMax;
+    transformBox(centre * model, mesh.boundsMin, mesh.boundsMax, boxMin, boxMax);
+    if (extras) {
+        for (const auto& [extra, matrix] : *extras) {
+            if (!extra || extra->indexCount == 0) continue;
+            glm::vec3 lo, hi;
+            transformBox(centre * matrix, extra->boundsMin, extra->boundsMax, lo, hi);
+            boxMin = glm::min(boxMin, lo);
+            boxMax = glm::max(boxMax, hi);
+        }
+    }
+    const bool noShadow = !shadowMapLive_ || shadowMapEmpty_ || besideShadowMap(lightViewProj, boxMin, boxMax);
+    const bool wetOrSnow = rainMaskTex != 0 && (wet > 0.001f || snow > 0.001f);
+    const bool plain = !wetOrSnow && !(sea.y > 0.5f);
+    ShaderProgram& program = litVariant((noShadow ? kNoShadowMap : 0) | (plain ? kNoWetSeaThermal : 0));
     ShaderProgram* const savedLitScene = litScene_;
-    litScene_ = &lit;
-    setLitUniforms(lit, camera);
+    litScene_ = &program;
+    setLitUniforms(program, camera);
     pass = 2;
 
-    const glm::mat4 centre = glm::translate(glm::mat4(1.0f), kPreviewCentre);
     drawMesh(mesh, centre * model, glm::vec3(1.0f));
     if (extras) {
         for (const auto& [extra, matrix] : *extras) {

@@ -115,6 +115,7 @@ btCylinderShapeX makeWheelShape(float radius, float halfWidth, float fraction) {
 
 struct Sweep {
     const btConvexShape* wheel;
+    float radius = 0.0f, halfWidth = 0.0f;  // the wheel's outer size
     btTransform from, to;
     btVector3 sweepMin, sweepMax;  // world bounds of the swept wheel
     btVector3 startMin, startMax;  // the wheel's bounds at the start
@@ -143,6 +144,57 @@ float boundsEntry(const Sweep& sweep, const btVector3& lo, const btVector3& hi) 
         if (t0 > t1) std::swap(t0, t1);
         enter = std::max(enter, t0);
         leave = std::min(leave, t1);
+        if (enter > leave) return 2.0f;
+    }
+    return enter;
+}
+
+// A lower bound on the fraction at which the swept wheel can first come within
+// the caster's reach of a box, from separating axes: the box's, the wheel's own,
+// and six more directions across the tyre, where its round shows. The wheel is
+// taken as a sharp cylinder and the box at its full size (each holds its rounded
+// shape), both grown by more than the distance at which the caster stops, so no
+// sweep of the box can answer sooner. Above 1: it never can.
+float boxEntry(const Sweep& sweep, const btBoxShape& box, const btTransform& where) {
+    constexpr float kReach = 0.004f;
+    const btMatrix3x3& wb = sweep.from.getBasis();
+    const btVector3 axle = wb.getColumn(0), up = wb.getColumn(1), ahead = wb.getColumn(2);
+    const btMatrix3x3& bb = where.getBasis();
+    const btVector3 bx = bb.getColumn(0), by = bb.getColumn(1), bz = bb.getColumn(2);
+    const btVector3 extent = box.getHalfExtentsWithMargin();
+    const btVector3 start = sweep.from.getOrigin();
+    const btVector3 move = sweep.to.getOrigin() - start;
+    const btVector3 gap = where.getOrigin() - start;
+    float enter = 0.0f, leave = 1.0f;
+    // Across the tyre the wheel reaches its radius in every direction.
+    const auto axis = [&](const btVector3& n, float wheelHalf) {
+        const float reach = wheelHalf + kReach + extent.x() * std::fabs(bx.dot(n)) +
+                            extent.y() * std::fabs(by.dot(n)) + extent.z() * std::fabs(bz.dot(n));
+        const float g = gap.dot(n), m = move.dot(n);
+        if (std::fabs(m) < 1e-9f) {
+            if (std::fabs(g) > reach) enter = 2.0f;
+            return;
+        }
+        float t0 = (g - reach) / m, t1 = (g + reach) / m;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    };
+    const auto wheelHalf = [&](const btVector3& n) {
+        const float c = std::fabs(axle.dot(n));
+        return sweep.halfWidth * c + sweep.radius * std::sqrt(std::max(0.0f, 1.0f - c * c));
+    };
+    axis(axle, sweep.halfWidth);
+    axis(bx, wheelHalf(bx));
+    axis(by, wheelHalf(by));
+    axis(bz, wheelHalf(bz));
+    if (enter > leave) return 2.0f;
+    // Eight directions around the axle, 22.5 degrees apart.
+    constexpr float kCos[4] = {1.0f, 0.92387953f, 0.70710678f, 0.38268343f};
+    for (int k = 0; k < 4; ++k) {
+        const float c = kCos[k], s = kCos[(4 - k) % 4] * (k == 0 ? 0.0f : 1.0f);
+        axis(up * c + ahead * s, sweep.radius);
+        axis(ahead * c - up * s, sweep.radius);
         if (enter > leave) return 2.0f;
     }
     return enter;
@@ -233,6 +285,8 @@ bool castWheelCylinder(const Physics& physics, const WheelCandidates& candidates
     const btCylinderShapeX wheel = makeWheelShape(cast.radius, cast.halfWidth, fraction);
     Sweep sweep;
     sweep.wheel = &wheel;
+    sweep.radius = cast.radius;
+    sweep.halfWidth = cast.halfWidth;
     sweep.from = wheelTransformAt(cast, 0.0f);
     sweep.to = wheelTransformAt(cast, cast.maxLength);
     btVector3 a0, a1, b0, b1;
@@ -260,6 +314,10 @@ bool castWheelCylinder(const Physics& physics, const WheelCandidates& candidates
         const float bestBefore = sweep.best;
         for (const Sweep::Pending& p : pending) {
             if (p.earliest >= sweep.best) break;
+            // A box that cannot come sooner than the best so far is left unswept.
+            if (p.shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+                boxEntry(sweep, *static_cast<const btBoxShape*>(p.shape), p.where) >= sweep.best)
+                continue;
             sweepConvex(sweep, p.shape, p.where);
         }
         if (sweep.found && (!before || sweep.best < bestBefore)) struck = e.id;
