@@ -30,7 +30,7 @@
 #include "audio/audio_test_tool.h"
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
-#include "editors/MapDoc.h"
+#include "editors/maps/MapDoc.h"
 #include "editors/voxel/VoxelEditor.h"
 #include "god/SpawnMenu.h"
 #include "imgui.h"

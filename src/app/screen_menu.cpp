@@ -14,8 +14,8 @@
 #include "app/localization.h"
 #include "app/menu_results.h"
 #include "audio/Audio.h"
-#include "editors/MapDoc.h"
-#include "editors/map_files.h"
+#include "editors/maps/MapDoc.h"
+#include "editors/maps/MapWorld.h"
 #include "app/mouse_capture.h"
 #include "app/ui_setup.h"
 #include "editors/voxel/VoxelEditor.h"
@@ -109,9 +109,8 @@ public:
     }
     bool loadCustomMap(const std::string& path) override {
         MapDoc document;
-        if (!loadMapFile(document, path)) return false;
-        // Handing the document to the World comes with the map editor; until
-        // then no map file can be read, so this is never reached.
+        if (!document.load(path)) return false;
+        setMapDoc(*app_.world, document);
         app_.shell.mapTestPlay = false;
         return true;
     }

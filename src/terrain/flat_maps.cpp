@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "editors/MapDoc.h"
+#include "editors/maps/MapDoc.h"
 #include "terrain/Terrain.h"
 #include "voxel/Materials.h"
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "aircraft/Boats.h"
+#include "editors/maps/MapWorld.h"
 #include "world/SmallVisuals.h"
 #include "animals/Riding.h"
 #include "render/Renderer.h"
@@ -35,6 +36,7 @@ void World::releaseToolMeshes() {
     for (Mesh& mesh : robot.partMeshes) mesh.release();       // robot: its part meshes, rebuilt on the next switch
     robot.modelBuilt = false;
     dropBoatState(*this);                                     // boats: the scooter's mesh and the boats' record
+    dropMapDoc(*this);                                        // custom maps: the World's map document
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
@@ -57,7 +59,7 @@ void World::resetTools() {
 void World::pruneBoats() {}                                   // boats
 void World::pruneSubmarines() {}                              // submarine
 void World::dropWreckedPlanes() {}                            // seaplane
-float World::mapDocHour() const { return 14.0f; }             // map editor: the document's hour
+float World::mapDocHour() const { return mapDoc(*this).hour; }  // custom maps: the document's hour (built)
 
 // ---------------------------------------------------------------------------
 // Map build (terrain/world_maps.cpp)
@@ -72,7 +74,7 @@ void World::clearFishAndScooter() { setScooterActive(*this, false); }  // ocean:
 // Map kinds whose builders come later. PLACEHOLDER: until each lands, its kind
 // gets the default hills so every map kind starts and can be walked.
 void World::generateOcean() { setupHills(); }                 // open sea (kind 21) -- placeholder
-void World::buildCustomMap() { setupHills(); }                // map editor: custom map (kind 14) -- placeholder
+void World::buildCustomMap() { buildCustomMapFromDoc(*this); }  // custom maps: the map document (built)
 
 // ---------------------------------------------------------------------------
 // Services the people use

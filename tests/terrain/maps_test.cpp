@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "editors/MapDoc.h"
+#include "editors/maps/MapDoc.h"
 #include "terrain/MapBuild.h"
 #include "terrain_fixture.h"
 #include "voxel/Random.h"

@@ -17,6 +17,7 @@
 #include "app/scripts/god_scripts.h"
 #include "app/scripts/hud_scripts.h"
 #include "app/scripts/impact_scripts.h"
+#include "app/scripts/map_scripts.h"
 #include "app/scripts/menu_scripts.h"
 #include "app/scripts/mode_scripts.h"
 #include "app/scripts/move_scripts.h"
@@ -62,6 +63,8 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--menutest", menuTestScript},
     // God mode from the main menu: its hands, ropes, powers, traps and cinema path.
     InlineScriptEntry{"--godtest", godTestScript},
+    // Custom maps: the sample town of growing size.
+    InlineScriptEntry{"--mapbig", mapBigScript},
     // The play HUD: the match report.
     InlineScriptEntry{"--reporttest", reportScript},
     InlineScriptEntry{"--keyart", keyArtScript},

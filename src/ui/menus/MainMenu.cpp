@@ -7,6 +7,7 @@
 #include "app/localization.h"
 #include "app/settings.h"
 #include "audio/Audio.h"
+#include "editors/maps/MapDoc.h"
 #include "imgui.h"
 #include "ui/MenuWidgets.h"
 #include "ui/UiDraw.h"
@@ -213,8 +214,6 @@ std::span<const GodMapRow> godMaps() { return kGodMaps; }
 
 int godMapKind(int index) { return kGodMaps[size_t(std::clamp(index, 0, 6))].mapKind; }
 
-std::vector<MapFile> listMaps() { return {}; }
-
 CardLayout cardLayout(int screen, int n, float W, float H) {
     CardLayout L;
     const float s = H / 900.0f;
@@ -325,7 +324,7 @@ void drawCardScreen(MenuState& state, ImDrawList* draw, float W, float H, float 
     if (myMaps) {
         if (state.screenTime < 0.05f) {
             myMapCards().clear();
-            for (const MapFile& map : listMaps()) {
+            for (const MapListEntry& map : listMaps()) {
                 if (myMapCards().size() >= 11) break;
                 const char* text = map.example    ? "Mapa de ejemplo."
                                    : map.workshop ? "Mapa del Workshop."

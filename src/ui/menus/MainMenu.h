@@ -47,17 +47,6 @@ std::span<const GodMapRow> godMaps();
 // The map kind of a god- or robot-mode card, the index clamped to 0..6.
 int godMapKind(int index);
 
-// A map file offered under MIS MAPAS.
-struct MapFile {
-    std::string path;
-    std::string name;
-    bool example = false;
-    bool workshop = false;
-};
-// The map files in the order the menu shows them (none yet: the map files
-// come with the map editor).
-std::vector<MapFile> listMaps();
-
 // Where the card screens put their cards.
 struct CardLayout {
     int columns = 1;

@@ -1,7 +1,7 @@
 // The large sample town: a regular grid of small flat-roofed brick houses on
 // 20 m plots with civilians' spawn points between them. The large-map test loads
 // it at 160, 240 and 320 m as the standard custom-map load.
-#include "editors/MapDoc.h"
+#include "editors/maps/MapDoc.h"
 
 namespace {
 

@@ -1,5 +1,0 @@
-#include "editors/map_files.h"
-
-#include "editors/MapDoc.h"
-
-bool loadMapFile(MapDoc&, const std::string&) { return false; }
