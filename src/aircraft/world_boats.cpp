@@ -15,6 +15,7 @@
 #include "aircraft/Boats.h"
 #include "aircraft/ScooterStep.h"
 #include "audio/Audio.h"
+#include "ocean/Submarines.h"
 #include "terrain/WaterWaves.h"
 #include "voxel/Random.h"
 #include "world/BodyDamping.h"
@@ -408,5 +409,5 @@ void World::removeBoatsAndSubmarines() {
     boats.boarded.reset();
     boats.list.clear();  // their objects go with the map's object list
     boats.deckVelocity = glm::vec3(0.0f);
-    // The submarines come with the open sea.
+    removeSubmarines(*this);
 }

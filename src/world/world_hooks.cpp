@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "aircraft/Boats.h"
+#include "ocean/Submarines.h"
 #include "world/SmallVisuals.h"
 #include "animals/Riding.h"
 #include "render/Renderer.h"
@@ -35,6 +36,7 @@ void World::releaseToolMeshes() {
     for (Mesh& mesh : robot.partMeshes) mesh.release();       // robot: its part meshes, rebuilt on the next switch
     robot.modelBuilt = false;
     dropBoatState(*this);                                     // boats: the scooter's mesh and the boats' record
+    dropSubmarineState(*this);                                // submarines (built: ocean/world_submarines.cpp)
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
@@ -55,7 +57,7 @@ void World::resetTools() {
 // Sweep of destroyed objects (world/world_objects.cpp), in the sweep's order
 // ---------------------------------------------------------------------------
 void World::pruneBoats() {}                                   // boats
-void World::pruneSubmarines() {}                              // submarine
+void World::pruneSubmarines() { pruneSubmarineList(*this); }  // submarines (built: ocean/world_submarines.cpp)
 void World::dropWreckedPlanes() {}                            // seaplane
 float World::mapDocHour() const { return 14.0f; }             // map editor: the document's hour
 
@@ -112,7 +114,7 @@ bool World::flyingPlane() const {
 }
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 void World::updateLeviathan(float) {}                         // ocean: leviathan
-void World::stepSubmarines(float) {}                          // submarine
+void World::stepSubmarines(float dt) { stepSubmarineHulls(*this, dt); }  // submarines (built: ocean/world_submarines.cpp)
 void World::stepPlanes(float) {}                              // seaplane
 
 // ---------------------------------------------------------------------------

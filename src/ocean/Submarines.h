@@ -1,0 +1,79 @@
+// Submarines: the vessel record and the services the rest of the game calls.
+//
+// A submarine is one voxel object with a dynamic body (owned by the World's
+// object list) plus a `Submarine` record owned by the World's
+// `SubmarineState`; everything else holds it by `Ref`. Its on-board systems are
+// the pure `SubmarineSystems` (ocean/SubmarineSystems.h); the model and shape
+// are ocean/SubmarineModel.h; spawning, pruning and the hull's sub-step are
+// ocean/world_submarines.cpp.
+//
+// The World reaches its submarines through `submarineState(world)`: one record
+// per World, made on first use and dropped when the World shuts down. (The
+// record joins the World's own members, and these services become members,
+// with the next batched change of world/World.h.) Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "ocean/SubmarineSystems.h"
+#include "world/RecordRef.h"
+
+class World;
+struct VoxelObject;
+
+struct Submarine {
+    Ref<VoxelObject> hullObject;  // the hull (the object list owns it)
+    SubmarineSystems systems;
+    float throttleInput = 0.0f;   // commanded -1..1
+    float rudderInput = 0.0f;     // commanded -1..1, positive turns to starboard
+    float diveInput = 0.0f;       // +1 blow (rise), -1 flood (dive), 0 hold neutral
+    float propellerAngle = 0.0f;  // rad
+    float hitTimer = 0.0f;        // s left of the systems' restart after a ram
+    float ramCooldown = 0.0f;     // s before the leviathan can ram it again
+    float harpoonReload = 0.0f;   // s before the launcher can fire again
+    float speed = 0.0f;           // hull speed in the water, m/s
+    float washTimer = 0.0f;       // s to the next propeller-wash bubble
+    float lastSonarPhase = 0.0f;
+    float leviathanOnSonar = 0.0f;
+    float contactLostTimer = 0.0f;
+    int32_t rams = 0;
+    int32_t harpoonsStuck = 0;
+    bool externalControl = false; // a script sets the controls
+    bool lost = false;            // the hull gave way: never boarded, lit or drawn with its cabin again
+    RecordLife life;              // what `Ref<Submarine>` holders watch
+
+    SubmarineControls controls() const { return {throttleInput, rudderInput, diveInput}; }
+};
+
+struct SubmarineState {
+    std::vector<std::unique_ptr<Submarine>> list;  // spawn order
+    Ref<Submarine> boarded;                        // the submarine whose helm the player holds, or none
+};
+
+SubmarineState& submarineState(World& world);
+const SubmarineState& submarineState(const World& world);
+// At shut-down: the record dropped.
+void dropSubmarineState(const World& world);
+
+// Depth at which a submarine with neutral tanks floats at rest: its centre this
+// far below the water level (2.6 / 1.24 - 1.05).
+inline constexpr float kSubmarineRestDepth = 1.0467742f;
+// The keel's distance below the hull origin.
+inline constexpr float kSubmarineKeelDrop = 1.36f;
+
+// A submarine floating at rest on the water, or resting on the first solid
+// ground below 3 m over the point; heading about +y (0: bow along +z). Null
+// when no body could be made.
+Submarine* spawnSubmarine(World& world, const glm::vec3& position, float heading);
+// The hull object still exists with a body.
+bool submarineAfloat(const World& world, const Submarine& sub);
+// Drops every submarine whose hull object is gone; the boarded one's loops stop.
+void pruneSubmarineList(World& world);
+// The systems and hull forces of every submarine for one physics sub-step.
+void stepSubmarineHulls(World& world, float dt);
+// Every submarine leaves with the map: the boarded one's loops stop.
+void removeSubmarines(World& world);
