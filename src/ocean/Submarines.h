@@ -77,3 +77,33 @@ void pruneSubmarineList(World& world);
 void stepSubmarineHulls(World& world, float dt);
 // Every submarine leaves with the map: the boarded one's loops stop.
 void removeSubmarines(World& world);
+
+// ---------------------------------------------------------------------------
+// The helm and the harpoon (ocean/world_submarine_helm.cpp)
+// ---------------------------------------------------------------------------
+// Hull-space points of the helm seat (where the pilot's capsule is held) and the pilot's eye.
+inline constexpr glm::vec3 kSubmarineSeat{0.0f, -1.0f, 1.15f};
+inline constexpr glm::vec3 kSubmarineEye{0.0f, 0.12f, 1.07f};
+
+// The floodlights shine: not lost or wrecked, switched on with charge left, and
+// steady or flickering as the systems restart after a ram (`hitTimer` from 3.7 s).
+bool submarineLightsVisible(const Submarine& sub);
+// The boarded submarine's lights shine (the underwater fog asks).
+bool submarineLightsVisible(const World& world);
+// Distance from a point to the hull's box (half extents 1.3, 1.4, 2.75 m; 0 inside).
+float submarineHullDistance(const World& world, const Submarine& sub, const glm::vec3& point);
+// Boards submarine `index` without key, sound or message; ignored for a bad index or a lost hull.
+void boardSubmarine(World& world, int index);
+// Leaves the boarded submarine onto its hull, 0.9 m higher when `raised`, with the hull's velocity.
+void leaveSubmarine(World& world, bool raised);
+// Stores the three inputs; any non-zero one drives it by script, all zero hand the helm back.
+void setSubmarineControls(World& world, int index, float throttle, float rudder, float dive);
+// Fires the bow harpoon along the view if loaded and reloaded.
+void fireSubmarineHarpoon(World& world, Submarine& sub);
+// Boarded, the cabin not flooded past 0.92 and air left: the pilot breathes.
+bool submarineSuppliesAir(const World& world);
+// The pilot's eye in world space; false when none is boarded.
+bool submarinePointToWorld(const World& world, glm::vec3& eye);
+// The boarded hull's heading in degrees 0..360 and pitch in radians; 0 when none is boarded.
+float submarineHeading(const World& world);
+float submarinePitch(const World& world);

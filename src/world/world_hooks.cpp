@@ -87,14 +87,12 @@ void World::buildCustomMap() { setupHills(); }                // map editor: cus
 // Frame update
 // ---------------------------------------------------------------------------
 void World::updateMapEditor(float) {}                         // map editor
-void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
 void World::updateFish(float) {}                              // ocean: fish
 void World::updateRace(float) {}                              // missions: race
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
-void World::updateSubmarineBoarding(PlayerInput&) {}          // submarine: boarding
 void World::updateCockpit(PlayerInput&) {}                    // seaplane: cockpit
 bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
 void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every whole lamp of the circuit to the opposite
@@ -102,7 +100,6 @@ void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every wh
 // ---------------------------------------------------------------------------
 // Fixed sub-step
 // ---------------------------------------------------------------------------
-bool World::submarineSeat(RideSeat&) const { return false; }  // submarine
 // The play HUD's questions (ui/hud/PlayHud.cpp).
 bool World::aboardSubmarine() const {
     RideSeat seat;
@@ -135,7 +132,6 @@ float World::fallOutFloor() const { return -20.0f; }          // ocean: sea leve
 // Screen grade
 // ---------------------------------------------------------------------------
 bool World::seaMonsterAttack(float&) const { return false; }  // ocean: leviathan attack flag and timer
-bool World::submarineSuppliesAir() const { return false; }   // submarine: boarded, flooding below 0.92 and air left
 
 // ---------------------------------------------------------------------------
 // Render walk

@@ -93,3 +93,120 @@ TEST_F(Submarines, PruningTheBoardedSubmarineLeavesNoneBoardedAndRemovalEmptiesT
     removeSubmarines(*world);
     EXPECT_TRUE(submarineState(*world).list.empty());
 }
+
+// ---------------------------------------------------------------------------
+// The helm and the harpoon
+// ---------------------------------------------------------------------------
+TEST(SubmarineLights, FlickerWhileTheSystemsRestartAfterARamAndGoDarkWithoutPower) {
+    struct Case { float hitTimer; bool lit; };
+    const Case cases[] = {
+        {0.0f, true},   {3.7f, false}, {3.65f, true},  // fast flicker just after the blow
+        {2.9f, false},  {2.0f, false}, {1.3f, false},  // dark while the systems restart
+        {1.0f, true},   {1.1f, false}, {0.05f, true},  // slow flicker coming back
+    };
+    for (const Case& c : cases) {
+        Submarine sub;
+        sub.hitTimer = c.hitTimer;
+        EXPECT_EQ(submarineLightsVisible(sub), c.lit) << "hit timer " << c.hitTimer;
+    }
+    Submarine off, flat, wreck, lost;
+    off.systems.lightsOn = false;
+    flat.systems.battery = 0.0f;
+    wreck.systems.wrecked = true;
+    lost.lost = true;
+    for (const Submarine* sub : {&off, &flat, &wreck, &lost}) EXPECT_FALSE(submarineLightsVisible(*sub));
+}
+
+TEST_F(Submarines, ThePromptReachesNineteenDecimetresAndTheFirstOfTwoEqualHullsIsBoarded) {
+    ASSERT_TRUE(world->player.character);
+    const glm::vec3 feet = world->playerPosition();
+    spawn(feet + glm::vec3(3.5f, 0.0f, 0.0f));   // 2.2 m from the hull box: out of reach
+    spawn(feet + glm::vec3(-3.5f, 0.0f, 0.0f));
+    run(1);
+    EXPECT_NE(world->player.prompt, "[E] Entrar al submarino");
+    EXPECT_FALSE(world->aboardSubmarine());
+
+    removeSubmarines(*world);
+    Submarine& first = spawn(feet + glm::vec3(3.0f, 0.0f, 0.0f));  // 1.7 m each side
+    spawn(feet + glm::vec3(-3.0f, 0.0f, 0.0f));
+    run(1);
+    EXPECT_EQ(world->player.prompt, "[E] Entrar al submarino");
+    PlayerInput interact;
+    interact.interactPressed = true;
+    run(1, kFrame, interact);
+    ASSERT_TRUE(world->aboardSubmarine());
+    EXPECT_TRUE(submarineState(*world).boarded.refersTo(&first));
+    run(30);
+    const glm::vec3 seat = glm::vec3(world->physics.bodyTransform(body(first)) * glm::vec4(kSubmarineSeat, 1.0f));
+    EXPECT_LT(glm::length(world->playerPosition() - seat), 0.3f);
+
+    // E again climbs out on top of the hull.
+    run(1, kFrame, interact);
+    EXPECT_FALSE(world->aboardSubmarine());
+    EXPECT_GT(world->playerPosition().y, position(first).y);
+}
+
+TEST_F(Submarines, LeavingCarriesTheHullsVelocityAndALostHullCannotBeBoarded) {
+    openSea();
+    Submarine& sub = spawn();
+    boardSubmarine(*world, 0);
+    ASSERT_TRUE(world->aboardSubmarine());
+    world->physics.setLinearVelocity(body(sub), glm::vec3(2.0f, 0.0f, 3.0f));
+    leaveSubmarine(*world, false);
+    EXPECT_FALSE(world->aboardSubmarine());
+    const glm::vec3 v = world->player.character->linearVelocity();
+    EXPECT_NEAR(v.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(v.z, 3.0f, 1e-3f);
+    EXPECT_EQ(world->waterEffects.breath, 1.0f);
+
+    sub.lost = true;
+    boardSubmarine(*world, 0);
+    EXPECT_FALSE(world->aboardSubmarine());
+    boardSubmarine(*world, 5);  // no such submarine
+    EXPECT_FALSE(world->aboardSubmarine());
+}
+
+TEST_F(Submarines, AllZeroScriptControlsHandTheHelmBackToThePilot) {
+    openSea();
+    Submarine& sub = spawn();
+    boardSubmarine(*world, 0);
+    setSubmarineControls(*world, 0, 1.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(sub.externalControl);
+    PlayerInput back;
+    back.moveZ = -1.0f;
+    run(1, kFrame, back);
+    EXPECT_EQ(sub.throttleInput, 1.0f);  // the script drives
+    setSubmarineControls(*world, 0, 0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(sub.externalControl);
+    run(1, kFrame, back);
+    EXPECT_EQ(sub.throttleInput, -1.0f);  // the pilot's keys again
+}
+
+TEST_F(Submarines, TheHarpoonReloadsAndAnEmptyLauncherOnlyClicks) {
+    openSea();
+    Submarine& sub = spawn();
+    fireSubmarineHarpoon(*world, sub);
+    EXPECT_EQ(sub.systems.harpoonsLeft, 5);
+    EXPECT_FLOAT_EQ(sub.harpoonReload, 1.3f);
+    fireSubmarineHarpoon(*world, sub);  // still reloading
+    EXPECT_EQ(sub.systems.harpoonsLeft, 5);
+    sub.harpoonReload = 0.0f;
+    sub.systems.harpoonsLeft = 0;
+    fireSubmarineHarpoon(*world, sub);
+    EXPECT_EQ(sub.systems.harpoonsLeft, 0);
+    EXPECT_FLOAT_EQ(sub.harpoonReload, 0.4f);
+}
+
+TEST_F(Submarines, TheCabinSuppliesAirWhileDryEnoughAndAirIsLeft) {
+    openSea();
+    Submarine& sub = spawn();
+    EXPECT_FALSE(submarineSuppliesAir(*world));  // not boarded
+    boardSubmarine(*world, 0);
+    struct Case { float flooding; float air; bool supplies; };
+    const Case cases[] = {{0.0f, 1.0f, true}, {0.9f, 0.5f, true}, {0.92f, 1.0f, false}, {0.0f, 0.0f, false}};
+    for (const Case& c : cases) {
+        sub.systems.flooding = c.flooding;
+        sub.systems.air = c.air;
+        EXPECT_EQ(submarineSuppliesAir(*world), c.supplies) << c.flooding << " " << c.air;
+    }
+}
