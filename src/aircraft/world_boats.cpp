@@ -149,6 +149,7 @@ void boardBoatByIndex(World& world, int index) {
     Boat& boat = *boats.list[size_t(index)];
     const VoxelObject* object = boat.object.get();
     if (object == nullptr) return;
+    leaveSubmarine(world, false);
     leaveBoat(world, false, glm::vec3(0.0f));
     // Leaving a plane comes with the seaplane; none can be flown yet.
     boats.boarded = Ref<Boat>(&boat);

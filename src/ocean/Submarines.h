@@ -23,6 +23,7 @@
 #include "world/RecordRef.h"
 
 class World;
+struct SpotLight;
 struct VoxelObject;
 
 struct Submarine {
@@ -90,6 +91,12 @@ inline constexpr glm::vec3 kSubmarineEye{0.0f, 0.12f, 1.07f};
 bool submarineLightsVisible(const Submarine& sub);
 // The boarded submarine's lights shine (the underwater fog asks).
 bool submarineLightsVisible(const World& world);
+// The frame's lights: floodlight, top light and beacon of every lit hull (at
+// night, below 4 m, or boarded), and the boarded cabin's light or red pulse.
+void addSubmarineLights(World& world);
+// The boarded submarine's floodlight as the frame's spot light, following the
+// pilot's view; left as it was when none is boarded.
+void submarineSpotLight(const World& world, SpotLight& spot);
 // Distance from a point to the hull's box (half extents 1.3, 1.4, 2.75 m; 0 inside).
 float submarineHullDistance(const World& world, const Submarine& sub, const glm::vec3& point);
 // Boards submarine `index` without key, sound or message; ignored for a bad index or a lost hull.

@@ -27,6 +27,12 @@ Submarine* boardedSubmarine(const World& world) {
     return sub != nullptr && submarineAfloat(world, *sub) ? sub : nullptr;
 }
 
+// The pilot's view direction.
+glm::vec3 viewDirection(const PlayerState& player) {
+    return glm::vec3(std::sin(player.yaw) * std::cos(player.pitch), std::sin(player.pitch),
+                     std::cos(player.yaw) * std::cos(player.pitch));
+}
+
 void setLoops(World& world, const Submarine& sub) {
     if (!world.audio) return;
     const SubmarineSystems& sys = sub.systems;
@@ -125,9 +131,7 @@ void fireSubmarineHarpoon(World& world, Submarine& sub) {
     }
     sub.harpoonReload = 1.3f;
     const glm::vec3 f(m[2]);
-    const glm::vec3 view(std::sin(world.player.yaw) * std::cos(world.player.pitch), std::sin(world.player.pitch),
-                         std::cos(world.player.yaw) * std::cos(world.player.pitch));
-    const glm::vec3 aim = glm::normalize(0.15f * f / glm::length(f) + view);
+    const glm::vec3 aim = glm::normalize(0.15f * f / glm::length(f) + viewDirection(world.player));
     world.playSound(Sfx::harpoon_fire, bow, 1.0f, 0.05f);
     world.view.cameraShake = std::min(world.view.cameraShake + 0.18f, 1.0f);
     world.view.kickPitch += 1.2f;
@@ -167,6 +171,47 @@ float submarinePitch(const World& world) {
     if (sub == nullptr) return 0.0f;
     const glm::vec3 f(hullTransform(world, *sub)[2]);
     return std::asin(std::clamp(f.y / glm::length(f), -1.0f, 1.0f));
+}
+
+void addSubmarineLights(World& world) {
+    const SubmarineState& subs = submarineState(world);
+    const bool night = world.scenario.environment.daylight() < 0.45f;
+    const float clock = world.time.clock;
+    for (const std::unique_ptr<Submarine>& owned : subs.list) {
+        const Submarine& sub = *owned;
+        if (sub.lost || !submarineAfloat(world, sub)) continue;
+        const bool boarded = subs.boarded.refersTo(&sub);
+        const glm::mat4 m = hullTransform(world, sub);
+        if (submarineLightsVisible(sub) && (night || sub.systems.depth > 4.0f || boarded)) {
+            const glm::vec3 bow = glm::normalize(glm::vec3(m[2]));
+            world.addFrameLight(transformPoint(m, {0.0f, 1.0f, 1.82f}) + 2.2f * bow, {1.6f, 1.536f, 1.344f}, 7.5f);
+            world.addFrameLight(transformPoint(m, {0.0f, 2.4f, -1.2f}), {0.675f, 0.81f, 0.9f}, 6.5f);
+            if (std::fmod(clock, 1.6f) < 0.12f)
+                world.addFrameLight(transformPoint(m, {0.0f, 1.75f, 0.78f}), {3.0f, 0.45f, 0.3f}, 5.0f);
+        }
+        if (!boarded) continue;
+        const SubmarineSystems& sys = sub.systems;
+        glm::vec3 cabin(1.5f, 0.99f, 0.54f);
+        if ((sub.hitTimer > 0.0f && sub.hitTimer <= 3.0f) || sys.battery <= 0.0f || sys.wrecked) {
+            const float c = 1.1f + 0.9f * std::sin(7.0f * clock);  // the red pulse of failing systems
+            cabin = glm::vec3(c, 0.06f * c, 0.04f * c);
+        }
+        world.addFrameLight(transformPoint(m, {0.0f, 0.45f, 1.25f}), cabin, 2.6f);
+    }
+}
+
+void submarineSpotLight(const World& world, SpotLight& spot) {
+    const Submarine* sub = boardedSubmarine(world);
+    if (sub == nullptr) return;
+    const glm::mat4 m = hullTransform(world, *sub);
+    const glm::vec3 f(m[2]);
+    spot.on = submarineLightsVisible(*sub) && !world.player.dead;
+    spot.pos = transformPoint(m, {0.0f, 1.0f, 1.97f});
+    spot.dir = glm::normalize(0.3f * f / glm::length(f) + viewDirection(world.player));
+    spot.color = glm::vec3(3.2f, 3.104f, 2.816f);
+    spot.innerCos = std::cos(0.2617994f);
+    spot.outerCos = std::cos(0.6632251f);
+    spot.range = 72.0f;
 }
 
 // ---------------------------------------------------------------------------
@@ -220,6 +265,7 @@ void World::updateSubmarineBoarding(PlayerInput& input) {
 
 void World::updateSubmarineControls(float dt, const PlayerInput& input) {
     SubmarineState& subs = submarineState(*this);
+    addSubmarineLights(*this);
     Submarine* sub = subs.boarded.get();
     if (sub == nullptr) return;
     if (!submarineAfloat(*this, *sub) || player.dead || sub->lost) {

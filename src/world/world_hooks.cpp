@@ -138,7 +138,9 @@ bool World::seaMonsterAttack(float&) const { return false; }  // ocean: leviatha
 // ---------------------------------------------------------------------------
 void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
-void World::vehicleSpotLight(SpotLight&) const {}             // submarine headlight, seaplane landing light
+void World::vehicleSpotLight(SpotLight& spot) const {          // seaplane landing light; then the submarine's floodlight over it
+    submarineSpotLight(*this, spot);                          // (built: ocean/world_submarine_helm.cpp)
+}
 void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) {  // pickups, gadgets, god tools, rider hands, drone projectiles, map editor, robot
     drawPhysgunBeam(instances);                               // the physics gun's beam (built)
     drawGadgets(instances);                                   // gadgets (built)

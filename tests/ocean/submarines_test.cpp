@@ -210,3 +210,21 @@ TEST_F(Submarines, TheCabinSuppliesAirWhileDryEnoughAndAirIsLeft) {
         EXPECT_EQ(submarineSuppliesAir(*world), c.supplies) << c.flooding << " " << c.air;
     }
 }
+
+TEST_F(Submarines, TheFloodlightIsTheBoardedHullsAndATeleportLeavesTheHelm) {
+    openSea();
+    spawn();
+    SpotLight spot;
+    submarineSpotLight(*world, spot);
+    EXPECT_FALSE(spot.on);  // none boarded: left as it was
+    EXPECT_EQ(spot.range, 25.0f);
+    boardSubmarine(*world, 0);
+    submarineSpotLight(*world, spot);
+    EXPECT_TRUE(spot.on);
+    EXPECT_EQ(spot.range, 72.0f);
+    EXPECT_TRUE(submarineLightsVisible(*world));
+
+    world->teleportPlayer(glm::vec3(0.0f, 2.0f, 0.0f));
+    EXPECT_FALSE(world->aboardSubmarine());
+    EXPECT_FALSE(submarineLightsVisible(*world));
+}
