@@ -53,6 +53,7 @@ struct Submarine {
 struct SubmarineState {
     std::vector<std::unique_ptr<Submarine>> list;  // spawn order
     Ref<Submarine> boarded;                        // the submarine whose helm the player holds, or none
+    bool submarineLost = false;                    // the boarded hull gave way (the open-sea mode reads it)
 };
 
 SubmarineState& submarineState(World& world);
@@ -114,3 +115,14 @@ bool submarinePointToWorld(const World& world, glm::vec3& eye);
 // The boarded hull's heading in degrees 0..360 and pitch in radians; 0 when none is boarded.
 float submarineHeading(const World& world);
 float submarinePitch(const World& world);
+
+// ---------------------------------------------------------------------------
+// Rams and hull failure (ocean/world_submarine_rams.cpp)
+// ---------------------------------------------------------------------------
+// The leviathan rams at a point while moving along `direction`: the first hull
+// within 2.4 m and off its cooldown is thrown, loses 0.38 of its hull and its
+// systems restart; a lost wreck is only pushed. False when none was in reach.
+bool ramSubmarine(World& world, const glm::vec3& point, const glm::vec3& direction);
+// The hull gives way: the submarine is lost for good, tumbles, and throws its
+// pilot out on top, killed beyond 0.9 of the test depth, hurt otherwise.
+void implodeSubmarine(World& world, Submarine& sub);

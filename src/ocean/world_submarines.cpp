@@ -250,8 +250,7 @@ void stepSubmarineHulls(World& world, float dt) {
                        rngRange(random, 0.8f, 2.0f));
             }
         }
-        // The implosion of a hull that gave way comes with the ramming and hull-failure work;
-        // until then the wreck just sinks under its systems' wreck targets.
+        if (events.hullGaveWay) implodeSubmarine(world, sub);
         if (world.isDynamicBody(body) && env.submersion > 0.01f) driveHull(world, sub, fr, env.submersion, dt);
         // The sonar's sweep check comes with the sonar.
         sub.lastSonarPhase = sub.systems.sonarPhase;

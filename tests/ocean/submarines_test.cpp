@@ -228,3 +228,77 @@ TEST_F(Submarines, TheFloodlightIsTheBoardedHullsAndATeleportLeavesTheHelm) {
     EXPECT_FALSE(world->aboardSubmarine());
     EXPECT_FALSE(submarineLightsVisible(*world));
 }
+
+// ---------------------------------------------------------------------------
+// Rams and hull failure
+// ---------------------------------------------------------------------------
+TEST_F(Submarines, ARamThrowsTheHullOnceInFourSecondsAndOutOfReachChangesNothing) {
+    openSea();
+    Submarine& sub = spawn();
+    const glm::vec3 centre = position(sub);
+    EXPECT_FALSE(ramSubmarine(*world, centre + glm::vec3(3.8f, 0.0f, 0.0f), glm::vec3(-1.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(sub.rams, 0);
+    EXPECT_EQ(sub.systems.hull, 1.0f);
+
+    ASSERT_TRUE(ramSubmarine(*world, centre + glm::vec3(3.5f, 0.0f, 0.0f), glm::vec3(-1.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(sub.rams, 1);
+    EXPECT_NEAR(sub.systems.hull, 0.62f, 1e-6f);
+    EXPECT_FLOAT_EQ(sub.hitTimer, 3.7f);
+    EXPECT_FLOAT_EQ(sub.ramCooldown, 4.0f);
+    EXPECT_LT(world->physics.linearVelocity(body(sub)).x, -5.0f);  // thrown along the blow
+    EXPECT_FALSE(ramSubmarine(*world, centre, glm::vec3(1.0f, 0.0f, 0.0f)));  // cooling down
+    seconds(4.1f);
+    EXPECT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(1.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(sub.rams, 2);
+}
+
+TEST_F(Submarines, ALostWreckIsOnlyPushedAndAnEmptyingRamSaysNothingOfAnImpact) {
+    openSea();
+    Submarine& sub = spawn();
+    boardSubmarine(*world, 0);
+    sub.systems.hull = 0.3f;
+    world->feedback.hudMessages.clear();
+    ASSERT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(0.0f, 0.0f, 1.0f)));
+    EXPECT_EQ(sub.systems.hull, 0.0f);
+    for (const HudMessage& m : world->feedback.hudMessages) EXPECT_NE(m.text, "IMPACTO EN EL CASCO");
+    seconds(0.1f);  // the hull gives way in the next sub-step
+    EXPECT_TRUE(sub.lost);
+    EXPECT_TRUE(submarineState(*world).submarineLost);
+    bool gaveWay = false;
+    for (const HudMessage& m : world->feedback.hudMessages) gaveWay = gaveWay || m.text == "EL CASCO CEDIO";
+    EXPECT_TRUE(gaveWay);
+    EXPECT_FALSE(world->aboardSubmarine());
+
+    sub.ramCooldown = 0.0f;
+    sub.hitTimer = 0.0f;
+    const int rams = sub.rams;
+    EXPECT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(0.0f, 0.0f, 1.0f)));
+    EXPECT_EQ(sub.rams, rams + 1);
+    EXPECT_FLOAT_EQ(sub.hitTimer, 0.0f);  // no restart: nothing left to restart
+}
+
+// The depth when the hull gives way decides: beyond 0.9 of the test depth the pilot dies.
+TEST_F(Submarines, AnImplosionKillsThePilotOnlyBeyondTwoHundredTwentyFiveMetres) {
+    struct Case { float depth; bool dies; };
+    const Case cases[] = {{220.0f, false}, {230.0f, true}};
+    bool first = true;
+    for (const Case& c : cases) {
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        openSea();
+        Submarine& sub = spawn();
+        boardSubmarine(*world, 0);
+        sub.systems.depth = c.depth;
+        implodeSubmarine(*world, sub);
+        EXPECT_TRUE(sub.lost);
+        EXPECT_EQ(world->player.dead, c.dies) << "depth " << c.depth;
+        EXPECT_TRUE(world->player.flashlightOn);
+        const glm::vec3 top = glm::vec3(world->physics.bodyTransform(body(sub)) * glm::vec4(0.0f, 1.7f, -0.75f, 1.0f));
+        EXPECT_LT(glm::length(world->playerPosition() - top), 0.2f) << "depth " << c.depth;
+        boardSubmarine(*world, 0);
+        EXPECT_FALSE(world->aboardSubmarine());  // a lost hull is never boarded again
+    }
+}
