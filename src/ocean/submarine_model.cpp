@@ -109,10 +109,11 @@ void interior(PlacedModel& p, const glm::vec3& a, const glm::vec3& b, const glm:
 
 void buildSubmarineModel(VoxelModel& model) {
     PlacedModel p = VoxelModel::initBounds(kModelMin, kModelMax, 0.06f);
-    paintShaped(p, kModelMin, kModelMax, MatMetal, hullCell);
-    paintShaped(p, kModelMin, kModelMax, MatMetal, ballastPodCell);
-    paintShaped(p, kModelMin, kModelMax, MatMetal, cabinShellCell);
-    paintShaped(p, kModelMin, kModelMax, MatMetal, sailCell);
+    // Each rule keeps no cell outside its own box, so it visits only that box.
+    paintShaped(p, {-0.8f, -0.85f, -2.5f}, {0.8f, 0.75f, 0.9f}, MatMetal, hullCell);
+    paintShaped(p, {-1.35f, -0.85f, -1.8f}, {1.35f, -0.19f, 1.5f}, MatMetal, ballastPodCell);
+    paintShaped(p, {-1.08f, -1.08f, 0.07f}, {1.08f, 1.08f, 2.23f}, MatMetal, cabinShellCell);
+    paintShaped(p, {-0.45f, 0.78f, 0.7f}, {0.45f, 1.52f, 1.6f}, MatMetal, sailCell);
     VoxelModel::paintCapsule(p, {0.0f, 1.5f, 0.78f}, {0.0f, 1.6f, 0.78f}, 0.035f, kGrey, MatMetal);  // beacon mast
 
     for (const float s : {-1.0f, 1.0f}) {
