@@ -15,6 +15,7 @@
 #include "aircraft/Boats.h"
 #include "aircraft/ScooterStep.h"
 #include "audio/Audio.h"
+#include "ocean/Submarines.h"
 #include "terrain/WaterWaves.h"
 #include "voxel/Random.h"
 #include "world/BodyDamping.h"
@@ -148,6 +149,7 @@ void boardBoatByIndex(World& world, int index) {
     Boat& boat = *boats.list[size_t(index)];
     const VoxelObject* object = boat.object.get();
     if (object == nullptr) return;
+    leaveSubmarine(world, false);
     leaveBoat(world, false, glm::vec3(0.0f));
     // Leaving a plane comes with the seaplane; none can be flown yet.
     boats.boarded = Ref<Boat>(&boat);
@@ -408,5 +410,5 @@ void World::removeBoatsAndSubmarines() {
     boats.boarded.reset();
     boats.list.clear();  // their objects go with the map's object list
     boats.deckVelocity = glm::vec3(0.0f);
-    // The submarines come with the open sea.
+    removeSubmarines(*this);
 }

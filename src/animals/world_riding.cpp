@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "aircraft/Boats.h"
+#include "ocean/Submarines.h"
 #include "animals/Quadruped.h"
 #include "animals/Riding.h"
 #include "people/Person.h"
@@ -43,6 +44,10 @@ bool World::seatedEye(float eyeHeight, glm::vec3& eye) const {
     if (carSeatedEye(eye)) return true;  // the driver's seat (vehicles/world_boarding.cpp)
     if (const Boat* boat = boatState(*this).boarded.get(); boat != nullptr && boatAfloat(*this, *boat)) {  // the helm (aircraft/world_boats.cpp)
         eye = boatSeatPoint(*boat) + glm::vec3(0.0f, eyeHeight - player.limpDip, 0.0f) + player.viewOffset;
+        return true;
+    }
+    if (submarinePointToWorld(*this, eye)) {  // the pilot's eye (ocean/world_submarine_helm.cpp)
+        eye += player.viewOffset;
         return true;
     }
     const Quadruped* horse = animals.ridden.get();

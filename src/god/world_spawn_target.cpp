@@ -4,6 +4,7 @@
 // with their owners).
 #include "aircraft/Boats.h"
 #include "god/SpawnCatalogue.h"
+#include "ocean/Submarines.h"
 #include "voxel/PropAsset.h"
 #include "world/World.h"
 
@@ -37,7 +38,9 @@ void WorldSpawnTarget::spawnBoat(int type, const glm::vec3& point, float heading
     ::spawnBoat(world, type, point, heading);
 }
 void WorldSpawnTarget::setScooterActive(bool on) { ::setScooterActive(world, on); }
-void WorldSpawnTarget::spawnSubmarine(const glm::vec3&, float) {}          // submarine
+void WorldSpawnTarget::spawnSubmarine(const glm::vec3& point, float heading) {
+    ::spawnSubmarine(world, point, heading);
+}
 void WorldSpawnTarget::spawnPlane(int, const glm::vec3&, float) {}         // seaplane
 void WorldSpawnTarget::startRace() {}                                      // open world: the checkpoint race
 void WorldSpawnTarget::spawnGunship() { world.spawnGunship(); }

@@ -11,6 +11,7 @@
 
 #include "aircraft/Boats.h"
 #include "editors/maps/MapWorld.h"
+#include "ocean/Submarines.h"
 #include "world/SmallVisuals.h"
 #include "animals/Riding.h"
 #include "render/Renderer.h"
@@ -37,6 +38,7 @@ void World::releaseToolMeshes() {
     robot.modelBuilt = false;
     dropBoatState(*this);                                     // boats: the scooter's mesh and the boats' record
     dropMapDoc(*this);                                        // custom maps: the World's map document
+    dropSubmarineState(*this);                                // submarines (built: ocean/world_submarines.cpp)
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
@@ -57,7 +59,7 @@ void World::resetTools() {
 // Sweep of destroyed objects (world/world_objects.cpp), in the sweep's order
 // ---------------------------------------------------------------------------
 void World::pruneBoats() {}                                   // boats
-void World::pruneSubmarines() {}                              // submarine
+void World::pruneSubmarines() { pruneSubmarineList(*this); }  // submarines (built: ocean/world_submarines.cpp)
 void World::dropWreckedPlanes() {}                            // seaplane
 float World::mapDocHour() const { return mapDoc(*this).hour; }  // custom maps: the document's hour (built)
 
@@ -87,14 +89,12 @@ void World::buildCustomMap() { buildCustomMapFromDoc(*this); }  // custom maps: 
 // Frame update
 // ---------------------------------------------------------------------------
 void World::updateMapEditor(float) {}                         // map editor
-void World::updateSubmarineControls(float, const PlayerInput&) {}  // submarine
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
 void World::updateFish(float) {}                              // ocean: fish
 void World::updateRace(float) {}                              // missions: race
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
-void World::updateSubmarineBoarding(PlayerInput&) {}          // submarine: boarding
 void World::updateCockpit(PlayerInput&) {}                    // seaplane: cockpit
 bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
 void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every whole lamp of the circuit to the opposite
@@ -102,7 +102,6 @@ void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every wh
 // ---------------------------------------------------------------------------
 // Fixed sub-step
 // ---------------------------------------------------------------------------
-bool World::submarineSeat(RideSeat&) const { return false; }  // submarine
 // The play HUD's questions (ui/hud/PlayHud.cpp).
 bool World::aboardSubmarine() const {
     RideSeat seat;
@@ -114,7 +113,7 @@ bool World::flyingPlane() const {
 }
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 void World::updateLeviathan(float) {}                         // ocean: leviathan
-void World::stepSubmarines(float) {}                          // submarine
+void World::stepSubmarines(float dt) { stepSubmarineHulls(*this, dt); }  // submarines (built: ocean/world_submarines.cpp)
 void World::stepPlanes(float) {}                              // seaplane
 
 // ---------------------------------------------------------------------------
@@ -135,14 +134,15 @@ float World::fallOutFloor() const { return -20.0f; }          // ocean: sea leve
 // Screen grade
 // ---------------------------------------------------------------------------
 bool World::seaMonsterAttack(float&) const { return false; }  // ocean: leviathan attack flag and timer
-bool World::submarineSuppliesAir() const { return false; }   // submarine: boarded, flooding below 0.92 and air left
 
 // ---------------------------------------------------------------------------
 // Render walk
 // ---------------------------------------------------------------------------
 void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
-void World::vehicleSpotLight(SpotLight&) const {}             // submarine headlight, seaplane landing light
+void World::vehicleSpotLight(SpotLight& spot) const {          // seaplane landing light; then the submarine's floodlight over it
+    submarineSpotLight(*this, spot);                          // (built: ocean/world_submarine_helm.cpp)
+}
 void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) {  // pickups, gadgets, god tools, rider hands, drone projectiles, map editor, robot
     drawPhysgunBeam(instances);                               // the physics gun's beam (built)
     drawGadgets(instances);                                   // gadgets (built)

@@ -1,0 +1,304 @@
+// Submarines in a headless World over the flat test map (its floor at y = 0),
+// with an open sea at 420 m laid over it: spawning afloat and on land, the
+// ballast trim at rest (also under low gravity), diving at the commanded rate,
+// and pruning the boarded submarine.
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "ocean/Submarines.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+constexpr float kSea = 420.0f;
+
+class Submarines : public HeadlessWorld {
+protected:
+    void openSea() { world->water.setupOpenSea(kSea, 430.0f, 0.0f, 0.0f); }
+    Submarine& spawn(const glm::vec3& at = glm::vec3(0.0f, 0.0f, 30.0f), float heading = 0.0f) {
+        Submarine* sub = spawnSubmarine(*world, at, heading);
+        EXPECT_NE(sub, nullptr);
+        return *sub;
+    }
+    BodyId body(const Submarine& sub) const { return sub.hullObject->body; }
+    glm::vec3 position(const Submarine& sub) const { return glm::vec3(world->physics.bodyTransform(body(sub))[3]); }
+    float up(const Submarine& sub) const { return glm::normalize(glm::vec3(world->physics.bodyTransform(body(sub))[1])).y; }
+    void seconds(float s) { run(int(s * 60.0f + 0.5f)); }
+};
+
+}  // namespace
+
+TEST_F(Submarines, ASpawnedSubmarineTrimsToHalfAndFloatsAtItsRestDepthAlsoUnderLowGravity) {
+    for (const bool lowGravity : {false, true}) {
+        if (lowGravity) {  // a fresh World for the second round
+            TearDown();
+            SetUp();
+        }
+        openSea();
+        if (lowGravity) world->setMutators(Mutator::LowGravity);
+        Submarine& sub = spawn();
+        EXPECT_NEAR(position(sub).y, kSea - kSubmarineRestDepth, 1e-3f);
+        seconds(1.0f);
+        EXPECT_NEAR(sub.systems.ballast, 0.5f, 1e-5f) << "low gravity " << lowGravity;
+        seconds(7.0f);
+        EXPECT_NEAR(position(sub).y, kSea - kSubmarineRestDepth, 0.12f) << "low gravity " << lowGravity;
+        EXPECT_NEAR(world->physics.linearVelocity(body(sub)).y, 0.0f, 0.05f) << "low gravity " << lowGravity;
+        EXPECT_GT(up(sub), 0.99f) << "low gravity " << lowGravity;
+        EXPECT_EQ(sub.systems.battery, 1.0f);  // unmanned: nothing spent
+    }
+}
+
+TEST_F(Submarines, ADiveCommandTakesItDownAtTheCommandedRate) {
+    openSea();
+    Submarine& sub = spawn();
+    sub.externalControl = true;
+    sub.diveInput = -1.0f;
+    seconds(6.0f);
+    // Fully flooded tanks command a 2.3 m/s sink once under.
+    EXPECT_EQ(sub.systems.ballast, 1.0f);
+    EXPECT_NEAR(world->physics.linearVelocity(body(sub)).y, -2.3f, 0.25f);
+    EXPECT_NEAR(sub.systems.verticalSpeed, -2.3f, 0.25f);
+    const float before = position(sub).y;
+    seconds(2.0f);
+    EXPECT_NEAR(before - position(sub).y, 4.6f, 0.5f);
+    EXPECT_GT(up(sub), 0.97f);
+    EXPECT_LT(sub.systems.battery, 1.0f);  // a pilot's script spends the battery
+
+    // Neutral tanks hold it at its depth.
+    sub.diveInput = 0.0f;
+    seconds(4.0f);
+    EXPECT_NEAR(world->physics.linearVelocity(body(sub)).y, 0.0f, 0.15f);
+}
+
+TEST_F(Submarines, OnLandItRestsOnTheFirstGroundBelow) {
+    Submarine& sub = spawn(glm::vec3(0.0f, 0.0f, 30.0f), 0.7f);
+    EXPECT_NEAR(position(sub).y, 1.41f, 0.02f);
+    seconds(3.0f);
+    EXPECT_NEAR(position(sub).y, 1.36f, 0.06f);
+    EXPECT_GT(up(sub), 0.99f);
+    EXPECT_EQ(sub.systems.depth, 0.0f);
+}
+
+TEST_F(Submarines, PruningTheBoardedSubmarineLeavesNoneBoardedAndRemovalEmptiesTheList) {
+    openSea();
+    Submarine& gone = spawn(glm::vec3(0.0f, 0.0f, 30.0f));
+    Submarine& kept = spawn(glm::vec3(20.0f, 0.0f, 30.0f));
+    submarineState(*world).boarded = Ref<Submarine>(&gone);
+    gone.hullObject->destroyed = true;
+    seconds(0.1f);
+    ASSERT_EQ(submarineState(*world).list.size(), 1u);
+    EXPECT_EQ(submarineState(*world).list[0].get(), &kept);
+    EXPECT_FALSE(submarineState(*world).boarded);
+    removeSubmarines(*world);
+    EXPECT_TRUE(submarineState(*world).list.empty());
+}
+
+// ---------------------------------------------------------------------------
+// The helm and the harpoon
+// ---------------------------------------------------------------------------
+TEST(SubmarineLights, FlickerWhileTheSystemsRestartAfterARamAndGoDarkWithoutPower) {
+    struct Case { float hitTimer; bool lit; };
+    const Case cases[] = {
+        {0.0f, true},   {3.7f, false}, {3.65f, true},  // fast flicker just after the blow
+        {2.9f, false},  {2.0f, false}, {1.3f, false},  // dark while the systems restart
+        {1.0f, true},   {1.1f, false}, {0.05f, true},  // slow flicker coming back
+    };
+    for (const Case& c : cases) {
+        Submarine sub;
+        sub.hitTimer = c.hitTimer;
+        EXPECT_EQ(submarineLightsVisible(sub), c.lit) << "hit timer " << c.hitTimer;
+    }
+    Submarine off, flat, wreck, lost;
+    off.systems.lightsOn = false;
+    flat.systems.battery = 0.0f;
+    wreck.systems.wrecked = true;
+    lost.lost = true;
+    for (const Submarine* sub : {&off, &flat, &wreck, &lost}) EXPECT_FALSE(submarineLightsVisible(*sub));
+}
+
+TEST_F(Submarines, ThePromptReachesNineteenDecimetresAndTheFirstOfTwoEqualHullsIsBoarded) {
+    ASSERT_TRUE(world->player.character);
+    const glm::vec3 feet = world->playerPosition();
+    spawn(feet + glm::vec3(3.5f, 0.0f, 0.0f));   // 2.2 m from the hull box: out of reach
+    spawn(feet + glm::vec3(-3.5f, 0.0f, 0.0f));
+    run(1);
+    EXPECT_NE(world->player.prompt, "[E] Entrar al submarino");
+    EXPECT_FALSE(world->aboardSubmarine());
+
+    removeSubmarines(*world);
+    Submarine& first = spawn(feet + glm::vec3(3.0f, 0.0f, 0.0f));  // 1.7 m each side
+    spawn(feet + glm::vec3(-3.0f, 0.0f, 0.0f));
+    run(1);
+    EXPECT_EQ(world->player.prompt, "[E] Entrar al submarino");
+    PlayerInput interact;
+    interact.interactPressed = true;
+    run(1, kFrame, interact);
+    ASSERT_TRUE(world->aboardSubmarine());
+    EXPECT_TRUE(submarineState(*world).boarded.refersTo(&first));
+    run(30);
+    const glm::vec3 seat = glm::vec3(world->physics.bodyTransform(body(first)) * glm::vec4(kSubmarineSeat, 1.0f));
+    EXPECT_LT(glm::length(world->playerPosition() - seat), 0.3f);
+
+    // E again climbs out on top of the hull.
+    run(1, kFrame, interact);
+    EXPECT_FALSE(world->aboardSubmarine());
+    EXPECT_GT(world->playerPosition().y, position(first).y);
+}
+
+TEST_F(Submarines, LeavingCarriesTheHullsVelocityAndALostHullCannotBeBoarded) {
+    openSea();
+    Submarine& sub = spawn();
+    boardSubmarine(*world, 0);
+    ASSERT_TRUE(world->aboardSubmarine());
+    world->physics.setLinearVelocity(body(sub), glm::vec3(2.0f, 0.0f, 3.0f));
+    leaveSubmarine(*world, false);
+    EXPECT_FALSE(world->aboardSubmarine());
+    const glm::vec3 v = world->player.character->linearVelocity();
+    EXPECT_NEAR(v.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(v.z, 3.0f, 1e-3f);
+    EXPECT_EQ(world->waterEffects.breath, 1.0f);
+
+    sub.lost = true;
+    boardSubmarine(*world, 0);
+    EXPECT_FALSE(world->aboardSubmarine());
+    boardSubmarine(*world, 5);  // no such submarine
+    EXPECT_FALSE(world->aboardSubmarine());
+}
+
+TEST_F(Submarines, AllZeroScriptControlsHandTheHelmBackToThePilot) {
+    openSea();
+    Submarine& sub = spawn();
+    boardSubmarine(*world, 0);
+    setSubmarineControls(*world, 0, 1.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(sub.externalControl);
+    PlayerInput back;
+    back.moveZ = -1.0f;
+    run(1, kFrame, back);
+    EXPECT_EQ(sub.throttleInput, 1.0f);  // the script drives
+    setSubmarineControls(*world, 0, 0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(sub.externalControl);
+    run(1, kFrame, back);
+    EXPECT_EQ(sub.throttleInput, -1.0f);  // the pilot's keys again
+}
+
+TEST_F(Submarines, TheHarpoonReloadsAndAnEmptyLauncherOnlyClicks) {
+    openSea();
+    Submarine& sub = spawn();
+    fireSubmarineHarpoon(*world, sub);
+    EXPECT_EQ(sub.systems.harpoonsLeft, 5);
+    EXPECT_FLOAT_EQ(sub.harpoonReload, 1.3f);
+    fireSubmarineHarpoon(*world, sub);  // still reloading
+    EXPECT_EQ(sub.systems.harpoonsLeft, 5);
+    sub.harpoonReload = 0.0f;
+    sub.systems.harpoonsLeft = 0;
+    fireSubmarineHarpoon(*world, sub);
+    EXPECT_EQ(sub.systems.harpoonsLeft, 0);
+    EXPECT_FLOAT_EQ(sub.harpoonReload, 0.4f);
+}
+
+TEST_F(Submarines, TheCabinSuppliesAirWhileDryEnoughAndAirIsLeft) {
+    openSea();
+    Submarine& sub = spawn();
+    EXPECT_FALSE(submarineSuppliesAir(*world));  // not boarded
+    boardSubmarine(*world, 0);
+    struct Case { float flooding; float air; bool supplies; };
+    const Case cases[] = {{0.0f, 1.0f, true}, {0.9f, 0.5f, true}, {0.92f, 1.0f, false}, {0.0f, 0.0f, false}};
+    for (const Case& c : cases) {
+        sub.systems.flooding = c.flooding;
+        sub.systems.air = c.air;
+        EXPECT_EQ(submarineSuppliesAir(*world), c.supplies) << c.flooding << " " << c.air;
+    }
+}
+
+TEST_F(Submarines, TheFloodlightIsTheBoardedHullsAndATeleportLeavesTheHelm) {
+    openSea();
+    spawn();
+    SpotLight spot;
+    submarineSpotLight(*world, spot);
+    EXPECT_FALSE(spot.on);  // none boarded: left as it was
+    EXPECT_EQ(spot.range, 25.0f);
+    boardSubmarine(*world, 0);
+    submarineSpotLight(*world, spot);
+    EXPECT_TRUE(spot.on);
+    EXPECT_EQ(spot.range, 72.0f);
+    EXPECT_TRUE(submarineLightsVisible(*world));
+
+    world->teleportPlayer(glm::vec3(0.0f, 2.0f, 0.0f));
+    EXPECT_FALSE(world->aboardSubmarine());
+    EXPECT_FALSE(submarineLightsVisible(*world));
+}
+
+// ---------------------------------------------------------------------------
+// Rams and hull failure
+// ---------------------------------------------------------------------------
+TEST_F(Submarines, ARamThrowsTheHullOnceInFourSecondsAndOutOfReachChangesNothing) {
+    openSea();
+    Submarine& sub = spawn();
+    const glm::vec3 centre = position(sub);
+    EXPECT_FALSE(ramSubmarine(*world, centre + glm::vec3(3.8f, 0.0f, 0.0f), glm::vec3(-1.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(sub.rams, 0);
+    EXPECT_EQ(sub.systems.hull, 1.0f);
+
+    ASSERT_TRUE(ramSubmarine(*world, centre + glm::vec3(3.5f, 0.0f, 0.0f), glm::vec3(-1.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(sub.rams, 1);
+    EXPECT_NEAR(sub.systems.hull, 0.62f, 1e-6f);
+    EXPECT_FLOAT_EQ(sub.hitTimer, 3.7f);
+    EXPECT_FLOAT_EQ(sub.ramCooldown, 4.0f);
+    EXPECT_LT(world->physics.linearVelocity(body(sub)).x, -5.0f);  // thrown along the blow
+    EXPECT_FALSE(ramSubmarine(*world, centre, glm::vec3(1.0f, 0.0f, 0.0f)));  // cooling down
+    seconds(4.1f);
+    EXPECT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(1.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(sub.rams, 2);
+}
+
+TEST_F(Submarines, ALostWreckIsOnlyPushedAndAnEmptyingRamSaysNothingOfAnImpact) {
+    openSea();
+    Submarine& sub = spawn();
+    boardSubmarine(*world, 0);
+    sub.systems.hull = 0.3f;
+    world->feedback.hudMessages.clear();
+    ASSERT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(0.0f, 0.0f, 1.0f)));
+    EXPECT_EQ(sub.systems.hull, 0.0f);
+    for (const HudMessage& m : world->feedback.hudMessages) EXPECT_NE(m.text, "IMPACTO EN EL CASCO");
+    seconds(0.1f);  // the hull gives way in the next sub-step
+    EXPECT_TRUE(sub.lost);
+    EXPECT_TRUE(submarineState(*world).submarineLost);
+    bool gaveWay = false;
+    for (const HudMessage& m : world->feedback.hudMessages) gaveWay = gaveWay || m.text == "EL CASCO CEDIO";
+    EXPECT_TRUE(gaveWay);
+    EXPECT_FALSE(world->aboardSubmarine());
+
+    sub.ramCooldown = 0.0f;
+    sub.hitTimer = 0.0f;
+    const int rams = sub.rams;
+    EXPECT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(0.0f, 0.0f, 1.0f)));
+    EXPECT_EQ(sub.rams, rams + 1);
+    EXPECT_FLOAT_EQ(sub.hitTimer, 0.0f);  // no restart: nothing left to restart
+}
+
+// The depth when the hull gives way decides: beyond 0.9 of the test depth the pilot dies.
+TEST_F(Submarines, AnImplosionKillsThePilotOnlyBeyondTwoHundredTwentyFiveMetres) {
+    struct Case { float depth; bool dies; };
+    const Case cases[] = {{220.0f, false}, {230.0f, true}};
+    bool first = true;
+    for (const Case& c : cases) {
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        openSea();
+        Submarine& sub = spawn();
+        boardSubmarine(*world, 0);
+        sub.systems.depth = c.depth;
+        implodeSubmarine(*world, sub);
+        EXPECT_TRUE(sub.lost);
+        EXPECT_EQ(world->player.dead, c.dies) << "depth " << c.depth;
+        EXPECT_TRUE(world->player.flashlightOn);
+        const glm::vec3 top = glm::vec3(world->physics.bodyTransform(body(sub)) * glm::vec4(0.0f, 1.7f, -0.75f, 1.0f));
+        EXPECT_LT(glm::length(world->playerPosition() - top), 0.2f) << "depth " << c.depth;
+        boardSubmarine(*world, 0);
+        EXPECT_FALSE(world->aboardSubmarine());  // a lost hull is never boarded again
+    }
+}
