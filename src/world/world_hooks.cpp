@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "aircraft/Boats.h"
+#include "aircraft/Seaplane.h"
 #include "world/SmallVisuals.h"
 #include "animals/Riding.h"
 #include "render/Renderer.h"
@@ -35,6 +36,7 @@ void World::releaseToolMeshes() {
     for (Mesh& mesh : robot.partMeshes) mesh.release();       // robot: its part meshes, rebuilt on the next switch
     robot.modelBuilt = false;
     dropBoatState(*this);                                     // boats: the scooter's mesh and the boats' record
+    dropPlaneState(*this);                                    // seaplanes: the plane list
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
@@ -56,7 +58,6 @@ void World::resetTools() {
 // ---------------------------------------------------------------------------
 void World::pruneBoats() {}                                   // boats
 void World::pruneSubmarines() {}                              // submarine
-void World::dropWreckedPlanes() {}                            // seaplane
 float World::mapDocHour() const { return 14.0f; }             // map editor: the document's hour
 
 // ---------------------------------------------------------------------------
@@ -67,7 +68,6 @@ std::string World::challengeRewardName(const Challenge&) const { return {}; }  /
 void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
-void World::clearPlanes() {}                                  // seaplane: planes, loops, cockpit camera
 void World::clearFishAndScooter() { setScooterActive(*this, false); }  // ocean: fish; the underwater scooter off (built)
 // Map kinds whose builders come later. PLACEHOLDER: until each lands, its kind
 // gets the default hills so every map kind starts and can be walked.
@@ -113,7 +113,6 @@ bool World::flyingPlane() const {
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 void World::updateLeviathan(float) {}                         // ocean: leviathan
 void World::stepSubmarines(float) {}                          // submarine
-void World::stepPlanes(float) {}                              // seaplane
 
 // ---------------------------------------------------------------------------
 // View feel

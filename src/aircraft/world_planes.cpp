@@ -1,0 +1,319 @@
+// The seaplanes in the World: the plane list, spawning, the test controls and
+// queries, and the physics sub-step that floats, flies and steers each hull.
+//
+// Every force goes to the physics wrapper anew each sub-step, before the one
+// physics step: each wet float sample pushes at the middle of its wet part,
+// the flight model's body-frame force and the water's drag and planing lift
+// act at the centre of mass; the water yaw and the attitude steering are
+// written as the body's angular velocity. Allocates nothing per sub-step.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "aircraft/AttitudeSteering.h"
+#include "aircraft/Seaplane.h"
+#include "aircraft/SeaplaneModel.h"
+#include "robot/RobotRules.h"
+#include "terrain/WaterWaves.h"
+#include "world/BodyDamping.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kFloatSamplesPerSide = 5;
+constexpr float kTwoPi = 6.2831853f;
+
+std::unordered_map<const World*, std::unique_ptr<PlaneState>>& planeStates() {
+    static std::unordered_map<const World*, std::unique_ptr<PlaneState>> states;
+    return states;
+}
+
+bool hullUsable(const World& world, const Seaplane& plane) {
+    const VoxelObject* object = plane.body.get();
+    return object != nullptr && !object->destroyed && world.physics.isValid(object->body);
+}
+
+glm::quat headingRotation(float heading) {
+    return glm::quat(std::cos(0.5f * heading), 0.0f, std::sin(0.5f * heading), 0.0f);
+}
+
+glm::vec3 pointThrough(const glm::mat4& m, const glm::vec3& p) { return glm::vec3(m * glm::vec4(p, 1.0f)); }
+
+}  // namespace
+
+PlaneState& planeState(World& world) {
+    std::unique_ptr<PlaneState>& state = planeStates()[&world];
+    if (!state) state = std::make_unique<PlaneState>();
+    return *state;
+}
+
+const PlaneState& planeState(const World& world) { return planeState(const_cast<World&>(world)); }
+
+void dropPlaneState(const World& world) { planeStates().erase(&world); }
+
+Seaplane* planeAt(World& world, int index) {
+    PlaneState& planes = planeState(world);
+    if (index < 0 || index >= static_cast<int>(planes.list.size())) return nullptr;
+    return planes.list[size_t(index)].get();
+}
+
+// ---------------------------------------------------------------------------
+// Spawning, clearing, the test controls and queries
+// ---------------------------------------------------------------------------
+
+Seaplane* spawnPlane(World& world, int type, const glm::vec3& point, float heading) {
+    const AircraftParams& row = aircraftType(type);
+    VoxelObjectPtr object = makeVoxelObject();
+    if (!object) return nullptr;
+    buildSeaplaneModel(object->model, row);
+    object->ownFloat = true;  // the plane floats by its own samples
+
+    float surface = 0.0f;
+    float y = 0.0f;
+    if (row.hasFloats && waterSurfaceHeightAt(world.water, point, world.time.clock, surface)) {
+        y = world.water.level - (row.floatRestDepth + row.floatBottomY);  // the calm level, not the wave
+    } else {
+        const float keel = row.hasFloats ? row.floatBottomY : -0.8f;
+        y = world.terrain.groundBelow(point + glm::vec3(0.0f, 3.0f, 0.0f)) - keel + 0.05f;
+    }
+
+    BodySpec spec;
+    spec.shape = buildSeaplaneShape(row);
+    spec.position = glm::vec3(point.x, y, point.z);
+    spec.rotation = headingRotation(heading);
+    spec.motionType = Motion::Dynamic;
+    spec.layer = Layers::MOVING;
+    spec.mass = row.mass;
+    spec.friction = 0.5f;
+    spec.restitution = 0.05f;
+    spec.linearDamping = 0.0f;
+    spec.angularDamping = dampingFromRate(0.3f);
+
+    auto plane = std::make_unique<Seaplane>();
+    plane->type = type;
+    plane->model = FlightModel(row);
+    plane->aim = glm::vec3(std::sin(heading), 0.0f, std::cos(heading));
+    plane->graceTime = 1.0f;
+    VoxelObject* registered = world.addObject(std::move(object), spec);
+    if (registered == nullptr || !world.physics.isValid(registered->body)) return nullptr;
+    plane->body = Ref<VoxelObject>(registered);
+    PlaneState& planes = planeState(world);
+    planes.list.push_back(std::move(plane));
+    return planes.list.back().get();
+}
+
+void World::clearPlanes() {
+    PlaneState& planes = planeState(*this);
+    planes.flown.reset();
+    planes.list.clear();  // the hulls belong to the object list and go with the map
+}
+
+void World::dropWreckedPlanes() {
+    PlaneState& planes = planeState(*this);
+    for (const std::unique_ptr<Seaplane>& plane : planes.list) {
+        const VoxelObject* hull = plane->body.get();
+        if (hull == nullptr || !hull->destroyed) continue;
+        if (planes.flown.refersTo(plane.get())) planes.flown.reset();
+        plane->body.reset();
+        plane->wrecked = 1;
+    }
+}
+
+float planeHeightAboveSurface(const World& world, const Seaplane& plane) {
+    const VoxelObject* hull = plane.body.get();
+    if (hull == nullptr || !world.physics.isValid(hull->body)) return 0.0f;
+    const glm::vec3 p = world.physics.bodyPosition(hull->body);
+    const float keel = p.y + (plane.model.hasFloats ? plane.model.floatBottomY : -0.8f);
+    const bool water = world.water.active && world.water.hasWaterAt(p.x, p.z);
+    const float surface = water ? world.water.level : world.terrain.heightAt(p.x, p.z);
+    return std::max(keel - surface, 0.0f);
+}
+
+void setPlaneTestControls(World& world, int index, float throttle, float rudder, const glm::vec3& aim,
+                          bool mouseSteering, bool starterHeld) {
+    Seaplane* plane = planeAt(world, index);
+    if (plane == nullptr) return;
+    plane->starterHeld = starterHeld ? 1 : 0;
+    plane->testDriven = 1;
+    plane->throttle = std::clamp(throttle, 0.0f, 1.0f);
+    plane->rudder = std::clamp(rudder, -1.0f, 1.0f);
+    if (glm::dot(aim, aim) > 1e-6f) plane->aim = glm::normalize(aim);
+    plane->mouseSteering = mouseSteering ? 1 : 0;
+}
+
+void placePlane(World& world, int index, const glm::vec3& position, const glm::vec3& velocity, float heading) {
+    Seaplane* plane = planeAt(world, index);
+    if (plane == nullptr || !hullUsable(world, *plane)) return;
+    VoxelObject& hull = *plane->body.get();
+    world.physics.setPositionAndRotation(hull.body, position, headingRotation(heading));
+    world.physics.setLinearVelocity(hull.body, velocity);
+    world.physics.setAngularVelocity(hull.body, glm::vec3(0.0f));
+    hull.transform = world.physics.bodyTransform(hull.body);
+    plane->prevVelocity = velocity;
+    plane->speed = glm::length(velocity);
+    plane->floatLoad = 0.0f;
+    plane->airTime = 1.0f;
+    plane->graceTime = 0.3f;
+}
+
+// ---------------------------------------------------------------------------
+// Physics sub-step
+// ---------------------------------------------------------------------------
+
+void stepPlaneForces(World& world, float dt) {
+    PlaneState& planes = planeState(world);
+    if (planes.list.empty()) return;
+    const float g = 9.81f * world.options.gravityScale;
+    const float clock = world.time.clock;
+
+    for (const std::unique_ptr<Seaplane>& owned : planes.list) {
+        Seaplane& plane = *owned;
+        if (!hullUsable(world, plane) || !world.isDynamicBody(plane.body->body)) continue;
+        const BodyId body = plane.body->body;
+        FlightModel& fm = plane.model;
+
+        // 1. The hull's frame and motion.
+        const glm::mat4 m = world.physics.bodyTransform(body);
+        const glm::vec3 right = glm::normalize(glm::vec3(m[0]));
+        const glm::vec3 up = glm::normalize(glm::vec3(m[1]));
+        const glm::vec3 nose = glm::normalize(glm::vec3(m[2]));
+        const glm::vec3 v = world.physics.linearVelocity(body);
+        plane.speed = glm::length(v);
+        plane.graceTime = std::max(plane.graceTime - dt, 0.0f);
+        const glm::vec3 heading = glm::normalize(glm::vec3(nose.x, 0.0f, nose.z + 0.00001f));
+        const glm::vec3 lateral(heading.z, 0.0f, -heading.x);
+        const float forwardSpeed = glm::dot(v, heading);
+
+        // 2. Ten float samples, each a vertical segment from the keel to the float's top.
+        float sum = 0.0f;
+        if (fm.hasFloats && world.water.active) {
+            const float sampleLift = g * fm.mass / 10.0f * (fm.floatTopY - fm.floatBottomY) / fm.floatRestDepth;
+            for (float side : {-fm.floatOffsetX, fm.floatOffsetX}) {
+                for (int j = 0; j < kFloatSamplesPerSide; ++j) {
+                    const float s = float(j) / float(kFloatSamplesPerSide - 1);
+                    const float z = (1.0f - s) * (fm.floatRearZ + 0.3f) + s * (fm.floatFrontZ - 0.3f);
+                    const glm::vec3 b = pointThrough(m, glm::vec3(side, fm.floatBottomY, z));
+                    const glm::vec3 t = pointThrough(m, glm::vec3(side, fm.floatTopY, z));
+                    if (!world.water.hasWaterAt(b.x, b.z)) continue;
+                    float surface = world.water.level;
+                    waterSurfaceHeightAt(world.water, b, clock, surface);
+                    const float i = std::clamp((surface - b.y) / std::max(t.y - b.y, 0.15f), 0.0f, 1.0f);
+                    if (i <= 0.0f) continue;
+                    const glm::vec3 at = b + (t - b) * (0.5f * i);
+                    const float uy = world.physics.pointVelocity(body, at).y;
+                    const float lift = sampleLift * i - fm.mass / 10.0f * 4.5f * std::min(3.0f * i, 1.0f) * uy;
+                    world.physics.addForceAt(body, glm::vec3(0.0f, lift, 0.0f), at);
+                    sum += i / 10.0f;
+                }
+            }
+        }
+        plane.floatLoad = sum;
+        const float loadFraction = std::clamp(sum * (fm.floatTopY - fm.floatBottomY) / fm.floatRestDepth, 0.0f, 1.0f);
+
+        // 3. Touchdown: a hard one costs the engine and bounces the hull.
+        if (sum > 0.02f && plane.airTime > 0.4f && !plane.wrecked && plane.graceTime <= 0.0f) {
+            const float sink = -std::min(plane.prevVelocity.y, v.y);
+            if (sink > 2.8f) {
+                fm.damageEngine(0.25f);
+                world.physics.addImpulse(body, glm::vec3(0.0f, 0.6f * sink * fm.mass, 0.0f));
+            }
+        }
+        plane.airTime = sum > 0.02f ? 0.0f : plane.airTime + dt;
+
+        // 4. The flight model.
+        const float height = planeHeightAboveSurface(world, plane);
+        FlightControls controls;
+        if (!plane.wrecked) {
+            controls.throttle = plane.throttle;
+            controls.starterHeld = plane.starterHeld;
+        }
+        const AirData air{glm::dot(v, right), glm::dot(v, up), glm::dot(v, nose), height, sum};
+        FlightEvents events;
+        fm.step(events, dt, controls, air);
+        if (events.structuralFailure) plane.wrecked = 1;
+
+        // 6. The drawn propeller and flaps.
+        plane.propellerAngle = std::fmod(plane.propellerAngle + fm.rpm * 0.10472f * dt, kTwoPi);
+        const float flapSetting = float(fm.control(CockpitControl::Flaps));
+        plane.flapPosition += (flapSetting - plane.flapPosition) * std::min(1.6f * dt, 1.0f);
+
+        // 7. A parked plane costs nothing more.
+        const bool flown = planes.flown.refersTo(&plane);
+        if (!flown && !plane.testDriven && fm.engineState != FlightModel::EngineState::Running && sum <= 0.01f &&
+            plane.speed < 0.2f) {
+            plane.prevVelocity = v;
+            continue;
+        }
+
+        // 8. Air forces.
+        if (plane.wrecked) {
+            if (sum <= 0.01f) world.physics.addForce(body, -0.25f * fm.mass * v);
+        } else {
+            world.physics.addForce(body, right * fm.aeroForce.x + up * fm.aeroForce.y + nose * fm.aeroForce.z);
+        }
+
+        glm::vec3 omega = world.physics.angularVelocity(body);
+        if (sum > 0.01f) {
+            // 9. Water drag along and across the heading, and the planing lift.
+            const float planing = robot::smoothstep01((std::abs(forwardSpeed) - fm.planingStartSpeed) /
+                                                      (fm.planingFullSpeed - fm.planingStartSpeed));
+            const bool ruddersDown = fm.control(CockpitControl::WaterRudders) != 0 && !fm.rudderTorn;
+            const float rudderDrag = ruddersDown ? 0.1f * sum : 0.0f;
+            const float along = (sum * fm.waterDragSlow * (1.0f - planing) +
+                                 std::max(0.5f * std::min(sum / 0.04f, 1.0f), sum) * fm.waterDragPlaning * planing +
+                                 rudderDrag) *
+                                forwardSpeed;
+            const float across = glm::dot(v, lateral) * fm.waterSideDrag * sum;
+            glm::vec3 force = -fm.mass * (along * heading + across * lateral);
+            if (up.y > 0.5f) force.y += g * fm.mass * 0.7f * planing * std::min(sum / 0.15f, 1.0f);
+            world.physics.addForce(body, force);
+
+            // 10. Yaw on the water; roll and pitch damped by the floats.
+            const float k = std::min(2.5f * dt, 1.0f) * loadFraction;
+            if (plane.wrecked) {
+                omega.y += (0.0f - omega.y) * k;
+            } else {
+                float steer = plane.rudder;
+                if (plane.mouseSteering) {
+                    const float error = robot::wrapAngle(std::atan2(nose.x, nose.z) - std::atan2(plane.aim.x, plane.aim.z));
+                    steer += std::clamp(1.5f * error, -1.0f, 1.0f);
+                }
+                steer = std::clamp(steer, -1.0f, 1.0f);
+                const bool running = fm.engineState == FlightModel::EngineState::Running;
+                const float authority = ruddersDown ? 1.0f : 0.15f + (running ? 0.3f * (0.5f + 0.5f * plane.throttle) : 0.0f);
+                const float fade = 1.0f - 0.7f * robot::smoothstep01((std::abs(forwardSpeed) - fm.planingFullSpeed) /
+                                                                     (0.6f * fm.planingFullSpeed));
+                const float target = -steer * fm.waterYawRate * authority * fade;
+                omega.y += (target - omega.y) * k;
+            }
+            const float damping = 1.0f - std::min(loadFraction * 1.6f * dt, 0.9f);
+            omega.x *= damping;
+            omega.z *= damping;
+        }
+
+        // 11. The attitude steering.
+        if (!plane.wrecked) {
+            AttitudeInput in;
+            in.right = right;
+            in.up = up;
+            in.nose = nose;
+            in.velocity = v;
+            in.angularVelocity = omega;
+            in.aim = plane.aim;
+            in.mouseSteering = plane.mouseSteering != 0;
+            in.throttle = plane.throttle;
+            in.rudder = plane.rudder;
+            in.floatSum = sum;
+            in.airTime = plane.airTime;
+            in.height = height;
+            in.gravity = g;
+            in.dt = dt;
+            omega = steerAttitude(fm, in).angularVelocity;
+        }
+        world.physics.setAngularVelocity(body, omega);
+        world.physics.activate(body);
+        plane.prevVelocity = v;
+    }
+}
+
+void World::stepPlanes(float dt) { stepPlaneForces(*this, dt); }
