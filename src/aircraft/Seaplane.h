@@ -72,5 +72,11 @@ void setPlaneTestControls(World& world, int index, float throttle, float rudder,
 // Moves a plane with a velocity and a heading; it is not judged for 0.3 s.
 void placePlane(World& world, int index, const glm::vec3& position, const glm::vec3& velocity, float heading);
 
+// The two ends of a plane, both final and done at most once: turned over on the
+// water (the hull floats on as a wreck), or crashed (the hull is destroyed in an
+// explosion and debris; `body` becomes none).
+void capsizePlane(World& world, Seaplane& plane);
+void crashPlane(World& world, Seaplane& plane, float impactSpeed);
+
 // The planes' physics sub-step (the `stepPlanes` hook).
 void stepPlaneForces(World& world, float dt);

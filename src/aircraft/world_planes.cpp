@@ -15,6 +15,7 @@
 #include "aircraft/SeaplaneModel.h"
 #include "robot/RobotRules.h"
 #include "terrain/WaterWaves.h"
+#include "voxel/Random.h"
 #include "world/BodyDamping.h"
 #include "world/World.h"
 
@@ -22,6 +23,10 @@ namespace {
 
 constexpr int kFloatSamplesPerSide = 5;
 constexpr float kTwoPi = 6.2831853f;
+constexpr float kNoseInPitch = -0.06981f;   // -4°: a touchdown nose down this far at speed noses in
+constexpr float kTouchdownBank = 0.48869f;  // 28°
+constexpr float kHeelBank = 0.5934f;        // 34°: banked this far at speed on the water it turns over
+constexpr float kProbeSpeed = 9.0f;         // m/s: impacts below this are not crashes
 
 std::unordered_map<const World*, std::unique_ptr<PlaneState>>& planeStates() {
     static std::unordered_map<const World*, std::unique_ptr<PlaneState>> states;
@@ -157,6 +162,68 @@ void placePlane(World& world, int index, const glm::vec3& position, const glm::v
 }
 
 // ---------------------------------------------------------------------------
+// Capsize and crash
+// ---------------------------------------------------------------------------
+
+void capsizePlane(World& world, Seaplane& plane) {
+    if (plane.wrecked || !hullUsable(world, plane)) return;
+    plane.wrecked = 1;
+    plane.model.wreck();
+    const BodyId body = plane.body->body;
+    const glm::mat4 m = world.physics.bodyTransform(body);
+    const glm::vec3 right = glm::normalize(glm::vec3(m[0]));
+    const glm::vec3 up = glm::normalize(glm::vec3(m[1]));
+    const glm::vec3 nose = glm::normalize(glm::vec3(m[2]));
+    const float bank = std::atan2(right.y, up.y);
+    const float mass = plane.model.mass;
+    // Banked, it rolls on about the nose; otherwise it noses in about the wing.
+    if (std::abs(bank) > 0.4f) {
+        world.physics.addAngularImpulse(body, (bank > 0.0f ? 1.0f : -1.0f) * 9.0f * mass * nose);
+    } else {
+        world.physics.addAngularImpulse(body, 7.0f * mass * right);
+    }
+    const glm::vec3 v = 0.35f * world.physics.linearVelocity(body);
+    world.physics.setLinearVelocity(body, v);
+    plane.prevVelocity = v;
+    const glm::vec3 centre(m[3]);
+    const glm::vec3 flat = glm::normalize(glm::vec3(nose.x, 0.0f, nose.z + 0.00001f));
+    for (float along : {0.0f, 1.5f, 3.0f}) {
+        const glm::vec3 at = centre + along * flat;
+        world.waterSplash(glm::vec3(at.x, world.water.level, at.z), 2.0f);
+    }
+}
+
+void crashPlane(World& world, Seaplane& plane, float impactSpeed) {
+    (void)impactSpeed;  // the pilot's injuries go by it
+    if (plane.wrecked || !hullUsable(world, plane)) return;
+    plane.wrecked = 1;
+    plane.model.wreck();
+    VoxelObject& hull = *plane.body.get();
+    const glm::vec3 p = world.physics.bodyPosition(hull.body);
+    const glm::vec3 v = world.physics.linearVelocity(hull.body);
+    world.destroyObject(hull);
+    plane.body.reset();
+
+    world.explode(p, 2.2f, true, 1.0f);
+    world.queueExplosion(p + glm::vec3(2.0f, 0.5f, 0.0f), 0.35f, 1.2f);
+    world.queueExplosion(p + glm::vec3(-2.0f, 0.5f, 1.0f), 0.6f, 1.2f);
+    uint64_t& state = rng();
+    for (int i = 0; i < 44; ++i) {
+        const glm::vec3 u = randomUnitVector(state);
+        const float size = 0.05f + 0.09f * rngFloat(state);
+        glm::vec3 colour(0.72f, 0.1f, 0.07f);
+        if (i % 4 != 0) colour = (0.6f + 0.5f * rngFloat(state)) * glm::vec3(0.86f, 0.85f, 0.8f);
+        const glm::vec3 at = p + 1.8f * randomUnitVector(state);
+        const glm::vec3 velocity = u * (5.0f + 9.0f * rngFloat(state)) + glm::vec3(0.0f, 6.0f, 0.0f) + 0.4f * v;
+        world.particles.spawnDebris(at, velocity, colour, size, false);
+    }
+    if (world.water.active && world.water.hasWaterAt(p.x, p.z) && p.y - world.water.level < 4.0f) {
+        for (float angle : {0.0f, 1.6f, 3.2f, 4.8f})
+            world.waterSplash(glm::vec3(p.x + 2.5f * std::cos(angle), world.water.level, p.z + 2.5f * std::sin(angle)), 2.0f);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Physics sub-step
 // ---------------------------------------------------------------------------
 
@@ -210,9 +277,24 @@ void stepPlaneForces(World& world, float dt) {
         plane.floatLoad = sum;
         const float loadFraction = std::clamp(sum * (fm.floatTopY - fm.floatBottomY) / fm.floatRestDepth, 0.0f, 1.0f);
 
-        // 3. Touchdown: a hard one costs the engine and bounces the hull.
+        // 3. Touchdown: too fast a sink crashes, nose down or banked it turns over,
+        // a hard one costs the engine and bounces the hull.
+        const float pitch = std::asin(std::clamp(nose.y, -1.0f, 1.0f));
+        const float bank = std::atan2(right.y, up.y);
         if (sum > 0.02f && plane.airTime > 0.4f && !plane.wrecked && plane.graceTime <= 0.0f) {
             const float sink = -std::min(plane.prevVelocity.y, v.y);
+            if (sink > 5.0f) {
+                crashPlane(world, plane, sink);
+                continue;
+            }
+            if ((pitch < kNoseInPitch && forwardSpeed > 18.0f) || std::abs(bank) > kTouchdownBank) {
+                capsizePlane(world, plane);
+                plane.airTime = 0.0f;
+                continue;
+            }
+            world.waterSplash(pointThrough(m, glm::vec3(0.0f, 0.0f, 1.0f)) * glm::vec3(1.0f, 0.0f, 1.0f) +
+                                  glm::vec3(0.0f, world.water.level, 0.0f),
+                              std::clamp(sink / 3.0f, 0.5f, 2.0f));
             if (sink > 2.8f) {
                 fm.damageEngine(0.25f);
                 world.physics.addImpulse(body, glm::vec3(0.0f, 0.6f * sink * fm.mass, 0.0f));
@@ -229,8 +311,13 @@ void stepPlaneForces(World& world, float dt) {
         }
         const AirData air{glm::dot(v, right), glm::dot(v, up), glm::dot(v, nose), height, sum};
         FlightEvents events;
+        const bool wasWrecked = plane.wrecked;
         fm.step(events, dt, controls, air);
-        if (events.structuralFailure) plane.wrecked = 1;
+        if (events.structuralFailure && !wasWrecked) {
+            // The airframe broke up in the air.
+            crashPlane(world, plane, 20.0f);
+            continue;
+        }
 
         // 6. The drawn propeller and flaps.
         plane.propellerAngle = std::fmod(plane.propellerAngle + fm.rpm * 0.10472f * dt, kTwoPi);
@@ -286,9 +373,23 @@ void stepPlaneForces(World& world, float dt) {
                 const float target = -steer * fm.waterYawRate * authority * fade;
                 omega.y += (target - omega.y) * k;
             }
+            if (!plane.wrecked && sum > 0.1f && up.y < 0.25f) {
+                plane.capsizeTime += dt;
+                if (plane.capsizeTime > 0.5f) {
+                    capsizePlane(world, plane);
+                    continue;
+                }
+            } else {
+                plane.capsizeTime = 0.0f;
+            }
             const float damping = 1.0f - std::min(loadFraction * 1.6f * dt, 0.9f);
             omega.x *= damping;
             omega.z *= damping;
+            if (!plane.wrecked && plane.graceTime <= 0.0f && sum > 0.05f && plane.speed > 12.0f &&
+                std::abs(bank) > kHeelBank) {
+                capsizePlane(world, plane);
+                continue;
+            }
         }
 
         // 11. The attitude steering.
@@ -312,6 +413,38 @@ void stepPlaneForces(World& world, float dt) {
         }
         world.physics.setAngularVelocity(body, omega);
         world.physics.activate(body);
+
+        // 12. Impacts: probes ahead along the flight path, and an abrupt change of velocity.
+        if (!plane.wrecked && plane.graceTime <= 0.0f) {
+            float impact = 0.0f;
+            if (plane.speed > kProbeSpeed) {
+                const glm::vec3 direction = v / plane.speed;
+                const float halfSpan = fm.wingSpan / 2.0f - 0.1f;
+                const glm::vec3 probes[5] = {
+                    fm.nosePoint + glm::vec3(0.0f, 0.0f, 0.2f),
+                    glm::vec3(halfSpan, 1.1f, 0.5f),
+                    glm::vec3(-halfSpan, 1.1f, 0.5f),
+                    fm.hasFloats ? glm::vec3(fm.floatOffsetX, fm.floatBottomY + 0.3f, fm.floatFrontZ) : glm::vec3(0.5f, -0.6f, 1.0f),
+                    fm.hasFloats ? glm::vec3(-fm.floatOffsetX, fm.floatBottomY + 0.3f, fm.floatFrontZ) : glm::vec3(-0.5f, -0.6f, 1.0f),
+                };
+                IgnoreBodiesFilter own;
+                own.ignore(body);
+                for (const glm::vec3& probe : probes) {
+                    RayHit hit;
+                    if (!world.physics.rayCast(pointThrough(m, probe), direction, plane.speed * dt + 0.5f, hit, own,
+                                               1u << Layers::NON_MOVING))
+                        continue;
+                    const float into = -glm::dot(hit.normal, v);
+                    if (into > kProbeSpeed) impact = std::max(impact, into);
+                }
+            }
+            const float change = glm::length(v - plane.prevVelocity);
+            if (change > 7.0f) impact = std::max(impact, change);
+            if (impact > 0.0f) {
+                crashPlane(world, plane, impact);
+                continue;
+            }
+        }
         plane.prevVelocity = v;
     }
 }

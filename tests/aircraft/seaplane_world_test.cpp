@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "aircraft/Seaplane.h"
 #include "world/world_test_support.h"
 
@@ -83,6 +85,85 @@ TEST_F(SeaplaneWorld, TheTestControlsTakeOffAndClimbWithinTheLimits) {
     EXPECT_FALSE(plane.wrecked);
     std::printf("take-off after %.1f s and %.0f m; top speed %.1f m/s, bank %.1f deg\n", liftOffTime, liftOffDistance,
                 maxSpeed, maxBank * 57.29578f);
+}
+
+TEST_F(SeaplaneWorld, TouchdownsLandBounceCapsizeOrCrashBySinkRateAttitudeAndSpeed) {
+    enum Outcome { Landing, HardLanding, Capsized, Crashed };
+    struct Row {
+        const char* name;
+        float sink, forward, pitchDeg, bankDeg;
+        bool alreadyOnWater;
+        Outcome outcome;
+    };
+    const Row rows[] = {
+        {"gentle", 2.0f, 20.0f, 0.0f, 0.0f, false, Landing},
+        {"hard", 4.0f, 20.0f, 0.0f, 0.0f, false, HardLanding},
+        {"too fast a sink", 5.3f, 20.0f, 0.0f, 0.0f, false, Crashed},
+        {"nose down at speed", 1.0f, 20.0f, -5.0f, 0.0f, false, Capsized},
+        {"nose down but slow", 1.0f, 17.0f, -5.0f, 0.0f, false, Landing},
+        {"banked", 1.0f, 20.0f, 0.0f, 35.0f, false, Capsized},
+        {"heeled on the water at 13 m/s", 0.0f, 13.0f, 0.0f, 35.0f, true, Capsized},
+        {"heeled on the water at 11 m/s", 0.0f, 11.0f, 0.0f, 35.0f, true, Landing},
+    };
+    constexpr float kDegree = 0.0174533f;
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each row flies its own plane, 60 m from the last one's.
+        const float x = 60.0f * float(index);
+        Seaplane& plane = spawn(glm::vec3(x, 0.0f, 30.0f));
+        const float pitch = row.pitchDeg * kDegree;
+        const float bankAngle = row.bankDeg * kDegree;
+        // The lowest keel point 0.15 m above the calm level, or 0.25 m under it.
+        const float clearance = row.alreadyOnWater ? -0.25f : 0.15f;
+        const float keelDrop = (1.45f * std::sin(std::abs(bankAngle)) + 1.95f * std::cos(bankAngle)) * std::cos(pitch) +
+                               3.6f * std::sin(std::abs(pitch));
+        const float y = kSea + clearance + keelDrop;
+        const glm::vec3 velocity(0.0f, -row.sink, row.forward);
+        placePlane(*world, index++, glm::vec3(x, y, 30.0f), velocity, 0.0f);
+        // Nose down is a turn about +x; a raised +x wing is a turn about -z.
+        const glm::quat attitude = glm::angleAxis(-pitch, glm::vec3(1.0f, 0.0f, 0.0f)) *
+                                   glm::angleAxis(-bankAngle, glm::vec3(0.0f, 0.0f, 1.0f));
+        world->physics.setPositionAndRotation(body(plane), glm::vec3(x, y, 30.0f), attitude);
+        plane.graceTime = 0.0f;
+        if (row.alreadyOnWater) plane.airTime = 0.0f;
+        run(40);
+        switch (row.outcome) {
+        case Landing:
+        case HardLanding:
+            EXPECT_FALSE(plane.wrecked);
+            EXPECT_FLOAT_EQ(plane.model.engineHealth, row.outcome == HardLanding ? 0.75f : 1.0f);
+            break;
+        case Capsized:
+            EXPECT_TRUE(plane.wrecked);
+            EXPECT_NE(plane.body.get(), nullptr);  // the wreck floats on
+            EXPECT_TRUE(plane.model.destroyed);
+            break;
+        case Crashed:
+            EXPECT_TRUE(plane.wrecked);
+            EXPECT_EQ(plane.body.get(), nullptr);
+            break;
+        }
+        // Wrecking happens once: a second crash of the same plane changes nothing.
+        if (plane.wrecked) crashPlane(*world, plane, 30.0f);
+    }
+}
+
+TEST_F(SeaplaneWorld, AnAbruptChangeOfVelocityCrashesButNotDuringTheGraceTime) {
+    Seaplane& plane = spawn();
+    placePlane(*world, 0, glm::vec3(0.0f, kSea + 100.0f, 30.0f), glm::vec3(0.0f, 0.0f, 40.0f), 0.0f);
+    world->physics.setLinearVelocity(body(plane), glm::vec3(8.0f, 0.0f, 40.0f));  // within the 0.3 s grace
+    run(1);
+    EXPECT_FALSE(plane.wrecked);
+    run(30);
+    ASSERT_FALSE(plane.wrecked);
+    const glm::vec3 v = world->physics.linearVelocity(body(plane));
+    world->physics.setLinearVelocity(body(plane), v + glm::vec3(8.0f, 0.0f, 0.0f));
+    run(1);
+    EXPECT_TRUE(plane.wrecked);
+    EXPECT_EQ(plane.body.get(), nullptr);
+    run(2);  // a plane without a hull stays listed until the map goes
+    EXPECT_EQ(planeState(*world).list.size(), 1u);
 }
 
 }  // namespace
