@@ -69,6 +69,10 @@ float planeHeightAboveSurface(const World& world, const Seaplane& plane);
 // Hands a plane's inputs to a script: from then on the player's keys leave them alone.
 void setPlaneTestControls(World& world, int index, float throttle, float rudder, const glm::vec3& aim,
                           bool mouseSteering, bool starterHeld);
+// Works a cockpit control of a plane for a script (a dial wraps 3 -> 0 here, the
+// pilot's sweep never does); nothing for a bad index, a plane without a hull or a
+// control outside 0..9.
+void operatePlaneControl(World& world, int index, int control, int direction);
 // Moves a plane with a velocity and a heading; it is not judged for 0.3 s.
 void placePlane(World& world, int index, const glm::vec3& position, const glm::vec3& velocity, float heading);
 

@@ -146,6 +146,13 @@ void setPlaneTestControls(World& world, int index, float throttle, float rudder,
     plane->mouseSteering = mouseSteering ? 1 : 0;
 }
 
+void operatePlaneControl(World& world, int index, int control, int direction) {
+    Seaplane* plane = planeAt(world, index);
+    if (plane == nullptr || plane->body.get() == nullptr) return;
+    if (control < 0 || control >= kCockpitControlCount) return;
+    plane->model.operate(control, direction);
+}
+
 void placePlane(World& world, int index, const glm::vec3& position, const glm::vec3& velocity, float heading) {
     Seaplane* plane = planeAt(world, index);
     if (plane == nullptr || !hullUsable(world, *plane)) return;

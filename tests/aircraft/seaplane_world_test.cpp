@@ -87,6 +87,27 @@ TEST_F(SeaplaneWorld, TheTestControlsTakeOffAndClimbWithinTheLimits) {
                 maxSpeed, maxBank * 57.29578f);
 }
 
+TEST_F(SeaplaneWorld, ScriptsWorkControlsAndReadNeutralAnswersForBadIndices) {
+    Seaplane& plane = spawn();
+    const int flaps = static_cast<int>(CockpitControl::Flaps);
+    for (int i = 0; i < 4; ++i) operatePlaneControl(*world, 0, flaps, 1);
+    EXPECT_EQ(plane.model.control(CockpitControl::Flaps), 0);  // 1, 2, 3, then wrapped
+    operatePlaneControl(*world, 0, flaps, -1);
+    EXPECT_EQ(plane.model.control(CockpitControl::Flaps), 3);
+    for (int bad : {-1, 1}) operatePlaneControl(*world, bad, flaps, 1);
+    operatePlaneControl(*world, 0, 10, 1);
+    EXPECT_EQ(plane.model.control(CockpitControl::Flaps), 3);
+
+    const glm::vec3 aim = plane.aim;
+    setPlaneTestControls(*world, 0, 2.0f, -3.0f, glm::vec3(0.0f), true, false);
+    EXPECT_EQ(plane.aim, aim);  // a zero aim keeps the last one
+    EXPECT_FLOAT_EQ(plane.throttle, 1.0f);
+    EXPECT_FLOAT_EQ(plane.rudder, -1.0f);
+    EXPECT_TRUE(plane.testDriven);
+    setPlaneTestControls(*world, 5, 1.0f, 0.0f, glm::vec3(1.0f, 0.0f, 0.0f), false, false);  // nothing happens
+    EXPECT_EQ(plane.aim, aim);
+}
+
 TEST_F(SeaplaneWorld, TouchdownsLandBounceCapsizeOrCrashBySinkRateAttitudeAndSpeed) {
     enum Outcome { Landing, HardLanding, Capsized, Crashed };
     struct Row {
