@@ -69,6 +69,14 @@ float planeHeightAboveSurface(const World& world, const Seaplane& plane);
 // Hands a plane's inputs to a script: from then on the player's keys leave them alone.
 void setPlaneTestControls(World& world, int index, float throttle, float rudder, const glm::vec3& aim,
                           bool mouseSteering, bool starterHeld);
+// Puts the player in a plane's cockpit (leaving a boat, or another plane); false
+// when the plane cannot be flown (no hull, wrecked) or the player is in god mode
+// or robot form.
+bool enterPlane(World& world, int index);
+// Takes the player out of the flown plane onto its float, 0.9 m higher and with
+// the given velocity when thrown, else with the hull's velocity.
+void leavePlane(World& world, bool thrown, const glm::vec3& velocity);
+
 // Works a cockpit control of a plane for a script (a dial wraps 3 -> 0 here, the
 // pilot's sweep never does); nothing for a bad index, a plane without a hull or a
 // control outside 0..9.

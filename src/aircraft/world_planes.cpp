@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "aircraft/AttitudeSteering.h"
+#include "aircraft/Boats.h"
 #include "aircraft/Seaplane.h"
 #include "aircraft/SeaplaneModel.h"
 #include "robot/RobotRules.h"
@@ -43,6 +44,18 @@ glm::quat headingRotation(float heading) {
 }
 
 glm::vec3 pointThrough(const glm::mat4& m, const glm::vec3& p) { return glm::vec3(m * glm::vec4(p, 1.0f)); }
+
+// The thrown pilot's body, 1 m up: where the crash's damage lands.
+glm::vec3 pilotPoint(const World& world) {
+    const CharacterController* character = world.player.character.get();
+    return (character != nullptr ? character->position() : glm::vec3(0.0f)) + glm::vec3(0.0f, 1.0f, 0.0f);
+}
+
+// Where a crash hits the pilot from: along the plane's motion, straight down when slow.
+glm::vec3 hitDirection(const glm::vec3& v) {
+    const float speed = glm::length(v);
+    return speed < 0.5f ? glm::vec3(0.0f, -1.0f, 0.0f) : v / speed;
+}
 
 }  // namespace
 
@@ -105,6 +118,65 @@ Seaplane* spawnPlane(World& world, int type, const glm::vec3& point, float headi
     PlaneState& planes = planeState(world);
     planes.list.push_back(std::move(plane));
     return planes.list.back().get();
+}
+
+// ---------------------------------------------------------------------------
+// The pilot's seat
+// ---------------------------------------------------------------------------
+
+bool enterPlane(World& world, int index) {
+    Seaplane* plane = planeAt(world, index);
+    if (plane == nullptr || !hullUsable(world, *plane) || plane->wrecked) return false;
+    if (world.god.godMode || world.robotMode) return false;
+    leaveBoat(world, false, glm::vec3(0.0f));
+    PlaneState& planes = planeState(world);
+    if (planes.flown.get() != nullptr && !planes.flown.refersTo(plane)) leavePlane(world, false, glm::vec3(0.0f));
+    planes.flown = Ref<Seaplane>(plane);
+    const glm::mat4 m = world.physics.bodyTransform(plane->body->body);
+    plane->externalCamera = 0;
+    if (!plane->testDriven) {
+        plane->aim = glm::normalize(glm::vec3(m[2]));
+        plane->mouseSteering = 0;
+    }
+    PlayerState& player = world.player;
+    if (player.character) {
+        player.character->setPosition(pointThrough(m, plane->model.seatPoint));
+        player.character->setLinearVelocity(glm::vec3(0.0f));
+    }
+    player.velocity = glm::vec3(0.0f);
+    return true;
+}
+
+void leavePlane(World& world, bool thrown, const glm::vec3& velocity) {
+    PlaneState& planes = planeState(world);
+    Seaplane* plane = planes.flown.get();
+    if (plane == nullptr) return;
+    planes.flown.reset();
+    plane->externalCamera = 0;
+    if (!plane->testDriven) {
+        plane->starterHeld = 0;
+        plane->rudder = 0.0f;
+        plane->mouseSteering = 0;
+    }
+    const VoxelObject* hull = plane->body.get();
+    if (hull == nullptr || !world.physics.isValid(hull->body)) return;
+    PlayerState& player = world.player;
+    const glm::vec3 exit = pointThrough(world.physics.bodyTransform(hull->body), plane->model.exitPoint) +
+                           glm::vec3(0.0f, thrown ? 0.9f : 0.0f, 0.0f);
+    if (player.character) {
+        player.character->setPosition(exit);
+        player.character->setLinearVelocity(thrown ? velocity : world.physics.linearVelocity(hull->body));
+    }
+    player.velocity = thrown ? velocity : glm::vec3(0.0f);
+}
+
+bool World::planeSeat(RideSeat& seat) const {
+    const Seaplane* plane = planeState(*this).flown.get();
+    if (plane == nullptr || !hullUsable(*this, *plane)) return false;
+    const BodyId body = plane->body->body;
+    seat.position = pointThrough(physics.bodyTransform(body), plane->model.seatPoint);
+    seat.velocity = physics.linearVelocity(body);
+    return true;
 }
 
 void World::clearPlanes() {
@@ -189,7 +261,12 @@ void capsizePlane(World& world, Seaplane& plane) {
     } else {
         world.physics.addAngularImpulse(body, 7.0f * mass * right);
     }
-    const glm::vec3 v = 0.35f * world.physics.linearVelocity(body);
+    const glm::vec3 before = world.physics.linearVelocity(body);
+    if (planeState(world).flown.refersTo(&plane)) {
+        leavePlane(world, true, 0.3f * before + glm::vec3(0.0f, 2.5f, 0.0f));
+        world.damagePlayer(35.0f, hitDirection(before), pilotPoint(world), false);
+    }
+    const glm::vec3 v = 0.35f * before;
     world.physics.setLinearVelocity(body, v);
     plane.prevVelocity = v;
     const glm::vec3 centre(m[3]);
@@ -201,13 +278,17 @@ void capsizePlane(World& world, Seaplane& plane) {
 }
 
 void crashPlane(World& world, Seaplane& plane, float impactSpeed) {
-    (void)impactSpeed;  // the pilot's injuries go by it
     if (plane.wrecked || !hullUsable(world, plane)) return;
     plane.wrecked = 1;
     plane.model.wreck();
     VoxelObject& hull = *plane.body.get();
     const glm::vec3 p = world.physics.bodyPosition(hull.body);
     const glm::vec3 v = world.physics.linearVelocity(hull.body);
+    if (planeState(world).flown.refersTo(&plane)) {
+        leavePlane(world, true, 0.25f * v + glm::vec3(0.0f, 3.0f, 0.0f));
+        world.damagePlayer(std::clamp(6.0f * impactSpeed, 20.0f, 200.0f), hitDirection(v),
+                           pilotPoint(world), true);
+    }
     world.destroyObject(hull);
     plane.body.reset();
 

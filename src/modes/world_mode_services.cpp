@@ -7,6 +7,7 @@
 #include <map>
 
 #include "aircraft/Boats.h"
+#include "aircraft/Seaplane.h"
 #include "app/text_files.h"
 #include "audio/Audio.h"
 #include "voxel/Random.h"
@@ -25,9 +26,10 @@ void World::addFrameLight(const glm::vec3& position, const glm::vec3& colour, fl
     effects.frameLights.push_back(PointLight{position, colour, radius});
 }
 
-// The submarine and the seaplane let the player go here as they are built.
+// The submarine lets the player go here as it is built.
 void World::teleportPlayer(const glm::vec3& point) {
     leaveBoat(*this, true, glm::vec3(0.0f));
+    leavePlane(*this, false, glm::vec3(0.0f));
     player.velocity = glm::vec3(0.0f);
     if (!player.character) return;
     player.character->setPosition(point);

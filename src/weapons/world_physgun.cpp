@@ -138,7 +138,7 @@ void World::updatePhysgun(float dt, PlayerInput& input) {
         if (f.object != nullptr && f.object->ownerPerson != nullptr && !f.object->ownerPerson->dead)
             f.object->ownerPerson->addStun(*this, 1.2f);
 
-    const bool usable = weapons.weaponId == kPhysgun && !player.dead && !drivenTank && !robotMode && !god.godMode;
+    const bool usable = weapons.weaponId == kPhysgun && !player.dead && !drivenTank && !robotMode && !god.godMode && !flyingPlane();
     if (!usable) {
         if (physgun.held != nullptr) releasePhysgunHold();
         return;

@@ -110,7 +110,6 @@ bool World::flyingPlane() const {
     RideSeat seat;
     return planeSeat(seat);
 }
-bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 void World::updateLeviathan(float) {}                         // ocean: leviathan
 void World::stepSubmarines(float) {}                          // submarine
 

@@ -108,6 +108,48 @@ TEST_F(SeaplaneWorld, ScriptsWorkControlsAndReadNeutralAnswersForBadIndices) {
     EXPECT_EQ(plane.aim, aim);
 }
 
+TEST_F(SeaplaneWorld, ThePilotSitsInTheCockpitAndLeavesByTheFloatASecondPlaneOrATeleport) {
+    Seaplane& first = spawn(glm::vec3(0.0f, 0.0f, 30.0f));
+    Seaplane& second = spawn(glm::vec3(40.0f, 0.0f, 30.0f));
+    const auto seat = [&](const Seaplane& p) { return glm::vec3(frame(p) * glm::vec4(p.model.seatPoint, 1.0f)); };
+    const auto exit = [&](const Seaplane& p) { return glm::vec3(frame(p) * glm::vec4(p.model.exitPoint, 1.0f)); };
+    ASSERT_TRUE(enterPlane(*world, 0));
+    EXPECT_TRUE(world->flyingPlane());  // also what keeps the physics gun stowed
+    run(2);
+    EXPECT_LT(glm::length(world->player.character->position() - seat(first)), 0.3f);
+
+    ASSERT_TRUE(enterPlane(*world, 1));  // leaves the first plane normally
+    EXPECT_TRUE(planeState(*world).flown.refersTo(&second));
+    leavePlane(*world, false, glm::vec3(0.0f));
+    EXPECT_FALSE(world->flyingPlane());
+    EXPECT_LT(glm::length(world->player.character->position() - exit(second)), 0.3f);
+
+    ASSERT_TRUE(enterPlane(*world, 0));
+    world->teleportPlayer(glm::vec3(100.0f, kSea + 5.0f, 100.0f));
+    EXPECT_FALSE(world->flyingPlane());
+    EXPECT_FALSE(enterPlane(*world, 7));
+}
+
+TEST_F(SeaplaneWorld, ACrashThrowsThePilotOutHurtAndDestroyedHullsLetGo) {
+    Seaplane& plane = spawn();
+    ASSERT_TRUE(enterPlane(*world, 0));
+    const float before = world->player.hudHealth;
+    const glm::vec3 exitPoint = glm::vec3(frame(plane) * glm::vec4(plane.model.exitPoint, 1.0f));
+    crashPlane(*world, plane, 2.0f);
+    EXPECT_FALSE(world->flyingPlane());
+    EXPECT_TRUE(plane.wrecked);
+    EXPECT_LT(world->player.hudHealth, before);
+    EXPECT_NEAR(world->player.character->position().y, exitPoint.y + 0.9f, 0.3f);
+
+    Seaplane& other = spawn(glm::vec3(40.0f, 0.0f, 30.0f));
+    ASSERT_TRUE(enterPlane(*world, 1));
+    world->destroyObject(*other.body.get());
+    run(2);  // the object sweep lets go of the hull: no plane is flown any more
+    EXPECT_FALSE(world->flyingPlane());
+    EXPECT_TRUE(other.wrecked);
+    EXPECT_EQ(other.body.get(), nullptr);
+}
+
 TEST_F(SeaplaneWorld, TouchdownsLandBounceCapsizeOrCrashBySinkRateAttitudeAndSpeed) {
     enum Outcome { Landing, HardLanding, Capsized, Crashed };
     struct Row {
