@@ -3,6 +3,7 @@
 // are not built yet: their lines answer nothing (docs/world_hooks.md lists them
 // with their owners).
 #include "aircraft/Boats.h"
+#include "aircraft/Seaplane.h"
 #include "god/SpawnCatalogue.h"
 #include "ocean/Submarines.h"
 #include "voxel/PropAsset.h"
@@ -41,7 +42,9 @@ void WorldSpawnTarget::setScooterActive(bool on) { ::setScooterActive(world, on)
 void WorldSpawnTarget::spawnSubmarine(const glm::vec3& point, float heading) {
     ::spawnSubmarine(world, point, heading);
 }
-void WorldSpawnTarget::spawnPlane(int, const glm::vec3&, float) {}         // seaplane
+void WorldSpawnTarget::spawnPlane(int type, const glm::vec3& point, float heading) {
+    ::spawnPlane(world, type, point, heading);
+}
 void WorldSpawnTarget::startRace() {}                                      // open world: the checkpoint race
 void WorldSpawnTarget::spawnGunship() { world.spawnGunship(); }
 void WorldSpawnTarget::startTornado() { world.startTornado(); }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "aircraft/Boats.h"
+#include "aircraft/Seaplane.h"
 #include "ocean/Submarines.h"
 #include "app/text_files.h"
 #include "audio/Audio.h"
@@ -26,10 +27,10 @@ void World::addFrameLight(const glm::vec3& position, const glm::vec3& colour, fl
     effects.frameLights.push_back(PointLight{position, colour, radius});
 }
 
-// The seaplane lets the player go here as it is built.
 void World::teleportPlayer(const glm::vec3& point) {
     leaveBoat(*this, true, glm::vec3(0.0f));
     leaveSubmarine(*this, false);
+    leavePlane(*this, false, glm::vec3(0.0f));
     player.velocity = glm::vec3(0.0f);
     if (!player.character) return;
     player.character->setPosition(point);

@@ -139,7 +139,7 @@ void World::updatePhysgun(float dt, PlayerInput& input) {
             f.object->ownerPerson->addStun(*this, 1.2f);
 
     const bool usable = weapons.weaponId == kPhysgun && !player.dead && !drivenTank && !robotMode && !god.godMode &&
-                        !aboardSubmarine();
+                        !aboardSubmarine() && !flyingPlane();
     if (!usable) {
         if (physgun.held != nullptr) releasePhysgunHold();
         return;

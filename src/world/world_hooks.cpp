@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "aircraft/Boats.h"
+#include "aircraft/Seaplane.h"
 #include "editors/maps/MapWorld.h"
 #include "ocean/Submarines.h"
 #include "world/SmallVisuals.h"
@@ -39,6 +40,7 @@ void World::releaseToolMeshes() {
     dropBoatState(*this);                                     // boats: the scooter's mesh and the boats' record
     dropMapDoc(*this);                                        // custom maps: the World's map document
     dropSubmarineState(*this);                                // submarines (built: ocean/world_submarines.cpp)
+    dropPlaneState(*this);                                    // seaplanes: the plane list
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
@@ -60,7 +62,6 @@ void World::resetTools() {
 // ---------------------------------------------------------------------------
 void World::pruneBoats() {}                                   // boats
 void World::pruneSubmarines() { pruneSubmarineList(*this); }  // submarines (built: ocean/world_submarines.cpp)
-void World::dropWreckedPlanes() {}                            // seaplane
 float World::mapDocHour() const { return mapDoc(*this).hour; }  // custom maps: the document's hour (built)
 
 // ---------------------------------------------------------------------------
@@ -71,7 +72,6 @@ std::string World::challengeRewardName(const Challenge&) const { return {}; }  /
 void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() {}                              // ocean: leviathan inactive
-void World::clearPlanes() {}                                  // seaplane: planes, loops, cockpit camera
 void World::clearFishAndScooter() { setScooterActive(*this, false); }  // ocean: fish; the underwater scooter off (built)
 // Map kinds whose builders come later. PLACEHOLDER: until each lands, its kind
 // gets the default hills so every map kind starts and can be walked.
@@ -111,10 +111,8 @@ bool World::flyingPlane() const {
     RideSeat seat;
     return planeSeat(seat);
 }
-bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
 void World::updateLeviathan(float) {}                         // ocean: leviathan
 void World::stepSubmarines(float dt) { stepSubmarineHulls(*this, dt); }  // submarines (built: ocean/world_submarines.cpp)
-void World::stepPlanes(float) {}                              // seaplane
 
 // ---------------------------------------------------------------------------
 // View feel

@@ -1,0 +1,106 @@
+// The seaplane's costs, in one run so the ratio holds on one machine.
+//
+//   BM_SeaplaneSubStep     one `stepPlaneForces` sub-step of a plane flying at
+//                          40 m/s, 15 m over the open sea (ten float samples,
+//                          the flight model, the steering, five probe rays),
+//                          timed apart from the physics step of the same scene
+//                          ("physics_ms", `Physics::step(1/60)`).
+//                          Target: at most 25 µs per plane and sub-step.
+//   BM_FlightModelStep     `FlightModel::step` alone, cruising with the engine
+//                          running. Target: at least 4 million steps a second.
+//   BM_SeaplaneModelBuild  the hull's voxel model and its mesh.
+//                          Target: under 15 ms.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "aircraft/FlightModel.h"
+#include "aircraft/Seaplane.h"
+#include "aircraft/SeaplaneModel.h"
+#include "render/Renderer.h"
+#include "voxel/VoxelModel.h"
+#include "world/PlayerInput.h"
+#include "world/World.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kStep = 1.0f / 60.0f;
+constexpr float kSea = 420.0f;
+constexpr int kMeasured = 240;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void startEngine(FlightModel& model) {
+    model.engineState = FlightModel::EngineState::Running;
+    model.oilTemperature = 80.0f;
+    model.rpm = 2000.0f;
+    for (CockpitControl c : {CockpitControl::Master, CockpitControl::FuelSelector, CockpitControl::Mixture})
+        model.control(c) = 1;
+    model.control(CockpitControl::Magnetos) = 3;
+}
+
+void BM_SeaplaneSubStep(benchmark::State& state) {
+    Renderer renderer;
+    World world;
+    world.scenario.mapKind = 2;
+    world.init(renderer);
+    world.water.setupOpenSea(kSea, 430.0f, 0.0f, 0.0f);
+    Seaplane* plane = spawnPlane(world, 0, glm::vec3(0.0f, 0.0f, -200.0f), 0.0f);
+    startEngine(plane->model);
+    setPlaneTestControls(world, 0, 0.7f, 0.0f, glm::vec3(0.0f, 0.0f, 1.0f), true, false);
+
+    for (auto _ : state) {
+        placePlane(world, 0, glm::vec3(0.0f, kSea + 17.0f, -200.0f), glm::vec3(0.0f, 0.0f, 40.0f), 0.0f);
+        double planes = 0.0, physics = 0.0;
+        for (int t = 0; t < kMeasured; ++t) {
+            const Clock::time_point start = Clock::now();
+            stepPlaneForces(world, kStep);
+            planes += millisecondsSince(start);
+            const Clock::time_point stepStart = Clock::now();
+            world.physics.step(kStep);
+            physics += millisecondsSince(stepStart);
+            world.time.clock += kStep;
+        }
+        planes /= kMeasured;
+        physics /= kMeasured;
+        state.SetIterationTime(planes / 1000.0);
+        state.counters["us_per_substep"] = planes * 1000.0;
+        state.counters["physics_ms"] = physics;
+        state.counters["wrecked"] = plane->wrecked;
+    }
+    world.shutdown();
+}
+
+void BM_FlightModelStep(benchmark::State& state) {
+    FlightModel model(aircraftType(0));
+    startEngine(model);
+    FlightEvents events;
+    const FlightControls controls{0.7f, 0};
+    AirData air{0.3f, -1.5f, 45.0f, 150.0f, 0.0f};
+    for (auto _ : state) {
+        air.forward = 45.0f + 0.001f * float(state.iterations() & 1023);
+        model.step(events, kStep, controls, air);
+        benchmark::DoNotOptimize(model.aeroForce);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SeaplaneModelBuild(benchmark::State& state) {
+    VoxelModel model;
+    MeshData mesh;
+    for (auto _ : state) {
+        buildSeaplaneModel(model, aircraftType(0));
+        model.buildMesh(mesh);
+        benchmark::DoNotOptimize(mesh.vertices.data());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SeaplaneSubStep)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlightModelStep);
+BENCHMARK(BM_SeaplaneModelBuild)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,94 @@
+// The seaplane in the world: the record, the per-World plane list and the
+// services the rest of the game calls.
+//
+// A seaplane is one voxel object with a dynamic body (owned by the World's
+// object list) plus a `Seaplane` record owned by the World's `PlaneState`;
+// everything else holds it by `Ref`. Each physics sub-step `World::stepPlanes`
+// floats the hull on ten samples, runs its `FlightModel`, and hands the
+// aerodynamic force, the water's drag and lift and the steered angular
+// velocity to the physics before the one step (aircraft/world_planes.cpp).
+//
+// The World reaches its planes through `planeState(world)`: one record per
+// World, made on first use and dropped when the World shuts down. (The record
+// joins the World's own members, and these services become members, with the
+// next batched change of world/World.h.) Main thread only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "aircraft/FlightModel.h"
+#include "world/RecordRef.h"
+
+class World;
+struct VoxelObject;
+
+struct Seaplane {
+    int32_t type = 0;               // aircraft type index (see aircraftType)
+    Ref<VoxelObject> body;          // the hull; none after a crash or once the object is destroyed
+    FlightModel model;
+    float throttle = 0.0f;          // 0..1
+    uint8_t starterHeld = 0;
+    glm::vec3 aim{0.0f, 0.0f, 1.0f};  // unit direction the pilot steers toward
+    float rudder = 0.0f;            // -1..1
+    uint8_t mouseSteering = 0;
+    float floatLoad = 0.0f;         // float immersion sum of the last sub-step, 0..1
+    float speed = 0.0f;             // m/s
+    float propellerAngle = 0.0f;    // 0..2π
+    float flapPosition = 0.0f;      // drawn flap setting, eased toward the lever
+    float sprayDistance = 0.0f;
+    float graceTime = 0.0f;         // s during which touchdowns and crashes are not judged
+    float capsizeTime = 0.0f;
+    float airTime = 0.0f;           // s since the floats last touched
+    glm::vec3 prevVelocity{0.0f};
+    uint8_t testDriven = 0;         // a script drives the inputs
+    uint8_t externalCamera = 0;
+    uint8_t wrecked = 0;            // crashed or capsized; never flies again
+    RecordLife life;
+};
+
+struct PlaneState {
+    std::vector<std::unique_ptr<Seaplane>> list;  // spawn order
+    Ref<Seaplane> flown;                          // the plane the player flies, or none
+};
+
+PlaneState& planeState(World& world);
+const PlaneState& planeState(const World& world);
+// Drops the World's plane record (World shut-down).
+void dropPlaneState(const World& world);
+
+// A new plane resting on the water at its float depth, or 5 cm above the ground.
+Seaplane* spawnPlane(World& world, int type, const glm::vec3& point, float heading);
+// The plane at an index of the list, or null.
+Seaplane* planeAt(World& world, int index);
+
+// Height of the aircraft's lowest point above the water or the ground, never below 0.
+float planeHeightAboveSurface(const World& world, const Seaplane& plane);
+// Hands a plane's inputs to a script: from then on the player's keys leave them alone.
+void setPlaneTestControls(World& world, int index, float throttle, float rudder, const glm::vec3& aim,
+                          bool mouseSteering, bool starterHeld);
+// Puts the player in a plane's cockpit (leaving a boat, or another plane); false
+// when the plane cannot be flown (no hull, wrecked) or the player is in god mode
+// or robot form.
+bool enterPlane(World& world, int index);
+// Takes the player out of the flown plane onto its float, 0.9 m higher and with
+// the given velocity when thrown, else with the hull's velocity.
+void leavePlane(World& world, bool thrown, const glm::vec3& velocity);
+
+// Works a cockpit control of a plane for a script (a dial wraps 3 -> 0 here, the
+// pilot's sweep never does); nothing for a bad index, a plane without a hull or a
+// control outside 0..9.
+void operatePlaneControl(World& world, int index, int control, int direction);
+// Moves a plane with a velocity and a heading; it is not judged for 0.3 s.
+void placePlane(World& world, int index, const glm::vec3& position, const glm::vec3& velocity, float heading);
+
+// The two ends of a plane, both final and done at most once: turned over on the
+// water (the hull floats on as a wreck), or crashed (the hull is destroyed in an
+// explosion and debris; `body` becomes none).
+void capsizePlane(World& world, Seaplane& plane);
+void crashPlane(World& world, Seaplane& plane, float impactSpeed);
+
+// The planes' physics sub-step (the `stepPlanes` hook).
+void stepPlaneForces(World& world, float dt);

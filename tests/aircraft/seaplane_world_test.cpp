@@ -1,0 +1,232 @@
+// The seaplane on the open sea laid over the flat test map (sea at 420 m):
+// floating at rest, and the take-off run flown by the test controls.
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "aircraft/Seaplane.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+constexpr float kSea = 420.0f;
+
+class SeaplaneWorld : public HeadlessWorld {
+protected:
+    void SetUp() override {
+        HeadlessWorld::SetUp();
+        world->water.setupOpenSea(kSea, 430.0f, 0.0f, 0.0f);
+    }
+    Seaplane& spawn(const glm::vec3& at = glm::vec3(0.0f, 0.0f, 30.0f), float heading = 0.0f) {
+        Seaplane* plane = spawnPlane(*world, 0, at, heading);
+        EXPECT_NE(plane, nullptr);
+        return *plane;
+    }
+    BodyId body(const Seaplane& plane) const { return plane.body->body; }
+    glm::vec3 position(const Seaplane& plane) const { return world->physics.bodyPosition(body(plane)); }
+    glm::mat4 frame(const Seaplane& plane) const { return world->physics.bodyTransform(body(plane)); }
+    float bank(const Seaplane& plane) const {
+        const glm::mat4 m = frame(plane);
+        return std::atan2(glm::normalize(glm::vec3(m[0])).y, glm::normalize(glm::vec3(m[1])).y);
+    }
+};
+
+TEST_F(SeaplaneWorld, APlaneAtRestFloatsAtItsRestDepth) {
+    Seaplane& plane = spawn();
+    EXPECT_NEAR(position(plane).y, kSea + 1.6f, 1e-3f);  // the keels 0.35 m under the calm level
+    EXPECT_FLOAT_EQ(planeHeightAboveSurface(*world, plane), 0.0f);
+    run(5 * 60);
+    EXPECT_NEAR(plane.floatLoad, 0.47f, 0.05f);
+    EXPECT_NEAR(position(plane).y, kSea + 1.6f, 0.12f);
+    EXPECT_GT(glm::normalize(glm::vec3(frame(plane)[1])).y, 0.99f);
+    EXPECT_LT(world->physics.linearVelocity(body(plane)).y, 0.2f);
+    EXPECT_FALSE(plane.wrecked);
+}
+
+TEST_F(SeaplaneWorld, TheTestControlsTakeOffAndClimbWithinTheLimits) {
+    Seaplane& plane = spawn();
+    FlightModel& fm = plane.model;
+    for (CockpitControl c : {CockpitControl::Master, CockpitControl::FuelSelector, CockpitControl::Mixture})
+        fm.operate(static_cast<int>(c), 1);
+    for (int i = 0; i < 3; ++i) fm.operate(static_cast<int>(CockpitControl::FuelPump), 1);
+    for (int i = 0; i < 3; ++i) fm.operate(static_cast<int>(CockpitControl::Primer), 1);
+    for (int i = 0; i < 3; ++i) fm.operate(static_cast<int>(CockpitControl::Magnetos), 1);
+    fm.control(CockpitControl::Flaps) = 2;
+    setPlaneTestControls(*world, 0, 0.0f, 0.0f, glm::vec3(0.0f), false, true);
+    run(2 * 60);
+    ASSERT_EQ(fm.engineState, FlightModel::EngineState::Running);
+
+    const float up6 = 6.0f * 0.0174533f;
+    setPlaneTestControls(*world, 0, 1.0f, 0.0f, glm::vec3(0.0f, std::sin(up6), std::cos(up6)), true, false);
+    const glm::vec3 start = position(plane);
+    float liftOffTime = -1.0f;
+    float liftOffDistance = 0.0f;
+    float maxBank = 0.0f;
+    float maxSpeed = 0.0f;
+    float height = 0.0f;
+    for (int frame = 0; frame < 80 * 60 && height < 60.0f; ++frame) {
+        run(1);
+        height = planeHeightAboveSurface(*world, plane);
+        if (liftOffTime < 0.0f && plane.airTime > 0.5f) {
+            liftOffTime = float(frame) / 60.0f;
+            const glm::vec3 d = position(plane) - start;
+            liftOffDistance = std::sqrt(d.x * d.x + d.z * d.z);
+        }
+        maxBank = std::max(maxBank, std::abs(bank(plane)));
+        maxSpeed = std::max(maxSpeed, plane.speed);
+    }
+    EXPECT_GT(liftOffTime, 0.0f);
+    EXPECT_LE(liftOffTime, 35.0f);
+    EXPECT_LE(liftOffDistance, 600.0f);
+    EXPECT_GE(height, 60.0f);
+    EXPECT_LT(maxBank, 35.0f * 0.0174533f);
+    EXPECT_LT(maxSpeed, 70.0f);
+    EXPECT_FALSE(plane.wrecked);
+    std::printf("take-off after %.1f s and %.0f m; top speed %.1f m/s, bank %.1f deg\n", liftOffTime, liftOffDistance,
+                maxSpeed, maxBank * 57.29578f);
+}
+
+TEST_F(SeaplaneWorld, ScriptsWorkControlsAndReadNeutralAnswersForBadIndices) {
+    Seaplane& plane = spawn();
+    const int flaps = static_cast<int>(CockpitControl::Flaps);
+    for (int i = 0; i < 4; ++i) operatePlaneControl(*world, 0, flaps, 1);
+    EXPECT_EQ(plane.model.control(CockpitControl::Flaps), 0);  // 1, 2, 3, then wrapped
+    operatePlaneControl(*world, 0, flaps, -1);
+    EXPECT_EQ(plane.model.control(CockpitControl::Flaps), 3);
+    for (int bad : {-1, 1}) operatePlaneControl(*world, bad, flaps, 1);
+    operatePlaneControl(*world, 0, 10, 1);
+    EXPECT_EQ(plane.model.control(CockpitControl::Flaps), 3);
+
+    const glm::vec3 aim = plane.aim;
+    setPlaneTestControls(*world, 0, 2.0f, -3.0f, glm::vec3(0.0f), true, false);
+    EXPECT_EQ(plane.aim, aim);  // a zero aim keeps the last one
+    EXPECT_FLOAT_EQ(plane.throttle, 1.0f);
+    EXPECT_FLOAT_EQ(plane.rudder, -1.0f);
+    EXPECT_TRUE(plane.testDriven);
+    setPlaneTestControls(*world, 5, 1.0f, 0.0f, glm::vec3(1.0f, 0.0f, 0.0f), false, false);  // nothing happens
+    EXPECT_EQ(plane.aim, aim);
+}
+
+TEST_F(SeaplaneWorld, ThePilotSitsInTheCockpitAndLeavesByTheFloatASecondPlaneOrATeleport) {
+    Seaplane& first = spawn(glm::vec3(0.0f, 0.0f, 30.0f));
+    Seaplane& second = spawn(glm::vec3(40.0f, 0.0f, 30.0f));
+    const auto seat = [&](const Seaplane& p) { return glm::vec3(frame(p) * glm::vec4(p.model.seatPoint, 1.0f)); };
+    const auto exit = [&](const Seaplane& p) { return glm::vec3(frame(p) * glm::vec4(p.model.exitPoint, 1.0f)); };
+    ASSERT_TRUE(enterPlane(*world, 0));
+    EXPECT_TRUE(world->flyingPlane());  // also what keeps the physics gun stowed
+    run(2);
+    EXPECT_LT(glm::length(world->player.character->position() - seat(first)), 0.3f);
+
+    ASSERT_TRUE(enterPlane(*world, 1));  // leaves the first plane normally
+    EXPECT_TRUE(planeState(*world).flown.refersTo(&second));
+    leavePlane(*world, false, glm::vec3(0.0f));
+    EXPECT_FALSE(world->flyingPlane());
+    EXPECT_LT(glm::length(world->player.character->position() - exit(second)), 0.3f);
+
+    ASSERT_TRUE(enterPlane(*world, 0));
+    world->teleportPlayer(glm::vec3(100.0f, kSea + 5.0f, 100.0f));
+    EXPECT_FALSE(world->flyingPlane());
+    EXPECT_FALSE(enterPlane(*world, 7));
+}
+
+TEST_F(SeaplaneWorld, ACrashThrowsThePilotOutHurtAndDestroyedHullsLetGo) {
+    Seaplane& plane = spawn();
+    ASSERT_TRUE(enterPlane(*world, 0));
+    const float before = world->player.hudHealth;
+    const glm::vec3 exitPoint = glm::vec3(frame(plane) * glm::vec4(plane.model.exitPoint, 1.0f));
+    crashPlane(*world, plane, 2.0f);
+    EXPECT_FALSE(world->flyingPlane());
+    EXPECT_TRUE(plane.wrecked);
+    EXPECT_LT(world->player.hudHealth, before);
+    EXPECT_NEAR(world->player.character->position().y, exitPoint.y + 0.9f, 0.3f);
+
+    Seaplane& other = spawn(glm::vec3(40.0f, 0.0f, 30.0f));
+    ASSERT_TRUE(enterPlane(*world, 1));
+    world->destroyObject(*other.body.get());
+    run(2);  // the object sweep lets go of the hull: no plane is flown any more
+    EXPECT_FALSE(world->flyingPlane());
+    EXPECT_TRUE(other.wrecked);
+    EXPECT_EQ(other.body.get(), nullptr);
+}
+
+TEST_F(SeaplaneWorld, TouchdownsLandBounceCapsizeOrCrashBySinkRateAttitudeAndSpeed) {
+    enum Outcome { Landing, HardLanding, Capsized, Crashed };
+    struct Row {
+        const char* name;
+        float sink, forward, pitchDeg, bankDeg;
+        bool alreadyOnWater;
+        Outcome outcome;
+    };
+    const Row rows[] = {
+        {"gentle", 2.0f, 20.0f, 0.0f, 0.0f, false, Landing},
+        {"hard", 4.0f, 20.0f, 0.0f, 0.0f, false, HardLanding},
+        {"too fast a sink", 5.3f, 20.0f, 0.0f, 0.0f, false, Crashed},
+        {"nose down at speed", 1.0f, 20.0f, -5.0f, 0.0f, false, Capsized},
+        {"nose down but slow", 1.0f, 17.0f, -5.0f, 0.0f, false, Landing},
+        {"banked", 1.0f, 20.0f, 0.0f, 35.0f, false, Capsized},
+        {"heeled on the water at 13 m/s", 0.0f, 13.0f, 0.0f, 35.0f, true, Capsized},
+        {"heeled on the water at 11 m/s", 0.0f, 11.0f, 0.0f, 35.0f, true, Landing},
+    };
+    constexpr float kDegree = 0.0174533f;
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each row flies its own plane, 60 m from the last one's.
+        const float x = 60.0f * float(index);
+        Seaplane& plane = spawn(glm::vec3(x, 0.0f, 30.0f));
+        const float pitch = row.pitchDeg * kDegree;
+        const float bankAngle = row.bankDeg * kDegree;
+        // The lowest keel point 0.15 m above the calm level, or 0.25 m under it.
+        const float clearance = row.alreadyOnWater ? -0.25f : 0.15f;
+        const float keelDrop = (1.45f * std::sin(std::abs(bankAngle)) + 1.95f * std::cos(bankAngle)) * std::cos(pitch) +
+                               3.6f * std::sin(std::abs(pitch));
+        const float y = kSea + clearance + keelDrop;
+        const glm::vec3 velocity(0.0f, -row.sink, row.forward);
+        placePlane(*world, index++, glm::vec3(x, y, 30.0f), velocity, 0.0f);
+        // Nose down is a turn about +x; a raised +x wing is a turn about -z.
+        const glm::quat attitude = glm::angleAxis(-pitch, glm::vec3(1.0f, 0.0f, 0.0f)) *
+                                   glm::angleAxis(-bankAngle, glm::vec3(0.0f, 0.0f, 1.0f));
+        world->physics.setPositionAndRotation(body(plane), glm::vec3(x, y, 30.0f), attitude);
+        plane.graceTime = 0.0f;
+        if (row.alreadyOnWater) plane.airTime = 0.0f;
+        run(40);
+        switch (row.outcome) {
+        case Landing:
+        case HardLanding:
+            EXPECT_FALSE(plane.wrecked);
+            EXPECT_FLOAT_EQ(plane.model.engineHealth, row.outcome == HardLanding ? 0.75f : 1.0f);
+            break;
+        case Capsized:
+            EXPECT_TRUE(plane.wrecked);
+            EXPECT_NE(plane.body.get(), nullptr);  // the wreck floats on
+            EXPECT_TRUE(plane.model.destroyed);
+            break;
+        case Crashed:
+            EXPECT_TRUE(plane.wrecked);
+            EXPECT_EQ(plane.body.get(), nullptr);
+            break;
+        }
+        // Wrecking happens once: a second crash of the same plane changes nothing.
+        if (plane.wrecked) crashPlane(*world, plane, 30.0f);
+    }
+}
+
+TEST_F(SeaplaneWorld, AnAbruptChangeOfVelocityCrashesButNotDuringTheGraceTime) {
+    Seaplane& plane = spawn();
+    placePlane(*world, 0, glm::vec3(0.0f, kSea + 100.0f, 30.0f), glm::vec3(0.0f, 0.0f, 40.0f), 0.0f);
+    world->physics.setLinearVelocity(body(plane), glm::vec3(8.0f, 0.0f, 40.0f));  // within the 0.3 s grace
+    run(1);
+    EXPECT_FALSE(plane.wrecked);
+    run(30);
+    ASSERT_FALSE(plane.wrecked);
+    const glm::vec3 v = world->physics.linearVelocity(body(plane));
+    world->physics.setLinearVelocity(body(plane), v + glm::vec3(8.0f, 0.0f, 0.0f));
+    run(1);
+    EXPECT_TRUE(plane.wrecked);
+    EXPECT_EQ(plane.body.get(), nullptr);
+    run(2);  // a plane without a hull stays listed until the map goes
+    EXPECT_EQ(planeState(*world).list.size(), 1u);
+}
+
+}  // namespace
