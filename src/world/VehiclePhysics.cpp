@@ -707,33 +707,45 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
         const float invMass = m.inverseMassAlong(ww.point, axis);
         if (!(invMass > 0.0f)) continue;
         const float effectiveMass = 1.0f / invMass;
+        // The spring works along its travel, but the ground can only push along
+        // its normal (a raked fork's tube takes the rest), and the travel changes
+        // only with the speed along that normal: a motorbike rolling on level
+        // ground neither lifts its front nor is held back by its own fork.
+        // An upright strut keeps the push along its own travel.
+        const bool raked = std::fabs(glm::normalize(w.suspensionDirection).y) < 0.999f;
+        const btVector3 push = raked ? ww.normal / std::max(float(ww.normal.dot(axis)), 0.5f) : axis;
+        const btVector3 rxp = (ww.point - m.com).cross(push);
+        const float invMassPush =
+            raked ? m.inverseMass * float(push.length2()) + float(rxp.dot(m.inverseInertia * rxp)) : invMass;
+        if (!(invMassPush > 0.0f)) continue;
         const float omega = 2.0f * 3.14159265f * w.suspensionFrequency;
         const float k = effectiveMass * omega * omega;
         const float c = 2.0f * effectiveMass * w.suspensionDamping * omega;
         const float C = state.suspensionLength - w.suspensionMaxLength;  // below 0 when compressed
-        const float groundSpeed = ww.ground ? ww.ground->getVelocityInLocalPoint(ww.point - ww.ground->getCenterOfMassPosition()).dot(axis) : 0.0f;
-        float jv = m.velocityAt(ww.point).dot(axis) - groundSpeed;
+        const float groundSpeed = ww.ground ? ww.ground->getVelocityInLocalPoint(ww.point - ww.ground->getCenterOfMassPosition()).dot(push) : 0.0f;
+        float jv = m.velocityAt(ww.point).dot(push) - groundSpeed;
         const float denom = c + dt * k;
         float lambda = 0.0f;
         if (denom > 0.0f) {
             const float gamma = 1.0f / (dt * denom);
             const float bias = C * k / denom;
-            lambda = -(jv + bias) / (invMass + gamma);
+            lambda = -(jv + bias) / (invMassPush + gamma);
         }
         lambda = std::max(0.0f, lambda + antiRoll[i]);
-        m.apply(ww.point, axis * lambda);
+        m.apply(ww.point, push * lambda);
         float stop = 0.0f;
         if (state.suspensionLength < w.suspensionMinLength) {
-            jv = m.velocityAt(ww.point).dot(axis) - groundSpeed;
+            jv = m.velocityAt(ww.point).dot(push) - groundSpeed;
             const float error = w.suspensionMinLength - state.suspensionLength;
-            stop = std::max(0.0f, -(jv - 0.2f * error / dt) * effectiveMass);
-            m.apply(ww.point, axis * stop);
+            stop = std::max(0.0f, -(jv - 0.2f * error / dt) / invMassPush);
+            m.apply(ww.point, push * stop);
         }
-        ww.load = lambda + stop;
+        // The tyre's grip goes with the ground's push along its normal.
+        ww.load = raked ? (lambda + stop) * float(push.length()) : lambda + stop;
         state.suspensionImpulse = ww.load;
         if (ww.ground) {
             ww.ground->activate(true);
-            ww.ground->applyImpulse(-axis * ww.load, ww.point - ww.ground->getCenterOfMassPosition());
+            ww.ground->applyImpulse(-push * (lambda + stop), ww.point - ww.ground->getCenterOfMassPosition());
         }
     }
 
@@ -778,7 +790,11 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
                                engine.clutch;
     for (const DifferentialSpec& d : s.spec.differentials) {
         const float axleTorque = engineTorque * gearRatio(s) * d.ratio * d.engineTorqueRatio;
-        const std::pair<int, float> sides[2] = {{d.leftWheel, d.leftRightSplit}, {d.rightWheel, 1.0f - d.leftRightSplit}};
+        // A differential with one wheel (the motorbike's rear) gives it the whole axle.
+        const bool hasLeft = d.leftWheel >= 0 && size_t(d.leftWheel) < count;
+        const bool hasRight = d.rightWheel >= 0 && size_t(d.rightWheel) < count;
+        const float leftShare = !hasRight ? 1.0f : !hasLeft ? 0.0f : d.leftRightSplit;
+        const std::pair<int, float> sides[2] = {{d.leftWheel, leftShare}, {d.rightWheel, 1.0f - leftShare}};
         for (const auto& [idx, share] : sides) {
             if (idx < 0 || size_t(idx) >= count || !work[idx].contact) continue;
             work[idx].driveImpulse += axleTorque * share / std::max(s.spec.wheels[size_t(idx)].radius, 0.01f) * dt;

@@ -54,7 +54,9 @@ struct Drive {
         physics.createBody(spec);
     }
 
-    void spawn(Kind kind, const glm::vec3& at = glm::vec3(0.0f), float yaw = 0.0f) {
+    // `tune` may change the kind's wheels and drivetrain before they are attached.
+    void spawn(Kind kind, const glm::vec3& at = glm::vec3(0.0f), float yaw = 0.0f,
+               void (*tune)(VehicleSpec&) = nullptr) {
         BodySpec spec;
         spec.position = at;
         spec.rotation = glm::angleAxis(yaw, glm::vec3(0, 1, 0));
@@ -99,6 +101,7 @@ struct Drive {
                 tester = std::make_unique<VoxelWheelTester>(kCarWheelFraction);
             }
         }
+        if (tune != nullptr) tune(wheels);
         body = physics.createBody(spec);
         vehicle = physics.addVehicle(body, wheels, std::move(tester));
         ASSERT_NE(vehicle, kInvalidVehicleId);
@@ -262,4 +265,47 @@ TEST(VehicleSim, FastOnFlatGroundDoesNotJitter) {
     EXPECT_LT(worstSpin, 0.05f);
     EXPECT_LT(worstBounce, 0.05f);
     EXPECT_GT(d.speed(), 15.0f) << "rolls on with the throttle off";
+}
+
+TEST(VehicleSim, MotorbikeRearWheelTakesTheWholeDrive) {
+    // A torque small enough for the tyre to hold: the one-wheel differential
+    // must hand all of it to the rear wheel, not half.
+    Drive d;
+    d.voxelFloor(0.0f, 1e9f, 320);  // 80 m long
+    d.spawn(Kind::Motorbike, glm::vec3(0.0f, 0.0f, -35.0f), 0.0f, [](VehicleSpec& v) { v.engine.maxTorque = 20.0f; });
+    stepFor(d.physics, 1.0f);
+    d.input(1.0f, 0.0f, 0.0f, 0.0f);
+    const float start = d.speed();
+    stepFor(d.physics, 1.0f);
+    const VehicleSpec bike = motorbikeVehicleSpec();
+    const float push = 20.0f * bike.gearbox.gearRatios[0] * bike.differentials[0].ratio / bike.wheels[1].radius;
+    const float expected = push / 260.0f;  // m/s gained in one second
+    EXPECT_NEAR(d.speed() - start, expected, 0.2f * expected);
+    EXPECT_EQ(d.physics.engineState(d.vehicle).gear, 1);
+}
+
+TEST(VehicleSim, MotorbikeForkCarriesItsLoadWithoutHoldingItBack) {
+    Drive d;
+    d.voxelFloor(0.0f, 1e9f, 640);  // 160 m long
+    d.spawn(Kind::Motorbike, glm::vec3(0.0f, 0.0f, -75.0f));
+    stepFor(d.physics, 1.0f);
+    d.input(1.0f, 0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 600 && d.speed() < 12.0f; ++i) d.physics.step(kStep);
+    ASSERT_GT(d.speed(), 12.0f);
+    // Rolling free: only the rolling resistance and the air slow it.
+    d.input(0.0f, 0.0f, 0.0f, 0.0f);
+    stepFor(d.physics, 0.5f);
+    const float rolling = d.speed();
+    const float forkRolling = d.physics.wheelState(d.vehicle, 0).suspensionLength;
+    stepFor(d.physics, 1.0f);
+    EXPECT_LT(rolling - d.speed(), 1.2f) << "a free-rolling bike keeps its speed";
+    EXPECT_GT(d.up().y, 0.95f);
+    // Hard on the front brake: the nose dives and the fork shortens.
+    d.input(0.0f, 0.0f, 1.0f, 0.0f);
+    float shortest = 1.0f;
+    for (int i = 0; i < 30; ++i) {
+        d.physics.step(kStep);
+        shortest = std::min(shortest, d.physics.wheelState(d.vehicle, 0).suspensionLength);
+    }
+    EXPECT_LT(shortest, forkRolling - 0.01f) << "the fork dives under braking";
 }
