@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "aircraft/Boats.h"
+#include "ocean/Leviathan.h"
 #include "world/SmallVisuals.h"
 #include "animals/Riding.h"
 #include "render/Renderer.h"
@@ -35,6 +36,7 @@ void World::releaseToolMeshes() {
     for (Mesh& mesh : robot.partMeshes) mesh.release();       // robot: its part meshes, rebuilt on the next switch
     robot.modelBuilt = false;
     dropBoatState(*this);                                     // boats: the scooter's mesh and the boats' record
+    dropLeviathanState(*this);                                // ocean: the sea monster's record
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
@@ -66,12 +68,11 @@ std::span<const Challenge> World::challengeTable() const { return {}; }  // achi
 std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
 void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
 void World::resetRace() {}                                    // missions: checkpoint race
-void World::resetSeaMonster() {}                              // ocean: leviathan inactive
+void World::resetSeaMonster() { leviathanState(*this) = Leviathan{}; }  // ocean: leviathan inactive (built)
 void World::clearPlanes() {}                                  // seaplane: planes, loops, cockpit camera
 void World::clearFishAndScooter() { setScooterActive(*this, false); }  // ocean: fish; the underwater scooter off (built)
 // Map kinds whose builders come later. PLACEHOLDER: until each lands, its kind
 // gets the default hills so every map kind starts and can be walked.
-void World::generateOcean() { setupHills(); }                 // open sea (kind 21) -- placeholder
 void World::buildCustomMap() { setupHills(); }                // map editor: custom map (kind 14) -- placeholder
 
 // ---------------------------------------------------------------------------
@@ -127,12 +128,18 @@ float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 // ---------------------------------------------------------------------------
 // Player movement step
 // ---------------------------------------------------------------------------
-float World::fallOutFloor() const { return -20.0f; }          // ocean: sea level - depth + 6 on the open sea
+// ocean (built): a diver sinking toward the sea floor is brought back, 6 m above it
+float World::fallOutFloor() const { return water.openSea ? water.level - water.seaDepth + 6.0f : -20.0f; }
 
 // ---------------------------------------------------------------------------
 // Screen grade
 // ---------------------------------------------------------------------------
-bool World::seaMonsterAttack(float&) const { return false; }  // ocean: leviathan attack flag and timer
+// ocean: the jaws hold the player (built); the timer runs from the bite, -1 once let go
+bool World::seaMonsterAttack(float& timer) const {
+    const Leviathan& monster = leviathanState(*this);
+    timer = monster.catchTime;
+    return monster.active && monster.playerCaught;
+}
 bool World::submarineSuppliesAir() const { return false; }   // submarine: boarded, flooding below 0.92 and air left
 
 // ---------------------------------------------------------------------------
