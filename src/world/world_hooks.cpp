@@ -192,7 +192,7 @@ void World::addAcidPool(const glm::vec3&) {}                   // undead and bos
 // ---------------------------------------------------------------------------
 // What the shots ask of later features
 // ---------------------------------------------------------------------------
-void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the sea monster on the bullet's path
+// (the sea monster on the bullet's path is built: ocean/world_leviathan_shots.cpp)
 
 // ---------------------------------------------------------------------------
 // What a blast asks of later features (player/combat/world_explosion*.cpp)
