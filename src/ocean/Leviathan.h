@@ -96,3 +96,11 @@ void updateLeviathanBody(Leviathan& monster);
 // circle about the map's centre, with its stalk time, first groan, circling side
 // and start angle drawn from the game's generator.
 void wakeStalkingLeviathan(Leviathan& monster);
+
+// Scenario runs: the monster reset and started in that state near the player.
+// Diving or ramming, it rises straight up from `offset` metres below the surface
+// under the player; otherwise it swims level 9 m down, `offset` metres along x.
+// Nothing happens without an open sea.
+void spawnLeviathan(World& world, LeviathanState state, float offset);
+// The jaws close on the player: off any boat, blood in the water, the view jolts.
+void catchPlayer(World& world);

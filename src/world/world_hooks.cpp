@@ -112,7 +112,6 @@ bool World::flyingPlane() const {
     return planeSeat(seat);
 }
 bool World::planeSeat(RideSeat&) const { return false; }      // seaplane
-void World::updateLeviathan(float) {}                         // ocean: leviathan
 void World::stepSubmarines(float) {}                          // submarine
 void World::stepPlanes(float) {}                              // seaplane
 

@@ -121,6 +121,16 @@ TEST_F(OceanMap, ADiverSinkingTowardTheSeaFloorIsBroughtBackToTheDeck) {
     }
 }
 
+TEST_F(OceanMap, TheSeaWindowStartsAtTheCentreAndFollowsThePlayer) {
+    buildOcean();
+    const float startX = world->water.minX;
+    EXPECT_NEAR(world->water.minX + 0.5f * float(world->water.cellsX) * world->water.cellSize, 0.0f, 0.01f);
+    world->teleportPlayer(glm::vec3(60.0f, 421.0f, 0.0f));
+    run(2);
+    EXPECT_GT(world->water.minX, startX + 40.0f);
+    EXPECT_TRUE(world->water.hasWaterAt(60.0f, 0.0f));
+}
+
 // ---------------------------------------------------------------------------
 // The stalking start
 // ---------------------------------------------------------------------------
