@@ -56,7 +56,7 @@ void World::resetTools() {
 // ---------------------------------------------------------------------------
 // Sweep of destroyed objects (world/world_objects.cpp), in the sweep's order
 // ---------------------------------------------------------------------------
-void World::pruneBoats() {}                                   // boats
+// (boats: built in aircraft/world_boat_rams.cpp)
 void World::pruneSubmarines() {}                              // submarine
 void World::dropWreckedPlanes() {}                            // seaplane
 float World::mapDocHour() const { return 14.0f; }             // map editor: the document's hour
