@@ -11,6 +11,7 @@
 
 #include "aircraft/Boats.h"
 #include "ocean/Leviathan.h"
+#include "ocean/SeaSurface.h"
 #include "world/SmallVisuals.h"
 #include "animals/Riding.h"
 #include "render/Renderer.h"
@@ -37,6 +38,7 @@ void World::releaseToolMeshes() {
     robot.modelBuilt = false;
     dropBoatState(*this);                                     // boats: the scooter's mesh and the boats' record
     dropLeviathanState(*this);                                // ocean: the sea monster's record
+    dropSeaSurfaceState(*this);                               // ocean: the sea grid's centre and the fog's light
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
@@ -144,7 +146,7 @@ bool World::submarineSuppliesAir() const { return false; }   // submarine: board
 // ---------------------------------------------------------------------------
 // Render walk
 // ---------------------------------------------------------------------------
-void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
+// (ocean: the fog below sea level is built: ocean/world_sea_surface.cpp)
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
 void World::vehicleSpotLight(SpotLight&) const {}             // submarine headlight, seaplane landing light
 void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) {  // pickups, gadgets, god tools, rider hands, drone projectiles, map editor, robot
