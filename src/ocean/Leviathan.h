@@ -104,3 +104,9 @@ void wakeStalkingLeviathan(Leviathan& monster);
 void spawnLeviathan(World& world, LeviathanState state, float offset);
 // The jaws close on the player: off any boat, blood in the water, the view jolts.
 void catchPlayer(World& world);
+
+struct ModelInstance;
+// The monster's boxes (head, jaws, teeth, eyes, body, fins and glowing spots),
+// appended to the list; nothing while it stalks, has no body or lies 260 m or
+// more from the eye. `clock` pulses the side spots.
+void appendLeviathanBoxes(const Leviathan& monster, const glm::vec3& eye, float clock, std::vector<ModelInstance>& boxes);

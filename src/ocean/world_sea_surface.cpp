@@ -6,7 +6,10 @@
 #include <memory>
 #include <unordered_map>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "aircraft/Boats.h"
+#include "ocean/Leviathan.h"
 #include "ocean/SeaVehicleHooks.h"
 #include "render/Renderer.h"
 #include "world/World.h"
@@ -40,7 +43,30 @@ SeaSurface& seaSurfaceState(World& world) {
     return *state;
 }
 
-void dropSeaSurfaceState(const World& world) { seaSurfaces().erase(&world); }
+void dropSeaSurfaceState(const World& world) {
+    auto found = seaSurfaces().find(&world);
+    if (found == seaSurfaces().end()) return;
+    found->second->mesh.release();
+    seaSurfaces().erase(found);
+}
+
+void drawSea(World& world, Renderer& renderer, const glm::vec3& eye) {
+    SeaSurface& sea = seaSurfaceState(world);
+    sea.instances.clear();
+    if (world.water.openSea && !world.scenario.menuScene) {
+        // One huge box turned inside out: the dark deep below the surface.
+        const Water& water = world.water;
+        const bool under = eye.y < water.level;
+        const glm::vec3 centre = under ? eye : glm::vec3(eye.x, water.level - 80.5f, eye.z);
+        const glm::vec3 scale = under ? glm::vec3(-300.0f) : glm::vec3(-300.0f, -160.0f, -300.0f);
+        sea.instances.push_back(ModelInstance{glm::scale(glm::translate(glm::mat4(1.0f), centre), scale), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)});
+        appendLeviathanBoxes(leviathanState(world), eye, world.time.clock, sea.instances);
+    }
+    if (renderer.cubeVbo == 0) return;  // no GL context (headless runs)
+    if (sea.mesh.vao == 0) sea.mesh.create(renderer.cubeVbo, renderer.cubeIbo);
+    sea.mesh.setInstances(sea.instances.data(), int32_t(sea.instances.size()));
+    renderer.drawInstanced(sea.mesh);
+}
 
 bool rebuildSeaGrid(SeaSurface& sea, const glm::vec3& eye, std::vector<glm::vec2>& points) {
     if (std::max(std::abs(eye.x - sea.gridCentre.x), std::abs(eye.z - sea.gridCentre.y)) < 3.0f) return false;

@@ -162,8 +162,9 @@ void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pa
     vehicles::drawVehicleParts(*this, renderer, false);       // wheels and moving parts (built: vehicles/world_vehicle_draw.cpp)
 }
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
-void World::drawLateSceneFeatures(Renderer& renderer, const CameraView&) {  // submarines, planes, sea, fish
+void World::drawLateSceneFeatures(Renderer& renderer, const CameraView& camera) {  // submarines, planes, sea, fish
     drawScooter(*this, renderer);                             // the underwater scooter (built: aircraft/world_scooter.cpp)
+    drawSea(*this, renderer, camera.eye);                     // the deep-water backdrop and the sea monster (built)
 }
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool thermal) {  // cars (heat 0.7 in the thermal view)
     drawSprayPaint(renderer);                                 // spray paint (built)

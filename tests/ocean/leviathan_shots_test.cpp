@@ -2,7 +2,12 @@
 // body spheres, what a hit does by state, and the groan's pace under rapid fire.
 #include <glm/geometric.hpp>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "ocean/Leviathan.h"
+#include "render/Mesh.h"
 #include "world/world_test_support.h"
 
 namespace {
@@ -106,6 +111,66 @@ TEST_F(LeviathanShots, RapidFireCountsEveryHitButGroansAtMostEveryThreeSeconds) 
     shoot(glm::vec3(0.0f, 330.0f, 3.0f), glm::vec3(0.0f, 280.0f, 3.0f));
     EXPECT_FLOAT_EQ(m.groanTimer, 9.0f);
     EXPECT_EQ(m.hits, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The drawing, on the same body the shots aim at.
+TEST(LeviathanDrawing, AboutThreeHundredBoxesOutOfItsLairAndNoneWhileStalkingOrFar) {
+    Leviathan m;
+    m.active = true;
+    m.state = LeviathanState::Far;
+    m.head = glm::vec3(0.0f, 400.0f, 0.0f);
+    buildStraightSpine(m.spine, m.head, m.dir);
+    updateLeviathanBody(m);
+    std::vector<ModelInstance> boxes;
+    appendLeviathanBoxes(m, glm::vec3(0.0f, 421.0f, 30.0f), 0.0f, boxes);
+    EXPECT_GE(boxes.size(), 274u);
+    EXPECT_LE(boxes.size(), 300u);
+    for (const ModelInstance& box : boxes) ASSERT_TRUE(box.color.a == 1.0f || box.color.a == 3.0f);
+
+    struct Case {
+        const char* name;
+        LeviathanState state;
+        glm::vec3 eye;
+    };
+    for (const Case& c : {Case{"stalking close by", LeviathanState::Stalk, {0.0f, 400.0f, 20.0f}},
+                          Case{"260 m away", LeviathanState::Far, {260.0f, 400.0f, 0.0f}}}) {
+        SCOPED_TRACE(c.name);
+        m.state = c.state;
+        boxes.clear();
+        appendLeviathanBoxes(m, c.eye, 0.0f, boxes);
+        EXPECT_TRUE(boxes.empty());
+    }
+}
+
+TEST(LeviathanDrawing, OpenJawsLiftTheUpperAndDropTheLower) {
+    Leviathan m;
+    m.active = true;
+    m.state = LeviathanState::Ram;
+    m.head = glm::vec3(0.0f, 400.0f, 0.0f);
+    buildStraightSpine(m.spine, m.head, m.dir);
+    updateLeviathanBody(m);
+    auto snoutBoxes = [&](float jaw) {
+        m.jaw = jaw;
+        std::vector<ModelInstance> boxes;
+        appendLeviathanBoxes(m, glm::vec3(0.0f, 421.0f, 30.0f), 0.0f, boxes);
+        // The upper jaw's snout tip (the twelfth box) and the lower jaw's skin (the fourteenth).
+        return std::pair<glm::vec3, glm::vec3>(glm::vec3(boxes[11].model[3]), glm::vec3(boxes[13].model[3]));
+    };
+    const auto [upperShut, lowerShut] = snoutBoxes(0.0f);
+    EXPECT_NEAR(upperShut.y, 401.0f, 1e-3f);  // (0, 1, 9.1) in the head's frame
+    EXPECT_NEAR(upperShut.z, 9.1f, 1e-3f);
+    const auto [upperOpen, lowerOpen] = snoutBoxes(1.0f);
+    // Hinged 0.8 m behind the head's centre: 0.42 rad up, 0.95 rad down.
+    const glm::vec2 up = glm::vec2(upperShut.z + 0.8f, upperShut.y - 400.0f);
+    const float upAngle = std::atan2(upperOpen.y - 400.0f, upperOpen.z + 0.8f) - std::atan2(up.y, up.x);
+    EXPECT_NEAR(upAngle, 0.42f, 1e-3f);
+    const float downAngle = std::atan2(lowerOpen.y - 400.0f, lowerOpen.z + 0.8f) -
+                            std::atan2(lowerShut.y - 400.0f, lowerShut.z + 0.8f);
+    EXPECT_NEAR(downAngle, -0.95f, 1e-3f);
 }
 
 }  // namespace

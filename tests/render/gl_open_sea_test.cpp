@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "gl_world_frame.h"
+#include "ocean/Leviathan.h"
+#include "ocean/SeaSurface.h"
 
 namespace {
 
@@ -19,6 +21,11 @@ TEST(GlOpenSea, SeaParametersAboveAndBelowTheSurfaceAndTheFlashlightInTheFog) {
     EXPECT_FLOAT_EQ(above.w, 0.0f);
     EXPECT_GT(gl.renderer.seaColor.z, 0.0f);
     EXPECT_NE(gl.renderer.env.fogDensity, 0.04f);  // the map's own fog
+    // The backdrop alone while the monster stalks; its boxes once it rams.
+    EXPECT_EQ(seaSurfaceState(*gl.world).instances.size(), 1u);
+    spawnLeviathan(*gl.world, LeviathanState::Ram, 40.0f);
+    gl.draw();
+    EXPECT_GT(seaSurfaceState(*gl.world).instances.size(), 250u);
 
     // Under water, with the flashlight on: the fog brightens over about a dozen frames.
     gl.world->teleportPlayer(glm::vec3(20.0f, 405.0f, 20.0f));
@@ -43,6 +50,7 @@ TEST(GlOpenSea, ALakeMapHasNoSeaParameters) {
     gl.draw();
     EXPECT_EQ(gl.renderer.sea, glm::vec4(0.0f));
     EXPECT_EQ(gl.renderer.seaColor, glm::vec3(0.0f));
+    EXPECT_TRUE(seaSurfaceState(*gl.world).instances.empty());
 }
 
 }  // namespace
