@@ -39,6 +39,8 @@ struct BodySegment {
 };
 
 glm::mat4 frameMatrix(const BodySegment& segment);
+// A fixed jitter in [0, 1) for an index key, so the body looks the same every frame and run.
+float leviathanHash01(uint32_t x);
 
 enum class LeviathanState : int32_t { Far = 0, Pass = 1, Circle = 2, Dive = 3, Ram = 4, Fall = 5, Stalk = 6 };
 

@@ -18,14 +18,6 @@ std::unordered_map<const World*, std::unique_ptr<Leviathan>>& leviathanStates() 
     return states;
 }
 
-// A fixed jitter in [0, 1) per index, so the body looks the same every frame.
-float hash01(uint32_t x) {
-    x ^= x >> 15;
-    x *= 2246822519u;
-    x ^= x >> 13;
-    return float(x & 0xFFFFFFu) / 16777216.0f;
-}
-
 // The body's width profile along its length, t = 0 at the neck, 1 at the tail.
 float bodyBreadth(float t) {
     if (t < 0.2f) return 0.8f + t;
@@ -43,6 +35,13 @@ Leviathan& leviathanState(World& world) {
 const Leviathan& leviathanState(const World& world) { return leviathanState(const_cast<World&>(world)); }
 
 void dropLeviathanState(const World& world) { leviathanStates().erase(&world); }
+
+float leviathanHash01(uint32_t x) {
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return float(x & 0xFFFFFFu) / 16777216.0f;
+}
 
 glm::mat4 frameMatrix(const BodySegment& segment) {
     return glm::mat4(glm::vec4(segment.right, 0.0f), glm::vec4(segment.up, 0.0f), glm::vec4(segment.forward, 0.0f),
@@ -95,7 +94,7 @@ void updateLeviathanBody(Leviathan& monster) {
         segment.right = side;
         segment.up = glm::cross(f, side);
         segment.forward = f;
-        segment.radius = 2.9f * bodyBreadth(t) * (0.94f + 0.12f * hash01(1401181143u * uint32_t(i) - 626627309u));
+        segment.radius = 2.9f * bodyBreadth(t) * (0.94f + 0.12f * leviathanHash01(1401181143u * uint32_t(i) - 626627309u));
     }
 }
 

@@ -21,13 +21,6 @@ const glm::vec4 kScar(0.3f, 0.33f, 0.34f, 1.0f);
 const glm::vec4 kEyeGlow(1.0f, 0.92f, 0.5f, 3.0f);
 const glm::vec4 kPupil(0.0f, 0.0f, 0.0f, 1.0f);
 
-float hash01(uint32_t x) {
-    x ^= x >> 15;
-    x *= 2246822519u;
-    x ^= x >> 13;
-    return float(x & 0xFFFFFFu) / 16777216.0f;
-}
-
 // Unsigned arithmetic of the jitter keys: a signed term wraps as its two's complement.
 uint32_t key(int64_t a, int64_t i, int64_t b = 0, int64_t s = 0, int64_t c = 0) {
     return uint32_t(a * i + b * s + c);
@@ -70,16 +63,16 @@ void appendLeviathanBoxes(const Leviathan& m, const glm::vec3& eye, float clock,
     // Side teeth along both jaws, then the front teeth.
     for (int i = 0; i <= 10; ++i) {
         for (const int s : {-1, 1}) {
-            const float e = 1.0f + 0.8f * hash01(key(1013904226, i, -1640531535, s, -1196751960));
+            const float e = 1.0f + 0.8f * leviathanHash01(key(1013904226, i, -1640531535, s, -1196751960));
             pushBox(boxes, u, {3.05f * float(s), 0.2f - 0.5f * e, 0.5f + 0.78f * float(i)}, {0.42f, e, 0.42f}, kIvory);
             if (i < 10) {
-                const float l = 0.9f + 0.7f * hash01(key(1013904226, i, -1640531535, s, -1618950086));
+                const float l = 0.9f + 0.7f * leviathanHash01(key(1013904226, i, -1640531535, s, -1618950086));
                 pushBox(boxes, d, {2.75f * float(s), 0.5f * l - 0.4f, 0.85f + 0.78f * float(i)}, {0.4f, l, 0.4f}, kIvory);
             }
         }
     }
     for (int j = 0; j <= 6; ++j) {
-        const float f = 1.3f + 0.7f * hash01(key(2654435761, j, 1, -2041148212));
+        const float f = 1.3f + 0.7f * leviathanHash01(key(2654435761, j, 1, -2041148212));
         pushBox(boxes, u, {0.77f * float(j) - 2.31f, 0.2f - 0.5f * f, 8.55f}, {0.42f, f, 0.42f}, kIvory);
         if (j < 6) pushBox(boxes, d, {0.77f * float(j) - 1.93f, 0.4f * f - 0.4f, 7.85f}, {0.4f, 0.8f * f, 0.4f}, kIvory);
     }
@@ -93,8 +86,8 @@ void appendLeviathanBoxes(const Leviathan& m, const glm::vec3& eye, float clock,
         const glm::mat4 b = frameMatrix(seg);
         const float r = seg.radius;
         const float t = float(j) / float(kLeviathanSegments - 1);
-        const float jitter = hash01(key(147926525, j, 1, -1640531535));
-        const float n = (0.8f + 0.6f * hash01(key(387276917, j, 1, 1013904226))) * r;
+        const float jitter = leviathanHash01(key(147926525, j, 1, -1640531535));
+        const float n = (0.8f + 0.6f * leviathanHash01(key(387276917, j, 1, 1013904226))) * r;
         pushBox(boxes, b, {0.0f, 0.0f, 0.0f}, {2.0f * r, r, 2.795f}, kSkin);
         pushBox(boxes, b, {0.0f, 0.06f * r, 0.0f}, {1.6f * r, 1.55f * r, 2.7391f}, kDarkSkin);
         pushBox(boxes, b, {0.0f, 0.12f * r, 0.0f}, {r, 1.95f * r, 2.6832f}, kDarkSkin);
