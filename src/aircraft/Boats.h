@@ -70,6 +70,11 @@ void boardBoatByIndex(World& world, int index);
 // Leaves the helm: thrown (with that velocity) or stepping off with the boat's.
 void leaveBoat(World& world, bool useVelocity, const glm::vec3& velocity);
 inline void leaveBoatNow(World& world) { leaveBoat(world, false, glm::vec3(0.0f)); }
+// The sea monster's head strikes at the point, travelling along the unit
+// direction: the first boat in reach (and not rammed in the last 4 s) is flung
+// or, the trawler, lifted and holed a third at a time; anyone aboard is shaken,
+// knocked or thrown. True when a boat was rammed (aircraft/world_boat_rams.cpp).
+bool ramBoat(World& world, const glm::vec3& point, const glm::vec3& direction);
 // The boat still has a live hull object with a body.
 bool boatAfloat(const World& world, const Boat& boat);
 glm::vec3 boatSeatPoint(const Boat& boat);

@@ -115,6 +115,9 @@ bool submarinePointToWorld(const World& world, glm::vec3& eye);
 // The boarded hull's heading in degrees 0..360 and pitch in radians; 0 when none is boarded.
 float submarineHeading(const World& world);
 float submarinePitch(const World& world);
+// The boarded hull's heading about +y (0: bow along +z), for the monster's first
+// attack from under it; false when none is boarded.
+bool boardedSubmarineHeading(const World& world, float& heading);
 
 // ---------------------------------------------------------------------------
 // Rams and hull failure (ocean/world_submarine_rams.cpp)

@@ -166,6 +166,14 @@ float submarineHeading(const World& world) {
     return std::fmod(std::atan2(f.x, -f.z) * 57.29578f + 360.0f, 360.0f);
 }
 
+bool boardedSubmarineHeading(const World& world, float& heading) {
+    const Submarine* sub = boardedSubmarine(world);
+    if (sub == nullptr) return false;
+    const glm::vec3 f(hullTransform(world, *sub)[2]);
+    heading = std::atan2(f.x, f.z);
+    return true;
+}
+
 float submarinePitch(const World& world) {
     const Submarine* sub = boardedSubmarine(world);
     if (sub == nullptr) return 0.0f;

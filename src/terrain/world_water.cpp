@@ -5,12 +5,22 @@
 
 #include "world/World.h"
 
+#include "ocean/SeaSurface.h"
 #include "render/Renderer.h"
 
 void World::drawWater(Renderer& renderer, const CameraView& camera) {
     if (!water.active || water.cellsX <= 0 || water.cellsZ <= 0) return;
     RenderWalkState& walk = renderWalk;
-    if (walk.waterRevision != water.revision || walk.waterMesh.vao == 0) {
+    if (water.openSea) {
+        // The open sea: the grid of rings follows the camera; a new set-up rebuilds it.
+        SeaSurface& sea = seaSurfaceState(*this);
+        if (sea.gridRevision != water.revision || walk.waterMesh.vao == 0) sea.gridCentre = glm::vec2(1e9f);
+        if (rebuildSeaGrid(sea, camera.eye, walk.waterSurface)) {
+            renderer.uploadWaterMesh(walk.waterMesh, walk.waterSurface);
+            sea.gridRevision = water.revision;
+            walk.waterRevision = water.revision;
+        }
+    } else if (walk.waterRevision != water.revision || walk.waterMesh.vao == 0) {
         water.surfaceTriangles(walk.waterSurface);
         renderer.uploadWaterMesh(walk.waterMesh, walk.waterSurface);
         walk.waterRevision = water.revision;

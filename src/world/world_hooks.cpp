@@ -13,6 +13,8 @@
 #include "aircraft/Seaplane.h"
 #include "editors/maps/MapWorld.h"
 #include "ocean/Submarines.h"
+#include "ocean/Leviathan.h"
+#include "ocean/SeaSurface.h"
 #include "world/SmallVisuals.h"
 #include "animals/Riding.h"
 #include "render/Renderer.h"
@@ -41,6 +43,8 @@ void World::releaseToolMeshes() {
     dropMapDoc(*this);                                        // custom maps: the World's map document
     dropSubmarineState(*this);                                // submarines (built: ocean/world_submarines.cpp)
     dropPlaneState(*this);                                    // seaplanes: the plane list
+    dropLeviathanState(*this);                                // ocean: the sea monster's record
+    dropSeaSurfaceState(*this);                               // ocean: the sea grid's centre and the fog's light
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
@@ -60,7 +64,7 @@ void World::resetTools() {
 // ---------------------------------------------------------------------------
 // Sweep of destroyed objects (world/world_objects.cpp), in the sweep's order
 // ---------------------------------------------------------------------------
-void World::pruneBoats() {}                                   // boats
+// (boats: built in aircraft/world_boat_rams.cpp)
 void World::pruneSubmarines() { pruneSubmarineList(*this); }  // submarines (built: ocean/world_submarines.cpp)
 float World::mapDocHour() const { return mapDoc(*this).hour; }  // custom maps: the document's hour (built)
 
@@ -71,11 +75,8 @@ std::span<const Challenge> World::challengeTable() const { return {}; }  // achi
 std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
 void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
 void World::resetRace() {}                                    // missions: checkpoint race
-void World::resetSeaMonster() {}                              // ocean: leviathan inactive
+void World::resetSeaMonster() { leviathanState(*this) = Leviathan{}; }  // ocean: leviathan inactive (built)
 void World::clearFishAndScooter() { setScooterActive(*this, false); }  // ocean: fish; the underwater scooter off (built)
-// Map kinds whose builders come later. PLACEHOLDER: until each lands, its kind
-// gets the default hills so every map kind starts and can be walked.
-void World::generateOcean() { setupHills(); }                 // open sea (kind 21) -- placeholder
 void World::buildCustomMap() { buildCustomMapFromDoc(*this); }  // custom maps: the map document (built)
 
 // ---------------------------------------------------------------------------
@@ -111,7 +112,6 @@ bool World::flyingPlane() const {
     RideSeat seat;
     return planeSeat(seat);
 }
-void World::updateLeviathan(float) {}                         // ocean: leviathan
 void World::stepSubmarines(float dt) { stepSubmarineHulls(*this, dt); }  // submarines (built: ocean/world_submarines.cpp)
 
 // ---------------------------------------------------------------------------
@@ -126,17 +126,23 @@ float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 // ---------------------------------------------------------------------------
 // Player movement step
 // ---------------------------------------------------------------------------
-float World::fallOutFloor() const { return -20.0f; }          // ocean: sea level - depth + 6 on the open sea
+// ocean (built): a diver sinking toward the sea floor is brought back, 6 m above it
+float World::fallOutFloor() const { return water.openSea ? water.level - water.seaDepth + 6.0f : -20.0f; }
 
 // ---------------------------------------------------------------------------
 // Screen grade
 // ---------------------------------------------------------------------------
-bool World::seaMonsterAttack(float&) const { return false; }  // ocean: leviathan attack flag and timer
+// ocean: the jaws hold the player (built); the timer runs from the bite, -1 once let go
+bool World::seaMonsterAttack(float& timer) const {
+    const Leviathan& monster = leviathanState(*this);
+    timer = monster.catchTime;
+    return monster.active && monster.playerCaught;
+}
 
 // ---------------------------------------------------------------------------
 // Render walk
 // ---------------------------------------------------------------------------
-void World::applyUnderwaterFog(Renderer&) {}                  // ocean: fog below sea level
+// (ocean: the fog below sea level is built: ocean/world_sea_surface.cpp)
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
 void World::vehicleSpotLight(SpotLight& spot) const {          // seaplane landing light; then the submarine's floodlight over it
     submarineSpotLight(*this, spot);                          // (built: ocean/world_submarine_helm.cpp)
@@ -154,8 +160,9 @@ void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pa
     vehicles::drawVehicleParts(*this, renderer, false);       // wheels and moving parts (built: vehicles/world_vehicle_draw.cpp)
 }
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
-void World::drawLateSceneFeatures(Renderer& renderer, const CameraView&) {  // submarines, planes, sea, fish
+void World::drawLateSceneFeatures(Renderer& renderer, const CameraView& camera) {  // submarines, planes, sea, fish
     drawScooter(*this, renderer);                             // the underwater scooter (built: aircraft/world_scooter.cpp)
+    drawSea(*this, renderer, camera.eye);                     // the deep-water backdrop and the sea monster (built)
 }
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool thermal) {  // cars (heat 0.7 in the thermal view)
     drawSprayPaint(renderer);                                 // spray paint (built)
@@ -185,7 +192,7 @@ void World::addAcidPool(const glm::vec3&) {}                   // undead and bos
 // ---------------------------------------------------------------------------
 // What the shots ask of later features
 // ---------------------------------------------------------------------------
-void World::shootLeviathan(const glm::vec3&, const glm::vec3&) {}  // ocean: the sea monster on the bullet's path
+// (the sea monster on the bullet's path is built: ocean/world_leviathan_shots.cpp)
 
 // ---------------------------------------------------------------------------
 // What a blast asks of later features (player/combat/world_explosion*.cpp)
