@@ -200,6 +200,79 @@ float boxEntry(const Sweep& sweep, const btBoxShape& box, const btTransform& whe
     return enter;
 }
 
+// The wheel's farthest point along `towards` (world), at the start of the
+// sweep: the rounded cylinder is a sharp one shrunk by the rounding, grown by a
+// ball of that radius. Where a flat of the wheel faces `towards` (the tread
+// line, the side disc) the middle of the flat is taken.
+btVector3 wheelSupport(const Sweep& sweep, float rounding, const btVector3& towards) {
+    const btMatrix3x3& basis = sweep.from.getBasis();
+    const btVector3 u = basis.transpose() * towards;
+    const float innerHalf = std::max(0.0f, sweep.halfWidth - rounding);
+    const float innerRadius = std::max(0.0f, sweep.radius - rounding);
+    btVector3 local(0.0f, 0.0f, 0.0f);
+    if (std::fabs(u.x()) > 1e-5f) local.setX(u.x() > 0.0f ? innerHalf : -innerHalf);
+    const float across = std::sqrt(u.y() * u.y() + u.z() * u.z());
+    if (across > 1e-5f) {
+        local.setY(innerRadius * u.y() / across);
+        local.setZ(innerRadius * u.z() / across);
+    }
+    local += u.normalized() * rounding;
+    return sweep.from.getOrigin() + basis * local;
+}
+
+enum class FaceCast { Exact, Never, Unsure };
+
+// The wheel against one box when it lands on a face: the face planes of the
+// box turned toward the motion are each crossed at a known fraction, and until
+// the last of them is crossed the wheel is clear of the box. If the wheel's
+// lowest point toward that face then lies on the face's flat (inside the box's
+// rounded rim), that is the first contact, exactly. Edges and corners, and a
+// wheel already in the box at the start, are left to the library's sweep.
+FaceCast castOnBoxFace(const Sweep& sweep, float rounding, const btBoxShape& box, const btTransform& where,
+                       float& fraction, btVector3& point, btVector3& normal) {
+    const btVector3 move = sweep.to.getOrigin() - sweep.from.getOrigin();
+    const btMatrix3x3& bb = where.getBasis();
+    const btVector3 extent = box.getHalfExtentsWithMargin();
+    const btVector3 centre = where.getOrigin();
+    float enter = -1e30f, leave = 1e30f;
+    btVector3 faceNormal(0.0f, 1.0f, 0.0f);
+    int faceAxis = -1;
+    for (int k = 0; k < 3; ++k) {
+        const btVector3 axis = bb.getColumn(k);
+        for (const float side : {1.0f, -1.0f}) {
+            const btVector3 n = axis * side;
+            const float gap = n.dot(wheelSupport(sweep, rounding, -n)) - (n.dot(centre) + extent[k]);
+            const float rate = n.dot(move);
+            if (rate < -1e-7f) {
+                const float t = gap / -rate;
+                if (t > enter) {
+                    enter = t;
+                    faceNormal = n;
+                    faceAxis = k;
+                }
+            } else if (gap >= 0.0f) {
+                return FaceCast::Never;  // clear of this face and never nearer
+            } else if (rate > 1e-7f) {
+                leave = std::min(leave, -gap / rate);
+            }
+        }
+    }
+    if (enter > leave || enter > 1.0f) return FaceCast::Never;
+    if (faceAxis < 0 || enter < 0.0f) return FaceCast::Unsure;
+    const btVector3 touch = wheelSupport(sweep, rounding, -faceNormal) + move * enter;
+    const btVector3 offset = touch - centre;
+    constexpr float kRimSlack = 1e-4f;
+    const float flat = box.getMargin() + kRimSlack;
+    for (int k = 0; k < 3; ++k) {
+        if (k == faceAxis) continue;
+        if (std::fabs(offset.dot(bb.getColumn(k))) > extent[k] - flat) return FaceCast::Unsure;
+    }
+    fraction = enter;
+    point = touch;
+    normal = faceNormal;
+    return FaceCast::Exact;
+}
+
 void sweepConvex(Sweep& sweep, const btConvexShape* target, const btTransform& where) {
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver epa;
@@ -283,6 +356,7 @@ bool castWheelCylinder(const Physics& physics, const WheelCandidates& candidates
                        float fraction, const CylinderWheelTester& filter, WheelHit& hit) {
     hit = WheelHit{};
     const btCylinderShapeX wheel = makeWheelShape(cast.radius, cast.halfWidth, fraction);
+    const float rounding = wheel.getMargin();
     Sweep sweep;
     sweep.wheel = &wheel;
     sweep.radius = cast.radius;
@@ -315,9 +389,23 @@ bool castWheelCylinder(const Physics& physics, const WheelCandidates& candidates
         for (const Sweep::Pending& p : pending) {
             if (p.earliest >= sweep.best) break;
             // A box that cannot come sooner than the best so far is left unswept.
-            if (p.shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-                boxEntry(sweep, *static_cast<const btBoxShape*>(p.shape), p.where) >= sweep.best)
-                continue;
+            if (p.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                const auto& box = *static_cast<const btBoxShape*>(p.shape);
+                float at = 1.0f;
+                btVector3 point, normal;
+                const FaceCast face = castOnBoxFace(sweep, rounding, box, p.where, at, point, normal);
+                if (face == FaceCast::Never) continue;
+                if (face == FaceCast::Exact) {
+                    if (at < sweep.best) {
+                        sweep.best = at;
+                        sweep.found = true;
+                        sweep.point = point;
+                        sweep.normal = normal;
+                    }
+                    continue;
+                }
+                if (boxEntry(sweep, box, p.where) >= sweep.best) continue;
+            }
             sweepConvex(sweep, p.shape, p.where);
         }
         if (sweep.found && (!before || sweep.best < bestBefore)) struck = e.id;

@@ -87,6 +87,52 @@ TEST(WheelCast, MatchesTheLibrarySweep) {
     }
 }
 
+TEST(WheelCast, WithinAMillimetreOfTheLibrarySweep) {
+    // Where the wheel lands on a face the cast answers without the library; on
+    // edges and corners the library sweeps. Either way the travel stays within
+    // the millimetre the library's caster stops short, with the same normal.
+    const glm::mat3 upright(1.0f);
+    const glm::mat3 tilted = glm::mat3_cast(glm::angleAxis(glm::radians(12.0f), glm::vec3(0, 0, 1)));
+    const glm::mat3 steered = glm::mat3_cast(glm::angleAxis(glm::radians(-25.0f), glm::vec3(0, 1, 0)));
+    const glm::quat turned = glm::angleAxis(glm::radians(35.0f), glm::vec3(0, 1, 0)) * aboutX(8.0f);
+    const struct {
+        const char* name;
+        glm::vec3 half, centre;
+        glm::quat rotation;
+        glm::mat3 wheel;
+        float fraction;
+    } cases[] = {
+        {"flat face", {2, 0.5f, 2}, {0, -0.5f, 0}, {1, 0, 0, 0}, upright, 0.3f},
+        {"flat face, sharp tank wheel", {2, 0.5f, 2}, {0.3f, -0.5f, -0.2f}, {1, 0, 0, 0}, upright, 0.05f},
+        {"tilted wheel", {2, 0.5f, 2}, {0, -0.5f, 0}, {1, 0, 0, 0}, tilted, 0.3f},
+        {"steered wheel", {2, 0.5f, 2}, {0, -0.5f, 0}, {1, 0, 0, 0}, steered, 0.3f},
+        {"rotated box", {2, 0.5f, 2}, {0, -0.5f, 0}, turned, upright, 0.3f},
+        {"rotated box, tilted wheel", {2, 0.5f, 2}, {0, -0.5f, 0}, turned, tilted, 1.0f},
+        {"edge ahead of the axle", {2, 0.125f, 1}, {0, 0.125f, 1.2f}, {1, 0, 0, 0}, upright, 0.3f},
+        {"edge under the tyre's side", {1, 0.125f, 1}, {1.1f, 0.125f, 0}, {1, 0, 0, 0}, upright, 0.3f},
+        {"corner", {0.5f, 0.125f, 0.5f}, {0.6f, 0.125f, 0.7f}, {1, 0, 0, 0}, upright, 0.3f},
+        {"corner of a rotated box", {0.5f, 0.125f, 0.5f}, {0.58f, 0.125f, 0.4f}, turned, steered, 0.3f},
+    };
+    for (const auto& c : cases) {
+        CastScene scene;
+        addStaticBox(scene.physics, c.half, c.centre, Layers::NON_MOVING, c.rotation);
+        WheelCast cast = scene.wheelAt({0.0f, 0.9f, 0.0f});
+        cast.rotation = c.wheel;
+        CylinderWheelTester tester(c.fraction);
+        WheelHit ours, reference;
+        const bool found = scene.cast(cast, tester, ours);
+        ASSERT_EQ(found, referenceWheelSweep(scene.physics, cast, c.fraction, reference)) << c.name;
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_NEAR(ours.length, reference.length, 0.001f) << c.name;
+        EXPECT_GT(glm::dot(ours.normal, reference.normal), 0.99f)
+            << c.name << " normal " << ours.normal.x << "," << ours.normal.y << "," << ours.normal.z << " library "
+            << reference.normal.x << "," << reference.normal.y << "," << reference.normal.z;
+        // The point lies on the wheel where it touches.
+        EXPECT_LT(glm::length(ours.point - (cast.origin + cast.direction * ours.length)), 0.45f)
+            << c.name;
+    }
+}
+
 TEST(WheelCast, FlatFloorTravelAndNothingBelow) {
     CastScene scene;
     addStaticBox(scene.physics, {5, 0.5f, 5}, {0, -0.5f, 0});
