@@ -149,14 +149,16 @@ float boundsEntry(const Sweep& sweep, const btVector3& lo, const btVector3& hi) 
     return enter;
 }
 
+constexpr float kReach = 0.004f;  // more than the library's caster stops short by
+
 // A lower bound on the fraction at which the swept wheel can first come within
 // the caster's reach of a box, from separating axes: the box's, the wheel's own,
 // and six more directions across the tyre, where its round shows. The wheel is
 // taken as a sharp cylinder and the box at its full size (each holds its rounded
 // shape), both grown by more than the distance at which the caster stops, so no
 // sweep of the box can answer sooner. Above 1: it never can.
+
 float boxEntry(const Sweep& sweep, const btBoxShape& box, const btTransform& where) {
-    constexpr float kReach = 0.004f;
     const btMatrix3x3& wb = sweep.from.getBasis();
     const btVector3 axle = wb.getColumn(0), up = wb.getColumn(1), ahead = wb.getColumn(2);
     const btMatrix3x3& bb = where.getBasis();
@@ -227,7 +229,8 @@ enum class FaceCast { Exact, Never, Unsure };
 // the last of them is crossed the wheel is clear of the box. If the wheel's
 // lowest point toward that face then lies on the face's flat (inside the box's
 // rounded rim), that is the first contact, exactly. Edges and corners, and a
-// wheel already in the box at the start, are left to the library's sweep.
+// wheel already in the box at the start, are left to the library's sweep;
+// `fraction` then still says how soon the box can be met at the earliest.
 FaceCast castOnBoxFace(const Sweep& sweep, float rounding, const btBoxShape& box, const btTransform& where,
                        float& fraction, btVector3& point, btVector3& normal) {
     const btVector3 move = sweep.to.getOrigin() - sweep.from.getOrigin();
@@ -258,6 +261,7 @@ FaceCast castOnBoxFace(const Sweep& sweep, float rounding, const btBoxShape& box
         }
     }
     if (enter > leave || enter > 1.0f) return FaceCast::Never;
+    fraction = enter;  // no contact sooner, whatever the answer
     if (faceAxis < 0 || enter < 0.0f) return FaceCast::Unsure;
     const btVector3 touch = wheelSupport(sweep, rounding, -faceNormal) + move * enter;
     const btVector3 offset = touch - centre;
@@ -267,7 +271,6 @@ FaceCast castOnBoxFace(const Sweep& sweep, float rounding, const btBoxShape& box
         if (k == faceAxis) continue;
         if (std::fabs(offset.dot(bb.getColumn(k))) > extent[k] - flat) return FaceCast::Unsure;
     }
-    fraction = enter;
     point = touch;
     normal = faceNormal;
     return FaceCast::Exact;
@@ -404,7 +407,8 @@ bool castWheelCylinder(const Physics& physics, const WheelCandidates& candidates
                     }
                     continue;
                 }
-                if (boxEntry(sweep, box, p.where) >= sweep.best) continue;
+                const float reach = kReach / std::max(1e-6f, cast.maxLength);
+                if (at - reach >= sweep.best || boxEntry(sweep, box, p.where) >= sweep.best) continue;
             }
             sweepConvex(sweep, p.shape, p.where);
         }

@@ -9,6 +9,7 @@
 
 #include "world/Physics.h"
 #include "world/VehiclePhysics.h"
+#include "world/VoxelShape.h"
 #include "world/physics_test_util.h"
 
 namespace {
@@ -131,6 +132,39 @@ TEST(WheelCast, WithinAMillimetreOfTheLibrarySweep) {
         EXPECT_LT(glm::length(ours.point - (cast.origin + cast.direction * ours.length)), 0.45f)
             << c.name;
     }
+}
+
+TEST(WheelCast, OverVoxelStepsWithinAMillimetreOfTheLibrarySweep) {
+    // A stepped hill of 0.25 m voxels, one chunk body: the wheel meets step
+    // faces, edges and corners, and most boxes are passed over unswept.
+    constexpr int kSide = 16, kRows = 8;
+    std::vector<uint8_t> bytes(size_t(kSide) * kRows * kSide * 4, 0);
+    const auto height = [](int x, int z) { return 2 + (x * 3 + z * 5) % 4 + (x > 8 ? 2 : 0); };
+    for (int z = 0; z < kSide; ++z)
+        for (int x = 0; x < kSide; ++x)
+            for (int y = 0; y < height(x, z); ++y) bytes[size_t(4 * (x + kSide * (y + kRows * z)))] = 1;
+    CastScene scene;
+    BodySpec spec;
+    spec.shape = buildVoxelShape(VoxelGridView::ofModel(kSide, kRows, kSide, 0.25f, bytes.data()), false, kNoBoxLimit);
+    ASSERT_TRUE(spec.shape);
+    spec.motionType = Motion::Static;
+    spec.layer = Layers::NON_MOVING;
+    spec.position = glm::vec3(0.0f, kRows * 0.125f, 0.0f);
+    scene.physics.createBody(spec);
+    int hits = 0;
+    for (int i = 0; i < 24; ++i) {
+        WheelCast cast = scene.wheelAt({-1.1f + 0.1f * i, 2.4f, -0.9f + 0.077f * i});
+        cast.rotation = glm::mat3_cast(glm::angleAxis(0.13f * float(i), glm::vec3(0, 1, 0)));
+        CylinderWheelTester tester(0.3f);
+        WheelHit ours, reference;
+        const bool found = scene.cast(cast, tester, ours);
+        ASSERT_EQ(found, referenceWheelSweep(scene.physics, cast, 0.3f, reference)) << i;
+        if (!found) continue;
+        ++hits;
+        EXPECT_NEAR(ours.length, reference.length, 0.001f) << i;
+        EXPECT_EQ(ours.normal.y < 0.9f, reference.normal.y < 0.9f) << i;
+    }
+    EXPECT_GE(hits, 20);
 }
 
 TEST(WheelCast, FlatFloorTravelAndNothingBelow) {
