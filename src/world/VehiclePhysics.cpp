@@ -267,11 +267,27 @@ FaceCast castOnBoxFace(const Sweep& sweep, float rounding, const btBoxShape& box
     const btVector3 offset = touch - centre;
     constexpr float kRimSlack = 1e-4f;
     const float flat = box.getMargin() + kRimSlack;
+    // Where the tread lies flat on the face it touches along a line across the
+    // wheel: any stretch of that line on the face's flat will do.
+    const btVector3 axle = sweep.from.getBasis().getColumn(0);
+    const float treadHalf =
+        std::fabs(axle.dot(faceNormal)) <= 1e-5f ? std::max(0.0f, sweep.halfWidth - rounding) : 0.0f;
+    float lo = -treadHalf, hi = treadHalf;
     for (int k = 0; k < 3; ++k) {
         if (k == faceAxis) continue;
-        if (std::fabs(offset.dot(bb.getColumn(k))) > extent[k] - flat) return FaceCast::Unsure;
+        const btVector3 tangent = bb.getColumn(k);
+        const float at = offset.dot(tangent), slope = axle.dot(tangent), limit = extent[k] - flat;
+        if (std::fabs(slope) < 1e-6f) {
+            if (std::fabs(at) > limit) return FaceCast::Unsure;
+            continue;
+        }
+        float s0 = (-limit - at) / slope, s1 = (limit - at) / slope;
+        if (s0 > s1) std::swap(s0, s1);
+        lo = std::max(lo, s0);
+        hi = std::min(hi, s1);
     }
-    point = touch;
+    if (lo > hi) return FaceCast::Unsure;
+    point = touch + axle * (0.5f * (lo + hi));
     normal = faceNormal;
     return FaceCast::Exact;
 }
