@@ -292,55 +292,81 @@ FaceCast castOnBoxFace(const Sweep& sweep, float rounding, const btBoxShape& box
     return FaceCast::Exact;
 }
 
-// The wheel's tread against a box edge that runs along the axle (a kerb or a
-// voxel step under a wheel that is not steered): across the axle the tread is a
-// circle and the edge a point, so the first contact solves a quadratic. It
-// counts only where the tread's flat part spans the edge and the contact's
-// normal lies between the edge's two faces; then the plane through the contact
-// keeps the wheel and the box apart until that moment, and the answer is exact.
-bool castOnAxleEdge(const Sweep& sweep, float rounding, const btBoxShape& box, const btTransform& where,
-                    float& fraction, btVector3& point, btVector3& normal) {
-    const btVector3 axle = sweep.from.getBasis().getColumn(0);
+// The wheel against a box edge that runs along its axle (a kerb or a voxel step
+// under a wheel that is not steered) or straight ahead (a step under the tyre's
+// side). Seen along the edge the edge is a point and the wheel a round: the
+// tread's circle, or the rounded rim of the tyre's side, so the first contact
+// solves a quadratic. It counts only where the straight part of the edge meets
+// that round and the contact's normal lies between the edge's two faces and
+// finds that round as the wheel's nearest point; then the plane through the
+// contact keeps the wheel and the box apart until that moment, and the answer
+// is exact.
+bool castOnWheelEdge(const Sweep& sweep, float rounding, const btBoxShape& box, const btTransform& where,
+                     float& fraction, btVector3& point, btVector3& normal) {
+    const btMatrix3x3& wb = sweep.from.getBasis();
+    const btVector3 axle = wb.getColumn(0), up = wb.getColumn(1), ahead = wb.getColumn(2);
     const btMatrix3x3& bb = where.getBasis();
-    int along = -1;
-    for (int k = 0; k < 3; ++k)
-        if (std::fabs(bb.getColumn(k).dot(axle)) > 0.99999f) along = k;
-    if (along < 0) return false;
     const btVector3 move = sweep.to.getOrigin() - sweep.from.getOrigin();
-    if (std::fabs(move.dot(axle)) > 1e-6f) return false;
+    const float a2 = move.length2();
+    if (a2 < 1e-12f) return false;
     const btVector3 extent = box.getHalfExtentsWithMargin();
     const float boxRound = box.getMargin();
     const btVector3 centre = where.getOrigin();
-    const btVector3 edge = bb.getColumn(along);
-    // Where the tread's flat and the edge's straight part overlap along the axle.
-    const float wheelAt = (sweep.from.getOrigin() - centre).dot(edge);
     const float treadHalf = std::max(0.0f, sweep.halfWidth - rounding);
-    const float edgeHalf = extent[along] - boxRound;
-    const float lo = std::max(wheelAt - treadHalf, -edgeHalf), hi = std::min(wheelAt + treadHalf, edgeHalf);
-    if (lo > hi) return false;
-    const float reach = sweep.radius + boxRound;
-    const float a2 = move.length2();
-    if (a2 < 1e-12f) return false;
-    const int a = (along + 1) % 3, b = (along + 2) % 3;
-    for (const float sa : {1.0f, -1.0f})
-        for (const float sb : {1.0f, -1.0f}) {
-            const btVector3 fa = bb.getColumn(a) * sa, fb = bb.getColumn(b) * sb;
-            const btVector3 corner = centre + fa * (extent[a] - boxRound) + fb * (extent[b] - boxRound);
-            btVector3 w = sweep.from.getOrigin() - corner;
-            w -= edge * w.dot(edge);
-            const float b2 = 2.0f * w.dot(move), c2 = w.length2() - reach * reach;
-            if (c2 < 0.0f) continue;  // already touching at the start
-            const float disc = b2 * b2 - 4.0f * a2 * c2;
-            if (disc < 0.0f) continue;
-            const float t = (-b2 - std::sqrt(disc)) / (2.0f * a2);
-            if (t < 0.0f || t > 1.0f) continue;
-            const btVector3 n = (w + move * t) / reach;
-            if (n.dot(fa) < 0.0f || n.dot(fb) < 0.0f || n.dot(move) >= 0.0f) continue;
-            fraction = t;
-            normal = n;
-            point = corner + edge * (0.5f * (lo + hi)) + n * boxRound;
-            return true;
+    const float innerRadius = std::max(0.0f, sweep.radius - rounding);
+    for (int along = 0; along < 3; ++along) {
+        const btVector3 edge = bb.getColumn(along);
+        const bool alongAxle = std::fabs(edge.dot(axle)) > 0.99999f;
+        if (!alongAxle && std::fabs(edge.dot(ahead)) <= 0.99999f) continue;
+        if (std::fabs(move.dot(edge)) > 1e-6f) continue;
+        // Where along the edge the contact can be: the stretch under the tread, or
+        // the point under the axle.
+        const float wheelAt = (sweep.from.getOrigin() - centre).dot(edge);
+        const float edgeHalf = extent[along] - boxRound;
+        const float reachAlong = alongAxle ? treadHalf : 0.0f;
+        const float lo = std::max(wheelAt - reachAlong, -edgeHalf), hi = std::min(wheelAt + reachAlong, edgeHalf);
+        if (lo > hi) continue;
+        struct Round {
+            btVector3 offset;  // from the wheel's centre
+            float radius;
+            float side;        // the rim's side along the axle (0: the tread)
+        };
+        Round rounds[2];
+        int count = 0;
+        if (alongAxle) {
+            rounds[count++] = {btVector3(0.0f, 0.0f, 0.0f), sweep.radius, 0.0f};
+        } else {
+            for (const float side : {1.0f, -1.0f})
+                rounds[count++] = {axle * (side * treadHalf) - up * innerRadius, rounding, side};
         }
+        const int a = (along + 1) % 3, b = (along + 2) % 3;
+        for (int r = 0; r < count; ++r) {
+            const Round& round = rounds[r];
+            const float reach = round.radius + boxRound;
+            for (const float sa : {1.0f, -1.0f})
+                for (const float sb : {1.0f, -1.0f}) {
+                    const btVector3 fa = bb.getColumn(a) * sa, fb = bb.getColumn(b) * sb;
+                    const btVector3 corner = centre + fa * (extent[a] - boxRound) + fb * (extent[b] - boxRound);
+                    btVector3 w = sweep.from.getOrigin() + round.offset - corner;
+                    w -= edge * w.dot(edge);
+                    const float b2 = 2.0f * w.dot(move), c2 = w.length2() - reach * reach;
+                    if (c2 < 0.0f) continue;  // already touching at the start
+                    const float disc = b2 * b2 - 4.0f * a2 * c2;
+                    if (disc < 0.0f) continue;
+                    const float t = (-b2 - std::sqrt(disc)) / (2.0f * a2);
+                    if (t < 0.0f || t > 1.0f) continue;
+                    const btVector3 n = (w + move * t) / reach;
+                    if (n.dot(fa) < 0.0f || n.dot(fb) < 0.0f || n.dot(move) >= 0.0f) continue;
+                    // The rim is the wheel's nearest point only below the axle and
+                    // toward its own side.
+                    if (round.side != 0.0f && (n.dot(up) <= 0.0f || n.dot(axle) * round.side > 0.0f)) continue;
+                    fraction = t;
+                    normal = n;
+                    point = corner + edge * (0.5f * (lo + hi)) + n * boxRound;
+                    return true;
+                }
+        }
+    }
     return false;
 }
 
@@ -468,7 +494,7 @@ bool castWheelCylinder(const Physics& physics, const WheelCandidates& candidates
                 if (face == FaceCast::Never) continue;
                 const float reach = kReach / std::max(1e-6f, cast.maxLength);
                 if (face == FaceCast::Unsure && at - reach >= sweep.best) continue;
-                if (face == FaceCast::Exact || castOnAxleEdge(sweep, rounding, box, p.where, at, point, normal)) {
+                if (face == FaceCast::Exact || castOnWheelEdge(sweep, rounding, box, p.where, at, point, normal)) {
                     if (at < sweep.best) {
                         sweep.best = at;
                         sweep.found = true;
