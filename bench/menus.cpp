@@ -19,11 +19,7 @@ struct HeadlessMenu {
     HeadlessUi ui{1600.0f, 900.0f};
     MenuState menu;
     HeadlessMenu() {
-        const UiFonts& fonts = uiFonts();
-        menu.titleFont = fonts.title;
-        menu.headingFont = fonts.heading;
-        menu.bodyFont = fonts.body;
-        menu.smallFont = fonts.small;
+        menu.setUi(uiFonts(), nullptr);
         menu.thumbnailLoader = [](const std::string&) { return 0u; };
     }
 

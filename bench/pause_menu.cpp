@@ -30,11 +30,7 @@ struct PauseUi : HeadlessUi {
     MenuState menu;
     Settings settings;
     PauseUi() : HeadlessUi(1600.0f, 900.0f) {
-        const UiFonts& fonts = uiFonts();
-        menu.titleFont = fonts.title;
-        menu.headingFont = fonts.heading;
-        menu.bodyFont = fonts.body;
-        menu.smallFont = fonts.small;
+        menu.setUi(uiFonts(), nullptr);
         menu.thumbnailLoader = [](const std::string&) { return 0u; };
         menu.resetToTop();
     }

@@ -23,19 +23,6 @@ void box(PlacedModel& p, const glm::vec3& a, const glm::vec3& b, const glm::vec3
     VoxelModel::paintBox(p, a, b, colour, material);
 }
 
-// A rod: the cells of the box round the segment whose centre lies within the radius.
-void rod(PlacedModel& p, const glm::vec3& a, const glm::vec3& b, float radius, const glm::vec3& colour,
-         uint8_t material) {
-    PaintSegment segment;
-    segment.a = a;
-    segment.d = b - a;
-    segment.lengthSq = std::max(glm::dot(segment.d, segment.d), 1e-8f);
-    segment.colour = colour;
-    segment.radius = radius;
-    VoxelModel::paintNearSegment(p, glm::min(a, b) - glm::vec3(radius), glm::max(a, b) + glm::vec3(radius), segment,
-                                 material);
-}
-
 void capsule(PlacedModel& p, const glm::vec3& a, const glm::vec3& b, float radius, const glm::vec3& colour,
              uint8_t material) {
     VoxelModel::paintCapsule(p, a, b, radius, colour, material);
@@ -53,7 +40,7 @@ void buildRaftModel(VoxelModel& model) {
         const float x = -1.0f + 0.4f * float(i);
         const float e = 1.55f + 0.1f * fixedHash((i * 73856093u) ^ 917856169u);
         const float b = 0.85f + 0.3f * fixedHash((i * 73856093u) ^ 2267543752u);
-        rod(p, {x, -0.1f, -e}, {x, -0.1f, e}, 0.19f, b * glm::vec3(0.42f, 0.29f, 0.17f), MatWood);
+        paintRod(p, {x, -0.1f, -e}, {x, -0.1f, e}, 0.19f, b * glm::vec3(0.42f, 0.29f, 0.17f), MatWood);
     }
     for (const float z : {-1.1f, 0.0f, 1.1f}) {
         box(p, {-1.15f, 0.07f, z - 0.09f}, {1.15f, 0.13f, z + 0.09f}, wood, MatWood);
@@ -64,7 +51,7 @@ void buildRaftModel(VoxelModel& model) {
     }
     box(p, {0.5f, 0.09f, 0.9f}, {0.94f, 0.34f, 1.3f}, {0.2f, 0.14f, 0.09f}, MatWood);
     box(p, {0.5f, 0.3f, 0.9f}, {0.94f, 0.34f, 1.3f}, 0.8f * wood, MatWood);
-    rod(p, {-0.86f, 0.14f, -1.3f}, {-0.66f, 0.14f, 0.6f}, 0.033f, wood, MatWood);
+    paintRod(p, {-0.86f, 0.14f, -1.3f}, {-0.66f, 0.14f, 0.6f}, 0.033f, wood, MatWood);
     box(p, {-0.76f, 0.1f, 0.6f}, {-0.5f, 0.16f, 1.1f}, 0.9f * wood, MatWood);
     model = std::move(p.model);
 }
@@ -98,8 +85,8 @@ void buildSkiffModel(VoxelModel& model) {
     box(p, {-0.32f, 0.5f, 0.6f}, {0.32f, 0.56f, 0.95f}, dark, MatMetal);
     box(p, {-0.14f, 0.3f, 0.53f}, {0.14f, 0.56f, 0.6f}, dark, MatMetal);
     box(p, {-0.04f, 0.4f, 0.5f}, {0.04f, 0.46f, 0.53f}, metal, MatMetal);
-    for (const float x : {-0.3f, 0.3f}) rod(p, {x, 0.56f, 0.93f}, {x, 0.75f, 0.84f}, 0.0385f, metal, MatMetal);
-    rod(p, {-0.3f, 0.75f, 0.84f}, {0.3f, 0.75f, 0.84f}, 0.0385f, metal, MatMetal);
+    for (const float x : {-0.3f, 0.3f}) paintRod(p, {x, 0.56f, 0.93f}, {x, 0.75f, 0.84f}, 0.0385f, metal, MatMetal);
+    paintRod(p, {-0.3f, 0.75f, 0.84f}, {0.3f, 0.75f, 0.84f}, 0.0385f, metal, MatMetal);
     box(p, {-0.8f, -0.16f, -2.3f}, {0.8f, 0.08f, -1.85f}, cushion, MatCloth);
     box(p, {0.45f, -0.16f, -1.7f}, {0.7f, 0.12f, -1.45f}, {0.8f, 0.1f, 0.08f}, MatMetal);
     box(p, {-0.18f, 0.0f, -2.95f}, {0.18f, 0.5f, -2.5f}, dark, MatMetal);
@@ -131,8 +118,8 @@ void buildJetskiModel(VoxelModel& model) {
     });
     box(p, {-0.2f, -0.05f, -1.1f}, {0.2f, 0.2f, 0.2f}, seat, MatCloth);
     box(p, {-0.2f, -0.05f, -1.3f}, {0.2f, 0.12f, -1.1f}, yellow, MatMetal);
-    rod(p, {0.0f, 0.2f, 0.36f}, {0.0f, 0.5f, 0.26f}, 0.05f, dark, MatMetal);
-    rod(p, {-0.32f, 0.5f, 0.26f}, {0.32f, 0.5f, 0.26f}, 0.03f, grey, MatMetal);
+    paintRod(p, {0.0f, 0.2f, 0.36f}, {0.0f, 0.5f, 0.26f}, 0.05f, dark, MatMetal);
+    paintRod(p, {-0.32f, 0.5f, 0.26f}, {0.32f, 0.5f, 0.26f}, 0.03f, grey, MatMetal);
     for (const float x : {-0.3f, 0.3f}) box(p, {x - 0.06f, 0.46f, 0.22f}, {x + 0.06f, 0.54f, 0.3f}, dark, MatMetal);
     box(p, {-0.1f, -0.32f, -1.54f}, {0.1f, -0.16f, -1.4f}, grey, MatMetal);
     model = std::move(p.model);
@@ -243,13 +230,13 @@ void buildTrawlerModel(VoxelModel& model) {
         return true;
     });
     for (const float s : {-1.0f, 1.0f}) {
-        rod(p, {1.75f * s, 0.0f, -6.5f}, {1.2f * s, 3.0f, -6.9f}, 0.08f, kTrawlerGrey, MatMetal);
+        paintRod(p, {1.75f * s, 0.0f, -6.5f}, {1.2f * s, 3.0f, -6.9f}, 0.08f, kTrawlerGrey, MatMetal);
         box(p, {1.9f * s - 0.1f, 0.0f, -6.0f}, {1.9f * s + 0.1f, 0.3f, -5.7f}, kTrawlerBlack, MatMetal);
     }
-    rod(p, {-1.2f, 3.0f, -6.9f}, {1.2f, 3.0f, -6.9f}, 0.08f, kTrawlerGrey, MatMetal);
+    paintRod(p, {-1.2f, 3.0f, -6.9f}, {1.2f, 3.0f, -6.9f}, 0.08f, kTrawlerGrey, MatMetal);
     box(p, {-0.12f, 2.5f, -7.0f}, {0.12f, 2.92f, -6.8f}, kTrawlerBlack, MatMetal);
     box(p, {-0.4f, 0.0f, 5.6f}, {0.4f, 0.45f, 6.2f}, kTrawlerGrey, MatMetal);
-    rod(p, {-0.5f, 0.3f, 5.9f}, {0.5f, 0.3f, 5.9f}, 0.16f, kTrawlerRust, MatMetal);
+    paintRod(p, {-0.5f, 0.3f, 5.9f}, {0.5f, 0.3f, 5.9f}, 0.16f, kTrawlerRust, MatMetal);
     box(p, {-0.7f, 0.0f, -2.6f}, {0.7f, 0.12f, -1.6f}, 0.75f * kTrawlerBrown, MatWood);
     model = std::move(p.model);
 }

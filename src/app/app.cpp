@@ -264,12 +264,7 @@ int runApp(int argc, char** argv) {
         for (const Resolution& r : listDisplayModes()) menu.resolutions.emplace_back(r.width, r.height);
         const VideoModeInfo desktop = desktopMode();
         menu.desktopSize = {desktop.width, desktop.height};
-        const UiFonts& fonts = uiFonts();
-        menu.titleFont = fonts.title;
-        menu.headingFont = fonts.heading;
-        menu.bodyFont = fonts.body;
-        menu.smallFont = fonts.small;
-        menu.audio = app.audio.get();
+        menu.setUi(uiFonts(), app.audio.get());
         menu.stats = &app.world->stats();
         menu.weaponIcon = [&app](int weapon) {
             app.arsenal.ensureIcons();

@@ -63,17 +63,23 @@ float SpawnMenu::animate(int id, bool hovered) {
     return a;
 }
 
-bool SpawnMenu::button(int id, const char* label, float x, float y, float w, float h, bool selected, float fontSize) {
-    const float s = scale;
+bool SpawnMenu::hitBox(int id, float x, float y, float w, float h, bool& hovered) {
     ImGui::SetCursorScreenPos(ImVec2(x, y));
     ImGui::PushID(id);
     const bool clicked = ImGui::InvisibleButton("##c", ImVec2(std::max(w, 1.0f), std::max(h, 1.0f)));
     ImGui::PopID();
-    const bool hovered = ImGui::IsItemHovered();
+    hovered = ImGui::IsItemHovered();
     if (hovered && id != hoveredId) {
         hoveredId = id;
         play(audio, Sfx::ui_hover, 0.4f, 0.05f);
     }
+    return clicked;
+}
+
+bool SpawnMenu::button(int id, const char* label, float x, float y, float w, float h, bool selected, float fontSize) {
+    const float s = scale;
+    bool hovered = false;
+    const bool clicked = hitBox(id, x, y, w, h, hovered);
     const float a = animate(id, hovered);
     const float k = std::max(a, selected ? 0.75f : 0.0f);
     const float top = y - 2.0f * a * s;
@@ -87,15 +93,8 @@ bool SpawnMenu::button(int id, const char* label, float x, float y, float w, flo
 bool SpawnMenu::thumbnailCard(int id, const char* label, uint32_t texture, float x, float y, float w, float h,
                               float f) {
     const float s = scale;
-    ImGui::SetCursorScreenPos(ImVec2(x, y));
-    ImGui::PushID(id);
-    const bool clicked = ImGui::InvisibleButton("##c", ImVec2(std::max(w, 1.0f), std::max(h, 1.0f)));
-    ImGui::PopID();
-    const bool hovered = ImGui::IsItemHovered();
-    if (hovered && id != hoveredId) {
-        hoveredId = id;
-        play(audio, Sfx::ui_hover, 0.4f, 0.05f);
-    }
+    bool hovered = false;
+    const bool clicked = hitBox(id, x, y, w, h, hovered);
     const float a = animate(id, hovered);
     // 1. The card lifts while hovered.
     const float top = y - 3.0f * a * s;

@@ -104,6 +104,9 @@ public:
 
 private:
     float animate(int id, bool hovered);
+    // The invisible button of one control at (x, y, w, h): clicked this frame;
+    // the hover sound plays once as the pointer comes onto it.
+    bool hitBox(int id, float x, float y, float w, float h, bool& hovered);
 };
 
 // The outfit row's choice list: the eight presets, then the saved sets in use

@@ -84,18 +84,6 @@ void box(PlacedModel& p, const glm::vec3& a, const glm::vec3& b, const glm::vec3
     VoxelModel::paintBox(p, a, b, colour, material);
 }
 
-// The cells of the box round the segment whose centre lies within the radius.
-void rod(PlacedModel& p, const glm::vec3& a, const glm::vec3& b, float radius, const glm::vec3& colour) {
-    PaintSegment segment;
-    segment.a = a;
-    segment.d = b - a;
-    segment.lengthSq = std::max(glm::dot(segment.d, segment.d), 1e-8f);
-    segment.colour = colour;
-    segment.radius = radius;
-    VoxelModel::paintNearSegment(p, glm::min(a, b) - glm::vec3(radius), glm::max(a, b) + glm::vec3(radius), segment,
-                                 MatMetal);
-}
-
 // A box of the cabin's furniture, kept inside the cabin sphere.
 void interior(PlacedModel& p, const glm::vec3& a, const glm::vec3& b, const glm::vec3& colour,
               uint8_t material = MatMetal) {
@@ -119,7 +107,7 @@ void buildSubmarineModel(VoxelModel& model) {
     for (const float s : {-1.0f, 1.0f}) {
         const float u = 0.62f * s;
         box(p, {u - 0.06f, -1.36f, -1.6f}, {u + 0.06f, -1.26f, 1.75f}, kDarkGrey);  // skid
-        for (const float z : {-1.2f, 0.2f, 1.4f}) rod(p, {u, -1.28f, z}, {0.5f * s, -0.6f, z}, 0.045f, kGrey);
+        for (const float z : {-1.2f, 0.2f, 1.4f}) paintRod(p, {u, -1.28f, z}, {0.5f * s, -0.6f, z}, 0.045f, kGrey, MatMetal);
         // The side duct, its bore open at both ends.
         box(p, {std::min(0.74f * s, 1.08f * s), 0.22f, -1.3f}, {std::max(0.74f * s, 1.08f * s), 0.52f, -0.8f}, kDarkGrey);
         box(p, {std::min(0.84f * s, 1.0f * s), 0.28f, -1.32f}, {std::max(0.84f * s, 1.0f * s), 0.46f, -0.78f},
@@ -136,11 +124,11 @@ void buildSubmarineModel(VoxelModel& model) {
 
     // Light bar with its struts and four lamps.
     VoxelModel::paintCapsule(p, {-0.86f, 1.0f, 1.72f}, {0.86f, 1.0f, 1.72f}, 0.04f, kGrey, MatMetal);
-    for (const float s : {-1.0f, 1.0f}) rod(p, {0.6f * s, 1.0f, 1.72f}, {0.5f * s, 0.82f, 1.45f}, 0.04f, kGrey);
+    for (const float s : {-1.0f, 1.0f}) paintRod(p, {0.6f * s, 1.0f, 1.72f}, {0.5f * s, 0.82f, 1.45f}, 0.04f, kGrey, MatMetal);
     for (const float x : {-0.72f, -0.26f, 0.26f, 0.72f}) box(p, {x - 0.1f, 0.9f, 1.64f}, {x + 0.1f, 1.1f, 1.8f}, kStripeBlack);
 
     // Harpoon launcher and bow guard.
-    rod(p, {0.0f, -0.98f, 1.2f}, {0.0f, -0.98f, 2.3f}, 0.075f, kGrey);
+    paintRod(p, {0.0f, -0.98f, 1.2f}, {0.0f, -0.98f, 2.3f}, 0.075f, kGrey, MatMetal);
     box(p, {-0.14f, -1.1f, 1.2f}, {0.14f, -0.86f, 1.7f}, kDarkGrey);
     box(p, {-0.5f, -1.24f, 1.75f}, {0.5f, -1.18f, 2.45f}, kGrey);
     for (const float s : {-1.0f, 1.0f}) box(p, {0.5f * s - 0.03f, -1.24f, 1.75f}, {0.5f * s + 0.03f, -1.06f, 2.45f}, kGrey);

@@ -149,17 +149,22 @@ void VoxelModel::paintBox(PlacedModel& target, const glm::vec3& a, const glm::ve
             for (int x = lo[0]; x < hi[0]; ++x) paintPlacedCell(m, x, y, z, colour, material);
 }
 
-void VoxelModel::paintCapsule(PlacedModel& target, const glm::vec3& a, const glm::vec3& b, float radius,
-                              const glm::vec3& colour, uint8_t material) {
+void paintRod(PlacedModel& target, const glm::vec3& a, const glm::vec3& b, float radius, const glm::vec3& colour,
+              uint8_t material) {
     PaintSegment seg;
-    seg.radius = std::max(radius, 0.55f * target.model.voxelSize);
+    seg.radius = radius;
     seg.a = a;
     seg.d = b - a;
     seg.lengthSq = std::max(glm::dot(seg.d, seg.d), 1e-8f);
     seg.colour = colour;
     const glm::vec3 boxMin = glm::min(a, b) - glm::vec3(seg.radius);
     const glm::vec3 boxMax = glm::max(a, b) + glm::vec3(seg.radius);
-    paintNearSegment(target, boxMin, boxMax, seg, material);
+    VoxelModel::paintNearSegment(target, boxMin, boxMax, seg, material);
+}
+
+void VoxelModel::paintCapsule(PlacedModel& target, const glm::vec3& a, const glm::vec3& b, float radius,
+                              const glm::vec3& colour, uint8_t material) {
+    paintRod(target, a, b, std::max(radius, 0.55f * target.model.voxelSize), colour, material);
 }
 
 void VoxelModel::paintNearSegment(PlacedModel& target, const glm::vec3& boxMin, const glm::vec3& boxMax,

@@ -26,6 +26,11 @@ glm::vec3 placedCellCentre(const PlacedModel& placed, int x, int y, int z);
 // on an axis paints nothing).
 bool placedCellRange(const PlacedModel& target, const glm::vec3& lo, const glm::vec3& hi, int first[3], int last[3]);
 
+// The cells whose centre lies within the radius of the segment a..b: a capsule
+// of exactly that radius (`VoxelModel::paintCapsule` keeps at least half a cell).
+void paintRod(PlacedModel& target, const glm::vec3& a, const glm::vec3& b, float radius, const glm::vec3& colour,
+              uint8_t material);
+
 // Visits the cells of the box lo..hi, z outermost, then y, then x, and paints
 // those whose centre the rule keeps: `rule(centre, colour)` answers whether to
 // keep the cell and sets its base colour, which is shaded by `voxelJitter`.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/asset_folders.h"
+#include "app/ui_setup.h"
 #include "audio/Audio.h"
 #include "imgui.h"
 #include "render/ImageFiles.h"
@@ -47,6 +48,14 @@ void MenuState::resetToTitle(bool replayIntro) {
     keyboardMode = false;
     hoverAnims.fill(0.0f);
     cursor.reset();
+}
+
+void MenuState::setUi(const UiFonts& fonts, Audio* sound) {
+    titleFont = fonts.title;
+    headingFont = fonts.heading;
+    bodyFont = fonts.body;
+    smallFont = fonts.small;
+    audio = sound;
 }
 
 void MenuState::resetToTop() {

@@ -20,6 +20,7 @@ class Audio;
 class StatsStore;
 struct ImDrawList;
 struct ImFont;
+struct UiFonts;
 
 // Screens of the menus.
 enum MenuScreen : int {
@@ -121,6 +122,8 @@ public:
     bool backPressed() const;
 
     // ---- the shell's calls ------------------------------------------------
+    // The UI's four fonts and the sound engine (null: silent), handed over once.
+    void setUi(const UiFonts& fonts, Audio* sound);
     bool isCharacterScreen() const { return screen == kMenuCharacter; }
     // Screen 0 with its buttons enabled again (no pending result).
     void resetToTop();
