@@ -17,14 +17,13 @@
 
 #include "selftests/script_toolkit.h"
 #include "vehicles/VehicleTypes.h"
+#include "voxel/Materials.h"
 #include "world/PlayerInput.h"
 #include "world/VehiclePhysics.h"
 #include "world/World.h"
 
 namespace {
 constexpr float kDegrees = 57.29578f;
-constexpr uint8_t kConcrete = 18;
-constexpr uint8_t kBrick = 19;
 }  // namespace
 
 bool driftTest(ScenarioContext& context) {
@@ -139,9 +138,9 @@ bool jeepTest(ScenarioContext& context) {
     // 1. A bump and brick steps up to a 1 m plateau; the jeep faces +x.
     if (crossed(0.5)) {
         const glm::vec3 J(-24.0f, 0.0f, 0.0f);
-        fillTerrainBox(world, glm::vec3(-17.0f, 0.0f, -4.0f), glm::vec3(-16.75f, 0.25f, 4.0f), kConcrete);
+        fillTerrainBox(world, glm::vec3(-17.0f, 0.0f, -4.0f), glm::vec3(-16.75f, 0.25f, 4.0f), MatConcrete);
         for (int i = 0; i < 4; ++i)
-            fillTerrainBox(world, glm::vec3(float(i) - 8.0f, 0.0f, -4.0f), glm::vec3(0.0f, 0.25f * float(i + 1), 4.0f), kBrick);
+            fillTerrainBox(world, glm::vec3(float(i) - 8.0f, 0.0f, -4.0f), glm::vec3(0.0f, 0.25f * float(i + 1), 4.0f), MatBrick);
         placePlayer(world, J + glm::vec3(-1.0f, 0.0f, -5.5f), J + glm::vec3(0.0f, 1.0f, 0.0f));
         jeep = Ref<World::Vehicle>(world.spawnScriptCar(vehicles::kJeep, J, 1.5708f, 5));
         world.weapons.weaponId = 0;
@@ -406,10 +405,10 @@ bool motorStepTest(ScenarioContext& context) {
     // 1. The course: a bump, a slab, steps up to a plateau that ends in a 1 m drop.
     if (crossed(0.5)) {
         const glm::vec3 M(-24.0f, 0.0f, 0.0f);
-        fillTerrainBox(world, glm::vec3(-12.0f, 0.0f, -3.0f), glm::vec3(-11.75f, 0.25f, 3.0f), kConcrete);
-        fillTerrainBox(world, glm::vec3(-7.0f, 0.0f, -3.0f), glm::vec3(-2.0f, 0.25f, 3.0f), kConcrete);
+        fillTerrainBox(world, glm::vec3(-12.0f, 0.0f, -3.0f), glm::vec3(-11.75f, 0.25f, 3.0f), MatConcrete);
+        fillTerrainBox(world, glm::vec3(-7.0f, 0.0f, -3.0f), glm::vec3(-2.0f, 0.25f, 3.0f), MatConcrete);
         for (int i = 0; i < 4; ++i)
-            fillTerrainBox(world, glm::vec3(float(i) + 6.0f, 0.0f, -3.0f), glm::vec3(15.0f, 0.25f * float(i + 1), 3.0f), kBrick);
+            fillTerrainBox(world, glm::vec3(float(i) + 6.0f, 0.0f, -3.0f), glm::vec3(15.0f, 0.25f * float(i + 1), 3.0f), MatBrick);
         placePlayer(world, M + glm::vec3(0.0f, 0.0f, 1.3f), M + glm::vec3(30.0f, 1.2f, 0.0f));
         bike = Ref<World::Vehicle>(world.spawnScriptMotorbike(M, 1.5708f));
     }
