@@ -253,8 +253,10 @@ TEST(SubmarineHud, PowerStatesFromRebootBatteryAndHull) {
             InstrumentTextLog log;
             ui.frame(1.0f / 60.0f, [&] { drawSubmarineHudFrom(sub, ui.fonts().title, ui.fonts().body, t); });
             EXPECT_EQ(log.has("PROFUNDIDAD"), c.notice == nullptr) << c.reboot;
-            if (c.notice != nullptr) EXPECT_EQ(log.entries.size(), t < 0.5 ? 1u : 0u) << c.notice << " " << t;
-            if (c.notice != nullptr && t < 0.5) EXPECT_TRUE(log.has(c.notice));
+            if (c.notice != nullptr) {
+                EXPECT_EQ(log.entries.size(), t < 0.5 ? 1u : 0u) << c.notice << " " << t;
+                EXPECT_EQ(log.has(c.notice), t < 0.5) << c.notice;
+            }
         }
     }
 }

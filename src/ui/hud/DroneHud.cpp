@@ -8,8 +8,6 @@
 #include <cstdio>
 
 #include "app/game_input.h"
-#include "app/input_actions.h"
-#include "app/key_names.h"
 #include "app/localization.h"
 #include "app/ui_setup.h"
 #include "imgui.h"
@@ -56,8 +54,6 @@ void fourCorners(const Sheet& s, float x0, float y0, float x1, float y1, float l
     cornerLegs(s, x0, y1, 1, -1, length, colour, thickness);
     cornerLegs(s, x1, y1, -1, -1, length, colour, thickness);
 }
-
-std::string key(int action) { return bindingName(liveBindings(), action); }
 
 void sight(const Sheet& s, const DroneMission& m, const DroneTargetMarker* marker) {
     const float h = s.h, cx = s.cx, cy = s.cy;
@@ -162,7 +158,7 @@ void banners(const Sheet& s, const DroneMission& m) {
     s.draw->AddRect(ImVec2(8 * h, 8 * h), ImVec2(s.W - 8 * h, H - 8 * h), hudRgba(255, 50, 30, b ? 230 : 70), 0.0f, 0,
                     6 * h);
     if (b) s.text(s.title, 56 * h, s.cx, 0.62f * H, kRed, tr("MISIL EN CAMINO"), 1);
-    std::snprintf(buf, sizeof buf, "[%s]  %s   %.1f", key(Action::Jump).c_str(), tr("BENGALAS"),
+    std::snprintf(buf, sizeof buf, "[%s]  %s   %.1f", hudKeyName(Action::Jump).c_str(), tr("BENGALAS"),
                   std::max(m.missileDuration - m.missileTime, 0.0f));
     s.text(s.title, 34 * h, s.cx, 0.62f * H + 60 * h, m.flares > 0 ? kAmber : hudRgba(160, 160, 160, 255), buf, 1);
 }
@@ -211,8 +207,8 @@ void bottomReadouts(const Sheet& s, const DroneMission& m) {
 void controlLine(const Sheet& s) {
     char buf[400];
     std::snprintf(buf, sizeof buf, "%s      %s      %s      1-3  %s      %s  %s      %s  %s", tr("MOUSE  mira"),
-                  tr("CLICK  fuego"), tr("RUEDA  zoom"), tr("armas"), key(Action::Reload).c_str(), tr("visión"),
-                  key(Action::Jump).c_str(), tr("bengalas"));
+                  tr("CLICK  fuego"), tr("RUEDA  zoom"), tr("armas"), hudKeyName(Action::Reload).c_str(), tr("visión"),
+                  hudKeyName(Action::Jump).c_str(), tr("bengalas"));
     s.text(s.body, 15 * s.h, s.cx, s.H - 34 * s.h, s.tint(150), buf, 1);
 }
 

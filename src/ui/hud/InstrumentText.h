@@ -38,6 +38,10 @@ public:
     void clear() { entries.clear(); }
 };
 
+// The vertical-speed arrow: a triangle with its base 12s wide 6s behind the
+// centre and its tip 7s ahead, pointing up or down the screen.
+void drawClimbArrow(ImDrawList* draw, ImVec2 centre, bool up, float s, uint32_t colour);
+
 // The compass tape along the top of the seaplane's and the submarine's HUDs:
 // a background, ticks every 10° (longer every 30°), the letters N, E, S, W and
 // the other thirties as three digits, the pointer and "RUMBO nnn" below.

@@ -8,8 +8,6 @@
 #include <cstdio>
 
 #include "app/game_input.h"
-#include "app/input_actions.h"
-#include "app/key_names.h"
 #include "app/localization.h"
 #include "imgui.h"
 #include "ocean/SubmarineSystems.h"
@@ -41,8 +39,6 @@ struct Sheet {
         draw->AddLine(ImVec2(x0, y0), ImVec2(x1, y1), colour, thickness);
     }
 };
-
-std::string key(int action) { return bindingName(liveBindings(), action); }
 
 void depthTape(Sheet& S, const SubmarineHudRecord& sub) {
     const float s = S.s, x = 96 * s, y0 = S.H * 0.5f - 110 * s, half = 150 * s, ppm = 3.2f * s;
@@ -79,11 +75,7 @@ void depthTape(Sheet& S, const SubmarineHudRecord& sub) {
     S.text(S.title, 30 * s, x - 8 * s, y0 - 17 * s, nearLimit ? S.alarm() : S.main(255), S.buf, 2);
 
     const float v = sub.verticalSpeed;
-    if (std::fabs(v) > 0.08f) {
-        const float cx = x - 38 * s, cy = y0 + 166 * s, dir = v < 0.0f ? 1.0f : -1.0f;  // screen y grows down
-        S.draw->AddTriangleFilled(ImVec2(cx - 6 * s, cy - dir * 6 * s), ImVec2(cx + 6 * s, cy - dir * 6 * s),
-                                  ImVec2(cx, cy + dir * 7 * s), v < -2.6f ? S.amber() : S.main(230));
-    }
+    if (std::fabs(v) > 0.08f) drawClimbArrow(S.draw, ImVec2(x - 38 * s, y0 + 166 * s), v > 0.0f, s, v < -2.6f ? S.amber() : S.main(230));
     std::snprintf(S.buf, sizeof S.buf, "%+.1f m/s", v);
     S.text(S.body, 16 * s, x - 24 * s, y0 + 157 * s, S.main(220), S.buf, 0);
 
@@ -235,10 +227,10 @@ void warnings(Sheet& S, const SubmarineHudRecord& sub) {
 void controlLine(Sheet& S) {
     std::snprintf(S.buf, sizeof S.buf,
                   "%s/%s  %s      %s/%s  %s      %s  %s      %s  %s      CLICK  %s      %s  %s      %s  %s",
-                  key(Action::MoveForward).c_str(), key(Action::MoveBack).c_str(), tr("motor"), key(Action::MoveLeft).c_str(),
-                  key(Action::MoveRight).c_str(), tr("timón"), key(Action::Jump).c_str(), tr("subir"),
-                  key(Action::Crouch).c_str(), tr("bajar"), tr("arpón"), key(Action::Flashlight).c_str(), tr("focos"),
-                  key(Action::Interact).c_str(), tr("salir"));
+                  hudKeyName(Action::MoveForward).c_str(), hudKeyName(Action::MoveBack).c_str(), tr("motor"), hudKeyName(Action::MoveLeft).c_str(),
+                  hudKeyName(Action::MoveRight).c_str(), tr("timón"), hudKeyName(Action::Jump).c_str(), tr("subir"),
+                  hudKeyName(Action::Crouch).c_str(), tr("bajar"), tr("arpón"), hudKeyName(Action::Flashlight).c_str(), tr("focos"),
+                  hudKeyName(Action::Interact).c_str(), tr("salir"));
     S.text(S.body, 14 * S.s, S.cx, S.H - 30 * S.s, S.main(150), S.buf, 1);
 }
 

@@ -27,6 +27,12 @@ void noteInstrumentText(const char* text, uint32_t colour) {
     if (openLog != nullptr) openLog->entries.push_back({text, colour});
 }
 
+void drawClimbArrow(ImDrawList* draw, ImVec2 c, bool up, float s, uint32_t colour) {
+    const float dir = up ? -1.0f : 1.0f;  // screen y grows down
+    draw->AddTriangleFilled(ImVec2(c.x - 6 * s, c.y - dir * 6 * s), ImVec2(c.x + 6 * s, c.y - dir * 6 * s),
+                            ImVec2(c.x, c.y + dir * 7 * s), colour);
+}
+
 InstrumentTextLog::InstrumentTextLog() { openLog = this; }
 InstrumentTextLog::~InstrumentTextLog() {
     if (openLog == this) openLog = nullptr;

@@ -7,8 +7,6 @@
 #include <cstdio>
 
 #include "app/game_input.h"
-#include "app/input_actions.h"
-#include "app/key_names.h"
 #include "app/localization.h"
 #include "ui/UiDraw.h"
 #include "ui/hud/HudDraw.h"
@@ -21,8 +19,6 @@ namespace {
 constexpr uint32_t ink(int a) { return hudRgba(236, 226, 214, a); }
 constexpr uint32_t red(int a) { return hudRgba(255, 60, 45, a); }
 constexpr uint32_t amber(int a) { return hudRgba(255, 190, 70, a); }
-
-std::string key(int action) { return bindingName(liveBindings(), action); }
 
 uint32_t withAlpha(uint32_t colour, float factor) {
     const int a = int(float((colour >> 24) & 0xFF) * factor);
@@ -244,11 +240,11 @@ void checklist(CockpitLayout& l, const PlaneInstrumentRecord& p, const CockpitFl
         if (touch)
             std::snprintf(hint, sizeof hint, "%s", tr("Mantené MIRAR para mirar el tablero"));
         else
-            std::snprintf(hint, sizeof hint, tr("Mantené %s para mirar el tablero"), key(Action::Aim).c_str());
+            std::snprintf(hint, sizeof hint, tr("Mantené %s para mirar el tablero"), hudKeyName(Action::Aim).c_str());
     } else if (touch) {
         std::snprintf(hint, sizeof hint, "%s", tr("Mirá el mando que titila y tocá TOCAR"));
     } else {
-        std::snprintf(hint, sizeof hint, tr("Mirá el mando que titila y tocá %s"), key(Action::Interact).c_str());
+        std::snprintf(hint, sizeof hint, tr("Mirá el mando que titila y tocá %s"), hudKeyName(Action::Interact).c_str());
     }
     shadowText(l, l.body, 13 * h, 38 * h, y + 18 * h, packColor(0.62f, 0.58f, 0.58f, 0.9f), hint);
 }
@@ -283,11 +279,11 @@ void cursor(CockpitLayout& l, const PlaneInstrumentRecord& p) {
 void controlLine(CockpitLayout& l) {
     std::snprintf(l.text, sizeof l.text,
                   "%s/%s  %s      %s/%s  %s      MOUSE  %s      %s  %s      %s/%s  %s      %s  %s      %s  %s      %s  %s      %s  %s",
-                  key(Action::MoveForward).c_str(), key(Action::MoveBack).c_str(), tr("potencia"),
-                  key(Action::MoveLeft).c_str(), key(Action::MoveRight).c_str(), tr("timón"), tr("volar"),
-                  key(Action::Aim).c_str(), tr("mirar el tablero"), key(Action::Jump).c_str(), key(Action::Crouch).c_str(),
-                  tr("flaps"), key(Action::Reload).c_str(), tr("timones de agua"), key(Action::Kick).c_str(), tr("cámara"),
-                  key(Action::Flashlight).c_str(), tr("luces"), key(Action::Interact).c_str(), tr("mando / bajar (mantener)"));
+                  hudKeyName(Action::MoveForward).c_str(), hudKeyName(Action::MoveBack).c_str(), tr("potencia"),
+                  hudKeyName(Action::MoveLeft).c_str(), hudKeyName(Action::MoveRight).c_str(), tr("timón"), tr("volar"),
+                  hudKeyName(Action::Aim).c_str(), tr("mirar el tablero"), hudKeyName(Action::Jump).c_str(), hudKeyName(Action::Crouch).c_str(),
+                  tr("flaps"), hudKeyName(Action::Reload).c_str(), tr("timones de agua"), hudKeyName(Action::Kick).c_str(), tr("cámara"),
+                  hudKeyName(Action::Flashlight).c_str(), tr("luces"), hudKeyName(Action::Interact).c_str(), tr("mando / bajar (mantener)"));
     drawInstrumentText(l, l.body, 14 * l.h, l.cx, l.H - 30 * l.h, ink(150), l.text, 1);
 }
 

@@ -34,12 +34,7 @@ void verticalSpeed(CockpitLayout& l, float x, const PlaneInstrumentRecord& p, co
     const float h = l.h, y0 = l.tapeY;
     const float v = p.verticalSpeed;
     const int fpm = verticalSpeedFpm(v);
-    if (std::abs(fpm) >= 50) {
-        const ImVec2 c(x - 52 * h, y0 + 147 * h);
-        const float dir = fpm > 0 ? -1.0f : 1.0f;  // screen y grows down
-        l.draw->AddTriangleFilled(ImVec2(c.x - 6 * h, c.y - dir * 6 * h), ImVec2(c.x + 6 * h, c.y - dir * 6 * h),
-                                  ImVec2(c.x, c.y + dir * 7 * h), v < -5.0f ? amber(255) : ink(230));
-    }
+    if (std::abs(fpm) >= 50) drawClimbArrow(l.draw, ImVec2(x - 52 * h, y0 + 147 * h), v > 0.0f, h, v < -5.0f ? amber(255) : ink(230));
     std::snprintf(l.text, sizeof l.text, "%+d ft/min", fpm);
     drawInstrumentText(l, l.body, 14 * h, x + 12 * h, y0 + 139 * h, v < -5.0f && f.flying ? amber(255) : ink(200), l.text, 1);
 }
