@@ -121,6 +121,41 @@ TEST(DroneHud, ReadoutColours) {
     }
 }
 
+TEST(DroneHud, TargetBoxByIdentificationAndVisionTint) {
+    HeadlessUi ui;  // 1600 x 900: the layout unit is 1
+    struct Case {
+        bool identified, armed;
+        int vision;
+        float size;
+        const char* label;
+        uint32_t colour;
+        float halfSize;  // the box's, read from the label's place above it
+    };
+    const Case cases[] = {
+        {false, false, 0, 0.05f, "ACERCÁ PARA IDENTIFICAR", hudRgba(235, 238, 240, 200), 45.0f},
+        {false, true, 2, 0.05f, "ACERCÁ PARA IDENTIFICAR", hudRgba(190, 255, 200, 200), 45.0f},  // day TV: green
+        {true, true, 1, 0.0f, "ARMADO", hudRgba(255, 90, 60, 255), 14.0f},                        // never below 14
+        {true, false, 0, 1.0f, "SIN ARMA", hudRgba(120, 230, 255, 255), 150.0f},                  // nor above 150
+    };
+    for (const Case& c : cases) {
+        DroneMission m = busyMission();
+        m.thermalMode = c.vision;
+        DroneTargetMarker marker;
+        marker.screen = {0.5f, 0.5f};
+        marker.size = c.size;
+        marker.identified = c.identified;
+        marker.armed = c.armed;
+        InstrumentTextLog log;
+        ui.frame(1.0f / 60.0f, [&] { drawDroneHudFrom(m, false, &marker, ui.fonts().title, ui.fonts().body); });
+        const auto* label = log.find(c.label);
+        ASSERT_NE(label, nullptr) << c.label;
+        EXPECT_EQ(label->colour, c.colour) << c.label;
+        EXPECT_NEAR(450.0f - label->y - 24.0f, c.halfSize, 0.01f) << c.label;
+        ASSERT_TRUE(log.has("RNG"));
+        EXPECT_EQ(log.find("RNG")->colour, c.vision == 2 ? hudRgba(190, 255, 200, 220) : hudRgba(235, 238, 240, 220));
+    }
+}
+
 TEST(DroneHud, StaticHoldsStillWithinASixtiethOfASecond) {
     const auto a = droneStaticBands(10.0f, 900.0f, 1.0f);
     const auto b = droneStaticBands(10.012f, 900.0f, 1.0f);

@@ -16,7 +16,7 @@ void drawShadowedInstrumentText(ImDrawList* draw, ImFont* font, float size, floa
                                 const char* text, int align, int shadowAlpha);
 
 // Texts drawn by other routines (the menu kit's shadow text) join the log here.
-void noteInstrumentText(const char* text, uint32_t colour);
+void noteInstrumentText(const char* text, uint32_t colour, float x = 0.0f, float y = 0.0f);
 
 // While one is alive, every instrument text lands in it (tests only).
 class InstrumentTextLog {
@@ -29,6 +29,7 @@ public:
     struct Entry {
         std::string text;
         uint32_t colour;
+        float x, y;  // the text's top left
     };
     std::vector<Entry> entries;
     // True when a drawn text starts with `head`.

@@ -20,11 +20,11 @@ void drawShadowedInstrumentText(ImDrawList* draw, ImFont* font, float size, floa
     }
     draw->AddText(font, size, ImVec2(x + 1.5f, y + 1.5f), IM_COL32(0, 0, 0, shadowAlpha), text);
     draw->AddText(font, size, ImVec2(x, y), colour, text);
-    noteInstrumentText(text, colour);
+    noteInstrumentText(text, colour, x, y);
 }
 
-void noteInstrumentText(const char* text, uint32_t colour) {
-    if (openLog != nullptr) openLog->entries.push_back({text, colour});
+void noteInstrumentText(const char* text, uint32_t colour, float x, float y) {
+    if (openLog != nullptr) openLog->entries.push_back({text, colour, x, y});
 }
 
 void drawClimbArrow(ImDrawList* draw, ImVec2 c, bool up, float s, uint32_t colour) {
