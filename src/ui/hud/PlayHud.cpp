@@ -13,7 +13,9 @@
 #include "people/Person.h"
 #include "ui/hud/HudDraw.h"
 #include "ui/hud/MatchReport.h"
+#include "ui/hud/PlaneInstruments.h"
 #include "ui/hud/PlayerHud.h"
+#include "ui/hud/SubmarineHud.h"
 #include "ui/UiDraw.h"
 #include "world/World.h"
 #include "world/WorldRules.h"
@@ -728,7 +730,10 @@ void drawPlayHudFacts(const PlayHudFacts& f, bool touch, ImFont* titleFont, Worl
     if (v.hitMarker) hitMarker(c, f);                            // 4
     lensBlood(c, f);                                             // 5
     messages(c, f);                                              // 6
-    // 7: the submarine and aircraft instruments join with their vehicles.
+    if (world != nullptr) {                                      // 7
+        if (f.aboardSubmarine) drawSubmarineHud(*world, c.title, c.body);
+        drawPlaneInstruments(*world, c.title, c.body, touch);   // no plane: its take-off timer goes back to 0
+    }
     if (v.vehiclePanel) vehiclePanel(c, f);                      // 8
     // 9: the air-strike line joins with the support calls' HUD.
     killFeed(c, f);                                              // 10

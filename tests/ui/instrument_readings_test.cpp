@@ -1,0 +1,68 @@
+// The instruments' two records filled from a headless World on the open sea:
+// nothing without a flown plane or a boarded submarine, then the plane's
+// compass, attitude, tank and checklist and the submarine's systems.
+#include <cmath>
+
+#include "aircraft/Seaplane.h"
+#include "ocean/Submarines.h"
+#include "ui/hud/InstrumentRecords.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+class InstrumentReadings : public HeadlessWorld {
+protected:
+    void SetUp() override {
+        HeadlessWorld::SetUp();
+        world->water.setupOpenSea(420.0f, 430.0f, 0.0f, 0.0f);
+    }
+};
+
+}  // namespace
+
+TEST_F(InstrumentReadings, ThePlaneFlownFillsTheCockpitRecord) {
+    PlaneInstrumentRecord plane;
+    EXPECT_FALSE(readPlaneInstruments(*world, plane));
+    ASSERT_NE(spawnPlane(*world, 0, glm::vec3(0.0f, 0.0f, 30.0f), 0.0f), nullptr);
+    EXPECT_FALSE(readPlaneInstruments(*world, plane));  // parked, not flown
+    ASSERT_TRUE(enterPlane(*world, 0));
+    run(2);
+    ASSERT_TRUE(readPlaneInstruments(*world, plane));
+    EXPECT_NEAR(plane.heading, 180.0f, 1.0f);  // nose along +z
+    EXPECT_NEAR(plane.pitch, 0.0f, 0.1f);
+    EXPECT_NEAR(plane.bank, 0.0f, 0.1f);
+    EXPECT_GT(plane.fuel, 0.0f);
+    EXPECT_FLOAT_EQ(plane.fuelCapacity, aircraftType(0).fuelCapacity);
+    EXPECT_TRUE(plane.hasWaterRudders);
+    EXPECT_FALSE(plane.batteryMaster);
+    EXPECT_EQ(plane.checklistStep, 0);
+    EXPECT_GT(plane.stallSpeed, 10.0f);
+
+    operatePlaneControl(*world, 0, static_cast<int>(CockpitControl::Master), 1);
+    ASSERT_TRUE(readPlaneInstruments(*world, plane));
+    EXPECT_TRUE(plane.batteryMaster);
+    EXPECT_EQ(plane.checklistStep, 1);
+
+    leavePlane(*world, false, glm::vec3(0.0f));
+    EXPECT_FALSE(readPlaneInstruments(*world, plane));
+}
+
+TEST_F(InstrumentReadings, TheBoardedSubmarineFillsTheHelmRecord) {
+    SubmarineHudRecord sub;
+    EXPECT_FALSE(readSubmarineHud(*world, sub));
+    ASSERT_NE(spawnSubmarine(*world, glm::vec3(0.0f, 0.0f, 30.0f), 0.0f), nullptr);
+    EXPECT_FALSE(readSubmarineHud(*world, sub));
+    boardSubmarine(*world, 0);
+    run(2);
+    ASSERT_TRUE(readSubmarineHud(*world, sub));
+    const SubmarineSpec spec;
+    EXPECT_FLOAT_EQ(sub.testDepth, spec.testDepth);
+    EXPECT_FLOAT_EQ(sub.sonarRange, spec.sonarRange);
+    EXPECT_EQ(sub.harpoonsLeft, spec.harpoons);
+    EXPECT_FLOAT_EQ(sub.hull, 1.0f);
+    EXPECT_FALSE(sub.hullFailed);
+    EXPECT_NEAR(sub.heading, 180.0f, 1.0f);
+    EXPECT_TRUE(sub.contacts.empty());
+    leaveSubmarine(*world, false);
+    EXPECT_FALSE(readSubmarineHud(*world, sub));
+}
