@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/ui_setup.h"
 #include "editors/MapEditorUi.h"
 #include "editors/maps/MapEditor.h"
 #include "editors/maps/MapWorld.h"
@@ -275,6 +276,13 @@ TEST_F(MapEditorWorld, TheOverlayDrawsOnlyWhileEditing) {
     marks.clear();
     drawMapEditor(*world, marks);
     EXPECT_TRUE(marks.empty());
+
+    // The panels draw nothing either, and an open panel closes.
+    openMapEditorPanel(MapPanel::Settings);
+    int action = MapEditorAction::TestMap;
+    EXPECT_FALSE(drawMapEditorUi(*world, uiFonts(), action));
+    EXPECT_EQ(action, MapEditorAction::None);
+    EXPECT_EQ(mapEditorUiState().openPanel, MapPanel::None);
 }
 
 TEST(MapEditorOverlay, AZeroLengthWallPreviewIsASquareAroundThePoint) {
