@@ -6,9 +6,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "audio/Audio.h"
 #include "editors/maps/MapWorld.h"
-#include "render/FrameMath.h"
+#include "ui/kit/KitCommon.h"
 #include "world/World.h"
 
 namespace {
@@ -20,10 +19,6 @@ constexpr float kStatusSeconds = 3.0f;
 std::unordered_map<const World*, std::unique_ptr<MapEditState>>& editStates() {
     static std::unordered_map<const World*, std::unique_ptr<MapEditState>> states;
     return states;
-}
-
-void playUi(World& world, Sfx id, float volume, float jitter) {
-    if (world.audio) world.audio->play(id, std::nullopt, volume, jitter, 1.0f);
 }
 
 void setStatus(MapEditState& st, const char* text) {
@@ -128,7 +123,7 @@ void findCursor(World& world, MapEditState& st, const GodInput& in, float half) 
 void addWithUndo(World& world, const MapElement& element) {
     pushMapUndo(world);
     addMapElement(world, element);
-    playUi(world, Sfx::ui_click, 0.6f, 0.08f);
+    playUiSound(world.audio, Sfx::ui_click, 0.6f, 0.08f);
 }
 
 // A left click with a valid cursor.
@@ -151,14 +146,14 @@ void clickMapEditor(World& world, MapEditState& st) {
             });
         }
         addMapElement(world, e);
-        playUi(world, Sfx::ui_click, 0.6f, 0.08f);
+        playUiSound(world.audio, Sfx::ui_click, 0.6f, 0.08f);
     } else if (st.tool == MapTool::Remove) {
         if (st.hovered < 0 || size_t(st.hovered) >= doc.elements.size()) return;
         pushMapUndo(world);
         doc.elements.erase(doc.elements.begin() + st.hovered);
         st.hovered = -1;
         rebuildMapTerrain(world);
-        playUi(world, Sfx::ui_hover, 0.6f, 0.05f);
+        playUiSound(world.audio, Sfx::ui_hover, 0.6f, 0.05f);
     } else {
         st.dragStart = st.dragEnd = st.cursor;
         st.dragging = true;
@@ -213,7 +208,7 @@ void finishDrag(World& world, MapEditState& st) {
             roof.material = MatConcrete;
             addMapElement(world, roof);
         }
-        playUi(world, Sfx::ui_click, 0.6f, 0.08f);
+        playUiSound(world.audio, Sfx::ui_click, 0.6f, 0.08f);
         return;
     }
     case MapTool::Slab: {
@@ -366,7 +361,7 @@ bool saveEditedMap(World& world) {
     const bool ok = doc.save(doc.path);
     if (ok) st.dirty = false;
     setStatus(st, ok ? "Mapa guardado" : "No se pudo guardar el mapa");
-    playUi(world, ok ? Sfx::ui_click : Sfx::empty_click, 0.7f, 0.08f);
+    playUiSound(world.audio, ok ? Sfx::ui_click : Sfx::empty_click, 0.7f, 0.08f);
     return ok;
 }
 
@@ -378,7 +373,7 @@ void undoMapEdit(World& world) {
     st.hovered = -1;
     rebuildMapTerrain(world);
     st.dirty = true;
-    playUi(world, Sfx::ui_hover, 0.5f, 0.05f);
+    playUiSound(world.audio, Sfx::ui_hover, 0.5f, 0.05f);
     setStatus(st, "Deshecho");
 }
 

@@ -5,7 +5,7 @@
 
 #include "editors/maps/MapEditor.h"
 #include "editors/maps/MapWorld.h"
-#include "render/FrameMath.h"
+#include "player/body/BodyPose.h"
 #include "world/SmallVisuals.h"
 #include "world/World.h"
 
@@ -30,8 +30,6 @@ const glm::vec4 kPeople[5] = {{0.2f, 1.0f, 0.3f, 3.0f},
 
 using Instances = std::vector<ModelInstance>;
 
-glm::vec3 heading(float yaw) { return glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)); }
-
 // The four sides of a plan rectangle at one height.
 void addRect(Instances& out, const glm::vec2& p0, const glm::vec2& p1, float y, const glm::vec4& colour, float width) {
     const glm::vec3 c[4] = {{p0.x, y, p0.y}, {p1.x, y, p0.y}, {p1.x, y, p1.y}, {p0.x, y, p1.y}};
@@ -55,7 +53,7 @@ void addMarker(Instances& out, const MapElement& e) {
         addTurnedBox(out, e.a + glm::vec3(0, 0.75f, 0), {0.42f, 1.5f, 0.3f}, colour, e.yaw);
         addTurnedBox(out, e.a + glm::vec3(0, 1.68f, 0), glm::vec3(0.3f), colour, e.yaw);
         const glm::vec3 from = e.a + glm::vec3(0, 0.1f, 0);
-        addLineBox(out, from, from + 0.9f * heading(e.yaw), 0.07f, colour);
+        addLineBox(out, from, from + 0.9f * yawForward(e.yaw), 0.07f, colour);
     }
 }
 
@@ -119,7 +117,7 @@ void addDragPreview(Instances& out, const MapEditState& st, float w) {
 
 void addTurnedBox(Instances& list, const glm::vec3& centre, const glm::vec3& size, const glm::vec4& colour, float yaw) {
     ModelInstance box;
-    box.model = boxTurnedTo(centre, heading(yaw), size);
+    box.model = boxTurnedTo(centre, yawForward(yaw), size);
     box.color = colour;
     list.push_back(box);
 }
@@ -168,7 +166,7 @@ void drawMapEditor(const World& world, Instances& out) {
     }
     if (st.tool == MapTool::Object || st.tool == MapTool::People) {
         const glm::vec3 p(c.x, h, c.z);
-        addLineBox(out, p, p + 1.2f * heading(st.yaw), 1.2f * w, kPreview);
+        addLineBox(out, p, p + 1.2f * yawForward(st.yaw), 1.2f * w, kPreview);
         addLineBox(out, p, p + glm::vec3(0, 1.8f, 0), w, kPreview);
     }
     if (st.dragging) addDragPreview(out, st, w);
