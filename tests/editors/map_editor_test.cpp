@@ -181,6 +181,39 @@ TEST_F(MapEditorWorld, RemovingRebuildsTheTerrainFromTheDocument) {
     EXPECT_TRUE(fresh.voxels == world->terrain.voxels);
 }
 
+TEST_F(MapEditorWorld, TheMouseFindsTheGroundThenASurfaceAndLooksWithoutPicking) {
+    // The camera at (0, 16, -18) looks 0.7 rad down: the screen's middle meets the ground near z = 1.
+    state().scriptCursorOn = false;
+    GodInput centre;
+    keys(centre);
+    ASSERT_TRUE(state().cursorValid);
+    EXPECT_EQ(state().cursor, glm::vec3(0.0f, 0.0f, 1.0f));
+
+    GodInput looking;
+    looking.looking = true;
+    keys(looking);
+    EXPECT_FALSE(state().cursorValid);
+
+    // A slab 3 m up under the same ray: once its chunks have collision the cursor
+    // stands on it, and a click lifts the working level onto it.
+    MapElement slab;
+    slab.kind = MapElementKind::Slab;
+    slab.a = {-3, 3, -6};
+    slab.b = {3, 3, 4};
+    slab.height = 0.25f;
+    slab.material = MatConcrete;
+    addMapElement(*world, slab);
+    for (int i = 0; i < 10; ++i) keys(centre);
+    ASSERT_TRUE(state().cursorValid);
+    EXPECT_TRUE(state().surfaceHit);
+    EXPECT_FLOAT_EQ(state().cursor.y, 3.0f);
+    state().tool = MapTool::Wall;
+    frame(state().cursor, true, true);
+    EXPECT_FLOAT_EQ(state().level, 3.0f);
+    EXPECT_TRUE(state().onSurface);
+    EXPECT_TRUE(state().dragging);
+}
+
 TEST_F(MapEditorWorld, PickingFollowsShapesAndLevels) {
     MapElement slab;
     slab.kind = MapElementKind::Slab;
