@@ -15,6 +15,7 @@
 #include "app/shop_window.h"
 #include "app/ui_setup.h"
 #include "editors/MapEditorUi.h"
+#include "editors/maps/MapEditor.h"
 #include "editors/voxel/VoxelEditor.h"
 #include "god/SpawnMenu.h"
 #include "imgui.h"

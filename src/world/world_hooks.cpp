@@ -11,6 +11,7 @@
 
 #include "aircraft/Boats.h"
 #include "aircraft/Seaplane.h"
+#include "editors/maps/MapEditor.h"
 #include "editors/maps/MapWorld.h"
 #include "ocean/Submarines.h"
 #include "ocean/Leviathan.h"
@@ -89,7 +90,7 @@ void World::buildCustomMap() { buildCustomMapFromDoc(*this); }  // custom maps: 
 // ---------------------------------------------------------------------------
 // Frame update
 // ---------------------------------------------------------------------------
-void World::updateMapEditor(float) {}                         // map editor
+void World::updateMapEditor(float h) { ::updateMapEditor(*this, h); }  // map editor (built: editors/maps/map_editor.cpp)
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
 void World::updateFish(float) {}                              // ocean: fish
 void World::updateRace(float) {}                              // missions: race
@@ -154,6 +155,7 @@ void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) { 
     drawDroneProjectiles(instances);                          // drone mission's shots (built)
     drawGodTools(instances);                                  // god tools (built: god/world_god_overlays.cpp)
     drawReins(*this, instances);                              // the ridden animal's reins (built: animals/world_riding.cpp)
+    drawMapEditor(*this, instances);                          // the map editor's marks (built: editors/maps/map_editor_overlay.cpp)
 }
 void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pass)
     drawTanks(renderer, false);                               // the tanks' turrets and guns (built)
@@ -186,7 +188,9 @@ void World::drawRocketsAndRopes(Renderer& renderer, const CameraView&) {
 void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // weapons: fireWeapon without interval, magazine or reload tests
 int World::longestLoosePiece() const { return 0; }            // destruction: the longest loose terrain piece so far
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
-void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
+void World::setMapEditorOpen(bool open, const MapDoc* document) {  // map editor: open on a document or close (built)
+    ::setMapEditorOpen(*this, open, document);
+}
 void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 
 // ---------------------------------------------------------------------------

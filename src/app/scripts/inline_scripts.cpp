@@ -65,6 +65,7 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--godtest", godTestScript},
     // Custom maps: the sample town of growing size.
     InlineScriptEntry{"--mapbig", mapBigScript},
+    InlineScriptEntry{"--maptest", mapTestScript},
     // The play HUD: the match report.
     InlineScriptEntry{"--reporttest", reportScript},
     InlineScriptEntry{"--keyart", keyArtScript},
