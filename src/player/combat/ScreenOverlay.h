@@ -30,7 +30,7 @@ struct OverlayInput {
     float damageFlash = 0.0f;
     bool postFx = false;
     bool dead = false;
-    bool staged = false;             // a staged picture (thumbnails, posters): nothing drawn over it
+    bool staged = false;             // staged pictures and the map editor: nothing drawn over the scene
 };
 
 // Drawn in order; nothing at all while the bullet camera runs or a staged picture is taken.
