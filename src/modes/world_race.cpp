@@ -52,7 +52,12 @@ RaceState& raceState(World& world) {
     return *state;
 }
 
-const RaceState& raceState(const World& world) { return raceState(const_cast<World&>(world)); }
+// A World that never ran a race reads a default record: the queries make none.
+const RaceState& raceState(const World& world) {
+    static const RaceState kNoRace;
+    const auto it = raceStates().find(&world);
+    return it == raceStates().end() ? kNoRace : *it->second;
+}
 
 void dropRaceState(const World& world) {
     auto it = raceStates().find(&world);
