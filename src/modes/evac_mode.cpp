@@ -78,14 +78,6 @@ HelipadChoice chooseHelipad(int32_t bx, int32_t bz, int32_t blocksX, int32_t blo
     return choice;
 }
 
-namespace {
-
-void keepKillRecord(World& world, int kills) {
-    if (world.feedback.recordStats) world.feedback.stats.keepMax("evac_bajas_max", kills);
-}
-
-}  // namespace
-
 EvacMode::EvacMode() { reset(); }
 
 void EvacMode::reset() {
@@ -204,7 +196,7 @@ void EvacMode::runEvacuation(World& world, float dt) {
             s.state = 3;
             s.endTimer = 0.0f;
             world.addStat("evacuaciones", nullptr);
-            keepKillRecord(world, s.kills);
+            if (world.feedback.recordStats) world.feedback.stats.keepMax("evac_bajas_max", s.kills);
             world.leaveAllVehicles();
         } else if (s.roofTimer <= 0.0f) {
             s.state = 4;
