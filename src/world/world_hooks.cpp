@@ -13,6 +13,7 @@
 #include "aircraft/Seaplane.h"
 #include "editors/maps/MapEditor.h"
 #include "editors/maps/MapWorld.h"
+#include "modes/Race.h"
 #include "ocean/Submarines.h"
 #include "ocean/Leviathan.h"
 #include "ocean/SeaSurface.h"
@@ -46,6 +47,7 @@ void World::releaseToolMeshes() {
     dropPlaneState(*this);                                    // seaplanes: the plane list
     dropLeviathanState(*this);                                // ocean: the sea monster's record
     dropSeaSurfaceState(*this);                               // ocean: the sea grid's centre and the fog's light
+    dropRaceState(*this);                                     // the checkpoint race: its record and ring mesh
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
 uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
@@ -75,7 +77,6 @@ float World::mapDocHour() const { return mapDoc(*this).hour; }  // custom maps: 
 std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
 std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
 void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
-void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() { leviathanState(*this) = Leviathan{}; }  // ocean: leviathan inactive (built)
 void World::clearFishAndScooter() { setScooterActive(*this, false); }  // ocean: fish; the underwater scooter off (built)
 void World::buildCustomMap() { buildCustomMapFromDoc(*this); }  // custom maps: the map document (built)
@@ -93,7 +94,6 @@ void World::buildCustomMap() { buildCustomMapFromDoc(*this); }  // custom maps: 
 void World::updateMapEditor(float h) { ::updateMapEditor(*this, h); }  // map editor (built: editors/maps/map_editor.cpp)
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
 void World::updateFish(float) {}                              // ocean: fish
-void World::updateRace(float) {}                              // missions: race
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
@@ -161,7 +161,6 @@ void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pa
     drawTanks(renderer, false);                               // the tanks' turrets and guns (built)
     vehicles::drawVehicleParts(*this, renderer, false);       // wheels and moving parts (built: vehicles/world_vehicle_draw.cpp)
 }
-void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
 void World::drawLateSceneFeatures(Renderer& renderer, const CameraView& camera) {  // submarines, planes, sea, fish
     drawScooter(*this, renderer);                             // the underwater scooter (built: aircraft/world_scooter.cpp)
     drawSea(*this, renderer, camera.eye);                     // the deep-water backdrop and the sea monster (built)

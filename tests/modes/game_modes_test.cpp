@@ -9,6 +9,7 @@
 #include <string>
 
 #include "modes/BattleModes.h"
+#include "modes/EvacMode.h"
 #include "modes/GameMode.h"
 #include "modes/HuntMode.h"
 #include "modes/NightMode.h"
@@ -68,6 +69,7 @@ std::string modeClass(const GameMode* mode) {
     if (dynamic_cast<const HuntMode*>(mode)) return "hunt";
     if (dynamic_cast<const TrenchMode*>(mode)) return "trench";
     if (dynamic_cast<const WarMode*>(mode)) return "war";
+    if (dynamic_cast<const EvacMode*>(mode)) return "evac";
     return "other";
 }
 
@@ -84,12 +86,12 @@ TEST(GameModeFactory, EveryMapKindWithAndWithoutTheWaveFlag) {
         const char* mode;
         const char* gates;
     };
-    // Without the wave flag, by map kind. The evacuation (11) and the ocean (21)
-    // answer the sandbox until their modes join the factory.
+    // Without the wave flag, by map kind. The ocean (21) answers the sandbox
+    // until its mode joins the factory.
     const Case plain[22] = {
         {"sandbox", ""}, {"sandbox", ""}, {"sandbox", ""}, {"sandbox", ""},
         {"raid", "ffffftt"}, {"sandbox", ""}, {"night", "fftfttt"}, {"sandbox", ""},
-        {"raid", "ffffftt"}, {"raid", "ffffftt"}, {"sandbox", ""}, {"sandbox", ""},
+        {"raid", "ffffftt"}, {"raid", "ffffftt"}, {"sandbox", ""}, {"evac", "fftfttt"},
         {"sandbox", ""}, {"sandbox", ""}, {"sandbox", ""}, {"war", "ttttftt"},
         {"trench", "ttttftt"}, {"trench", "ttttftt"}, {"hunt", "ffffftt"}, {"sandbox", ""},
         {"sandbox", ""}, {"sandbox", ""},

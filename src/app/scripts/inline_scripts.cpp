@@ -53,6 +53,7 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--bulletcamtest", bulletCamScript},
     InlineScriptEntry{"--ammotest", ammoScript},
     InlineScriptEntry{"--citytest", cityScript},
+    InlineScriptEntry{"--evactest", evacScript},
     InlineScriptEntry{"--hospitaltest", hospitalScript},
     InlineScriptEntry{"--arenatest", arenaScript},
     InlineScriptEntry{"--wavestest", wavesScript},
@@ -159,6 +160,8 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--cartest", carScript},
     InlineScriptEntry{"--tanktest", tankScript},
     InlineScriptEntry{"--helitest", heliScript},
+    InlineScriptEntry{"--racetest", raceScript},
+    InlineScriptEntry{"--alarmtest", alarmScript},
     InlineScriptEntry{"--birdtest", birdScript},
     InlineScriptEntry{"--nighttest", nightScript},
 };
