@@ -175,11 +175,14 @@ bool raceScript(ScenarioFrameContext& frame) {
     }
     if (crossed(1.2)) captureFrame(ctx, "/race0.bmp");
     if (crossed(9.0)) captureFrame(ctx, "/race1.bmp");
-    if (lines.due(elapsed, 5.0))
+    // Two checkpoints behind the car prove the circuit; the run stops there.
+    const bool done = elapsed > 60.0 || (elapsed > 3.0 && !isRaceActive(world)) ||
+                      (elapsed > 9.5 && raceCheckpointIndex(world) >= 2);
+    if (lines.due(elapsed, 5.0) || done)
         std::printf("t=%.0f activa=%d punto=%d/%d tiempo=%.1f velocidad=%.0f ultimo=%.1f\n", elapsed,
                     isRaceActive(world) ? 1 : 0, raceCheckpointIndex(world), raceCheckpointCount(world),
                     double(raceElapsed(world)), double(world.drivenSpeedKmh()), double(lastRaceTime(world)));
-    return elapsed > 60.0 || (elapsed > 3.0 && !isRaceActive(world));
+    return done;
 }
 
 bool alarmScript(ScenarioFrameContext& frame) {
