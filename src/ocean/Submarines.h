@@ -19,6 +19,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "ocean/Sonar.h"
 #include "ocean/SubmarineSystems.h"
 #include "world/RecordRef.h"
 
@@ -38,9 +39,10 @@ struct Submarine {
     float harpoonReload = 0.0f;   // s before the launcher can fire again
     float speed = 0.0f;           // hull speed in the water, m/s
     float washTimer = 0.0f;       // s to the next propeller-wash bubble
-    float lastSonarPhase = 0.0f;
-    float leviathanOnSonar = 0.0f;
-    float contactLostTimer = 0.0f;
+    float lastSonarPhase = 0.0f;  // the beam's angle at the last sweep
+    float leviathanOnSonar = 0.0f;  // s the monster has stayed on the screen; 0 while it is off
+    float contactLostTimer = 0.0f;  // s left of the screen's "contact lost" after the monster dropped off
+    std::vector<SonarBlip> blips;   // the sonar screen's echoes (order has no meaning)
     int32_t rams = 0;
     int32_t harpoonsStuck = 0;
     bool externalControl = false; // a script sets the controls
@@ -54,6 +56,7 @@ struct SubmarineState {
     std::vector<std::unique_ptr<Submarine>> list;  // spawn order
     Ref<Submarine> boarded;                        // the submarine whose helm the player holds, or none
     bool submarineLost = false;                    // the boarded hull gave way (the open-sea mode reads it)
+    std::vector<SonarContact> sonarScratch;        // the sweep's contact list, reused across hulls and sub-steps
 };
 
 SubmarineState& submarineState(World& world);

@@ -252,8 +252,8 @@ void stepSubmarineHulls(World& world, float dt) {
         }
         if (events.hullGaveWay) implodeSubmarine(world, sub);
         if (world.isDynamicBody(body) && env.submersion > 0.01f) driveHull(world, sub, fr, env.submersion, dt);
-        // The sonar's sweep check comes with the sonar.
-        sub.lastSonarPhase = sub.systems.sonarPhase;
+        sweepSonar(world, sub, fr.origin, fr.forward, dt, manned, boarded, subs.sonarScratch);
+        sub.lastSonarPhase = sub.systems.sonarPhase;  // an unmanned beam starts from here once manned
     }
 }
 

@@ -14,6 +14,7 @@
 #include "editors/maps/MapWorld.h"
 #include "ocean/Submarines.h"
 #include "ocean/Leviathan.h"
+#include "ocean/SeaLife.h"
 #include "ocean/SeaSurface.h"
 #include "world/SmallVisuals.h"
 #include "animals/Riding.h"
@@ -44,6 +45,7 @@ void World::releaseToolMeshes() {
     dropSubmarineState(*this);                                // submarines (built: ocean/world_submarines.cpp)
     dropPlaneState(*this);                                    // seaplanes: the plane list
     dropLeviathanState(*this);                                // ocean: the sea monster's record
+    dropSeaLifeState(*this);                                  // ocean: the fish schools and their mesh
     dropSeaSurfaceState(*this);                               // ocean: the sea grid's centre and the fog's light
 }
 uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
@@ -76,7 +78,10 @@ std::string World::challengeRewardName(const Challenge&) const { return {}; }  /
 void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
 void World::resetRace() {}                                    // missions: checkpoint race
 void World::resetSeaMonster() { leviathanState(*this) = Leviathan{}; }  // ocean: leviathan inactive (built)
-void World::clearFishAndScooter() { setScooterActive(*this, false); }  // ocean: fish; the underwater scooter off (built)
+void World::clearFishAndScooter() {                          // ocean: the fish and the underwater scooter (built)
+    clearFish(*this);
+    setScooterActive(*this, false);
+}
 void World::buildCustomMap() { buildCustomMapFromDoc(*this); }  // custom maps: the map document (built)
 
 // ---------------------------------------------------------------------------
@@ -91,7 +96,7 @@ void World::buildCustomMap() { buildCustomMapFromDoc(*this); }  // custom maps: 
 // ---------------------------------------------------------------------------
 void World::updateMapEditor(float) {}                         // map editor
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
-void World::updateFish(float) {}                              // ocean: fish
+void World::updateFish(float h) { ::updateFish(*this, h); }   // ocean: fish (built: ocean/world_fish.cpp)
 void World::updateRace(float) {}                              // missions: race
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
@@ -163,6 +168,7 @@ void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race 
 void World::drawLateSceneFeatures(Renderer& renderer, const CameraView& camera) {  // submarines, planes, sea, fish
     drawScooter(*this, renderer);                             // the underwater scooter (built: aircraft/world_scooter.cpp)
     drawSea(*this, renderer, camera.eye);                     // the deep-water backdrop and the sea monster (built)
+    drawFish(*this, renderer, camera.eye);                    // fish schools (built: ocean/fish_drawing.cpp)
 }
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool thermal) {  // cars (heat 0.7 in the thermal view)
     drawSprayPaint(renderer);                                 // spray paint (built)
