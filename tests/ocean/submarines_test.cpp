@@ -6,6 +6,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "ocean/Leviathan.h"
 #include "ocean/Submarines.h"
 #include "world/world_test_support.h"
 
@@ -195,6 +196,34 @@ TEST_F(Submarines, TheHarpoonReloadsAndAnEmptyLauncherOnlyClicks) {
     fireSubmarineHarpoon(*world, sub);
     EXPECT_EQ(sub.systems.harpoonsLeft, 0);
     EXPECT_FLOAT_EQ(sub.harpoonReload, 0.4f);
+}
+
+TEST_F(Submarines, AHarpoonIntoTheMonsterAheadCountsAsStuck) {
+    openSea();
+    Submarine& sub = spawn();
+    const glm::mat4 m = world->physics.bodyTransform(body(sub));
+    const glm::vec3 bow = glm::vec3(m * glm::vec4(0.0f, -0.98f, 2.35f, 1.0f));
+    const glm::vec3 aim = glm::normalize(0.15f * glm::normalize(glm::vec3(m[2])) + world->viewDirection());
+    Leviathan& monster = leviathanState(*world);
+    monster.active = true;
+    monster.state = LeviathanState::Far;
+    monster.timer = 20.0f;
+    monster.head = bow + 25.0f * aim;
+    monster.dir = -aim;
+    monster.right = glm::normalize(glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), monster.dir));
+    buildStraightSpine(monster.spine, monster.head, monster.dir);
+    updateLeviathanBody(monster);
+    fireSubmarineHarpoon(*world, sub);
+    EXPECT_EQ(sub.harpoonsStuck, 1);
+    EXPECT_EQ(sub.systems.harpoonsLeft, 5);
+    // Out of the launcher's 80 m: the next one is spent and sticks nowhere.
+    monster.head = bow + 200.0f * aim;
+    buildStraightSpine(monster.spine, monster.head, monster.dir);
+    updateLeviathanBody(monster);
+    sub.harpoonReload = 0.0f;
+    fireSubmarineHarpoon(*world, sub);
+    EXPECT_EQ(sub.harpoonsStuck, 1);
+    EXPECT_EQ(sub.systems.harpoonsLeft, 4);
 }
 
 TEST_F(Submarines, TheCabinSuppliesAirWhileDryEnoughAndAirIsLeft) {
