@@ -18,7 +18,6 @@ namespace {
 constexpr float kLit = 1.0f;   // an ordinary lit box
 constexpr float kGlow = 3.0f;  // glowing, not dimmed with depth
 
-const glm::vec3 kYAxis(0.0f, 1.0f, 0.0f);
 
 struct FishColours {
     glm::vec4 a, dark, light, glow;
@@ -27,12 +26,23 @@ struct FishColours {
 // A box of `size` centred at `offset` in the frame, both in units of the fish length.
 void box(std::vector<ModelInstance>& out, const glm::mat4& frame, float len, const glm::vec3& size,
          const glm::vec3& offset, const glm::vec4& colour) {
-    out.push_back({glm::scale(glm::translate(frame, len * offset), len * size), colour});
+    const glm::vec3 o = len * offset, k = len * size;
+    out.push_back({glm::mat4(frame[0] * k.x, frame[1] * k.y, frame[2] * k.z,
+                             frame[0] * o.x + frame[1] * o.y + frame[2] * o.z + frame[3]),
+                   colour});
+}
+
+// The frame turned about its own up axis (a yaw: no general axis-angle matrix).
+glm::mat4 turnAboutUp(const glm::mat4& frame, float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    return glm::mat4(frame[0] * c - frame[2] * s, frame[1], frame[0] * s + frame[2] * c, frame[3]);
 }
 
 // The frame of a hinged part: moved back d fish lengths and turned about its up axis.
 glm::mat4 hinge(const glm::mat4& frame, float len, float d, float turn) {
-    return glm::rotate(glm::translate(frame, glm::vec3(0.0f, 0.0f, -d * len)), turn, kYAxis);
+    glm::mat4 moved = frame;
+    moved[3] -= frame[2] * (d * len);
+    return turnAboutUp(moved, turn);
 }
 
 void fishOrLanternfish(std::vector<ModelInstance>& out, const FishSpecies& sp, const glm::mat4& b, float len, float w,
@@ -119,8 +129,31 @@ float fishHash(uint32_t x) {
     return float(x & 0xFFFFFFu) / 16777216.0f;
 }
 
-void appendFishBoxes(const FishSchool& school, int32_t index, std::vector<ModelInstance>& out) {
-    const FishSpecies& sp = fishSpecies[size_t(std::clamp(school.species, 0, kFishSpeciesCount - 1))];
+namespace {
+
+// What every fish of a school shares: its species, frame and colours.
+struct SchoolLook {
+    const FishSpecies* sp;
+    glm::vec3 r, u, f;
+    float tempo;  // the wiggle's rate factor: the flight's 2.4 times the species' pace
+    FishColours c;
+};
+
+SchoolLook lookOf(const FishSchool& school) {
+    SchoolLook k;
+    k.sp = &fishSpecies[size_t(std::clamp(school.species, 0, kFishSpeciesCount - 1))];
+    k.f = school.heading;
+    k.r = glm::normalize(glm::vec3(k.f.z + 0.0001f, 0.0f, -k.f.x));
+    k.u = glm::cross(k.f, k.r);
+    k.tempo = (school.fleeTime > 0.0f ? 2.4f : 1.0f) * std::max(std::min(k.sp->speed, 2.0f), 0.5f);
+    const glm::vec3 a = k.sp->colorA;
+    k.c = FishColours{glm::vec4(a, kLit), glm::vec4(0.6f * a, kLit),
+                      glm::vec4(glm::min(glm::vec3(1.0f), 1.7f * a + 0.12f), kLit), glm::vec4(k.sp->colorB, kGlow)};
+    return k;
+}
+
+void appendFish(const FishSchool& school, const SchoolLook& k, int32_t index, std::vector<ModelInstance>& out) {
+    const FishSpecies& sp = *k.sp;
     const uint32_t i = uint32_t(index), s = uint32_t(school.seed);
     const uint32_t h = s * 0x9e3779b1u - i * 0x255992edu;
     const float g1 = fishHash(h);
@@ -128,42 +161,44 @@ void appendFishBoxes(const FishSchool& school, int32_t index, std::vector<ModelI
     const float g3 = fishHash(i * 0xdaa66d13u - s * 0x61c8864fu + 0x3c6ef362u);
     const float age = school.age;
 
-    const glm::vec3 f = school.heading;
-    const glm::vec3 r = glm::normalize(glm::vec3(f.z + 0.0001f, 0.0f, -f.x));
-    const glm::vec3 u = glm::cross(f, r);
     const float spread = sp.spread;
     const float side = 0.12f * std::sin((g1 + 0.5f) * age + 6.28f * g2) + 2.0f * (g1 - 0.5f) * spread;
     const float rise = 0.9f * (g2 - 0.5f) * spread;
     const float along = 2.8f * (g3 - 0.5f) * spread;
-    const glm::vec3 place = school.position + r * side + u * rise + f * along;
-    const float flee = school.fleeTime > 0.0f ? 2.4f : 1.0f;
-    const float w = std::sin((4.0f * g1 + 5.0f) * age * flee * std::max(std::min(sp.speed, 2.0f), 0.5f) + 6.28f * g3);
+    const glm::vec3 place = school.position + k.r * side + k.u * rise + k.f * along;
+    const float w = std::sin((4.0f * g1 + 5.0f) * age * k.tempo + 6.28f * g3);
     const float len = (0.36f * g2 + 0.82f) * sp.length;
 
     if (sp.body == FishBody::Jellyfish) {
         jellyfish(out, sp, place, len, g1, g2, age);
         return;
     }
-    const glm::mat4 m(glm::vec4(r, 0.0f), glm::vec4(u, 0.0f), glm::vec4(f, 0.0f), glm::vec4(place, 1.0f));
-    const glm::mat4 b = glm::rotate(m, 0.1f * w, kYAxis);
-    const glm::vec4 a(sp.colorA, kLit);
-    const FishColours c{a, glm::vec4(0.6f * sp.colorA, kLit),
-                        glm::vec4(glm::min(glm::vec3(1.0f), 1.7f * sp.colorA + 0.12f), kLit),
-                        glm::vec4(sp.colorB, kGlow)};
+    const glm::mat4 m(glm::vec4(k.r, 0.0f), glm::vec4(k.u, 0.0f), glm::vec4(k.f, 0.0f), glm::vec4(place, 1.0f));
+    const glm::mat4 b = turnAboutUp(m, 0.1f * w);
     switch (sp.body) {
         case FishBody::Fish:
-        case FishBody::Lanternfish: fishOrLanternfish(out, sp, b, len, w, c); break;
-        case FishBody::Shark: shark(out, b, len, w, c); break;
-        case FishBody::Squid: squid(out, b, len, w, c); break;
-        case FishBody::Anglerfish: anglerfish(out, sp, b, len, w, age, c); break;
+        case FishBody::Lanternfish: fishOrLanternfish(out, sp, b, len, w, k.c); break;
+        case FishBody::Shark: shark(out, b, len, w, k.c); break;
+        case FishBody::Squid: squid(out, b, len, w, k.c); break;
+        case FishBody::Anglerfish: anglerfish(out, sp, b, len, w, age, k.c); break;
         case FishBody::Jellyfish: break;
     }
 }
 
+}  // namespace
+
+void appendFishBoxes(const FishSchool& school, int32_t index, std::vector<ModelInstance>& out) {
+    appendFish(school, lookOf(school), index, out);
+}
+
 void appendFishInstances(const std::vector<FishSchool>& schools, const glm::vec3& camera, std::vector<ModelInstance>& out) {
+    size_t most = out.size();
+    for (const FishSchool& school : schools) most += size_t(std::max(school.count, 0)) * 14u;
+    out.reserve(most);
     for (const FishSchool& school : schools) {
         if (glm::distance(school.position, camera) > 75.0f) continue;
-        for (int32_t i = 0; i < school.count; ++i) appendFishBoxes(school, i, out);
+        const SchoolLook look = lookOf(school);
+        for (int32_t i = 0; i < school.count; ++i) appendFish(school, look, i, out);
     }
 }
 

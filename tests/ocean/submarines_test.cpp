@@ -279,6 +279,15 @@ TEST_F(Submarines, ARamThrowsTheHullOnceInFourSecondsAndOutOfReachChangesNothing
     seconds(4.1f);
     EXPECT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(1.0f, 0.0f, 0.0f)));
     EXPECT_EQ(sub.rams, 2);
+    EXPECT_FALSE(leviathanState(*world).catchBlocked) << "nobody aboard: the pilot is not behind this hull";
+}
+
+TEST_F(Submarines, ARamOnThePilotsHullKeepsTheJawsOffThePilot) {
+    openSea();
+    Submarine& sub = spawn();
+    boardSubmarine(*world, 0);
+    ASSERT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(0.0f, 0.0f, 1.0f)));
+    EXPECT_TRUE(leviathanState(*world).catchBlocked);
 }
 
 TEST_F(Submarines, ALostWreckIsOnlyPushedAndAnEmptyingRamSaysNothingOfAnImpact) {
