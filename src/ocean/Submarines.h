@@ -21,8 +21,10 @@
 
 #include "ocean/Sonar.h"
 #include "ocean/SubmarineSystems.h"
+#include "render/Mesh.h"
 #include "world/RecordRef.h"
 
+class Renderer;
 class World;
 struct SpotLight;
 struct VoxelObject;
@@ -57,6 +59,8 @@ struct SubmarineState {
     Ref<Submarine> boarded;                        // the submarine whose helm the player holds, or none
     bool submarineLost = false;                    // the boarded hull gave way (the open-sea mode reads it)
     std::vector<SonarContact> sonarScratch;        // the sweep's contact list, reused across hulls and sub-steps
+    std::vector<ModelInstance> partInstances;      // propellers, lamps and panels, refilled each frame
+    InstancedMesh partMesh;                        // made on the first frame drawn with a GL context
 };
 
 SubmarineState& submarineState(World& world);
@@ -121,6 +125,15 @@ float submarinePitch(const World& world);
 // The boarded hull's heading about +y (0: bow along +z), for the monster's first
 // attack from under it; false when none is boarded.
 bool boardedSubmarineHeading(const World& world, float& heading);
+
+// ---------------------------------------------------------------------------
+// Drawing (ocean/submarine_drawing.cpp)
+// ---------------------------------------------------------------------------
+// Every afloat hull's propeller blades, floodlamps, beacon, navigation lights
+// (lit only) and, with power in the cabin, its panel, appended to `out`.
+void appendSubmarineParts(const World& world, std::vector<ModelInstance>& out);
+// The parts of every submarine in one instanced draw.
+void drawSubmarines(World& world, Renderer& renderer);
 
 // ---------------------------------------------------------------------------
 // Rams and hull failure (ocean/world_submarine_rams.cpp)

@@ -155,7 +155,12 @@ SubmarineState& submarineState(World& world) {
 
 const SubmarineState& submarineState(const World& world) { return submarineState(const_cast<World&>(world)); }
 
-void dropSubmarineState(const World& world) { submarineStates().erase(&world); }
+void dropSubmarineState(const World& world) {
+    auto found = submarineStates().find(&world);
+    if (found == submarineStates().end()) return;
+    found->second->partMesh.release();
+    submarineStates().erase(found);
+}
 
 // ---------------------------------------------------------------------------
 // Spawning and pruning

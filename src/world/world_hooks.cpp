@@ -167,6 +167,7 @@ void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pa
 void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
 void World::drawLateSceneFeatures(Renderer& renderer, const CameraView& camera) {  // submarines, planes, sea, fish
     drawScooter(*this, renderer);                             // the underwater scooter (built: aircraft/world_scooter.cpp)
+    drawSubmarines(*this, renderer);                          // propellers, lamps and panels (built: ocean/submarine_drawing.cpp)
     drawSea(*this, renderer, camera.eye);                     // the deep-water backdrop and the sea monster (built)
     drawFish(*this, renderer, camera.eye);                    // fish schools (built: ocean/fish_drawing.cpp)
 }

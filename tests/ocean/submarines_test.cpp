@@ -3,6 +3,7 @@
 // ballast trim at rest (also under low gravity), diving at the commanded rate,
 // and pruning the boarded submarine.
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -224,6 +225,45 @@ TEST_F(Submarines, AHarpoonIntoTheMonsterAheadCountsAsStuck) {
     fireSubmarineHarpoon(*world, sub);
     EXPECT_EQ(sub.harpoonsStuck, 1);
     EXPECT_EQ(sub.systems.harpoonsLeft, 4);
+}
+
+TEST_F(Submarines, ThePartsDrawnFollowTheLightsAndThePower) {
+    openSea();
+    Submarine& sub = spawn();
+    world->time.clock = 0.5f;  // the beacon between flashes
+    struct Case {
+        const char* name;
+        float battery, hitTimer;
+        bool lost;
+        size_t parts;       // 3 blades, 4 floodlamps, the beacon; 2 navigation lights; 33 panel boxes
+        float lampAlpha;    // 3 glowing, 1 dark
+    };
+    const Case cases[] = {
+        {"lit and powered", 1.0f, 0.0f, false, 43, 3.0f},
+        {"empty battery", 0.0f, 0.0f, false, 8, 1.0f},
+        {"systems restarting, lamps dark", 1.0f, 2.0f, false, 8, 1.0f},
+        {"systems restarting, lamps flickering on", 1.0f, 1.0f, false, 10, 3.0f},
+        {"lost", 1.0f, 0.0f, true, 8, 1.0f},
+    };
+    for (const Case& c : cases) {
+        sub.systems.battery = c.battery;
+        sub.hitTimer = c.hitTimer;
+        sub.lost = c.lost;
+        std::vector<ModelInstance> parts;
+        appendSubmarineParts(*world, parts);
+        ASSERT_EQ(parts.size(), c.parts) << c.name;
+        EXPECT_EQ(parts[3].color.a, c.lampAlpha) << c.name;  // the first floodlamp
+        EXPECT_EQ(parts[7].color.a, 1.0f) << c.name;         // the beacon, between flashes
+    }
+    // The blades turn with the propeller.
+    sub.lost = false;
+    sub.propellerAngle = 0.0f;
+    std::vector<ModelInstance> before, after;
+    appendSubmarineParts(*world, before);
+    sub.propellerAngle = 1.0f;
+    appendSubmarineParts(*world, after);
+    EXPECT_NE(before[0].model, after[0].model);
+    EXPECT_EQ(before[3].model, after[3].model);
 }
 
 TEST_F(Submarines, TheCabinSuppliesAirWhileDryEnoughAndAirIsLeft) {
