@@ -11,18 +11,10 @@
 #include "ocean/Leviathan.h"
 #include "ocean/SeaLife.h"
 #include "ocean/Submarines.h"
+#include "player/PlayerRules.h"
 #include "world/World.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.28318531f;
-
-float wrapAngle(float a) {
-    a = std::fmod(a + kPi, kTwoPi);
-    if (a < 0.0f) a += kTwoPi;
-    return a - kPi;
-}
 
 // The body's position, when the object still has one.
 bool hullPosition(const World& world, const VoxelObject* object, glm::vec3& at) {
