@@ -16,6 +16,7 @@
 #include "selftests/scripts/firearm_tests.h"
 #include "selftests/scripts/gadget_tests.h"
 #include "selftests/scripts/melee_tests.h"
+#include "selftests/scripts/ocean_tests.h"
 #include "selftests/scripts/menu_tests.h"
 #include "selftests/scripts/outfit_tests.h"
 #include "selftests/scripts/close_combat_tests.h"
@@ -151,6 +152,9 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--spawnthumbs", 2, spawnThumbsTest},
     ScenarioTest{"--spawnmenutest", 2, spawnMenuTest},
     ScenarioTest{"--spawndresstest", 2, spawnDressTest},
+    // The submarine: its dive and the monster's attack on the open sea, a dive in a forest lake.
+    ScenarioTest{"--subtest", 21, subTest},
+    ScenarioTest{"--sublake", 3, subLakeTest},
 };
 
 }  // namespace

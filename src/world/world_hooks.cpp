@@ -16,6 +16,7 @@
 #include "modes/Race.h"
 #include "ocean/Submarines.h"
 #include "ocean/Leviathan.h"
+#include "ocean/SeaLife.h"
 #include "ocean/SeaSurface.h"
 #include "world/SmallVisuals.h"
 #include "animals/Riding.h"
@@ -46,6 +47,7 @@ void World::releaseToolMeshes() {
     dropSubmarineState(*this);                                // submarines (built: ocean/world_submarines.cpp)
     dropPlaneState(*this);                                    // seaplanes: the plane list
     dropLeviathanState(*this);                                // ocean: the sea monster's record
+    dropSeaLifeState(*this);                                  // ocean: the fish schools and their mesh
     dropSeaSurfaceState(*this);                               // ocean: the sea grid's centre and the fog's light
     dropRaceState(*this);                                     // the checkpoint race: its record and ring mesh
 }
@@ -78,7 +80,10 @@ std::span<const Challenge> World::challengeTable() const { return {}; }  // achi
 std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
 void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
 void World::resetSeaMonster() { leviathanState(*this) = Leviathan{}; }  // ocean: leviathan inactive (built)
-void World::clearFishAndScooter() { setScooterActive(*this, false); }  // ocean: fish; the underwater scooter off (built)
+void World::clearFishAndScooter() {                          // ocean: the fish and the underwater scooter (built)
+    clearFish(*this);
+    setScooterActive(*this, false);
+}
 void World::buildCustomMap() { buildCustomMapFromDoc(*this); }  // custom maps: the map document (built)
 
 // ---------------------------------------------------------------------------
@@ -93,7 +98,7 @@ void World::buildCustomMap() { buildCustomMapFromDoc(*this); }  // custom maps: 
 // ---------------------------------------------------------------------------
 void World::updateMapEditor(float h) { ::updateMapEditor(*this, h); }  // map editor (built: editors/maps/map_editor.cpp)
 void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
-void World::updateFish(float) {}                              // ocean: fish
+void World::updateFish(float h) { ::updateFish(*this, h); }   // ocean: fish (built: ocean/world_fish.cpp)
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
@@ -163,7 +168,9 @@ void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pa
 }
 void World::drawLateSceneFeatures(Renderer& renderer, const CameraView& camera) {  // submarines, planes, sea, fish
     drawScooter(*this, renderer);                             // the underwater scooter (built: aircraft/world_scooter.cpp)
+    drawSubmarines(*this, renderer);                          // propellers, lamps and panels (built: ocean/submarine_drawing.cpp)
     drawSea(*this, renderer, camera.eye);                     // the deep-water backdrop and the sea monster (built)
+    drawFish(*this, renderer, camera.eye);                    // fish schools (built: ocean/fish_drawing.cpp)
 }
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool thermal) {  // cars (heat 0.7 in the thermal view)
     drawSprayPaint(renderer);                                 // spray paint (built)
