@@ -24,6 +24,7 @@
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/hud_tests.h"
 #include "selftests/scripts/panel_tests.h"
+#include "selftests/scripts/plane_tests.h"
 #include "selftests/scripts/player_tests.h"
 #include "selftests/scripts/police_tests.h"
 #include "selftests/scripts/raid_tests.h"
@@ -151,6 +152,10 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--spawnthumbs", 2, spawnThumbsTest},
     ScenarioTest{"--spawnmenutest", 2, spawnMenuTest},
     ScenarioTest{"--spawndresstest", 2, spawnDressTest},
+    // The seaplane: a dive into the sea, a map change while flying, the forest's lake.
+    ScenarioTest{"--planecrash", 21, planeCrashTest},
+    ScenarioTest{"--planeexit", 21, planeExitTest},
+    ScenarioTest{"--planelake", 3, planeLakeTest},
 };
 
 }  // namespace

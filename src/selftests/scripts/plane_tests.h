@@ -1,0 +1,7 @@
+#pragma once
+
+#include "selftests/scenario_registry.h"
+
+bool planeCrashTest(ScenarioContext& ctx);
+bool planeExitTest(ScenarioContext& ctx);
+bool planeLakeTest(ScenarioContext& ctx);
