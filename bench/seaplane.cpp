@@ -112,8 +112,8 @@ void BM_FlownPlaneFrame(benchmark::State& state) {
     world.water.setupOpenSea(kSea, 430.0f, 0.0f, 0.0f);
     Seaplane* plane = spawnPlane(world, 0, glm::vec3(0.0f, 0.0f, -200.0f), 0.0f);
     startEngine(plane->model);
-    enterPlane(world, 0);
     placePlane(world, 0, glm::vec3(0.0f, kSea + 60.0f, -200.0f), glm::vec3(0.0f, 0.0f, 40.0f), 0.0f);
+    enterPlane(world, 0);
     PlayerInput input;
     input.moveZ = 0.5f;
     input.lookX = 3.0f;
@@ -123,12 +123,14 @@ void BM_FlownPlaneFrame(benchmark::State& state) {
     std::vector<glm::mat4> ready;
 
     for (auto _ : state) {
-        double frame = 0.0, fill = 0.0;
+        double frame = 0.0, fill = 0.0, drawing = 0.0;
         size_t parts = 0;
         for (int t = 0; t < kMeasured; ++t) {
             const Clock::time_point start = Clock::now();
             flyPlane(world, kStep, input);
+            const Clock::time_point partsStart = Clock::now();
             buildPlaneParts(world, eye);
+            drawing += millisecondsSince(partsStart);
             frame += millisecondsSince(start);
             parts = planeState(world).parts.size();
             if (ready.size() != parts) {
@@ -143,7 +145,9 @@ void BM_FlownPlaneFrame(benchmark::State& state) {
         }
         frame /= kMeasured;
         fill /= kMeasured;
+        drawing /= kMeasured;
         state.SetIterationTime(frame / 1000.0);
+        state.counters["parts_us"] = drawing * 1000.0;
         state.counters["us_per_frame"] = frame * 1000.0;
         state.counters["baseline_us"] = fill * 1000.0;
         state.counters["ratio"] = fill > 0.0 ? frame / fill : 0.0;
