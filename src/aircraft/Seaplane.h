@@ -127,6 +127,9 @@ void flyPlane(World& world, float dt, const PlayerInput& input);
 void consumePlaneInput(World& world, PlayerInput& input);
 // The five plane loops: the flown plane, or the nearest running one within 140 m.
 void updatePlaneSounds(World& world);
+// What a flight step reported, as the pilot hears, feels and reads it (the
+// messages and the shake only for the flown plane).
+void announcePlaneEvents(World& world, Seaplane& plane, const FlightEvents& events);
 // Turns the chase camera off when it holds the camera, and stops the five loops.
 void releasePlaneCameraAndSounds(World& world);
 // The cockpit eye of the flown plane (no lean, no blend); false when none is flown.

@@ -220,6 +220,52 @@ void pilotKeys(World& world, Seaplane& plane, const PlayerInput& input) {
 
 }  // namespace
 
+void announcePlaneEvents(World& world, Seaplane& plane, const FlightEvents& events) {
+    PlaneState& planes = planeState(world);
+    const bool flown = planes.flown.refersTo(&plane);
+    const FlightModel& fm = plane.model;
+    const glm::vec3 at = hullIntact(world, plane) ? world.physics.bodyPosition(plane.body->body) : world.playerPosition();
+    auto sound = [&](Sfx id, float volume, float jitter) {
+        if (!world.audio) return;
+        if (flown)
+            world.audio->play(id, std::nullopt, volume, jitter);
+        else
+            world.playSound(id, at, volume, jitter);
+    };
+    auto shake = [&](float amount) {
+        if (flown) world.view.cameraShake = std::min(world.view.cameraShake + amount, 1.0f);
+    };
+    if (events.engineStarted) {
+        sound(Sfx::plane_fire, 1.0f, 0.05f);
+        shake(0.2f);
+    }
+    const bool failed = events.startFailed || events.flooded;
+    if (failed) {
+        sound(Sfx::plane_cough, 0.9f, 0.08f);
+        shake(0.08f);
+    }
+    if (!flown) return;
+    if (int(fm.failure) != planes.lastFailureShown || failed) {
+        const char* text = startFailureText(fm, fm.failure);
+        if (text != nullptr && text[0] != '\0') world.showMessage(text, kWarn, 0.6f);
+        planes.lastFailureShown = int(fm.failure);
+    }
+    if (events.starterEngaged && fm.battery < 0.3f)
+        world.showMessage("Bateria baja: completa la lista antes de dar arranque", kWarn, 0.6f);
+    if (events.engineStopped && !plane.wrecked) world.showMessage("MOTOR DETENIDO", kWarn, 0.7f);
+    if (events.fuelExhausted) world.showMessage("SIN COMBUSTIBLE", glm::vec3(1.0f, 0.3f, 0.2f), 0.9f);
+    if (events.stallEntered) shake(0.25f);
+    if (events.flapsJammed) {
+        sound(Sfx::metal_hit, 0.8f, 0.1f);
+        world.showMessage("FLAPS TRABADOS: ibas muy rapido", kWarn, 0.7f);
+    }
+    if (events.ruddersTorn) {
+        sound(Sfx::metal_hit, 0.9f, 0.1f);
+        world.showMessage("SE ARRANCARON LOS TIMONES DE AGUA", kWarn, 0.7f);
+    }
+    if (events.overspeedWarning) shake(0.35f);
+}
+
 bool planeCockpitPoint(const World& world, glm::vec3& eye) {
     const Seaplane* plane = planeState(world).flown.get();
     if (plane == nullptr || !hullIntact(world, *plane)) return false;

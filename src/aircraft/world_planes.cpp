@@ -457,6 +457,7 @@ void stepPlaneForces(World& world, float dt) {
         FlightEvents events;
         const bool wasWrecked = plane.wrecked;
         fm.step(events, dt, controls, air);
+        announcePlaneEvents(world, plane, events);
         if (events.structuralFailure && !wasWrecked) {
             // The airframe broke up in the air.
             crashPlane(world, plane, 20.0f);

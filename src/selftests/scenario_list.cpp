@@ -152,7 +152,8 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--spawnthumbs", 2, spawnThumbsTest},
     ScenarioTest{"--spawnmenutest", 2, spawnMenuTest},
     ScenarioTest{"--spawndresstest", 2, spawnDressTest},
-    // The seaplane: a dive into the sea, a map change while flying, the forest's lake.
+    // The seaplane: a whole flight, a dive into the sea, a map change while flying, the forest's lake.
+    ScenarioTest{"--planetest", 21, planeTest},
     ScenarioTest{"--planecrash", 21, planeCrashTest},
     ScenarioTest{"--planeexit", 21, planeExitTest},
     ScenarioTest{"--planelake", 3, planeLakeTest},

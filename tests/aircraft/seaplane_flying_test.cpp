@@ -226,6 +226,22 @@ TEST_F(SeaplaneFlying, TheCockpitWorksTheControlTheEyeRestsOn) {
     run(1, kFrame, press);
     EXPECT_EQ(plane.model.control(CockpitControl::Master), 1);
     EXPECT_TRUE(world->flyingPlane());
+
+    // A failed start reads out its cause to the pilot, once; a plane flown by no one says nothing.
+    std::vector<HudMessage>& notes = world->feedback.hudMessages;
+    const size_t before = notes.size();
+    plane.model.failure = StartFailure::ColdEngine;
+    FlightEvents none;
+    announcePlaneEvents(*world, plane, none);
+    ASSERT_EQ(notes.size(), before + 1);
+    EXPECT_EQ(notes.back().text, "Motor frio: falta cebar");
+    announcePlaneEvents(*world, plane, none);
+    EXPECT_EQ(notes.size(), before + 1);
+    leavePlane(*world, false, glm::vec3(0.0f));
+    FlightEvents failed;
+    failed.startFailed = 1;
+    announcePlaneEvents(*world, plane, failed);
+    EXPECT_EQ(notes.size(), before + 1);
 }
 
 TEST_F(SeaplaneFlying, TheDrawnPartsFollowTheEngineTheRuddersThePowerAndTheEye) {

@@ -1,5 +1,9 @@
 // Scenario tests of the seaplane, each graded by "plane: PASS|FAIL step detail"
 // lines and one "plane: RESULT n/m" line:
+//   "--planetest"   (open sea) a whole flight: the cold cockpit, the master and
+//                   magnetos without fuel, flooding and clearing the engine, the
+//                   start, take-off, climb, a 90° turn, hands-off level flight,
+//                   the approach, landing, braking and getting out (11 steps).
 //   "--planecrash"  (open sea) the plane put 90 m over the sea at 55 m/s and dived
 //                   60° into the water: it must be wrecked, the pilot out and hurt.
 //   "--planeexit"   (open sea) the game changes map with the engine running: the
@@ -137,6 +141,403 @@ bool boardTestPlane(World& world, int& planeIndex, int steps) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kPhaseNames[15] = {"espera",  "frio",    "magnetos", "ahogar",   "desahogar",
+                                     "arranque", "ralenti", "despegue", "trepada",  "viraje",
+                                     "nivelado", "aproximacion", "frenando", "foto", "bajar"};
+
+// What the plane test reads of its plane each frame.
+struct PlaneReading {
+    glm::vec3 position{0.0f}, velocity{0.0f}, forward{0.0f, 0.0f, 1.0f}, up{0.0f, 1.0f, 0.0f};
+    float speed = 0.0f, pitch = 0.0f, bank = 0.0f, heading = 0.0f, altimeter = 0.0f;
+};
+
+PlaneReading readPlane(World& world, const Seaplane& plane) {
+    PlaneReading r;
+    const glm::mat4 m = frameOf(world, plane);
+    r.position = glm::vec3(m[3]);
+    r.velocity = world.physics.linearVelocity(plane.body->body);
+    r.forward = glm::normalize(glm::vec3(m[2]));
+    r.up = glm::normalize(glm::vec3(m[1]));
+    const glm::vec3 right = glm::normalize(glm::vec3(m[0]));
+    r.speed = glm::length(r.velocity);
+    r.pitch = std::asin(std::clamp(r.forward.y, -1.0f, 1.0f));
+    r.bank = std::atan2(right.y, r.up.y);
+    r.heading = std::fmod(std::atan2(r.forward.x, r.forward.z) / kDegree + 360.0f, 360.0f);
+    r.altimeter = planeHeightAboveSurface(world, plane);
+    return r;
+}
+
+glm::vec3 along(const glm::vec2& heading, float elevation) {
+    return glm::normalize(glm::vec3(std::cos(elevation) * heading.x, std::sin(elevation), std::cos(elevation) * heading.y));
+}
+
+}  // namespace
+
+bool planeTest(ScenarioContext& context) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static int planeIndex = -1;
+    static int phase = 0;
+    static double phaseStart = 0.0;
+    static bool phaseEntered = true;
+    static int passCount = 0;
+    static float minFps = 1e9f;
+    static float baseHeight = 0.0f;
+    static double nextStatus = 0.0;
+    static glm::vec2 takeoffHeading(0.0f, 1.0f), turnHeading(1.0f, 0.0f);
+    static float refAlt = 0.0f, minAlt = 0.0f, climbStartAlt = 0.0f, turnStartAlt = 0.0f;
+    static float maxSpeed = 0.0f, maxBank = 0.0f, prevVy = 0.0f;
+    static glm::vec2 runStart(0.0f);
+    static bool liftedOff = false;
+    static float liftOffSpeed = 0.0f, liftOffRun = 0.0f, liftOffTime = 0.0f;
+    static bool climbShot = false, turnShot = false;
+    static bool speedAt8Taken = false, handsOff = false;
+    static float speedAt8 = 0.0f, timeAt8 = 0.0f, handsOffPitch = 0.0f, handsOffBank = 0.0f, pitchDrift = 0.0f;
+    static bool landingFlaps = false, flareNoted = false;
+    static float trim = 0.0f, touchSpeed = 0.0f, touchVy = 0.0f;
+    static bool photoTaken = false;
+    static bool finished = false;
+    const auto [ctx, world, elapsed, crossed, shot] = scriptFrame(context, clock, "/avion", shots, Invulnerable::Yes);
+    constexpr int kSteps = 11;
+    openSeaFrame(world, elapsed, true);
+    if (elapsed > 1.0) minFps = std::min(minFps, ctx.fps);
+    if (crossed(0.5)) {
+        if (!boardTestPlane(world, planeIndex, kSteps)) return true;
+        std::printf("plane: aviones %d, se usa el %d, al mando=%d\n", int(planeState(world).list.size()), planeIndex,
+                    world.flyingPlane() ? 1 : 0);
+    }
+    if (elapsed < 0.5 || planeIndex < 0) return elapsed > 3.0;
+
+    const bool entry = phaseEntered;
+    phaseEntered = false;
+    const double phaseTime = elapsed - phaseStart;
+    auto enter = [&](int k) {
+        phase = k;
+        phaseStart = elapsed;
+        phaseEntered = true;
+    };
+    auto end = [&]() {
+        fixedCameraOff(world);
+        std::printf("plane: fin a los %.0f s, fps minimo %.0f\n", elapsed, minFps);
+        return finish(passCount, kSteps);
+    };
+
+    Seaplane* plane = usablePlane(world, planeIndex);
+    if ((plane == nullptr || !world.flyingPlane()) && phase < 14) {
+        const Seaplane* any = planeAt(world, planeIndex);
+        reportCheck(passCount, false, kPhaseNames[phase], "t=%.1f: el avion se perdio (restos=%d, al mando=%d)", elapsed,
+                    any != nullptr ? int(any->wrecked) : -1, world.flyingPlane() ? 1 : 0);
+        return finish(passCount, kSteps);
+    }
+    PlaneReading r;
+    if (plane != nullptr) r = readPlane(world, *plane);
+    const float alt = r.position.y - baseHeight;
+    const float vy = r.velocity.y;
+    const glm::vec3 forward = forwardOf(world, planeIndex);
+    const FlightModel* fm = plane != nullptr ? &plane->model : nullptr;
+    auto release = [&]() { command(world, planeIndex, 0.0f, 0.0f, forward, false, false); };
+
+    if (phase >= 1 && phase <= 13 && elapsed >= nextStatus && fm != nullptr) {
+        nextStatus = elapsed + 4.0;
+        std::printf("plane: t=%.0f [%s] alt %.1f m, %.1f m/s (vert %+.1f), cabeceo %+.0f, alabeo %+.0f, mojado %.2f, rpm %.0f, "
+                    "motor %d, flaps %d, nafta %.0f l, bateria %.0f%%, perdida=%d\n",
+                    elapsed, kPhaseNames[phase], alt, r.speed, vy, r.pitch / kDegree, r.bank / kDegree, plane->floatLoad,
+                    fm->rpm, int(fm->engineState), fm->control(CockpitControl::Flaps), fm->fuel, fm->battery * 100.0f,
+                    int(fm->stalled));
+    }
+
+    switch (phase) {
+    case 0:
+        if (crossed(1.0)) {
+            for (CockpitControl c : {CockpitControl::Master, CockpitControl::FuelSelector, CockpitControl::Mixture,
+                                     CockpitControl::Magnetos, CockpitControl::Lights})
+                setPlaneControl(world, planeIndex, c, 0, c == CockpitControl::Magnetos ? -1 : 1);
+            lookAt(world, glm::vec3(frameOf(world, *plane) * glm::vec4(fm->eyePoint + glm::vec3(0.0f, -0.22f, 1.0f), 1.0f)));
+            std::printf("plane: flotando: centro %.2f m sobre el agua, mojado %.2f, derecho %.2f, lista pide el mando %d (0 = master)\n",
+                        r.position.y - world.water.level, plane->floatLoad, r.up.y, fm->startChecklistStep());
+        }
+        if (crossed(1.3)) shot("cabina_fria");
+        if (elapsed >= 1.5) {
+            baseHeight = r.position.y;
+            enter(1);
+        }
+        break;
+    case 1:
+        command(world, planeIndex, 0.0f, 0.0f, forward, false, phaseTime < 3.0);
+        if (phaseTime >= 3.0) {
+            const bool off = fm->engineState == FlightModel::EngineState::Off && fm->rpm < 50.0f;
+            reportCheck(passCount, off, "frio", "motor %d (0 = apagado), rpm %.0f", int(fm->engineState), fm->rpm);
+            enter(2);
+        }
+        break;
+    case 2:
+        if (entry) {
+            setPlaneControl(world, planeIndex, CockpitControl::Master, 1, 1);
+            setPlaneControl(world, planeIndex, CockpitControl::Magnetos, 3, 1);
+        }
+        command(world, planeIndex, 0.0f, 0.0f, forward, false, phaseTime > 0.3 && phaseTime < 3.3);
+        if (phaseTime >= 3.3) {
+            const bool pass = fm->engineState != FlightModel::EngineState::Running && fm->failure != StartFailure::None;
+            reportCheck(passCount, pass, "master_y_magnetos", "motor %d, falla %d (3 = mezcla), rpm %.0f, bateria %.0f%%",
+                        int(fm->engineState), int(fm->failure), fm->rpm, fm->battery * 100.0f);
+            enter(3);
+        }
+        break;
+    case 3:
+        if (entry) {
+            setPlaneControl(world, planeIndex, CockpitControl::FuelSelector, 1, 1);
+            setPlaneControl(world, planeIndex, CockpitControl::Mixture, 1, 1);
+            primeEngine(world, planeIndex, 8);
+            pumpFuelPressure(world, planeIndex);
+            setPlaneControl(world, planeIndex, CockpitControl::Magnetos, 3, 1);
+            std::printf("plane: cebado %d toques, presion %.1f psi\n", fm->primerStrokes, fm->fuelPressure);
+        }
+        command(world, planeIndex, 0.0f, 0.0f, forward, false, phaseTime > 0.3);
+        if (fm->engineState == FlightModel::EngineState::Flooded || phaseTime > 4.0) {
+            reportCheck(passCount, fm->engineState == FlightModel::EngineState::Flooded, "ahogado",
+                        "motor %d (3 = ahogado) a los %.1f s, falla %d, cebado %d, lista pide %d (2 = mezcla)",
+                        int(fm->engineState), phaseTime - 0.3, int(fm->failure), fm->primerStrokes, fm->startChecklistStep());
+            enter(4);
+        }
+        break;
+    case 4: {
+        if (entry) setPlaneControl(world, planeIndex, CockpitControl::Mixture, 0, 1);
+        command(world, planeIndex, 1.0f, 0.0f, forward, false, phaseTime > 0.3);
+        const bool flooded = fm->engineState == FlightModel::EngineState::Flooded;
+        if ((phaseTime > 0.6 && fm->engineState == FlightModel::EngineState::Off) ||
+            (phaseTime > 3.6 && !flooded && fm->primerStrokes < 7) || phaseTime > 5.5) {
+            reportCheck(passCount, !flooded && fm->primerStrokes < 7, "desahogado", "motor %d a los %.1f s de arranque, cebado %d",
+                        int(fm->engineState), phaseTime - 0.3, fm->primerStrokes);
+            enter(5);
+        }
+        break;
+    }
+    case 5:
+        if (entry) {
+            release();
+            runStartChecklist(world, planeIndex);
+            std::printf("plane: lista hecha: presion %.1f psi, cebado %d, magnetos %d, lista pide %d (6 = arranque)\n",
+                        fm->fuelPressure, fm->primerStrokes, fm->control(CockpitControl::Magnetos), fm->startChecklistStep());
+        }
+        command(world, planeIndex, 0.0f, 0.0f, forward, false, phaseTime > 0.3 && !engineRunning(world, planeIndex));
+        if (engineRunning(world, planeIndex)) {
+            std::printf("plane: prendio a los %.1f s de arranque, bateria %.0f%%\n", phaseTime - 0.3, fm->battery * 100.0f);
+            enter(6);
+        } else if (phaseTime > 4.3) {
+            reportCheck(passCount, false, "arranque", "no prendio en 4 s: motor %d, falla %d, presion %.1f psi, cebado %d, bateria %.0f%%",
+                        int(fm->engineState), int(fm->failure), fm->fuelPressure, fm->primerStrokes, fm->battery * 100.0f);
+            finished = true;
+        }
+        break;
+    case 6:
+        release();
+        if (entry) setPlaneControl(world, planeIndex, CockpitControl::Lights, 1, 1);
+        if (passedAt(phaseStart + 2.0, elapsed, ctx.dt)) shot("cabina_en_marcha");
+        if (phaseTime >= 2.5) {
+            const bool idle = engineRunning(world, planeIndex) && fm->rpm >= 500.0f && fm->rpm <= 800.0f;
+            reportCheck(passCount, idle, "arranque", "motor %d (2 = andando), %.0f rpm regulando, aceite %.0f psi %.0f C, presion %.1f psi",
+                        int(fm->engineState), fm->rpm, fm->oilPressure, fm->oilTemperature, fm->fuelPressure);
+            setPlaneControl(world, planeIndex, CockpitControl::Flaps, 2, 1);
+            setPlaneControl(world, planeIndex, CockpitControl::WaterRudders, 0, 1);
+            std::printf("plane: flaps %d, timones de agua %d, lista pide %d (-1 = listo); perdida con estos flaps %.1f m/s\n",
+                        fm->control(CockpitControl::Flaps), fm->control(CockpitControl::WaterRudders), fm->startChecklistStep(),
+                        fm->stallSpeed());
+            runStart = glm::vec2(r.position.x, r.position.z);
+            const glm::vec2 flat(forward.x, forward.z);
+            takeoffHeading = glm::length(flat) < 0.001f ? glm::vec2(0.0f, 1.0f) : glm::normalize(flat);
+            enter(7);
+        }
+        break;
+    case 7: {
+        command(world, planeIndex, 1.0f, 0.0f, along(takeoffHeading, 6.0f * kDegree), true, false);
+        const float run = glm::length(glm::vec2(r.position.x, r.position.z) - runStart);
+        if (plane->floatLoad <= 0.001f) {
+            if (!liftedOff) {
+                liftedOff = true;
+                liftOffSpeed = r.speed;
+                liftOffRun = run;
+                liftOffTime = float(phaseTime);
+            }
+        } else {
+            liftedOff = false;
+        }
+        if (liftedOff && alt > 3.0f) {
+            reportCheck(passCount, phaseTime <= 35.0 && liftOffRun < 600.0f, "despegue",
+                        "carrera %.0f m en %.1f s, despego a %.1f m/s (%.0f kn); a 3 m a los %.1f s (altimetro %.1f m)", liftOffRun,
+                        liftOffTime, liftOffSpeed, liftOffSpeed * 1.944f, phaseTime, r.altimeter);
+            climbStartAlt = alt;
+            maxBank = 0.0f;
+            maxSpeed = 0.0f;
+            enter(8);
+        } else if (phaseTime > 35.0) {
+            reportCheck(passCount, false, "despegue", "a los 35 s sigue en el agua: %.1f m/s, mojado %.2f, recorrio %.0f m, rpm %.0f, flaps %d",
+                        r.speed, plane->floatLoad, run, fm->rpm, fm->control(CockpitControl::Flaps));
+            finished = true;
+        }
+        break;
+    }
+    case 8: {
+        const float a = std::clamp((r.speed - 38.0f) * 1.2f + 12.0f, 4.0f, 18.0f) * kDegree;
+        command(world, planeIndex, 1.0f, 0.0f, along(takeoffHeading, a), true, false);
+        maxBank = std::max(maxBank, std::abs(r.bank));
+        maxSpeed = std::max(maxSpeed, r.speed);
+        if (phaseTime >= 1.0) plane->externalCamera = 1;
+        if (alt > 25.0f && !climbShot) {
+            climbShot = true;
+            shot("trepada_de_afuera");
+        }
+        if (alt >= 60.0f || phaseTime > 30.0) {
+            reportCheck(passCount, alt >= 60.0f && maxBank < 35.0f * kDegree && maxSpeed < fm->neverExceedSpeed, "trepada",
+                        "%.0f m a los %.1f s: %.1f m/s de trepada (variometro %+.1f), alabeo maximo %.0f, velocidad maxima %.1f m/s",
+                        alt, phaseTime, (alt - climbStartAlt) / std::max(0.1f, float(phaseTime)), vy, maxBank / kDegree, maxSpeed);
+            setPlaneControl(world, planeIndex, CockpitControl::Flaps, 0, -1);
+            turnHeading = glm::vec2(takeoffHeading.y, -takeoffHeading.x);
+            refAlt = minAlt = turnStartAlt = alt;
+            enter(9);
+        }
+        break;
+    }
+    case 9:
+    case 10: {
+        const float theta = std::clamp((refAlt - alt) * 0.6f + 2.0f - vy * 0.8f, -8.0f, 12.0f) * kDegree;
+        maxSpeed = std::max(maxSpeed, r.speed);
+        if (phase == 9) {
+            command(world, planeIndex, 1.0f, 0.0f, along(turnHeading, theta), true, false);
+            minAlt = std::min(minAlt, alt);
+            const glm::vec2 flatV(r.velocity.x, r.velocity.z);
+            const glm::vec2 unitV = glm::length(flatV) > 1e-3f ? glm::normalize(flatV) : turnHeading;
+            const float error = std::acos(std::clamp(glm::dot(unitV, turnHeading), -1.0f, 1.0f)) / kDegree;
+            if (phaseTime > 2.0 && !turnShot) {
+                turnShot = true;
+                std::printf("plane: virando: alabeo %+.0f, faltan %.0f grados, %.1f m/s\n", r.bank / kDegree, error, r.speed);
+                shot("viraje");
+            }
+            if (error < 12.0f || phaseTime > 20.0) {
+                reportCheck(passCount, error < 12.0f && turnStartAlt - minAlt < 20.0f, "viraje",
+                            "error de rumbo %.0f grados a los %.1f s, perdio %.1f m (quedo a %.0f m), rumbo %.0f", error, phaseTime,
+                            turnStartAlt - minAlt, alt, r.heading);
+                maxSpeed = 0.0f;
+                plane->externalCamera = 0;
+                refAlt = alt;
+                enter(10);
+            }
+            break;
+        }
+        if (!handsOff) {
+            command(world, planeIndex, 1.0f, 0.0f, along(turnHeading, theta), true, false);
+        } else {
+            command(world, planeIndex, 1.0f, 0.0f, forward, false, false);
+            handsOffBank = std::max(handsOffBank, std::abs(r.bank));
+            pitchDrift = std::max(pitchDrift, std::abs(r.pitch - handsOffPitch));
+        }
+        if (phaseTime >= 8.0 && !speedAt8Taken) {
+            speedAt8Taken = true;
+            speedAt8 = r.speed;
+            timeAt8 = float(phaseTime);
+        }
+        if (phaseTime >= 10.0 && !handsOff) {
+            handsOff = true;
+            handsOffPitch = r.pitch;
+            std::printf("plane: nivelado: %.1f m/s a los 10 s y todavia acelera %.2f m/s2; ahora sin manos\n", r.speed,
+                        (r.speed - speedAt8) / std::max(0.1f, float(phaseTime) - timeAt8));
+        }
+        if (phaseTime >= 13.0) {
+            const bool pass = maxSpeed > 45.0f && maxSpeed < fm->neverExceedSpeed && handsOffBank < 8.0f * kDegree &&
+                              pitchDrift < 6.0f * kDegree;
+            reportCheck(passCount, pass, "nivelado",
+                        "maxima %.1f m/s (%.0f kn) a %.0f m, a fondo; %.0f rpm, admision %.1f inHg; sin manos 3 s: alabeo maximo %.1f, "
+                        "cabeceo se movio %.1f grados, vert %+.1f",
+                        maxSpeed, maxSpeed * 1.944f, alt, fm->rpm, fm->manifoldPressure, handsOffBank / kDegree,
+                        pitchDrift / kDegree, vy);
+            landingFlaps = false;
+            trim = 0.0f;
+            enter(11);
+        }
+        break;
+    }
+    case 11: {
+        if (!landingFlaps && r.speed < 44.0f) {
+            landingFlaps = true;
+            setPlaneControl(world, planeIndex, CockpitControl::Flaps, 3, 1);
+            std::printf("plane: flaps de aterrizaje (%d) a %.1f m/s y %.0f m, trabados=%d\n", fm->control(CockpitControl::Flaps),
+                        r.speed, alt, int(fm->flapsJammed));
+        }
+        const float w = !landingFlaps ? 0.0f : alt < 4.0f ? -0.8f : alt < 20.0f ? -2.5f : -5.0f;
+        trim = std::clamp(trim + (w - vy) * 0.01f * ctx.dt, -0.1f, 0.1f);
+        const float pitch = std::clamp(std::asin(std::clamp(w / std::max(15.0f, r.speed), -0.5f, 0.5f)) + (w - vy) * 0.02f + trim,
+                                       -20.0f * kDegree, 6.0f * kDegree);
+        command(world, planeIndex, landingFlaps && alt < 20.0f ? 0.2f : 0.0f, 0.0f, along(turnHeading, pitch), true, false);
+        if (alt < 4.0f && !flareNoted) {
+            flareNoted = true;
+            std::printf("plane: arredondeo a %.1f m: %.1f m/s, vert %+.1f, cabeceo %+.0f\n", alt, r.speed, vy, r.pitch / kDegree);
+        }
+        if (plane->floatLoad > 0.02f) {
+            touchSpeed = r.speed;
+            touchVy = std::min(vy, prevVy);
+            std::printf("plane: toco el agua a los %.1f s de empezar a bajar: vert %+.1f m/s, %.1f m/s, cabeceo %+.0f, alabeo %+.0f\n",
+                        phaseTime, touchVy, r.speed, r.pitch / kDegree, r.bank / kDegree);
+            enter(12);
+        } else if (phaseTime > 60.0) {
+            reportCheck(passCount, false, "amerizaje", "a los 60 s sigue en el aire: %.0f m, %.1f m/s, vert %+.1f, flaps %d", alt,
+                        r.speed, vy, fm->control(CockpitControl::Flaps));
+            enter(14);
+        }
+        break;
+    }
+    case 12: {
+        release();
+        if (r.speed < 10.0f && fm->control(CockpitControl::WaterRudders) == 0 && !fm->rudderTorn)
+            setPlaneControl(world, planeIndex, CockpitControl::WaterRudders, 1, 1);
+        const bool stopped = r.speed < 4.0f && r.up.y > 0.9f;
+        if (stopped || phaseTime > 40.0) {
+            reportCheck(passCount, stopped, "amerizaje",
+                        "toco a %+.1f m/s de vertical y %.1f m/s; a los %.1f s va a %.1f m/s, derecho %.2f, salud del avion %.0f%%, motor %d",
+                        touchVy, touchSpeed, phaseTime, r.speed, r.up.y, fm->engineHealth * 100.0f, int(fm->engineState));
+            const glm::vec3 F = glm::normalize(glm::vec3(forward.x, 0.0f, forward.z + 1e-6f));
+            const glm::vec3 R(F.z, 0.0f, -F.x);
+            world.setFixedCamera(true, r.position + 9.0f * F + 8.0f * R + glm::vec3(0.0f, 2.5f, 0.0f), r.position);
+            enter(13);
+        }
+        break;
+    }
+    case 13:
+        release();
+        if (phaseTime > 0.4 && !photoTaken) {
+            photoTaken = true;
+            shot("amerizado");
+        }
+        if (phaseTime > 0.6) {
+            fixedCameraOff(world);
+            enter(14);
+        }
+        break;
+    case 14:
+        if (entry) {
+            fixedCameraOff(world);
+            if (world.flyingPlane()) leavePlane(world, false, r.velocity);  // onto the float, with the hull's velocity
+        }
+        if (phaseTime > 0.6) {
+            const float distance = plane != nullptr ? glm::length(r.position - world.playerPosition()) : 999.0f;
+            const bool alive = !world.player.dead;
+            const bool flying = world.flyingPlane();
+            reportCheck(passCount, alive && !flying && distance < 5.0f, "bajar",
+                        "jugador vivo=%d (salud %.0f), al mando=%d, a %.1f m del avion, %.2f m sobre el agua", alive ? 1 : 0,
+                        world.player.hudHealth, flying ? 1 : 0, distance, world.playerPosition().y - world.water.level);
+            finished = true;
+        }
+        break;
+    default: break;
+    }
+    prevVy = vy;
+    if (!finished && elapsed > 140.0) {
+        std::printf("plane: se acabo el tiempo en [%s]\n", kPhaseNames[phase]);
+        finished = true;
+    }
+    return finished ? end() : false;
+}
 
 bool planeCrashTest(ScenarioContext& context) {
     static ScriptClock clock;

@@ -2,6 +2,7 @@
 
 #include "selftests/scenario_registry.h"
 
+bool planeTest(ScenarioContext& ctx);
 bool planeCrashTest(ScenarioContext& ctx);
 bool planeExitTest(ScenarioContext& ctx);
 bool planeLakeTest(ScenarioContext& ctx);
