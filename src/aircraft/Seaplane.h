@@ -20,9 +20,13 @@
 #include <glm/vec3.hpp>
 
 #include "aircraft/FlightModel.h"
+#include "render/Mesh.h"
 #include "world/RecordRef.h"
 
+class Renderer;
 class World;
+struct PlayerInput;
+struct SpotLight;
 struct VoxelObject;
 
 struct Seaplane {
@@ -52,6 +56,27 @@ struct Seaplane {
 struct PlaneState {
     std::vector<std::unique_ptr<Seaplane>> list;  // spawn order
     Ref<Seaplane> flown;                          // the plane the player flies, or none
+
+    // The cockpit of the flown plane.
+    int aimedControl = -1;        // CockpitControl looked at, -1 none
+    int lastFailureShown = 0;     // StartFailure last put on screen
+    int magnetoSweep = 1;         // the way repeated presses turn the magneto dial
+    int flapSweep = 1;            // and the flap lever (+1 up the scale, -1 down)
+    bool clickPressed = false;    // the frame's click, for the cockpit's controls
+    bool operateHeld = false;     // the click or E held this frame (the starter)
+    bool flapKeyPrev = false;     // the flap-down key's state last frame
+    bool leaveHold = false;       // E held to climb out
+    float leaveHoldTime = 0.0f;   // s
+    // The view.
+    bool steeringView = false;    // the view follows the mouse-steered aim
+    float steerYawOffset = 0.0f;  // the view's lag behind the aim, eased away
+    float steerPitchOffset = 0.0f;
+    glm::vec3 chaseDirection{0.0f, 0.0f, 1.0f};  // smoothed look direction of the chase camera
+    bool chaseCameraOn = false;   // the chase camera holds the World's camera override
+    float viewRoll = 0.0f;        // the cockpit view's roll with the bank, rad
+    // The moving parts, rebuilt every frame.
+    std::vector<ModelInstance> parts;
+    InstancedMesh partSet;
 };
 
 PlaneState& planeState(World& world);
@@ -92,3 +117,27 @@ void crashPlane(World& world, Seaplane& plane, float impactSpeed);
 
 // The planes' physics sub-step (the `stepPlanes` hook).
 void stepPlaneForces(World& world, float dt);
+
+// The flying controls (aircraft/world_plane_controls.cpp).
+// The frame's pilot step (the `updatePlaneControls` hook): loops, lamps, the
+// pilot's keys and mouse, the view and the chase camera.
+void flyPlane(World& world, float dt, const PlayerInput& input);
+// After the pilot's step: empties the input fields the pilot used, so nothing
+// else in the World acts on them this frame; nothing when no plane is flown.
+void consumePlaneInput(World& world, PlayerInput& input);
+// The five plane loops: the flown plane, or the nearest running one within 140 m.
+void updatePlaneSounds(World& world);
+// What a flight step reported, as the pilot hears, feels and reads it (the
+// messages and the shake only for the flown plane).
+void announcePlaneEvents(World& world, Seaplane& plane, const FlightEvents& events);
+// Turns the chase camera off when it holds the camera, and stops the five loops.
+void releasePlaneCameraAndSounds(World& world);
+// The cockpit eye of the flown plane (no lean, no blend); false when none is flown.
+bool planeCockpitPoint(const World& world, glm::vec3& eye);
+
+// The moving parts (aircraft/world_plane_drawing.cpp).
+// Fills `planeState(world).parts` for every plane seen from `eye`.
+void buildPlaneParts(World& world, const glm::vec3& eye);
+void drawPlanes(World& world, Renderer& renderer);
+// The flown plane's landing light; the record is left alone without one.
+void planeLandingLight(const World& world, SpotLight& spot);

@@ -25,6 +25,7 @@
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/hud_tests.h"
 #include "selftests/scripts/panel_tests.h"
+#include "selftests/scripts/plane_tests.h"
 #include "selftests/scripts/player_tests.h"
 #include "selftests/scripts/police_tests.h"
 #include "selftests/scripts/raid_tests.h"
@@ -155,6 +156,11 @@ const std::array kBuiltInTests = {
     // The submarine: its dive and the monster's attack on the open sea, a dive in a forest lake.
     ScenarioTest{"--subtest", 21, subTest},
     ScenarioTest{"--sublake", 3, subLakeTest},
+    // The seaplane: a whole flight, a dive into the sea, a map change while flying, the forest's lake.
+    ScenarioTest{"--planetest", 21, planeTest},
+    ScenarioTest{"--planecrash", 21, planeCrashTest},
+    ScenarioTest{"--planeexit", 21, planeExitTest},
+    ScenarioTest{"--planelake", 3, planeLakeTest},
 };
 
 }  // namespace

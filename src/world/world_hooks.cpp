@@ -97,12 +97,10 @@ void World::buildCustomMap() { buildCustomMapFromDoc(*this); }  // custom maps: 
 // Frame update
 // ---------------------------------------------------------------------------
 void World::updateMapEditor(float h) { ::updateMapEditor(*this, h); }  // map editor (built: editors/maps/map_editor.cpp)
-void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
 void World::updateFish(float h) { ::updateFish(*this, h); }   // ocean: fish (built: ocean/world_fish.cpp)
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
 void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
-void World::updateCockpit(PlayerInput&) {}                    // seaplane: cockpit
 bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
 void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every whole lamp of the circuit to the opposite
 
@@ -127,7 +125,6 @@ void World::stepSubmarines(float dt) { stepSubmarineHulls(*this, dt); }  // subm
 // ---------------------------------------------------------------------------
 // Camera
 // ---------------------------------------------------------------------------
-float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 
 // ---------------------------------------------------------------------------
 // Player movement step
@@ -151,6 +148,7 @@ bool World::seaMonsterAttack(float& timer) const {
 // (ocean: the fog below sea level is built: ocean/world_sea_surface.cpp)
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
 void World::vehicleSpotLight(SpotLight& spot) const {          // seaplane landing light; then the submarine's floodlight over it
+    planeLandingLight(*this, spot);                           // (built: aircraft/world_plane_drawing.cpp)
     submarineSpotLight(*this, spot);                          // (built: ocean/world_submarine_helm.cpp)
 }
 void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) {  // pickups, gadgets, god tools, rider hands, drone projectiles, map editor, robot
@@ -169,6 +167,7 @@ void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pa
 void World::drawLateSceneFeatures(Renderer& renderer, const CameraView& camera) {  // submarines, planes, sea, fish
     drawScooter(*this, renderer);                             // the underwater scooter (built: aircraft/world_scooter.cpp)
     drawSubmarines(*this, renderer);                          // propellers, lamps and panels (built: ocean/submarine_drawing.cpp)
+    drawPlanes(*this, renderer);                              // the planes' moving parts (built: aircraft/world_plane_drawing.cpp)
     drawSea(*this, renderer, camera.eye);                     // the deep-water backdrop and the sea monster (built)
     drawFish(*this, renderer, camera.eye);                    // fish schools (built: ocean/fish_drawing.cpp)
 }
