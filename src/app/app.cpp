@@ -38,6 +38,7 @@
 #include "render/Renderer.h"
 #include "render/gl.h"
 #include "replay/Replay.h"
+#include "steam/Achievements.h"
 #include "steam/Steam.h"
 #include "steam/Workshop.h"
 #include "ui/hud/HudState.h"
@@ -285,7 +286,11 @@ int runApp(int argc, char** argv) {
     if (reportTest) app.world->statsFile = cl.outDir + "/report_stats.ini";
     if (statsTest) app.world->statsFile = cl.outDir + "/stats_test.ini";
     if (challengeTest) app.world->statsFile = cl.outDir + "/challenge_stats.ini";
-    if (!cl.testRun) app.world->feedback.stats.load("stats.ini");
+    if (!cl.testRun) {
+        app.world->feedback.stats.load("stats.ini");
+        // Achievements follow progress made while the platform was not running.
+        syncAchievements(app.world->feedback.stats);
+    }
     (*app.applyUserSettings)();
     if (opensMainMenuAtStart(cl)) backToMenu(app, true);
 

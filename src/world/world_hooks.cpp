@@ -18,6 +18,8 @@
 #include "ocean/Leviathan.h"
 #include "ocean/SeaLife.h"
 #include "ocean/SeaSurface.h"
+#include "steam/Achievements.h"
+#include "steam/Challenges.h"
 #include "world/SmallVisuals.h"
 #include "animals/Riding.h"
 #include "render/Renderer.h"
@@ -51,8 +53,8 @@ void World::releaseToolMeshes() {
     dropSeaSurfaceState(*this);                               // ocean: the sea grid's centre and the fog's light
     dropRaceState(*this);                                     // the checkpoint race: its record and ring mesh
 }
-uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
-uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
+uint32_t World::unlockedMutators() const { return uint32_t(::unlockedMutators(feedback.stats)); }  // achievements (built: steam/Challenges.cpp)
+uint32_t World::unlockedWeaponSkins() const { return ::unlockedWeaponSkins(feedback.stats); }  // achievements (built)
 
 // ---------------------------------------------------------------------------
 // Scenario start and level reset
@@ -76,9 +78,13 @@ float World::mapDocHour() const { return mapDoc(*this).hour; }  // custom maps: 
 // ---------------------------------------------------------------------------
 // Map build (terrain/world_maps.cpp)
 // ---------------------------------------------------------------------------
-std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
-std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
-void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
+std::span<const Challenge> World::challengeTable() const { return challenges(); }  // achievements (built: steam/Challenges.cpp)
+std::string World::challengeRewardName(const Challenge& c) const {  // achievements (built)
+    const ChallengeRow* row = challengeRow(c);
+    const char* name = row ? ::challengeRewardName(*row) : nullptr;
+    return name ? name : "";
+}
+void World::unlockAchievement(const std::string& name) { ::unlockAchievement(name); }  // achievements (built: steam/Achievements.cpp)
 void World::resetSeaMonster() { leviathanState(*this) = Leviathan{}; }  // ocean: leviathan inactive (built)
 void World::clearFishAndScooter() {                          // ocean: the fish and the underwater scooter (built)
     clearFish(*this);
