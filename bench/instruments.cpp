@@ -79,7 +79,7 @@ void BM_SubmarineHudBusyFrame(benchmark::State& state) {
     sub.heading = 200.0f;
     sub.sonarSweep = 1.0f;
     for (int i = 0; i < 64; ++i) {
-        SonarContact c;
+        SonarScreenContact c;
         c.bearing = 0.1f * float(i);
         c.distance = 2.0f * float(i + 5);
         c.verticalOffset = -5.0f;

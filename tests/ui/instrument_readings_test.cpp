@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "aircraft/Seaplane.h"
+#include "ocean/Sonar.h"
 #include "ocean/Submarines.h"
 #include "ui/hud/InstrumentRecords.h"
 #include "world/world_test_support.h"
@@ -50,7 +51,8 @@ TEST_F(InstrumentReadings, ThePlaneFlownFillsTheCockpitRecord) {
 TEST_F(InstrumentReadings, TheBoardedSubmarineFillsTheHelmRecord) {
     SubmarineHudRecord sub;
     EXPECT_FALSE(readSubmarineHud(*world, sub));
-    ASSERT_NE(spawnSubmarine(*world, glm::vec3(0.0f, 0.0f, 30.0f), 0.0f), nullptr);
+    Submarine* hull = spawnSubmarine(*world, glm::vec3(0.0f, 0.0f, 30.0f), 0.0f);
+    ASSERT_NE(hull, nullptr);
     EXPECT_FALSE(readSubmarineHud(*world, sub));
     boardSubmarine(*world, 0);
     run(2);
@@ -62,7 +64,16 @@ TEST_F(InstrumentReadings, TheBoardedSubmarineFillsTheHelmRecord) {
     EXPECT_FLOAT_EQ(sub.hull, 1.0f);
     EXPECT_FALSE(sub.hullFailed);
     EXPECT_NEAR(sub.heading, 180.0f, 1.0f);
-    EXPECT_TRUE(sub.contacts.empty());
+    EXPECT_TRUE(sub.contacts.empty());  // nothing to hear on an empty map
+    // The screen's echoes are the sonar's blips, monster kind and all.
+    hull->blips.push_back({0.5f, 40.0f, -6.0f, 25.0f, 0.3f, kSonarLeviathan});
+    ASSERT_TRUE(readSubmarineHud(*world, sub));
+    ASSERT_EQ(sub.contacts.size(), 1u);
+    EXPECT_FLOAT_EQ(sub.contacts[0].bearing, 0.5f);
+    EXPECT_FLOAT_EQ(sub.contacts[0].distance, 40.0f);
+    EXPECT_FLOAT_EQ(sub.contacts[0].verticalOffset, -6.0f);
+    EXPECT_FLOAT_EQ(sub.contacts[0].age, 0.3f);
+    EXPECT_EQ(sub.contacts[0].kind, 2);
     leaveSubmarine(*world, false);
     EXPECT_FALSE(readSubmarineHud(*world, sub));
 }

@@ -327,11 +327,11 @@ TEST(SubmarineHud, LargeContactBlinksRedInsideSeventyFiveMetres) {
     const Case cases[] = {{74.0f, 0.1, alarm, true}, {74.0f, 0.4, 0, true}, {75.0f, 0.1, amber, false}, {75.0f, 0.4, amber, false}};
     for (const Case& c : cases) {
         SubmarineHudRecord sub;
-        SonarContact far;
+        SonarScreenContact far;
         far.kind = 2;
         far.distance = 40.0f;
         far.age = 2.0f;
-        SonarContact near = far;  // the freshest large contact is the one reported
+        SonarScreenContact near = far;  // the freshest large contact is the one reported
         near.distance = c.distance;
         near.age = 0.5f;
         sub.contacts = {far, near};

@@ -78,7 +78,7 @@ bool readPlaneInstruments(const World& world, PlaneInstrumentRecord& out);
 // The boarded submarine
 // ---------------------------------------------------------------------------
 // A sonar contact relative to the bow.
-struct SonarContact {
+struct SonarScreenContact {
     float bearing = 0.0f;           // rad, 0 ahead, growing to starboard
     float distance = 0.0f;          // horizontal, m
     float verticalOffset = 0.0f;    // m, negative below
@@ -111,7 +111,7 @@ struct SubmarineHudRecord {
     float contactLostTimer = 0.0f;  // s
     float heading = 0.0f;           // degrees 0..360
     float pitch = 0.0f;             // rad
-    std::vector<SonarContact> contacts;
+    std::vector<SonarScreenContact> contacts;
 };
 
 // Fills the record from the boarded submarine; false when none is boarded.

@@ -168,7 +168,7 @@ void sonar(Sheet& S, const SubmarineHudRecord& sub) {
             S.draw->AddLine(c, rim, S.main((1.0f - j / 22.0f) * 70.0f), 3 * s);
     }
     S.draw->AddTriangleFilled(ImVec2(c.x - 4 * s, c.y + 5 * s), ImVec2(c.x + 4 * s, c.y + 5 * s), ImVec2(c.x, c.y - 6 * s), S.main(255));
-    for (const SonarContact& k : sub.contacts) {
+    for (const SonarScreenContact& k : sub.contacts) {
         const float f = std::clamp(1.0f - k.age / (1.1f * std::max(sub.sonarPeriod, 0.01f)), 0.0f, 1.0f);
         const float r = std::min(k.distance / std::max(sub.sonarRange, 1.0f), 1.0f) * R;
         const ImVec2 at(c.x + r * std::sin(k.bearing), c.y - r * std::cos(k.bearing));
@@ -187,8 +187,8 @@ void sonar(Sheet& S, const SubmarineHudRecord& sub) {
 
 void contactAlert(Sheet& S, const SubmarineHudRecord& sub) {
     const float s = S.s;
-    const SonarContact* large = nullptr;
-    for (const SonarContact& k : sub.contacts)
+    const SonarScreenContact* large = nullptr;
+    for (const SonarScreenContact& k : sub.contacts)
         if (k.kind == 2 && (large == nullptr || k.age < large->age)) large = &k;
     if (large == nullptr) {
         if (sub.contactLostTimer > 0.0f)

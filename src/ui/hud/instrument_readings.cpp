@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "aircraft/Seaplane.h"
+#include "ocean/Sonar.h"
 #include "ocean/Submarines.h"
 #include "ui/hud/InstrumentRecords.h"
 #include "voxel/VoxelObject.h"
@@ -118,7 +119,9 @@ bool readSubmarineHud(const World& world, SubmarineHudRecord& out) {
     out.contactLostTimer = sub->contactLostTimer;
     out.heading = submarineHeading(world);
     out.pitch = submarinePitch(world);
-    // The sonar's contacts join with the sweep's echoes; until then the screen shows none.
     out.contacts.clear();
+    out.contacts.reserve(sub->blips.size());
+    for (const SonarBlip& b : sub->blips)
+        out.contacts.push_back({b.bearing, b.range, b.height, b.size, b.age, int(b.kind)});
     return true;
 }
