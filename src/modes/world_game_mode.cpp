@@ -9,6 +9,7 @@
 #include "modes/RaidMode.h"
 #include "modes/HuntMode.h"
 #include "modes/NightMode.h"
+#include "modes/OceanMode.h"
 #include "modes/WaveMode.h"
 #include "world/World.h"
 
@@ -22,7 +23,8 @@ std::unique_ptr<GameMode> makeGameMode(int mapKind, bool wave) {
     if (mapKind == 15) return std::make_unique<WarMode>();
     if (mapKind == 16 || mapKind == 17) return std::make_unique<TrenchMode>(mapKind == 17);
     if (mapKind == 18) return std::make_unique<HuntMode>();
-    // The evacuation (11) and ocean (21) modes join here as they are built.
+    if (mapKind == 21) return std::make_unique<OceanMode>();
+    // The evacuation (11) mode joins here as it is built.
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "selftests/scripts/god_tool_tests.h"
 #include "selftests/scripts/balance_tests.h"
 #include "selftests/scripts/battle_tests.h"
+#include "selftests/scripts/boat_tests.h"
 #include "selftests/scripts/body_tests.h"
 #include "selftests/scripts/cargo_tests.h"
 #include "selftests/scripts/vehicle_tests.h"
@@ -17,6 +18,7 @@
 #include "selftests/scripts/gadget_tests.h"
 #include "selftests/scripts/melee_tests.h"
 #include "selftests/scripts/menu_tests.h"
+#include "selftests/scripts/ocean_tests.h"
 #include "selftests/scripts/outfit_tests.h"
 #include "selftests/scripts/close_combat_tests.h"
 #include "selftests/scripts/drone_mission_tests.h"
@@ -151,6 +153,16 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--spawnthumbs", 2, spawnThumbsTest},
     ScenarioTest{"--spawnmenutest", 2, spawnMenuTest},
     ScenarioTest{"--spawndresstest", 2, spawnDressTest},
+    // The open sea: a swimmer and the monster, staged and left alone.
+    ScenarioTest{"--oceantest", 21, oceanTest},
+    ScenarioTest{"--oceanlive", 21, oceanLiveTest},
+    // Boats, the moving deck, the scooter, the flying dive and the water's foam.
+    ScenarioTest{"--oceandeck", 21, oceanDeckTest},
+    ScenarioTest{"--boatlake", 3, boatLakeTest},
+    ScenarioTest{"--boattest", 21, boatTourTest},
+    ScenarioTest{"--boatwalk", 21, boatWalkTest},
+    ScenarioTest{"--diverun", 2, diveRunTest},
+    ScenarioTest{"--foamtest", 3, foamTest},
 };
 
 }  // namespace
