@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/geometric.hpp>
+
 #include "modes/OceanMode.h"
 #include "ocean/Leviathan.h"
 #include "ocean/Submarines.h"
@@ -15,12 +17,12 @@ class OceanHunt : public HeadlessWorld {
 protected:
     void SetUp() override {
         HeadlessWorld::SetUp();
+        // As a scenario start does: the mode first, then the map build sets it up.
         world->scenario.mapKind = 21;
-        world->generateMap();
         auto owned = std::make_unique<OceanMode>();
         mode = owned.get();
         world->modeRun.mode = std::move(owned);
-        mode->setup(*world);
+        world->generateMap();
     }
     // The player swims with the eye about `depth` metres under the surface.
     void swimAt(float depth) {
@@ -47,6 +49,11 @@ TEST_F(OceanHunt, StartsAtTheFirstSubmarinesHelmWithEveryFieldZero) {
     EXPECT_FALSE(mode->over);
     EXPECT_FALSE(mode->allowsSupport());
     EXPECT_NEAR(oceanEyeDepth(*world), 0.0f, 2.0f);  // the helm floats at the surface
+    run(30);
+    EXPECT_TRUE(submarineState(*world).boarded);
+    glm::vec3 helmEye(0.0f);
+    ASSERT_TRUE(submarinePointToWorld(*world, helmEye));
+    EXPECT_LT(glm::distance(world->playerPosition(), helmEye), 2.5f);  // still in the cabin, not on the deck
 }
 
 // The hints come in order as the player goes down, and the sonar and darkness
