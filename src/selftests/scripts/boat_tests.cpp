@@ -14,23 +14,20 @@
 #include <glm/mat4x4.hpp>
 
 #include "aircraft/Boats.h"
+#include "modes/OceanMode.h"
 #include "ocean/Leviathan.h"
 #include "ocean/Submarines.h"
 #include "selftests/script_toolkit.h"
 #include "selftests/scripts/boat_tests.h"
+#include "selftests/scripts/ocean_tests.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
 namespace {
 
 const char* const kBoatNames[] = {"pesquero", "lancha", "moto de agua", "balsa"};
-const char* const kStateNames[] = {"lejos", "pasada", "ronda", "se_hunde", "embestida", "cae", "acecha"};
 
 const char* boatName(size_t i) { return i < 4 ? kBoatNames[i] : "?"; }
-const char* stateName(LeviathanState state) {
-    const int i = int(state);
-    return i >= 0 && i < 7 ? kStateNames[i] : "?";
-}
 
 // The open-sea map boards the player into the first submarine: the boat tests
 // start him at the map's start point on the trawler's deck instead.
@@ -71,11 +68,6 @@ float boatCentreHeight(const World& world, size_t i) { return boatPosition(world
 
 bool onDeck(const World& world) { return world.player.deckTimer > 1.45f; }
 int atHelm(const World& world) { return boatState(world).boarded ? 1 : 0; }
-bool alive(const World& world) { return !world.playerDeadOrGodMode(); }
-float monsterDistance(World& world) { return glm::distance(leviathanState(world).head, world.playerPosition()); }
-float eyeDepth(const World& world) {
-    return world.water.openSea ? std::max(0.0f, world.water.level - world.eyePosition().y) : 0.0f;
-}
 float horizontal(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
 }  // namespace
@@ -93,17 +85,17 @@ bool oceanDeckTest(ScenarioContext& context) {
     const float level = world.water.level;
     const Leviathan& monster = leviathanState(world);
     const LeviathanState s = monster.state;
-    const float d = monsterDistance(world);
+    const float d = leviathanDistance(world);
     if (int(s) != lastState) {
         std::printf("cubierta: t=%.1f -> %s (a %.0f m), jugador a %.2f m sobre el agua, en cubierta=%d\n", elapsed,
-                    stateName(s), d, p.y - level, int(onDeck(world)));
+                    leviathanStateName(s), d, p.y - level, int(onDeck(world)));
         lastState = int(s);
     }
     if (const Boat* trawler = boatAt(world, 0)) {
         if (trawler->hull < lastHull - 1.0f) {
             lastHull = trawler->hull;
             std::printf("cubierta: t=%.1f golpe al pesquero: casco %.0f, hundiendose=%d, jugador vivo=%d a %.2f m sobre el agua\n",
-                        elapsed, trawler->hull, int(trawler->holed), int(alive(world)), p.y - level);
+                        elapsed, trawler->hull, int(trawler->holed), int(playerAlive(world)), p.y - level);
             hitShotAt = elapsed + 0.25;
         }
         if (!sunkReported && boatCentreHeight(world, 0) < -1.0f) {
@@ -112,15 +104,15 @@ bool oceanDeckTest(ScenarioContext& context) {
                         p.y - level, int(world.waterEffects.eyeUnderWater));
         }
     }
-    if (alive(world)) world.lookAtPoint(monster.head);
+    if (playerAlive(world)) world.lookAtPoint(monster.head);
     const bool due = (hitShotAt > 0.0 && elapsed >= hitShotAt) ? shots < 6
                                                                : (s == LeviathanState::Circle && shots == 0 && d < 22.0f);
-    if (due && alive(world)) {
+    if (due && playerAlive(world)) {
         hitShotAt = 0.0;
         shots += 1;
-        shot(stateName(s));
+        shot(leviathanStateName(s));
     }
-    if (deathTime < 0.0 && !alive(world)) {
+    if (deathTime < 0.0 && !playerAlive(world)) {
         deathTime = elapsed;
         std::printf("cubierta: t=%.1f muerto, tragado=%d\n", elapsed, int(monster.playerCaught));
     }
@@ -265,7 +257,7 @@ bool boatTourTest(ScenarioContext& context) {
     if (crossed(51.3)) shot("scooter");
     if (crossed(52.3))
         std::printf("barcos: scooter: en 3 s avanzo %.1f m y bajo a %.1f m (nadando serian ~7 m), tiene scooter=%d\n",
-                    glm::distance(start, p), eyeDepth(world), int(world.player.onScooter));
+                    glm::distance(start, p), oceanEyeDepth(world), int(world.player.onScooter));
     if (crossed(54.0)) {
         setScooterActive(world, false);
         boardBoatByIndex(world, 1);
@@ -281,7 +273,7 @@ bool boatTourTest(ScenarioContext& context) {
     if (crossed(63.0)) shot("lancha_por_el_aire");
     if (crossed(64.5)) {
         std::printf("barcos:   la lancha quedo a %.1f m de donde estaba, a %.1f m sobre el agua; jugador vivo=%d, se salvo=%d, sigue al timon=%d, tragado=%d\n",
-                    glm::distance(start, boatPosition(world, 1)), boatCentreHeight(world, 1), int(alive(world)),
+                    glm::distance(start, boatPosition(world, 1)), boatCentreHeight(world, 1), int(playerAlive(world)),
                     int(monster.catchBlocked), atHelm(world), int(monster.playerCaught));
         fixedCameraOff(world);
     }
@@ -309,7 +301,7 @@ bool boatTourTest(ScenarioContext& context) {
             const Boat* trawler = boatAt(world, 0);
             std::printf("barcos: embestida %d al pesquero: casco %.0f, hundiendose=%d, centro %.2f m sobre el agua, jugador vivo=%d\n",
                         k + 1, trawler ? trawler->hull : -1.0f, trawler ? int(trawler->holed) : -1,
-                        boatCentreHeight(world, 0), int(alive(world)));
+                        boatCentreHeight(world, 0), int(playerAlive(world)));
         }
     }
     if (elapsed >= 66.0) world.selfTest.playerInvulnerable = true;

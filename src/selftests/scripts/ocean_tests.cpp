@@ -15,24 +15,25 @@
 
 namespace {
 
-const char* const kStateNames[] = {"lejos", "pasada", "ronda", "se_hunde", "embestida", "cae", "acecha"};
-
-const char* stateName(LeviathanState state) {
-    const int i = int(state);
-    return i >= 0 && i < 7 ? kStateNames[i] : "?";
-}
-
 // The swimmer 1.5 m under the surface, away from the boats (and out of the
 // submarine the open-sea map boards him into).
 void swimmerStart(World& world, double elapsed) {
     if (elapsed < 0.3) world.teleportPlayer(glm::vec3(60.0f, world.water.level - 1.5f, 45.0f));
 }
 
-float monsterDistance(World& world) { return glm::distance(leviathanState(world).head, world.playerPosition()); }
 float headDepth(World& world) { return world.water.level - leviathanState(world).head.y; }
-bool alive(const World& world) { return !world.playerDeadOrGodMode(); }
 
 }  // namespace
+
+const char* leviathanStateName(LeviathanState state) {
+    static const char* const kNames[] = {"lejos", "pasada", "ronda", "se_hunde", "embestida", "cae", "acecha"};
+    const int i = int(state);
+    return i >= 0 && i < 7 ? kNames[i] : "?";
+}
+
+float leviathanDistance(World& world) { return glm::distance(leviathanState(world).head, world.playerPosition()); }
+
+bool playerAlive(const World& world) { return !world.playerDeadOrGodMode(); }
 
 bool oceanTest(ScenarioContext& context) {
     static ScriptClock clock;
@@ -46,12 +47,12 @@ bool oceanTest(ScenarioContext& context) {
     const Leviathan& monster = leviathanState(world);
     world.selfTest.playerInvulnerable = secondRam < 0.0;
     if (elapsed > 1.0) minFps = std::min(minFps, ctx.fps);
-    if (monster.active) minDist = std::min(minDist, monsterDistance(world));
+    if (monster.active) minDist = std::min(minDist, leviathanDistance(world));
 
     if (crossed(0.8)) {
         std::printf("mar: abierto=%d nivel %.1f, pies %.2f m bajo el agua, bajo el agua=%d, leviatan=%d estado %d a %.0f m\n",
                     int(world.water.openSea), level, level - p.y, int(world.waterEffects.eyeUnderWater),
-                    int(monster.active), int(monster.state), monsterDistance(world));
+                    int(monster.active), int(monster.state), leviathanDistance(world));
         shot("superficie");
     }
     if (crossed(1.2)) spawnLeviathan(world, LeviathanState::Pass, 45.0f);
@@ -62,7 +63,7 @@ bool oceanTest(ScenarioContext& context) {
     if (crossed(7.0)) shot("mirando_abajo");
     if (crossed(7.2)) world.setFixedCamera(true, p + glm::vec3(0.5f, 11.0f, 7.0f), p - glm::vec3(0.0f, 2.0f, 0.0f));
     if (crossed(7.6)) {
-        std::printf("mar: pasada, estado %d, a %.1f m\n", int(monster.state), monsterDistance(world));
+        std::printf("mar: pasada, estado %d, a %.1f m\n", int(monster.state), leviathanDistance(world));
         shot("sombra");
     }
     if (crossed(8.0)) world.setFixedCamera(true, p + glm::vec3(-13.0f, -3.5f, 12.0f), p + glm::vec3(4.0f, -8.0f, 0.0f));
@@ -82,8 +83,8 @@ bool oceanTest(ScenarioContext& context) {
     if (elapsed > 15.0 && elapsed >= nextPrint) {
         nextPrint = elapsed + 0.5;
         std::printf("mar: t=%.1f estado %d, cabeza %.1f m bajo el nivel, a %.1f m, tragado=%d muerto=%d\n", elapsed,
-                    int(monster.state), headDepth(world), monsterDistance(world), int(monster.playerCaught),
-                    int(!alive(world)));
+                    int(monster.state), headDepth(world), leviathanDistance(world), int(monster.playerCaught),
+                    int(!playerAlive(world)));
     }
     if (crossed(16.4)) shot("sube");
     if (catchTime < 0.0 && elapsed > 15.0 && monster.playerCaught) {
@@ -99,7 +100,7 @@ bool oceanTest(ScenarioContext& context) {
         spawnLeviathan(world, LeviathanState::Ram, 30.0f);
         world.selfTest.playerInvulnerable = false;
     }
-    if (secondRam >= 0.0 && deathTime < 0.0 && !alive(world)) {
+    if (secondRam >= 0.0 && deathTime < 0.0 && !playerAlive(world)) {
         deathTime = elapsed;
         std::printf("mar: muerto a los %.2f s de la segunda embestida, tragado=%d\n", elapsed - secondRam,
                     int(monster.playerCaught));
@@ -107,7 +108,7 @@ bool oceanTest(ScenarioContext& context) {
     if (deathTime >= 0.0 && crossed(deathTime + 1.5)) shot("tragado");
     if (elapsed > 40.0 || (deathTime >= 0.0 && elapsed > deathTime + 4.5)) {
         std::printf("mar: fin. tragado=%d muerto=%d partida terminada=%d, fps minimo %.0f\n", int(monster.playerCaught),
-                    int(!alive(world)), int(world.gameMode() != nullptr && world.gameMode()->isOver()), minFps);
+                    int(!playerAlive(world)), int(world.gameMode() != nullptr && world.gameMode()->isOver()), minFps);
         return true;
     }
     return false;
@@ -123,15 +124,15 @@ bool oceanLiveTest(ScenarioContext& context) {
     swimmerStart(world, elapsed);
     const Leviathan& monster = leviathanState(world);
     const int state = int(monster.state);
-    const float distance = monsterDistance(world);
+    const float distance = leviathanDistance(world);
     const float depth = headDepth(world);
     if (state != lastState) {
-        std::printf("mar en vivo: t=%.1f -> %s (a %.0f m)\n", elapsed, stateName(monster.state), distance);
+        std::printf("mar en vivo: t=%.1f -> %s (a %.0f m)\n", elapsed, leviathanStateName(monster.state), distance);
         stateStart = elapsed;
         lastState = state;
         shotTaken = false;
     }
-    if (alive(world)) world.lookAtPoint(monster.head);
+    if (playerAlive(world)) world.lookAtPoint(monster.head);
     const double inState = elapsed - stateStart;
     bool telling = false;
     switch (monster.state) {
@@ -141,14 +142,14 @@ bool oceanLiveTest(ScenarioContext& context) {
         case LeviathanState::Ram: telling = depth < 17.0f; break;
         default: break;
     }
-    if (telling && !shotTaken && shots < 8 && alive(world)) {
+    if (telling && !shotTaken && shots < 8 && playerAlive(world)) {
         shotTaken = true;
         shots += 1;
         std::printf("mar en vivo: t=%.1f captura en %s, a %.1f m, cabeza a %.1f m de profundidad\n", elapsed,
-                    stateName(monster.state), distance, depth);
-        shot(stateName(monster.state));
+                    leviathanStateName(monster.state), distance, depth);
+        shot(leviathanStateName(monster.state));
     }
-    if (deathTime < 0.0 && !alive(world)) {
+    if (deathTime < 0.0 && !playerAlive(world)) {
         deathTime = elapsed;
         std::printf("mar en vivo: t=%.1f muerto, tragado=%d\n", elapsed, int(monster.playerCaught));
     }
