@@ -10,6 +10,7 @@
 #include "modes/RaidMode.h"
 #include "modes/HuntMode.h"
 #include "modes/NightMode.h"
+#include "modes/OceanMode.h"
 #include "modes/WaveMode.h"
 #include "world/World.h"
 
@@ -24,7 +25,7 @@ std::unique_ptr<GameMode> makeGameMode(int mapKind, bool wave) {
     if (mapKind == 16 || mapKind == 17) return std::make_unique<TrenchMode>(mapKind == 17);
     if (mapKind == 18) return std::make_unique<HuntMode>();
     if (mapKind == 11) return std::make_unique<EvacMode>();
-    // The ocean mode (21) joins here as it is built.
+    if (mapKind == 21) return std::make_unique<OceanMode>();
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "selftests/scripts/god_tool_tests.h"
 #include "selftests/scripts/balance_tests.h"
 #include "selftests/scripts/battle_tests.h"
+#include "selftests/scripts/boat_tests.h"
 #include "selftests/scripts/body_tests.h"
 #include "selftests/scripts/cargo_tests.h"
 #include "selftests/scripts/vehicle_tests.h"
@@ -18,6 +19,7 @@
 #include "selftests/scripts/melee_tests.h"
 #include "selftests/scripts/ocean_tests.h"
 #include "selftests/scripts/menu_tests.h"
+#include "selftests/scripts/submarine_tests.h"
 #include "selftests/scripts/outfit_tests.h"
 #include "selftests/scripts/close_combat_tests.h"
 #include "selftests/scripts/drone_mission_tests.h"
@@ -161,6 +163,16 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--planecrash", 21, planeCrashTest},
     ScenarioTest{"--planeexit", 21, planeExitTest},
     ScenarioTest{"--planelake", 3, planeLakeTest},
+    // The open sea: a swimmer and the monster, staged and left alone.
+    ScenarioTest{"--oceantest", 21, oceanTest},
+    ScenarioTest{"--oceanlive", 21, oceanLiveTest},
+    // Boats, the moving deck, the scooter, the flying dive and the water's foam.
+    ScenarioTest{"--oceandeck", 21, oceanDeckTest},
+    ScenarioTest{"--boatlake", 3, boatLakeTest},
+    ScenarioTest{"--boattest", 21, boatTourTest},
+    ScenarioTest{"--boatwalk", 21, boatWalkTest},
+    ScenarioTest{"--diverun", 2, diveRunTest},
+    ScenarioTest{"--foamtest", 3, foamTest},
 };
 
 }  // namespace

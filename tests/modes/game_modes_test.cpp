@@ -13,6 +13,7 @@
 #include "modes/GameMode.h"
 #include "modes/HuntMode.h"
 #include "modes/NightMode.h"
+#include "modes/OceanMode.h"
 #include "modes/RaidMode.h"
 #include "modes/WaveMode.h"
 #include "player/combat/MeleeRules.h"
@@ -70,6 +71,7 @@ std::string modeClass(const GameMode* mode) {
     if (dynamic_cast<const TrenchMode*>(mode)) return "trench";
     if (dynamic_cast<const WarMode*>(mode)) return "war";
     if (dynamic_cast<const EvacMode*>(mode)) return "evac";
+    if (dynamic_cast<const OceanMode*>(mode)) return "ocean";
     return "other";
 }
 
@@ -86,15 +88,14 @@ TEST(GameModeFactory, EveryMapKindWithAndWithoutTheWaveFlag) {
         const char* mode;
         const char* gates;
     };
-    // Without the wave flag, by map kind. The ocean (21) answers the sandbox
-    // until its mode joins the factory.
+    // Without the wave flag, by map kind.
     const Case plain[22] = {
         {"sandbox", ""}, {"sandbox", ""}, {"sandbox", ""}, {"sandbox", ""},
         {"raid", "ffffftt"}, {"sandbox", ""}, {"night", "fftfttt"}, {"sandbox", ""},
         {"raid", "ffffftt"}, {"raid", "ffffftt"}, {"sandbox", ""}, {"evac", "fftfttt"},
         {"sandbox", ""}, {"sandbox", ""}, {"sandbox", ""}, {"war", "ttttftt"},
         {"trench", "ttttftt"}, {"trench", "ttttftt"}, {"hunt", "ffffftt"}, {"sandbox", ""},
-        {"sandbox", ""}, {"sandbox", ""},
+        {"sandbox", ""}, {"ocean", "ffffftt"},
     };
     for (int kind = 0; kind < 22; ++kind) {
         SCOPED_TRACE(testing::Message() << "kind " << kind);

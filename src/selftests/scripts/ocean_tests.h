@@ -1,9 +1,16 @@
-// The submarine's scenario tests (rows in scenario_list.cpp): the dive, the
-// monster's attack and the hull giving way on the open sea, and a short dive
-// in the forest's deepest lake.
+// Scenario tests of the open sea: a swimmer and the sea monster, staged and left
+// alone (registered in scenario_list.cpp).
 #pragma once
 
+#include "ocean/Leviathan.h"
 #include "selftests/scenario_registry.h"
 
-bool subTest(ScenarioContext& ctx);
-bool subLakeTest(ScenarioContext& ctx);
+// The monster's state as the open-sea runs' logs and pictures name it.
+const char* leviathanStateName(LeviathanState state);
+// The monster's head's distance to the player.
+float leviathanDistance(World& world);
+// Neither dead nor in god mode.
+bool playerAlive(const World& world);
+
+bool oceanTest(ScenarioContext& ctx);
+bool oceanLiveTest(ScenarioContext& ctx);
