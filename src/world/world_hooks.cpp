@@ -95,7 +95,6 @@ void World::updateFish(float) {}                              // ocean: fish
 void World::updateRace(float) {}                              // missions: race
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
-void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
 void World::updateCockpit(PlayerInput&) {}                    // seaplane: cockpit
 bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
 void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every whole lamp of the circuit to the opposite
