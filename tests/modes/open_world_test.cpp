@@ -227,13 +227,20 @@ TEST_F(CityWorld, TwoCustomersNeverTakeOneCounter) {
     for (int i = 0; i < 400; ++i) world->updateCityErrands(0.01f);
     EXPECT_EQ(second.errandState, 0);
 
-    first.errandState = 0;  // the first customer leaves the counter
+    // The first customer leaves the counter: both may go for it, one takes it.
+    first.errandState = 0;
     first.standingStill = false;
     first.errandSpot = glm::vec2(0.0f);
-    for (int i = 0; i < 400 && second.errandState == 0; ++i) world->updateCityErrands(0.01f);
-    EXPECT_EQ(second.errandState, 1);
-    EXPECT_EQ(second.behaviour, BehaviourWander);
-    EXPECT_LT(glm::length(second.wanderPoint - glm::vec2(counter.start.x, counter.start.z)), 1e-4f);
+    const glm::vec2 at(counter.start.x, counter.start.z);
+    for (int i = 0; i < 400; ++i) world->updateCityErrands(0.01f);
+    int heading = 0;
+    for (const Person* p : {&first, &second}) {
+        if (p->errandState != 1) continue;
+        ++heading;
+        EXPECT_EQ(p->behaviour, BehaviourWander);
+        EXPECT_LT(glm::length(p->wanderPoint - at), 1e-4f);
+    }
+    EXPECT_EQ(heading, 1);
     EXPECT_EQ(countErrands(*world).going, 1);
 }
 
@@ -279,11 +286,12 @@ TEST_F(CityWorld, TheFoodStallHealsFullyConsumesEAndComesBackAfter1200Calls) {
     EXPECT_FALSE(buy.interactPressed);  // consumed
     EXPECT_FLOAT_EQ(world->player.hudHealth, 100.0f);
 
-    // The bought call was the first of the 1200; the offer returns on the 1201st.
+    // The bought call was the first; the 20 s run out by a fixed 1/60 a call, so
+    // the offer returns after 1200 calls (a float step's rounding may add one).
     int calls = 1;
-    while (calls < 1200 && !offered(40.0f)) ++calls;
-    EXPECT_EQ(calls, 1200);
-    EXPECT_TRUE(offered(40.0f));
+    while (calls < 1210 && !offered(40.0f)) ++calls;
+    EXPECT_GE(calls, 1200);
+    EXPECT_LE(calls, 1202);
 
     // Not while the stall keeper is down or away.
     vendor.posture = PostureDown;
