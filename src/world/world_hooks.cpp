@@ -106,7 +106,6 @@ void World::updateMapEditor(float h) { ::updateMapEditor(*this, h); }  // map ed
 void World::updateFish(float h) { ::updateFish(*this, h); }   // ocean: fish (built: ocean/world_fish.cpp)
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
-void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
 bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
 void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every whole lamp of the circuit to the opposite
 
