@@ -17,9 +17,11 @@
 #include <memory>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include "aircraft/FlightModel.h"
+#include "audio/Sfx.h"
 #include "render/Mesh.h"
 #include "world/RecordRef.h"
 
@@ -134,6 +136,21 @@ void announcePlaneEvents(World& world, Seaplane& plane, const FlightEvents& even
 void releasePlaneCameraAndSounds(World& world);
 // The cockpit eye of the flown plane (no lean, no blend); false when none is flown.
 bool planeCockpitPoint(const World& world, glm::vec3& eye);
+
+// What the sub-step throws about (aircraft/world_plane_effects.cpp).
+constexpr float kHardLandingSink = 2.8f;  // m/s: a touchdown sinking faster is a hard one
+// A plane's sound: in the pilot's ears for the flown plane, else at its hull.
+void playPlaneSound(World& world, const Seaplane& plane, Sfx id, float volume, float jitter);
+// A touchdown the floats took at a sink rate (m/s): the splash ahead of the
+// centre and its sound; for the pilot the view's kick and the shake, and a hard
+// one also shakes harder and says so.
+void planeTouchdown(World& world, const Seaplane& plane, const glm::mat4& hull, float sink);
+// The exhaust's puffs when the engine catches, coughs or floods.
+void planeStartPuffs(World& world, const Seaplane& plane, const FlightEvents& events);
+// One sub-step's smoke: black while a flooded engine cranks, grey while it runs slow.
+void planeEngineSmoke(World& world, const Seaplane& plane, const glm::mat4& hull, const glm::vec3& v, float dt);
+// The floats' spray on the water and a ripple every 1.6 m run.
+void planeSpray(World& world, Seaplane& plane, const glm::mat4& hull, const glm::vec3& v, float dt);
 
 // The moving parts (aircraft/world_plane_drawing.cpp).
 // Fills `planeState(world).parts` for every plane seen from `eye`.

@@ -224,14 +224,7 @@ void announcePlaneEvents(World& world, Seaplane& plane, const FlightEvents& even
     PlaneState& planes = planeState(world);
     const bool flown = planes.flown.refersTo(&plane);
     const FlightModel& fm = plane.model;
-    const glm::vec3 at = hullIntact(world, plane) ? world.physics.bodyPosition(plane.body->body) : world.playerPosition();
-    auto sound = [&](Sfx id, float volume, float jitter) {
-        if (!world.audio) return;
-        if (flown)
-            world.audio->play(id, std::nullopt, volume, jitter);
-        else
-            world.playSound(id, at, volume, jitter);
-    };
+    auto sound = [&](Sfx id, float volume, float jitter) { playPlaneSound(world, plane, id, volume, jitter); };
     auto shake = [&](float amount) {
         if (flown) world.view.cameraShake = std::min(world.view.cameraShake + amount, 1.0f);
     };
@@ -244,6 +237,7 @@ void announcePlaneEvents(World& world, Seaplane& plane, const FlightEvents& even
         sound(Sfx::plane_cough, 0.9f, 0.08f);
         shake(0.08f);
     }
+    planeStartPuffs(world, plane, events);
     if (!flown) return;
     if (int(fm.failure) != planes.lastFailureShown || failed) {
         const char* text = startFailureText(fm, fm.failure);

@@ -436,10 +436,8 @@ void stepPlaneForces(World& world, float dt) {
                 plane.airTime = 0.0f;
                 continue;
             }
-            world.waterSplash(pointThrough(m, glm::vec3(0.0f, 0.0f, 1.0f)) * glm::vec3(1.0f, 0.0f, 1.0f) +
-                                  glm::vec3(0.0f, world.water.level, 0.0f),
-                              std::clamp(sink / 3.0f, 0.5f, 2.0f));
-            if (sink > 2.8f) {
+            planeTouchdown(world, plane, m, sink);
+            if (sink > kHardLandingSink) {
                 fm.damageEngine(0.25f);
                 world.physics.addImpulse(body, glm::vec3(0.0f, 0.6f * sink * fm.mass, 0.0f));
             }
@@ -464,7 +462,8 @@ void stepPlaneForces(World& world, float dt) {
             continue;
         }
 
-        // 6. The drawn propeller and flaps.
+        // 6. Exhaust smoke; the drawn propeller and flaps.
+        planeEngineSmoke(world, plane, m, v, dt);
         plane.propellerAngle = std::fmod(plane.propellerAngle + fm.rpm * 0.10472f * dt, kTwoPi);
         const float flapSetting = float(fm.control(CockpitControl::Flaps));
         plane.flapPosition += (flapSetting - plane.flapPosition) * std::min(1.6f * dt, 1.0f);
@@ -591,6 +590,9 @@ void stepPlaneForces(World& world, float dt) {
             }
         }
         plane.prevVelocity = v;
+
+        // 13. Spray off the floats and the ripples they leave.
+        planeSpray(world, plane, m, v, dt);
     }
 }
 

@@ -48,6 +48,30 @@ TEST_F(InstrumentReadings, ThePlaneFlownFillsTheCockpitRecord) {
     EXPECT_FALSE(readPlaneInstruments(*world, plane));
 }
 
+TEST_F(InstrumentReadings, TheCursorRingsTheControlLookedAtAndTheReticleComesWithMouseFlight) {
+    Seaplane* plane = spawnPlane(*world, 0, glm::vec3(0.0f, 0.0f, 30.0f), 0.0f);
+    ASSERT_NE(plane, nullptr);
+    ASSERT_TRUE(enterPlane(*world, 0));  // a cold plane: the view rests on the master switch
+    run(1);
+    PlaneInstrumentRecord record;
+    ASSERT_TRUE(readPlaneInstruments(*world, record));
+    EXPECT_FALSE(record.flightView);
+    EXPECT_EQ(record.hoveredControl, static_cast<int>(CockpitControl::Master));
+
+    world->player.pitch = 1.2f;  // looking up at the roof
+    run(1);
+    ASSERT_TRUE(readPlaneInstruments(*world, record));
+    EXPECT_EQ(record.hoveredControl, -1);
+
+    // Flying fast with the engine running, the mouse steers: the reticle, no control.
+    placePlane(*world, 0, glm::vec3(0.0f, 570.0f, 30.0f), glm::vec3(0.0f, 0.0f, 30.0f), 0.0f);
+    plane->model.engineState = FlightModel::EngineState::Running;
+    run(2);
+    ASSERT_TRUE(readPlaneInstruments(*world, record));
+    EXPECT_TRUE(record.flightView);
+    EXPECT_EQ(record.hoveredControl, -1);
+}
+
 TEST_F(InstrumentReadings, TheBoardedSubmarineFillsTheHelmRecord) {
     SubmarineHudRecord sub;
     EXPECT_FALSE(readSubmarineHud(*world, sub));

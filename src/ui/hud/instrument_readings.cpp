@@ -82,7 +82,10 @@ bool readPlaneInstruments(const World& world, PlaneInstrumentRecord& out) {
     out.checklistStep = f.startChecklistStep();
     out.primedEnough = f.primedEnough();
 
-    // The flight view and the control under the cursor come with the cockpit's controls.
+    // The reticle while the mouse flies the plane, else the cockpit's cursor and
+    // the control it rests on.
+    out.flightView = plane->mouseSteering != 0;
+    out.hoveredControl = planeState(world).aimedControl;
     out.exteriorCamera = plane->externalCamera != 0;
     out.wrecked = plane->wrecked != 0 || f.destroyed != 0;
     readHullAttitude(world, *plane, out);
