@@ -127,7 +127,8 @@ void workshopBox(ui::Kit& kit, World& world, MapDoc& doc, MapEditState& st, int&
     kit.header(tr("Título"));
     if (kit.textField("##wtitulo", ui.title, sizeof ui.title)) {
         doc.name = ui.title;
-        std::snprintf(ui.name, sizeof ui.name, "%s", ui.title);
+        // The MAPA panel's shorter field takes whole characters only.
+        std::snprintf(ui.name, sizeof ui.name, "%s", cutUtf8(ui.title, sizeof ui.name - 1).c_str());
         ui.nameCopy = doc.name;
         st.dirty = true;
     }
