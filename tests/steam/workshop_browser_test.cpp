@@ -22,6 +22,7 @@ struct BrowserFrames {
     MenuState state;
     Settings settings;
     bool accepted = false;
+    bool esc = false;  // Escape in the next frame only
 
     BrowserFrames() {
         state.setUi(ui.fonts(), nullptr);
@@ -33,9 +34,18 @@ struct BrowserFrames {
         state.screenTime += dt;
         ui.frame(dt, [&] {
             beginScreenWindow("##wstest", 1200.0f, 900.0f);
-            accepted |= drawWorkshopBrowser(state, settings, kTop, 1200.0f, 900.0f, 1.0f, false);
+            accepted |= drawWorkshopBrowser(state, settings, kTop, 1200.0f, 900.0f, 1.0f, esc);
             endScreenWindow();
         });
+        esc = false;
+    }
+    void click(float x, float y) {
+        ui.moveMouse(x, y);
+        ui.setButton(true);
+        frame();
+        ui.setButton(false);
+        frame();
+        ui.mouseOff();
     }
 };
 
@@ -211,4 +221,43 @@ TEST_F(WorkshopBrowserStore, TheNoticeComesFirstAndHostileTitlesAreJustText) {
     b.state.workshopSelected = 0;
     b.frame();  // the detail view draws the title as text (a format string would crash here)
     EXPECT_EQ(b.state.workshopSelected, 0);
+}
+
+TEST_F(WorkshopBrowserStore, TabsWaitForTheListAndEscapeStepsBackOneViewAtATime) {
+    addMapItem("Casa", 1);
+    {  // one UI context at a time
+        BrowserFrames b;
+        for (int i = 0; i < 6; ++i) {
+            b.frame();
+            pump();
+        }
+        ASSERT_EQ(workshopResults().size(), 1u);
+        // The second tab ("TENDENCIA") sits right of the first: x0 66, tabs 134 wide, 7 apart.
+        const float tabX = 66.0f + 134.0f + 7.0f + 60.0f, tabY = kTop + 21.0f;
+        b.state.workshopSelected = 0;
+        b.click(tabX, tabY);
+        EXPECT_EQ(b.state.workshopTab, 0) << "no tab switch under a map's page";
+        EXPECT_EQ(steam::callsStarted(steam::CallKind::Query), 1u);
+
+        b.esc = true;
+        b.frame();
+        EXPECT_EQ(b.state.workshopSelected, -1) << "Escape closes the map's page";
+        EXPECT_EQ(b.state.screen, kMenuWorkshop);
+        b.click(tabX, tabY);
+        EXPECT_EQ(b.state.workshopTab, 1);
+        b.frame();
+        EXPECT_EQ(steam::callsStarted(steam::CallKind::Query), 2u) << "a new tab asks again";
+        b.esc = true;
+        b.frame();
+        EXPECT_EQ(b.state.screen, kMenuCategory) << "a second Escape leaves the screen";
+        EXPECT_EQ(b.state.category, 2);
+    }
+    // Escape on the notice leaves it unaccepted.
+    BrowserFrames n;
+    n.settings.workshopNotice = false;
+    n.esc = true;
+    n.frame();
+    EXPECT_EQ(n.state.screen, kMenuCategory);
+    EXPECT_FALSE(n.settings.workshopNotice);
+    EXPECT_FALSE(n.accepted);
 }
