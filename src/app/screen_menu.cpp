@@ -6,6 +6,7 @@
 #include "app/scripts/menu_scripts.h"
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/god_scripts.h"
+#include "app/scripts/workshop_scripts.h"
 
 #include <GLFW/glfw3.h>
 
@@ -162,6 +163,11 @@ void menuScreen(App& app, const FrameTime& t) {
         // "--godtest" shows the credits and the play cards, then starts god mode.
         if (app.commandLine.scripts.has(ScriptFlagId("--godtest"))) {
             const int asked = godTestMenuFrame(app, t.now, dt);
+            if (asked != 0) result = asked;
+        }
+        // "--workshoptest" browses the sample maps, then opens the map editor.
+        if (app.commandLine.scripts.has(ScriptFlagId("--workshoptest"))) {
+            const int asked = workshopTestMenuFrame(app, t.now, dt);
             if (asked != 0) result = asked;
         }
         // "--statstest" ends on the records screen after its game.

@@ -17,6 +17,7 @@
 #include "editors/maps/MapEditor.h"
 #include "editors/maps/MapWorld.h"
 #include "imgui.h"
+#include "steam/Workshop.h"
 #include "ui/MenuWidgets.h"
 #include "ui/UiDraw.h"
 #include "ui/kit/EditorKit.h"
@@ -545,4 +546,6 @@ bool drawMapEditorUi(World& world, const UiFonts&, int& action) {
     return holds;
 }
 
-bool writeWorkshopPreview(const std::string&, const std::vector<uint8_t>&, int, int) { return false; }
+bool writeWorkshopPreview(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height) {
+    return makeWorkshopPreview(path, pixels, width, height);
+}

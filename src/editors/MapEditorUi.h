@@ -91,9 +91,12 @@ void mapToolPanel(ui::Kit& kit, World& world, MapDoc& doc, MapEditState& st, int
 void mapLevelPanel(ui::Kit& kit, World& world, MapDoc& doc, MapEditState& st, int& action);
 void mapSettingsPanel(ui::Kit& kit, World& world, MapDoc& doc, MapEditState& st, int& action);
 void mapFilePanel(ui::Kit& kit, World& world, MapDoc& doc, MapEditState& st, int& action);
-// The Workshop box: publishing the map (the Workshop exchange's; until it lands
-// only its header and "Cancelar").
+// The Workshop box: the preview photo, title, description, visibility and
+// change note, and publishing the map with its progress and result.
 void workshopBox(ui::Kit& kit, World& world, MapDoc& doc, MapEditState& st, int& action);
+// The next frame of the panels opens the Workshop box, clears the publish
+// status and asks the main loop for a fresh photo.
+void requestWorkshopShot();
 
 // Writes the Workshop preview picture of the map (RGBA rows, bottom row first).
 bool writeWorkshopPreview(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height);

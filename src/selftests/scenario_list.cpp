@@ -27,6 +27,7 @@
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/hud_tests.h"
 #include "selftests/scripts/panel_tests.h"
+#include "selftests/scripts/map_view_tests.h"
 #include "selftests/scripts/plane_tests.h"
 #include "selftests/scripts/player_tests.h"
 #include "selftests/scripts/police_tests.h"
@@ -60,6 +61,9 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--replaytrenchtest", 16, replayTest},
     // Panels, settings and menus.
     ScenarioTest{"--envpaneltest", 10, envPanelTest},
+    // The map editor's panels and a custom map's views.
+    ScenarioTest{"--mapuitest", 2, mapUiTest},
+    ScenarioTest{"--mapview", 2, mapViewTest},
     // The play HUD's hint cards.
     ScenarioTest{"--tipstest", 2, tipsTest},
     // The main menu.

@@ -31,6 +31,7 @@
 #include "app/scripts/water_scripts.h"
 #include "app/scripts/weather_scripts.h"
 #include "app/scripts/wound_scripts.h"
+#include "app/scripts/workshop_scripts.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--menutest", menuTestScript},
     // God mode from the main menu: its hands, ropes, powers, traps and cinema path.
     InlineScriptEntry{"--godtest", godTestScript},
+    // The Workshop browser on the sample maps, then the map editor's Workshop box.
+    InlineScriptEntry{"--workshoptest", workshopTestScript},
     // Custom maps: the sample town of growing size.
     InlineScriptEntry{"--mapbig", mapBigScript},
     InlineScriptEntry{"--maptest", mapTestScript},

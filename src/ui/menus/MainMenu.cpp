@@ -14,6 +14,7 @@
 #include "ui/menus/MenuState.h"
 #include "ui/menus/OptionsScreen.h"
 #include "ui/menus/RecordsScreen.h"
+#include "ui/menus/WorkshopBrowser.h"
 #include "ui/menus/SwatLoadout.h"
 
 namespace MainMenu {
@@ -480,6 +481,9 @@ int draw(MenuState& state, float dt, Settings& settings, bool& settingsChanged) 
         case kMenuMapChoice: drawMapChoice(state, draw, W, H, s, back); break;
         case kMenuSwat:
             settingsChanged |= SwatLoadout::draw(state, settings, b + 30.0f * s + 44.0f * s, W, H, s);
+            break;
+        case kMenuWorkshop:
+            settingsChanged |= drawWorkshopBrowser(state, settings, b + 30.0f * s + 44.0f * s, W, H, s, back);
             break;
         default: {
             // Screens whose contents come later: their heading and the way back.
