@@ -33,6 +33,11 @@ void BM_GodHudWidestCategory(benchmark::State& state) {
     };
     for (int i = 0; i < 10; ++i) frame();
     for (auto _ : state) frame();
+    // The vertices the last frame built: a HUD that drew nothing would show.
+    int vertices = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; data != nullptr && l < data->CmdListsCount; ++l) vertices += data->CmdLists[l]->VtxBuffer.Size;
+    state.counters["vertices"] = vertices;
 }
 BENCHMARK(BM_GodHudWidestCategory)->Unit(benchmark::kMicrosecond);
 
