@@ -22,6 +22,7 @@
 #include "app/rebind_capture.h"
 #include "app/settings.h"
 #include "app/settings_apply.h"
+#include "app/scripts/challenge_scripts.h"
 #include "app/scripts/scenario_frame.h"
 #include "app/shell_state.h"
 #include "app/shell_status.h"
@@ -125,7 +126,7 @@ void mainLoop(App& app) {
         s.capturePath.clear();
         s.drawn = true;
         switch (s.screen) {
-            case kScreenEditor: editorScreen(app, dt); break;
+            case kScreenEditor: editorScreen(app, t); break;
             case kScreenGame: gameScreen(app, t); break;
             default: menuScreen(app, t); break;
         }
@@ -285,7 +286,10 @@ int runApp(int argc, char** argv) {
     app.world->statsEnabled = !cl.testRun || reportTest || statsTest || challengeTest;
     if (reportTest) app.world->statsFile = cl.outDir + "/report_stats.ini";
     if (statsTest) app.world->statsFile = cl.outDir + "/stats_test.ini";
-    if (challengeTest) app.world->statsFile = cl.outDir + "/challenge_stats.ini";
+    if (challengeTest) {
+        app.world->statsFile = cl.outDir + "/challenge_stats.ini";
+        presetChallengeCounters(app.world->feedback.stats);
+    }
     if (!cl.testRun) {
         app.world->feedback.stats.load("stats.ini");
         // Achievements follow progress made while the platform was not running.

@@ -153,7 +153,7 @@ void AppOverlayCalls::runTouchControlsTest() {
     }
     if (t > 0.5) touch.touchMove(1, 330.0f, size.y - 330.0f);
     PlayerInput input;
-    touch.toInput(input);
+    touch.buildInput(input, world_);
     touch.draw(ImGui::GetForegroundDrawList(), world_, uiFonts());
     if (crossed(1.5)) app_.shell.capturePath = app_.shell.outDir + "/touch0.bmp";
     if (t > 2.0) quit();

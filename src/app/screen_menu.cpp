@@ -4,6 +4,7 @@
 // menu-screen scripts of a test run act here too.
 #include "app/app_state.h"
 #include "app/scripts/menu_scripts.h"
+#include "app/scripts/challenge_scripts.h"
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/god_scripts.h"
 #include "app/scripts/workshop_scripts.h"
@@ -173,6 +174,8 @@ void menuScreen(App& app, const FrameTime& t) {
         // "--statstest" ends on the records screen after its game.
         if (app.commandLine.scripts.has(ScriptFlagId("--statstest")) && statsTestMenuFrame(app, t.now, dt))
             glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+        // "--challengetest" pictures the challenges screen, then plays under its choices.
+        if (app.commandLine.scripts.has(ScriptFlagId("--challengetest"))) challengeTestMenuFrame(app, t.now, dt);
     }
     if (settingsChanged) {
         (*app.applyUserSettings)();

@@ -7,6 +7,7 @@
 #include "app/scripts/animal_scripts.h"
 #include "app/scripts/vehicle_scripts.h"
 #include "app/scripts/blood_scripts.h"
+#include "app/scripts/challenge_scripts.h"
 #include "app/scripts/fall_scripts.h"
 #include "app/scripts/disaster_scripts.h"
 #include "app/scripts/drone_scripts.h"
@@ -61,6 +62,9 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--keystest", keysScript},
     InlineScriptEntry{"--shoptest", shopScript},
     InlineScriptEntry{"--statstest", statsScript},
+    // The challenges screen and a few kills under four modifiers; the voxel editor end to end.
+    InlineScriptEntry{"--challengetest", challengeScript},
+    InlineScriptEntry{"--editortest", editorScript},
     // The menus through the SWAT loadout into a raid and its pause menu.
     InlineScriptEntry{"--menutest", menuTestScript},
     // God mode from the main menu: its hands, ropes, powers, traps and cinema path.
