@@ -6,9 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "aircraft/Seaplane.h"
+#include "render/BoxFrame.h"
 #include "render/Renderer.h"
 #include "world/World.h"
 
@@ -22,16 +21,15 @@ const glm::vec3 kDark(0.02f, 0.02f, 0.025f);
 const glm::vec3 kRed(0.75f, 0.1f, 0.08f);
 const glm::vec3 kBlack(0.1f, 0.1f, 0.11f);
 
-glm::mat4 at(const glm::vec3& p) { return glm::translate(glm::mat4(1.0f), p); }
-glm::mat4 turnX(float a) { return glm::rotate(glm::mat4(1.0f), a, glm::vec3(1.0f, 0.0f, 0.0f)); }
-glm::mat4 turnZ(float a) { return glm::rotate(glm::mat4(1.0f), a, glm::vec3(0.0f, 0.0f, 1.0f)); }
-
+// Parts are placed by moving and turning frames from the hull's: no matrix products.
 struct PartList {
     std::vector<ModelInstance>& out;
-    glm::mat4 hull;
-    // One box: `place` is the part's local placement before the box's own size.
-    void box(const glm::mat4& place, const glm::vec3& size, const glm::vec3& colour, bool glow = false) {
-        out.push_back({hull * place * glm::scale(glm::mat4(1.0f), size), glm::vec4(colour, glow ? 3.0f : 1.0f)});
+    BoxFrame hull;
+    // A part's frame moved to `p` on the hull.
+    BoxFrame at(const glm::vec3& p) const { return hull.moved(p); }
+    // One box: `place` is the part's frame before the box's own size.
+    void box(const BoxFrame& place, const glm::vec3& size, const glm::vec3& colour, bool glow = false) {
+        out.push_back({place.box(size), glm::vec4(colour, glow ? 3.0f : 1.0f)});
     }
     void box(const glm::vec3& offset, const glm::vec3& size, const glm::vec3& colour, bool glow = false) {
         box(at(offset), size, colour, glow);
@@ -47,13 +45,14 @@ void exteriorParts(PartList& parts, const Seaplane& plane, bool lamps) {
     const bool fast = fm.rpm > 900.0f;
     const int blades = fast ? 6 : 3;
     const float rate = fast ? 0.37f : 1.0f;
+    const SinCos bladePitch = sinCos(0.4f);
     for (int i = 0; i < blades; ++i) {
-        const glm::mat4 hub = at(fm.nosePoint) * turnZ(float(i) * 2.0f * kPi / float(blades) + rate * plane.propellerAngle);
+        const BoxFrame hub = parts.at(fm.nosePoint).turnedZ(sinCos(float(i) * 2.0f * kPi / float(blades) + rate * plane.propellerAngle));
         if (fast) {
-            parts.box(hub * at({0.66f, 0.0f, 0.0f}) * turnX(0.4f), {1.2f, 0.07f, 0.012f}, {0.3f, 0.3f, 0.31f});
+            parts.box(hub.moved({0.66f, 0.0f, 0.0f}).turnedX(bladePitch), {1.2f, 0.07f, 0.012f}, {0.3f, 0.3f, 0.31f});
         } else {
-            parts.box(hub * at({0.66f, 0.0f, 0.0f}) * turnX(0.4f), {1.2f, 0.16f, 0.03f}, {0.09f, 0.09f, 0.1f});
-            parts.box(hub * at({1.22f, 0.0f, 0.0f}) * turnX(0.4f), {0.1f, 0.165f, 0.032f}, {0.9f, 0.75f, 0.1f});
+            parts.box(hub.moved({0.66f, 0.0f, 0.0f}).turnedX(bladePitch), {1.2f, 0.16f, 0.03f}, {0.09f, 0.09f, 0.1f});
+            parts.box(hub.moved({1.22f, 0.0f, 0.0f}).turnedX(bladePitch), {0.1f, 0.165f, 0.032f}, {0.9f, 0.75f, 0.1f});
         }
     }
 
@@ -63,14 +62,16 @@ void exteriorParts(PartList& parts, const Seaplane& plane, bool lamps) {
     const float flapAngle = kFlapAngles[lo] + (kFlapAngles[lo + 1] - kFlapAngles[lo]) * (f - float(lo));
     for (float side : {-2.25f, 2.25f}) {
         const glm::vec3 hinge(side, 1.1f, -0.1f + 0.15f);
-        parts.box(at(hinge) * turnX(-flapAngle) * at({0.0f, 0.0f, -0.15f}), {3.1f, 0.1f, 0.3f}, {0.82f, 0.81f, 0.77f});
+        parts.box(parts.at(hinge).turnedX(sinCos(-flapAngle)).moved({0.0f, 0.0f, -0.15f}), {3.1f, 0.1f, 0.3f},
+                  {0.82f, 0.81f, 0.77f});
     }
 
     if (fm.hasFloats && !fm.rudderTorn) {
         const float swing = fm.control(CockpitControl::WaterRudders) != 0 ? 0.0f : 1.4f;
         for (float side : {-fm.floatOffsetX, fm.floatOffsetX}) {
             const glm::vec3 hinge(side, fm.floatTopY - 0.2f + 0.32f, fm.floatRearZ - 0.05f);
-            parts.box(at(hinge) * turnX(swing) * at({0.0f, -0.32f, 0.0f}), {0.04f, 0.64f, 0.24f}, {0.5f, 0.52f, 0.55f});
+            parts.box(parts.at(hinge).turnedX(sinCos(swing)).moved({0.0f, -0.32f, 0.0f}), {0.04f, 0.64f, 0.24f},
+                      {0.5f, 0.52f, 0.55f});
         }
     }
 
@@ -112,21 +113,21 @@ void cockpitControls(PartList& parts, const Seaplane& plane, const CockpitLook& 
         const glm::vec3 p = controlPosition(c);
         plate(c, {0.06f, 0.08f});
         const float tilt = fm.control(c) != 0 ? 0.6f : -0.6f;
-        parts.box(at(p) * turnX(tilt) * at({0.0f, 0.0f, -0.035f}), {0.02f, 0.02f, 0.07f},
+        parts.box(parts.at(p).turnedX(sinCos(tilt)).moved({0.0f, 0.0f, -0.035f}), {0.02f, 0.02f, 0.07f},
                   colour(c, c == CockpitControl::Master ? glm::vec3(0.75f, 0.1f, 0.08f) : glm::vec3(0.8f, 0.8f, 0.78f)),
                   lit(c));
     }
     plate(CockpitControl::Magnetos, glm::vec2(0.085f));
-    parts.box(at(controlPosition(CockpitControl::Magnetos)) *
-                  turnZ(0.9f - 0.6f * float(fm.control(CockpitControl::Magnetos))),
+    parts.box(parts.at(controlPosition(CockpitControl::Magnetos))
+                  .turnedZ(sinCos(0.9f - 0.6f * float(fm.control(CockpitControl::Magnetos)))),
               {0.02f, 0.06f, 0.03f}, colour(CockpitControl::Magnetos, {0.8f, 0.8f, 0.78f}), lit(CockpitControl::Magnetos));
     plate(CockpitControl::Starter, glm::vec2(0.075f));
     const float pushed = plane.starterHeld ? 0.015f : 0.0f;
     parts.box(controlPosition(CockpitControl::Starter) + glm::vec3(0.0f, 0.0f, pushed - 0.015f), {0.045f, 0.045f, 0.03f},
               colour(CockpitControl::Starter, kBlack), lit(CockpitControl::Starter));
     plate(CockpitControl::FuelSelector, glm::vec2(0.1f));
-    parts.box(at(controlPosition(CockpitControl::FuelSelector)) *
-                  turnZ(fm.control(CockpitControl::FuelSelector) != 0 ? 0.0f : kPi / 2.0f),
+    parts.box(parts.at(controlPosition(CockpitControl::FuelSelector))
+                  .turnedZ(sinCos(fm.control(CockpitControl::FuelSelector) != 0 ? 0.0f : kPi / 2.0f)),
               {0.025f, 0.09f, 0.03f}, colour(CockpitControl::FuelSelector, kRed), lit(CockpitControl::FuelSelector));
 
     const bool odd = fm.primerStrokes % 2 == 1;
@@ -139,12 +140,12 @@ void cockpitControls(PartList& parts, const Seaplane& plane, const CockpitLook& 
     // The throttle and the mixture on the panel's pedestal.
     const float throttleTilt = 0.5f * (2.0f * plane.throttle - 1.0f);
     const float mixtureTilt = fm.control(CockpitControl::Mixture) != 0 ? 0.5f : -0.5f;
-    const glm::mat4 throttle = at({0.06f, 0.3f, 1.05f}) * turnX(throttleTilt);
-    const glm::mat4 mixture = at({-0.06f, 0.3f, 1.05f}) * turnX(mixtureTilt);
-    parts.box(throttle * at({0.0f, 0.05f, 0.0f}), {0.014f, 0.1f, 0.014f}, kSteel);
-    parts.box(throttle * at({0.0f, 0.1f, 0.0f}), glm::vec3(0.04f), {0.08f, 0.08f, 0.09f});
-    parts.box(mixture * at({0.0f, 0.05f, 0.0f}), {0.014f, 0.1f, 0.014f}, kSteel);
-    parts.box(mixture * at({0.0f, 0.1f, 0.0f}), glm::vec3(0.04f), colour(CockpitControl::Mixture, kRed),
+    const BoxFrame throttle = parts.at({0.06f, 0.3f, 1.05f}).turnedX(sinCos(throttleTilt));
+    const BoxFrame mixture = parts.at({-0.06f, 0.3f, 1.05f}).turnedX(sinCos(mixtureTilt));
+    parts.box(throttle.moved({0.0f, 0.05f, 0.0f}), {0.014f, 0.1f, 0.014f}, kSteel);
+    parts.box(throttle.moved({0.0f, 0.1f, 0.0f}), glm::vec3(0.04f), {0.08f, 0.08f, 0.09f});
+    parts.box(mixture.moved({0.0f, 0.05f, 0.0f}), {0.014f, 0.1f, 0.014f}, kSteel);
+    parts.box(mixture.moved({0.0f, 0.1f, 0.0f}), glm::vec3(0.04f), colour(CockpitControl::Mixture, kRed),
               lit(CockpitControl::Mixture));
 
     // The floor levers pivot 0.3 m under their table points.
@@ -161,9 +162,9 @@ void cockpitControls(PartList& parts, const Seaplane& plane, const CockpitLook& 
          {0.85f, 0.7f, 0.1f}},
     };
     for (const FloorLever& lever : levers) {
-        const glm::mat4 pivot = at(controlPosition(lever.control) - glm::vec3(0.0f, 0.3f, 0.0f)) * turnX(lever.tilt);
-        parts.box(pivot * at({0.0f, 0.15f, 0.0f}), {0.014f, 0.3f, 0.014f}, kSteel);
-        parts.box(pivot * at({0.0f, 0.3f, 0.0f}), lever.knob, colour(lever.control, lever.plain), lit(lever.control));
+        const BoxFrame pivot = parts.at(controlPosition(lever.control) - glm::vec3(0.0f, 0.3f, 0.0f)).turnedX(sinCos(lever.tilt));
+        parts.box(pivot.moved({0.0f, 0.15f, 0.0f}), {0.014f, 0.3f, 0.014f}, kSteel);
+        parts.box(pivot.moved({0.0f, 0.3f, 0.0f}), lever.knob, colour(lever.control, lever.plain), lit(lever.control));
     }
 }
 
@@ -183,7 +184,7 @@ void instruments(PartList& parts, World& world, const Seaplane& plane, bool powe
         const glm::vec3 c(0.44f - 0.14f * float(k), 0.13f, 1.195f);
         parts.box(c + glm::vec3(0.0f, 0.0f, 0.006f), {0.12f, 0.12f, 0.01f}, kDark);
         parts.box(c, {0.1f, 0.1f, 0.004f}, face, powered);
-        parts.box(at(c - glm::vec3(0.0f, 0.0f, 0.004f)) * turnZ(-(values[k][0] - values[k][1])) * at({0.0f, 0.02f, 0.0f}),
+        parts.box(parts.at(c - glm::vec3(0.0f, 0.0f, 0.004f)).turnedZ(sinCos(-(values[k][0] - values[k][1]))).moved({0.0f, 0.02f, 0.0f}),
                   {0.007f, 0.042f, 0.003f}, {0.05f, 0.05f, 0.05f});
     }
 
@@ -228,10 +229,10 @@ void buildPlaneParts(World& world, const glm::vec3& eye) {
         const VoxelObject* hull = plane.body.get();
         if (hull == nullptr || hull->destroyed || !world.physics.isValid(hull->body)) continue;
         const FlightModel& fm = plane.model;
-        PartList parts{planes.parts, world.physics.bodyTransform(hull->body)};
+        PartList parts{planes.parts, BoxFrame::of(world.physics.bodyTransform(hull->body))};
         const bool powered = !plane.wrecked && fm.hasPower();
         exteriorParts(parts, plane, !plane.wrecked && fm.landingLightOn());
-        if (glm::length(glm::vec3(parts.hull[3]) - eye) > kCockpitRange) continue;
+        if (glm::length(glm::vec3(parts.hull.p) - eye) > kCockpitRange) continue;
         CockpitLook look;
         look.powered = powered;
         look.highlight = (b + 0.5f) * glm::vec3(1.0f, 0.7f, 0.12f);

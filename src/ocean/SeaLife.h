@@ -83,8 +83,14 @@ glm::vec3 nearestVisibleFish(const World& world);
 // Drops every school (map build).
 void clearFish(World& world);
 
-// Fish hash of the drawing: a value in [0, 1).
-float fishHash(uint32_t x);
+// Fish hash of the drawing: a value in [0, 1). Inline: the drawing hashes every
+// fish every frame.
+inline float fishHash(uint32_t x) {
+    x ^= x >> 15;
+    x *= 0x85ebca77u;
+    x ^= x >> 13;
+    return float(x & 0xFFFFFFu) / 16777216.0f;
+}
 // Boxes of one fish of a school (index i), appended to `out`.
 void appendFishBoxes(const FishSchool& school, int32_t i, std::vector<ModelInstance>& out);
 // Every fish of the schools within 75 m of the camera, appended to `out`.

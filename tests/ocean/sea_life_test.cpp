@@ -278,3 +278,38 @@ TEST(FishDrawing, SchoolsBeyond75MetresCostNothing) {
         EXPECT_EQ(out.size(), boxes) << distance;
     }
 }
+
+TEST(FishDrawing, BodyAndTailFollowTheSchoolsFrame) {
+    // The fill's own shortcuts against the plain formulas: the first fish of a
+    // blue school heading up and to the side, its body box and its tail box.
+    FishSchool s;
+    s.species = 1;
+    s.count = 1;
+    s.seed = 31337;
+    s.age = 123.4f;
+    s.position = glm::vec3(5.0f, -20.0f, -7.0f);
+    s.heading = glm::normalize(glm::vec3(0.6f, 0.2f, -0.7f));
+    std::vector<ModelInstance> out;
+    appendFishBoxes(s, 0, out);
+    ASSERT_EQ(out.size(), 4u);
+
+    const FishSpecies& sp = fishSpecies[1];
+    const uint32_t h = uint32_t(s.seed) * 0x9e3779b1u;
+    const float g1 = fishHash(h), g2 = fishHash(h + 0x9e3779b1u),
+                g3 = fishHash(0x3c6ef362u - uint32_t(s.seed) * 0x61c8864fu);
+    const glm::vec3 f = s.heading, r = glm::normalize(glm::vec3(f.z + 0.0001f, 0.0f, -f.x)), u = glm::cross(f, r);
+    const glm::vec3 place = s.position + r * (0.12f * std::sin((g1 + 0.5f) * s.age + 6.28f * g2) + 2.0f * (g1 - 0.5f) * sp.spread) +
+                            u * (0.9f * (g2 - 0.5f) * sp.spread) + f * (2.8f * (g3 - 0.5f) * sp.spread);
+    const float w = std::sin((4.0f * g1 + 5.0f) * s.age * 2.0f + 6.28f * g3);
+    const float len = (0.36f * g2 + 0.82f) * sp.length;
+    const glm::mat4 frame(glm::vec4(r, 0.0f), glm::vec4(u, 0.0f), glm::vec4(f, 0.0f), glm::vec4(place, 1.0f));
+    const glm::mat4 body = glm::rotate(frame, 0.1f * w, glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::mat4 tail = glm::rotate(glm::translate(body, glm::vec3(0.0f, 0.0f, -0.3f * len)), 0.7f * w, glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::mat4 bodyBox = glm::scale(body, len * glm::vec3(0.2f, 0.34f, 0.62f));
+    const glm::mat4 tailBox = glm::scale(glm::translate(tail, len * glm::vec3(0.0f, 0.0f, -0.15f)), len * glm::vec3(0.04f, 0.34f, 0.26f));
+    for (int c = 0; c < 4; ++c)
+        for (int e = 0; e < 4; ++e) {
+            EXPECT_NEAR(out[0].model[c][e], bodyBox[c][e], 2e-5f) << c << e;
+            EXPECT_NEAR(out[3].model[c][e], tailBox[c][e], 2e-5f) << c << e;
+        }
+}
