@@ -17,7 +17,7 @@
 #
 # times every scenario CTest knows in BUILD_DIR (a configured test tree), once
 # each, at the look and with the arguments of its CTest entry, and prints a
-# Markdown table (docs/scenario_costs.md is one such table). The binary defaults
+# Markdown table (docs/ci_costs.md keeps such figures). The binary defaults
 # to the release build, build/tessaranth.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
