@@ -153,6 +153,7 @@ int runApp(int argc, char** argv) {
     // Leak check: the looks-only source started elsewhere must not change what happens.
     fxRng().counter = testLooksSeed(cl.testRun, std::getenv("TS_FX_SEED"));
     app.shell.testRun = cl.testRun;
+    app.shell.drawInterval = testDrawInterval(cl.testRun, std::getenv("TS_DRAW_EVERY"));
     app.shell.outDir = cl.outDir;
     app.shell.disclaimerClock = !cl.testRun ? 0.0f : (cl.scripts.has(ScriptFlagId("--disclaimertest")) ? 0.0f : -1.0f);
     app.scenarios = std::make_unique<ScenarioRunner>(cl);
