@@ -48,14 +48,20 @@ void startEngine(FlightModel& model) {
     model.control(CockpitControl::Magnetos) = 3;
 }
 
-void BM_SeaplaneSubStep(benchmark::State& state) {
-    Renderer renderer;
-    World world;
+// A World on open sea with a seaplane at rest 200 m out, its engine running.
+Seaplane* seaWithRunningPlane(World& world, Renderer& renderer) {
     world.scenario.mapKind = 2;
     world.init(renderer);
     world.water.setupOpenSea(kSea, 430.0f, 0.0f, 0.0f);
     Seaplane* plane = spawnPlane(world, 0, glm::vec3(0.0f, 0.0f, -200.0f), 0.0f);
     startEngine(plane->model);
+    return plane;
+}
+
+void BM_SeaplaneSubStep(benchmark::State& state) {
+    Renderer renderer;
+    World world;
+    Seaplane* plane = seaWithRunningPlane(world, renderer);
     setPlaneTestControls(world, 0, 0.7f, 0.0f, glm::vec3(0.0f, 0.0f, 1.0f), true, false);
 
     for (auto _ : state) {
@@ -107,11 +113,7 @@ void BM_SeaplaneModelBuild(benchmark::State& state) {
 void BM_FlownPlaneFrame(benchmark::State& state) {
     Renderer renderer;
     World world;
-    world.scenario.mapKind = 2;
-    world.init(renderer);
-    world.water.setupOpenSea(kSea, 430.0f, 0.0f, 0.0f);
-    Seaplane* plane = spawnPlane(world, 0, glm::vec3(0.0f, 0.0f, -200.0f), 0.0f);
-    startEngine(plane->model);
+    seaWithRunningPlane(world, renderer);
     placePlane(world, 0, glm::vec3(0.0f, kSea + 60.0f, -200.0f), glm::vec3(0.0f, 0.0f, 40.0f), 0.0f);
     enterPlane(world, 0);
     PlayerInput input;
