@@ -234,7 +234,9 @@ struct BoatChoice {
 
 void World::updateBoatInteraction(PlayerInput& input) {
     RideSeat seat;
-    if (player.dead || drivenTank || drivenCar || robotMode || riderSeat(seat) || god.godMode || planeSeat(seat)) return;
+    if (player.dead || drivenTank || drivenCar || robotMode || riderSeat(seat) || god.godMode || planeSeat(seat) ||
+        submarineSeat(seat))
+        return;
     BoatState& boats = boatState(*this);
     if (boats.boarded) {
         if (!input.interactPressed) return;

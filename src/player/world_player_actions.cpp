@@ -167,7 +167,8 @@ void World::updateInteractionPrompt(PlayerInput& input) {
     if (animals.mountOffered) player.prompt = "[E] Montar";  // the riding step offers the horse
     const bool alive = !player.dead;
     RideSeat seat;
-    const bool riding = drivenTank || drivenCar || robotMode || riderSeat(seat) || planeSeat(seat);
+    const bool riding = drivenTank || drivenCar || robotMode || riderSeat(seat) || planeSeat(seat) || boatSeat(seat) ||
+                        submarineSeat(seat);
     if (alive && !riding) vehiclePrompt(input);
     updateFoodStand(input);
     updateBoatInteraction(input);

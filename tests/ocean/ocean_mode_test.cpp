@@ -6,6 +6,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "aircraft/Boats.h"
 #include "modes/OceanMode.h"
 #include "ocean/Leviathan.h"
 #include "ocean/Submarines.h"
@@ -54,6 +55,38 @@ TEST_F(OceanHunt, StartsAtTheFirstSubmarinesHelmWithEveryFieldZero) {
     glm::vec3 helmEye(0.0f);
     ASSERT_TRUE(submarinePointToWorld(*world, helmEye));
     EXPECT_LT(glm::distance(world->playerPosition(), helmEye), 2.5f);  // still in the cabin, not on the deck
+}
+
+// The hunt starts with the submarine beside the trawler, the cabin under the
+// surface. Nosed up against the trawler's side, E must still leave the helm:
+// the boat rules for a swimmer (climb aboard, the scooter) must not take it.
+TEST_F(OceanHunt, ENosedAgainstTheTrawlerLeavesTheHelm) {
+    run(30);
+    ASSERT_TRUE(submarineState(*world).boarded);
+    Submarine& sub = *submarineState(*world).boarded.get();
+    const Boat* trawler = nullptr;
+    for (const auto& boat : boatState(*world).list)
+        if (boat->type == BoatKind::Trawler) trawler = boat.get();
+    ASSERT_NE(trawler, nullptr);
+    // Slide the hull toward the trawler until the eye is within a metre of its side.
+    const BodyId hull = sub.hullObject->body;
+    const glm::vec3 start(world->physics.bodyTransform(hull)[3]);
+    const glm::vec3 target(trawler->object.get()->transform[3]);
+    glm::vec3 toward = target - start;
+    toward.y = 0.0f;
+    toward = glm::normalize(toward);
+    bool touching = false;
+    for (float along = 0.0f; along < 200.0f && !touching; along += 0.25f) {
+        world->physics.setPosition(hull, start + toward * along);
+        run(1);
+        touching = boatBoxDistance(*trawler, world->eyePosition()) < 1.0f;
+    }
+    ASSERT_TRUE(touching);
+    ASSERT_TRUE(submarineState(*world).boarded);
+    PlayerInput interact;
+    interact.interactPressed = true;
+    run(1, kFrame, interact);
+    EXPECT_FALSE(submarineState(*world).boarded);
 }
 
 // The hints come in order as the player goes down, and the sonar and darkness
