@@ -31,7 +31,7 @@ void readPlayHudFacts(World& world, PlayHudFacts& f) {
     f.godMode = world.isGodMode();
     f.menuScene = world.scenario.menuScene;
     f.robotMode = world.isRobotMode();
-    f.robotCarForm = world.robotMode && world.drivenTank.get() != nullptr;
+    f.robotCarForm = world.robotMode && world.robot.carForm.get() != nullptr;
     f.dead = world.player.dead;
     f.gameOver = world.isGameOver();
     f.swallowed = false;  // the sea monster's swallow joins with the ocean
