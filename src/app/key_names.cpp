@@ -19,15 +19,6 @@ void raiseAscii(std::string& text) {
     }
 }
 
-// A translated name with one number in place of its "%d". The translation is
-// data, never a format string.
-std::string withNumber(const char* translatedFormat, int number) {
-    std::string text = translatedFormat != nullptr ? translatedFormat : "";
-    const size_t at = text.find("%d");
-    if (at != std::string::npos) text.replace(at, 2, std::to_string(number));
-    return text;
-}
-
 // Fixed names of the keys whose Spanish name is translated.
 struct NamedKey {
     int code;
@@ -75,6 +66,13 @@ std::string fixedKeyName(int code) {
 }
 
 }  // namespace
+
+std::string withNumber(const std::string& translatedFormat, int number) {
+    std::string text = translatedFormat;
+    const size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(number));
+    return text;
+}
 
 void setKeyNameProvider(KeyNameProvider provider) { gProvider = provider; }
 

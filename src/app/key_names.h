@@ -27,3 +27,6 @@ std::string upperBindingName(int i);
 // empty for a null text.
 std::string rebindKeyHints(const char* text);
 std::string rebindKeyHints(const std::string& text);
+// A translated text with one number in place of its "%d". The text is data
+// (it may hold key names), never a format string.
+std::string withNumber(const std::string& translatedFormat, int number);

@@ -20,3 +20,5 @@ bool hudHidden(const World& world) { return world.selfTest.hudHidden; }
 float armReach(const World& world, int side) { return world.renderWalk.bodyPose.armStretch[side == 0 ? 0 : 1]; }
 
 int turretStock(const World& world) { return world.weapons.turretStock; }
+
+int limbsTornCount(const World& world) { return world.god.tornLimbCount; }

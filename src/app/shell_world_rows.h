@@ -19,3 +19,5 @@ bool hudHidden(const World& world);
 float armReach(const World& world, int side);
 // Turrets the player can still place.
 int turretStock(const World& world);
+// Limbs torn off people: by god hands, ropes, saws and slams, and the robot.
+int limbsTornCount(const World& world);

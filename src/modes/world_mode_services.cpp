@@ -128,14 +128,16 @@ bool World::saveLoadout(const std::string& path) const {
     return writer.commit();
 }
 
+// Measured to the body, not to where the person's walk would put them: a
+// ragdoll thrown or dragged away is aimed at where it lies. The first of equals wins.
 Person* World::nearestPersonToPlayer() {
     const glm::vec3 player = playerPosition();
     Person* best = nullptr;
-    float bestDistance = 0.0f;
+    float bestDistance = 1e9f;
     for (const PersonPtr& person : people.list) {
-        if (!person || person->removed || person->dead) continue;
-        const float d = glm::length(person->position - player);
-        if (best == nullptr || d < bestDistance) best = person.get(), bestDistance = d;
+        if (!person || person->removed || !person->isAlive() || !person->hasAnyPart()) continue;
+        const float d = glm::length(person->bodyPosition(*this) - player);
+        if (d < bestDistance) best = person.get(), bestDistance = d;
     }
     return best;
 }

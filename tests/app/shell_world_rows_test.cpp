@@ -78,3 +78,31 @@ TEST_F(ShellWorldRows, TheNearestTreeIsTheFirstLeavesOnTheRingsOutward) {
     ASSERT_TRUE(world->findNearestTree(centre, found));
     EXPECT_EQ(found, inner) << "an inner ring comes before any outer one";
 }
+
+// The nearest person is measured to the body, among the living with a body;
+// of two at the same distance the first in the list wins.
+TEST_F(ShellWorldRows, TheNearestPersonIsMeasuredToTheBodyAmongTheLivingWithOne) {
+    EXPECT_EQ(world->nearestPersonToPlayer(), nullptr);
+    const glm::vec3 player = world->playerPosition();
+    const glm::vec3 ahead(0.0f, 0.0f, 1.0f);
+    Person* far = world->spawnPerson(false, player + 6.0f * ahead, false, 0, -1);
+    Person* near = world->spawnPerson(false, player + 3.0f * ahead, false, 0, -1);
+    Person* twin = world->spawnPerson(false, player + 3.0f * ahead, false, 0, -1);
+    ASSERT_TRUE(far && near && twin);
+    EXPECT_EQ(world->nearestPersonToPlayer(), near) << "the first of two at one distance";
+
+    // Where the walk would put someone does not count; where the body lies does.
+    far->position = player + 0.5f * ahead;
+    EXPECT_EQ(world->nearestPersonToPlayer(), near);
+
+    near->die(*world);
+    EXPECT_EQ(world->nearestPersonToPlayer(), twin) << "the dead are passed over";
+
+    const auto parts = twin->parts;
+    twin->parts.fill(nullptr);
+    EXPECT_EQ(world->nearestPersonToPlayer(), far) << "someone without a body is passed over";
+    twin->parts = parts;
+    far->die(*world);
+    twin->die(*world);
+    EXPECT_EQ(world->nearestPersonToPlayer(), nullptr);
+}

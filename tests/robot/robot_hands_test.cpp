@@ -334,3 +334,33 @@ TEST_F(TearOff, TearsTheAskedPartOnceWithBlood) {
 }
 
 }  // namespace
+
+// The whole pull as played: the neck grab, the foot in the other hand, then the
+// fire key held while the walker spreads the arms. Nothing gives before the
+// stretch passes 0.35; the person parts well within the 2.2 s of the robot run.
+TEST_F(RobotHolding, HoldingFireOnAHeadAndFootHoldTearsThePersonInTwo) {
+    world->setRobotMode(true);
+    run(10);
+    Person& person = standAt(glm::vec3(0.0f, 0.0f, -1.6f));
+    run(1);
+    robot::grabNeck(*world);
+    ASSERT_TRUE(world->robot.hands[0].person.refersTo(&person));
+    run(30);
+    setPalm(1, world->physics.bodyPosition(person.parts[PartLeftFoot]->body));
+    robot::grabLimb(*world, false);
+    ASSERT_EQ(world->robotGrabState(), 2);
+    PlayerInput pull;
+    pull.fireHeld = true;
+    const int splits = world->robot.splitCount;
+    float stretchAtSplit = 0.0f;
+    int frame = 0;
+    for (; frame < 132 && world->robot.splitCount == splits; ++frame) {
+        stretchAtSplit = world->robot.stretch;
+        world->update(kFrame, pull);
+        if (world->robot.stretch <= 0.35f) EXPECT_EQ(world->robot.tearProgress, 0.0f) << frame;
+    }
+    EXPECT_EQ(world->robot.splitCount, splits + 1);
+    EXPECT_GT(stretchAtSplit, 0.35f);
+    EXPECT_TRUE(world->robot.holdingHalves);
+    EXPECT_EQ(stat("robot_partidos"), 1.0);
+}

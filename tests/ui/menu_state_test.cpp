@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/input_actions.h"
+#include "app/settings.h"
 #include "ui/headless_ui.h"
 #include "ui/menus/MenuState.h"
 
@@ -231,6 +233,45 @@ TEST(MenuState, TheShellsOpenersSetTheScreenAndSelection) {
     menu.resetToTop();
     EXPECT_EQ(menu.screen, 0);
     EXPECT_EQ(menu.result, 0) << "the buttons work again";
+}
+
+// Opening the Workshop browser again only changes the item shown; a key capture
+// ends by storing the key, clearing the slot with 0, or by a cancel that keeps it.
+TEST(MenuState, TheWorkshopOpenerAndTheEndOfAKeyCapture) {
+    MenuState menu;
+    menu.screenTime = 3.0f;
+    menu.openWorkshopBrowser(-1);
+    EXPECT_EQ(menu.screen, kMenuWorkshop);
+    EXPECT_EQ(menu.screenTime, 0.0f);
+    EXPECT_EQ(menu.workshopSelected, -1);
+    menu.screenTime = 1.5f;
+    menu.openWorkshopBrowser(1);
+    EXPECT_EQ(menu.workshopSelected, 1);
+    EXPECT_EQ(menu.screenTime, 1.5f) << "already showing: the screen goes on";
+
+    struct Case {
+        int action, slot, code;
+        bool cancelled;
+        int stored;  // in that slot afterwards
+    } const cases[] = {
+        {3, 1, 'K', false, 'K'},          // a new key
+        {3, 0, 0, false, 0},              // Delete clears the slot
+        {3, 1, 'J', true, -1},            // Escape keeps the old key
+        {-1, 0, 'J', false, -1},          // no capture running: nothing
+        {kActionCount, 0, 'J', false, -1},  // an action the table has not
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        settings.bindings[3] = {'A', 'B'};
+        const BindingTable before = settings.bindings;
+        menu.rebindAction = c.action;
+        menu.rebindSlot = c.slot;
+        menu.finishRebind(settings, c.code, c.cancelled);
+        EXPECT_EQ(menu.rebindAction, -1) << c.action << " " << c.code;
+        BindingTable expected = before;
+        if (c.stored >= 0) expected[size_t(c.action)][size_t(c.slot)] = c.stored;
+        EXPECT_EQ(settings.bindings, expected) << c.action << " " << c.code;
+    }
 }
 
 // A burst still flying when the menu hands its result over does not wait,

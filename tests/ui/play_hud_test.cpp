@@ -216,6 +216,135 @@ TEST(PlayHudShown, VehiclePanelBandsAtFifteenPercent) {
     }
 }
 
+// The support lines, the gadget feed and hint, and the robot's panel and bars.
+TEST(PlayHudShown, SupportLinesGadgetsAndTheRobotPanel) {
+    struct Case {
+        const char* name;
+        void (*set)(PlayHudFacts&);
+        bool (*check)(const PlayHudFacts&, const PlayHudShown&);
+    };
+    const Case cases[] = {
+        {"no charges, a cooldown in a wave game: no air-strike or turret line", [](PlayHudFacts& f) {
+             f.wave.active = true;
+             f.waveOrNight = true;
+             f.airStrikeCooldown = 12.5f;
+             f.turretCooldown = 3.0f;
+         }, [](const PlayHudFacts&, const PlayHudShown& v) { return !v.airStrike && !v.turret; }},
+        {"the same in the sandbox: the whole seconds left + 1", [](PlayHudFacts& f) {
+             f.airStrikeCooldown = 12.5f;
+             f.turretCooldown = 3.0f;
+         }, [](const PlayHudFacts& f, const PlayHudShown& v) {
+             return v.airStrike && airStrikeLine(f) == "Bombardeo en 13 s" && turretLine(f) == "Torreta en 4 s";
+         }},
+        {"charges show with their count", [](PlayHudFacts& f) {
+             f.airStrikes = 2;
+             f.turrets = 3;
+             f.barricades = 1;
+         }, [](const PlayHudFacts& f, const PlayHudShown& v) {
+             return v.barricade && airStrikeLine(f).find("x2") != std::string::npos &&
+                    turretLine(f).find("x3") != std::string::npos;
+         }},
+        {"a standing turret keeps the turret line without charges", [](PlayHudFacts& f) { f.turretsStanding = 1; },
+         [](const PlayHudFacts& f, const PlayHudShown& v) {
+             return v.turret && turretLine(f).find("TORRETA") != std::string::npos &&
+                    turretLine(f).find('x') == std::string::npos;
+         }},
+        {"robot form: no air-strike or turret line, the robot panel", [](PlayHudFacts& f) {
+             f.robotMode = true;
+             f.airStrikes = 2;
+             f.turrets = 2;
+         }, [](const PlayHudFacts&, const PlayHudShown& v) {
+             return !v.airStrike && !v.turret && v.robotPanel && !v.weaponPrompts;
+         }},
+        {"the robot as a car: no robot panel, no weapon prompts", [](PlayHudFacts& f) {
+             f.robotMode = true;
+             f.robotCarForm = true;
+             f.robotGrab = 1;
+             f.robotSwing = 9.0f;
+         }, [](const PlayHudFacts&, const PlayHudShown& v) {
+             return !v.robotPanel && !v.weaponPrompts && v.robotGrabBar == 0;
+         }},
+        {"a swing at 0.3 rad/s shows no bar", [](PlayHudFacts& f) {
+             f.robotMode = true;
+             f.robotGrab = 1;
+             f.robotSwing = 0.3f;
+         }, [](const PlayHudFacts&, const PlayHudShown& v) { return v.robotGrabBar == 0; }},
+        {"a swing above it: the swing bar", [](PlayHudFacts& f) {
+             f.robotMode = true;
+             f.robotGrab = 1;
+             f.robotSwing = 0.31f;
+         }, [](const PlayHudFacts&, const PlayHudShown& v) { return v.robotGrabBar == 2; }},
+        {"both hands pulling: the tension bar", [](PlayHudFacts& f) {
+             f.robotMode = true;
+             f.robotGrab = 2;
+             f.robotTear = 0.02f;
+             f.robotSwing = 5.0f;
+         }, [](const PlayHudFacts&, const PlayHudShown& v) { return v.robotGrabBar == 1; }},
+        {"a flying gadget: its feed", [](PlayHudFacts& f) {
+             f.gadgets.resize(2);
+             f.selectedGadget = 1;
+             f.gadgets[1].flying = true;
+         }, [](const PlayHudFacts&, const PlayHudShown& v) { return v.gadgetFeed && !v.gadgetHint && !v.gadgetWheel; }},
+        {"an idle gadget that may be launched: the hint", [](PlayHudFacts& f) {
+             f.gadgets.resize(1);
+             f.gadgetsUsable = true;
+         }, [](const PlayHudFacts&, const PlayHudShown& v) { return v.gadgetHint && !v.gadgetFeed; }},
+        {"the wheel open hides the feed and the hint", [](PlayHudFacts& f) {
+             f.gadgets.resize(3);
+             f.gadgetsUsable = true;
+             f.gadgetWheel = true;
+         }, [](const PlayHudFacts&, const PlayHudShown& v) { return v.gadgetWheel && !v.gadgetHint && !v.gadgetFeed; }},
+        {"aboard a submarine or once the run is over: no feed", [](PlayHudFacts& f) {
+             f.gadgets.resize(1);
+             f.gadgets[0].flying = true;
+             f.aboardSubmarine = true;
+         }, [](const PlayHudFacts&, const PlayHudShown& v) { return !v.gadgetFeed && !v.gadgetHint; }},
+        {"a selection off the list shows nothing", [](PlayHudFacts& f) {
+             f.gadgets.resize(1);
+             f.gadgetsUsable = true;
+             f.selectedGadget = 4;
+         }, [](const PlayHudFacts&, const PlayHudShown& v) { return !v.gadgetFeed && !v.gadgetHint; }},
+        {"a sling charge: the bar", [](PlayHudFacts& f) { f.weaponCharge = 0.5f; },
+         [](const PlayHudFacts&, const PlayHudShown& v) { return v.chargeBar; }},
+    };
+    for (const Case& c : cases) {
+        PlayHudFacts facts;
+        c.set(facts);
+        EXPECT_TRUE(c.check(facts, playHudShown(facts, false))) << c.name;
+    }
+}
+
+TEST(PlayHudShown, JavelinBracketsCloseInAsTheLockBuilds) {
+    EXPECT_FLOAT_EQ(javelinBracketHalfWidth(10.0f, 1.0f, 1.0f), 90.0f) << "locked, the size capped at 90";
+    EXPECT_FLOAT_EQ(javelinBracketHalfWidth(10.0f, 0.0f, 1.0f), 270.0f) << "three times at the start";
+    EXPECT_FLOAT_EQ(javelinBracketHalfWidth(500.0f, 1.0f, 2.0f), 32.0f) << "far away: at least 16, times s";
+    EXPECT_FLOAT_EQ(javelinBracketHalfWidth(0.2f, 1.0f, 1.0f), 90.0f);
+}
+
+// The robot panel sits higher over the touch controls, and half a full swing
+// fills half the swing bar.
+TEST(PlayHudShown, RobotPanelPlaceAndSwingBar) {
+    HeadlessUi ui(1600, 900);
+    const uint32_t armour = hudRgba(200, 205, 215, 235), swing = hudRgba(255, 180, 50, 235);
+    for (bool touch : {false, true}) {
+        PlayHudFacts facts;
+        facts.robotMode = true;
+        facts.robotGrab = 1;
+        facts.robotSwing = 7.5f;
+        ui.frame(0.016f, [&] {
+            drawPlayHudFacts(facts, touch, nullptr, nullptr);
+            float armourTop = 1e9f, swingLeft = 1e9f, swingRight = -1e9f;
+            for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer) {
+                if (v.col == armour) armourTop = std::min(armourTop, v.pos.y);
+                if (v.col == swing) swingLeft = std::min(swingLeft, v.pos.x), swingRight = std::max(swingRight, v.pos.x);
+            }
+            EXPECT_FLOAT_EQ(armourTop, 900.0f - (touch ? 288.0f : 120.0f) + 44.0f) << touch;
+            EXPECT_FLOAT_EQ(swingLeft, 800.0f - 130.0f);
+            EXPECT_FLOAT_EQ(swingRight - swingLeft, 130.0f) << "7.5 of 15 rad/s";
+        });
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Timelines
 // ---------------------------------------------------------------------------

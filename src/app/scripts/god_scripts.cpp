@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/shell_world_rows.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
 #include "ui/menus/MenuState.h"
@@ -109,7 +110,7 @@ bool godTestScript(ScenarioFrameContext& frame) {
     if (crossed(5.4)) shot("estirando");
     if (crossed(6.2)) {
         release();
-        std::printf("god: arrancados=%d sogas=%d electrocutados=%d manos=%d\n", world.god.tornLimbCount,
+        std::printf("god: arrancados=%d sogas=%d electrocutados=%d manos=%d\n", limbsTornCount(world),
                     world.ropeCount(), world.electrocutedCount(), world.godHandsInUse());
     }
 
@@ -168,7 +169,7 @@ bool godTestScript(ScenarioFrameContext& frame) {
     const bool done = crossed(19.6);
     if (done)
         std::printf("god: final arrancados=%d sogas=%d electrocutados=%d vivos=%d empalados=%d trampas=%d furiosos=%d\n",
-                    world.god.tornLimbCount, world.ropeCount(), world.electrocutedCount(), world.livingPeopleCount(),
+                    limbsTornCount(world), world.ropeCount(), world.electrocutedCount(), world.livingPeopleCount(),
                     world.god.impaledCount, world.trapCount(), world.countEnraged());
 
     in.primaryHeld = held;

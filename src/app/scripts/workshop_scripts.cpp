@@ -21,14 +21,14 @@ int workshopTestMenuFrame(App& app, double now, float dt) {
     if (passing(0.1)) {
         loadSampleWorkshopMaps();
         app.settings.workshopNotice = false;
-        openWorkshopBrowser(menu, -1);
+        menu.openWorkshopBrowser(-1);
     }
     if (passing(0.9)) capture("/ws_aviso.bmp");
     if (passing(1.1)) app.settings.workshopNotice = true;
     if (passing(1.6)) capture("/ws_grilla.bmp");
-    if (passing(1.8)) openWorkshopBrowser(menu, 0);
+    if (passing(1.8)) menu.openWorkshopBrowser(0);
     if (passing(2.6)) capture("/ws_ficha_instalado.bmp");
-    if (passing(2.8)) openWorkshopBrowser(menu, 1);
+    if (passing(2.8)) menu.openWorkshopBrowser(1);
     if (passing(3.6)) capture("/ws_ficha_nuevo.bmp");
     return passing(3.8) ? 23 : 0;
 }

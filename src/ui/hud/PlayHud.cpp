@@ -12,9 +12,11 @@
 #include "imgui.h"
 #include "modes/Race.h"
 #include "people/Person.h"
+#include "robot/RobotState.h"
 #include "ui/hud/HudDraw.h"
 #include "ui/hud/MatchReport.h"
 #include "ui/hud/PlaneInstruments.h"
+#include "ui/hud/PlayHudElements.h"
 #include "ui/hud/PlayerHud.h"
 #include "ui/hud/SubmarineHud.h"
 #include "ui/UiDraw.h"
@@ -29,7 +31,7 @@ void readPlayHudFacts(World& world, PlayHudFacts& f) {
     f.godMode = world.isGodMode();
     f.menuScene = world.scenario.menuScene;
     f.robotMode = world.isRobotMode();
-    f.robotCarForm = world.robotMode && world.drivenTank.get() != nullptr;
+    f.robotCarForm = world.robotMode && world.robot.carForm.get() != nullptr;
     f.dead = world.player.dead;
     f.gameOver = world.isGameOver();
     f.swallowed = false;  // the sea monster's swallow joins with the ocean
@@ -125,6 +127,48 @@ void readPlayHudFacts(World& world, PlayHudFacts& f) {
         f.raceBest = race.bestTime;
         f.raceTarget = nextCheckpointPosition(world);
     }
+
+    f.airStrikes = world.weapons.airStrikeStock + world.kills.airStrikeStock;
+    f.airStrikeCooldown = world.disasters.airStrikeCooldown;
+    f.turrets = world.weapons.turretStock + world.kills.turretStock;
+    f.turretCooldown = world.weapons.turretCooldown;
+    f.turretsStanding = world.turretCount();
+    f.barricades = world.weapons.barricadeStock;
+    f.waveOrNight = f.wave.active || f.night.active;
+
+    f.gadgets.resize(world.gadgets.size());
+    for (size_t i = 0; i < world.gadgets.size(); ++i) {
+        f.gadgets[i] = GadgetHud{};
+        if (world.gadgets[i]) world.gadgets[i]->hud(f.gadgets[i]);
+    }
+    f.selectedGadget = world.weapons.selectedGadget;
+    f.gadgetWheel = world.gadgetWheelOpen;
+    f.gadgetHover = world.gadgetWheelHighlight;
+    f.gadgetCursor = world.gadgetWheelCursor;
+    f.gadgetsUsable = world.canUseGadgets();
+    f.uiTime = float(ImGui::GetTime());
+
+    const RobotState& robot = world.robot;
+    f.robotLaser = robot.laserEnergy;
+    f.robotLaserOn = robot.laserOn;
+    f.robotGrabMarked = robot.grabTargetValid;
+    f.robotGrabOnScreen =
+        robot.grabTargetValid && world.worldToScreen(robot.grabTarget + glm::vec3(0.0f, 0.05f, 0.0f), f.robotGrabScreen);
+    f.robotGrab = f.robotMode ? world.robotGrabState() : 0;
+    f.robotTear = robot.tearProgress;
+    f.robotSwing = robot.swingSpeed;
+
+    glm::vec3 lock(0.0f);
+    f.javelinTarget = world.javelinLockTarget(lock, f.javelinProgress);
+    f.javelinOnScreen = f.javelinTarget && world.worldToScreen(lock, f.javelinScreen);
+    f.javelinDistance = f.javelinTarget ? glm::length(lock - f.eye) : 0.0f;
+
+    switch (f.weapon.weaponId) {
+        case 25: f.weaponCharge = world.spearCharge(); break;
+        case 27: f.weaponCharge = world.lassoWindup(); break;
+        case 28: f.weaponCharge = world.slingCharge(); break;
+        default: f.weaponCharge = 0.0f; break;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -168,7 +212,49 @@ PlayHudShown playHudShown(const PlayHudFacts& f, bool touch) {
     v.raidEnd = f.raid.active && f.raid.result != 0 && !f.gameOver;
     v.deathText = deadOrGod && !f.gameOver;
     v.matchReport = f.gameOver;
+    v.airStrike = !airStrikeLine(f).empty();
+    v.barricade = f.barricades > 0;
+    v.turret = !turretLine(f).empty();
+    const bool hasGadget = f.selectedGadget >= 0 && size_t(f.selectedGadget) < f.gadgets.size();
+    v.gadgetWheel = f.gadgetWheel && !f.gadgets.empty();
+    if (hasGadget && !f.gameOver && !f.gadgetWheel && !aboard) {
+        const GadgetHud& g = f.gadgets[size_t(f.selectedGadget)];
+        v.gadgetFeed = g.flying;
+        v.gadgetHint = !g.flying && !g.ending && f.gadgetsUsable;
+    }
+    v.robotPanel = f.robotMode && !f.robotCarForm;
+    if (v.robotPanel && f.robotGrab == 2 && f.robotTear > 0.01f) v.robotGrabBar = 1;
+    else if (v.robotPanel && f.robotGrab == 1 && f.robotSwing > 0.3f) v.robotGrabBar = 2;
+    v.chargeBar = v.weaponPrompts && f.weaponCharge > 0.0f;
     return v;
+}
+
+std::string airStrikeLine(const PlayHudFacts& f) {
+    if (f.robotMode || !(f.airStrikes > 0 || (!f.waveOrNight && f.airStrikeCooldown > 0.0f))) return {};
+    char buf[96];
+    if (f.airStrikeCooldown > 0.0f) {
+        std::snprintf(buf, sizeof buf, tr("Bombardeo en %d s"), int(f.airStrikeCooldown) + 1);
+        return buf;
+    }
+    return withNumber(rebindKeyHints(tr("[M] BOMBARDEO x%d")), f.airStrikes);
+}
+
+std::string turretLine(const PlayHudFacts& f) {
+    if (f.robotMode) return {};
+    if (!(f.turrets > 0 || f.turretsStanding > 0 || (!f.waveOrNight && f.turretCooldown > 0.0f))) return {};
+    char buf[96];
+    if (f.turretCooldown > 0.0f) {
+        std::snprintf(buf, sizeof buf, tr("Torreta en %d s"), int(f.turretCooldown) + 1);
+        return buf;
+    }
+    if (f.turrets <= 0) return rebindKeyHints(tr("[U] TORRETA"));
+    return withNumber(rebindKeyHints(tr("[U] TORRETA x%d")), f.turrets);
+}
+
+float javelinBracketHalfWidth(float distance, float progress, float s) {
+    const float e = std::clamp(2200.0f / std::max(distance, 1.0f), 16.0f, 90.0f);
+    const float p = std::clamp(progress, 0.0f, 1.0f);
+    return (1.0f - p) * 3.0f * e * s + p * e * s;
 }
 
 // ---------------------------------------------------------------------------
@@ -769,24 +855,30 @@ void drawPlayHudFacts(const PlayHudFacts& f, bool touch, ImFont* titleFont, Worl
         drawPlaneInstruments(*world, c.title, c.body, touch);   // no plane: its take-off timer goes back to 0
     }
     if (v.vehiclePanel) vehiclePanel(c, f);                      // 8
-    // 9: the air-strike line joins with the support calls' HUD.
+    if (v.airStrike) drawAirStrikeLine(c, f);                    // 9
     killFeed(c, f);                                              // 10
     if (v.radar) radar(c, f);                                    // 11
     if (v.race) race(c, f);                                      // 12
     if (v.wantedStars) wantedStars(c, f);                        // 13
     if (v.bossBars) bossBars(c, f);                              // 14
     if (v.damageArcs) damageArcs(c, f);                          // 15
-    if (v.scope) scopeView(c);                                   // 16 (the launch unit joins with its lock)
+    if (v.launchUnit) drawLaunchUnit(c, f);                      // 16
+    if (v.scope) scopeView(c);
     if (v.grenadeCook) grenadeCook(c, f);                        // 17
-    // 18, 19: the barricade and turret lines join with the support calls' HUD.
+    if (v.barricade) drawBarricadeLine(c, f);                    // 18
+    if (v.turret) drawTurretLine(c, f);                          // 19
     if (v.grenadeWarning) grenadeWarning(c, f);                  // 20
     if (v.evacuation) evacuation(c, f, world);                   // 21
     if (v.bodyStatus) bodyStatus(c, f);                          // 22
-    // 23, 24: the gadget wheel and feed join with the gadgets.
+    if (v.gadgetWheel) drawGadgetWheel(c, f);                    // 23
+    if (v.gadgetFeed) drawGadgetFeed(c, f);                      // 24
+    else if (v.gadgetHint) drawGadgetHint(c, f);
     if (v.modeLine) modeLine(c, f, world);                       // 25
     if (v.night) night(c, f);                                    // 26
     if (v.prompt) c.centeredText(rebindKeyHints(f.prompt), 0.56f * c.H, 1.2f, hudRgba(255, 255, 255, 230));  // 27
-    if (v.weaponPrompts) weaponPrompts(c, f);                    // 28 (the robot panel joins with the robot)
+    if (v.robotPanel) drawRobotPanel(c, f, v, touch);            // 28
+    if (v.weaponPrompts) weaponPrompts(c, f);
+    if (v.chargeBar) drawChargeBar(c, f);
     if (v.waveLine) waveLine(c, f);                              // 29
     if (v.squad) squadLines(c, f);                               // 30
     if (v.raidRunning || v.raidEnd) raidLines(c, f, v);          // 31

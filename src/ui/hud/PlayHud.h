@@ -16,6 +16,7 @@
 #include <glm/glm.hpp>
 
 #include "modes/GameMode.h"
+#include "modes/Gadgets.h"
 #include "modes/ModeStatus.h"
 #include "player/PlayerHealth.h"
 #include "world/FeedbackRecords.h"
@@ -114,6 +115,39 @@ struct PlayHudFacts {
     int raceCount = 0;
     float raceBest = 0.0f;       // s; 0 or less: none
     glm::vec3 raceTarget{0.0f};  // the next checkpoint, the origin once none is left
+    // Support calls.
+    int airStrikes = 0;
+    float airStrikeCooldown = 0.0f;  // s
+    int turrets = 0;                 // turrets the player may still place
+    float turretCooldown = 0.0f;     // s
+    int turretsStanding = 0;
+    int barricades = 0;
+    bool waveOrNight = false;  // a wave or night game: a cooldown alone shows no line
+    // Gadgets: each one's record, filled by the gadget over the defaults.
+    std::vector<GadgetHud> gadgets;
+    int selectedGadget = 0;
+    bool gadgetWheel = false;
+    int gadgetHover = -1;
+    glm::vec2 gadgetCursor{0.0f};  // from the wheel's centre, in units of s
+    bool gadgetsUsable = false;
+    float uiTime = 0.0f;  // the UI clock, s: blinking and the feed's scan lines
+    // The walking robot.
+    float robotLaser = 0.0f;  // 0..1
+    bool robotLaserOn = false;
+    bool robotGrabMarked = false;
+    bool robotGrabOnScreen = false;
+    glm::vec2 robotGrabScreen{0.0f};  // 0..1 of the display
+    int robotGrab = 0;                // 3 an object, 2 both hands, 1 one, 0 nothing
+    float robotTear = 0.0f;           // 0..1
+    float robotSwing = 0.0f;          // rad/s
+    // The Javelin's lock on a vehicle.
+    bool javelinTarget = false;
+    bool javelinOnScreen = false;
+    glm::vec2 javelinScreen{0.0f};  // 0..1 of the display
+    float javelinDistance = 0.0f;   // m from the eye
+    float javelinProgress = 0.0f;   // 1 locked
+    // The charge of the spear, lasso or sling in hand (0 none).
+    float weaponCharge = 0.0f;
 };
 
 // Which elements are up this frame, from the facts alone.
@@ -149,8 +183,25 @@ struct PlayHudShown {
     bool raidEnd = false;
     bool deathText = false;
     bool matchReport = false;
+    bool airStrike = false;
+    bool barricade = false;
+    bool turret = false;
+    bool gadgetWheel = false;
+    bool gadgetFeed = false;  // the flying gadget's camera view
+    bool gadgetHint = false;  // the launch hint
+    bool robotPanel = false;
+    int robotGrabBar = 0;     // 1 the tension, 2 the swing
+    bool chargeBar = false;
 };
 PlayHudShown playHudShown(const PlayHudFacts& facts, bool touch);
+
+// The support lines' texts, empty when the line is not up.
+std::string airStrikeLine(const PlayHudFacts& facts);
+std::string turretLine(const PlayHudFacts& facts);
+
+// The Javelin's bracket half width for a target d m away at lock progress p,
+// scale s: from three times the size closing in to the size.
+float javelinBracketHalfWidth(float distance, float progress, float s);
 
 // Fills the facts of this frame (the lists are reused).
 void readPlayHudFacts(World& world, PlayHudFacts& facts);

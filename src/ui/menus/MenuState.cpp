@@ -7,11 +7,14 @@
 #include <optional>
 
 #include "app/asset_folders.h"
+#include "app/input_actions.h"
+#include "app/settings.h"
 #include "app/ui_setup.h"
 #include "audio/Audio.h"
 #include "imgui.h"
 #include "render/ImageFiles.h"
 #include "ui/UiDraw.h"
+#include "ui/menus/WorkshopBrowser.h"
 
 namespace {
 
@@ -77,6 +80,14 @@ void MenuState::openCategory(int categoryNumber) {
     category = categoryNumber;
     setScreen(kMenuCategory);
     keyboardMode = true;
+}
+
+void MenuState::openWorkshopBrowser(int item) { ::openWorkshopBrowser(*this, item); }
+
+void MenuState::finishRebind(Settings& settings, int keyCode, bool cancelled) {
+    const bool known = rebindAction >= 0 && rebindAction < kActionCount && rebindSlot >= 0 && rebindSlot <= 1;
+    if (!cancelled && known) settings.bindings[size_t(rebindAction)][size_t(rebindSlot)] = keyCode;
+    rebindAction = -1;
 }
 
 void MenuState::copyCursorInputs() {

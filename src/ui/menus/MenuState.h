@@ -18,6 +18,7 @@
 
 class Audio;
 class StatsStore;
+struct Settings;
 struct ImDrawList;
 struct ImFont;
 struct UiFonts;
@@ -131,6 +132,12 @@ public:
     // position is remembered so it does not end keyboard mode at once.
     void openScreenAt(int screenNumber, int value);
     void openCategory(int categoryNumber);
+    // The Workshop browser on the results already loaded, with that item's
+    // detail view (-1: the list); the screen restarts only when another showed.
+    void openWorkshopBrowser(int item);
+    // Ends a key capture: unless cancelled, the key code (0 clears the slot)
+    // goes into the captured action's slot of `settings`.
+    void finishRebind(Settings& settings, int keyCode, bool cancelled);
     // Selects a row of the character editor's part list, its panel shown open.
     void setCharacterRow(int row) {
         characterPart = row;

@@ -414,7 +414,7 @@ bool startPendingWorkshopMap(MenuState& state, uint64_t id, const WorkshopItemSt
 const std::string& workshopBrowserNotice() { return refusedNotice(); }
 
 void openWorkshopBrowser(MenuState& state, int selected) {
-    state.setScreen(kMenuWorkshop);
+    if (state.screen != kMenuWorkshop) state.setScreen(kMenuWorkshop);
     state.workshopQueryStarted = true;
     state.workshopPage = 0;
     state.workshopSelected = selected;

@@ -17,7 +17,7 @@ class MenuState;
 // One frame of the screen; true when the settings changed (the notice was accepted).
 bool drawWorkshopBrowser(MenuState& state, Settings& settings, float top, float W, float H, float s, bool esc);
 // Opens the screen on the results already loaded (no new query), with that
-// result's detail view, or the list for -1.
+// result's detail view, or the list for -1; already on it, the screen goes on.
 void openWorkshopBrowser(MenuState& state, int selected);
 // The notice about maps made by other players; true when accepted.
 bool drawCommunityNotice(MenuState& state, Settings& settings, float W, float H, float s, bool esc);
