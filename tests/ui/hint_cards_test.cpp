@@ -166,6 +166,14 @@ TEST(HintCards, ConditionsOfTheTable) {
     EXPECT_FALSE(hintCardApplies(3, f));
     f.weaponHeld = f.weaponHasLaser = true;
     EXPECT_TRUE(hintCardApplies(4, f));
+    // In a seat that puts the weapon away the laser and camera-wheel cards wait.
+    for (const auto seat : {&HintCardFacts::tankSlot, &HintCardFacts::flyingPlane, &HintCardFacts::atSubmarineHelm}) {
+        HintCardFacts seated = f;
+        EXPECT_TRUE(hintCardApplies(8, seated));
+        seated.*seat = true;
+        EXPECT_FALSE(hintCardApplies(4, seated));
+        EXPECT_FALSE(hintCardApplies(8, seated));
+    }
     f.tankSlot = true;
     EXPECT_FALSE(hintCardApplies(4, f));
     EXPECT_FALSE(hintCardApplies(9, f));

@@ -55,6 +55,7 @@ HintCardFacts readHintCardFacts(const World& world) {
     f.laserOn = world.laserSightOn();
     f.modeRunning = world.gameMode() != nullptr;
     f.flyingPlane = world.flyingPlane();
+    f.atSubmarineHelm = world.aboardSubmarine();
     f.droneMission = world.isDroneMissionActive();
     f.thirdPerson = world.player.thirdPerson;
     f.dead = world.player.dead;
@@ -71,11 +72,12 @@ bool hintCardApplies(int card, const HintCardFacts& f) {
     case 1: return f.healthModel && f.arterialBleed;
     case 2: return f.healthModel && f.openFracture;
     case 3: return darkMap(f.mapKind) && !f.nightVision;
-    case 4: return !f.tankSlot && f.weaponHeld && f.weaponHasLaser && !f.laserOn;
+    case 4:
+        return !f.tankSlot && !f.flyingPlane && !f.atSubmarineHelm && f.weaponHeld && f.weaponHasLaser && !f.laserOn;
     case 5:
     case 6:
     case 7: return !f.modeRunning && !f.tankSlot;
-    case 8: return !f.tankSlot && !f.flyingPlane && !f.droneMission && !f.thirdPerson;
+    case 8: return !f.tankSlot && !f.flyingPlane && !f.atSubmarineHelm && !f.droneMission && !f.thirdPerson;
     default: return false;
     }
 }

@@ -40,6 +40,7 @@ struct HintCardFacts {
     bool laserOn = false;
     bool modeRunning = false;
     bool flyingPlane = false;
+    bool atSubmarineHelm = false;  // the weapon is put away and the view is the cabin's
     bool droneMission = false;
     bool thirdPerson = false;
     bool dead = false;
