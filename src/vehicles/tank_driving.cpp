@@ -22,6 +22,11 @@ using namespace vehicles;
 
 namespace {
 constexpr float kDebrisHalfSize = 0.06f;
+// A frame's grinding throws up to 90 chunks. Every 24th is a physical chunk
+// that tumbles and comes to rest (at most four a frame: each is a body of its
+// own); the others fly as particle cubes of the same size and colour that
+// fall and land on the voxels without touching the physics.
+constexpr int kCrushBodyEvery = 24;
 
 // Everything the player's own step would act on: movement, look, jump, fire and
 // the other on-foot actions. The squad's hold and clear orders pass.
@@ -184,10 +189,12 @@ int World::crushAheadOfTank(const glm::mat4& hull) {
         if (!tankCrushes(material)) continue;
         const glm::vec3 colour = terrain.voxelColor(c, material);
         if (!terrain.removeVoxel(c)) continue;
+        const bool body = removed.size() % kCrushBodyEvery == 0;
         removed.push_back(c);
         const glm::vec3 vel = forward * (1.0f + 3.0f * rngFloat(fx)) + glm::vec3(0.0f, 1.0f + 2.0f * rngFloat(fx), 0.0f) +
                               randomUnitVector(fx);
-        particles.spawnDebris(terrain.voxelCenter(c), vel, colour, kDebrisHalfSize, false);
+        if (body) particles.spawnDebris(terrain.voxelCenter(c), vel, colour, kDebrisHalfSize, false);
+        else particles.spawnParticle(terrain.voxelCenter(c), vel, colour, 2.0f * kDebrisHalfSize, false, 1.0f, false, 0.0f);
     }
     if (removed.empty()) return 0;
     releaseLooseTerrain(removed, false);
