@@ -9,6 +9,7 @@
 // Draws that only change the looks (smoke, embers, debris, the grinding sound)
 // come from the looks-only source.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "audio/Audio.h"
@@ -180,11 +181,14 @@ int World::crushAheadOfTank(const glm::mat4& hull) {
     const glm::vec3 forward = glm::normalize(glm::vec3(hull[2]));
     FxRng& fx = fxRng();
     VoxelList removed;
+    glm::ivec3 last(INT32_MIN);
     for (const glm::vec3& local : tankCrushPoints()) {
         if (int(removed.size()) >= kCrushCellsPerFrame) break;
         const glm::ivec3 c = terrain.worldToCell(glm::vec3(hull * glm::vec4(local, 1.0f)));
-        if (!terrain.isCellValid(c.x, c.y, c.z)) continue;
-        if (terrain.streamed && !terrain.isChunkColumnLoaded(c.x, c.z)) continue;
+        // Neighbouring points often fall in the cell just tested (or emptied).
+        if (c == last) continue;
+        last = c;
+        // A cell outside the grid or in a column not streamed in reads as empty.
         const uint8_t material = terrain.cellAt(c.x, c.y, c.z);
         if (!tankCrushes(material)) continue;
         const glm::vec3 colour = terrain.voxelColor(c, material);
