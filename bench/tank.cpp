@@ -10,11 +10,16 @@
 //                         World::releaseLooseTerrain in the same run, nothing
 //                         else; `ratio` = the crush step over that;
 //                         `debris_us`, the step's debris chunks alone (one
-//                         chunk body at each removed cell's centre).
+//                         chunk body at each removed cell's centre);
+//                         `ratio_median`, the median over the iterations of
+//                         each iteration's crush over its own bare removal
+//                         (a shared machine's pauses only ever add time, and
+//                         to one side or the other: the median shrugs them off).
 //
 // Target: the ratio at most 1.2.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -76,6 +81,8 @@ void BM_TankCrushFrame(benchmark::State& state) {
     const WallScene scene = settleTank(world);
     double crushSeconds = 0.0, bareSeconds = 0.0, debrisSeconds = 0.0;
     int cells = 0;
+    std::vector<double> ratios;
+    ratios.reserve(400);
     for (auto _ : state) {
         rebuildWall(world, scene);
         auto start = Clock::now();
@@ -89,7 +96,9 @@ void BM_TankCrushFrame(benchmark::State& state) {
         start = Clock::now();
         for (const glm::ivec3& c : removed) world.terrain.removeVoxel(c);
         world.releaseLooseTerrain(removed, false);
-        bareSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        const double bare = std::chrono::duration<double>(Clock::now() - start).count();
+        bareSeconds += bare;
+        if (bare > 0.0) ratios.push_back(crush / bare);
 
         world.particles.clear();
         start = Clock::now();
@@ -103,6 +112,10 @@ void BM_TankCrushFrame(benchmark::State& state) {
     state.counters["bare_us"] = 1e6 * bareSeconds / n;
     state.counters["ratio"] = crushSeconds / bareSeconds;
     state.counters["debris_us"] = 1e6 * debrisSeconds / n;
+    if (!ratios.empty()) {
+        std::nth_element(ratios.begin(), ratios.begin() + std::ptrdiff_t(ratios.size() / 2), ratios.end());
+        state.counters["ratio_median"] = ratios[ratios.size() / 2];
+    }
     world.shutdown();
 }
 

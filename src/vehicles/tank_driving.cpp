@@ -9,6 +9,7 @@
 // Draws that only change the looks (smoke, embers, debris, the grinding sound)
 // come from the looks-only source.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "audio/Audio.h"
@@ -22,6 +23,11 @@ using namespace vehicles;
 
 namespace {
 constexpr float kDebrisHalfSize = 0.06f;
+// A frame's grinding throws up to 90 chunks. Every 24th is a physical chunk
+// that tumbles and comes to rest (at most four a frame: each is a body of its
+// own); the others fly as particle cubes of the same size and colour that
+// fall and land on the voxels without touching the physics.
+constexpr int kCrushBodyEvery = 24;
 
 // Everything the player's own step would act on: movement, look, jump, fire and
 // the other on-foot actions. The squad's hold and clear orders pass.
@@ -175,19 +181,24 @@ int World::crushAheadOfTank(const glm::mat4& hull) {
     const glm::vec3 forward = glm::normalize(glm::vec3(hull[2]));
     FxRng& fx = fxRng();
     VoxelList removed;
+    glm::ivec3 last(INT32_MIN);
     for (const glm::vec3& local : tankCrushPoints()) {
         if (int(removed.size()) >= kCrushCellsPerFrame) break;
         const glm::ivec3 c = terrain.worldToCell(glm::vec3(hull * glm::vec4(local, 1.0f)));
-        if (!terrain.isCellValid(c.x, c.y, c.z)) continue;
-        if (terrain.streamed && !terrain.isChunkColumnLoaded(c.x, c.z)) continue;
+        // Neighbouring points often fall in the cell just tested (or emptied).
+        if (c == last) continue;
+        last = c;
+        // A cell outside the grid or in a column not streamed in reads as empty.
         const uint8_t material = terrain.cellAt(c.x, c.y, c.z);
         if (!tankCrushes(material)) continue;
         const glm::vec3 colour = terrain.voxelColor(c, material);
         if (!terrain.removeVoxel(c)) continue;
+        const bool body = removed.size() % kCrushBodyEvery == 0;
         removed.push_back(c);
         const glm::vec3 vel = forward * (1.0f + 3.0f * rngFloat(fx)) + glm::vec3(0.0f, 1.0f + 2.0f * rngFloat(fx), 0.0f) +
                               randomUnitVector(fx);
-        particles.spawnDebris(terrain.voxelCenter(c), vel, colour, kDebrisHalfSize, false);
+        if (body) particles.spawnDebris(terrain.voxelCenter(c), vel, colour, kDebrisHalfSize, false);
+        else particles.spawnParticle(terrain.voxelCenter(c), vel, colour, 2.0f * kDebrisHalfSize, false, 1.0f, false, 0.0f);
     }
     if (removed.empty()) return 0;
     releaseLooseTerrain(removed, false);

@@ -375,7 +375,11 @@ TEST_F(TankDriving, GrindsBrickNinetyCellsAFrameAndLeavesTheGround) {
         if (seen.insert({c.x, c.y, c.z}).second) order.push_back(c);
     }
     ASSERT_GT(order.size(), 180u);
+    w.particles.clear();
     EXPECT_EQ(w.crushAheadOfTank(hull), 90);
+    // Every removed cell throws a chunk: four of them bodies, the rest flying cubes.
+    EXPECT_EQ(w.particles.debris.size(), 4u);
+    EXPECT_EQ(w.particles.particles.size(), 86u);
     for (size_t i = 0; i < 90; ++i) EXPECT_EQ(t.cellAt(order[i].x, order[i].y, order[i].z), MatEmpty) << i;
     EXPECT_EQ(t.cellAt(order[90].x, order[90].y, order[90].z), MatBrick);
     EXPECT_EQ(w.crushAheadOfTank(hull), 90) << "the next frame goes on";

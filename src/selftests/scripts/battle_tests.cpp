@@ -57,6 +57,25 @@ void printResults(World& world, const char* format, int taken) {
 
 float ground(const World& world, float x, float z) { return world.terrain.heightAt(x, z); }
 
+// The lane of the tank and the rocket gunner: x = 84 (the tank at z = 40, the
+// gunner 55 m down the z axis) unless the battlefield's hills hide the hull
+// from the gunner's eye there; then the nearest lane, in steps of 6 m toward
+// the middle and outward, over which the ground stays below that sight line.
+float rocketLaneX(const World& world) {
+    const auto clear = [&](float x) {
+        const float eye = ground(world, x, -15.0f) + 1.6f;
+        const float hull = ground(world, x, 40.0f) + 1.6f;
+        for (float z = -13.0f; z <= 37.0f; z += 0.5f) {
+            const float line = eye + (hull - eye) * (z + 15.0f) / 55.0f;
+            if (ground(world, x, z) > line - 0.4f) return false;
+        }
+        return true;
+    };
+    for (const float x : {84.0f, 78.0f, 90.0f, 72.0f, 66.0f, 60.0f, 54.0f, 48.0f})
+        if (clear(x)) return x;
+    return 84.0f;
+}
+
 // A battlefield's objects take far longer to draw than the battle takes to step
 // (the war's thousand: 310-370 ms a frame on the software rasteriser against
 // 14-20 ms), so the battle runs draw one frame a second besides their captures.
@@ -125,19 +144,22 @@ bool warRpgTest(ScenarioContext& ctx) {
     static int firedBase = 0, atPlayerBase = 0;
     static float hitHealth = -1.0f;
     static bool noTankTold = false;
+    static float laneX = 84.0f;
     const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/warrpg", shots);
     World::RocketState& rockets = world.rocketSide;
 
     if (crossed(1.0)) {
+        laneX = rocketLaneX(world);
+        std::printf("guerra rpg: carril x=%.0f\n", double(laneX));
         int deployed = 0;
         for (const PersonPtr& p : world.people.list)
             if (p && !p->removed && !p->dead && p->battleSide == 2 && p->weaponId == kRpg) ++deployed;
         std::printf("guerra rpg: enemigos con RPG desplegados=%d\n", deployed);
         tank = Ref<World::Vehicle>(
-            world.spawnTank(glm::vec3(84.0f, ground(world, 84.0f, 40.0f) + 0.3f, 40.0f), 3.14159f));
+            world.spawnTank(glm::vec3(laneX, ground(world, laneX, 40.0f) + 0.3f, 40.0f), 3.14159f));
         if (tank) world.enterVehicle(*tank.get());
         gunner = Ref<Person>(
-            world.spawnTeamPerson(glm::vec3(84.0f, ground(world, 84.0f, -15.0f) + 0.3f, -15.0f), 2, 2, kRpg));
+            world.spawnTeamPerson(glm::vec3(laneX, ground(world, laneX, -15.0f) + 0.3f, -15.0f), 2, 2, kRpg));
         firedBase = rockets.personRocketsFired;
         atPlayerBase = rockets.personRocketsNearPlayer;
         const bool inTank = world.drivenTank && world.drivenTank->isTank;
@@ -163,8 +185,8 @@ bool warRpgTest(ScenarioContext& ctx) {
         cameraState = 1;
     }
     if (cameraState == 1) {
-        const float g = ground(world, 84.0f, 12.0f) + 0.3f;
-        fixedCamera(world, glm::vec3(66.0f, g + 4.0f, 12.0f), glm::vec3(84.0f, g + 1.0f, 12.0f));
+        const float g = ground(world, laneX, 12.0f) + 0.3f;
+        fixedCamera(world, glm::vec3(laneX - 18.0f, g + 4.0f, 12.0f), glm::vec3(laneX, g + 1.0f, 12.0f));
         shot("rpg_al_tanque");
         cameraState = 2;
     } else if (cameraState == 2) {
