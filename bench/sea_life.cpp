@@ -3,7 +3,9 @@
 //   BM_FishInstances     filling the fish instance list for ten full schools in
 //                        view (912 boxes), against filling as many instances
 //                        from ready matrices in the same run ("baseline_us",
-//                        "ratio"). Targets: at most 4x the baseline, under 60 µs.
+//                        "ratio"; "best_ratio" of the fastest round of each,
+//                        steadier on a shared machine). Targets: at most 4x
+//                        the baseline, under 60 µs.
 //   BM_UpdateFish        one `updateFish` frame with ten schools around the
 //                        viewer on an open sea. Target: under 10 µs.
 //   BM_SonarSweep        one sonar sub-step of the manned submarine on the ocean
@@ -11,6 +13,7 @@
 //                        monster as contacts). Target: under 5 µs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -53,25 +56,31 @@ void BM_FishInstances(benchmark::State& state) {
     appendFishInstances(schools, glm::vec3(0.0f), ready);
     out.reserve(ready.size());
     copy.reserve(ready.size());
-    constexpr int kRounds = 200;
+    constexpr int kRounds = 2000;
     for (auto _ : state) {
-        double fish = 0.0, baseline = 0.0;
+        double fish = 0.0, baseline = 0.0, bestFish = 1e9, bestBaseline = 1e9;
         for (int r = 0; r < kRounds; ++r) {
             Clock::time_point start = Clock::now();
             out.clear();
             appendFishInstances(schools, glm::vec3(0.0f), out);
             benchmark::DoNotOptimize(out.data());
-            fish += microsecondsSince(start);
+            const double f = microsecondsSince(start);
             start = Clock::now();
             copy.clear();
             for (const ModelInstance& m : ready) copy.push_back({m.model, m.color});
             benchmark::DoNotOptimize(copy.data());
-            baseline += microsecondsSince(start);
+            const double b = microsecondsSince(start);
+            fish += f;
+            baseline += b;
+            bestFish = std::min(bestFish, f);
+            bestBaseline = std::min(bestBaseline, b);
         }
         state.SetIterationTime(fish / kRounds / 1e6);
         state.counters["instances"] = double(out.size());
         state.counters["baseline_us"] = baseline / kRounds;
         state.counters["ratio"] = fish / baseline;
+        // On a shared machine the mean carries every preemption; the best round of each does not.
+        state.counters["best_ratio"] = bestFish / bestBaseline;
     }
 }
 

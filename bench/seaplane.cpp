@@ -128,6 +128,7 @@ void BM_FlownPlaneFrame(benchmark::State& state) {
         double frame = 0.0, fill = 0.0, drawing = 0.0;
         size_t parts = 0;
         for (int t = 0; t < kMeasured; ++t) {
+            world.effects.frameLights.clear();  // as every frame update does before the features add theirs
             const Clock::time_point start = Clock::now();
             flyPlane(world, kStep, input);
             const Clock::time_point partsStart = Clock::now();

@@ -177,13 +177,15 @@ constexpr int kLanes = 8;
 struct FishLanes {
     float g1[kLanes], g2[kLanes];
     float len[kLanes], w[kLanes];  // length and wiggle in [-1, 1]
-    float side[kLanes], rise[kLanes], along[kLanes];  // place in the school's axes
+    float x[kLanes], y[kLanes], z[kLanes];  // the fish's place
     float turnS[kLanes], turnC[kLanes];                // the body's yaw of 0.1 w
     float tailS[kLanes], tailC[kLanes];                // the tail's turn
 };
 
 // Every lane is worked out, also past the school's last fish: plain loops of a
-// fixed length, without calls or branches, which the compiler vectorises.
+// fixed length, without calls or branches, which the compiler vectorises. The
+// two angles that grow with the school's age are reduced in float, so the loop
+// runs four lanes at once where a reduction in double would run two.
 void fishLanes(const FishSchool& school, const SchoolLook& k, int32_t first, FishLanes& out) {
     const uint32_t s = uint32_t(school.seed);
     const float age = school.age, spread = k.sp->spread, length = k.sp->length, swing = tailSwing(k.sp->body);
@@ -195,13 +197,13 @@ void fishLanes(const FishSchool& school, const SchoolLook& k, int32_t first, Fis
         const float g3 = fishHash(i * 0xdaa66d13u - s * 0x61c8864fu + 0x3c6ef362u);
         out.g1[l] = g1;
         out.g2[l] = g2;
-        const float side = 0.12f * sinCos((g1 + 0.5f) * age + 6.28f * g2).s + 2.0f * (g1 - 0.5f) * spread;
+        const float side = 0.12f * floatSinCos((g1 + 0.5f) * age + 6.28f * g2).s + 2.0f * (g1 - 0.5f) * spread;
         const float rise = 0.9f * (g2 - 0.5f) * spread;
         const float along = 2.8f * (g3 - 0.5f) * spread;
-        out.side[l] = side;
-        out.rise[l] = rise;
-        out.along[l] = along;
-        const float w = sinCos((4.0f * g1 + 5.0f) * age * k.tempo + 6.28f * g3).s;
+        out.x[l] = school.position.x + k.r.x * side + k.u.x * rise + k.f.x * along;
+        out.y[l] = school.position.y + k.r.y * side + k.u.y * rise + k.f.y * along;
+        out.z[l] = school.position.z + k.r.z * side + k.u.z * rise + k.f.z * along;
+        const float w = floatSinCos((4.0f * g1 + 5.0f) * age * k.tempo + 6.28f * g3).s;
         const float len = (0.36f * g2 + 0.82f) * length;
         out.w[l] = w;
         out.len[l] = len;
@@ -217,7 +219,7 @@ void fishLanes(const FishSchool& school, const SchoolLook& k, int32_t first, Fis
 void appendFish(const FishSchool& school, const SchoolLook& k, const FishLanes& lanes, int l,
                 std::vector<ModelInstance>& out) {
     const FishSpecies& sp = *k.sp;
-    const glm::vec3 place = school.position + k.r * lanes.side[l] + k.u * lanes.rise[l] + k.f * lanes.along[l];
+    const glm::vec3 place(lanes.x[l], lanes.y[l], lanes.z[l]);
     const float len = lanes.len[l];
     if (sp.body == FishBody::Jellyfish) {
         jellyfish(out, sp, place, len, lanes.g1[l], lanes.g2[l], school.age);

@@ -23,21 +23,8 @@ inline SinCos smallSinCos(float r) {
     return {s, c};
 }
 
-// sin x and cos x for any angle: x = k·π/2 + r with |r| <= π/4 (reduced in
-// double, so it stays exact far out), the series of r, then the
-// quarter turn k by swapping and flipping signs. Past ±1.5·10^7 a float holds no
-// angle any more; such arguments, infinities and NaN count as 0. The choices are
-// made on the bits: float comparisons would keep a loop from running lanes at once.
-inline SinCos sinCos(float x) {
-    uint32_t bits;
-    std::memcpy(&bits, &x, 4);
-    const uint32_t inRange = (bits & 0x7FFFFFFFu) <= 0x4B64E1C0u ? 0xFFFFFFFFu : 0u;  // |x| <= 1.5e7
-    bits &= inRange;
-    std::memcpy(&x, &bits, 4);
-    const double q = double(x) * 0.63661977236758134;  // 2/π
-    const int32_t k = int32_t(q + std::copysign(0.5, q));
-    const float r = float(double(x) - double(k) * 1.5707963267948966);
-    const SinCos v = smallSinCos(r);
+// sin and cos of k·π/2 + r from those of r.
+inline SinCos quarterTurns(const SinCos& v, int32_t k) {
     uint32_t s, c;
     std::memcpy(&s, &v.s, 4);
     std::memcpy(&c, &v.c, 4);
@@ -48,4 +35,42 @@ inline SinCos sinCos(float x) {
     std::memcpy(&out.s, &sOut, 4);
     std::memcpy(&out.c, &cOut, 4);
     return out;
+}
+
+// x with every bit cleared when |x| is above the bound's bit pattern (also
+// infinities and NaN): such arguments count as 0.
+inline float zeroBeyond(float x, uint32_t boundBits) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    bits &= (bits & 0x7FFFFFFFu) <= boundBits ? 0xFFFFFFFFu : 0u;
+    std::memcpy(&x, &bits, 4);
+    return x;
+}
+
+// sin x and cos x for any angle: x = k·π/2 + r with |r| <= π/4 (reduced in
+// double, so it stays exact far out), the series of r, then the
+// quarter turn k by swapping and flipping signs. Past ±1.5·10^7 a float holds no
+// angle any more; such arguments, infinities and NaN count as 0. The choices are
+// made on the bits: float comparisons would keep a loop from running lanes at once.
+inline SinCos sinCos(float x) {
+    x = zeroBeyond(x, 0x4B64E1C0u);  // |x| <= 1.5e7
+    const double q = double(x) * 0.63661977236758134;  // 2/π
+    const int32_t k = int32_t(q + std::copysign(0.5, q));
+    const float r = float(double(x) - double(k) * 1.5707963267948966);
+    return quarterTurns(smallSinCos(r), k);
+}
+
+// sinCos reduced in float arithmetic, which runs twice as many lanes at once as
+// the reduction in double: within a few float ulps of std::sin and std::cos up
+// to |x| = 10^5; beyond, its error grows with the spacing of floats around x
+// (about |x|·6·10^-8 rad), the uncertainty such an argument carries anyway.
+// Past ±2^22 rad, infinities and NaN count as 0. For angles that grow with
+// time, like the wiggle of a fish that has swum for hours.
+inline SinCos floatSinCos(float x) {
+    x = zeroBeyond(x, 0x4A800000u);  // |x| <= 2^22
+    const float q = x * 0.63661977f;                     // 2/π
+    const float k = (q + 12582912.0f) - 12582912.0f;     // q to the nearest integer (1.5·2^23 added and taken)
+    // π/2 in three parts, the first two short enough that k times them is exact.
+    const float r = ((x - k * 1.5703125f) - k * 4.837512969970703125e-4f) - k * 7.54978995489188216e-8f;
+    return quarterTurns(smallSinCos(r), int32_t(k));
 }

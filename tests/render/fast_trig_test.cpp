@@ -1,6 +1,7 @@
 // The inline sine and cosine of the box-instance builders against the library's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -38,6 +39,34 @@ TEST(FastTrig, ArgumentsWithoutAnAngleCountAsZero) {
     for (const float x : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                           std::numeric_limits<float>::quiet_NaN(), 3.0e7f, -1.0e20f}) {
         const SinCos v = sinCos(x);
+        EXPECT_EQ(v.s, 0.0f) << x;
+        EXPECT_EQ(v.c, 1.0f) << x;
+    }
+}
+
+TEST(FastTrig, FloatReductionHoldsForAnglesThatGrowWithTime) {
+    // Up to 10^5 rad (a fish wiggling for well over an hour) it stays close to
+    // the library; further out the error follows the spacing of floats at x.
+    const struct { float from, to, step, tolerance; } ranges[] = {
+        {-200.0f, 200.0f, 0.00371f, 3.0e-7f},
+        {-12000.0f, 12000.0f, 0.137f, 6.0e-7f},
+        {-1.0e5f, 1.0e5f, 1.31f, 4.0e-6f},
+    };
+    for (const auto& range : ranges) {
+        float worst = 0.0f;
+        for (float x = range.from; x <= range.to; x += range.step) {
+            const SinCos v = floatSinCos(x);
+            worst = std::max({worst, std::fabs(v.s - float(std::sin(double(x)))), std::fabs(v.c - float(std::cos(double(x))))});
+        }
+        EXPECT_LT(worst, range.tolerance) << range.to;
+    }
+    for (const float x : {2.5e5f, -1.0e6f, 4.0e6f}) {
+        const SinCos v = floatSinCos(x);
+        EXPECT_NEAR(v.s, std::sin(double(x)), 1.0e-7f * std::fabs(x)) << x;
+        EXPECT_NEAR(v.c, std::cos(double(x)), 1.0e-7f * std::fabs(x)) << x;
+    }
+    for (const float x : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 5.0e6f, -1.0e9f}) {
+        const SinCos v = floatSinCos(x);
         EXPECT_EQ(v.s, 0.0f) << x;
         EXPECT_EQ(v.c, 1.0f) << x;
     }
