@@ -17,9 +17,8 @@
 //                    coming into reach is populated as in play). Counters as above
 //                    with the desert's 8-column budget.
 //
-// Target: a city pass under 0.3 ms. The worst passes are the ones that cross a
-// block and gather the counters of the 5 x 5 blocks again (counter
-// pass_worst_ms; pass_median_ms is the usual pass).
+// Target: a city pass under 0.3 ms (the mean; the counters pass_median_ms and
+// pass_worst_ms give the usual pass and the worst).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
