@@ -132,10 +132,12 @@ TEST_F(GodPowersWorld, TheFallingCrowdFallsOnTheStreamedCityToo) {
         ASSERT_NE(pelvis, nullptr);
         EXPECT_GE(world->physics.bodyPosition(pelvis->body).y, groundY + 25.0f) << i;
     }
-    // A second later they are on their way down.
+    // A second later they are on their way down, whole: the lift pulls no joint.
     const float start = world->people.list.back()->position.y;
+    const int torn = world->god.tornLimbCount;
     run(60);
     EXPECT_LT(world->physics.bodyPosition(world->people.list.back()->parts[0]->body).y, start - 3.0f);
+    EXPECT_EQ(world->god.tornLimbCount, torn);
 }
 
 TEST_F(GodPowersWorld, MindToolsReachTheirRadius) {
