@@ -27,6 +27,20 @@ constexpr uint32_t kStaticLayer = 1;
 constexpr float kPowerRange = 400.0f;
 constexpr uint32_t kBloodRainMutator = 1u << 13;
 
+// Raises a person built this frame by `dy` metres, bodies and all. The
+// streamed maps stand a new person on the first surface below its point, so
+// the falling crowd is lifted back to where it is dropped from.
+void liftNewPerson(Physics& physics, Person& person, float dy) {
+    const glm::vec3 up(0.0f, dy, 0.0f);
+    person.position += up;
+    for (VoxelObject* part : person.parts)
+        if (part != nullptr && physics.isValid(part->body)) physics.setPosition(part->body, physics.bodyPosition(part->body) + up);
+    if (person.weaponBody != nullptr && physics.isValid(person.weaponBody->body)) {
+        physics.setPosition(person.weaponBody->body, physics.bodyPosition(person.weaponBody->body) + up);
+        person.weaponPosition += up;
+    }
+}
+
 // The voxel object a ray hit, or null (terrain, debris and the like).
 VoxelObject* hitObject(const RayHit& hit) {
     const BodyTag* tag = tagOfKind(hit.userData, BodyKind::VoxelObject);
@@ -87,9 +101,10 @@ void World::useGodPower(const glm::vec3& origin, const glm::vec3& dir) {
                     const float rx = rngFloat(random);
                     const float ry = rngFloat(random);
                     const float rz = rngFloat(random);
-                    Person* person = spawnPerson(false, B + glm::vec3(8.0f * rx - 4.0f, 15.0f * ry + 25.0f, 8.0f * rz - 4.0f),
-                                                 false, 0, -1);
+                    const glm::vec3 drop = B + glm::vec3(8.0f * rx - 4.0f, 15.0f * ry + 25.0f, 8.0f * rz - 4.0f);
+                    Person* person = spawnPerson(false, drop, false, 0, -1);
                     if (person == nullptr) continue;
+                    if (person->position.y < drop.y) liftNewPerson(physics, *person, drop.y - person->position.y);
                     person->addStun(*this, 3.0f);
                     for (VoxelObject* part : person->parts)
                         if (part != nullptr && isDynamicBody(part->body))

@@ -278,6 +278,7 @@ void World::setupOpenDesert() {
 
     scenario.spawnPoint = start;
     scenario.halfMapSize = 1938.0f;
+    waterEffects.eyeUnderWater = false;  // a map left with the eye in a lake must not carry it here
     scenario.streamTimer = 0.0f;
 
     openWorld.streamedCells.clear();
@@ -312,6 +313,7 @@ void World::setupMetro() {
 
     scenario.spawnPoint = start;
     scenario.halfMapSize = 516.0f;
+    waterEffects.eyeUnderWater = false;
     scenario.streamTimer = 0.0f;
     openWorld = OpenWorldState{};
 

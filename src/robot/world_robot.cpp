@@ -398,9 +398,9 @@ void World::updateRobotTransform(float dt) {
             // robot stands on the ground, not pushed onto the roof of the car
             // it was.
             const BodyId carBody = car.bodyId;
+            robot.carForm.reset();  // no longer the robot: the car may go
             removeVehicle(car);
             physics.removeBody(carBody);
-            robot.carForm.reset();
             const float g = groundBelow(c + glm::vec3(0.0f, 1.0f, 0.0f));
             if (player.character) {
                 player.character->setPosition(glm::vec3(c.x, g + 0.05f, c.z));

@@ -162,24 +162,41 @@ void World::releaseCargo(Vehicle& vehicle) {
     vehicle.cargo.clear();
 }
 
-void World::removeVehicle(Vehicle& vehicle) {
+namespace {
+
+// Takes one vehicle out of the World: its physics vehicle (the action and its
+// constraint) before the chassis it steps, then the body, the cargo and the
+// record. Unknown records: nothing.
+void eraseVehicle(World& world, World::Vehicle& vehicle) {
+    std::vector<std::unique_ptr<World::Vehicle>>& vehicles = world.vehicles;
     const auto it = std::find_if(vehicles.begin(), vehicles.end(),
-                                 [&](const std::unique_ptr<Vehicle>& v) { return v.get() == &vehicle; });
+                                 [&](const std::unique_ptr<World::Vehicle>& v) { return v.get() == &vehicle; });
     if (it == vehicles.end()) return;
     vehicle.simulation.reset();
     // The body only while the object list still holds it (a swept object is gone).
+    const std::vector<VoxelObjectPtr>& objects = world.objects;
     if (vehicle.body != nullptr &&
         std::any_of(objects.begin(), objects.end(), [&](const VoxelObjectPtr& o) { return o.get() == vehicle.body; }))
-        destroyObject(*vehicle.body);
+        world.destroyObject(*vehicle.body);
     vehicle.body = nullptr;
     vehicle.bodyId = kInvalidBodyId;
-    releaseCargo(vehicle);
+    world.releaseCargo(vehicle);
     vehicles.erase(it);
 }
 
+}  // namespace
+
+// The vehicles the player sits in or is (the robot's car) stay: whoever sweeps
+// them must make him leave first.
+void World::removeVehicle(Vehicle& vehicle) {
+    if (drivenTank.refersTo(&vehicle) || drivenCar.refersTo(&vehicle) || robot.carForm.refersTo(&vehicle)) return;
+    eraseVehicle(*this, vehicle);
+}
+
+// The map's end: everything goes, the driven and the robot's car included.
 void World::removeAllVehicles() {
     leaveAllVehicles();
-    while (!vehicles.empty()) removeVehicle(*vehicles.back());
+    while (!vehicles.empty()) eraseVehicle(*this, *vehicles.back());
 }
 
 bool World::vehicleBodyWithin(const glm::vec3& point, float radius) const {

@@ -112,6 +112,34 @@ TEST_F(GodPowersWorld, TheFallingCrowdDropsFrom25To40MetresAboveTheHit) {
     }
 }
 
+// The streamed city stands new people on the first surface below their point:
+// the crowd must still start in the air and fall.
+TEST_F(GodPowersWorld, TheFallingCrowdFallsOnTheStreamedCityToo) {
+    world->newGame(19, false);
+    ASSERT_TRUE(world->terrain.streamed);
+    world->god.godMode = true;
+    const int before = peopleCount();
+    const glm::vec3 street = world->playerPosition();
+    const float groundY = world->terrain.groundBelow(street + glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::vec3 eye = street + glm::vec3(0.0f, 6.0f, -5.0f);
+    clickAlong(eye, glm::normalize(glm::vec3(street.x, groundY, street.z) - eye), 1, 4);
+    ASSERT_EQ(peopleCount(), before + 8);
+    for (int i = before; i < peopleCount(); ++i) {
+        const Person& person = *world->people.list[size_t(i)];
+        EXPECT_GE(person.position.y, groundY + 24.9f) << i;
+        EXPECT_LE(person.position.y, groundY + 40.2f) << i;
+        const VoxelObject* pelvis = person.parts[0];
+        ASSERT_NE(pelvis, nullptr);
+        EXPECT_GE(world->physics.bodyPosition(pelvis->body).y, groundY + 25.0f) << i;
+    }
+    // A second later they are on their way down, whole: the lift pulls no joint.
+    const float start = world->people.list.back()->position.y;
+    const int torn = world->god.tornLimbCount;
+    run(60);
+    EXPECT_LT(world->physics.bodyPosition(world->people.list.back()->parts[0]->body).y, start - 3.0f);
+    EXPECT_EQ(world->god.tornLimbCount, torn);
+}
+
 TEST_F(GodPowersWorld, MindToolsReachTheirRadius) {
     const glm::vec3 P = ground(0.0f, 0.0f);
     struct Case {

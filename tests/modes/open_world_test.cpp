@@ -205,6 +205,50 @@ TEST_F(CityWorld, TheSweepSparesRidersTheRagdollBodyAndTheShield) {
     world->player.humanShield.reset();
 }
 
+// removeVehicle leaves the vehicle the player drives, the tank (or the robot's
+// car in the tank seat) and the robot's folded car; once left, it goes. The
+// map's end takes them all.
+TEST_F(CityWorld, RemovingAVehicleSparesTheDrivenAndTheRobotsCar) {
+    const glm::vec3 centre = openWorldCentre(*world);
+    const auto held = [&](const World::Vehicle* v) {
+        return std::any_of(world->vehicles.begin(), world->vehicles.end(),
+                           [&](const std::unique_ptr<World::Vehicle>& u) { return u.get() == v; });
+    };
+    World::Vehicle* car = world->spawnScriptJeep(centre + glm::vec3(6.0f, 0.0f, 0.0f), 0.0f, 0);
+    World::Vehicle* tank = world->spawnTank(centre + glm::vec3(-8.0f, 0.0f, 0.0f), 0.0f);
+    World::Vehicle* bike = world->spawnScriptMotorbike(centre + glm::vec3(0.0f, 0.0f, 14.0f), 0.0f);
+    ASSERT_TRUE(car && tank && bike);
+    world->drivenCar = Ref<World::Vehicle>(car);
+    world->drivenTank = Ref<World::Vehicle>(tank);
+    world->robot.carForm = Ref<World::Vehicle>(bike);
+    const struct {
+        World::Vehicle* vehicle;
+        Ref<World::Vehicle>* seat;
+        const char* name;
+    } table[] = {{car, &world->drivenCar, "driven car"}, {tank, &world->drivenTank, "tank seat"},
+                 {bike, &world->robot.carForm, "robot's car"}};
+    for (const auto& row : table) {
+        world->removeVehicle(*row.vehicle);
+        EXPECT_TRUE(held(row.vehicle)) << row.name;
+        EXPECT_TRUE(row.seat->refersTo(row.vehicle)) << row.name;
+    }
+    // Left, the car goes like any other; a far sweep still spares the rest.
+    world->drivenCar.reset();
+    world->removeVehicle(*car);
+    EXPECT_FALSE(held(car));
+    world->teleportPlayer(centre + glm::vec3(0.0f, 0.5f, 200.0f));
+    pass();
+    EXPECT_TRUE(held(tank));
+    EXPECT_TRUE(held(bike));
+    // The map's end clears them all (and never spins on a refused one).
+    const Ref<World::Vehicle> tankRef(tank), bikeRef(bike);
+    world->newGame(2, false);
+    EXPECT_EQ(tankRef.get(), nullptr);
+    EXPECT_EQ(bikeRef.get(), nullptr);
+    EXPECT_EQ(world->drivenTank.get(), nullptr);
+    EXPECT_EQ(world->robot.carForm.get(), nullptr);
+}
+
 TEST_F(CityWorld, TwoCustomersNeverTakeOneCounter) {
     const glm::vec3 centre = openWorldCentre(*world);
     world->updateCityErrands(0.3f);  // builds the counters around the player
@@ -343,6 +387,17 @@ TEST_F(DesertWorld, DistantAnimalsGoExceptTheDrivenAndADogsRecordIsLeftRemoved) 
     const size_t dogs = world->animals.dogs.size();
     run(2);
     EXPECT_EQ(world->animals.dogs.size(), dogs - 1);
+}
+
+// Both streamed maps start with the eye above water, whatever the last map left.
+TEST_F(DesertWorld, TheStreamedMapsStartWithTheEyeAboveWater) {
+    for (const int kind : {19, 20}) {
+        world->waterEffects.eyeUnderWater = true;
+        world->newGame(kind, false);
+        EXPECT_FALSE(world->waterEffects.eyeUnderWater) << kind;
+        run(1);
+        EXPECT_FALSE(world->isUnderwater()) << kind;
+    }
 }
 
 TEST_F(DesertWorld, SitesArePopulatedOnlyBetween30And95MetresOnceAPass) {
