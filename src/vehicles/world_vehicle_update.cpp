@@ -10,6 +10,8 @@
 // looks-only source; the game's generator decides only who dies.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "animals/AnimalKinds.h"
 #include "animals/Quadruped.h"
@@ -52,10 +54,63 @@ bool recentlyHit(const List& list, const T* who) {
 bool aheadOfMotion(const glm::vec3& velocity, const glm::vec3& carCentre, const glm::vec3& point) {
     return glm::dot(velocity, point - carCentre) > 0.0f;
 }
+
+// Where each person's body stood when the vehicles' turn of the frame began,
+// read once on the first run-over check and shared by every vehicle after it:
+// bodies move only in the physics sub-steps, so a car needs the physics read
+// only for the few people near it. Within the turn a body can still change
+// which part stands for it (a part torn off by an exploding car), hence the
+// margin; bodies laid in a cargo box jump, but those are never run over. A
+// person not in the table (spawned, or the list reordered) is read directly.
+// Outside the vehicles' turn there is no table and every check reads.
+constexpr float kSpotMargin = 1.0f;
+
+struct BodySpots {
+    const World* world = nullptr;
+    bool filled = false;
+    std::vector<std::pair<const Person*, glm::vec3>> spots;
+};
+thread_local BodySpots* bodySpots = nullptr;
+
+class BodySpotsScope {
+public:
+    explicit BodySpotsScope(const World& world) : outer_(bodySpots) {
+        own_.world = &world;
+        bodySpots = &own_;
+    }
+    ~BodySpotsScope() { bodySpots = outer_; }
+    BodySpotsScope(const BodySpotsScope&) = delete;
+    BodySpotsScope& operator=(const BodySpotsScope&) = delete;
+
+private:
+    BodySpots own_;
+    BodySpots* outer_;
+};
+
+// This World's table during the vehicles' turn, filled on first use; null
+// outside the turn.
+const BodySpots* bodySpotsOf(const World& world) {
+    BodySpots* table = bodySpots;
+    if (table == nullptr || table->world != &world) return nullptr;
+    if (!table->filled) {
+        table->filled = true;
+        table->spots.reserve(world.people.list.size());
+        for (const auto& each : world.people.list) table->spots.emplace_back(each.get(), each->bodyPosition(world));
+    }
+    return table;
+}
+
+// Where list entry `index` stood when the turn began, or null when the table
+// cannot tell (outside the turn, or not the same person).
+inline const glm::vec3* spotOf(const BodySpots* table, size_t index, const Person* person) {
+    if (table == nullptr || index >= table->spots.size() || table->spots[index].first != person) return nullptr;
+    return &table->spots[index].second;
+}
 }  // namespace
 
 void World::updateCars(float dt, PlayerInput& input) {
     updateDrivenTank(dt, input);
+    const BodySpotsScope spots(*this);
     for (size_t i = 0; i < vehicles.size(); ++i) {
         Vehicle& v = *vehicles[i];
         if (v.body == nullptr || v.body->destroyed || !physics.isValid(v.bodyId)) continue;
@@ -275,7 +330,18 @@ void World::runOverPeople(Vehicle& v, const glm::vec3& p, const glm::vec3& vel, 
     halfLength += 0.06f * speed;
     static constexpr float kThrow[kPersonParts] = {0.65f, 0.45f, 0.3f, 0.2f, 0.3f, 0.3f, 0.3f,
                                                    0.3f,  0.8f,  0.8f, 0.8f, 0.8f, 0.8f, 0.8f};
+    const BodySpots* spots = bodySpotsOf(*this);
+    constexpr float kNear = 4.0f + kSpotMargin;
     for (size_t i = 0; i < people.list.size(); ++i) {
+        // Far from the car or its box when the turn began: no need to read the body.
+        if (const glm::vec3* spot = spotOf(spots, i, people.list[i].get())) {
+            const glm::vec3 d = *spot - p;
+            if (glm::dot(d, d) > kNear * kNear) continue;
+            const glm::vec3 local = toCar * d;
+            if (std::fabs(local.x) > halfWidth + kSpotMargin || std::fabs(local.z) > halfLength + kSpotMargin ||
+                local.y < -1.4f - kSpotMargin || local.y > 1.2f + kSpotMargin)
+                continue;
+        }
         Person& person = *people.list[i];
         if (person.removed || !person.hasAnyPart() || person.inCargo) continue;
         const glm::vec3 b = person.bodyPosition(*this);

@@ -230,6 +230,31 @@ TEST_F(VehicleDamage, RunOversHitOnlyWhatLiesAheadOfTheMotion) {
     EXPECT_EQ(car->recentPeopleHits[0].first.get(), pusher);
 }
 
+// The frame update checks every car against the crowd from one reading of the
+// bodies: each car still hits the person in its own path, a later car in the
+// list as well as the first, and nobody standing between the lanes.
+TEST_F(VehicleDamage, RunOversInTheFrameUpdateHitEachCarsOwnVictim) {
+    World& w = *world;
+    const glm::vec3 lane(6.0f, 0.0f, 0.0f);
+    World::Vehicle* first = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    World::Vehicle* second = w.spawnScriptCar(kJeep, kSpot + lane, 0.0f, 2);
+    ASSERT_TRUE(first && second);
+    run(20);  // settle on the wheels
+    const glm::vec3 a = w.physics.bodyPosition(first->bodyId);
+    const glm::vec3 b = w.physics.bodyPosition(second->bodyId);
+    Person* aheadOfFirst = w.spawnPersonAs(glm::vec3(a.x, 0.0f, a.z + 2.4f), 0);
+    Person* aheadOfSecond = w.spawnPersonAs(glm::vec3(b.x, 0.0f, b.z + 2.6f), 0);
+    Person* between = w.spawnPersonAs(glm::vec3(0.5f * (a.x + b.x), 0.0f, a.z + 1.0f), 0);
+    Person* behind = w.spawnPersonAs(glm::vec3(a.x, 0.0f, a.z - 3.2f), 0);
+    ASSERT_TRUE(aheadOfFirst && aheadOfSecond && between && behind);
+    for (World::Vehicle* car : {first, second}) w.physics.setLinearVelocity(car->bodyId, glm::vec3(0.0f, 0.0f, 6.0f));
+    run(1);
+    ASSERT_EQ(first->recentPeopleHits.size(), 1u);
+    EXPECT_EQ(first->recentPeopleHits[0].first.get(), aheadOfFirst);
+    ASSERT_EQ(second->recentPeopleHits.size(), 1u);
+    EXPECT_EQ(second->recentPeopleHits[0].first.get(), aheadOfSecond);
+}
+
 TEST_F(VehicleDamage, FireTimeline) {
     World& w = *world;
     World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
