@@ -10,6 +10,11 @@
 //                         two flying) and, in the same run, the same frame
 //                         without them: "birds_us" is the difference (target
 //                         under 20 us).
+//   BM_RainMaskRebuild    one rebuild of the rain mask, the roof height over every
+//                         voxel column: on the default hills (384 x 384 columns)
+//                         and on the largest dense map, the war front (960 x 960;
+//                         target under 20 ms). It runs at most once in 120 frames
+//                         while the terrain changes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +23,7 @@
 
 #include "render/Renderer.h"
 #include "world/PlayerInput.h"
+#include "world/RainMask.h"
 #include "world/SmallVisuals.h"
 #include "world/World.h"
 
@@ -31,8 +37,8 @@ double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 struct HillsWorld {
     Renderer renderer;
     World world;
-    HillsWorld() {
-        world.scenario.mapKind = 0;
+    explicit HillsWorld(int mapKind = 0) {
+        world.scenario.mapKind = mapKind;
         world.init(renderer);
     }
     ~HillsWorld() { world.shutdown(); }
@@ -130,5 +136,22 @@ void BM_FrameWithBirds(benchmark::State& state) {
     state.counters["birds_us"] = (withTime - withoutTime) / double(state.iterations()) * 1e6;
 }
 BENCHMARK(BM_FrameWithBirds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RainMaskRebuild(benchmark::State& state) {
+    HillsWorld hills(int(state.range(0)));
+    World& world = hills.world;
+    world.scenario.groundWetness = 0.6f;
+    for (auto _ : state) {
+        world.weather.rainMask.clear();  // a missing mask is always built
+        const Clock::time_point t0 = Clock::now();
+        const bool rebuilt = refreshRainMask(world);
+        const Clock::time_point t1 = Clock::now();
+        benchmark::DoNotOptimize(rebuilt);
+        benchmark::DoNotOptimize(world.weather.rainMask.data());
+        state.SetIterationTime(seconds(t0, t1));
+    }
+    state.counters["columns"] = double(world.weather.rainMaskColumns) * double(world.weather.rainMaskRows);
+}
+BENCHMARK(BM_RainMaskRebuild)->Arg(0)->Arg(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

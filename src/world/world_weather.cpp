@@ -13,6 +13,7 @@
 
 #include "audio/Audio.h"
 #include "render/Renderer.h"
+#include "world/RainMask.h"
 #include "world/SmallVisuals.h"
 #include "voxel/FxRandom.h"
 #include "world/World.h"
@@ -297,40 +298,59 @@ bool World::playerUnderRoof() const {
 // ---------------------------------------------------------------------------
 // The rain mask
 // ---------------------------------------------------------------------------
-void World::updateRainMask(Renderer& renderer) {
+RainMaskGrid rainMaskGrid(const Terrain& terrain) {
+    RainMaskGrid grid;
+    grid.cell = terrain.voxelSize;
+    grid.columns = terrain.nx;
+    grid.rows = terrain.nz;
+    grid.originX = terrain.origin.x;
+    grid.originZ = terrain.origin.z;
+    if (terrain.streamed) {
+        grid.columns = grid.rows = terrain.ringColumns * 32;
+        grid.originX += float(terrain.ringMinColumnX) * 32.0f * grid.cell;
+        grid.originZ += float(terrain.ringMinColumnZ) * 32.0f * grid.cell;
+    }
+    return grid;
+}
+
+bool refreshRainMask(World& world) {
+    WeatherState& weather = world.weather;
+    const Terrain& terrain = world.terrain;
     weather.rainMaskTimer -= 1.0f / 60.0f;
-    if (scenario.groundWetness < 0.01f && scenario.groundSnow < 0.01f) return;
-    if (!options.wetEnabled) return;
+    if (world.scenario.groundWetness < 0.01f && world.scenario.groundSnow < 0.01f) return false;
+    if (!world.options.wetEnabled) return false;
 
     const int32_t loads = terrain.columnLoads;
     const int32_t layout = terrain.layoutVersion;
-    if (!weather.rainMask.empty() && weather.rainMaskMapKind == scenario.mapKind) {
+    if (!weather.rainMask.empty() && weather.rainMaskMapKind == world.scenario.mapKind) {
         const bool sameKey = loads == weather.rainMaskLoads && layout == weather.rainMaskLayout;
-        if (sameKey || weather.rainMaskTimer > 0.0f) return;
+        if (sameKey || weather.rainMaskTimer > 0.0f) return false;
     }
-    weather.rainMaskMapKind = scenario.mapKind;
+    weather.rainMaskMapKind = world.scenario.mapKind;
     weather.rainMaskLoads = loads;
     weather.rainMaskLayout = layout;
     weather.rainMaskTimer = kRainMaskRebuildGap;
     weather.rainMaskBuilds += 1;
 
-    const float s = terrain.voxelSize;
-    int32_t columns = terrain.nx, rows = terrain.nz;
-    float ox = terrain.origin.x, oz = terrain.origin.z;
-    if (terrain.streamed) {
-        columns = rows = terrain.ringColumns * 32;
-        ox += float(terrain.ringMinColumnX) * 32.0f * s;
-        oz += float(terrain.ringMinColumnZ) * 32.0f * s;
-    }
+    const RainMaskGrid grid = rainMaskGrid(terrain);
+    const float s = grid.cell;
     std::vector<float>& mask = weather.rainMask;
-    mask.resize(size_t(columns) * size_t(rows));
-    for (int32_t i = 0; i < rows; ++i) {
-        const float z = (float(i) + 0.5f) * s + oz;
-        for (int32_t j = 0; j < columns; ++j) mask[size_t(j) + size_t(columns) * size_t(i)] = terrain.heightAt((float(j) + 0.5f) * s + ox, z);
+    mask.resize(size_t(grid.columns) * size_t(grid.rows));
+    for (int32_t i = 0; i < grid.rows; ++i) {
+        const float z = (float(i) + 0.5f) * s + grid.originZ;
+        float* row = &mask[size_t(grid.columns) * size_t(i)];
+        for (int32_t j = 0; j < grid.columns; ++j) row[j] = terrain.heightAt((float(j) + 0.5f) * s + grid.originX, z);
     }
-    weather.rainMaskColumns = columns;
-    weather.rainMaskRows = rows;
-    if (gpuMeshes_) renderer.uploadRainMask(mask.data(), columns, rows, glm::vec3(ox, 0.0f, oz), s);
+    weather.rainMaskColumns = grid.columns;
+    weather.rainMaskRows = grid.rows;
+    return true;
+}
+
+void World::updateRainMask(Renderer& renderer) {
+    if (!refreshRainMask(*this) || !gpuMeshes_) return;
+    const RainMaskGrid grid = rainMaskGrid(terrain);
+    renderer.uploadRainMask(weather.rainMask.data(), grid.columns, grid.rows, glm::vec3(grid.originX, 0.0f, grid.originZ),
+                            grid.cell);
 }
 
 // ---------------------------------------------------------------------------
