@@ -2,8 +2,8 @@
 // kind 0), in one run so the ratios hold on one machine:
 //
 //   BM_RainFrame          one frame's weather work at the most rain (3,120 drops
-//                         moved, the landed ones placed again, the instance list
-//                         rebuilt), with a plain loop that moves 3,120 points and
+//                         moved, the landed ones placed again over the wet
+//                         ground's rain mask, the instance list rebuilt), with a plain loop that moves 3,120 points and
 //                         writes 3,120 instances timed in the same run
 //                         ("plain_us"; "ratio" = weather / plain; target <= 3).
 //   BM_FrameWithBirds     one World frame with four flocks of 12 (two perched,
@@ -11,9 +11,9 @@
 //                         without them: "birds_us" is the difference (target
 //                         under 20 us).
 //   BM_RainMaskRebuild    one rebuild of the rain mask, the roof height over every
-//                         voxel column: on the default hills (384 x 384 columns)
-//                         and on the largest dense map, the war front (960 x 960;
-//                         target under 20 ms). It runs at most once in 120 frames
+//                         voxel column: on the default hills (/0: 384 x 384
+//                         columns) and on the largest dense map, the war front
+//                         (/1: 960 x 960; target under 20 ms). It runs at most once in 120 frames
 //                         while the terrain changes.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "render/Renderer.h"
+#include "terrain/MapLayouts.h"
 #include "world/PlayerInput.h"
 #include "world/RainMask.h"
 #include "world/SmallVisuals.h"
@@ -37,8 +38,8 @@ double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 struct HillsWorld {
     Renderer renderer;
     World world;
-    explicit HillsWorld(int mapKind = 0) {
-        world.scenario.mapKind = mapKind;
+    HillsWorld() {
+        world.scenario.mapKind = 0;
         world.init(renderer);
     }
     ~HillsWorld() { world.shutdown(); }
@@ -66,6 +67,8 @@ void BM_RainFrame(benchmark::State& state) {
     env.rain = 1.0f;
     env.storm = 1.0f;
     env.snow = 0.0f;
+    world.scenario.groundWetness = 1.0f;  // pouring rain has wet the ground: the mask is there
+    refreshRainMask(world);
     const glm::vec3 eye = world.eyePosition();
     world.updateWeatherParticles(kStep, eye);  // fills the drops
 
@@ -138,8 +141,12 @@ void BM_FrameWithBirds(benchmark::State& state) {
 BENCHMARK(BM_FrameWithBirds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_RainMaskRebuild(benchmark::State& state) {
-    HillsWorld hills(int(state.range(0)));
+    HillsWorld hills;
     World& world = hills.world;
+    if (state.range(0) != 0) {
+        WarLayout layout;
+        world.buildWarMap(layout);
+    }
     world.scenario.groundWetness = 0.6f;
     for (auto _ : state) {
         world.weather.rainMask.clear();  // a missing mask is always built
@@ -152,6 +159,6 @@ void BM_RainMaskRebuild(benchmark::State& state) {
     }
     state.counters["columns"] = double(world.weather.rainMaskColumns) * double(world.weather.rainMaskRows);
 }
-BENCHMARK(BM_RainMaskRebuild)->Arg(0)->Arg(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RainMaskRebuild)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The rain mask the lit pass reads to keep rain off roofed ground: when it is
 // built, how often it may be rebuilt while the terrain changes, and that on a
 // streamed map it covers the resident ring and follows the ring's loads.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -86,6 +87,11 @@ TEST_F(RainMaskWorld, WhileTheTerrainChangesItIsRebuiltAtMostOnceIn120FramesAndC
     const int32_t roofY = t.ny - 4;
     t.voxels[size_t(t.cellIndex(j, roofY, i))] = 1;
     t.markDirty(glm::ivec3(j, roofY, i), true);
+    for (int32_t k = 0; k < 9; ++k) {  // posts of nine heights in a row, one with a gap under its top
+        const int32_t y = 10 + 4 * k;
+        t.voxels[size_t(t.cellIndex(j + 3 + k, y, i))] = 2;
+        if (k != 4) t.voxels[size_t(t.cellIndex(j + 3 + k, y - 1, i))] = 2;
+    }
     const int before = builds();
     for (int k = 0; k < 121; ++k) drawn();
     EXPECT_EQ(builds(), before + 1);
@@ -94,6 +100,48 @@ TEST_F(RainMaskWorld, WhileTheTerrainChangesItIsRebuiltAtMostOnceIn120FramesAndC
     EXPECT_GT(roof, ground);
     for (int k = 0; k < 300; ++k) drawn();
     EXPECT_EQ(builds(), before + 1);  // nothing changed since
+
+    // Every column holds the ground's height there, roofed or open.
+    ASSERT_EQ(world->weather.rainMaskColumns, t.nx);
+    ASSERT_EQ(world->weather.rainMaskRows, t.nz);
+    int wrong = 0;
+    for (int32_t z = 0; z < t.nz; ++z)
+        for (int32_t x = 0; x < t.nx; ++x)
+            wrong += maskAt(x, z) != t.heightAt((float(x) + 0.5f) * t.voxelSize + t.origin.x,
+                                                (float(z) + 0.5f) * t.voxelSize + t.origin.z);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(RainMaskWorld, DropsLandOnTheGroundWhetherTheMaskIsCurrentOrBehindTheTerrain) {
+    Environment& env = world->scenario.environment;
+    env.rain = 1.0f;
+    env.snow = 0.0f;
+    world->scenario.groundWetness = 0.8f;
+    Terrain& t = world->terrain;
+    const glm::vec3 eye = world->eyePosition();
+    // A roof over half the drops' box, put up before the mask is built.
+    const glm::ivec3 a = t.worldToCell(eye + glm::vec3(-16.0f, 3.0f, -16.0f));
+    const glm::ivec3 b = t.worldToCell(eye + glm::vec3(0.0f, 3.0f, 16.0f));
+    for (int32_t z = std::max(a.z, 0); z <= std::min(b.z, t.nz - 1); ++z)
+        for (int32_t x = std::max(a.x, 0); x <= std::min(b.x, t.nx - 1); ++x) t.voxels[size_t(t.cellIndex(x, a.y, z))] = 1;
+    t.markDirty(a, true);
+    drawn();
+    const auto groundsWrong = [&] {
+        int wrong = 0;
+        for (const WeatherDrop& drop : world->weather.drops) wrong += drop.ground != t.heightAt(drop.x, drop.z);
+        return wrong;
+    };
+    world->updateWeatherParticles(0.0f, eye);  // fills the drops, moves none
+    ASSERT_FALSE(world->weather.drops.empty());
+    EXPECT_EQ(groundsWrong(), 0);
+
+    // The roof comes down while the mask still shows it: new drops fall to the floor.
+    for (int32_t z = std::max(a.z, 0); z <= std::min(b.z, t.nz - 1); ++z)
+        for (int32_t x = std::max(a.x, 0); x <= std::min(b.x, t.nx - 1); ++x) t.voxels[size_t(t.cellIndex(x, a.y, z))] = 0;
+    t.markDirty(a, true);
+    world->weather.drops.clear();
+    world->updateWeatherParticles(0.0f, eye);  // fills the drops, moves none
+    EXPECT_EQ(groundsWrong(), 0);
 }
 
 TEST_F(RainMaskWorld, OnAStreamedMapItCoversTheResidentRingAndFollowsItsLoads) {
