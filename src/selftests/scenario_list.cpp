@@ -49,6 +49,7 @@ const std::array kBuiltInTests = {
     // Streamed maps and the sky.
     ScenarioTest{"--starstest", 3, starsTest},
     ScenarioTest{"--metrostructtest", 19, metroStructureTest},
+    ScenarioTest{"--metrotest", 19, metroTest},
     ScenarioTest{"--deserttest", 20, desertTest},
     ScenarioTest{"--streamexit", 20, streamExitTest},
     // Option files.

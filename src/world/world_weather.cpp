@@ -8,11 +8,15 @@
 // rain wets only what it reaches. The arena's crowd and torches live here too.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "audio/Audio.h"
 #include "render/Renderer.h"
+#include "world/RainMask.h"
 #include "world/SmallVisuals.h"
 #include "voxel/FxRandom.h"
 #include "world/World.h"
@@ -191,12 +195,32 @@ int World::weatherDropTarget() const {
     return int(kDropsAtFullDensity * density);
 }
 
+namespace {
+
+// The ground under a point for the drops. On a dense map, while the rain mask
+// matches the terrain as it is (same map and solidity changes), the mask holds
+// the very value of Terrain::heightAt without its scan down the column; streamed
+// maps keep a height per column anyway.
+float dropGround(const World& world, float x, float z) {
+    const WeatherState& w = world.weather;
+    const Terrain& t = world.terrain;
+    const bool current = !t.streamed && !w.rainMask.empty() && w.rainMaskMapKind == world.scenario.mapKind &&
+                         w.rainMaskLayout == t.layoutVersion && w.rainMaskColumns == t.nx && w.rainMaskRows == t.nz;
+    if (current) {
+        const glm::ivec3 v = t.worldToCell(glm::vec3(x, t.origin.y, z));
+        if (v.x >= 0 && v.z >= 0 && v.x < t.nx && v.z < t.nz) return w.rainMask[size_t(v.x) + size_t(t.nx) * size_t(v.z)];
+    }
+    return t.heightAt(x, z);
+}
+
+}  // namespace
+
 void World::placeWeatherDrop(WeatherDrop& drop, const glm::vec3& centre, float low, float span, bool snow) {
     drop.x = centre.x + 32.0f * rngFloat(fxRng()) - 16.0f;
     drop.y = centre.y + low + span * rngFloat(fxRng());
     drop.z = centre.z + 32.0f * rngFloat(fxRng()) - 16.0f;
     drop.speed = snow ? 0.9f + 0.9f * rngFloat(fxRng()) : 11.0f + 4.0f * rngFloat(fxRng());
-    drop.ground = terrain.heightAt(drop.x, drop.z);
+    drop.ground = dropGround(*this, drop.x, drop.z);
 }
 
 void World::updateWeatherParticles(float dt, const glm::vec3& c) {
@@ -297,40 +321,99 @@ bool World::playerUnderRoof() const {
 // ---------------------------------------------------------------------------
 // The rain mask
 // ---------------------------------------------------------------------------
-void World::updateRainMask(Renderer& renderer) {
+namespace {
+
+// The top of every column of the dense box, as Terrain::heightAt gives it (the
+// origin's height for an empty column), at x + nx z. A column scan strides a
+// whole layer per voxel, so this walks the layers from the top instead, each one
+// contiguous, eight columns at a time: groups that are all found or all air
+// cost one test.
+void denseRoofHeights(const Terrain& terrain, std::vector<float>& mask) {
+    const size_t layer = size_t(terrain.nx) * size_t(terrain.nz);
+    mask.assign(layer, terrain.origin.y);
+    std::vector<uint8_t> found(layer, 0);
+    size_t left = layer;
+    for (int32_t y = terrain.ny - 1; y >= 0 && left > 0; --y) {
+        const uint8_t* cells = &terrain.voxels[layer * size_t(y)];
+        const float top = float(y + 1) * terrain.voxelSize + terrain.origin.y;
+        for (size_t i = 0; i < layer; i += 8) {
+            const size_t end = std::min(i + 8, layer);
+            if (end - i == 8) {
+                uint64_t solid = 0, done = 0;
+                std::memcpy(&solid, cells + i, 8);
+                std::memcpy(&done, &found[i], 8);
+                if (solid == 0 || done == ~uint64_t(0)) continue;
+            }
+            for (size_t k = i; k < end; ++k) {
+                if (cells[k] == 0 || found[k] != 0) continue;
+                found[k] = 0xFF;
+                mask[k] = top;
+                --left;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+RainMaskGrid rainMaskGrid(const Terrain& terrain) {
+    RainMaskGrid grid;
+    grid.cell = terrain.voxelSize;
+    grid.columns = terrain.nx;
+    grid.rows = terrain.nz;
+    grid.originX = terrain.origin.x;
+    grid.originZ = terrain.origin.z;
+    if (terrain.streamed) {
+        grid.columns = grid.rows = terrain.ringColumns * 32;
+        grid.originX += float(terrain.ringMinColumnX) * 32.0f * grid.cell;
+        grid.originZ += float(terrain.ringMinColumnZ) * 32.0f * grid.cell;
+    }
+    return grid;
+}
+
+bool refreshRainMask(World& world) {
+    WeatherState& weather = world.weather;
+    const Terrain& terrain = world.terrain;
     weather.rainMaskTimer -= 1.0f / 60.0f;
-    if (scenario.groundWetness < 0.01f && scenario.groundSnow < 0.01f) return;
-    if (!options.wetEnabled) return;
+    if (world.scenario.groundWetness < 0.01f && world.scenario.groundSnow < 0.01f) return false;
+    if (!world.options.wetEnabled) return false;
 
     const int32_t loads = terrain.columnLoads;
     const int32_t layout = terrain.layoutVersion;
-    if (!weather.rainMask.empty() && weather.rainMaskMapKind == scenario.mapKind) {
+    if (!weather.rainMask.empty() && weather.rainMaskMapKind == world.scenario.mapKind) {
         const bool sameKey = loads == weather.rainMaskLoads && layout == weather.rainMaskLayout;
-        if (sameKey || weather.rainMaskTimer > 0.0f) return;
+        if (sameKey || weather.rainMaskTimer > 0.0f) return false;
     }
-    weather.rainMaskMapKind = scenario.mapKind;
+    weather.rainMaskMapKind = world.scenario.mapKind;
     weather.rainMaskLoads = loads;
     weather.rainMaskLayout = layout;
     weather.rainMaskTimer = kRainMaskRebuildGap;
     weather.rainMaskBuilds += 1;
 
-    const float s = terrain.voxelSize;
-    int32_t columns = terrain.nx, rows = terrain.nz;
-    float ox = terrain.origin.x, oz = terrain.origin.z;
-    if (terrain.streamed) {
-        columns = rows = terrain.ringColumns * 32;
-        ox += float(terrain.ringMinColumnX) * 32.0f * s;
-        oz += float(terrain.ringMinColumnZ) * 32.0f * s;
-    }
+    const RainMaskGrid grid = rainMaskGrid(terrain);
     std::vector<float>& mask = weather.rainMask;
-    mask.resize(size_t(columns) * size_t(rows));
-    for (int32_t i = 0; i < rows; ++i) {
-        const float z = (float(i) + 0.5f) * s + oz;
-        for (int32_t j = 0; j < columns; ++j) mask[size_t(j) + size_t(columns) * size_t(i)] = terrain.heightAt((float(j) + 0.5f) * s + ox, z);
+    if (terrain.streamed) {
+        // The ring keeps a height per column already.
+        const float s = grid.cell;
+        mask.resize(size_t(grid.columns) * size_t(grid.rows));
+        for (int32_t i = 0; i < grid.rows; ++i) {
+            const float z = (float(i) + 0.5f) * s + grid.originZ;
+            float* row = &mask[size_t(grid.columns) * size_t(i)];
+            for (int32_t j = 0; j < grid.columns; ++j) row[j] = terrain.heightAt((float(j) + 0.5f) * s + grid.originX, z);
+        }
+    } else {
+        denseRoofHeights(terrain, mask);
     }
-    weather.rainMaskColumns = columns;
-    weather.rainMaskRows = rows;
-    if (gpuMeshes_) renderer.uploadRainMask(mask.data(), columns, rows, glm::vec3(ox, 0.0f, oz), s);
+    weather.rainMaskColumns = grid.columns;
+    weather.rainMaskRows = grid.rows;
+    return true;
+}
+
+void World::updateRainMask(Renderer& renderer) {
+    if (!refreshRainMask(*this) || !gpuMeshes_) return;
+    const RainMaskGrid grid = rainMaskGrid(terrain);
+    renderer.uploadRainMask(weather.rainMask.data(), grid.columns, grid.rows, glm::vec3(grid.originX, 0.0f, grid.originZ),
+                            grid.cell);
 }
 
 // ---------------------------------------------------------------------------

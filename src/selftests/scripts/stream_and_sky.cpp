@@ -1,8 +1,11 @@
 // Scenario tests of the maps built around the player and of the sky: 40 s at the
 // wheel across the streamed desert, leaving the streamed desert for an ordinary
-// map, and the night sky, the moon and the sun under four weather presets.
+// map, a drive through the streamed city and back to a wall broken on the way,
+// and the night sky, the moon and the sun under four weather presets.
 #include "selftests/scripts/stream_and_sky.h"
 
+#include "modes/OpenWorld.h"
+#include "people/Person.h"
 #include "render/RenderTypes.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
@@ -272,4 +275,224 @@ bool metroStructureTest(ScenarioContext& ctx) {
         captureFrame(ctx, "/estructura.bmp");
     }
     return elapsed > 9.4;
+}
+
+// Drives the jeep up the streamed city's avenue, breaks a wall, drives out of the
+// resident window and jumps back to the wall (which must still be broken), then
+// watches the street life on foot: people standing still, vendors, errands, and
+// ducking under a few shots.
+bool metroTest(ScenarioContext& ctx) {
+    static ScriptClock clock;
+    static int shots = 0;
+    static int state = 0;
+    static double stateStart = 0.0;
+    static int columnsAtStart = 0;
+    static int frames = 0;
+    static double fpsSum = 0.0;
+    static float lowestFps = 1000000000.0f;
+    static float worstFrame = 0.0f;
+    static int mostColumns = 0;
+    static int mostChunks = 0;
+    static int mostGoing = 0;
+    static int mostAtPlace = 0;
+    static int framesWithoutFloor = 0;
+    static double nextStatus = 1.0;
+    static glm::vec3 wall{0.0f};
+    static int materialBefore = -1;
+    static int materialAfter = -1;
+    static bool farShot = false;
+    static double nextShot = 0.0;
+    const auto [frame, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/metro", shots, Invulnerable::Yes);
+    PlayerInput& input = *ctx.input;
+    Terrain& terrain = world.terrain;
+    world.setWetness(0.8f);  // wet streets
+    const glm::vec3 P = world.playerPosition();
+    const float speed = world.drivenSpeedKmh();
+    const double now = elapsed;
+    const auto enter = [now](int next) {
+        state = next;
+        stateStart = now;
+    };
+
+    if (elapsed > 1.0) {
+        frames += 1;
+        fpsSum += ctx.fps;
+        lowestFps = std::min(lowestFps, ctx.fps);
+        worstFrame = std::max(worstFrame, ctx.dt);
+        mostColumns = std::max(mostColumns, int(terrain.pendingColumns));
+        mostChunks = std::max(mostChunks, terrain.pendingChunks());
+        const ErrandCounts errands = countErrands(world);
+        mostGoing = std::max(mostGoing, errands.going);
+        mostAtPlace = std::max(mostAtPlace, errands.atPlace);
+        if (state < 6 && !world.isSolidAt(glm::vec3(P.x, -0.1f, P.z))) framesWithoutFloor += 1;
+        if (elapsed >= nextStatus) {
+            nextStatus += 1.0;
+            std::printf("metro: t=%4.1f z=%+7.1f  %3.0f km/h  %3.0f fps  columnas pendientes %3d  chunks pendientes %3d  "
+                        "gente %2d  vehiculos %2d  columnas rotas guardadas %d\n",
+                        elapsed, P.z, speed, ctx.fps, int(terrain.pendingColumns), terrain.pendingChunks(),
+                        int(world.people.list.size()), int(world.vehicles.size()), terrain.keptBrokenColumns());
+        }
+    }
+
+    if (crossed(0.6)) {
+        columnsAtStart = terrain.columnsGenerated;
+        std::printf("metro: cargado: %d columnas generadas al arrancar, jugador en (%.1f, %.1f, %.1f), piso bajo los "
+                    "pies=%d\n",
+                    columnsAtStart, P.x, P.y, P.z, world.materialAt(P - glm::vec3(0.0f, 0.1f, 0.0f)) != 0 ? 1 : 0);
+        world.setFixedCamera(true, P + glm::vec3(14.0f, 22.0f, -18.0f), P + glm::vec3(0.0f, 2.0f, 12.0f));
+    }
+    if (crossed(0.9)) shot("desde_arriba");
+    if (crossed(1.0)) {
+        fixedCameraOff(world);
+        world.lookAtPoint(glm::vec3(1.5f, 1.0f, 9.0f));  // where the map puts the jeep
+    }
+
+    switch (state) {
+    case 0:  // get in
+        if (elapsed > 1.0 && elapsed < 2.6) input.moveZ = 1.0f;
+        if (crossed(2.6)) input.interactPressed = true;
+        if (crossed(3.0)) {
+            std::printf("metro: al volante=%d\n", world.drivenCar ? 1 : 0);
+            enter(1);
+        }
+        break;
+    case 1:  // drive up the avenue
+        input.moveZ = speed < 65.0f ? 1.0f : 0.0f;
+        if (crossed(stateStart + 3.0)) shot("primera_avenida");
+        if (P.z > 120.0f) enter(2);
+        break;
+    case 2:  // brake
+        input.moveZ = speed > 3.0f ? -1.0f : 0.0f;
+        if (speed <= 3.0f || elapsed > stateStart + 6.0) enter(3);
+        break;
+    case 3:  // break a wall beside the avenue
+        if (wall.y == 0.0f && elapsed > stateStart + 0.3) {
+            bool found = false;
+            for (float dz = -6.0f; dz < 30.0f && !found; dz += 0.25f) {
+                for (float dx = 4.6f; dx < 9.0f && !found; dx += 0.125f) {
+                    for (const float side : {1.0f, -1.0f}) {
+                        if (world.isSolidAt(glm::vec3(side * dx, 1.6f, P.z + dz)) &&
+                            world.isSolidAt(glm::vec3(side * dx, 2.4f, P.z + dz))) {
+                            wall = glm::vec3(side * (dx + 0.1f), 1.6f, P.z + dz);
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (found) {
+                materialBefore = world.materialAt(wall);
+                std::printf("metro: frenado a %.0f m del arranque: pared en (%.2f, %.1f), material %d\n", P.z, wall.x, wall.z,
+                            materialBefore);
+                world.lookAtPoint(wall);
+                fillTerrainBox(world, wall - glm::vec3(0.5f), wall + glm::vec3(0.5f), 0);
+            }
+        }
+        if (elapsed > stateStart + 1.2) {
+            materialAfter = world.materialAt(wall);
+            std::printf("metro: boquete abierto: material %d (0 = roto), al volante=%d\n", materialAfter,
+                        world.drivenCar ? 1 : 0);
+            shot("pared_rota");
+            world.lookAtPoint(P + glm::vec3(0.0f, 1.5f, 40.0f));
+            enter(4);
+        }
+        break;
+    case 4:  // drive out of the resident window
+        if (P.z > 318.0f) {
+            input.moveZ = speed > 3.0f ? -1.0f : 0.0f;
+        } else {
+            input.moveZ = speed < 70.0f ? 1.0f : 0.0f;
+        }
+        if (!farShot && P.z > 250.0f) {
+            farShot = true;
+            shot("primera_lejos");
+        }
+        if ((P.z > 318.0f && speed <= 3.0f) || elapsed > stateStart + 30.0) {
+            std::printf("metro: en z=%.0f: columnas rotas guardadas fuera de la ventana=%d\n", P.z, terrain.keptBrokenColumns());
+            input.interactPressed = true;  // get out
+            enter(5);
+        }
+        break;
+    case 5:  // jump back to the broken wall, far inside columns that must be rebuilt
+        if (elapsed > stateStart + 0.6) {
+            placePlayer(world, glm::vec3(1.5f, 0.05f, wall.z), wall);
+            enter(6);
+        }
+        break;
+    case 6: {  // on foot among the street life
+        if (crossed(stateStart + 0.5)) {
+            std::printf("metro: medio segundo despues del salto: piso bajo los pies=%d, pendientes %d columnas / %d chunks\n",
+                        world.isSolidAt(glm::vec3(P.x, -0.1f, P.z)) ? 1 : 0, int(terrain.pendingColumns),
+                        terrain.pendingChunks());
+        }
+        const auto vendorsAndStill = [&]() {
+            int still = 0, vendors = 0;
+            for (const PersonPtr& person : world.people.list) {
+                if (person->removed) continue;
+                if (person->standingStill) ++still;
+                if (person->vendor) ++vendors;
+            }
+            return std::pair{still, vendors};
+        };
+        if (crossed(stateStart + 2.0)) {
+            const auto [still, vendors] = vendorsAndStill();
+            const Person* nearest = nullptr;
+            float nearestDistance = 0.0f;
+            for (const PersonPtr& person : world.people.list) {
+                if (person->removed || person->dead || !person->vendor) continue;
+                const float d = glm::length(person->position - P);
+                if (!nearest || d < nearestDistance) {
+                    nearest = person.get();
+                    nearestDistance = d;
+                }
+            }
+            std::printf("metro: gente parada %d (vendedores %d); el vendedor mas cercano esta a %.0f m, a %.2f m del piso\n",
+                        still, vendors, nearest ? nearestDistance : -1.0f, nearest ? nearest->position.y : -1.0f);
+            const ErrandCounts errands = countErrands(world);
+            std::printf("metro: mandados: %d yendo, %d en el lugar; en todo el viaje llegaron a haber %d yendo a la vez y %d "
+                        "en el lugar; llegaron caminando a destino %d\n",
+                        errands.going, errands.atPlace, mostGoing, mostAtPlace, world.openWorld.errandsArrived);
+            if (nearest) {
+                const glm::vec3 V = nearest->position;
+                world.setFixedCamera(true, V + glm::vec3(4.5f, 3.2f, 5.5f), V + glm::vec3(0.0f, 1.0f, 0.5f));
+                shot("vendedor");
+            }
+        }
+        if (crossed(stateStart + 2.2)) fixedCameraOff(world);
+        if (crossed(stateStart + 27.0)) {
+            const ErrandCounts errands = countErrands(world);
+            std::printf("metro: 25 s quieto: %d yendo a un mandado, %d en el lugar, llegaron caminando %d; frases de fondo "
+                        "dichas en toda la prueba: %d\n",
+                        errands.going, errands.atPlace, world.openWorld.errandsArrived, world.openWorld.backgroundLines);
+        }
+        if (elapsed > stateStart + 27.3 && elapsed < stateStart + 28.0) {
+            input.fireHeld = true;
+            if (elapsed >= nextShot) {
+                input.firePressed = true;
+                nextShot = elapsed + 0.2;
+            }
+        }
+        if (crossed(stateStart + 29.2)) {
+            const auto [still, vendors] = vendorsAndStill();
+            std::printf("metro: despues de los tiros: %d agachados tras el mostrador, quedan %d vendedores en su puesto de %d "
+                        "personas\n",
+                        countErrands(world).ducking, vendors, int(world.people.list.size()));
+        }
+        if (elapsed > stateStart + 29.4) {
+            const int materialNow = world.materialAt(wall);
+            std::printf("metro: de vuelta frente a la pared: sigue rota=%d (material %d; antes de romperla %d)\n",
+                        materialNow == 0 && materialAfter == 0 ? 1 : 0, materialNow, materialBefore);
+            std::printf("metro: FIN: %.0f fps de promedio, minimo %.0f, peor cuadro %.0f ms; columnas generadas en viaje %d; "
+                        "pendientes maximo %d columnas / %d chunks; cuadros sin piso bajo el jugador %d\n",
+                        fpsSum / (frames < 2 ? 1 : frames), lowestFps, worstFrame * 1000.0f,
+                        terrain.columnsGenerated - columnsAtStart, mostColumns, mostChunks, framesWithoutFloor);
+            shot("final");
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return elapsed > 110.0;
 }

@@ -6,4 +6,5 @@
 bool desertTest(ScenarioContext& ctx);
 bool streamExitTest(ScenarioContext& ctx);
 bool metroStructureTest(ScenarioContext& ctx);
+bool metroTest(ScenarioContext& ctx);
 bool starsTest(ScenarioContext& ctx);
