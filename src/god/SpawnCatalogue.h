@@ -3,8 +3,9 @@
 // action each one runs, where it places its subject and whether the panel closes
 // afterwards.
 //
-// The catalogue is rebuilt by every frame of the panel from the fixed table in
-// SpawnCatalogue.cpp, the three prop templates and the names of the saved models.
+// The catalogue is built from the fixed table in SpawnCatalogue.cpp, the three
+// prop templates and the names of the saved models; the panel keeps what its
+// grid shows between frames and builds it again for a click.
 // Its actions reach the game only through `SpawnTarget`, so the table can be
 // checked against a recording stand-in; `WorldSpawnTarget` is the real one.
 #pragma once

@@ -115,6 +115,19 @@ bool SpawnMenu::thumbnailCard(int id, const char* label, uint32_t texture, float
     return clicked;
 }
 
+const std::vector<SpawnMenu::GridRow>& SpawnMenu::catalogueRows(SpawnTarget& target,
+                                                                 std::span<const std::string> modelNames) {
+    bool fresh = gridLanguage == currentLanguage() && gridNames.size() == modelNames.size();
+    for (size_t i = 0; fresh && i < modelNames.size(); ++i) fresh = gridNames[i] == modelNames[i].c_str();
+    if (fresh) return gridRows;
+    gridRows.clear();
+    for (const SpawnEntry& e : buildCatalogue(target, modelNames)) gridRows.push_back({e.category, e.label, e.thumbKey});
+    gridNames.clear();
+    for (const std::string& name : modelNames) gridNames.push_back(name.c_str());
+    gridLanguage = currentLanguage();
+    return gridRows;
+}
+
 uint32_t SpawnMenu::thumbnail(std::string_view key) {
     if (key.empty()) return 0;
     const auto found = thumbnails.find(key);
@@ -204,8 +217,8 @@ void SpawnMenu::draw(SpawnTarget& target, Audio* sound, std::span<const std::str
     category = std::clamp(category, 0, kSpawnCategoryCount - 1);
     const float fade = smoothstep(5.0f * openTime);
 
-    // 5. The catalogue of this frame.
-    const std::vector<SpawnEntry> catalogue = buildCatalogue(target, modelNames);
+    // 5. The catalogue of this frame (what the grid shows of it).
+    const std::vector<GridRow>& catalogue = catalogueRows(target, modelNames);
 
     // 6. The window, 7. the backdrop.
     beginScreenWindow("##spawn", W, H);
@@ -267,7 +280,7 @@ void SpawnMenu::draw(SpawnTarget& target, Audio* sound, std::span<const std::str
     const int n = A > 760.0f * s ? 3 : 2;
     const float cw = (A - float(n - 1) * K) / float(n), ch = cw / 1.6f, pitch = ch + K;
     int m = 0;
-    for (const SpawnEntry& e : catalogue) m += e.category == category ? 1 : 0;
+    for (const GridRow& e : catalogue) m += e.category == category ? 1 : 0;
     const float Hc = float((m + n - 1) / n) * pitch + 5.0f * s;
     const float V = B - y0;
     const float M = std::max(Hc - V, 0.0f);
@@ -289,7 +302,7 @@ void SpawnMenu::draw(SpawnTarget& target, Audio* sound, std::span<const std::str
     int chosen = -1;
     int k = 0;
     for (int i = 0; i < int(catalogue.size()); ++i) {
-        const SpawnEntry& e = catalogue[size_t(i)];
+        const GridRow& e = catalogue[size_t(i)];
         if (e.category != category) continue;
         const int col = k % n, row = k / n;
         ++k;
@@ -326,7 +339,8 @@ void SpawnMenu::draw(SpawnTarget& target, Audio* sound, std::span<const std::str
 
     // The chosen entry, last: nothing of the World is read after it this frame.
     if (chosen >= 0) {
-        const SpawnEntry& e = catalogue[size_t(chosen)];
+        const std::vector<SpawnEntry> entries = buildCatalogue(target, modelNames);
+        const SpawnEntry& e = entries[size_t(chosen)];
         if (e.closesMenu) open = false;
         if (e.action) e.action();
     }

@@ -71,6 +71,18 @@ public:
     float maxScroll = 0.0f;
     float gridTop = 0.0f;
 
+    // What the grid shows of the catalogue, kept between frames: the actions
+    // stay out of it (the catalogue is built afresh for a click). Built again
+    // when the language changes or any saved name moves to another buffer.
+    struct GridRow {
+        int category = 0;
+        const char* label = "";
+        const char* thumbKey = "";
+    };
+    std::vector<GridRow> gridRows;
+    std::vector<const char*> gridNames;  // the saved names' buffers the rows point at
+    int gridLanguage = -1;
+
     SpawnMenu();
 
     // One frame of the panel over the World (after the World is drawn).
@@ -104,6 +116,8 @@ public:
 
 private:
     float animate(int id, bool hovered);
+    // The grid rows for these names, rebuilt only when they went stale.
+    const std::vector<GridRow>& catalogueRows(SpawnTarget& target, std::span<const std::string> modelNames);
     // The invisible button of one control at (x, y, w, h): clicked this frame;
     // the hover sound plays once as the pointer comes onto it.
     bool hitBox(int id, float x, float y, float w, float h, bool& hovered);

@@ -279,10 +279,19 @@ void robot::updateFlail(World& w, float dt) {
         if (part == nullptr || part->destroyed || !w.physics.isDynamic(part->body)) continue;
         const glm::vec3 v = w.physics.linearVelocity(part->body);
         const float speed = glm::length(v);
-        swept[size_t(count++)] = {w.physics.bodyPosition(part->body), v, speed};
         top = std::max(top, speed);
+        // Only a part past the strike speed can hit anyone.
+        if (speed > robot::kFlailSpeed) swept[size_t(count++)] = {w.physics.bodyPosition(part->body), v, speed};
     }
-    if (top < robot::kFlailSpeed) return;
+    if (top < robot::kFlailSpeed || count == 0) return;
+    // A sphere around the striking parts: a person outside its reach is skipped
+    // with one test (a hair of slack so no hit at the edge is lost).
+    glm::vec3 centre(0.0f);
+    for (int i = 0; i < count; ++i) centre += swept[size_t(i)].position;
+    centre /= float(count);
+    float spread = 0.0f;
+    for (int i = 0; i < count; ++i) spread = std::max(spread, glm::distance(swept[size_t(i)].position, centre));
+    const float reach = spread + 0.62f + 1e-3f;
 
     const Person* inLeft = left.active ? left.person.get() : nullptr;
     uint64_t& random = rng();
@@ -294,10 +303,11 @@ void robot::updateFlail(World& w, float dt) {
         for (const RobotFlailCooldown& c : cooldowns) cooling = cooling || c.person.refersTo(victim);
         if (cooling) continue;
         const glm::vec3 b = victim->bodyPosition(w);
+        const glm::vec3 fromCentre = b - centre;
+        if (glm::dot(fromCentre, fromCentre) > reach * reach) continue;
         const Swept* hit = nullptr;
         for (int i = 0; i < count && hit == nullptr; ++i)
-            if (swept[size_t(i)].speed > robot::kFlailSpeed && glm::distance(swept[size_t(i)].position, b) <= 0.62f)
-                hit = &swept[size_t(i)];
+            if (glm::distance(swept[size_t(i)].position, b) <= 0.62f) hit = &swept[size_t(i)];
         if (hit == nullptr) continue;
 
         DamageSourceScope source(w.weapons.damageSource, kMoveSource);

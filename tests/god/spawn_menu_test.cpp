@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "animals/AnimalKinds.h"
+#include "app/localization.h"
 #include "god/SpawnMenu.h"
 #include "ui/UiDraw.h"
 #include "imgui_internal.h"
@@ -530,6 +531,39 @@ TEST(SpawnPanel, ThreeHundredSavedModelsKeepEveryControlApart) {
         EXPECT_EQ(p.menu.category, 8);
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST(SpawnPanel, TheKeptGridFollowsTheSavedNamesAndTheLanguage) {
+    Panel p;
+    p.click(p.tab(8).x, p.tab(8).y);
+    auto expectRowsMatchTheCatalogue = [&p](const char* situation) {
+        const std::vector<SpawnEntry> live = SpawnMenu::buildCatalogue(p.target, p.models);
+        ASSERT_EQ(p.menu.gridRows.size(), live.size()) << situation;
+        for (size_t i = 0; i < live.size(); ++i) {
+            EXPECT_EQ(p.menu.gridRows[i].category, live[i].category) << situation << " row " << i;
+            EXPECT_STREQ(p.menu.gridRows[i].label, live[i].label) << situation << " row " << i;
+            EXPECT_STREQ(p.menu.gridRows[i].thumbKey, live[i].thumbKey) << situation << " row " << i;
+        }
+    };
+    p.models = {"una casa guardada bastante larga", "un puente guardado bastante largo"};
+    p.frame();
+    expectRowsMatchTheCatalogue("two names");
+    // Another list of names (other buffers), then one more name, then a rename in place.
+    p.models = std::vector<std::string>{"otro modelo guardado con nombre largo"};
+    p.frame();
+    expectRowsMatchTheCatalogue("replaced list");
+    p.models.push_back("y uno mas, tambien con nombre largo");
+    p.frame();
+    expectRowsMatchTheCatalogue("grown list");
+    p.models[0] = "renombrado";
+    p.frame();
+    expectRowsMatchTheCatalogue("renamed");
+    setLanguage(kLanguageEnglish);
+    p.frame();
+    expectRowsMatchTheCatalogue("english");
+    setLanguage(kLanguageSpanish);
+    p.frame();
+    expectRowsMatchTheCatalogue("spanish again");
 }
 
 // ---------------------------------------------------------------------------

@@ -141,6 +141,33 @@ TEST_F(RobotMoves, FlailStrikesBySpeedWithACooldown) {
     }
 }
 
+TEST_F(RobotMoves, FlailReachesPeopleAtBothEndsOfASpreadSwingAndNoFarther) {
+    // Two striking parts 3.8 m apart, each 0.6 m from its own victim; a third
+    // person stands 0.7 m from the nearer part and is missed.
+    Person& swung = standAt(glm::vec3(0.0f, 0.0f, -1.5f));
+    Person& first = standAt(glm::vec3(-3.0f, 0.0f, -6.0f));
+    Person& second = standAt(glm::vec3(2.0f, 0.0f, -6.0f));
+    Person& spared = standAt(glm::vec3(-2.0f, 0.0f, -9.0f));
+    hold(0, swung, PartHead, robot::kNeckGrabPoint);
+    for (VoxelObject* part : swung.parts)
+        if (part != nullptr) world->physics.setLinearVelocity(part->body, glm::vec3(0.0f));
+    const glm::vec3 a = first.bodyPosition(*world) + glm::vec3(0.6f, 0.0f, 0.0f);
+    const glm::vec3 b = second.bodyPosition(*world) - glm::vec3(0.6f, 0.0f, 0.0f);
+    const BodyId foot = swung.parts[PartRightFoot]->body, hand = swung.parts[PartLeftForearm]->body;
+    world->physics.setPosition(foot, a);
+    world->physics.setPosition(hand, b);
+    world->physics.setLinearVelocity(foot, glm::vec3(9.0f, 0.0f, 0.0f));
+    world->physics.setLinearVelocity(hand, glm::vec3(-9.0f, 0.0f, 0.0f));
+    const glm::vec3 c = spared.bodyPosition(*world);
+    world->physics.setPosition(spared.parts[PartChest]->body, a + glm::normalize(c - a) * 0.7f);
+    const int hits = world->robot.flailHitCount;
+    robot::updateFlail(*world, kFrame);
+    EXPECT_EQ(world->robot.flailHitCount, hits + 2);
+    ASSERT_EQ(world->robot.flailCooldowns.size(), 2u);
+    for (const RobotFlailCooldown& cooling : world->robot.flailCooldowns)
+        EXPECT_TRUE(cooling.person.refersTo(&first) || cooling.person.refersTo(&second));
+}
+
 // ---------------------------------------------------------------------------
 // Punch
 // ---------------------------------------------------------------------------
