@@ -274,8 +274,7 @@ int runApp(int argc, char** argv) {
             return app.arsenal.iconTexture(weapon);
         };
     }
-    app.rebind.rebindAction = &app.menu->rebindAction;
-    app.rebind.rebindSlot = &app.menu->rebindSlot;
+    app.rebind.menu = app.menu.get();
     app.rebind.settings = &app.settings;
     app.rebind.apply = [&app] { (*app.applyUserSettings)(); };
     app.rebind.settingsPath = "settings.ini";

@@ -3,6 +3,7 @@
 
 #include "app/input_actions.h"
 #include "app/settings.h"
+#include "ui/menus/MenuState.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ int firstCaptureCode(const InputDevice& device) {
 }
 
 void captureRebind(RebindContext& context, const InputDevice& device) {
-    if (context.rebindAction == nullptr || *context.rebindAction < 0) {
+    MenuState* menu = context.menu;
+    if (menu == nullptr || menu->rebindAction < 0) {
         gArmed = false;
         return;
     }
@@ -47,14 +49,12 @@ void captureRebind(RebindContext& context, const InputDevice& device) {
     if (code == 0) return;
 
     gArmed = false;
-    const int action = *context.rebindAction;
-    const int slot = context.rebindSlot != nullptr ? *context.rebindSlot : 0;
-    *context.rebindAction = -1;
-    if (code == kKeyEscape) return;
-    // A request the options screen could not have made ends without a change.
-    if (context.settings == nullptr || action >= kActionCount || slot < 0 || slot > 1) return;
-
-    context.settings->bindings[action][slot] = code == kKeyDelete ? 0 : code;
+    if (context.settings == nullptr) {
+        menu->rebindAction = -1;
+        return;
+    }
+    const bool stored = menu->finishRebind(*context.settings, code == kKeyDelete ? 0 : code, code == kKeyEscape);
+    if (!stored) return;
     if (context.apply) context.apply();
     context.settings->save(context.settingsPath);
 }

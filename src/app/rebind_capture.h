@@ -6,21 +6,22 @@
 // calls captureRebind once per frame on the game and main-menu screens, after
 // that frame's menus were drawn. The capture arms once everything is
 // released, so the click that opened it is never taken; Escape cancels,
-// Delete unbinds, anything else is bound. A finished capture that changed
-// the slot applies and saves the settings.
+// Delete unbinds, anything else is bound. The key goes to the menu's
+// finishRebind, the one place a capture ends; a finished capture that stored
+// a key applies and saves the settings.
 #pragma once
 #include <functional>
 #include <string>
 
 struct GLFWwindow;
+class MenuState;
 struct Settings;
 class InputDevice;
 
-// What a capture works on: wire the pointers to MenuState::rebindAction and
-// MenuState::rebindSlot, the run's Settings, the apply step and "settings.ini".
+// What a capture works on: the menu state that holds the capture, the run's
+// Settings, the apply step and "settings.ini".
 struct RebindContext {
-    int* rebindAction = nullptr;
-    int* rebindSlot = nullptr;
+    MenuState* menu = nullptr;
     Settings* settings = nullptr;
     std::function<void()> apply;
     std::string settingsPath = "settings.ini";

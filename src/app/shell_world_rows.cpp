@@ -22,3 +22,13 @@ float armReach(const World& world, int side) { return world.renderWalk.bodyPose.
 int turretStock(const World& world) { return world.weapons.turretStock; }
 
 int limbsTornCount(const World& world) { return world.god.tornLimbCount; }
+
+void addWantedLevel(World& world, float amount) { world.raiseWanted(amount); }
+
+float cameraTrauma(const World& world) { return world.view.cameraShake; }
+
+float scopeZoom(const World& world) { return world.weapons.scopeBlend; }
+
+const std::vector<Accessory>& accessoryDefs(const World& world) { return world.accessoryDefinitions(); }
+
+bool isDrivingCar(const World& world) { return world.drivenCar.get() != nullptr; }

@@ -2,7 +2,10 @@
 // does not carry: each is a field read or written, or one forwarded call.
 #pragma once
 
+#include <vector>
+
 class World;
+struct Accessory;
 
 // The results' restart request: 1 play again (the World's next update takes
 // it), 2 back to the menu (the game screen takes it through takeMenuRequest).
@@ -21,3 +24,13 @@ float armReach(const World& world, int side);
 int turretStock(const World& world);
 // Limbs torn off people: by god hands, ropes, saws and slams, and the robot.
 int limbsTornCount(const World& world);
+// Adds to the police wanted level, kept in 0 .. 5; nothing off the police maps.
+void addWantedLevel(World& world, float amount);
+// The camera-shake trauma, 0 .. 1.
+float cameraTrauma(const World& world);
+// The scope's zoom blend, 0 (free view) .. 1 (through the scope).
+float scopeZoom(const World& world);
+// The accessory definitions loaded at start.
+const std::vector<Accessory>& accessoryDefs(const World& world);
+// The player drives a car or a motorbike (a tank body is not one).
+bool isDrivingCar(const World& world);

@@ -10,6 +10,7 @@
 #include "app/mouse_capture.h"
 #include "app/rebind_capture.h"
 #include "app/settings.h"
+#include "ui/menus/MenuState.h"
 #include "app_test_support.h"
 
 namespace {
@@ -257,8 +258,7 @@ namespace {
 class RebindTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        context.rebindAction = &rebindAction;
-        context.rebindSlot = &rebindSlot;
+        context.menu = &menu;
         context.settings = &settings;
         context.apply = [this] {
             ++applies;
@@ -274,8 +274,9 @@ protected:
     ScratchFolder folder;
     ScriptedDevice device;
     Settings settings;
-    int rebindAction = -1;
-    int rebindSlot = 0;
+    MenuState menu;
+    int& rebindAction = menu.rebindAction;
+    int& rebindSlot = menu.rebindSlot;
     int applies = 0;
     RebindContext context;
 };
@@ -344,12 +345,23 @@ TEST_F(RebindTest, KeysOutsideTheScanListNeverFinishACapture) {
     EXPECT_EQ(firstCaptureCode(device), 0);
 }
 
+// The capture ends through the menu state, which stores only into a slot the
+// options screen could have asked for.
 TEST_F(RebindTest, OutOfRangeRequestEndsWithoutWriting) {
-    rebindAction = kActionCount;
-    frame();
-    device.press(70);
-    frame();
-    EXPECT_EQ(rebindAction, -1);
-    EXPECT_EQ(applies, 0);
-    EXPECT_FALSE(std::filesystem::exists(context.settingsPath));
+    const struct {
+        int action, slot;
+    } cases[] = {{kActionCount, 0}, {4, 2}, {4, -1}};
+    for (const auto& c : cases) {
+        const BindingTable before = settings.bindings;
+        rebindAction = c.action;
+        rebindSlot = c.slot;
+        device.releaseAll();
+        frame();
+        device.press(70);
+        frame();
+        EXPECT_EQ(rebindAction, -1) << c.action << " " << c.slot;
+        EXPECT_EQ(settings.bindings, before) << c.action << " " << c.slot;
+        EXPECT_EQ(applies, 0) << c.action << " " << c.slot;
+        EXPECT_FALSE(std::filesystem::exists(context.settingsPath)) << c.action << " " << c.slot;
+    }
 }

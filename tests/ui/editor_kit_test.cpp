@@ -3,7 +3,9 @@
 // selected grid cell never click.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "audio/Audio.h"
+#include "imgui_internal.h"
 
 #include "ui/UiDraw.h"
 #include "ui/headless_ui.h"
@@ -214,4 +217,64 @@ TEST(EditorKit, SoundsFollowTheMouseAndNeverTheMeasuringPass) {
     ASSERT_EQ(played.size(), 3u);
     EXPECT_EQ(played[2].first, Sfx::ui_click);
     EXPECT_FLOAT_EQ(played[2].second, 0.8f);
+}
+
+// On a small display the body font with its padding is taller than the field:
+// the text shrinks to the field's inner height (never grows past the font)
+// and nothing it draws leaves the box, in one line or several.
+TEST(EditorKit, ATextFieldKeepsItsTextInsideItsBox) {
+    const struct {
+        float scale;
+        float textPx;  // the text height inside the field
+    } cases[] = {
+        {0.2f, 22.0f * 0.2f},  // the 320 x 180 captures
+        {0.5f, 22.0f * 0.5f},
+        {1.0f, 22.0f},
+        {1.2f, 24.0f},  // room to spare: the body font as it is
+    };
+    const auto inside = [](const ImDrawList* draw, int from, ImVec2 lo, ImVec2 hi) {
+        for (int i = from; i < draw->VtxBuffer.Size; ++i) {
+            const ImVec2 p = draw->VtxBuffer[i].pos;
+            // One pixel of slack: the outline's antialiased fringe.
+            if (p.x < lo.x - 1.01f || p.x > hi.x + 1.01f || p.y < lo.y - 1.01f || p.y > hi.y + 1.01f) return false;
+        }
+        return true;
+    };
+    for (const auto& c : cases) {
+        HeadlessUi ui;
+        KitFrame state;
+        char name[64] = "un nombre de mapa bastante largo para la columna del editor";
+        char notes[256] = "una nota";
+        for (int frame = 0; frame < 2; ++frame) {
+            ui.frame(1.0f / 60.0f, [&] {
+                beginWindow();
+                ImDrawList* draw = ImGui::GetWindowDrawList();
+                const float fontBefore = ImGui::GetFontSize();
+                ui::Kit k = state.kit(true, 100.0f);
+                k.scale = c.scale;
+                k.width = 200.0f * c.scale;
+
+                const int vertices = draw->VtxBuffer.Size;
+                k.textField("##nombre", name, sizeof name);
+                const ImVec2 lo(k.x, 100.0f), hi(k.x + k.width, 100.0f + 38.0f * c.scale);
+                EXPECT_TRUE(inside(draw, vertices, lo, hi)) << c.scale << ": one line";
+                EXPECT_NEAR(ImGui::GetItemRectSize().y, c.textPx + 16.0f * c.scale, 1e-3f) << c.scale;
+                EXPECT_FLOAT_EQ(ImGui::GetFontSize(), fontBefore) << c.scale << ": the window's font is restored";
+
+                const float top = k.y, areaH = 76.0f * c.scale;
+                k.textField("##notas", notes, sizeof notes, areaH);
+                ImGuiWindow* area = nullptr;
+                for (ImGuiWindow* w : GImGui->Windows) {
+                    if (w->ParentWindow == ImGui::GetCurrentWindow() && std::strstr(w->Name, "##notas") != nullptr) area = w;
+                }
+                ASSERT_NE(area, nullptr);
+                if (frame == 1) {
+                    EXPECT_GT(area->DrawList->VtxBuffer.Size, 0) << c.scale;
+                    EXPECT_TRUE(inside(area->DrawList, 0, ImVec2(k.x, top), ImVec2(k.x + k.width, top + areaH)))
+                        << c.scale << ": several lines";
+                }
+                ImGui::End();
+            });
+        }
+    }
 }

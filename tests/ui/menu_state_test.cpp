@@ -266,7 +266,7 @@ TEST(MenuState, TheWorkshopOpenerAndTheEndOfAKeyCapture) {
         const BindingTable before = settings.bindings;
         menu.rebindAction = c.action;
         menu.rebindSlot = c.slot;
-        menu.finishRebind(settings, c.code, c.cancelled);
+        EXPECT_EQ(menu.finishRebind(settings, c.code, c.cancelled), c.stored >= 0) << c.action << " " << c.code;
         EXPECT_EQ(menu.rebindAction, -1) << c.action << " " << c.code;
         BindingTable expected = before;
         if (c.stored >= 0) expected[size_t(c.action)][size_t(c.slot)] = c.stored;

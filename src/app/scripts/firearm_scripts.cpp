@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "app/app_state.h"
+#include "app/shell_world_rows.h"
 #include "app/shown_text.h"
 #include "audio/Sfx.h"
 #include "selftests/script_timing.h"
@@ -106,7 +107,7 @@ bool attachmentScript(ScenarioFrameContext& frame) {
     if (crossed(0.3)) {
         P = world.playerPosition();
         D = groundDirection(world.viewDirection());
-        std::printf("accesorios cargados: %d\n", int(world.accessories.size()));
+        std::printf("accesorios cargados: %d\n", int(accessoryDefs(world).size()));
         for (const char* name : {"silenciador", "holografica", "grip_vertical", "laser"}) fitAccessoryByName(world, kRifle, name);
         world.setWeaponId(kRifle);
         world.spawnPerson(false, P + 9.0f * D, false, 0, -1);
@@ -241,7 +242,7 @@ bool scopeScript(ScenarioFrameContext& frame) {
     if (elapsed > 0.8) ctx.input->aimHeld = true;
     if (crossed(2.0)) {
         shot();
-        std::printf("mira=%.2f\n", world.weapons.scopeBlend);
+        std::printf("mira=%.2f\n", scopeZoom(world));
     }
     return elapsed > 2.5;
 }
@@ -388,7 +389,7 @@ bool feelScript(ScenarioFrameContext& frame) {
         world.fireWeaponAs(kShotgun);
         shot();
     }
-    if (crossed(1.9)) std::printf("trauma=%.2f\n", world.view.cameraShake);
+    if (crossed(1.9)) std::printf("trauma=%.2f\n", cameraTrauma(world));
     if (crossed(2.0)) {
         shootAt(world, P + glm::vec3(1.0f, 0.0f, -3.5f), kRifle);
     }

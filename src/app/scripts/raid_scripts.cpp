@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app/shell_world_rows.h"
 #include "modes/RaidMode.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
@@ -213,7 +214,7 @@ bool wantedScript(ScenarioFrameContext& frame) {
 
     if (crossed(0.5)) {
         world.scenario.environment.hour = 22.5f;
-        world.raiseWanted(4.0f);
+        addWantedLevel(world, 4.0f);
     }
     if (crossed(9.0)) captureFrame(ctx, "/wanted0.bmp");
     if (elapsed > 17.2) {

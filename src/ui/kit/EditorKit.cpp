@@ -149,12 +149,22 @@ bool Kit::textField(const char* name, char* buffer, size_t capacity, float heigh
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f * s, 8.0f * s));
         const bool hasFont = fonts != nullptr && fonts->body != nullptr;
         if (hasFont) ImGui::PushFont(fonts->body);
+        // The input's own frame is the font plus its padding: on a small
+        // display that is taller than the field, so the text shrinks to the
+        // single-line field's inner height and is clipped to the box.
+        const float windowScale = ImGui::GetCurrentWindow()->FontWindowScale;
+        const float fontPx = ImGui::GetFontSize();
+        const float textPx = std::min(fontPx, 38.0f * s - 16.0f * s);
+        if (textPx < fontPx && fontPx > 0.0f) ImGui::SetWindowFontScale(windowScale * textPx / fontPx);
+        ImGui::PushClipRect(ImVec2(x, y), ImVec2(x + width, y + h), true);
         if (multiLine) {
             edited = ImGui::InputTextMultiline(name, buffer, capacity, ImVec2(width, h));
         } else {
             ImGui::SetNextItemWidth(width);
             edited = ImGui::InputText(name, buffer, capacity);
         }
+        ImGui::PopClipRect();
+        ImGui::SetWindowFontScale(windowScale);
         if (hasFont) ImGui::PopFont();
         ImGui::PopStyleVar();
         ImGui::PopStyleColor(5);

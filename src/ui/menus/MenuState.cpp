@@ -84,10 +84,12 @@ void MenuState::openCategory(int categoryNumber) {
 
 void MenuState::openWorkshopBrowser(int item) { ::openWorkshopBrowser(*this, item); }
 
-void MenuState::finishRebind(Settings& settings, int keyCode, bool cancelled) {
+bool MenuState::finishRebind(Settings& settings, int keyCode, bool cancelled) {
     const bool known = rebindAction >= 0 && rebindAction < kActionCount && rebindSlot >= 0 && rebindSlot <= 1;
-    if (!cancelled && known) settings.bindings[size_t(rebindAction)][size_t(rebindSlot)] = keyCode;
+    const bool stores = !cancelled && known;
+    if (stores) settings.bindings[size_t(rebindAction)][size_t(rebindSlot)] = keyCode;
     rebindAction = -1;
+    return stores;
 }
 
 void MenuState::copyCursorInputs() {

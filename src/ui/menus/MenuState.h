@@ -136,8 +136,8 @@ public:
     // detail view (-1: the list); the screen restarts only when another showed.
     void openWorkshopBrowser(int item);
     // Ends a key capture: unless cancelled, the key code (0 clears the slot)
-    // goes into the captured action's slot of `settings`.
-    void finishRebind(Settings& settings, int keyCode, bool cancelled);
+    // goes into the captured action's slot of `settings`. True when it stored.
+    bool finishRebind(Settings& settings, int keyCode, bool cancelled);
     // Selects a row of the character editor's part list, its panel shown open.
     void setCharacterRow(int row) {
         characterPart = row;
