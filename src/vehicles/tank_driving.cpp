@@ -181,6 +181,7 @@ int World::crushAheadOfTank(const glm::mat4& hull) {
     const glm::vec3 forward = glm::normalize(glm::vec3(hull[2]));
     FxRng& fx = fxRng();
     VoxelList removed;
+    removed.reserve(size_t(kCrushCellsPerFrame));
     glm::ivec3 last(INT32_MIN);
     for (const glm::vec3& local : tankCrushPoints()) {
         if (int(removed.size()) >= kCrushCellsPerFrame) break;

@@ -7,6 +7,7 @@
 // reads the rain mask, the roof height of every terrain column, so that the
 // rain wets only what it reaches. The arena's crowd and torches live here too.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +31,13 @@ constexpr float kDropBox = 16.0f;            // drops live within this many metr
 constexpr int kSplashesPerFrame = 6;
 constexpr float kRainMaskRebuildGap = 2.0f;  // s of drawn frames between rebuilds while the terrain changes
 constexpr float kFlashShown = 0.5f;          // s the lightning timer runs after a strike
+constexpr float kRainSpeedMin = 11.0f;       // m/s, a rain drop's slowest fall
+constexpr float kRainSpeedSpan = 4.0f;       // m/s, from the slowest to the fastest
+// A drop's streak leans with the wind by its own fall speed. The frame's wind
+// gives one streak per step across the speeds, shared by the drops nearest it
+// (at most a fifth of a degree off the drop's own lean, in any wind).
+constexpr int kStreakSpeedSteps = 32;
+constexpr float kRainThickness = 0.01f, kRainLength = 0.32f;
 
 float mixf(float a, float b, float t) { return a * (1.0f - t) + b * t; }
 
@@ -219,7 +227,7 @@ void World::placeWeatherDrop(WeatherDrop& drop, const glm::vec3& centre, float l
     drop.x = centre.x + 32.0f * rngFloat(fxRng()) - 16.0f;
     drop.y = centre.y + low + span * rngFloat(fxRng());
     drop.z = centre.z + 32.0f * rngFloat(fxRng()) - 16.0f;
-    drop.speed = snow ? 0.9f + 0.9f * rngFloat(fxRng()) : 11.0f + 4.0f * rngFloat(fxRng());
+    drop.speed = snow ? 0.9f + 0.9f * rngFloat(fxRng()) : kRainSpeedMin + kRainSpeedSpan * rngFloat(fxRng());
     drop.ground = dropGround(*this, drop.x, drop.z);
 }
 
@@ -288,9 +296,25 @@ void World::updateWeatherParticles(float dt, const glm::vec3& c) {
         }
     } else {
         const glm::vec4 colour(rainColour, 3.0f);
+        std::array<glm::mat4, kStreakSpeedSteps + 1> streaks;
+        for (int k = 0; k <= kStreakSpeedSteps; ++k) {
+            const float speed = kRainSpeedMin + kRainSpeedSpan * float(k) / float(kStreakSpeedSteps);
+            streaks[size_t(k)] = boxAlong(glm::vec3(0.0f), glm::normalize(glm::vec3(w.x, w.y - speed, w.z)), kRainThickness,
+                                          kRainLength);
+        }
+        constexpr float kStepsPerSpeed = float(kStreakSpeedSteps) / kRainSpeedSpan;
         for (const WeatherDrop& drop : drops) {
-            const glm::vec3 v(w.x, w.y - drop.speed, w.z);
-            out.push_back({boxAlong(glm::vec3(drop.x, drop.y, drop.z), glm::normalize(v), 0.01f, 0.32f), colour});
+            const float step = (drop.speed - kRainSpeedMin) * kStepsPerSpeed + 0.5f;
+            ModelInstance& instance = out.emplace_back();
+            // Flakes still falling at their own pace when the snow turned to rain.
+            if (!(step >= 0.0f && step < float(kStreakSpeedSteps + 1))) {
+                const glm::vec3 v(w.x, w.y - drop.speed, w.z);
+                instance.model = boxAlong(glm::vec3(0.0f), glm::normalize(v), kRainThickness, kRainLength);
+            } else {
+                instance.model = streaks[size_t(step)];
+            }
+            instance.model[3] = glm::vec4(drop.x, drop.y, drop.z, 1.0f);
+            instance.color = colour;
         }
     }
     if (weather.dropSet.vao != 0) weather.dropSet.setInstances(out.data(), int32_t(out.size()));

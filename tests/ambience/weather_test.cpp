@@ -108,6 +108,57 @@ TEST_F(WeatherWorld, DropsStayAroundTheEyeAndAboveTheGroundAsTheyFall) {
     }
 }
 
+// Each drop's streak: centred on the drop, 0.32 m along the way it falls (the
+// wind's push and its own speed, well under a quarter of a degree off), 0.01 m
+// thick across it. Flakes left falling slowly when snow turns to rain lean by
+// their own speed too.
+TEST_F(WeatherWorld, EachRainStreakLeansAlongItsOwnDropsFall) {
+    struct Case {
+        glm::vec3 wind;
+        bool fromSnow;
+    };
+    const Case cases[] = {
+        {glm::vec3(0.0f), false},
+        {glm::vec3(5.0f, 0.0f, 2.0f), false},
+        {glm::vec3(-12.0f, 0.0f, 3.0f), false},  // streaks lean far enough to take the other side axis
+        {glm::vec3(5.0f, 0.0f, 2.0f), true},
+    };
+    const glm::vec3 eye = world->eyePosition();
+    for (const Case& c : cases) {
+        world->weather.drops.clear();
+        world->scenario.wind = c.wind;
+        env().rain = 1.0f;
+        env().snow = c.fromSnow ? 1.2f : 0.0f;
+        world->updateWeatherParticles(kFrame, eye);
+        env().snow = 0.0f;
+        world->updateWeatherParticles(0.0f, eye);
+        const std::vector<WeatherDrop>& drops = world->weather.drops;
+        const std::vector<ModelInstance>& out = world->weather.dropInstances;
+        ASSERT_EQ(out.size(), drops.size());
+        const glm::vec3 w = 0.55f * c.wind;
+        float worst = 0.0f;
+        for (size_t i = 0; i < drops.size(); ++i) {
+            const WeatherDrop& d = drops[i];
+            const glm::mat4& m = out[i].model;
+            ASSERT_NEAR(glm::distance(glm::vec3(m[3]), glm::vec3(d.x, d.y, d.z)), 0.0f, 1e-5f);
+            const glm::vec3 along(m[2]);
+            ASSERT_NEAR(glm::length(along), 0.32f, 1e-4f);
+            const glm::vec3 fall = glm::normalize(glm::vec3(w.x, w.y - d.speed, w.z));
+            worst = std::max(worst, std::acos(std::min(1.0f, glm::dot(along / 0.32f, fall))));
+            for (int k = 0; k < 2; ++k) {
+                const glm::vec3 side(m[k]);
+                ASSERT_NEAR(glm::length(side), 0.01f, 1e-5f);
+                ASSERT_NEAR(glm::dot(side, along), 0.0f, 1e-6f);
+            }
+            ASSERT_NEAR(glm::dot(glm::vec3(m[0]), glm::vec3(m[1])), 0.0f, 1e-7f);
+        }
+        EXPECT_LT(worst, 0.004f) << "wind " << c.wind.x << "," << c.wind.z << (c.fromSnow ? " after snow" : "");
+        if (c.fromSnow) {
+            EXPECT_LT(drops.front().speed, 2.0f) << "the flakes still fall at their own pace";
+        }
+    }
+}
+
 TEST_F(WeatherWorld, SurfacesWetFastAndDrySlowly) {
     struct Case {
         float wetness, rain;
