@@ -42,7 +42,7 @@ for t in json.load(sys.stdin)["tests"]:
     cmd[i + 1] = binary
     w = cmd.index("--work")
     cmd[w + 1] = scratch + "/" + t["name"]
-    # The entry's own environment (ENV, DRAW_EVERY) goes in front of the runner.
+    # The environment each entry carries (ENV, DRAW_EVERY) goes in front of the runner.
     envs = [v for p in t.get("properties", []) if p["name"] == "ENVIRONMENT" for v in p["value"] if v]
     print("\t".join([t["name"], "env"] + envs + cmd))
 ' "$binary" "$scratch" > "$scratch/list.tsv"
