@@ -231,3 +231,17 @@ TEST_F(Boarding, TheLevelResetLeavesFirstAndSilencesTheLoops) {
     EXPECT_FALSE(w.driving.tyreLoopOn);
     EXPECT_EQ(w.drivenSpeedKmh(), 0.0f);
 }
+
+TEST_F(Boarding, ATankIsOfferedFromBesideItsHull) {
+    World& w = *world;
+    World::Vehicle* tank = w.spawnTank(kSpot, 0.0f);
+    ASSERT_NE(tank, nullptr);
+    run(120);
+    const glm::vec3 centre = w.physics.bodyPosition(tank->bodyId);
+    // Standing against the middle of the hull's side.
+    w.teleportPlayer(glm::vec3(centre.x + 1.85f, kSpot.y + 0.1f, centre.z));
+    run(2);
+    const glm::vec3 eye = w.playerPosition() + glm::vec3(0.0f, 0.9f, 0.0f);
+    EXPECT_EQ(w.nearestVehicle(2.9f), tank) << "centre " << centre.x << "," << centre.y << "," << centre.z << " eye " << eye.x
+                                            << "," << eye.y << "," << eye.z;
+}
