@@ -61,6 +61,39 @@ struct Walk {
     }
 };
 
+// The column streaming of each frame and the street pass of each iteration,
+// timed apart in the same run.
+struct PassTimes {
+    double streamTotal = 0.0, streamWorst = 0.0, passWorst = 0.0;
+    int64_t frames = 0;
+    std::vector<double> passes;
+
+    template <class Stream>
+    void streamFrame(Stream&& stream) {
+        const auto start = Clock::now();
+        stream();
+        const double ms = msSince(start);
+        streamTotal += ms;
+        streamWorst = std::max(streamWorst, ms);
+        ++frames;
+    }
+    template <class Pass>
+    void pass(benchmark::State& state, Pass&& run) {
+        const auto start = Clock::now();
+        run();
+        const double ms = msSince(start);
+        passWorst = std::max(passWorst, ms);
+        state.SetIterationTime(ms / 1000.0);
+        passes.push_back(ms);
+    }
+    void report(benchmark::State& state) const {
+        state.counters["stream_ms"] = streamTotal / double(std::max<int64_t>(frames, 1));
+        state.counters["stream_worst_ms"] = streamWorst;
+        state.counters["pass_worst_ms"] = passWorst;
+        state.counters["pass_median_ms"] = median(passes);
+    }
+};
+
 // Forty-eight pedestrians on the sidewalks 35 to 70 m around the start (inside
 // the 95 m sweep once moved onto a sidewalk), some of them at an activity
 // (counted, not free).
@@ -99,38 +132,25 @@ void BM_CityPass(benchmark::State& state) {
     Walk walk{world.playerPosition()};
     placeCrowd(world, walk.at);
 
-    double streamTotal = 0.0, streamWorst = 0.0, passWorst = 0.0;
-    int64_t frames = 0;
+    PassTimes times;
     int people = 0;
-    std::vector<double> passes;
     for (auto _ : state) {
         // 0.3 s of frames: the player and the crowd move, the columns stream.
         for (int f = 0; f < 18; ++f) {
             const glm::vec3 delta = walk.step();
             world.teleportPlayer(walk.at);
             for (const PersonPtr& p : world.people.list) p->position += delta;
-            const auto start = Clock::now();
-            world.terrain.streamAround(world.physics, walk.at, 4);
-            world.terrain.updateChunks(world.physics, 3, 10);
-            const double ms = msSince(start);
-            streamTotal += ms;
-            streamWorst = std::max(streamWorst, ms);
-            ++frames;
+            times.streamFrame([&] {
+                world.terrain.streamAround(world.physics, walk.at, 4);
+                world.terrain.updateChunks(world.physics, 3, 10);
+            });
         }
         world.scenario.streamTimer = 0.0f;
-        const auto start = Clock::now();
-        world.streamMetro(kStep);
-        const double ms = msSince(start);
-        passWorst = std::max(passWorst, ms);
-        state.SetIterationTime(ms / 1000.0);
-        passes.push_back(ms);
+        times.pass(state, [&] { world.streamMetro(kStep); });
         people = int(world.people.list.size());
     }
-    state.counters["stream_ms"] = streamTotal / double(std::max<int64_t>(frames, 1));
-    state.counters["stream_worst_ms"] = streamWorst;
-    state.counters["pass_worst_ms"] = passWorst;
+    times.report(state);
     state.counters["people"] = people;
-    state.counters["pass_median_ms"] = median(passes);
     state.counters["errand_spots"] = double(world.openWorld.errandSpots.size());
     world.shutdown();
 }
@@ -144,34 +164,21 @@ void BM_DesertPass(benchmark::State& state) {
     world.newGame(20, false);
     Walk walk{world.playerPosition()};
 
-    double streamTotal = 0.0, streamWorst = 0.0, passWorst = 0.0;
-    int64_t frames = 0;
-    std::vector<double> passes;
+    PassTimes times;
     for (auto _ : state) {
         for (int f = 0; f < 24; ++f) {
             walk.step();
             walk.at.y = world.terrain.groundBelow(walk.at + glm::vec3(0.0f, 30.0f, 0.0f)) + 0.1f;
             world.teleportPlayer(walk.at);
-            const auto start = Clock::now();
-            world.terrain.streamAround(world.physics, walk.at, 8);
-            world.terrain.updateChunks(world.physics, 3, 10);
-            const double ms = msSince(start);
-            streamTotal += ms;
-            streamWorst = std::max(streamWorst, ms);
-            ++frames;
+            times.streamFrame([&] {
+                world.terrain.streamAround(world.physics, walk.at, 8);
+                world.terrain.updateChunks(world.physics, 3, 10);
+            });
         }
         world.scenario.streamTimer = 0.0f;
-        const auto start = Clock::now();
-        world.streamOpenDesert(kStep);
-        const double ms = msSince(start);
-        passWorst = std::max(passWorst, ms);
-        state.SetIterationTime(ms / 1000.0);
-        passes.push_back(ms);
+        times.pass(state, [&] { world.streamOpenDesert(kStep); });
     }
-    state.counters["stream_ms"] = streamTotal / double(std::max<int64_t>(frames, 1));
-    state.counters["stream_worst_ms"] = streamWorst;
-    state.counters["pass_worst_ms"] = passWorst;
-    state.counters["pass_median_ms"] = median(passes);
+    times.report(state);
     state.counters["vehicles"] = double(world.vehicles.size());
     state.counters["animals"] = double(world.animals.list.size());
     world.shutdown();
