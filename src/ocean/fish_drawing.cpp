@@ -59,8 +59,9 @@ inline Frame hinge(const Frame& f, float d, SinCos turn) {
     return turnAboutUp(moved, turn);
 }
 
-void fishOrLanternfish(std::vector<ModelInstance>& out, const FishSpecies& sp, const Frame& b, SinCos tail,
-                       const FishColours& c) {
+// Most fish of a sea are these: inlined, so the frame stays in registers.
+[[gnu::always_inline]] inline void fishOrLanternfish(std::vector<ModelInstance>& out, const FishSpecies& sp,
+                                                     const Frame& b, SinCos tail, const FishColours& c) {
     box(out, b, {0.2f, 0.34f, 0.62f}, {0.0f, 0.0f, 0.0f}, c.a);
     if (sp.length > 0.5f) {
         box(out, b, {0.17f, 0.16f, 0.56f}, {0.0f, -0.1f, 0.02f}, c.light);
