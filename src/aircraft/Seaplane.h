@@ -31,6 +31,33 @@ struct PlayerInput;
 struct SpotLight;
 struct VoxelObject;
 
+// What a plane's steady drawn parts were built from: the switches and dials,
+// the flaps, the water rudders, the lamps, the gauge faces and warning lamps.
+// The parts' shapes come from the aircraft type.
+struct PlanePartsKey {
+    int32_t type = -1;
+    float flapPosition = 0.0f;
+    int32_t controls[kCockpitControlCount] = {};
+    int32_t highlighted = -1;   // the control the checklist asks for
+    uint8_t rudders = 0;        // 0 none drawn, 1 up, 2 down
+    uint8_t lamps = 0;
+    uint8_t cockpit = 0;        // the eye is near enough for the cockpit
+    uint8_t powered = 0;
+    uint8_t starterHeld = 0;
+    uint8_t primerOut = 0;      // an odd primer stroke leaves the plunger out
+    uint8_t warnings = 0;       // the lit warning lamps, one bit each
+    bool operator==(const PlanePartsKey&) const = default;
+};
+
+// A plane's drawn parts that hold still on the hull between frames, in the
+// hull's frame; the world's parts are these moved by the hull's matrix each frame.
+struct PlanePartCache {
+    PlanePartsKey key;
+    bool valid = false;
+    std::vector<ModelInstance> steady;
+    std::vector<uint16_t> blinking;  // the boxes of `steady` in the checklist's blinking colour
+};
+
 struct Seaplane {
     int32_t type = 0;               // aircraft type index (see aircraftType)
     Ref<VoxelObject> body;          // the hull; none after a crash or once the object is destroyed
@@ -52,6 +79,7 @@ struct Seaplane {
     uint8_t testDriven = 0;         // a script drives the inputs
     uint8_t externalCamera = 0;
     uint8_t wrecked = 0;            // crashed or capsized; never flies again
+    PlanePartCache drawnParts;      // aircraft/world_plane_drawing.cpp
     RecordLife life;
 };
 
@@ -93,6 +121,8 @@ Seaplane* planeAt(World& world, int index);
 
 // Height of the aircraft's lowest point above the water or the ground, never below 0.
 float planeHeightAboveSurface(const World& world, const Seaplane& plane);
+// The same with the hull's origin at `position`, for a caller that has read it already.
+float planeHeightAboveSurface(const World& world, const Seaplane& plane, const glm::vec3& position);
 // Hands a plane's inputs to a script: from then on the player's keys leave them alone.
 void setPlaneTestControls(World& world, int index, float throttle, float rudder, const glm::vec3& aim,
                           bool mouseSteering, bool starterHeld);

@@ -77,8 +77,11 @@ glm::vec3 steerAim(const glm::vec3& aim, const glm::vec3& nose, float dx, float 
     return glm::normalize(next);
 }
 
-void addPlaneLamps(World& world) {
+// Every intact plane's lamps. The flown plane's hull frame, read on the way,
+// is handed back through `flownHull` (true when it was read).
+bool addPlaneLamps(World& world, glm::mat4& flownHull) {
     const PlaneState& planes = planeState(world);
+    bool seen = false;
     for (const std::unique_ptr<Seaplane>& owned : planes.list) {
         const Seaplane& plane = *owned;
         if (plane.wrecked || !hullIntact(world, plane)) continue;
@@ -90,10 +93,13 @@ void addPlaneLamps(World& world) {
             world.addFrameLight(transformPoint(m, {2.6f, 0.8f, 2.95f}), {1.4f, 1.344f, 1.176f}, 6.0f);
         }
         if (planes.flown.refersTo(&plane)) {
+            flownHull = m;
+            seen = true;
             const glm::vec3 cabin = fm.hasPower() ? glm::vec3(1.5f, 1.17f, 0.75f) : glm::vec3(0.385f, 0.455f, 0.56f);
             world.addFrameLight(transformPoint(m, {0.15f, 0.45f, 0.75f}), cabin, 2.2f);
         }
     }
+    return seen;
 }
 
 // Nose direction on the frame the chase camera or the steering starts.
@@ -126,7 +132,7 @@ void updateChaseCamera(World& world, Seaplane& plane, float dt) {
     planes.viewRoll = 0.0f;
 }
 
-void updateCockpitView(World& world, const Seaplane& plane) {
+void updateCockpitView(World& world, const glm::mat4& hull) {
     PlaneState& planes = planeState(world);
     if (planes.chaseCameraOn) {
         world.setCameraOverride(false, glm::vec3(0.0f), glm::vec3(0.0f), 0.0f, glm::vec3(0.0f, 1.0f, 0.0f));
@@ -135,12 +141,12 @@ void updateCockpitView(World& world, const Seaplane& plane) {
     const glm::vec3 f = directionFromAngles(world.player.yaw, world.player.pitch);
     const glm::vec3 r = glm::normalize(glm::cross(f, glm::vec3(0.0f, 1.0f, 0.0f)) + glm::vec3(1e-6f, 0.0f, 0.0f));
     const glm::vec3 u = glm::cross(r, f);
-    const glm::vec3 up = glm::normalize(glm::vec3(hullFrame(world, plane)[1]));
+    const glm::vec3 up = glm::normalize(glm::vec3(hull[1]));
     planes.viewRoll = std::atan2(glm::dot(up, r), glm::dot(up, u));
 }
 
 // Throttle, rudder and the mouse-steered aim of a plane the player flies.
-void pilotInputs(World& world, Seaplane& plane, float dt, const PlayerInput& input) {
+void pilotInputs(World& world, Seaplane& plane, const glm::mat4& hull, float dt, const PlayerInput& input) {
     plane.throttle = std::clamp(plane.throttle + input.moveZ * 0.6f * dt, 0.0f, 1.0f);
     const float wanted = std::clamp(input.moveX, -1.0f, 1.0f);
     const float step = std::min(6.0f * dt, 1.0f);
@@ -152,7 +158,7 @@ void pilotInputs(World& world, Seaplane& plane, float dt, const PlayerInput& inp
         plane.mouseSteering = 0;
         return;
     }
-    const glm::vec3 nose = noseOf(hullFrame(world, plane));
+    const glm::vec3 nose = noseOf(hull);
     if (!plane.mouseSteering) plane.aim = directionFromAngles(headingOf(nose), std::clamp(elevationOf(nose), -0.3f, 0.3f));
     if (!input.aimHeld)
         plane.aim = steerAim(plane.aim, nose, input.lookX, input.lookY, world.options.mouseSensitivity);
@@ -325,7 +331,8 @@ void updatePlaneSounds(World& world) {
 
 void flyPlane(World& world, float dt, const PlayerInput& input) {
     updatePlaneSounds(world);
-    addPlaneLamps(world);
+    glm::mat4 hull(1.0f);
+    const bool hullRead = addPlaneLamps(world, hull);
     PlaneState& planes = planeState(world);
     planes.clickPressed = false;
     planes.operateHeld = false;
@@ -340,7 +347,8 @@ void flyPlane(World& world, float dt, const PlayerInput& input) {
         leavePlane(world, false, glm::vec3(0.0f));
         return;
     }
-    if (!plane->testDriven) pilotInputs(world, *plane, dt, input);
+    if (!hullRead) hull = hullFrame(world, *plane);
+    if (!plane->testDriven) pilotInputs(world, *plane, hull, dt, input);
     pilotView(world, *plane, dt, input);
     world.player.viewOffset *= std::max(1.0f - 8.0f * dt, 0.0f);
     pilotKeys(world, *plane, input);
@@ -349,7 +357,7 @@ void flyPlane(World& world, float dt, const PlayerInput& input) {
     if (plane->externalCamera)
         updateChaseCamera(world, *plane, dt);
     else
-        updateCockpitView(world, *plane);
+        updateCockpitView(world, hull);
 }
 
 void World::updatePlaneControls(float dt, const PlayerInput& input) { flyPlane(*this, dt, input); }

@@ -3,8 +3,15 @@
 // lamps always; the cockpit's switches, levers, gauges and warning lamps when
 // the eye is near. The control the start checklist asks for blinks. Also the
 // flown plane's landing light.
+//
+// Most parts hold still on the hull from one frame to the next: they are kept
+// in the hull's frame with what they were built from (`PlanePartsKey`) and only
+// moved by the hull's matrix each frame; they are built again when that key
+// changes. The propeller, the throttle and pump levers, the needles and the
+// gauge bars change every frame in flight and are built straight in the world.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "aircraft/Seaplane.h"
 #include "render/BoxFrame.h"
@@ -21,7 +28,8 @@ const glm::vec3 kDark(0.02f, 0.02f, 0.025f);
 const glm::vec3 kRed(0.75f, 0.1f, 0.08f);
 const glm::vec3 kBlack(0.1f, 0.1f, 0.11f);
 
-// Parts are placed by moving and turning frames from the hull's: no matrix products.
+// Parts are placed by moving and turning frames from the hull's (the identity
+// for the parts kept in the hull's frame): no matrix products.
 struct PartList {
     std::vector<ModelInstance>& out;
     BoxFrame hull;
@@ -36,25 +44,37 @@ struct PartList {
     }
 };
 
+const BoxFrame kHullAxes{glm::vec4(1.0f, 0.0f, 0.0f, 0.0f), glm::vec4(0.0f, 1.0f, 0.0f, 0.0f),
+                         glm::vec4(0.0f, 0.0f, 1.0f, 0.0f), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)};
+
 glm::vec3 lamp(bool lit, const glm::vec3& on, const glm::vec3& off) { return lit ? on : off; }
 
-void exteriorParts(PartList& parts, const Seaplane& plane, bool lamps) {
+// The blades, the first at the propeller's angle and each next one a fixed
+// step further round the hub.
+void propeller(PartList& parts, const Seaplane& plane) {
+    static const SinCos bladePitch = sinCos(0.4f);
+    static const SinCos thirdTurn = sinCos(2.0f * kPi / 3.0f), sixthTurn = sinCos(2.0f * kPi / 6.0f);
     const FlightModel& fm = plane.model;
-    parts.box(fm.nosePoint + glm::vec3(0.0f, 0.0f, 0.05f), {0.2f, 0.2f, 0.34f}, kSteel);
-
     const bool fast = fm.rpm > 900.0f;
     const int blades = fast ? 6 : 3;
-    const float rate = fast ? 0.37f : 1.0f;
-    const SinCos bladePitch = sinCos(0.4f);
+    const SinCos step = fast ? sixthTurn : thirdTurn;
+    const BoxFrame nose = parts.at(fm.nosePoint);
+    SinCos turn = sinCos((fast ? 0.37f : 1.0f) * plane.propellerAngle);
     for (int i = 0; i < blades; ++i) {
-        const BoxFrame hub = parts.at(fm.nosePoint).turnedZ(sinCos(float(i) * 2.0f * kPi / float(blades) + rate * plane.propellerAngle));
+        const BoxFrame hub = nose.turnedZ(turn);
         if (fast) {
             parts.box(hub.moved({0.66f, 0.0f, 0.0f}).turnedX(bladePitch), {1.2f, 0.07f, 0.012f}, {0.3f, 0.3f, 0.31f});
         } else {
             parts.box(hub.moved({0.66f, 0.0f, 0.0f}).turnedX(bladePitch), {1.2f, 0.16f, 0.03f}, {0.09f, 0.09f, 0.1f});
             parts.box(hub.moved({1.22f, 0.0f, 0.0f}).turnedX(bladePitch), {0.1f, 0.165f, 0.032f}, {0.9f, 0.75f, 0.1f});
         }
+        turn = {turn.s * step.c + turn.c * step.s, turn.c * step.c - turn.s * step.s};
     }
+}
+
+void exteriorParts(PartList& parts, const Seaplane& plane, bool lamps) {
+    const FlightModel& fm = plane.model;
+    parts.box(fm.nosePoint + glm::vec3(0.0f, 0.0f, 0.05f), {0.2f, 0.2f, 0.34f}, kSteel);
 
     static const float kFlapAngles[4] = {0.0f, 0.26f, 0.6f, 0.87f};
     const float f = std::clamp(plane.flapPosition, 0.0f, 3.0f);
@@ -97,13 +117,29 @@ struct CockpitLook {
     int highlighted = -1;
     glm::vec3 highlight{1.0f};
     bool powered = false;
+    std::vector<uint16_t>* blinking = nullptr;  // where the steady parts note their highlighted boxes
 };
+
+// The colour of a control's box, the blinking one while the checklist asks for
+// the control; the box about to be added is noted as blinking then.
+glm::vec3 controlColour(const PartList& parts, const CockpitLook& look, CockpitControl c, const glm::vec3& plain) {
+    if (int(c) != look.highlighted) return plain;
+    if (look.blinking != nullptr) look.blinking->push_back(uint16_t(parts.out.size()));
+    return look.highlight;
+}
+
+// A floor lever: it pivots 0.3 m under its table point.
+void floorLever(PartList& parts, const CockpitLook& look, CockpitControl control, float tilt, const glm::vec3& knob,
+                const glm::vec3& plain) {
+    const BoxFrame pivot = parts.at(controlPosition(control) - glm::vec3(0.0f, 0.3f, 0.0f)).turnedX(sinCos(tilt));
+    parts.box(pivot.moved({0.0f, 0.15f, 0.0f}), {0.014f, 0.3f, 0.014f}, kSteel);
+    parts.box(pivot.moved({0.0f, 0.3f, 0.0f}), knob, controlColour(parts, look, control, plain),
+              int(control) == look.highlighted);
+}
 
 void cockpitControls(PartList& parts, const Seaplane& plane, const CockpitLook& look) {
     const FlightModel& fm = plane.model;
-    auto colour = [&](CockpitControl c, const glm::vec3& plain) {
-        return int(c) == look.highlighted ? look.highlight : plain;
-    };
+    auto colour = [&](CockpitControl c, const glm::vec3& plain) { return controlColour(parts, look, c, plain); };
     auto lit = [&](CockpitControl c) { return int(c) == look.highlighted; };
     auto plate = [&](CockpitControl c, const glm::vec2& size) {
         parts.box(controlPosition(c) + glm::vec3(0.0f, 0.0f, 0.015f), {size.x, size.y, 0.01f}, kPanelGrey);
@@ -137,41 +173,75 @@ void cockpitControls(PartList& parts, const Seaplane& plane, const CockpitLook& 
     parts.box(primer - glm::vec3(0.0f, 0.0f, 0.015f), {0.05f, 0.05f, 0.025f}, colour(CockpitControl::Primer, kBlack),
               lit(CockpitControl::Primer));
 
-    // The throttle and the mixture on the panel's pedestal.
-    const float throttleTilt = 0.5f * (2.0f * plane.throttle - 1.0f);
+    // The mixture on the panel's pedestal, beside the throttle.
     const float mixtureTilt = fm.control(CockpitControl::Mixture) != 0 ? 0.5f : -0.5f;
-    const BoxFrame throttle = parts.at({0.06f, 0.3f, 1.05f}).turnedX(sinCos(throttleTilt));
     const BoxFrame mixture = parts.at({-0.06f, 0.3f, 1.05f}).turnedX(sinCos(mixtureTilt));
-    parts.box(throttle.moved({0.0f, 0.05f, 0.0f}), {0.014f, 0.1f, 0.014f}, kSteel);
-    parts.box(throttle.moved({0.0f, 0.1f, 0.0f}), glm::vec3(0.04f), {0.08f, 0.08f, 0.09f});
     parts.box(mixture.moved({0.0f, 0.05f, 0.0f}), {0.014f, 0.1f, 0.014f}, kSteel);
     parts.box(mixture.moved({0.0f, 0.1f, 0.0f}), glm::vec3(0.04f), colour(CockpitControl::Mixture, kRed),
               lit(CockpitControl::Mixture));
 
-    // The floor levers pivot 0.3 m under their table points.
-    struct FloorLever {
-        CockpitControl control;
-        float tilt;
-        glm::vec3 knob;
-        glm::vec3 plain;
+    floorLever(parts, look, CockpitControl::Flaps, 0.33f * plane.flapPosition - 0.5f, {0.07f, 0.03f, 0.03f},
+               {0.85f, 0.85f, 0.82f});
+    floorLever(parts, look, CockpitControl::WaterRudders,
+               fm.control(CockpitControl::WaterRudders) != 0 ? 0.5f : -0.5f, glm::vec3(0.04f), {0.85f, 0.7f, 0.1f});
+}
+
+// The levers that move every frame the engine runs or the pilot holds a key:
+// the throttle and the fuel pump.
+void movingLevers(PartList& parts, const Seaplane& plane, const CockpitLook& look) {
+    const float throttleTilt = 0.5f * (2.0f * plane.throttle - 1.0f);
+    const BoxFrame throttle = parts.at({0.06f, 0.3f, 1.05f}).turnedX(sinCos(throttleTilt));
+    parts.box(throttle.moved({0.0f, 0.05f, 0.0f}), {0.014f, 0.1f, 0.014f}, kSteel);
+    parts.box(throttle.moved({0.0f, 0.1f, 0.0f}), glm::vec3(0.04f), {0.08f, 0.08f, 0.09f});
+    floorLever(parts, look, CockpitControl::FuelPump, 0.35f * std::sin(1.85f * plane.model.fuelPressure),
+               glm::vec3(0.04f), kRed);
+}
+
+const glm::vec3 kWarningColours[5] = {{1.0f, 0.1f, 0.06f}, {1.0f, 0.6f, 0.1f}, {1.0f, 0.6f, 0.1f}, {1.0f, 0.1f, 0.06f},
+                                       {1.0f, 0.1f, 0.06f}};
+
+// The lit warning lamps, a bit each: stall (blinking), flooded, low fuel, low oil
+// pressure, engine not running. None without power.
+uint8_t litWarnings(const World& world, const Seaplane& plane, bool powered) {
+    if (!powered) return 0;
+    const FlightModel& fm = plane.model;
+    const bool running = fm.engineState == FlightModel::EngineState::Running;
+    const bool lit[5] = {
+        (fm.stalled || fm.liftMargin < 0.5f) && plane.airTime > 0.5f && std::fmod(world.time.clock, 0.5f) < 0.3f,
+        fm.engineState == FlightModel::EngineState::Flooded,
+        fm.fuel < 0.1f * fm.fuelCapacity,
+        running && fm.oilPressure < 25.0f,
+        !running,
     };
-    const FloorLever levers[3] = {
-        {CockpitControl::FuelPump, 0.35f * std::sin(1.85f * fm.fuelPressure), glm::vec3(0.04f), kRed},
-        {CockpitControl::Flaps, 0.33f * plane.flapPosition - 0.5f, {0.07f, 0.03f, 0.03f}, {0.85f, 0.85f, 0.82f}},
-        {CockpitControl::WaterRudders, fm.control(CockpitControl::WaterRudders) != 0 ? 0.5f : -0.5f, glm::vec3(0.04f),
-         {0.85f, 0.7f, 0.1f}},
-    };
-    for (const FloorLever& lever : levers) {
-        const BoxFrame pivot = parts.at(controlPosition(lever.control) - glm::vec3(0.0f, 0.3f, 0.0f)).turnedX(sinCos(lever.tilt));
-        parts.box(pivot.moved({0.0f, 0.15f, 0.0f}), {0.014f, 0.3f, 0.014f}, kSteel);
-        parts.box(pivot.moved({0.0f, 0.3f, 0.0f}), lever.knob, colour(lever.control, lever.plain), lit(lever.control));
+    uint8_t bits = 0;
+    for (int l = 0; l < 5; ++l) bits |= uint8_t(lit[l] ? 1u << l : 0u);
+    return bits;
+}
+
+glm::vec3 gaugeCentre(int k) { return {0.44f - 0.14f * float(k), 0.13f, 1.195f}; }
+glm::vec3 barCentre(int l) { return {0.02f - 0.07f * float(l), -0.04f, 1.195f}; }
+
+// The five gauges' bezels and faces, the four bars' slots and the warning lamps.
+void instrumentPanel(PartList& parts, bool powered, uint8_t warnings) {
+    const glm::vec3 face = powered ? glm::vec3(0.95f, 0.97f, 0.85f) : glm::vec3(0.6f, 0.6f, 0.55f);
+    for (int k = 0; k < 5; ++k) {
+        const glm::vec3 c = gaugeCentre(k);
+        parts.box(c + glm::vec3(0.0f, 0.0f, 0.006f), {0.12f, 0.12f, 0.01f}, kDark);
+        parts.box(c, {0.1f, 0.1f, 0.004f}, face, powered);
+    }
+    for (int l = 0; l < 4; ++l) parts.box(barCentre(l), {0.035f, 0.11f, 0.01f}, kDark);
+    for (int l = 0; l < 5; ++l) {
+        const bool lit = (warnings >> l) & 1u;
+        parts.box(glm::vec3(0.46f - 0.07f * float(l), 0.0f, 1.194f), {0.05f, 0.03f, 0.012f},
+                  lit ? kWarningColours[l] : 0.12f * kWarningColours[l], lit);
     }
 }
 
-void instruments(PartList& parts, World& world, const Seaplane& plane, bool powered) {
+// The needles and the bars' fills.
+void instrumentReadings(PartList& parts, World& world, const Seaplane& plane, bool powered) {
     const FlightModel& fm = plane.model;
     const float vy = world.physics.linearVelocity(plane.body->body).y;
-    const float height = planeHeightAboveSurface(world, plane);
+    const float height = planeHeightAboveSurface(world, plane, glm::vec3(parts.hull.p));
     const float values[5][2] = {
         {4.4f * std::min(plane.speed / fm.neverExceedSpeed, 1.2f), 2.2f},
         {2.0f * kPi * std::fmod(height, 300.0f) / 300.0f, 0.0f},
@@ -179,43 +249,70 @@ void instruments(PartList& parts, World& world, const Seaplane& plane, bool powe
         {4.4f * std::min(fm.rpm / fm.maxRpm, 1.1f), 2.2f},
         {4.4f * std::clamp((fm.manifoldPressure - 10.0f) / 30.0f, 0.0f, 1.0f), 2.2f},
     };
-    const glm::vec3 face = powered ? glm::vec3(0.95f, 0.97f, 0.85f) : glm::vec3(0.6f, 0.6f, 0.55f);
-    for (int k = 0; k < 5; ++k) {
-        const glm::vec3 c(0.44f - 0.14f * float(k), 0.13f, 1.195f);
-        parts.box(c + glm::vec3(0.0f, 0.0f, 0.006f), {0.12f, 0.12f, 0.01f}, kDark);
-        parts.box(c, {0.1f, 0.1f, 0.004f}, face, powered);
-        parts.box(parts.at(c - glm::vec3(0.0f, 0.0f, 0.004f)).turnedZ(sinCos(-(values[k][0] - values[k][1]))).moved({0.0f, 0.02f, 0.0f}),
+    for (int k = 0; k < 5; ++k)
+        parts.box(parts.at(gaugeCentre(k) - glm::vec3(0.0f, 0.0f, 0.004f))
+                      .turnedZ(sinCos(-(values[k][0] - values[k][1])))
+                      .moved({0.0f, 0.02f, 0.0f}),
                   {0.007f, 0.042f, 0.003f}, {0.05f, 0.05f, 0.05f});
-    }
-
+    if (!powered) return;
     const float bars[4] = {fm.fuel / fm.fuelCapacity, fm.fuelPressure / 6.0f, fm.oilPressure / 100.0f, fm.battery};
     for (int l = 0; l < 4; ++l) {
-        const glm::vec3 c(0.02f - 0.07f * float(l), -0.04f, 1.195f);
-        parts.box(c, {0.035f, 0.11f, 0.01f}, kDark);
         const float v = std::clamp(bars[l], 0.0f, 1.0f);
-        if (!powered || v <= 0.01f) continue;
+        if (v <= 0.01f) continue;
         const float h = 0.1f * v;
-        parts.box(c + glm::vec3(0.0f, -0.05f + h / 2.0f, -0.007f), {0.02f, h, 0.004f},
+        parts.box(barCentre(l) + glm::vec3(0.0f, -0.05f + h / 2.0f, -0.007f), {0.02f, h, 0.004f},
                   v < 0.2f ? glm::vec3(1.0f, 0.3f, 0.1f) : glm::vec3(0.3f, 0.9f, 0.4f), true);
     }
+}
 
-    const bool blinkOn = std::fmod(world.time.clock, 0.5f) < 0.3f;
-    const bool running = fm.engineState == FlightModel::EngineState::Running;
-    const struct {
-        bool lit;
-        glm::vec3 colour;
-    } warnings[5] = {
-        {(fm.stalled || fm.liftMargin < 0.5f) && plane.airTime > 0.5f && blinkOn, {1.0f, 0.1f, 0.06f}},
-        {fm.engineState == FlightModel::EngineState::Flooded, {1.0f, 0.6f, 0.1f}},
-        {fm.fuel < 0.1f * fm.fuelCapacity, {1.0f, 0.6f, 0.1f}},
-        {running && fm.oilPressure < 25.0f, {1.0f, 0.1f, 0.06f}},
-        {!running, {1.0f, 0.1f, 0.06f}},
-    };
-    for (int l = 0; l < 5; ++l) {
-        const bool lit = powered && warnings[l].lit;
-        parts.box(glm::vec3(0.46f - 0.07f * float(l), 0.0f, 1.194f), {0.05f, 0.03f, 0.012f},
-                  lit ? warnings[l].colour : 0.12f * warnings[l].colour, lit);
+PlanePartsKey steadyKey(const Seaplane& plane, bool lamps, bool cockpit, const CockpitLook& look, uint8_t warnings) {
+    const FlightModel& fm = plane.model;
+    PlanePartsKey key;
+    key.type = plane.type;
+    key.flapPosition = plane.flapPosition;
+    key.rudders = uint8_t(!fm.hasFloats || fm.rudderTorn ? 0 : fm.control(CockpitControl::WaterRudders) != 0 ? 2 : 1);
+    key.lamps = lamps;
+    key.cockpit = cockpit;
+    if (!cockpit) return key;  // the rest is inside
+    std::copy(std::begin(fm.controls), std::end(fm.controls), std::begin(key.controls));
+    key.highlighted = look.highlighted;
+    key.powered = look.powered;
+    key.starterHeld = plane.starterHeld;
+    key.primerOut = uint8_t(fm.primerStrokes % 2 == 1);
+    key.warnings = warnings;
+    return key;
+}
+
+// The steady parts in the hull's frame, built again when what they show changed.
+const PlanePartCache& steadyParts(Seaplane& plane, const PlanePartsKey& key, CockpitLook look) {
+    PlanePartCache& cache = plane.drawnParts;
+    if (cache.valid && cache.key == key) return cache;
+    cache.steady.clear();
+    cache.blinking.clear();
+    PartList parts{cache.steady, kHullAxes};
+    exteriorParts(parts, plane, key.lamps != 0);
+    if (key.cockpit) {
+        look.blinking = &cache.blinking;
+        cockpitControls(parts, plane, look);
+        instrumentPanel(parts, look.powered, key.warnings);
     }
+    cache.key = key;
+    cache.valid = true;
+    return cache;
+}
+
+// Appends the kept parts moved onto the hull, the blinking ones in this frame's colour.
+void placeSteadyParts(const PlanePartCache& cache, const BoxFrame& hull, const glm::vec3& highlight,
+                      std::vector<ModelInstance>& out) {
+    const size_t first = out.size();
+    out.resize(first + cache.steady.size());
+    ModelInstance* placed = out.data() + first;
+    const ModelInstance* local = cache.steady.data();
+    for (size_t i = 0, n = cache.steady.size(); i < n; ++i) {
+        placed[i].model = hull.placed(local[i].model);
+        placed[i].color = local[i].color;
+    }
+    for (const uint16_t i : cache.blinking) placed[i].color = glm::vec4(highlight, 3.0f);
 }
 
 }  // namespace
@@ -223,22 +320,26 @@ void instruments(PartList& parts, World& world, const Seaplane& plane, bool powe
 void buildPlaneParts(World& world, const glm::vec3& eye) {
     PlaneState& planes = planeState(world);
     planes.parts.clear();
-    const float b = 0.5f + 0.5f * std::sin(7.0f * world.time.clock);
     for (const std::unique_ptr<Seaplane>& owned : planes.list) {
-        const Seaplane& plane = *owned;
+        Seaplane& plane = *owned;
         const VoxelObject* hull = plane.body.get();
         if (hull == nullptr || hull->destroyed || !world.physics.isValid(hull->body)) continue;
         const FlightModel& fm = plane.model;
         PartList parts{planes.parts, BoxFrame::of(world.physics.bodyTransform(hull->body))};
-        const bool powered = !plane.wrecked && fm.hasPower();
-        exteriorParts(parts, plane, !plane.wrecked && fm.landingLightOn());
-        if (glm::length(glm::vec3(parts.hull.p) - eye) > kCockpitRange) continue;
+        const bool cockpit = glm::length(glm::vec3(parts.hull.p) - eye) <= kCockpitRange;
         CockpitLook look;
-        look.powered = powered;
-        look.highlight = (b + 0.5f) * glm::vec3(1.0f, 0.7f, 0.12f);
-        if (planes.flown.refersTo(&plane) && !plane.wrecked) look.highlighted = fm.startChecklistStep();
-        cockpitControls(parts, plane, look);
-        instruments(parts, world, plane, powered);
+        look.powered = !plane.wrecked && fm.hasPower();
+        if (cockpit && planes.flown.refersTo(&plane) && !plane.wrecked) look.highlighted = fm.startChecklistStep();
+        if (look.highlighted >= 0)
+            look.highlight = (1.0f + 0.5f * std::sin(7.0f * world.time.clock)) * glm::vec3(1.0f, 0.7f, 0.12f);
+        const uint8_t warnings = cockpit ? litWarnings(world, plane, look.powered) : 0;
+        const bool lamps = !plane.wrecked && fm.landingLightOn();
+        const PlanePartCache& kept = steadyParts(plane, steadyKey(plane, lamps, cockpit, look, warnings), look);
+        placeSteadyParts(kept, parts.hull, look.highlight, planes.parts);
+        propeller(parts, plane);
+        if (!cockpit) continue;
+        movingLevers(parts, plane, look);
+        instrumentReadings(parts, world, plane, look.powered);
     }
 }
 

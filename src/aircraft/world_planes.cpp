@@ -255,7 +255,10 @@ void World::dropWreckedPlanes() {
 float planeHeightAboveSurface(const World& world, const Seaplane& plane) {
     const VoxelObject* hull = plane.body.get();
     if (hull == nullptr || !world.physics.isValid(hull->body)) return 0.0f;
-    const glm::vec3 p = world.physics.bodyPosition(hull->body);
+    return planeHeightAboveSurface(world, plane, world.physics.bodyPosition(hull->body));
+}
+
+float planeHeightAboveSurface(const World& world, const Seaplane& plane, const glm::vec3& p) {
     const float keel = p.y + (plane.model.hasFloats ? plane.model.floatBottomY : -0.8f);
     const bool water = world.water.active && world.water.hasWaterAt(p.x, p.z);
     const float surface = water ? world.water.level : world.terrain.heightAt(p.x, p.z);

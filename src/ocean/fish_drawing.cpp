@@ -35,11 +35,15 @@ struct Frame {
 
 // A box of `size` centred at `offset` in a frame whose axes are one fish length
 // long, so both are in fish lengths.
+// The offsets are constants of the body tables, so the axes an offset does not
+// move along cost nothing (a product with zero would still be worked out).
 [[gnu::always_inline]] inline void box(std::vector<ModelInstance>& out, const Frame& f, const glm::vec3& size,
                                        const glm::vec3& offset, const glm::vec4& colour) {
-    out.push_back({glm::mat4(f.x * size.x, f.y * size.y, f.z * size.z,
-                             f.x * offset.x + f.y * offset.y + f.z * offset.z + f.p),
-                   colour});
+    glm::vec4 centre = f.p;
+    if (offset.x != 0.0f) centre += f.x * offset.x;
+    if (offset.y != 0.0f) centre += f.y * offset.y;
+    if (offset.z != 0.0f) centre += f.z * offset.z;
+    out.push_back({glm::mat4(f.x * size.x, f.y * size.y, f.z * size.z, centre), colour});
 }
 
 // The frame turned about its own up axis by the angle of (s, c).
@@ -55,8 +59,9 @@ inline Frame hinge(const Frame& f, float d, SinCos turn) {
     return turnAboutUp(moved, turn);
 }
 
-void fishOrLanternfish(std::vector<ModelInstance>& out, const FishSpecies& sp, const Frame& b, SinCos tail,
-                       const FishColours& c) {
+// Most fish of a sea are these: inlined, so the frame stays in registers.
+[[gnu::always_inline]] inline void fishOrLanternfish(std::vector<ModelInstance>& out, const FishSpecies& sp,
+                                                     const Frame& b, SinCos tail, const FishColours& c) {
     box(out, b, {0.2f, 0.34f, 0.62f}, {0.0f, 0.0f, 0.0f}, c.a);
     if (sp.length > 0.5f) {
         box(out, b, {0.17f, 0.16f, 0.56f}, {0.0f, -0.1f, 0.02f}, c.light);
@@ -143,6 +148,10 @@ void jellyfish(std::vector<ModelInstance>& out, const FishSpecies& sp, const glm
 struct SchoolLook {
     const FishSpecies* sp;
     glm::vec3 r, u, f;
+    // The same axes as columns (w = 0) and the school's centre (w = 1): a fish's
+    // frame is made of these in vector operations alone, never put together
+    // from single numbers.
+    glm::vec4 r4, u4, f4, centre;
     float tempo;  // the wiggle's rate factor: the flight's 2.4 times the species' pace
     FishColours c;
 };
@@ -153,6 +162,10 @@ SchoolLook lookOf(const FishSchool& school) {
     k.f = school.heading;
     k.r = glm::normalize(glm::vec3(k.f.z + 0.0001f, 0.0f, -k.f.x));
     k.u = glm::cross(k.f, k.r);
+    k.r4 = glm::vec4(k.r, 0.0f);
+    k.u4 = glm::vec4(k.u, 0.0f);
+    k.f4 = glm::vec4(k.f, 0.0f);
+    k.centre = glm::vec4(school.position, 1.0f);
     k.tempo = (school.fleeTime > 0.0f ? 2.4f : 1.0f) * std::max(std::min(k.sp->speed, 2.0f), 0.5f);
     const glm::vec3 a = k.sp->colorA;
     k.c = FishColours{glm::vec4(a, kLit), glm::vec4(0.6f * a, kLit),
@@ -177,7 +190,7 @@ constexpr int kLanes = 8;
 struct FishLanes {
     float g1[kLanes], g2[kLanes];
     float len[kLanes], w[kLanes];  // length and wiggle in [-1, 1]
-    float x[kLanes], y[kLanes], z[kLanes];  // the fish's place
+    float side[kLanes], rise[kLanes], along[kLanes];  // the fish's place off the centre along r, u and f
     float turnS[kLanes], turnC[kLanes];                // the body's yaw of 0.1 w
     float tailS[kLanes], tailC[kLanes];                // the tail's turn
 };
@@ -197,12 +210,9 @@ void fishLanes(const FishSchool& school, const SchoolLook& k, int32_t first, Fis
         const float g3 = fishHash(i * 0xdaa66d13u - s * 0x61c8864fu + 0x3c6ef362u);
         out.g1[l] = g1;
         out.g2[l] = g2;
-        const float side = 0.12f * floatSinCos((g1 + 0.5f) * age + 6.28f * g2).s + 2.0f * (g1 - 0.5f) * spread;
-        const float rise = 0.9f * (g2 - 0.5f) * spread;
-        const float along = 2.8f * (g3 - 0.5f) * spread;
-        out.x[l] = school.position.x + k.r.x * side + k.u.x * rise + k.f.x * along;
-        out.y[l] = school.position.y + k.r.y * side + k.u.y * rise + k.f.y * along;
-        out.z[l] = school.position.z + k.r.z * side + k.u.z * rise + k.f.z * along;
+        out.side[l] = 0.12f * floatSinCos((g1 + 0.5f) * age + 6.28f * g2).s + 2.0f * (g1 - 0.5f) * spread;
+        out.rise[l] = 0.9f * (g2 - 0.5f) * spread;
+        out.along[l] = 2.8f * (g3 - 0.5f) * spread;
         const float w = floatSinCos((4.0f * g1 + 5.0f) * age * k.tempo + 6.28f * g3).s;
         const float len = (0.36f * g2 + 0.82f) * length;
         out.w[l] = w;
@@ -219,15 +229,14 @@ void fishLanes(const FishSchool& school, const SchoolLook& k, int32_t first, Fis
 void appendFish(const FishSchool& school, const SchoolLook& k, const FishLanes& lanes, int l,
                 std::vector<ModelInstance>& out) {
     const FishSpecies& sp = *k.sp;
-    const glm::vec3 place(lanes.x[l], lanes.y[l], lanes.z[l]);
+    const glm::vec4 place = k.centre + k.r4 * lanes.side[l] + k.u4 * lanes.rise[l] + k.f4 * lanes.along[l];
     const float len = lanes.len[l];
     if (sp.body == FishBody::Jellyfish) {
-        jellyfish(out, sp, place, len, lanes.g1[l], lanes.g2[l], school.age);
+        jellyfish(out, sp, glm::vec3(place), len, lanes.g1[l], lanes.g2[l], school.age);
         return;
     }
     // The body's frame, its axes one fish length long.
-    const Frame m{glm::vec4(k.r * len, 0.0f), glm::vec4(k.u * len, 0.0f), glm::vec4(k.f * len, 0.0f),
-                  glm::vec4(place, 1.0f)};
+    const Frame m{k.r4 * len, k.u4 * len, k.f4 * len, place};
     const Frame b = turnAboutUp(m, SinCos{lanes.turnS[l], lanes.turnC[l]});
     const SinCos tail{lanes.tailS[l], lanes.tailC[l]};
     const float w = lanes.w[l];

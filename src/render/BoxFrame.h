@@ -29,4 +29,11 @@ struct BoxFrame {
     BoxFrame turnedZ(SinCos t) const { return {x * t.c + y * t.s, y * t.c - x * t.s, z, p}; }
     // The matrix of the unit box scaled by `size` about the origin.
     glm::mat4 box(const glm::vec3& size) const { return glm::mat4(x * size.x, y * size.y, z * size.z, p); }
+    // A box matrix built in a frame of this one's axes (from the identity frame)
+    // placed in this frame: the product of this frame's matrix and it, the box's
+    // axes taken as directions and its origin as a point.
+    glm::mat4 placed(const glm::mat4& local) const {
+        const auto along = [this](const glm::vec4& v) { return x * v.x + y * v.y + z * v.z; };
+        return glm::mat4(along(local[0]), along(local[1]), along(local[2]), along(local[3]) + p);
+    }
 };

@@ -2,6 +2,7 @@
 // cockpit and chase views, the hold to climb out, and the drawn moving parts.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "aircraft/Seaplane.h"
 #include "render/RenderTypes.h"
@@ -284,6 +285,69 @@ TEST_F(SeaplaneFlying, TheDrawnPartsFollowTheEngineTheRuddersThePowerAndTheEye) 
     EXPECT_FLOAT_EQ(spot.range, 90.0f);
     buildPlaneParts(*world, p);
     EXPECT_EQ(countColour(glm::vec3(0.95f, 0.97f, 0.85f), 3.0f), 5);  // lit faces
+}
+
+TEST_F(SeaplaneFlying, KeptPartsMatchAFreshBuildWhateverChanges) {
+    Seaplane& plane = board();
+    FlightModel& fm = plane.model;
+    const glm::vec3 p = world->physics.bodyPosition(body(plane));
+    glm::vec3 eye = p;
+    fm.fuel = fm.fuelCapacity;
+    fm.oilPressure = 60.0f;
+    // Each row changes one thing the parts show; the parts kept from the frame
+    // before must come out as a build from nothing would make them.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } rows[] = {
+        {"the hull moves and turns", [&] { placePlane(*world, 0, p + glm::vec3(5.0f, 2.0f, -3.0f), glm::vec3(0.0f), 0.8f); }},
+        {"the master switch (power, faces, checklist)", [&] { fm.control(CockpitControl::Master) = 1; }},
+        {"the blink", [&] { world->time.clock += 0.1f; }},
+        {"the lights switch (lamps)", [&] { fm.control(CockpitControl::Lights) = 1; }},
+        {"the magnetos", [&] { fm.control(CockpitControl::Magnetos) = 2; }},
+        {"the fuel selector", [&] { fm.control(CockpitControl::FuelSelector) = 1; }},
+        {"the mixture", [&] { fm.control(CockpitControl::Mixture) = 1; }},
+        {"the flaps easing", [&] { plane.flapPosition = 1.3f; }},
+        {"the water rudders", [&] { fm.control(CockpitControl::WaterRudders) = 1; }},
+        {"the starter held", [&] { plane.starterHeld = 1; }},
+        {"a primer stroke", [&] { fm.primerStrokes = 3; }},
+        {"the fuel running low", [&] { fm.fuel = 0.05f * fm.fuelCapacity; }},
+        {"a flooded engine", [&] { fm.engineState = FlightModel::EngineState::Flooded; }},
+        {"the engine running", [&] { fm.engineState = FlightModel::EngineState::Running; }},
+        {"the oil pressure low", [&] { fm.oilPressure = 10.0f; }},
+        {"a stall", [&] {
+             fm.stalled = true;
+             plane.airTime = 1.0f;
+             world->time.clock = 100.1f;  // the warning's blink on
+         }},
+        {"the throttle and the propeller", [&] {
+             plane.throttle = 0.7f;
+             fm.rpm = 1500.0f;
+             plane.propellerAngle = 1.1f;
+         }},
+        {"the fuel pressure", [&] { fm.fuelPressure = 3.0f; }},
+        {"the rudders torn off", [&] { fm.rudderTorn = 1; }},
+        {"the eye too far for the cockpit", [&] { eye = p + glm::vec3(0.0f, 0.0f, 100.0f); }},
+    };
+    buildPlaneParts(*world, eye);
+    std::vector<ModelInstance> before = planeState(*world).parts;
+    const auto same = [](const std::vector<ModelInstance>& a, const std::vector<ModelInstance>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].model != b[i].model || a[i].color != b[i].color) return false;
+        return true;
+    };
+    for (const auto& row : rows) {
+        row.change();
+        buildPlaneParts(*world, eye);
+        const std::vector<ModelInstance> kept = planeState(*world).parts;
+        plane.drawnParts.valid = false;
+        buildPlaneParts(*world, eye);
+        const std::vector<ModelInstance>& fresh = planeState(*world).parts;
+        EXPECT_TRUE(same(kept, fresh)) << row.what;
+        EXPECT_FALSE(same(fresh, before)) << row.what << " changes nothing drawn";
+        before = fresh;
+    }
 }
 
 }  // namespace

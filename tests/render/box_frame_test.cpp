@@ -32,3 +32,13 @@ TEST(BoxFrame, MovesAndTurnsLikeTheMatrixProducts) {
         expectSame(f.box(size), expected);
     }
 }
+
+TEST(BoxFrame, PlacingABoxBuiltInTheHullsAxesEqualsTheProductWithTheHull) {
+    const glm::mat4 hull = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(-40.0f, 425.0f, 310.0f)), 2.4f,
+                                       glm::normalize(glm::vec3(-0.5f, 1.0f, 0.4f)));
+    const BoxFrame axes = BoxFrame::of(glm::mat4(1.0f));
+    const glm::mat4 local = axes.moved({0.3f, 1.1f, -0.2f}).turnedX(sinCos(-0.6f)).moved({0.0f, 0.0f, -0.15f}).box({3.1f, 0.1f, 0.3f});
+    expectSame(BoxFrame::of(hull).placed(local), hull * local);
+    EXPECT_EQ(BoxFrame::of(hull).placed(local)[3][3], 1.0f);
+    expectSame(BoxFrame::of(hull).placed(glm::mat4(1.0f)), hull);
+}
