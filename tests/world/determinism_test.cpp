@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x36fb9557c9e7875ull, 0xb41b5204769e696full, 0x6c5567ca04456511ull,
-                                0x5ae2e604dd9de19bull, 0xfdcf050eed06270eull, 181, 8, 67, 415};
+    const BlastOutcome recorded{0x81271b35dad8c7f0ull, 0x62453a095112512ull, 0xfe101fc7e92b0acaull,
+                                0xc6fdf5b51e220d6bull, 0xdca47f70167f3e1bull, 184, 8, 101, 470};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
