@@ -26,6 +26,38 @@ void civilianAt(World& world, const glm::vec3& at) { world.spawnPerson(false, at
 
 bool wallMaterial(int material) { return material == 18 || material == 19 || material == 20 || material == 27; }
 
+// The nearest wall of brick, concrete or wood the robot can run straight into:
+// sixteen headings, each one a clear line at knee, chest and head height whose
+// first hit (terrain, a parked car, a lamp or a body alike) is that wall's face
+// within 3 to 12 m, met nearly head-on (a grazing line runs along the wall, not
+// into it), the three faces no more than half a metre apart. Answers the
+// face's distance and its heading, or 1e9 when no heading is clear.
+float pickOpenWall(const World& world, const glm::vec3& from, glm::vec3& heading) {
+    float best = 1e9f;
+    const float heights[3] = {0.5f, 1.2f, 1.9f};
+    for (int b = 0; b < 16; ++b) {
+        const float angle = 0.3927f * float(b);
+        const glm::vec3 d(std::cos(angle), 0.0f, std::sin(angle));
+        float nearest = 1e9f, farthest = 0.0f;
+        bool clear = true;
+        for (float h : heights) {
+            RayHit hit;
+            const glm::vec3 origin = from + d * 0.6f + kUp * h;
+            if (!world.physics.rayCast(origin, d, 12.0f, hit, BodyFilter{}, ~0u) ||
+                !wallMaterial(world.materialAt(hit.point + d * 0.05f)) || glm::dot(hit.normal, d) > -0.8f) {
+                clear = false;
+                break;
+            }
+            nearest = std::min(nearest, hit.distance + 0.6f);
+            farthest = std::max(farthest, hit.distance + 0.6f);
+        }
+        if (!clear || nearest < 3.0f || farthest - nearest > 0.5f || nearest >= best) continue;
+        best = nearest;
+        heading = d;
+    }
+    return best;
+}
+
 }  // namespace
 
 bool robotScript(ScenarioFrameContext& frame) {
@@ -211,24 +243,17 @@ bool robotScript(ScenarioFrameContext& frame) {
     if (city) {
         if (crossed(32.8)) {
             in.grenadePressed = true;
-            const glm::vec3 H = pos;
-            float best = 1e9f;
-            for (int b = 0; b < 16; ++b) {
-                const float angle = 0.3927f * float(b);
-                const glm::vec3 d(std::cos(angle), 0.0f, std::sin(angle));
-                for (float r = 3.0f; r < 40.0f; r += 0.5f) {
-                    if (!wallMaterial(world.materialAt(H + d * r + kUp * 1.2f))) continue;
-                    if (r < best) {
-                        best = r;
-                        W = d;
-                    }
-                    break;
-                }
-            }
-            std::printf("robot: pared a %.1f m\n", best);
+            const float best = pickOpenWall(world, pos, W);
+            std::printf("robot: pared a %.1f m%s\n", best < 1e8f ? best : 3.0f, best < 1e8f ? "" : " (levantada)");
             if (best < 1e8f) {
-                P0 = H + W * (best - 6.0f);
+                // Start 2 m short of the wall's face, on the clear line to it.
+                P0 = pos + W * (best - 2.0f);
                 world.placePlayerLookingAt(P0, P0 + W * 5.0f + kUp * 1.6f);
+            } else {
+                // No brick or concrete within reach in the open: a wall of our own.
+                const glm::vec3 side(-F.z, 0.0f, F.x);
+                buildConcreteWall(world, pos, GroundAxes{F, side}, WallSpan{-2.5f, 2.5f, 0.05f, 3.0f, 3.0f, 3.4f});
+                W = F;
             }
         }
         if (t > 33.0 && t < 35.5) {
