@@ -10,6 +10,11 @@
 //                          running. Target: at least 4 million steps a second.
 //   BM_SeaplaneModelBuild  the hull's voxel model and its mesh.
 //                          Target: under 15 ms.
+//   BM_FlownPlaneFrame     the flown plane's frame work: `flyPlane`
+//                          with its loops and lamps, and the part boxes with the
+//                          cockpit in view (about 130), beside filling as many
+//                          box instances from ready matrices ("baseline_us").
+//                          Target: at most 3x the baseline and under 30 µs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -43,14 +48,20 @@ void startEngine(FlightModel& model) {
     model.control(CockpitControl::Magnetos) = 3;
 }
 
-void BM_SeaplaneSubStep(benchmark::State& state) {
-    Renderer renderer;
-    World world;
+// A World on open sea with a seaplane at rest 200 m out, its engine running.
+Seaplane* seaWithRunningPlane(World& world, Renderer& renderer) {
     world.scenario.mapKind = 2;
     world.init(renderer);
     world.water.setupOpenSea(kSea, 430.0f, 0.0f, 0.0f);
     Seaplane* plane = spawnPlane(world, 0, glm::vec3(0.0f, 0.0f, -200.0f), 0.0f);
     startEngine(plane->model);
+    return plane;
+}
+
+void BM_SeaplaneSubStep(benchmark::State& state) {
+    Renderer renderer;
+    World world;
+    Seaplane* plane = seaWithRunningPlane(world, renderer);
     setPlaneTestControls(world, 0, 0.7f, 0.0f, glm::vec3(0.0f, 0.0f, 1.0f), true, false);
 
     for (auto _ : state) {
@@ -99,8 +110,57 @@ void BM_SeaplaneModelBuild(benchmark::State& state) {
     }
 }
 
+void BM_FlownPlaneFrame(benchmark::State& state) {
+    Renderer renderer;
+    World world;
+    seaWithRunningPlane(world, renderer);
+    placePlane(world, 0, glm::vec3(0.0f, kSea + 60.0f, -200.0f), glm::vec3(0.0f, 0.0f, 40.0f), 0.0f);
+    enterPlane(world, 0);
+    PlayerInput input;
+    input.moveZ = 0.5f;
+    input.lookX = 3.0f;
+    glm::vec3 eye(0.0f);
+    planeCockpitPoint(world, eye);
+    std::vector<ModelInstance> baseline;
+    std::vector<glm::mat4> ready;
+
+    for (auto _ : state) {
+        double frame = 0.0, fill = 0.0, drawing = 0.0;
+        size_t parts = 0;
+        for (int t = 0; t < kMeasured; ++t) {
+            const Clock::time_point start = Clock::now();
+            flyPlane(world, kStep, input);
+            const Clock::time_point partsStart = Clock::now();
+            buildPlaneParts(world, eye);
+            drawing += millisecondsSince(partsStart);
+            frame += millisecondsSince(start);
+            parts = planeState(world).parts.size();
+            if (ready.size() != parts) {
+                ready.assign(parts, glm::mat4(1.0f));
+                for (size_t i = 0; i < parts; ++i) ready[i] = planeState(world).parts[i].model;
+            }
+            const Clock::time_point fillStart = Clock::now();
+            baseline.clear();
+            for (const glm::mat4& m : ready) baseline.push_back({m, glm::vec4(1.0f)});
+            benchmark::DoNotOptimize(baseline.data());
+            fill += millisecondsSince(fillStart);
+        }
+        frame /= kMeasured;
+        fill /= kMeasured;
+        drawing /= kMeasured;
+        state.SetIterationTime(frame / 1000.0);
+        state.counters["parts_us"] = drawing * 1000.0;
+        state.counters["us_per_frame"] = frame * 1000.0;
+        state.counters["baseline_us"] = fill * 1000.0;
+        state.counters["ratio"] = fill > 0.0 ? frame / fill : 0.0;
+        state.counters["boxes"] = double(parts);
+    }
+    world.shutdown();
+}
+
 }  // namespace
 
+BENCHMARK(BM_FlownPlaneFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SeaplaneSubStep)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlightModelStep);
 BENCHMARK(BM_SeaplaneModelBuild)->Unit(benchmark::kMillisecond);

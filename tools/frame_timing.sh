@@ -17,7 +17,7 @@
 #
 # times every scenario CTest knows in BUILD_DIR (a configured test tree), once
 # each, at the look and with the arguments of its CTest entry, and prints a
-# Markdown table (docs/scenario_costs.md is one such table). The binary defaults
+# Markdown table (docs/ci_costs.md keeps such figures). The binary defaults
 # to the release build, build/tessaranth.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,8 +27,8 @@ if [ "${1:-}" = "--registered" ]; then
   binary=$(realpath "${3:-$root/build/tessaranth}")
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
-  # Each scenario entry as one line: name, then its runner arguments, tab-separated,
-  # with the program and the work folder replaced.
+  # Each scenario entry as one line: name, then its environment and runner
+  # arguments, tab-separated, with the program and the work folder replaced.
   (cd "$build_dir" && ctest -N --show-only=json-v1) | python3 -c '
 import json, sys
 binary, scratch = sys.argv[1], sys.argv[2]
@@ -42,7 +42,9 @@ for t in json.load(sys.stdin)["tests"]:
     cmd[i + 1] = binary
     w = cmd.index("--work")
     cmd[w + 1] = scratch + "/" + t["name"]
-    print("\t".join([t["name"]] + cmd))
+    # The entry's own environment (ENV, DRAW_EVERY) goes in front of the runner.
+    envs = [v for p in t.get("properties", []) if p["name"] == "ENVIRONMENT" for v in p["value"] if v]
+    print("\t".join([t["name"], "env"] + envs + cmd))
 ' "$binary" "$scratch" > "$scratch/list.tsv"
   echo "| scenario | frames | cpu s | cpu ms/frame | passed |"
   echo "|---|---:|---:|---:|---|"

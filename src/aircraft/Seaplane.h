@@ -17,12 +17,18 @@
 #include <memory>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include "aircraft/FlightModel.h"
+#include "audio/Sfx.h"
+#include "render/Mesh.h"
 #include "world/RecordRef.h"
 
+class Renderer;
 class World;
+struct PlayerInput;
+struct SpotLight;
 struct VoxelObject;
 
 struct Seaplane {
@@ -52,6 +58,27 @@ struct Seaplane {
 struct PlaneState {
     std::vector<std::unique_ptr<Seaplane>> list;  // spawn order
     Ref<Seaplane> flown;                          // the plane the player flies, or none
+
+    // The cockpit of the flown plane.
+    int aimedControl = -1;        // CockpitControl looked at, -1 none
+    int lastFailureShown = 0;     // StartFailure last put on screen
+    int magnetoSweep = 1;         // the way repeated presses turn the magneto dial
+    int flapSweep = 1;            // and the flap lever (+1 up the scale, -1 down)
+    bool clickPressed = false;    // the frame's click, for the cockpit's controls
+    bool operateHeld = false;     // the click or E held this frame (the starter)
+    bool flapKeyPrev = false;     // the flap-down key's state last frame
+    bool leaveHold = false;       // E held to climb out
+    float leaveHoldTime = 0.0f;   // s
+    // The view.
+    bool steeringView = false;    // the view follows the mouse-steered aim
+    float steerYawOffset = 0.0f;  // the view's lag behind the aim, eased away
+    float steerPitchOffset = 0.0f;
+    glm::vec3 chaseDirection{0.0f, 0.0f, 1.0f};  // smoothed look direction of the chase camera
+    bool chaseCameraOn = false;   // the chase camera holds the World's camera override
+    float viewRoll = 0.0f;        // the cockpit view's roll with the bank, rad
+    // The moving parts, rebuilt every frame.
+    std::vector<ModelInstance> parts;
+    InstancedMesh partSet;
 };
 
 PlaneState& planeState(World& world);
@@ -92,3 +119,42 @@ void crashPlane(World& world, Seaplane& plane, float impactSpeed);
 
 // The planes' physics sub-step (the `stepPlanes` hook).
 void stepPlaneForces(World& world, float dt);
+
+// The flying controls (aircraft/world_plane_controls.cpp).
+// The frame's pilot step (the `updatePlaneControls` hook): loops, lamps, the
+// pilot's keys and mouse, the view and the chase camera.
+void flyPlane(World& world, float dt, const PlayerInput& input);
+// After the pilot's step: empties the input fields the pilot used, so nothing
+// else in the World acts on them this frame; nothing when no plane is flown.
+void consumePlaneInput(World& world, PlayerInput& input);
+// The five plane loops: the flown plane, or the nearest running one within 140 m.
+void updatePlaneSounds(World& world);
+// What a flight step reported, as the pilot hears, feels and reads it (the
+// messages and the shake only for the flown plane).
+void announcePlaneEvents(World& world, Seaplane& plane, const FlightEvents& events);
+// Turns the chase camera off when it holds the camera, and stops the five loops.
+void releasePlaneCameraAndSounds(World& world);
+// The cockpit eye of the flown plane (no lean, no blend); false when none is flown.
+bool planeCockpitPoint(const World& world, glm::vec3& eye);
+
+// What the sub-step throws about (aircraft/world_plane_effects.cpp).
+constexpr float kHardLandingSink = 2.8f;  // m/s: a touchdown sinking faster is a hard one
+// A plane's sound: in the pilot's ears for the flown plane, else at its hull.
+void playPlaneSound(World& world, const Seaplane& plane, Sfx id, float volume, float jitter);
+// A touchdown the floats took at a sink rate (m/s): the splash ahead of the
+// centre and its sound; for the pilot the view's kick and the shake, and a hard
+// one also shakes harder and says so.
+void planeTouchdown(World& world, const Seaplane& plane, const glm::mat4& hull, float sink);
+// The exhaust's puffs when the engine catches, coughs or floods.
+void planeStartPuffs(World& world, const Seaplane& plane, const FlightEvents& events);
+// One sub-step's smoke: black while a flooded engine cranks, grey while it runs slow.
+void planeEngineSmoke(World& world, const Seaplane& plane, const glm::mat4& hull, const glm::vec3& v, float dt);
+// The floats' spray on the water and a ripple every 1.6 m run.
+void planeSpray(World& world, Seaplane& plane, const glm::mat4& hull, const glm::vec3& v, float dt);
+
+// The moving parts (aircraft/world_plane_drawing.cpp).
+// Fills `planeState(world).parts` for every plane seen from `eye`.
+void buildPlaneParts(World& world, const glm::vec3& eye);
+void drawPlanes(World& world, Renderer& renderer);
+// The flown plane's landing light; the record is left alone without one.
+void planeLandingLight(const World& world, SpotLight& spot);

@@ -14,6 +14,8 @@
 #include "aircraft/Boats.h"
 #include "aircraft/Seaplane.h"
 #include "aircraft/SeaplaneModel.h"
+#include "ocean/Submarines.h"
+#include "render/FrameMath.h"
 #include "robot/RobotRules.h"
 #include "terrain/WaterWaves.h"
 #include "voxel/Random.h"
@@ -67,7 +69,12 @@ PlaneState& planeState(World& world) {
 
 const PlaneState& planeState(const World& world) { return planeState(const_cast<World&>(world)); }
 
-void dropPlaneState(const World& world) { planeStates().erase(&world); }
+void dropPlaneState(const World& world) {
+    auto found = planeStates().find(&world);
+    if (found == planeStates().end()) return;
+    found->second->partSet.release();
+    planeStates().erase(found);
+}
 
 Seaplane* planeAt(World& world, int index) {
     PlaneState& planes = planeState(world);
@@ -129,16 +136,49 @@ bool enterPlane(World& world, int index) {
     if (plane == nullptr || !hullUsable(world, *plane) || plane->wrecked) return false;
     if (world.god.godMode || world.robotMode) return false;
     leaveBoat(world, false, glm::vec3(0.0f));
+    leaveSubmarine(world, false);
     PlaneState& planes = planeState(world);
     if (planes.flown.get() != nullptr && !planes.flown.refersTo(plane)) leavePlane(world, false, glm::vec3(0.0f));
     planes.flown = Ref<Seaplane>(plane);
     const glm::mat4 m = world.physics.bodyTransform(plane->body->body);
+    const glm::vec3 nose = glm::normalize(glm::vec3(m[2]));
+    PlayerState& player = world.player;
+    world.moves.prone = false;
+    world.moves.slideTime = -1.0f;
+    player.viewOffset = glm::vec3(0.0f);
+
+    // The view: along the nose, or at the control the start checklist asks for.
+    player.yaw = std::atan2(nose.x, nose.z);
+    player.pitch = -0.12f;
+    const int step = plane->model.startChecklistStep();
+    if (plane->model.engineState != FlightModel::EngineState::Running && step >= 0) {
+        const CockpitControlRow* rows = cockpitControlTable();
+        for (int i = 0; i < kCockpitControlCount; ++i) {
+            if (int(rows[i].control) != step) continue;
+            const glm::vec3 d = glm::vec3(m * glm::vec4(rows[i].position - plane->model.eyePoint, 0.0f));
+            if (glm::dot(d, d) < 1e-8f) break;
+            const glm::vec3 u = glm::normalize(d);
+            player.yaw = std::atan2(u.x, u.z);
+            player.pitch = std::clamp(std::asin(std::clamp(u.y, -1.0f, 1.0f)), -1.2f, 0.2f);
+        }
+    }
+
+    // The cockpit starts afresh.
+    planes.leaveHold = false;
+    planes.leaveHoldTime = 0.0f;
+    planes.steeringView = false;
+    planes.viewRoll = 0.0f;
+    planes.chaseDirection = nose;
+    planes.magnetoSweep = 1;
+    planes.flapSweep = 1;
+    planes.aimedControl = -1;
+    planes.flapKeyPrev = true;  // a key still held does not move the flaps
+    planes.lastFailureShown = int(plane->model.failure);
     plane->externalCamera = 0;
     if (!plane->testDriven) {
-        plane->aim = glm::normalize(glm::vec3(m[2]));
+        plane->aim = nose;
         plane->mouseSteering = 0;
     }
-    PlayerState& player = world.player;
     if (player.character) {
         player.character->setPosition(pointThrough(m, plane->model.seatPoint));
         player.character->setLinearVelocity(glm::vec3(0.0f));
@@ -152,6 +192,10 @@ void leavePlane(World& world, bool thrown, const glm::vec3& velocity) {
     Seaplane* plane = planes.flown.get();
     if (plane == nullptr) return;
     planes.flown.reset();
+    planes.aimedControl = -1;
+    planes.viewRoll = 0.0f;
+    planes.steeringView = false;
+    releasePlaneCameraAndSounds(world);
     plane->externalCamera = 0;
     if (!plane->testDriven) {
         plane->starterHeld = 0;
@@ -181,7 +225,14 @@ bool World::planeSeat(RideSeat& seat) const {
 
 void World::clearPlanes() {
     PlaneState& planes = planeState(*this);
+    releasePlaneCameraAndSounds(*this);
     planes.flown.reset();
+    planes.viewRoll = 0.0f;
+    planes.clickPressed = planes.operateHeld = planes.flapKeyPrev = false;
+    planes.leaveHold = false;
+    planes.steeringView = false;
+    planes.lastFailureShown = 0;
+    planes.aimedControl = -1;
     planes.list.clear();  // the hulls belong to the object list and go with the map
 }
 
@@ -190,7 +241,12 @@ void World::dropWreckedPlanes() {
     for (const std::unique_ptr<Seaplane>& plane : planes.list) {
         const VoxelObject* hull = plane->body.get();
         if (hull == nullptr || !hull->destroyed) continue;
-        if (planes.flown.refersTo(plane.get())) planes.flown.reset();
+        if (planes.flown.refersTo(plane.get())) {
+            planes.flown.reset();
+            planes.aimedControl = -1;
+            planes.viewRoll = 0.0f;
+            releasePlaneCameraAndSounds(*this);
+        }
         plane->body.reset();
         plane->wrecked = 1;
     }
@@ -380,10 +436,8 @@ void stepPlaneForces(World& world, float dt) {
                 plane.airTime = 0.0f;
                 continue;
             }
-            world.waterSplash(pointThrough(m, glm::vec3(0.0f, 0.0f, 1.0f)) * glm::vec3(1.0f, 0.0f, 1.0f) +
-                                  glm::vec3(0.0f, world.water.level, 0.0f),
-                              std::clamp(sink / 3.0f, 0.5f, 2.0f));
-            if (sink > 2.8f) {
+            planeTouchdown(world, plane, m, sink);
+            if (sink > kHardLandingSink) {
                 fm.damageEngine(0.25f);
                 world.physics.addImpulse(body, glm::vec3(0.0f, 0.6f * sink * fm.mass, 0.0f));
             }
@@ -401,13 +455,15 @@ void stepPlaneForces(World& world, float dt) {
         FlightEvents events;
         const bool wasWrecked = plane.wrecked;
         fm.step(events, dt, controls, air);
+        announcePlaneEvents(world, plane, events);
         if (events.structuralFailure && !wasWrecked) {
             // The airframe broke up in the air.
             crashPlane(world, plane, 20.0f);
             continue;
         }
 
-        // 6. The drawn propeller and flaps.
+        // 6. Exhaust smoke; the drawn propeller and flaps.
+        planeEngineSmoke(world, plane, m, v, dt);
         plane.propellerAngle = std::fmod(plane.propellerAngle + fm.rpm * 0.10472f * dt, kTwoPi);
         const float flapSetting = float(fm.control(CockpitControl::Flaps));
         plane.flapPosition += (flapSetting - plane.flapPosition) * std::min(1.6f * dt, 1.0f);
@@ -534,6 +590,9 @@ void stepPlaneForces(World& world, float dt) {
             }
         }
         plane.prevVelocity = v;
+
+        // 13. Spray off the floats and the ripples they leave.
+        planeSpray(world, plane, m, v, dt);
     }
 }
 

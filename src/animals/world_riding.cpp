@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "aircraft/Boats.h"
+#include "aircraft/Seaplane.h"
 #include "ocean/Submarines.h"
 #include "animals/Quadruped.h"
 #include "animals/Riding.h"
@@ -47,6 +48,10 @@ bool World::seatedEye(float eyeHeight, glm::vec3& eye) const {
         return true;
     }
     if (submarinePointToWorld(*this, eye)) {  // the pilot's eye (ocean/world_submarine_helm.cpp)
+        eye += player.viewOffset;
+        return true;
+    }
+    if (planeCockpitPoint(*this, eye)) {  // the seaplane's cockpit (aircraft/world_plane_controls.cpp)
         eye += player.viewOffset;
         return true;
     }

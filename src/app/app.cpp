@@ -22,6 +22,7 @@
 #include "app/rebind_capture.h"
 #include "app/settings.h"
 #include "app/settings_apply.h"
+#include "app/scripts/challenge_scripts.h"
 #include "app/scripts/scenario_frame.h"
 #include "app/shell_state.h"
 #include "app/shell_status.h"
@@ -38,6 +39,7 @@
 #include "render/Renderer.h"
 #include "render/gl.h"
 #include "replay/Replay.h"
+#include "steam/Achievements.h"
 #include "steam/Steam.h"
 #include "steam/Workshop.h"
 #include "ui/hud/HudState.h"
@@ -124,7 +126,7 @@ void mainLoop(App& app) {
         s.capturePath.clear();
         s.drawn = true;
         switch (s.screen) {
-            case kScreenEditor: editorScreen(app, dt); break;
+            case kScreenEditor: editorScreen(app, t); break;
             case kScreenGame: gameScreen(app, t); break;
             default: menuScreen(app, t); break;
         }
@@ -151,6 +153,7 @@ int runApp(int argc, char** argv) {
     // Leak check: the looks-only source started elsewhere must not change what happens.
     fxRng().counter = testLooksSeed(cl.testRun, std::getenv("TS_FX_SEED"));
     app.shell.testRun = cl.testRun;
+    app.shell.drawInterval = testDrawInterval(cl.testRun, std::getenv("TS_DRAW_EVERY"));
     app.shell.outDir = cl.outDir;
     app.shell.disclaimerClock = !cl.testRun ? 0.0f : (cl.scripts.has(ScriptFlagId("--disclaimertest")) ? 0.0f : -1.0f);
     app.scenarios = std::make_unique<ScenarioRunner>(cl);
@@ -284,8 +287,15 @@ int runApp(int argc, char** argv) {
     app.world->statsEnabled = !cl.testRun || reportTest || statsTest || challengeTest;
     if (reportTest) app.world->statsFile = cl.outDir + "/report_stats.ini";
     if (statsTest) app.world->statsFile = cl.outDir + "/stats_test.ini";
-    if (challengeTest) app.world->statsFile = cl.outDir + "/challenge_stats.ini";
-    if (!cl.testRun) app.world->feedback.stats.load("stats.ini");
+    if (challengeTest) {
+        app.world->statsFile = cl.outDir + "/challenge_stats.ini";
+        presetChallengeCounters(app.world->feedback.stats);
+    }
+    if (!cl.testRun) {
+        app.world->feedback.stats.load("stats.ini");
+        // Achievements follow progress made while the platform was not running.
+        syncAchievements(app.world->feedback.stats);
+    }
     (*app.applyUserSettings)();
     if (opensMainMenuAtStart(cl)) backToMenu(app, true);
 

@@ -97,4 +97,4 @@ void startMode(App& app, int mapKind, bool waves);
 // One frame of each screen.
 void menuScreen(App& app, const FrameTime& t);
 void gameScreen(App& app, const FrameTime& t);
-void editorScreen(App& app, float dt);
+void editorScreen(App& app, const FrameTime& t);

@@ -141,3 +141,12 @@ WindowSize testWindowSize(bool testRun, const char* env) {
     size.height = h;
     return size;
 }
+
+int testDrawInterval(bool testRun, const char* env) {
+    if (!testRun || env == nullptr) return 0;
+    const std::string_view text(env);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
+    return value >= 1 && value <= 100000 ? value : 0;
+}

@@ -70,5 +70,11 @@ struct WindowSize {
 };
 WindowSize testWindowSize(bool testRun, const char* env);
 
+// Frames a fixed-step test run draws besides its pictures: "TS_DRAW_EVERY" as a
+// whole number 1..100000 draws one frame in that many (a long run that pictures
+// only a few moments draws little else); anything else, and every normal run,
+// gives 0 (the usual test interval).
+int testDrawInterval(bool testRun, const char* env);
+
 // Creates `dir` and its missing parents; true when it exists as a folder afterwards.
 bool ensureOutputFolder(const std::string& dir);

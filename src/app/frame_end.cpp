@@ -4,6 +4,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+
 #include "app/bmp_capture.h"
 #include "app/game_frame.h"
 #include "audio/Audio.h"
@@ -47,7 +49,8 @@ bool decideFrameDrawn(App& app) {
     const bool fixedStepTestRun = s.testRun && app.clock && app.clock->fixedStep();
     const bool pictureWanted = !s.capturePath.empty() || !s.stillPath.empty() || app.photoMode->shotRequested ||
                                app.replay->isRecording();
-    const int asked = app.world->selfTest.drawInterval;
+    // The script's and the run's asks: the sparser wins.
+    const int asked = std::max(app.world->selfTest.drawInterval, s.drawInterval);
     s.drawn = drawsFrame(fixedStepTestRun, app.clock ? app.clock->frames() : 0, pictureWanted,
                          asked > 0 ? asked : kTestDrawInterval);
     return s.drawn;

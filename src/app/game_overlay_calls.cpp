@@ -15,6 +15,7 @@
 #include "app/shop_window.h"
 #include "app/ui_setup.h"
 #include "editors/MapEditorUi.h"
+#include "editors/maps/MapEditor.h"
 #include "editors/voxel/VoxelEditor.h"
 #include "god/SpawnMenu.h"
 #include "imgui.h"
@@ -152,7 +153,7 @@ void AppOverlayCalls::runTouchControlsTest() {
     }
     if (t > 0.5) touch.touchMove(1, 330.0f, size.y - 330.0f);
     PlayerInput input;
-    touch.toInput(input);
+    touch.buildInput(input, world_);
     touch.draw(ImGui::GetForegroundDrawList(), world_, uiFonts());
     if (crossed(1.5)) app_.shell.capturePath = app_.shell.outDir + "/touch0.bmp";
     if (t > 2.0) quit();

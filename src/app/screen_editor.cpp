@@ -6,6 +6,7 @@
 
 #include "app/editor_requests.h"
 #include "app/mouse_capture.h"
+#include "app/scripts/challenge_scripts.h"
 #include "editors/voxel/VoxelEditor.h"
 #include "imgui.h"
 #include "render/Renderer.h"
@@ -89,7 +90,8 @@ VoxelEditorInput readEditorInput(App& app) {
 
 }  // namespace
 
-void editorScreen(App& app, float dt) {
+void editorScreen(App& app, const FrameTime& t) {
+    const float dt = t.dt;
     // Motion made here never reaches the game screen.
     VoxelEditor& editor = *app.editor;
     int w = 0, h = 0;
@@ -97,6 +99,8 @@ void editorScreen(App& app, float dt) {
     bool test = false, back = false;
     editorFrame(editor, mouseState(), readEditorInput(app), w, h, dt,
                 [&app, &editor](int width, int height) { editor.render(*app.renderer, width, height); }, &test, &back);
+    if (app.commandLine.scripts.has(ScriptFlagId("--editortest")) && w > 0 && h > 0)
+        editorTestEditorFrame(editor, app.shell.capturePath, app.shell.outDir, t.now, dt, test);
 
     EditorRequestActions a;
     a.startSandbox = [&app] { startMode(app, 2, false); };

@@ -19,6 +19,7 @@
 #include "app/mouse_capture.h"
 #include "app/shell_world_rows.h"
 #include "audio/Audio.h"
+#include "editors/MapEditorUi.h"
 #include "editors/voxel/VoxelEditor.h"
 #include "imgui.h"
 #include "render/FrameMath.h"
@@ -84,7 +85,7 @@ GameInputActions shellActions(App& app) {
     a.stopReplay = [&replay] { replay.stopRecording(); };
     a.enterPhotoMode = [&app] { enterPhotoMode(app); };
     a.leavePhotoMode = [&app] { leavePhotoMode(app); };
-    a.mapEditorCancelSelection = [] { return false; };  // the map editor joins with its own work
+    a.mapEditorCancelSelection = [] { return closeMapEditorPanel(); };  // an open panel closes first
     a.resetMenuToTop = [&app] { app.menu->resetToTop(); };
     a.stopLoopingSounds = [&app] { app.world->stopLoopingSounds(); };
     a.refreshEditorFiles = [&app] { app.editor->refreshFiles(); };

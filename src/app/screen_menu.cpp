@@ -4,8 +4,10 @@
 // menu-screen scripts of a test run act here too.
 #include "app/app_state.h"
 #include "app/scripts/menu_scripts.h"
+#include "app/scripts/challenge_scripts.h"
 #include "app/scripts/frontend_scripts.h"
 #include "app/scripts/god_scripts.h"
+#include "app/scripts/workshop_scripts.h"
 
 #include <GLFW/glfw3.h>
 
@@ -164,9 +166,16 @@ void menuScreen(App& app, const FrameTime& t) {
             const int asked = godTestMenuFrame(app, t.now, dt);
             if (asked != 0) result = asked;
         }
+        // "--workshoptest" browses the sample maps, then opens the map editor.
+        if (app.commandLine.scripts.has(ScriptFlagId("--workshoptest"))) {
+            const int asked = workshopTestMenuFrame(app, t.now, dt);
+            if (asked != 0) result = asked;
+        }
         // "--statstest" ends on the records screen after its game.
         if (app.commandLine.scripts.has(ScriptFlagId("--statstest")) && statsTestMenuFrame(app, t.now, dt))
             glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+        // "--challengetest" pictures the challenges screen, then plays under its choices.
+        if (app.commandLine.scripts.has(ScriptFlagId("--challengetest"))) challengeTestMenuFrame(app, t.now, dt);
     }
     if (settingsChanged) {
         (*app.applyUserSettings)();

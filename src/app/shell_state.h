@@ -12,6 +12,7 @@ struct ShellState {
     std::string capturePath;  // BMP written after the current frame; emptied every frame
     std::string stillPath;    // high-resolution still requested by a script
     bool drawn = true;        // whether the current frame is drawn (see drawsFrame)
+    int drawInterval = 0;     // a test run's "TS_DRAW_EVERY" (0: the usual interval)
     int stillWidth = 0, stillHeight = 0;
 
     // Panels over the game screen.

@@ -83,6 +83,14 @@ void ParticleSystem::init(Renderer& renderer, Physics& physicsSystem) {
             if (mesh->vao == 0) mesh->create(renderer.cubeVbo, renderer.cubeIbo);
         }
     }
+    // The particle list holds its whole budget from the start, its memory
+    // touched once here: spawning (the boats' spray every sub-step, a burst of
+    // blood) never reallocates and never faults in fresh pages mid-frame.
+    const size_t live = particles.size();
+    if (size_t(std::max(particleCap, 0)) > live) {
+        particles.resize(size_t(particleCap));
+        particles.resize(live);
+    }
     stains.reserve(size_t(std::max(stainCap, 0)));
     stainsDirty = true;
 }

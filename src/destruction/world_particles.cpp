@@ -33,6 +33,7 @@ void World::applyParticleOptions() {
     particles.debrisCap = options.gore.debrisCap;
     particles.particleCap = options.gore.particleCap;
     particles.stainCap = options.gore.stainCap;
+    particles.particles.reserve(size_t(std::max(particles.particleCap, 0)));  // spawning never reallocates
 }
 
 void World::clearParticles() { particles.clear(); }

@@ -60,9 +60,8 @@ public:
     virtual bool loadModel(const std::string& name, PropAsset& asset) = 0;
 };
 
-// The spawn operations of a real World (god/world_spawn_target.cpp). Subjects
-// whose feature is not built yet (boats, the scooter, the submarine, the seaplane,
-// the race) answer nothing; docs/world_hooks.md lists them.
+// The spawn operations of a real World (god/world_spawn_target.cpp), each
+// forwarded to the feature that built its subject.
 class WorldSpawnTarget final : public SpawnTarget {
 public:
     // `modelsDir`: the folder of the saved models (the voxel editor's).

@@ -1,10 +1,9 @@
 // The spawn menu's operations on a real World: each forwards to the spawn of
-// the feature that built its subject. The submarine, the seaplane and the race
-// are not built yet: their lines answer nothing (docs/world_hooks.md lists them
-// with their owners).
+// the feature that built its subject.
 #include "aircraft/Boats.h"
 #include "aircraft/Seaplane.h"
 #include "god/SpawnCatalogue.h"
+#include "modes/Race.h"
 #include "ocean/Submarines.h"
 #include "voxel/PropAsset.h"
 #include "world/World.h"
@@ -45,7 +44,7 @@ void WorldSpawnTarget::spawnSubmarine(const glm::vec3& point, float heading) {
 void WorldSpawnTarget::spawnPlane(int type, const glm::vec3& point, float heading) {
     ::spawnPlane(world, type, point, heading);
 }
-void WorldSpawnTarget::startRace() {}                                      // open world: the checkpoint race
+void WorldSpawnTarget::startRace() { ::startRace(world); }
 void WorldSpawnTarget::spawnGunship() { world.spawnGunship(); }
 void WorldSpawnTarget::startTornado() { world.startTornado(); }
 void WorldSpawnTarget::startEarthquake() { world.startEarthquake(); }

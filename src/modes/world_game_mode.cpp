@@ -5,10 +5,12 @@
 
 #include "app/localization.h"
 #include "modes/BattleModes.h"
+#include "modes/EvacMode.h"
 #include "modes/GameMode.h"
 #include "modes/RaidMode.h"
 #include "modes/HuntMode.h"
 #include "modes/NightMode.h"
+#include "modes/OceanMode.h"
 #include "modes/WaveMode.h"
 #include "world/World.h"
 
@@ -22,7 +24,8 @@ std::unique_ptr<GameMode> makeGameMode(int mapKind, bool wave) {
     if (mapKind == 15) return std::make_unique<WarMode>();
     if (mapKind == 16 || mapKind == 17) return std::make_unique<TrenchMode>(mapKind == 17);
     if (mapKind == 18) return std::make_unique<HuntMode>();
-    // The evacuation (11) and ocean (21) modes join here as they are built.
+    if (mapKind == 11) return std::make_unique<EvacMode>();
+    if (mapKind == 21) return std::make_unique<OceanMode>();
     return nullptr;
 }
 
@@ -98,9 +101,13 @@ const NightStatus& World::nightStatus() const {
     const auto* night = dynamic_cast<const NightMode*>(modeRun.mode.get());
     return night ? night->status : kNoNight;
 }
-// The evacuation mode hands out its own block as it is built.
-const EvacStatus& World::evacStatus() const { return kNoEvac; }
-void World::setEvacCountdown(float) {}
+const EvacStatus& World::evacStatus() const {
+    const auto* evac = dynamic_cast<const EvacMode*>(modeRun.mode.get());
+    return evac ? evac->status : kNoEvac;
+}
+void World::setEvacCountdown(float seconds) {
+    if (auto* evac = dynamic_cast<EvacMode*>(modeRun.mode.get())) evac->status.countdown = seconds;
+}
 void World::setNightHours(float hours) {
     if (auto* night = dynamic_cast<NightMode*>(modeRun.mode.get())) night->status.elapsed = hours;
 }

@@ -19,9 +19,12 @@
 
 #include <glm/vec3.hpp>
 
+#include "ocean/Sonar.h"
 #include "ocean/SubmarineSystems.h"
+#include "render/Mesh.h"
 #include "world/RecordRef.h"
 
+class Renderer;
 class World;
 struct SpotLight;
 struct VoxelObject;
@@ -38,9 +41,10 @@ struct Submarine {
     float harpoonReload = 0.0f;   // s before the launcher can fire again
     float speed = 0.0f;           // hull speed in the water, m/s
     float washTimer = 0.0f;       // s to the next propeller-wash bubble
-    float lastSonarPhase = 0.0f;
-    float leviathanOnSonar = 0.0f;
-    float contactLostTimer = 0.0f;
+    float lastSonarPhase = 0.0f;  // the beam's angle at the last sweep
+    float leviathanOnSonar = 0.0f;  // s the monster has stayed on the screen; 0 while it is off
+    float contactLostTimer = 0.0f;  // s left of the screen's "contact lost" after the monster dropped off
+    std::vector<SonarBlip> blips;   // the sonar screen's echoes (order has no meaning)
     int32_t rams = 0;
     int32_t harpoonsStuck = 0;
     bool externalControl = false; // a script sets the controls
@@ -54,6 +58,9 @@ struct SubmarineState {
     std::vector<std::unique_ptr<Submarine>> list;  // spawn order
     Ref<Submarine> boarded;                        // the submarine whose helm the player holds, or none
     bool submarineLost = false;                    // the boarded hull gave way (the open-sea mode reads it)
+    std::vector<SonarContact> sonarScratch;        // the sweep's contact list, reused across hulls and sub-steps
+    std::vector<ModelInstance> partInstances;      // propellers, lamps and panels, refilled each frame
+    InstancedMesh partMesh;                        // made on the first frame drawn with a GL context
 };
 
 SubmarineState& submarineState(World& world);
@@ -118,6 +125,15 @@ float submarinePitch(const World& world);
 // The boarded hull's heading about +y (0: bow along +z), for the monster's first
 // attack from under it; false when none is boarded.
 bool boardedSubmarineHeading(const World& world, float& heading);
+
+// ---------------------------------------------------------------------------
+// Drawing (ocean/submarine_drawing.cpp)
+// ---------------------------------------------------------------------------
+// Every afloat hull's propeller blades, floodlamps, beacon, navigation lights
+// (lit only) and, with power in the cabin, its panel, appended to `out`.
+void appendSubmarineParts(const World& world, std::vector<ModelInstance>& out);
+// The parts of every submarine in one instanced draw.
+void drawSubmarines(World& world, Renderer& renderer);
 
 // ---------------------------------------------------------------------------
 // Rams and hull failure (ocean/world_submarine_rams.cpp)

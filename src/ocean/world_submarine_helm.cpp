@@ -12,6 +12,7 @@
 #include "aircraft/Boats.h"
 #include "audio/Audio.h"
 #include "destruction/ObjectDamage.h"
+#include "ocean/Leviathan.h"
 #include "ocean/Submarines.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -143,8 +144,12 @@ void fireSubmarineHarpoon(World& world, Submarine& sub) {
                                       {0.82f, 0.93f, 0.97f}, rngRange(random, 0.008f, 0.025f), false, -0.2f, false,
                                       rngRange(random, 0.6f, 1.6f));
     }
-    // A hit on the leviathan counts once its hit counter can be read (the open sea's monster).
+    const int hitsBefore = leviathanState(world).hits;
     world.shootLeviathan(bow, bow + 80.0f * aim);
+    if (leviathanState(world).hits > hitsBefore) {
+        ++sub.harpoonsStuck;
+        world.showMessage("ARPON CLAVADO", glm::vec3(1.0f, 0.8f, 0.3f), 0.7f);
+    }
 }
 
 bool submarineSuppliesAir(const World& world) {

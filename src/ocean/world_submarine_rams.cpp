@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "audio/Audio.h"
+#include "ocean/Leviathan.h"
 #include "ocean/Submarines.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -72,7 +73,8 @@ bool ramSubmarine(World& world, const glm::vec3& point, const glm::vec3& directi
         world.playSound(Sfx::hull_crash, centre, 1.0f, 0.06f);
         world.view.cameraShake = std::min(world.view.cameraShake + 0.4f, 1.0f);
     }
-    // The leviathan's note that it struck the player's submarine comes with the monster's record.
+    // The monster struck the pilot's own hull: the jaws close on steel, not on the pilot.
+    if (boarded) leviathanState(world).catchBlocked = true;
     return true;
 }
 

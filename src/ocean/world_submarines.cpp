@@ -155,7 +155,12 @@ SubmarineState& submarineState(World& world) {
 
 const SubmarineState& submarineState(const World& world) { return submarineState(const_cast<World&>(world)); }
 
-void dropSubmarineState(const World& world) { submarineStates().erase(&world); }
+void dropSubmarineState(const World& world) {
+    auto found = submarineStates().find(&world);
+    if (found == submarineStates().end()) return;
+    found->second->partMesh.release();
+    submarineStates().erase(found);
+}
 
 // ---------------------------------------------------------------------------
 // Spawning and pruning
@@ -252,8 +257,8 @@ void stepSubmarineHulls(World& world, float dt) {
         }
         if (events.hullGaveWay) implodeSubmarine(world, sub);
         if (world.isDynamicBody(body) && env.submersion > 0.01f) driveHull(world, sub, fr, env.submersion, dt);
-        // The sonar's sweep check comes with the sonar.
-        sub.lastSonarPhase = sub.systems.sonarPhase;
+        sweepSonar(world, sub, fr.origin, fr.forward, dt, manned, boarded, subs.sonarScratch);
+        sub.lastSonarPhase = sub.systems.sonarPhase;  // an unmanned beam starts from here once manned
     }
 }
 

@@ -190,9 +190,9 @@ public:
     bool calmUntilAlerted = false;
     bool hasLookPoint = false;
     glm::vec2 lookPoint{0.0f};
-    bool staysAtSpot = false;         // a city pedestrian placed at a standing spot
+    bool staysAtSpot = false;         // keeps a stall or a standing spot: ducks when alarmed there
     bool atSpot = false;
-    float cowerTime = 0.0f;
+    float duckTime = 0.0f;            // ducks (behind the counter) while above 0
     bool cuffed = false;
     bool tied = false;                // a hostage (role 5) is built tied
     bool freed = false;
@@ -364,6 +364,17 @@ public:
     // ---- Get-up blend: the part transforms taken when the person starts to rise
     std::array<glm::vec3, kPersonParts> savedPartPositions{};
     std::array<glm::quat, kPersonParts> savedPartRotations = identityRotations();
+
+    // ---- City street life (modes/world_street_life.cpp) ----------------------------
+    // At an activity the person stays and faces `lookPoint`; an errand's walk is
+    // the wander toward `wanderPoint`, with `behaviourTimer` as its walk time.
+    bool standingStill = false;       // at an activity (a stall, a counter, a chat)
+    bool vendor = false;              // a street vendor; `vendorPost` is his place behind the stall
+    int errandState = 0;              // 0 none, 1 going on an errand, 2 at the errand's place
+    float errandTimer = 0.0f;         // s left of the errand's walk or stay
+    glm::vec2 errandSpot{0.0f};       // the activity's place (x, z)
+    glm::vec2 errandFacePoint{0.0f};  // faced once the errand's place is reached
+    glm::vec2 vendorPost{0.0f};
 
     // ---- Behaviour ---------------------------------------------------------------
     int behaviour = 0;                // 0 idle, 1 wander, 2 flee, 3 chase, 4 follow the player

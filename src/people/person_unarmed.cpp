@@ -165,10 +165,10 @@ void Person::unarmedBrain(World& world, float dt, glm::vec3& wish) {
                     behaviourTimer = rngRange(random, 2.0f, 6.0f);
                     targetYaw = rngRange(random, 0.0f, 6.28f);
                 }
-            } else if (hasLookPoint) {
-                if (cowerTime > 0.0f) {
+            } else if (hasLookPoint || standingStill) {
+                if (duckTime > 0.0f) {
                     crouchTarget = 0.8f;
-                    cowerTime -= dt;
+                    duckTime -= dt;
                 }
                 if (behaviourTimer <= 0.0f) {
                     behaviourTimer = rngRange(random, 1.5f, 4.0f);

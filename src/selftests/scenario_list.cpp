@@ -10,13 +10,16 @@
 #include "selftests/scripts/god_tool_tests.h"
 #include "selftests/scripts/balance_tests.h"
 #include "selftests/scripts/battle_tests.h"
+#include "selftests/scripts/boat_tests.h"
 #include "selftests/scripts/body_tests.h"
 #include "selftests/scripts/cargo_tests.h"
 #include "selftests/scripts/vehicle_tests.h"
 #include "selftests/scripts/firearm_tests.h"
 #include "selftests/scripts/gadget_tests.h"
 #include "selftests/scripts/melee_tests.h"
+#include "selftests/scripts/ocean_tests.h"
 #include "selftests/scripts/menu_tests.h"
+#include "selftests/scripts/submarine_tests.h"
 #include "selftests/scripts/outfit_tests.h"
 #include "selftests/scripts/close_combat_tests.h"
 #include "selftests/scripts/drone_mission_tests.h"
@@ -24,6 +27,8 @@
 #include "selftests/scripts/settings_tests.h"
 #include "selftests/scripts/hud_tests.h"
 #include "selftests/scripts/panel_tests.h"
+#include "selftests/scripts/map_view_tests.h"
+#include "selftests/scripts/plane_tests.h"
 #include "selftests/scripts/player_tests.h"
 #include "selftests/scripts/police_tests.h"
 #include "selftests/scripts/raid_tests.h"
@@ -56,6 +61,9 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--replaytrenchtest", 16, replayTest},
     // Panels, settings and menus.
     ScenarioTest{"--envpaneltest", 10, envPanelTest},
+    // The map editor's panels and a custom map's views.
+    ScenarioTest{"--mapuitest", 2, mapUiTest},
+    ScenarioTest{"--mapview", 2, mapViewTest},
     // The play HUD's hint cards.
     ScenarioTest{"--tipstest", 2, tipsTest},
     // The main menu.
@@ -151,6 +159,24 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--spawnthumbs", 2, spawnThumbsTest},
     ScenarioTest{"--spawnmenutest", 2, spawnMenuTest},
     ScenarioTest{"--spawndresstest", 2, spawnDressTest},
+    // The submarine: its dive and the monster's attack on the open sea, a dive in a forest lake.
+    ScenarioTest{"--subtest", 21, subTest},
+    ScenarioTest{"--sublake", 3, subLakeTest},
+    // The seaplane: a whole flight, a dive into the sea, a map change while flying, the forest's lake.
+    ScenarioTest{"--planetest", 21, planeTest},
+    ScenarioTest{"--planecrash", 21, planeCrashTest},
+    ScenarioTest{"--planeexit", 21, planeExitTest},
+    ScenarioTest{"--planelake", 3, planeLakeTest},
+    // The open sea: a swimmer and the monster, staged and left alone.
+    ScenarioTest{"--oceantest", 21, oceanTest},
+    ScenarioTest{"--oceanlive", 21, oceanLiveTest},
+    // Boats, the moving deck, the scooter, the flying dive and the water's foam.
+    ScenarioTest{"--oceandeck", 21, oceanDeckTest},
+    ScenarioTest{"--boatlake", 3, boatLakeTest},
+    ScenarioTest{"--boattest", 21, boatTourTest},
+    ScenarioTest{"--boatwalk", 21, boatWalkTest},
+    ScenarioTest{"--diverun", 2, diveRunTest},
+    ScenarioTest{"--foamtest", 3, foamTest},
 };
 
 }  // namespace

@@ -4,17 +4,31 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <vector>
+
+#include "app/text_files.h"
+#include "steam/Challenges.h"
+#include "steam/WorkshopStore.h"
 
 namespace steam {
 namespace {
 
+constexpr uint64_t kSteamIdBase = 76561197960265728ull;
+constexpr size_t kMaxAchievementLine = 256;
+
 struct ClientState {
     bool running = false;
+    std::string root = "platform";
+    uint64_t pumps = 0;
     std::vector<std::function<void()>> pending;
     std::map<std::string, std::string> presence;
+    std::set<std::string, std::less<>> achieved;
+    std::map<uint64_t, uint64_t> personaAsked;  // owner -> pump of the first ask
 };
 
 ClientState& state() {
@@ -22,10 +36,26 @@ ClientState& state() {
     return s;
 }
 
+std::string achievementsPath() { return state().root + "/achievements.ini"; }
+
+bool knownAchievement(std::string_view name) {
+    for (const ChallengeRow& c : challengeRows())
+        if (achievementId(c) == name) return true;
+    return false;
+}
+
+void readAchievements() {
+    state().achieved.clear();
+    readKeyValueFile(achievementsPath(), kMaxAchievementLine, 95, [](std::string_view key, double value) {
+        if (value > 0.0 && knownAchievement(key)) state().achieved.emplace(key);
+    });
+}
+
 }  // namespace
 
 bool init() {
     state().running = true;
+    readAchievements();
     return true;
 }
 
@@ -43,6 +73,8 @@ void queueCallback(std::function<void()> callback) {
 
 void runCallbacks() {
     if (!state().running) return;
+    ++state().pumps;
+    pumpStore();
     std::vector<std::function<void()>> batch;
     batch.swap(state().pending);
     for (auto& callback : batch) callback();
@@ -62,6 +94,46 @@ void shutdown() {
     s.running = false;
     s.pending.clear();
     s.presence.clear();
+    s.achieved.clear();
+    s.personaAsked.clear();
+    resetStore();
+}
+
+void setRoot(const std::string& folder) { state().root = folder; }
+const std::string& root() { return state().root; }
+
+uint64_t steamId() { return state().running ? kSteamIdBase + uint64_t(::getuid()) : 0; }
+bool loggedOn() { return state().running; }
+uint64_t pumpCount() { return state().pumps; }
+
+std::string friendPersonaName(uint64_t owner) {
+    if (!state().running) return {};
+    if (owner == steamId()) return personaName();
+    auto [it, first] = state().personaAsked.emplace(owner, state().pumps);
+    if (state().pumps - it->second < uint64_t(kPersonaLagPumps)) return "[unknown]";
+    return "jugador_" + std::to_string(accountId(owner));
+}
+
+bool getAchievement(const std::string& name, bool& achieved) {
+    if (!state().running || !knownAchievement(name)) return false;
+    achieved = state().achieved.count(name) != 0;
+    return true;
+}
+
+bool setAchievement(const std::string& name) {
+    if (!state().running || !knownAchievement(name)) return false;
+    state().achieved.insert(name);
+    return true;
+}
+
+bool storeStats() {
+    if (!state().running) return false;
+    std::error_code ignored;
+    std::filesystem::create_directories(state().root, ignored);
+    AtomicFileWriter writer(achievementsPath());
+    if (!writer.open()) return false;
+    for (const std::string& name : state().achieved) std::fprintf(writer.stream(), "%s=1\n", name.c_str());
+    return writer.commit();
 }
 
 }  // namespace steam

@@ -99,6 +99,7 @@
 #include "world/SmallVisualRecords.h"     // casings, corpse flies, the evacuation helicopter
 #include "destruction/ObjectDamageState.h"  // waiting blasts and station fires, barricades
 #include "destruction/FireState.h"        // fire, fire pools, gas clouds, acid pools
+#include "modes/OpenWorld.h"               // the streamed maps' sites, traffic and street life
 
 class Renderer;
 class Audio;
@@ -1749,6 +1750,7 @@ public:
     WorldOptions options;
     SelfTestState selfTest;
     ScenarioState scenario;
+    OpenWorldState openWorld;  // the streamed maps' sites, traffic and street life
     WeatherState weather;
     IndoorMapState indoor;  // rooms, lights, doors and the arena of the close-quarters maps
     PeopleState people;
@@ -1927,6 +1929,19 @@ public:
     void fireMountedTurret(Turret& turret);
     void searchTurretTarget(Turret& turret);
     void checkTurretTarget(Turret& turret);
+
+    // ---- Streamed maps' population (modes/world_streamed_maps.cpp,
+    // modes/world_street_life.cpp) ---------------------------------------------
+    // Every frame, on their maps only: the ring follows the player and, when the
+    // timer runs out, a population pass fills the land near him and sweeps it.
+    void streamMetro(float h);
+    void streamOpenDesert(float h);
+    // The city's errands (a step of the pass); a background line (false when the
+    // gate, the distance or the voice refuses it); the food stall, every frame
+    // with the player's input, which may consume the interact key.
+    void updateCityErrands(float dt);
+    bool sayBackgroundLine(Person* person, const char* cue);
+    void updateFoodStand(PlayerInput& input);
 
 private:
     // ---- Set-up and scenario helpers (world_setup.cpp, world_render.cpp,
@@ -2222,14 +2237,11 @@ private:
     // The player's actions and damage ask these of later features.
     void kick();
     void vehiclePrompt(PlayerInput& input);
-    void updateFoodStand(PlayerInput& input);
     void updateBoatInteraction(PlayerInput& input);
     void updateSubmarineBoarding(PlayerInput& input);
     void updateCockpit(PlayerInput& input);
     bool lightSwitchLit(const BodyTag& tag) const;
     void flipLightSwitch(const BodyTag& tag, bool lit);
-    void streamMetro(float h);
-    void streamOpenDesert(float h);
     void updateTerrainChunks();
 
     // Fixed sub-step, in the order the sub-step calls them.

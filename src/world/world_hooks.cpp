@@ -11,10 +11,15 @@
 
 #include "aircraft/Boats.h"
 #include "aircraft/Seaplane.h"
+#include "editors/maps/MapEditor.h"
 #include "editors/maps/MapWorld.h"
+#include "modes/Race.h"
 #include "ocean/Submarines.h"
 #include "ocean/Leviathan.h"
+#include "ocean/SeaLife.h"
 #include "ocean/SeaSurface.h"
+#include "steam/Achievements.h"
+#include "steam/Challenges.h"
 #include "world/SmallVisuals.h"
 #include "animals/Riding.h"
 #include "render/Renderer.h"
@@ -44,10 +49,12 @@ void World::releaseToolMeshes() {
     dropSubmarineState(*this);                                // submarines (built: ocean/world_submarines.cpp)
     dropPlaneState(*this);                                    // seaplanes: the plane list
     dropLeviathanState(*this);                                // ocean: the sea monster's record
+    dropSeaLifeState(*this);                                  // ocean: the fish schools and their mesh
     dropSeaSurfaceState(*this);                               // ocean: the sea grid's centre and the fog's light
+    dropRaceState(*this);                                     // the checkpoint race: its record and ring mesh
 }
-uint32_t World::unlockedMutators() const { return 0u; }       // achievements: mutators unlocked by challenges
-uint32_t World::unlockedWeaponSkins() const { return 1u; }    // achievements: weapon skins unlocked (bit 0 always)
+uint32_t World::unlockedMutators() const { return uint32_t(::unlockedMutators(feedback.stats)); }  // achievements (built: steam/Challenges.cpp)
+uint32_t World::unlockedWeaponSkins() const { return ::unlockedWeaponSkins(feedback.stats); }  // achievements (built)
 
 // ---------------------------------------------------------------------------
 // Scenario start and level reset
@@ -71,12 +78,18 @@ float World::mapDocHour() const { return mapDoc(*this).hour; }  // custom maps: 
 // ---------------------------------------------------------------------------
 // Map build (terrain/world_maps.cpp)
 // ---------------------------------------------------------------------------
-std::span<const Challenge> World::challengeTable() const { return {}; }  // achievements: the challenge table
-std::string World::challengeRewardName(const Challenge&) const { return {}; }  // achievements: Challenge::rewardName
-void World::unlockAchievement(const std::string&) {}          // achievements: the platform's achievement
-void World::resetRace() {}                                    // missions: checkpoint race
+std::span<const Challenge> World::challengeTable() const { return challenges(); }  // achievements (built: steam/Challenges.cpp)
+std::string World::challengeRewardName(const Challenge& c) const {  // achievements (built)
+    const ChallengeRow* row = challengeRow(c);
+    const char* name = row ? ::challengeRewardName(*row) : nullptr;
+    return name ? name : "";
+}
+void World::unlockAchievement(const std::string& name) { ::unlockAchievement(name); }  // achievements (built: steam/Achievements.cpp)
 void World::resetSeaMonster() { leviathanState(*this) = Leviathan{}; }  // ocean: leviathan inactive (built)
-void World::clearFishAndScooter() { setScooterActive(*this, false); }  // ocean: fish; the underwater scooter off (built)
+void World::clearFishAndScooter() {                          // ocean: the fish and the underwater scooter (built)
+    clearFish(*this);
+    setScooterActive(*this, false);
+}
 void World::buildCustomMap() { buildCustomMapFromDoc(*this); }  // custom maps: the map document (built)
 
 // ---------------------------------------------------------------------------
@@ -89,14 +102,10 @@ void World::buildCustomMap() { buildCustomMapFromDoc(*this); }  // custom maps: 
 // ---------------------------------------------------------------------------
 // Frame update
 // ---------------------------------------------------------------------------
-void World::updateMapEditor(float) {}                         // map editor
-void World::updatePlaneControls(float, const PlayerInput&) {}  // seaplane
-void World::updateFish(float) {}                              // ocean: fish
-void World::updateRace(float) {}                              // missions: race
+void World::updateMapEditor(float h) { ::updateMapEditor(*this, h); }  // map editor (built: editors/maps/map_editor.cpp)
+void World::updateFish(float h) { ::updateFish(*this, h); }   // ocean: fish (built: ocean/world_fish.cpp)
 void World::updateFrozenPeople(float) {}                      // people: ice mist of frozen people
 void World::ageMovementCooldown(float) {}                     // player: movement cooldown
-void World::updateFoodStand(PlayerInput&) {}                  // game modes: the food stand
-void World::updateCockpit(PlayerInput&) {}                    // seaplane: cockpit
 bool World::lightSwitchLit(const BodyTag&) const { return false; }  // lamps: a lamp of the switch's circuit is on and whole
 void World::flipLightSwitch(const BodyTag&, bool) {}          // lamps: every whole lamp of the circuit to the opposite
 
@@ -121,7 +130,6 @@ void World::stepSubmarines(float dt) { stepSubmarineHulls(*this, dt); }  // subm
 // ---------------------------------------------------------------------------
 // Camera
 // ---------------------------------------------------------------------------
-float World::planeRoll() const { return 0.0f; }               // seaplane: roll
 
 // ---------------------------------------------------------------------------
 // Player movement step
@@ -145,6 +153,7 @@ bool World::seaMonsterAttack(float& timer) const {
 // (ocean: the fog below sea level is built: ocean/world_sea_surface.cpp)
 void World::appendLampLights(std::vector<PointLight>&) const {}  // lamps
 void World::vehicleSpotLight(SpotLight& spot) const {          // seaplane landing light; then the submarine's floodlight over it
+    planeLandingLight(*this, spot);                           // (built: aircraft/world_plane_drawing.cpp)
     submarineSpotLight(*this, spot);                          // (built: ocean/world_submarine_helm.cpp)
 }
 void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) {  // pickups, gadgets, god tools, rider hands, drone projectiles, map editor, robot
@@ -154,15 +163,18 @@ void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) { 
     drawDroneProjectiles(instances);                          // drone mission's shots (built)
     drawGodTools(instances);                                  // god tools (built: god/world_god_overlays.cpp)
     drawReins(*this, instances);                              // the ridden animal's reins (built: animals/world_riding.cpp)
+    drawMapEditor(*this, instances);                          // the map editor's marks (built: editors/maps/map_editor_overlay.cpp)
 }
 void World::drawVehicleShadows(Renderer& renderer) {          // cars (shadow pass)
     drawTanks(renderer, false);                               // the tanks' turrets and guns (built)
     vehicles::drawVehicleParts(*this, renderer, false);       // wheels and moving parts (built: vehicles/world_vehicle_draw.cpp)
 }
-void World::drawRaceCheckpoints(Renderer&) {}                 // missions: race checkpoints
 void World::drawLateSceneFeatures(Renderer& renderer, const CameraView& camera) {  // submarines, planes, sea, fish
     drawScooter(*this, renderer);                             // the underwater scooter (built: aircraft/world_scooter.cpp)
+    drawSubmarines(*this, renderer);                          // propellers, lamps and panels (built: ocean/submarine_drawing.cpp)
+    drawPlanes(*this, renderer);                              // the planes' moving parts (built: aircraft/world_plane_drawing.cpp)
     drawSea(*this, renderer, camera.eye);                     // the deep-water backdrop and the sea monster (built)
+    drawFish(*this, renderer, camera.eye);                    // fish schools (built: ocean/fish_drawing.cpp)
 }
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool thermal) {  // cars (heat 0.7 in the thermal view)
     drawSprayPaint(renderer);                                 // spray paint (built)
@@ -186,7 +198,9 @@ void World::drawRocketsAndRopes(Renderer& renderer, const CameraView&) {
 void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // weapons: fireWeapon without interval, magazine or reload tests
 int World::longestLoosePiece() const { return 0; }            // destruction: the longest loose terrain piece so far
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
-void World::setMapEditorOpen(bool, const MapDoc*) {}           // map editor: open on a document or close
+void World::setMapEditorOpen(bool open, const MapDoc* document) {  // map editor: open on a document or close (built)
+    ::setMapEditorOpen(*this, open, document);
+}
 void World::addAcidPool(const glm::vec3&) {}                   // undead and boss: the pool where an acid spit lands
 
 // ---------------------------------------------------------------------------

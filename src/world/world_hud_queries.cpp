@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/localization.h"
+#include "modes/Race.h"
 #include "weapons/WeaponTable.h"
 #include "world/World.h"
 #include "world/WorldRules.h"
@@ -87,12 +88,13 @@ void World::radarBlips(std::vector<RadarBlip>& out, float range) const {
 }
 
 // The bosses the radar marks beside the people: the abomination while it lives
-// and the gunship until it is shot down. The race's checkpoint joins with the
-// race.
+// and the gunship until it is shot down, then the race's next checkpoint.
 void World::radarLatePoints(std::vector<RadarPoint>& out) const {
     if (isAbominationAlive()) out.push_back(RadarPoint{abominationPosition(), RadarBoss});
     const Gunship& gunship = disasters.gunship;
     if (gunship.active && gunship.state != 2) out.push_back(RadarPoint{gunship.position, RadarGunship});
+    if (isRaceActive(*this) && raceCheckpointIndex(*this) < raceCheckpointCount(*this))
+        out.push_back(RadarPoint{nextCheckpointPosition(*this), RadarCheckpoint});
 }
 
 float World::takeNpcCpuAverage() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "aircraft/Seaplane.h"
 #include "audio/Audio.h"
 #include "render/FrameMath.h"
 #include "render/Mesh.h"
@@ -130,6 +131,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
     updateBoatRide(h, input);
     updateSubmarineControls(h, input);
     updatePlaneControls(h, input);
+    consumePlaneInput(*this, input);
     updateFish(h);
     updateCars(h, input);
     updateRiding(h, input);

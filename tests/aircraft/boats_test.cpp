@@ -240,8 +240,11 @@ TEST_F(Boats, ARaftOnAForestLakeFloatsAndIsBoardedRowedAndLeft) {
     EXPECT_GT(raft.throttle, 0.9f);
     EXPECT_GT(glm::distance(glm::vec3(frame(raft)[3]), start), 1.0f);
     EXPECT_LT(glm::distance(world->playerPosition(), boatSeatPoint(raft)), 0.3f);  // held at the seat
+    EXPECT_GT(raft.speed, 0.1f);
+    EXPECT_FLOAT_EQ(boatSpeedKmh(*world), raft.speed * 3.6f);
     leaveBoatNow(*world);
     EXPECT_FALSE(boatState(*world).boarded);
+    EXPECT_EQ(boatSpeedKmh(*world), 0.0f);  // no boat at the helm
 }
 
 TEST_F(Boats, TheHelmSmoothsTheKeysAndACapsizeThrowsTheHelmsmanOut) {

@@ -260,3 +260,28 @@ TEST(TestWindowSize, OnlyATestRunTakesAWellFormedSizeInRange) {
         EXPECT_EQ(size.height, c.height) << (c.env ? c.env : "(none)");
     }
 }
+
+TEST(TestDrawInterval, OnlyATestRunTakesAWholeNumberInRange) {
+    struct Case {
+        bool testRun;
+        const char* env;
+        int interval;
+    };
+    const Case cases[] = {
+        {true, "1", 1},
+        {true, "60", 60},
+        {true, "100000", 100000},
+        {false, "60", 0},  // a player's run draws every frame
+        {true, nullptr, 0},
+        {true, "", 0},
+        {true, "0", 0},
+        {true, "-4", 0},
+        {true, "100001", 0},
+        {true, "60 ", 0},
+        {true, "6x", 0},
+        {true, "99999999999", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(testDrawInterval(c.testRun, c.env), c.interval) << (c.env ? c.env : "(none)") << " " << c.testRun;
+    }
+}

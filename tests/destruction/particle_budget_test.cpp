@@ -37,6 +37,23 @@ TEST_F(ParticleBudgets, AtGoreLevelZeroThe4201stParticleIsDropped) {
     EXPECT_EQ(ps.particleCount(), 7799);  // not 7800: the budget is truncated in single precision
 }
 
+TEST_F(ParticleBudgets, FillingTheBudgetNeverMovesTheList) {
+    // Spray spawned every sub-step must not reallocate (nor copy the live
+    // particles) on its way to the cap; a second init keeps the live ones.
+    ASSERT_GE(ps.particles.capacity(), size_t(ps.particleCap));
+    spawnDust(ps, 10);
+    const Particle* first = ps.particles.data();
+    spawnDust(ps, ps.particleCap);
+    EXPECT_EQ(ps.particles.data(), first);
+    EXPECT_EQ(ps.particleCount(), ps.particleCap);
+    ps.clear();
+    spawnDust(ps, 3);
+    ps.particleCap = 20000;
+    ps.init(renderer, physics);
+    EXPECT_EQ(ps.particleCount(), 3);
+    EXPECT_GE(ps.particles.capacity(), 20000u);
+}
+
 TEST_F(ParticleBudgets, The316thChunkEvictsTheOldestWithItsBody) {
     applyGore(ps, 0);
     for (int i = 0; i < 315; ++i) ps.spawnDebris({0.1f * float(i % 30), 5.0f, 0.1f * float(i / 30)}, glm::vec3(0.0f), glm::vec3(0.5f), 0.03f, false);

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "modes/BattleModes.h"
+#include "modes/EvacMode.h"
 #include "modes/GameMode.h"
 #include "modes/HuntMode.h"
 #include "modes/NightMode.h"
+#include "modes/OceanMode.h"
 #include "modes/RaidMode.h"
 #include "modes/WaveMode.h"
 #include "player/combat/MeleeRules.h"
@@ -68,6 +70,8 @@ std::string modeClass(const GameMode* mode) {
     if (dynamic_cast<const HuntMode*>(mode)) return "hunt";
     if (dynamic_cast<const TrenchMode*>(mode)) return "trench";
     if (dynamic_cast<const WarMode*>(mode)) return "war";
+    if (dynamic_cast<const EvacMode*>(mode)) return "evac";
+    if (dynamic_cast<const OceanMode*>(mode)) return "ocean";
     return "other";
 }
 
@@ -84,15 +88,14 @@ TEST(GameModeFactory, EveryMapKindWithAndWithoutTheWaveFlag) {
         const char* mode;
         const char* gates;
     };
-    // Without the wave flag, by map kind. The evacuation (11) and the ocean (21)
-    // answer the sandbox until their modes join the factory.
+    // Without the wave flag, by map kind.
     const Case plain[22] = {
         {"sandbox", ""}, {"sandbox", ""}, {"sandbox", ""}, {"sandbox", ""},
         {"raid", "ffffftt"}, {"sandbox", ""}, {"night", "fftfttt"}, {"sandbox", ""},
-        {"raid", "ffffftt"}, {"raid", "ffffftt"}, {"sandbox", ""}, {"sandbox", ""},
+        {"raid", "ffffftt"}, {"raid", "ffffftt"}, {"sandbox", ""}, {"evac", "fftfttt"},
         {"sandbox", ""}, {"sandbox", ""}, {"sandbox", ""}, {"war", "ttttftt"},
         {"trench", "ttttftt"}, {"trench", "ttttftt"}, {"hunt", "ffffftt"}, {"sandbox", ""},
-        {"sandbox", ""}, {"sandbox", ""},
+        {"sandbox", ""}, {"ocean", "ffffftt"},
     };
     for (int kind = 0; kind < 22; ++kind) {
         SCOPED_TRACE(testing::Message() << "kind " << kind);

@@ -3,9 +3,11 @@
 // ballast trim at rest (also under low gravity), diving at the commanded rate,
 // and pruning the boarded submarine.
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "ocean/Leviathan.h"
 #include "ocean/Submarines.h"
 #include "world/world_test_support.h"
 
@@ -197,6 +199,73 @@ TEST_F(Submarines, TheHarpoonReloadsAndAnEmptyLauncherOnlyClicks) {
     EXPECT_FLOAT_EQ(sub.harpoonReload, 0.4f);
 }
 
+TEST_F(Submarines, AHarpoonIntoTheMonsterAheadCountsAsStuck) {
+    openSea();
+    Submarine& sub = spawn();
+    const glm::mat4 m = world->physics.bodyTransform(body(sub));
+    const glm::vec3 bow = glm::vec3(m * glm::vec4(0.0f, -0.98f, 2.35f, 1.0f));
+    const glm::vec3 aim = glm::normalize(0.15f * glm::normalize(glm::vec3(m[2])) + world->viewDirection());
+    Leviathan& monster = leviathanState(*world);
+    monster.active = true;
+    monster.state = LeviathanState::Far;
+    monster.timer = 20.0f;
+    monster.head = bow + 25.0f * aim;
+    monster.dir = -aim;
+    monster.right = glm::normalize(glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), monster.dir));
+    buildStraightSpine(monster.spine, monster.head, monster.dir);
+    updateLeviathanBody(monster);
+    fireSubmarineHarpoon(*world, sub);
+    EXPECT_EQ(sub.harpoonsStuck, 1);
+    EXPECT_EQ(sub.systems.harpoonsLeft, 5);
+    // Out of the launcher's 80 m: the next one is spent and sticks nowhere.
+    monster.head = bow + 200.0f * aim;
+    buildStraightSpine(monster.spine, monster.head, monster.dir);
+    updateLeviathanBody(monster);
+    sub.harpoonReload = 0.0f;
+    fireSubmarineHarpoon(*world, sub);
+    EXPECT_EQ(sub.harpoonsStuck, 1);
+    EXPECT_EQ(sub.systems.harpoonsLeft, 4);
+}
+
+TEST_F(Submarines, ThePartsDrawnFollowTheLightsAndThePower) {
+    openSea();
+    Submarine& sub = spawn();
+    world->time.clock = 0.5f;  // the beacon between flashes
+    struct Case {
+        const char* name;
+        float battery, hitTimer;
+        bool lost;
+        size_t parts;       // 3 blades, 4 floodlamps, the beacon; 2 navigation lights; 33 panel boxes
+        float lampAlpha;    // 3 glowing, 1 dark
+    };
+    const Case cases[] = {
+        {"lit and powered", 1.0f, 0.0f, false, 43, 3.0f},
+        {"empty battery", 0.0f, 0.0f, false, 8, 1.0f},
+        {"systems restarting, lamps dark", 1.0f, 2.0f, false, 8, 1.0f},
+        {"systems restarting, lamps flickering on", 1.0f, 1.0f, false, 10, 3.0f},
+        {"lost", 1.0f, 0.0f, true, 8, 1.0f},
+    };
+    for (const Case& c : cases) {
+        sub.systems.battery = c.battery;
+        sub.hitTimer = c.hitTimer;
+        sub.lost = c.lost;
+        std::vector<ModelInstance> parts;
+        appendSubmarineParts(*world, parts);
+        ASSERT_EQ(parts.size(), c.parts) << c.name;
+        EXPECT_EQ(parts[3].color.a, c.lampAlpha) << c.name;  // the first floodlamp
+        EXPECT_EQ(parts[7].color.a, 1.0f) << c.name;         // the beacon, between flashes
+    }
+    // The blades turn with the propeller.
+    sub.lost = false;
+    sub.propellerAngle = 0.0f;
+    std::vector<ModelInstance> before, after;
+    appendSubmarineParts(*world, before);
+    sub.propellerAngle = 1.0f;
+    appendSubmarineParts(*world, after);
+    EXPECT_NE(before[0].model, after[0].model);
+    EXPECT_EQ(before[3].model, after[3].model);
+}
+
 TEST_F(Submarines, TheCabinSuppliesAirWhileDryEnoughAndAirIsLeft) {
     openSea();
     Submarine& sub = spawn();
@@ -250,6 +319,15 @@ TEST_F(Submarines, ARamThrowsTheHullOnceInFourSecondsAndOutOfReachChangesNothing
     seconds(4.1f);
     EXPECT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(1.0f, 0.0f, 0.0f)));
     EXPECT_EQ(sub.rams, 2);
+    EXPECT_FALSE(leviathanState(*world).catchBlocked) << "nobody aboard: the pilot is not behind this hull";
+}
+
+TEST_F(Submarines, ARamOnThePilotsHullKeepsTheJawsOffThePilot) {
+    openSea();
+    Submarine& sub = spawn();
+    boardSubmarine(*world, 0);
+    ASSERT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(0.0f, 0.0f, 1.0f)));
+    EXPECT_TRUE(leviathanState(*world).catchBlocked);
 }
 
 TEST_F(Submarines, ALostWreckIsOnlyPushedAndAnEmptyingRamSaysNothingOfAnImpact) {

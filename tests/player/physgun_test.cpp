@@ -2,6 +2,7 @@
 // pull's cap, freezing and unfreezing, and stretching a person held elsewhere.
 #include <cmath>
 
+#include "ocean/Submarines.h"
 #include "player_test_support.h"
 
 namespace {
@@ -153,5 +154,18 @@ TEST_F(PhysgunWorld, APersonHeldByAFrozenPartIsStretchedWarnedOnceThenTorn) {
     world->physgunStretch(0.2f, p, *arm, G, pulled);
     EXPECT_FALSE(p.isPartConnected(5)) << "torn off at 1";
     EXPECT_FLOAT_EQ(world->physgunTension(), 0.0f);
+    EXPECT_EQ(world->physgun.held, nullptr);
+}
+
+TEST_F(PhysgunWorld, AtTheSubmarinesHelmTheGunLetsGoAndGrabsNothing) {
+    VoxelObject& box = crate(4.0f);
+    frame(pressFire());
+    ASSERT_EQ(world->physgun.held, &box);
+    ASSERT_NE(spawnSubmarine(*world, eye + glm::vec3(9.0f, 0.0f, 6.0f), 0.0f), nullptr);
+    boardSubmarine(*world, 0);
+    ASSERT_TRUE(world->aboardSubmarine());
+    frame(holdFire());
+    EXPECT_EQ(world->physgun.held, nullptr);
+    frame(pressFire());
     EXPECT_EQ(world->physgun.held, nullptr);
 }

@@ -422,9 +422,12 @@ TEST(ScreenOverlay, WhatHidesTheCrosshairAndWhatStays) {
     everything.flashBlind = 3.0f;
     everything.slowMotion = true;
     everything.dead = true;
+    OverlayInput staged = everything;
+    staged.staged = true;
     const Case cases[] = {{"aimed", aimed, 0},          {"scope", scoped, 0},         {"plane", plane, 0},
                           {"bullet camera", bullet, 0}, {"third person", thirdAimed, 5}, {"post-fx hurt", hurtPost, 5},
-                          {"hurt", hurt, 9},            {"flash, slow, dead", everything, 9}};
+                          {"hurt", hurt, 9},            {"flash, slow, dead", everything, 9},
+                          {"staged picture", staged, 0}};
     for (const Case& c : cases) EXPECT_EQ(screenOverlayRects(c.in, 1600, 900).size(), c.rects) << c.name;
     const std::vector<OverlayRect> r = screenOverlayRects(everything, 1600, 900);
     EXPECT_FLOAT_EQ(r[5].colour.a, 1.0f);  // the white-out, capped

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "imgui.h"
+#include "modes/Race.h"
 #include "ui/UiDraw.h"
 #include "ui/headless_ui.h"
 #include "ui/hud/HudDraw.h"
@@ -323,6 +324,29 @@ TEST(PlayHudRadar, BossesShowAsTheirKindsUntilTheyFall) {
     world.disasters.gunship.state = 2;
     world.radarLatePoints(points);
     EXPECT_TRUE(points.empty()) << "dead and shot down";
+}
+
+TEST(PlayHudRadar, TheRaceMarksItsNextCheckpointUntilNoneIsLeft) {
+    World world;
+    Race& race = raceState(world).race;
+    race.active = true;
+    race.checkpoints = {glm::vec3(1, 0, 2), glm::vec3(3, 0, 4)};
+    race.next = 1;
+    std::vector<RadarPoint> points;
+    world.radarLatePoints(points);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].kind, RadarCheckpoint);
+    EXPECT_EQ(points[0].position, glm::vec3(3, 0, 4));
+    PlayHudFacts facts;
+    facts.raceRunning = isRaceActive(world);
+    EXPECT_TRUE(playHudShown(facts, false).race);
+
+    points.clear();
+    race.next = 2;
+    world.radarLatePoints(points);
+    EXPECT_TRUE(points.empty());
+    dropRaceState(world);
+    EXPECT_FALSE(isRaceActive(world));
 }
 
 // ---------------------------------------------------------------------------

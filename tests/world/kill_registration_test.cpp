@@ -5,6 +5,7 @@
 
 #include "voxel/PersonLook.h"
 #include "voxel/Skeleton.h"
+#include "steam/Challenges.h"
 #include "world/KillRules.h"
 #include "world_test_support.h"
 
@@ -276,4 +277,21 @@ TEST_F(KillWorld, PlayTimeDeathsNotesAndThePeriodicSave) {
     StatsStore saved;
     ASSERT_TRUE(saved.load(world->feedback.statsPath));
     EXPECT_EQ(saved.get("muertes"), 1.0);
+}
+
+TEST_F(KillWorld, AFirstKillCompletesItsChallengeOnceThroughTheStatisticsStep) {
+    killed(2);
+    settle();
+    ASSERT_EQ(stat("bajas"), 1.0);
+    for (int i = 0; i < 120; ++i) world->processKills(0.01f);  // past the 0.5 s check
+    EXPECT_EQ(stat("desafio_primera_sangre"), 1.0);
+    EXPECT_EQ(stat("desafio_carnicero"), 0.0);
+    EXPECT_TRUE(noteShown("DESAFIO: Primera sangre"));
+    EXPECT_TRUE(noteShown("Desbloqueado: Sangre"));
+    EXPECT_EQ(unlockedWeaponSkins(world->feedback.stats), 9u);
+    EXPECT_EQ(unlockedMutators(world->feedback.stats), 0);
+    world->feedback.hudMessages.clear();
+    for (int i = 0; i < 120; ++i) world->processKills(0.01f);
+    EXPECT_EQ(stat("desafio_primera_sangre"), 1.0) << "announced once";
+    EXPECT_FALSE(noteShown("DESAFIO: Primera sangre"));
 }

@@ -7,6 +7,7 @@
 #include "app/scripts/animal_scripts.h"
 #include "app/scripts/vehicle_scripts.h"
 #include "app/scripts/blood_scripts.h"
+#include "app/scripts/challenge_scripts.h"
 #include "app/scripts/fall_scripts.h"
 #include "app/scripts/disaster_scripts.h"
 #include "app/scripts/drone_scripts.h"
@@ -31,6 +32,7 @@
 #include "app/scripts/water_scripts.h"
 #include "app/scripts/weather_scripts.h"
 #include "app/scripts/wound_scripts.h"
+#include "app/scripts/workshop_scripts.h"
 
 namespace {
 
@@ -53,18 +55,25 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--bulletcamtest", bulletCamScript},
     InlineScriptEntry{"--ammotest", ammoScript},
     InlineScriptEntry{"--citytest", cityScript},
+    InlineScriptEntry{"--evactest", evacScript},
     InlineScriptEntry{"--hospitaltest", hospitalScript},
     InlineScriptEntry{"--arenatest", arenaScript},
     InlineScriptEntry{"--wavestest", wavesScript},
     InlineScriptEntry{"--keystest", keysScript},
     InlineScriptEntry{"--shoptest", shopScript},
     InlineScriptEntry{"--statstest", statsScript},
+    // The challenges screen and a few kills under four modifiers; the voxel editor end to end.
+    InlineScriptEntry{"--challengetest", challengeScript},
+    InlineScriptEntry{"--editortest", editorScript},
     // The menus through the SWAT loadout into a raid and its pause menu.
     InlineScriptEntry{"--menutest", menuTestScript},
     // God mode from the main menu: its hands, ropes, powers, traps and cinema path.
     InlineScriptEntry{"--godtest", godTestScript},
+    // The Workshop browser on the sample maps, then the map editor's Workshop box.
+    InlineScriptEntry{"--workshoptest", workshopTestScript},
     // Custom maps: the sample town of growing size.
     InlineScriptEntry{"--mapbig", mapBigScript},
+    InlineScriptEntry{"--maptest", mapTestScript},
     // The play HUD: the match report.
     InlineScriptEntry{"--reporttest", reportScript},
     InlineScriptEntry{"--keyart", keyArtScript},
@@ -158,6 +167,8 @@ const std::array kInlineScripts = {
     InlineScriptEntry{"--cartest", carScript},
     InlineScriptEntry{"--tanktest", tankScript},
     InlineScriptEntry{"--helitest", heliScript},
+    InlineScriptEntry{"--racetest", raceScript},
+    InlineScriptEntry{"--alarmtest", alarmScript},
     InlineScriptEntry{"--birdtest", birdScript},
     InlineScriptEntry{"--nighttest", nightScript},
 };

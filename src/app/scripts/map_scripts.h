@@ -6,3 +6,8 @@
 // after the other; each load's element count and seconds, and about 3 s later
 // the frame rate of playing it.
 bool mapBigScript(ScenarioFrameContext& frame);
+// "--maptest": the map editor on "Prueba" (248 m) draws a house with a door, a
+// window, stairs and an upper room, a wall, a road, objects and people; removes
+// the wall and undoes that; saves, reads back and probes the terrain; then plays
+// the map and lists the saved maps.
+bool mapTestScript(ScenarioFrameContext& frame);

@@ -30,6 +30,31 @@ bool cityScript(ScenarioFrameContext& frame) {
     return elapsed > 6.0;
 }
 
+// The evacuation with its wait cut to 3 s: the roof watched while the
+// helicopter comes in and lands, then the player set down beside it.
+bool evacScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static StageTimeline stages;
+    static PeriodicTimer prints{1.0};
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
+
+    const EvacStatus& evac = world.evacStatus();
+    const glm::vec3 R = evac.helipad;
+    const glm::vec3 H = evac.helicopter;
+    if (crossed(0.3)) world.setEvacCountdown(3.0f);
+    if (elapsed > 0.3 && elapsed < 19.0) world.setFixedCamera(true, R + glm::vec3(10.0f, 5.0f, 10.0f), R + glm::vec3(0.0f, 2.0f, 0.0f));
+    if (crossed(19.0)) {
+        fixedCameraOff(world);
+        placePlayer(world, R + glm::vec3(2.0f, 0.05f, 2.0f), R);
+    }
+    static constexpr std::array<double, 5> kShots = {1.0, 7.0, 12.0, 17.5, 22.0};
+    stagedCapture(ctx, stages, elapsed, kShots, "/evac");
+    if (prints.due(elapsed, 2.0))
+        std::printf("t=%.0f fase=%d heli=(%.0f %.0f %.0f) vivos=%d bajas=%d\n", elapsed, evac.state, double(H.x),
+                    double(H.y), double(H.z), world.livingPeopleCount(), evac.kills);
+    return elapsed > 23.0;
+}
+
 // The hospital's wave game: two rooms from a corner while the first wave comes.
 bool hospitalScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;

@@ -4,6 +4,7 @@
 #include "app/scripts/scenario_frame.h"
 
 bool cityScript(ScenarioFrameContext& frame);
+bool evacScript(ScenarioFrameContext& frame);
 // The wave games: the hospital, the arena and the night building.
 bool hospitalScript(ScenarioFrameContext& frame);
 bool arenaScript(ScenarioFrameContext& frame);

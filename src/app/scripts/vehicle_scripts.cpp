@@ -2,15 +2,20 @@
 // a stop ("--biketest"), the empty map's jeep driven through a line of zombies,
 // parked and blown up beside the player sitting in it ("--cartest"), a tank
 // driven, braked and fired three times at the demolition house ("--tanktest"),
-// and the enemy helicopter under the player's rifle ("--helitest"). The
-// vehicles drive through the scripted drive, which takes the place of the keys.
+// the enemy helicopter under the player's rifle ("--helitest"), the checkpoint
+// race driven by an autopilot ("--racetest") and a parked jeep's alarm set off
+// by a pistol shot, with a zombie drawn to it ("--alarmtest"). The vehicles
+// drive through the scripted drive, which takes the place of the keys.
 #include "app/scripts/vehicle_scripts.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include <glm/glm.hpp>
 
+#include "modes/Race.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
 #include "world/World.h"
@@ -150,4 +155,53 @@ bool heliScript(ScenarioFrameContext& frame) {
         std::printf("t=%.0f activo=%d vida=%.2f disparos=%d\n", elapsed, world.isGunshipActive() ? 1 : 0,
                     world.gunshipHealthFraction(), world.gunshipShotCount());
     return elapsed > 17.0;
+}
+
+bool raceScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static PeriodicTimer lines{5.0};
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
+
+    if (crossed(0.5)) std::printf("carrera: %d\n", startRace(world) ? 1 : 0);
+    if (isRaceActive(world) && (world.drivenTank || world.drivenCar)) {
+        const glm::vec3 d = nextCheckpointPosition(world) - world.playerPosition();
+        glm::vec3 v(0.0f);
+        world.copyViewDirection(v);
+        float e = std::atan2(d.x, d.z) - std::atan2(v.x, v.z);
+        while (e > 3.14159f) e -= 6.28318f;
+        while (e < -3.14159f) e += 6.28318f;
+        const float steer = std::clamp(-1.8f * e, -1.0f, 1.0f);
+        setScriptedDrive(world, world.drivenSpeedKmh() > 45.0f ? 0.2f : 0.8f, steer, 0.0f);
+    }
+    if (crossed(1.2)) captureFrame(ctx, "/race0.bmp");
+    if (crossed(9.0)) captureFrame(ctx, "/race1.bmp");
+    // Two checkpoints behind the car prove the circuit; the run stops there.
+    const bool done = elapsed > 60.0 || (elapsed > 3.0 && !isRaceActive(world)) ||
+                      (elapsed > 9.5 && raceCheckpointIndex(world) >= 2);
+    if (lines.due(elapsed, 5.0) || done)
+        std::printf("t=%.0f activa=%d punto=%d/%d tiempo=%.1f velocidad=%.0f ultimo=%.1f\n", elapsed,
+                    isRaceActive(world) ? 1 : 0, raceCheckpointIndex(world), raceCheckpointCount(world),
+                    double(raceElapsed(world)), double(world.drivenSpeedKmh()), double(lastRaceTime(world)));
+    return done;
+}
+
+bool alarmScript(ScenarioFrameContext& frame) {
+    static ScriptClock clock;
+    static glm::vec3 P(0.0f);
+    const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
+
+    if (crossed(0.3)) {
+        P = world.playerPosition();
+        world.spawnScriptJeep(P + glm::vec3(0.0f, 0.0f, -6.0f), 0.0f, -1);
+        world.spawnPerson(true, P + glm::vec3(20.0f, 0.0f, -30.0f), false, 0, -1);
+    }
+    if (crossed(1.2)) shootAt(world, P + glm::vec3(0.0f, 0.8f, -6.0f), 0);
+    if (crossed(1.5) || crossed(4.0) || crossed(7.0)) {
+        glm::vec3 X(0.0f);
+        const bool found = world.nearestLivingPartPosition(0, X);
+        std::printf("t=%.1f alarmas=%d zombie_al_auto=%.1f m\n", elapsed, world.countCarAlarms(),
+                    found ? double(glm::distance(X, P + glm::vec3(0.0f, 0.0f, -6.0f))) : -1.0);
+    }
+    if (crossed(1.9)) captureFrame(ctx, "/alarm0.bmp");
+    return elapsed > 7.5;
 }

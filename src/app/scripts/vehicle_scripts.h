@@ -7,3 +7,5 @@ bool bikeScript(ScenarioFrameContext& frame);
 bool carScript(ScenarioFrameContext& frame);
 bool tankScript(ScenarioFrameContext& frame);
 bool heliScript(ScenarioFrameContext& frame);
+bool raceScript(ScenarioFrameContext& frame);
+bool alarmScript(ScenarioFrameContext& frame);

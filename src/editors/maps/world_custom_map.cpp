@@ -4,6 +4,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "editors/maps/MapEditor.h"
 #include "editors/maps/MapWorld.h"
 #include "terrain/MapBuild.h"
 #include "voxel/PropModels.h"
@@ -45,7 +46,10 @@ const MapDoc& mapDoc(const World& world) { return mapDoc(const_cast<World&>(worl
 
 void setMapDoc(World& world, const MapDoc& document) { mapDoc(world) = document; }
 
-void dropMapDoc(const World& world) { mapDocs().erase(&world); }
+void dropMapDoc(const World& world) {
+    mapDocs().erase(&world);
+    dropMapEditState(world);
+}
 
 void buildCustomMapFromDoc(World& world) {
     const MapDoc& doc = mapDoc(world);

@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr ImGuiWindowFlags kBareWindow = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
-                                         ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoSavedSettings |
-                                         ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoCollapse;
-
 const char* const kToolNames[4] = {"COLOCAR", "QUITAR", "PINTAR", "CUENTAGOTAS"};
 const char* const kToolHelp[4] = {
     "Click: pone voxels del material y el color elegidos. Arrastrando, una tira.",
@@ -42,23 +37,6 @@ uint32_t packed(const glm::vec3& c, float alpha) { return packColor(c.r, c.g, c.
 uint32_t paragraphColour(const ui::Kit& kit) { return packColor(0.78f, 0.74f, 0.74f, kit.alpha); }
 
 ImFont* titleFont() { return fontOrCurrent(uiFonts().title); }
-
-// A window of the editor's kind (no title, frame, background, scrolling or
-// saved settings) at that place and size, with room below and to the right
-// for the panel's drop shadow; close it with endBareWindow.
-ImDrawList* beginBareWindow(const char* name, float left, float top, float width, float height, float scale) {
-    ImGui::SetNextWindowPos(ImVec2(left, top));
-    ImGui::SetNextWindowSize(ImVec2(std::max(width, 1.0f) + 6.0f * scale, std::max(height, 1.0f) + 7.0f * scale));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin(name, nullptr, kBareWindow);
-    return ImGui::GetWindowDrawList();
-}
-
-void endBareWindow() {
-    ImGui::End();
-    ImGui::PopStyleVar(2);
-}
 
 // A row of the tool column: 38·s high on a 42·s pitch, with a gradient that
 // follows the hover, an accent bar when selected, and a colour swatch or a hint
@@ -125,17 +103,6 @@ int paletteGrid(ui::Kit& kit, const glm::vec3& current) {
     }
     kit.y += float(rows) * (cell + gap) + 8.0f * s;
     return clicked;
-}
-
-// Two half-width buttons side by side; -1 none, 0 the left one, 1 the right one.
-int buttonPair(ui::Kit& kit, int leftId, const char* leftLabel, bool leftOn, bool leftSelected, int rightId,
-               const char* rightLabel, bool rightOn) {
-    const float gap = 8.0f * kit.scale;
-    const float half = (kit.width - gap) * 0.5f;
-    int pressed = -1;
-    if (kit.button(leftId, leftLabel, leftSelected, leftOn, half, kit.x, false)) pressed = 0;
-    if (kit.button(rightId, rightLabel, false, rightOn, half, kit.x + half + gap, true)) pressed = 1;
-    return pressed;
 }
 
 // A "Sí" / "No" grid bound to a flag; true when it changed.
@@ -246,7 +213,7 @@ void VoxelEditor::gridPanel(ui::Kit& kit) {
         return;
     }
     kit.paragraph(tr("¿Borrar todos los voxels? (se puede deshacer)"), packColor(1.0f, 0.6f, 0.4f, kit.alpha), 18.0f);
-    const int pressed = buttonPair(kit, 432, tr("Sí, borrar"), true, true, 433, tr("Cancelar"), true);
+    const int pressed = ui::buttonPair(kit, 432, tr("Sí, borrar"), true, true, 433, tr("Cancelar"), true);
     if (pressed == 0) clearAll();
     if (pressed >= 0) confirmClear = false;
 }
@@ -307,7 +274,7 @@ void VoxelEditor::filePanel(ui::Kit& kit) {
     kit.header(tr("Empezar de nuevo"));
     for (int row = 0; row < 2; ++row) {
         const int first = 2 * row;
-        const int pressed = buttonPair(kit, 610 + first, tr(propTemplateName(first)), true, false, 611 + first,
+        const int pressed = ui::buttonPair(kit, 610 + first, tr(propTemplateName(first)), true, false, 611 + first,
                                        tr(propTemplateName(first + 1)), true);
         if (pressed >= 0) setDocument(propFromTemplate(first + pressed, 16));
     }
@@ -325,7 +292,7 @@ void VoxelEditor::filePanel(ui::Kit& kit) {
     if (!clicked.empty()) loadModel(clicked);
     if (pages >= 2) {
         const int pressed =
-            buttonPair(kit, 640, tr("< ANTERIOR"), filePage > 0, false, 641, tr("SIGUIENTE >"), filePage + 1 < pages);
+            ui::buttonPair(kit, 640, tr("< ANTERIOR"), filePage > 0, false, 641, tr("SIGUIENTE >"), filePage + 1 < pages);
         if (pressed == 0) --filePage;
         if (pressed == 1) ++filePage;
     }
@@ -347,7 +314,7 @@ void VoxelEditor::panelContent(ui::Kit& kit) {
 
 void VoxelEditor::toolColumn(float s, float displayHeight, float dt, bool* testInGame, bool* back) {
     const float colH = std::min(598.0f * s, displayHeight - 28.0f * s);
-    ImDrawList* dl = beginBareWindow("##voxcol", 14.0f * s, 14.0f * s, 270.0f * s, colH, s);
+    ImDrawList* dl = ui::beginBareWindow("##voxcol", 14.0f * s, 14.0f * s, 270.0f * s, colH, s);
     drawPanel(dl, ImVec2(14.0f * s, 14.0f * s), ImVec2(284.0f * s, 14.0f * s + colH), s, 1.0f, -1.0f, 0.0f);
     drawSpacedText(dl, titleFont(), 26.0f * s, ImVec2(30.0f * s, 30.0f * s), packColor(1.0f, 0.3f, 0.22f, 1.0f),
                    tr("EDITOR DE VOXELS"), 3.0f * s);
@@ -390,7 +357,7 @@ void VoxelEditor::toolColumn(float s, float displayHeight, float dt, bool* testI
     if (kit.button(31, tr("Rehacer"), false, !redoStack.empty(), 119.0f * s, 153.0f * s, true)) redo();
     if (kit.button(32, tr("PROBAR EN EL JUEGO (F5)"), true) && testInGame) *testInGame = true;
     if (kit.button(33, tr("VOLVER AL JUEGO (F2)")) && back) *back = true;
-    endBareWindow();
+    ui::endBareWindow();
 }
 
 float VoxelEditor::sidePanel(float s, float displayWidth, float displayHeight, float dt) {
@@ -412,13 +379,8 @@ float VoxelEditor::sidePanel(float s, float displayWidth, float displayHeight, f
     panelContent(kit);
     const float height = std::min(kit.y - top + 8.0f * s, room);
 
-    ImDrawList* dl = beginBareWindow("##voxbox", left + slide, top, panelW, height, s);
-    const ImVec2 lo(left + slide, top), hi(left + slide + panelW, top + height);
-    dl->AddRectFilled(ImVec2(lo.x + 5.0f * s, lo.y + 6.0f * s), ImVec2(hi.x + 5.0f * s, hi.y + 6.0f * s),
-                      packColor(0.0f, 0.0f, 0.0f, 0.3f * e));
-    dl->AddRectFilled(lo, hi, packColor(0.045f, 0.02f, 0.02f, 0.93f * e));
-    dl->AddRect(lo, hi, packColor(1.0f, 1.0f, 1.0f, 0.1f * e));
-    dl->AddRectFilled(lo, ImVec2(lo.x + e * panelW, lo.y + 3.0f * s), packColor(1.0f, 0.18f, 0.12f, e));
+    ImDrawList* dl = ui::beginBareWindow("##voxbox", left + slide, top, panelW, height, s);
+    ui::drawPanelBox(dl, left + slide, top, panelW, height, s, e);
     // Drawing pass.
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::max(e, 0.01f));  // the name field's own text fades in too
     kit.drawList = dl;
@@ -427,7 +389,7 @@ float VoxelEditor::sidePanel(float s, float displayWidth, float displayHeight, f
     kit.y = top + 16.0f * s;
     panelContent(kit);
     ImGui::PopStyleVar();
-    endBareWindow();
+    ui::endBareWindow();
     return panelW;
 }
 

@@ -218,7 +218,7 @@ void World::standUpFromRagdoll() {
 // ---------------------------------------------------------------------------
 void World::updateThirdPersonCamera(float dt, float) {
     PlayerBodyState& c = body;
-    const bool wanted = player.thirdPerson && !drivenTank && !view.bulletCam.active && !player.dead;
+    const bool wanted = player.thirdPerson && !drivenTank && !view.bulletCam.active && !player.dead && !flyingPlane();
     view.thirdPersonBlend += ((wanted ? 1.0f : 0.0f) - view.thirdPersonBlend) * easeRate(7.0f, dt);
     if (view.thirdPersonBlend < 0.001f) {
         c.cameraDistance = -1.0f;

@@ -4,7 +4,7 @@
 
 std::vector<OverlayRect> screenOverlayRects(const OverlayInput& in, int width, int height) {
     std::vector<OverlayRect> rects;
-    if (in.bulletCamera) return rects;
+    if (in.bulletCamera || in.staged) return rects;
     const float W = float(width), H = float(height);
     const float cx = 0.5f * W, cy = 0.5f * H;
     const float aim = std::clamp(in.aimAmount, 0.0f, 1.0f);

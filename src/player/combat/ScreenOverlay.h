@@ -30,7 +30,8 @@ struct OverlayInput {
     float damageFlash = 0.0f;
     bool postFx = false;
     bool dead = false;
+    bool staged = false;             // staged pictures and the map editor: nothing drawn over the scene
 };
 
-// Drawn in order; nothing at all while the bullet camera runs.
+// Drawn in order; nothing at all while the bullet camera runs or a staged picture is taken.
 std::vector<OverlayRect> screenOverlayRects(const OverlayInput& in, int width, int height);

@@ -112,6 +112,7 @@ void World::drawScreenOverlay(Renderer& renderer, int width, int height) const {
     in.damageFlash = player.damageFlash;
     in.postFx = options.postFxEnabled;
     in.dead = player.dead;
+    in.staged = selfTest.hudHidden || scenario.mapEditorOpen;  // the editor has its own cursor
     const std::vector<OverlayRect> rects = screenOverlayRects(in, width, height);
     if (rects.empty()) return;
     renderer.begin2D(width, height);

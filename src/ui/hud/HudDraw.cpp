@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/input_actions.h"
+#include "app/key_names.h"
 #include "app/localization.h"
 #include "app/ui_setup.h"
 #include "player/PlayerHealth.h"
@@ -207,3 +209,5 @@ void HudTimerLines::add(float seconds, const char* label, uint32_t color) {
     canvas->text(canvas->current, 13 * canvas->s, ImVec2(origin.x, origin.y + line * canvas->s), color, buf);
     line += 15.0f;
 }
+
+std::string hudKeyName(int action) { return bindingName(liveBindings(), action); }

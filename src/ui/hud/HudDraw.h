@@ -95,6 +95,9 @@ struct HudTimerLines {
     void add(float seconds, const char* label, uint32_t color);
 };
 
+// The name of the first key bound now to an action (`Action::...`).
+std::string hudKeyName(int action);
+
 // A colour from bytes.
 constexpr uint32_t hudRgba(int r, int g, int b, int a) {
     return uint32_t(r & 255) | (uint32_t(g & 255) << 8) | (uint32_t(b & 255) << 16) | (uint32_t(a & 255) << 24);

@@ -10,10 +10,13 @@
 #include "app/key_names.h"
 #include "app/localization.h"
 #include "imgui.h"
+#include "modes/Race.h"
 #include "people/Person.h"
 #include "ui/hud/HudDraw.h"
 #include "ui/hud/MatchReport.h"
+#include "ui/hud/PlaneInstruments.h"
 #include "ui/hud/PlayerHud.h"
+#include "ui/hud/SubmarineHud.h"
 #include "ui/UiDraw.h"
 #include "world/World.h"
 #include "world/WorldRules.h"
@@ -112,7 +115,16 @@ void readPlayHudFacts(World& world, PlayHudFacts& f) {
         row.status = p->squadStatus();
         f.squad.push_back(row);
     }
-    f.raceRunning = false;  // the checkpoint race joins with the open world
+    f.raceRunning = isRaceActive(world);
+    if (f.raceRunning) {
+        const RaceState& race = raceState(world);
+        f.raceCountdown = race.race.countdown;
+        f.raceTime = race.race.time;
+        f.raceNext = race.race.next;
+        f.raceCount = int(race.race.checkpoints.size());
+        f.raceBest = race.bestTime;
+        f.raceTarget = nextCheckpointPosition(world);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -594,6 +606,30 @@ void modeLine(const HudCanvas& c, const PlayHudFacts& f, const World* world) {
     }
 }
 
+// The race's read-outs: the countdown, the clock and checkpoints, the best
+// time, and an arrow with the distance to the next checkpoint.
+void race(const HudCanvas& c, const PlayHudFacts& f) {
+    const float s = c.s;
+    char buf[64];
+    if (f.raceCountdown > 0.0f) {
+        std::snprintf(buf, sizeof buf, "%d", int(std::ceil(f.raceCountdown)));
+        centredAt(c, c.title, 90 * s, 0.3f * c.H, hudRgba(255, 220, 80, 255), buf);
+    }
+    std::snprintf(buf, sizeof buf, "%s   |   %d/%d", raceClockText(f.raceTime).c_str(), f.raceNext, f.raceCount);
+    centredAt(c, c.current, 30 * s, 90 * s, hudRgba(255, 240, 200, 255), buf);
+    if (f.raceBest > 0.0f) {
+        std::snprintf(buf, sizeof buf, tr("Record %d:%05.2f"), int(f.raceBest) / 60, double(std::fmod(f.raceBest, 60.0f)));
+        centredAt(c, c.current, 18 * s, 126 * s, hudRgba(200, 200, 200, 200), buf);
+    }
+    const float dx = f.raceTarget.x - f.playerPosition.x, dz = f.raceTarget.z - f.playerPosition.z;
+    const float a = std::atan2(f.view.x, f.view.z) - std::atan2(dx, dz);
+    const float co = std::cos(a), n = std::sin(a), U = 22 * s, X = c.W * 0.5f, Y = 170 * s;
+    c.draw->AddTriangleFilled(ImVec2(X + U * n, Y - U * co), ImVec2(X + 0.7f * U * co - 0.6f * U * n, Y + 0.7f * U * n + 0.6f * U * co),
+                              ImVec2(X - 0.7f * U * co - 0.6f * U * n, Y - 0.7f * U * n + 0.6f * U * co), hudRgba(255, 210, 60, 235));
+    std::snprintf(buf, sizeof buf, "%.0f m", double(std::hypot(dx, dz)));
+    centredAt(c, c.current, 18 * s, 196 * s, hudRgba(255, 230, 150, 230), buf);
+}
+
 void night(const HudCanvas& c, const PlayHudFacts& f) {
     const NightStatus& n = f.night;
     const float s = c.s;
@@ -728,12 +764,15 @@ void drawPlayHudFacts(const PlayHudFacts& f, bool touch, ImFont* titleFont, Worl
     if (v.hitMarker) hitMarker(c, f);                            // 4
     lensBlood(c, f);                                             // 5
     messages(c, f);                                              // 6
-    // 7: the submarine and aircraft instruments join with their vehicles.
+    if (world != nullptr) {                                      // 7
+        if (f.aboardSubmarine) drawSubmarineHud(*world, c.title, c.body);
+        drawPlaneInstruments(*world, c.title, c.body, touch);   // no plane: its take-off timer goes back to 0
+    }
     if (v.vehiclePanel) vehiclePanel(c, f);                      // 8
     // 9: the air-strike line joins with the support calls' HUD.
     killFeed(c, f);                                              // 10
     if (v.radar) radar(c, f);                                    // 11
-    // 12: the race joins with the open world.
+    if (v.race) race(c, f);                                      // 12
     if (v.wantedStars) wantedStars(c, f);                        // 13
     if (v.bossBars) bossBars(c, f);                              // 14
     if (v.damageArcs) damageArcs(c, f);                          // 15

@@ -108,6 +108,12 @@ struct PlayHudFacts {
     };
     std::vector<SquadRow> squad;
     bool raceRunning = false;
+    float raceCountdown = 0.0f;  // s to the start signal
+    float raceTime = 0.0f;       // s since it
+    int raceNext = 0;            // checkpoints passed
+    int raceCount = 0;
+    float raceBest = 0.0f;       // s; 0 or less: none
+    glm::vec3 raceTarget{0.0f};  // the next checkpoint, the origin once none is left
 };
 
 // Which elements are up this frame, from the facts alone.

@@ -27,8 +27,6 @@ namespace {
 
 constexpr int kSprayColours = 11;
 
-std::string key(int action) { return bindingName(liveBindings(), action); }
-
 void healthPanel(const HudCanvas& c, const PlayHudFacts& f, float t) {
     const float h = c.s;
     const float frac = std::clamp(f.health / 100.0f, 0.0f, 1.0f);
@@ -109,9 +107,9 @@ void weaponPanel(const HudCanvas& c, const PlayHudFacts& f, bool touch, float t)
             drawShadowText(c.draw, c.small, 14 * h, ImVec2(c.W * 0.5f - textWidth(c.small, 14 * h, word) * 0.5f, c.H * 0.5f + 55 * h),
                            packColor(1, 0.75f, 0.7f, 0.95f), word);
         }
-        std::snprintf(buf, sizeof buf, "%s %s    %s %s    %s %s    %s %s    %s %s", key(Action::Fire).c_str(), tr("agarrar"),
-                      tr("RUEDA"), tr("distancia"), key(Action::Interact).c_str(), tr("rotar"), key(Action::Aim).c_str(),
-                      tr("congelar"), key(Action::Reload).c_str(), tr("descongelar"));
+        std::snprintf(buf, sizeof buf, "%s %s    %s %s    %s %s    %s %s    %s %s", hudKeyName(Action::Fire).c_str(), tr("agarrar"),
+                      tr("RUEDA"), tr("distancia"), hudKeyName(Action::Interact).c_str(), tr("rotar"), hudKeyName(Action::Aim).c_str(),
+                      tr("congelar"), hudKeyName(Action::Reload).c_str(), tr("descongelar"));
         drawShadowText(c.draw, c.small, 15 * h, ImVec2(c.W * 0.5f - textWidth(c.small, 15 * h, buf) * 0.5f, c.H - 120 * h),
                        packColor(0.6f, 0.88f, 1, 0.9f), buf);
     } else if (w.weaponId == 26) {
@@ -128,7 +126,7 @@ void weaponPanel(const HudCanvas& c, const PlayHudFacts& f, bool touch, float t)
                 c.draw->AddRectFilled(a, b, packColor(col.r, col.g, col.b, 0.55f));
             }
         }
-        std::snprintf(buf, sizeof buf, "%s %s    %s %s", key(Action::Fire).c_str(), tr("pintar"), key(Action::Aim).c_str(),
+        std::snprintf(buf, sizeof buf, "%s %s    %s %s", hudKeyName(Action::Fire).c_str(), tr("pintar"), hudKeyName(Action::Aim).c_str(),
                       tr("color"));
         drawShadowText(c.draw, c.small, 14 * h, ImVec2(left + 14 * h, top + 12 * h), grey, buf);
         const float st = f.sprayColourTime;
@@ -186,8 +184,8 @@ void bottomLine(const HudCanvas& c, const PlayHudFacts& f, bool healthModel) {
         line = f.robotHelp.empty() ? std::string() : std::string(tr(f.robotHelp.c_str()));
     } else {
         line = std::string("ESC  ") + tr("opciones y teclas") + "      F2  editor      1-9  slots";
-        for (const Hint& hint : hints) line += "      " + key(hint.action) + "  " + tr(hint.label);
-        if (healthModel) line += "      " + key(Action::Bandage) + "  " + tr("salud");
+        for (const Hint& hint : hints) line += "      " + hudKeyName(hint.action) + "  " + tr(hint.label);
+        if (healthModel) line += "      " + hudKeyName(Action::Bandage) + "  " + tr("salud");
     }
     c.text(c.small, 14 * c.s, ImVec2(24 * c.s, c.H - 24 * c.s), packColor(0.62f, 0.58f, 0.58f, 0.9f), line);
 }

@@ -214,4 +214,45 @@ int Kit::stepper(int baseId, const char* valueText) {
     return result;
 }
 
+namespace {
+constexpr ImGuiWindowFlags kBareWindow = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                         ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoSavedSettings |
+                                         ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoCollapse;
+}  // namespace
+
+ImDrawList* beginBareWindow(const char* name, float left, float top, float width, float height, float scale) {
+    ImGui::SetNextWindowPos(ImVec2(left, top));
+    ImGui::SetNextWindowSize(ImVec2(std::max(width, 1.0f) + 6.0f * scale, std::max(height, 1.0f) + 7.0f * scale));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::Begin(name, nullptr, kBareWindow);
+    return ImGui::GetWindowDrawList();
+}
+
+void endBareWindow() {
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+}
+
+void drawPanelBox(ImDrawList* draw, float left, float top, float width, float height, float scale, float e) {
+    const float s = scale;
+    const ImVec2 lo(left, top), hi(left + width, top + height);
+    draw->AddRectFilled(ImVec2(lo.x + 5.0f * s, lo.y + 6.0f * s), ImVec2(hi.x + 5.0f * s, hi.y + 6.0f * s),
+                        packColor(0.0f, 0.0f, 0.0f, 0.3f * e));
+    draw->AddRectFilled(lo, hi, packColor(0.045f, 0.02f, 0.02f, 0.93f * e));
+    draw->AddRect(lo, hi, packColor(1.0f, 1.0f, 1.0f, 0.1f * e));
+    draw->AddRectFilled(lo, ImVec2(lo.x + e * width, lo.y + 3.0f * s), packColor(1.0f, 0.18f, 0.12f, e));
+}
+
+int buttonPair(Kit& kit, int leftId, const char* leftLabel, bool leftOn, bool leftSelected, int rightId,
+               const char* rightLabel, bool rightOn) {
+    const float gap = 8.0f * kit.scale;
+    const float half = (kit.width - gap) * 0.5f;
+    int pressed = -1;
+    if (kit.button(leftId, leftLabel, leftSelected, leftOn, half, kit.x, false)) pressed = 0;
+    if (kit.button(rightId, rightLabel, false, rightOn, half, kit.x + half + gap, true)) pressed = 1;
+    return pressed;
+}
+
 }  // namespace ui

@@ -59,4 +59,16 @@ private:
     float* slot(int id) const;
 };
 
+// A window of the editors' kind (no title, frame, background, scrolling or
+// saved settings) at that place and size, with room below and to the right
+// for the panel's drop shadow; close it with endBareWindow.
+ImDrawList* beginBareWindow(const char* name, float left, float top, float width, float height, float scale);
+void endBareWindow();
+// The frame of a side panel box from lo to hi, faded in by `e` (0..1): drop
+// shadow, dark fill, faint border and the red accent bar growing along the top.
+void drawPanelBox(ImDrawList* draw, float left, float top, float width, float height, float scale, float e);
+// Two half-width buttons side by side; -1 none, 0 the left one, 1 the right one.
+int buttonPair(Kit& kit, int leftId, const char* leftLabel, bool leftOn, bool leftSelected, int rightId,
+               const char* rightLabel, bool rightOn);
+
 }  // namespace ui

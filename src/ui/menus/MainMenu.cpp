@@ -11,9 +11,11 @@
 #include "imgui.h"
 #include "ui/MenuWidgets.h"
 #include "ui/UiDraw.h"
+#include "ui/menus/ChallengesScreen.h"
 #include "ui/menus/MenuState.h"
 #include "ui/menus/OptionsScreen.h"
 #include "ui/menus/RecordsScreen.h"
+#include "ui/menus/WorkshopBrowser.h"
 #include "ui/menus/SwatLoadout.h"
 
 namespace MainMenu {
@@ -468,6 +470,8 @@ int draw(MenuState& state, float dt, Settings& settings, bool& settingsChanged) 
             if (screen == kMenuCredits) drawCredits(state, draw, glm::vec2(x + 4.0f, y0), s);
             if (screen == kMenuRecords) RecordsScreen::draw(state, draw, glm::vec2(x + 4.0f, y0), s);
             if (screen == kMenuOptions) settingsChanged |= OptionsScreen::draw(state, settings, glm::vec2(x + 4.0f, y0), s);
+            if (screen == kMenuChallenges)
+                settingsChanged |= ChallengesScreen::draw(state, settings, glm::vec2(x + 4.0f, y0), s, W);
             const float offset = screen == kMenuCredits ? 440.0f : screen == kMenuRecords ? 436.0f : 445.0f;
             const bool volver =
                 menuButton(state, 0, tr("VOLVER"), nullptr, glm::vec2(x, y0 + offset * s), bw, bh, label);
@@ -480,6 +484,9 @@ int draw(MenuState& state, float dt, Settings& settings, bool& settingsChanged) 
         case kMenuMapChoice: drawMapChoice(state, draw, W, H, s, back); break;
         case kMenuSwat:
             settingsChanged |= SwatLoadout::draw(state, settings, b + 30.0f * s + 44.0f * s, W, H, s);
+            break;
+        case kMenuWorkshop:
+            settingsChanged |= drawWorkshopBrowser(state, settings, b + 30.0f * s + 44.0f * s, W, H, s, back);
             break;
         default: {
             // Screens whose contents come later: their heading and the way back.

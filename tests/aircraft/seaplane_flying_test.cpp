@@ -1,0 +1,289 @@
+// Flying the seaplane from the player's seat: the keys and the mouse, the
+// cockpit and chase views, the hold to climb out, and the drawn moving parts.
+#include <algorithm>
+#include <cmath>
+
+#include "aircraft/Seaplane.h"
+#include "render/RenderTypes.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+constexpr float kSea = 420.0f;
+
+class SeaplaneFlying : public HeadlessWorld {
+protected:
+    void SetUp() override {
+        HeadlessWorld::SetUp();
+        world->water.setupOpenSea(kSea, 430.0f, 0.0f, 0.0f);
+    }
+    Seaplane& board(const glm::vec3& at = glm::vec3(0.0f, 0.0f, 30.0f)) {
+        Seaplane* plane = spawnPlane(*world, 0, at, 0.0f);
+        EXPECT_NE(plane, nullptr);
+        const int index = int(planeState(*world).list.size()) - 1;
+        EXPECT_TRUE(enterPlane(*world, index));
+        return *plane;
+    }
+    BodyId body(const Seaplane& plane) const { return plane.body->body; }
+    glm::vec3 nose(const Seaplane& plane) const {
+        return glm::normalize(glm::vec3(world->physics.bodyTransform(body(plane))[2]));
+    }
+    // The plane in the air at a speed, floats dry, the engine running.
+    void flyAt(Seaplane& plane, float speed) {
+        placePlane(*world, 0, glm::vec3(0.0f, kSea + 150.0f, 30.0f), glm::vec3(0.0f, 0.0f, speed), 0.0f);
+        plane.model.engineState = FlightModel::EngineState::Running;
+    }
+    int countColour(const glm::vec3& colour, float glow = -1.0f) const {
+        int n = 0;
+        for (const ModelInstance& part : planeState(*world).parts) {
+            if (glm::length(glm::vec3(part.color) - colour) > 1e-4f) continue;
+            if (glow < 0.0f || part.color.w == glow) ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(SeaplaneFlying, ThePilotsKeysAndMouse) {
+    struct Row {
+        const char* name;
+        float speed;      // m/s in the air; 0 floats at rest
+        bool testDriven;
+        PlayerInput input;
+        int frames;
+    };
+    PlayerInput w;
+    w.moveZ = 1.0f;
+    PlayerInput mouse;
+    mouse.lookX = 40.0f;
+    mouse.lookY = -25.0f;
+    PlayerInput farMouse;
+    farMouse.lookX = 3000.0f;
+    const Row rows[] = {
+        {"one second of W", 0.0f, false, w, 60},
+        {"W on a test-driven plane", 0.0f, true, w, 60},
+        {"the mouse below steering speed", 8.0f, false, mouse, 10},
+        {"the mouse above steering speed", 30.0f, false, mouse, 10},
+        {"the mouse far past the cone", 30.0f, false, farMouse, 1},
+    };
+    bool first = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!first) {  // each row on a fresh World
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        Seaplane& plane = board();
+        if (row.speed > 0.0f) flyAt(plane, row.speed);
+        if (row.testDriven) setPlaneTestControls(*world, 0, 0.0f, 0.0f, nose(plane), false, false);
+        const float yaw = world->player.yaw;
+        const glm::vec3 aim = plane.aim;
+        run(row.frames, kFrame, row.input);
+        if (row.input.moveZ > 0.0f) {
+            EXPECT_NEAR(plane.throttle, row.testDriven ? 0.0f : 0.6f, 0.02f);
+        }
+        if (row.input.lookX != 0.0f && row.speed < 12.0f) {
+            EXPECT_FALSE(plane.mouseSteering);
+            EXPECT_EQ(plane.aim, aim);
+            EXPECT_NE(world->player.yaw, yaw);  // the view looks about the cockpit
+        }
+        if (row.speed > 12.0f) {
+            EXPECT_TRUE(plane.mouseSteering);
+            const float offNose = std::acos(std::clamp(glm::dot(plane.aim, nose(plane)), -1.0f, 1.0f));
+            EXPECT_LE(offNose, 1.2217305f + 1e-3f);
+            EXPECT_GT(offNose, 0.05f);
+        }
+    }
+}
+
+TEST_F(SeaplaneFlying, TheFlapKeysStepOnceAPressAndStopAtTheirEnds) {
+    Seaplane& plane = board();
+    PlayerInput down;
+    down.jumpHeld = true;
+    PlayerInput up;
+    up.crouchPressed = true;
+    run(1, kFrame, down);  // still held from boarding: nothing
+    EXPECT_EQ(plane.model.control(CockpitControl::Flaps), 0);
+    run(1);
+    run(5, kFrame, down);  // held five frames: one step
+    EXPECT_EQ(plane.model.control(CockpitControl::Flaps), 1);
+    plane.model.control(CockpitControl::Flaps) = 3;
+    run(1);
+    run(1, kFrame, down);
+    EXPECT_EQ(plane.model.control(CockpitControl::Flaps), 3);
+    plane.model.control(CockpitControl::Flaps) = 0;
+    run(1, kFrame, up);
+    EXPECT_EQ(plane.model.control(CockpitControl::Flaps), 0);
+    plane.model.control(CockpitControl::Flaps) = 2;
+    run(1, kFrame, up);
+    EXPECT_EQ(plane.model.control(CockpitControl::Flaps), 1);
+}
+
+TEST_F(SeaplaneFlying, TheKeysThePilotUsedAreEmptiedAndTheBodyCameraStaysOff) {
+    PlayerInput full;
+    full.moveX = full.moveZ = 1.0f;
+    full.lookX = full.lookY = 5.0f;
+    full.fireHeld = full.firePressed = full.aimHeld = full.aimPressed = true;
+    full.jumpHeld = full.crouchHeld = full.crouchPressed = full.grabHeld = full.grabPressed = true;
+    full.gadgetPressed = full.gadgetNextPressed = full.gadgetHeld = true;
+    full.flashlightPressed = full.reloadPressed = full.kickPressed = true;
+    full.slotKey = 3;
+    full.weaponChoice = 4;
+    full.interactHeld = true;
+
+    PlayerInput walking = full;
+    consumePlaneInput(*world, walking);  // no plane flown: untouched
+    EXPECT_EQ(walking.moveZ, 1.0f);
+    EXPECT_TRUE(walking.fireHeld);
+
+    Seaplane& plane = board();
+    PlayerInput flying = full;
+    consumePlaneInput(*world, flying);
+    EXPECT_EQ(flying.moveX, 0.0f);
+    EXPECT_EQ(flying.moveZ, 0.0f);
+    EXPECT_FALSE(flying.fireHeld || flying.firePressed || flying.aimHeld || flying.aimPressed);
+    EXPECT_FALSE(flying.jumpHeld || flying.crouchHeld || flying.crouchPressed || flying.grabHeld || flying.grabPressed);
+    EXPECT_FALSE(flying.gadgetPressed || flying.gadgetNextPressed || flying.gadgetHeld);
+    EXPECT_FALSE(flying.flashlightPressed || flying.reloadPressed || flying.kickPressed);
+    EXPECT_EQ(flying.slotKey, -1);
+    EXPECT_EQ(flying.weaponChoice, -1);
+    EXPECT_EQ(flying.lookX, 5.0f);  // not steering: the mouse looks about the cockpit
+    EXPECT_TRUE(flying.interactHeld);  // E stays for the cockpit's controls
+
+    flyAt(plane, 30.0f);
+    run(2);
+    PlayerInput steering = full;
+    steering.aimHeld = false;
+    consumePlaneInput(*world, steering);
+    EXPECT_EQ(steering.lookX, 0.0f);
+
+    world->player.thirdPerson = true;
+    run(30);
+    EXPECT_LT(world->view.thirdPersonBlend, 0.01f);
+}
+
+TEST_F(SeaplaneFlying, TheChaseCameraKeepsClearOfACliffAndHandsTheCameraBack) {
+    Seaplane& plane = board();
+    const glm::vec3 p = world->physics.bodyPosition(body(plane));
+    BodySpec cliff;
+    cliff.halfExtents = glm::vec3(20.0f, 30.0f, 1.0f);
+    cliff.position = p + glm::vec3(0.0f, 0.0f, -4.0f);  // 3 m behind the hull's centre
+    cliff.motionType = Motion::Static;
+    cliff.layer = Layers::NON_MOVING;
+    world->physics.createBody(cliff);
+    PlayerInput v;
+    v.kickPressed = true;
+    run(1, kFrame, v);
+    ASSERT_TRUE(plane.externalCamera);
+    run(10);
+    EXPECT_TRUE(world->scenario.fixedCamera);
+    const glm::vec3 eye = world->scenario.fixedEye;
+    const float full = std::sqrt(11.0f * 11.0f + 3.2f * 3.2f);
+    EXPECT_GE(glm::length(eye - world->physics.bodyPosition(body(plane))), 0.25f * full - 0.05f);
+    EXPECT_GT(eye.z, cliff.position.z);  // pulled in on the plane's side
+    EXPECT_GE(eye.y, kSea + 0.4f);
+    EXPECT_GE(world->options.fov, 70.0f);
+
+    leavePlane(*world, false, glm::vec3(0.0f));
+    EXPECT_FALSE(world->scenario.fixedCamera);
+    ASSERT_TRUE(enterPlane(*world, 0));
+    run(1, kFrame, v);
+    run(1);
+    EXPECT_TRUE(world->scenario.fixedCamera);
+    world->newGame(2, false);  // a new map
+    EXPECT_FALSE(world->scenario.fixedCamera);
+    EXPECT_TRUE(planeState(*world).list.empty());
+    EXPECT_FALSE(world->flyingPlane());
+}
+
+TEST_F(SeaplaneFlying, HoldingEClimbsOutOnlySlowAndHeldLongEnough) {
+    Seaplane& plane = board();
+    world->player.pitch = 1.2f;  // looking up, at no control
+    PlayerInput press;
+    press.interactPressed = press.interactHeld = true;
+    PlayerInput hold;
+    hold.interactHeld = true;
+    run(1, kFrame, press);
+    run(10, kFrame, hold);  // 0.18 s
+    EXPECT_TRUE(world->flyingPlane());
+    run(1);  // let go too early
+    run(40, kFrame, hold);
+    EXPECT_TRUE(world->flyingPlane());
+
+    run(1, kFrame, press);
+    run(30, kFrame, hold);
+    EXPECT_FALSE(world->flyingPlane());
+    EXPECT_FALSE(plane.wrecked);
+}
+
+TEST_F(SeaplaneFlying, TheCockpitWorksTheControlTheEyeRestsOn) {
+    Seaplane& plane = board();
+    // Boarding a cold plane looks at the master switch; E turns it on.
+    PlayerInput press;
+    press.interactPressed = true;
+    run(1);
+    EXPECT_EQ(planeState(*world).aimedControl, int(CockpitControl::Master));
+    run(1, kFrame, press);
+    EXPECT_EQ(plane.model.control(CockpitControl::Master), 1);
+    EXPECT_TRUE(world->flyingPlane());
+
+    // A failed start reads out its cause to the pilot, once; a plane flown by no one says nothing.
+    std::vector<HudMessage>& notes = world->feedback.hudMessages;
+    const size_t before = notes.size();
+    plane.model.failure = StartFailure::ColdEngine;
+    FlightEvents none;
+    announcePlaneEvents(*world, plane, none);
+    ASSERT_EQ(notes.size(), before + 1);
+    EXPECT_EQ(notes.back().text, "Motor frio: falta cebar");
+    announcePlaneEvents(*world, plane, none);
+    EXPECT_EQ(notes.size(), before + 1);
+    leavePlane(*world, false, glm::vec3(0.0f));
+    FlightEvents failed;
+    failed.startFailed = 1;
+    announcePlaneEvents(*world, plane, failed);
+    EXPECT_EQ(notes.size(), before + 1);
+}
+
+TEST_F(SeaplaneFlying, TheDrawnPartsFollowTheEngineTheRuddersThePowerAndTheEye) {
+    Seaplane& plane = board();
+    FlightModel& fm = plane.model;
+    const glm::vec3 p = world->physics.bodyPosition(body(plane));
+    const glm::vec3 black(0.09f, 0.09f, 0.1f);
+    const glm::vec3 grey(0.3f, 0.3f, 0.31f);
+
+    fm.rpm = 600.0f;
+    buildPlaneParts(*world, p + glm::vec3(0.0f, 0.0f, 100.0f));
+    const size_t outside = planeState(*world).parts.size();
+    EXPECT_EQ(countColour(black), 3);
+    EXPECT_EQ(countColour(glm::vec3(0.6f, 0.6f, 0.55f)), 0);  // no gauge faces from afar
+    buildPlaneParts(*world, p);
+    EXPECT_GT(planeState(*world).parts.size(), outside + 40);
+    EXPECT_LT(planeState(*world).parts.size(), 160u);
+
+    // Without power: dim faces, every warning lamp at 12 %.
+    EXPECT_EQ(countColour(glm::vec3(0.6f, 0.6f, 0.55f), 1.0f), 5);
+    EXPECT_EQ(countColour(0.12f * glm::vec3(1.0f, 0.1f, 0.06f), 1.0f), 3);
+    EXPECT_EQ(countColour(0.12f * glm::vec3(1.0f, 0.6f, 0.1f), 1.0f), 2);
+
+    fm.rpm = 1500.0f;
+    fm.rudderTorn = 1;
+    buildPlaneParts(*world, p);
+    EXPECT_EQ(countColour(black), 0);
+    EXPECT_EQ(countColour(grey), 6);
+    EXPECT_EQ(countColour(glm::vec3(0.5f, 0.52f, 0.55f)), 0);
+
+    // The landing light: only with the lights switched on.
+    fm.operate(int(CockpitControl::Master), 1);
+    SpotLight spot;
+    spot.on = true;
+    planeLandingLight(*world, spot);
+    EXPECT_FALSE(spot.on);
+    ASSERT_TRUE(fm.operate(int(CockpitControl::Lights), 1));
+    planeLandingLight(*world, spot);
+    EXPECT_TRUE(spot.on);
+    EXPECT_FLOAT_EQ(spot.range, 90.0f);
+    buildPlaneParts(*world, p);
+    EXPECT_EQ(countColour(glm::vec3(0.95f, 0.97f, 0.85f), 3.0f), 5);  // lit faces
+}
+
+}  // namespace

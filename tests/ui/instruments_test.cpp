@@ -1,0 +1,362 @@
+// The cockpit instruments drawn headless from fixture records: the drone HUD's
+// ended state and its static, the seaplane's vertical speed, compass, unpowered
+// rows, engine panel and take-off banner, and the submarine's power states,
+// test-depth marks and large-contact alert.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "imgui.h"
+#include "modes/DroneMission.h"
+#include "ocean/SubmarineSystems.h"
+#include "ui/headless_ui.h"
+#include "ui/hud/DroneHud.h"
+#include "ui/hud/HudDraw.h"
+#include "ui/hud/InstrumentRecords.h"
+#include "ui/hud/InstrumentText.h"
+#include "ui/hud/PlaneInstruments.h"
+#include "ui/hud/SubmarineHud.h"
+
+namespace {
+
+int foregroundVertices() { return ImGui::GetForegroundDrawList()->VtxBuffer.Size; }
+
+uint32_t alphaOf(uint32_t colour) { return colour >> 24; }
+
+DroneMission busyMission() {
+    DroneMission m;
+    m.active = true;
+    m.missionTime = 3.05f;  // the intro, the missile's and the static's blinks all on
+    m.ammo = {320, 8, 0};
+    m.hitMarkerTime = 1.0f;
+    m.civilianHitTime = 1.0f;
+    m.missileActive = true;
+    m.damageFlash = 1.5f;
+    m.projectiles.push_back(DroneProjectile{});
+    m.projectiles.back().duration = 2.0f;
+    return m;
+}
+
+// A running seaplane sitting on the water with every gauge normal.
+PlaneInstrumentRecord runningPlane() {
+    PlaneInstrumentRecord p;
+    p.batteryMaster = p.fuelSelector = p.mixtureRich = true;
+    p.magnetos = 3;
+    p.flaps = 2;
+    p.engineState = 2;
+    p.rpm = 1200.0f;
+    p.fuel = 300.0f;
+    p.fuelPressure = 5.0f;
+    p.oilPressure = 60.0f;
+    p.oilTemperature = 70.0f;
+    p.battery = 0.9f;
+    p.waterContact = 0.4f;
+    return p;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Drone
+// ---------------------------------------------------------------------------
+TEST(DroneHud, NothingWithoutAMissionAndOnlyFrameTopAndStaticOnceEnded) {
+    HeadlessUi ui;
+    ui.frame(1.0f / 60.0f, [&] {
+        DroneMission idle = busyMission();
+        idle.active = false;
+        const int before = foregroundVertices();
+        drawDroneHudFrom(idle, false, nullptr, ui.fonts().title, ui.fonts().body);
+        EXPECT_EQ(foregroundVertices(), before);
+    });
+
+    const DroneMission m = busyMission();
+    DroneTargetMarker marker;
+    marker.screen = {0.5f, 0.5f};
+    marker.identified = marker.armed = true;
+    // Shown while the mission runs, and still shown once it has ended.
+    const char* const always[] = {"UAV-07", "FUEL", "T+ ", "HOSTILES", "BAJAS CIVILES", "SEÑAL DÉBIL"};
+    const char* const playOnly[] = {"RNG", "GRID", "ARMADO", "TOF", "MISIÓN 1", "BUEN IMPACTO", "BAJA CIVIL",
+                                    "MISIL EN CAMINO", "FLR", "SYS", "30 MM", "MOUSE  mira"};
+    for (bool ended : {false, true}) {
+        InstrumentTextLog log;
+        ui.frame(1.0f / 60.0f, [&] { drawDroneHudFrom(m, ended, &marker, ui.fonts().title, ui.fonts().body); });
+        for (const char* t : always) EXPECT_TRUE(log.has(t)) << t << " ended=" << ended;
+        for (const char* t : playOnly) EXPECT_EQ(log.has(t), !ended) << t << " ended=" << ended;
+    }
+}
+
+TEST(DroneHud, ReadoutColours) {
+    HeadlessUi ui;
+    struct Case {
+        float fuel, time;
+        int civilians, flares;
+        uint32_t fuelColour, civilianColour;
+        bool flareGrey;
+    };
+    const uint32_t red = hudRgba(255, 70, 50, 255), amber = hudRgba(255, 200, 80, 255);
+    const uint32_t tint240 = hudRgba(235, 238, 240, 240), tint190 = hudRgba(235, 238, 240, 190);
+    const Case cases[] = {
+        {60.0f, 10.1f, 0, 2, tint240, tint190, false},  // 60 s of fuel: steady
+        {59.0f, 10.3f, 1, 0, red, red, true},           // below a minute: red in the blink's first part
+        {59.0f, 10.7f, 4, 1, amber, red, false},        // ... and amber in its second
+    };
+    for (const Case& c : cases) {
+        DroneMission m = busyMission();
+        m.fuel = c.fuel;
+        m.missionTime = c.time;
+        m.civiliansDead = c.civilians;
+        m.flares = c.flares;
+        InstrumentTextLog log;
+        ui.frame(1.0f / 60.0f, [&] { drawDroneHudFrom(m, false, nullptr, ui.fonts().title, ui.fonts().body); });
+        ASSERT_TRUE(log.has("FUEL"));
+        EXPECT_EQ(log.find("FUEL")->colour, c.fuelColour) << c.fuel << " " << c.time;
+        const std::string civilians = "BAJAS CIVILES  " + std::to_string(c.civilians) + " / 4";
+        ASSERT_TRUE(log.has(civilians.c_str()));
+        EXPECT_EQ(log.find(civilians.c_str())->colour, c.civilianColour);
+        ASSERT_TRUE(log.has("["));
+        EXPECT_EQ(log.find("[")->colour == hudRgba(160, 160, 160, 255), c.flareGrey);
+        // The empty third weapon: a red count.
+        ASSERT_TRUE(log.has("GBU"));
+        EXPECT_EQ(log.find("GBU")->colour, hudRgba(150, 150, 150, 200));
+    }
+}
+
+TEST(DroneHud, TargetBoxByIdentificationAndVisionTint) {
+    HeadlessUi ui;  // 1600 x 900: the layout unit is 1
+    struct Case {
+        bool identified, armed;
+        int vision;
+        float size;
+        const char* label;
+        uint32_t colour;
+        float halfSize;  // the box's, read from the label's place above it
+    };
+    const Case cases[] = {
+        {false, false, 0, 0.05f, "ACERCÁ PARA IDENTIFICAR", hudRgba(235, 238, 240, 200), 45.0f},
+        {false, true, 2, 0.05f, "ACERCÁ PARA IDENTIFICAR", hudRgba(190, 255, 200, 200), 45.0f},  // day TV: green
+        {true, true, 1, 0.0f, "ARMADO", hudRgba(255, 90, 60, 255), 14.0f},                        // never below 14
+        {true, false, 0, 1.0f, "SIN ARMA", hudRgba(120, 230, 255, 255), 150.0f},                  // nor above 150
+    };
+    for (const Case& c : cases) {
+        DroneMission m = busyMission();
+        m.thermalMode = c.vision;
+        DroneTargetMarker marker;
+        marker.screen = {0.5f, 0.5f};
+        marker.size = c.size;
+        marker.identified = c.identified;
+        marker.armed = c.armed;
+        InstrumentTextLog log;
+        ui.frame(1.0f / 60.0f, [&] { drawDroneHudFrom(m, false, &marker, ui.fonts().title, ui.fonts().body); });
+        const auto* label = log.find(c.label);
+        ASSERT_NE(label, nullptr) << c.label;
+        EXPECT_EQ(label->colour, c.colour) << c.label;
+        EXPECT_NEAR(450.0f - label->y - 24.0f, c.halfSize, 0.01f) << c.label;
+        ASSERT_TRUE(log.has("RNG"));
+        EXPECT_EQ(log.find("RNG")->colour, c.vision == 2 ? hudRgba(190, 255, 200, 220) : hudRgba(235, 238, 240, 220));
+    }
+}
+
+TEST(DroneHud, StaticHoldsStillWithinASixtiethOfASecond) {
+    const auto a = droneStaticBands(10.0f, 900.0f, 1.0f);
+    const auto b = droneStaticBands(10.012f, 900.0f, 1.0f);
+    const auto c = droneStaticBands(10.0f + 1.0f / 60.0f + 0.001f, 900.0f, 1.0f);
+    bool differs = false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].y, b[i].y);
+        EXPECT_EQ(a[i].height, b[i].height);
+        EXPECT_EQ(a[i].grey, b[i].grey);
+        differs = differs || a[i].y != c[i].y;
+        EXPECT_GE(a[i].y, 0.0f);
+        EXPECT_LE(a[i].y, 900.0f);
+        EXPECT_GE(a[i].height, 2.0f);
+        EXPECT_LE(a[i].height, 28.0f);
+    }
+    EXPECT_TRUE(differs);
+}
+
+// ---------------------------------------------------------------------------
+// Seaplane
+// ---------------------------------------------------------------------------
+TEST(PlaneInstruments, VerticalSpeedRoundsToFiftyFeet) {
+    struct Case {
+        float feetPerMinute;
+        int shown;
+    };
+    const Case cases[] = {{0.0f, 0}, {24.0f, 0}, {-24.0f, 0}, {26.0f, 50}, {-26.0f, -50}, {1010.0f, 1000}, {-1030.0f, -1050}};
+    for (const Case& c : cases) EXPECT_EQ(verticalSpeedFpm(c.feetPerMinute / 196.85f), c.shown) << c.feetPerMinute;
+
+    HeadlessUi ui;
+    PlaneInstrumentRecord p = runningPlane();
+    p.verticalSpeed = 20.0f / 196.85f;
+    InstrumentTextLog log;
+    ui.frame(1.0f / 60.0f, [&] { drawPlaneInstrumentsFrom(&p, ui.fonts().title, ui.fonts().body, false); });
+    EXPECT_TRUE(log.has("+0 ft/min"));
+}
+
+TEST(PlaneInstruments, CompassLabelsWrapPastNorth) {
+    HeadlessUi ui;
+    PlaneInstrumentRecord p = runningPlane();
+    p.heading = 355.0f;
+    InstrumentTextLog log;
+    ui.frame(1.0f / 60.0f, [&] { drawPlaneInstrumentsFrom(&p, ui.fonts().title, ui.fonts().body, false); });
+    for (const char* t : {"N", "030", "330", "RUMBO 355"}) EXPECT_TRUE(log.has(t)) << t;
+    for (const char* t : {"360", "390", "-30"}) EXPECT_FALSE(log.has(t)) << t;
+}
+
+TEST(PlaneInstruments, WithoutPowerElectricRowsReadDashesAndNoWarningShows) {
+    HeadlessUi ui;
+    PlaneInstrumentRecord p;  // engine off, tank empty, flaps jammed
+    p.fuel = 0.0f;
+    p.flapsJammed = true;
+    p.oilPressure = 12.0f;
+    for (bool master : {false, true}) {
+        p.batteryMaster = master;
+        InstrumentTextLog log;
+        ui.frame(1.0f / 60.0f, [&] { drawPlaneInstrumentsFrom(&p, ui.fonts().title, ui.fonts().body, false); });
+        int dashes = 0;
+        for (const auto& e : log.entries) dashes += e.text == "--" ? 1 : 0;
+        EXPECT_EQ(dashes, master ? 0 : 3);  // fuel, fuel pressure, battery
+        EXPECT_TRUE(log.has("12 psi"));      // oil pressure reads either way
+        EXPECT_EQ(log.has("SIN COMBUSTIBLE"), master);
+        EXPECT_EQ(log.has("FLAPS TRABADOS"), master);
+    }
+}
+
+TEST(PlaneInstruments, EnginePanelTopDropsWhenTheNormalRowsHide) {
+    const float H = 900.0f;
+    PlaneInstrumentRecord p = runningPlane();
+    const float running = enginePanelTop(p, H);
+    p.engineState = 0;
+    const float off = enginePanelTop(p, H);
+    EXPECT_FLOAT_EQ(running - off, 136.0f);
+    p.engineState = 2;
+    p.oilTemperature = 30.0f;  // cold oil stays on show
+    EXPECT_FLOAT_EQ(enginePanelTop(p, H) - off, 102.0f);
+    p.hasWaterRudders = false;
+    EXPECT_FLOAT_EQ(enginePanelTop(p, H) - off, 126.0f);
+}
+
+TEST(PlaneInstruments, TakeoffBannerTimelineAndResetWhenThePlaneIsLeft) {
+    HeadlessUi ui;
+    const PlaneInstrumentRecord p = runningPlane();
+    const auto frame = [&](const PlaneInstrumentRecord* plane, float dt) {
+        InstrumentTextLog log;
+        ui.frame(dt, [&] { drawPlaneInstrumentsFrom(plane, ui.fonts().title, ui.fonts().body, false); });
+        const auto* banner = log.find("LISTO PARA DESPEGAR");
+        return banner == nullptr ? -1 : int(alphaOf(banner->colour));
+    };
+    takeoffReadyTime() = 0.0f;
+    struct Step {
+        float dt;
+        int alpha;  // -1: gone
+    };
+    const Step steps[] = {{0.5f, 255}, {3.0f, 255}, {0.25f, 127}, {0.25f, -1}, {1.0f, -1}};
+    for (const Step& s : steps) EXPECT_NEAR(frame(&p, s.dt), s.alpha, 1) << takeoffReadyTime();
+    frame(nullptr, 0.5f);  // left the plane
+    EXPECT_EQ(takeoffReadyTime(), 0.0f);
+    EXPECT_EQ(frame(&p, 0.5f), 255);
+    PlaneInstrumentRecord pending = p;
+    pending.checklistStep = 8;  // a pending step stops and resets the timer
+    frame(&pending, 0.5f);
+    EXPECT_EQ(takeoffReadyTime(), 0.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Submarine
+// ---------------------------------------------------------------------------
+TEST(SubmarineHud, PowerStatesFromRebootBatteryAndHull) {
+    struct Case {
+        float reboot, battery;
+        bool hullFailed;
+        float alpha;
+        const char* notice;  // null: the full HUD
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, false, 1.0f, nullptr},    {2.0f, 1.0f, false, 0.0f, "SISTEMAS REINICIANDO"},
+        {3.0f, 1.0f, false, 0.0f, "SISTEMAS REINICIANDO"}, {3.35f, 1.0f, false, 0.25f, nullptr},
+        {0.5f, 1.0f, false, 0.9f, nullptr},    {0.7f, 1.0f, false, 0.25f, nullptr},
+        {0.0f, 0.0f, false, 0.0f, "SIN ENERGÍA"}, {0.0f, 1.0f, true, 0.0f, "SIN ENERGÍA"},
+    };
+    HeadlessUi ui;
+    for (const Case& c : cases) {
+        SubmarineHudRecord sub;
+        sub.rebootTimer = c.reboot;
+        sub.battery = c.battery;
+        sub.hullFailed = c.hullFailed;
+        EXPECT_FLOAT_EQ(submarinePowerAlpha(sub), c.alpha) << c.reboot;
+        for (double t : {0.1, 0.6}) {  // the notice blinks: on for 0.5 s of every 0.8 s
+            InstrumentTextLog log;
+            ui.frame(1.0f / 60.0f, [&] { drawSubmarineHudFrom(sub, ui.fonts().title, ui.fonts().body, t); });
+            EXPECT_EQ(log.has("PROFUNDIDAD"), c.notice == nullptr) << c.reboot;
+            if (c.notice != nullptr) {
+                EXPECT_EQ(log.entries.size(), t < 0.5 ? 1u : 0u) << c.notice << " " << t;
+                EXPECT_EQ(log.has(c.notice), t < 0.5) << c.notice;
+            }
+        }
+    }
+}
+
+TEST(SubmarineHud, TicksTurnRedExactlyAtTheTestDepth) {
+    HeadlessUi ui;
+    SubmarineHudRecord sub;
+    sub.testDepth = 240.0f;
+    sub.depth = 230.0f;
+    sub.depthRatio = sub.depth / sub.testDepth;
+    InstrumentTextLog log;
+    ui.frame(1.0f / 60.0f, [&] { drawSubmarineHudFrom(sub, ui.fonts().title, ui.fonts().body, 0.1); });
+    const uint32_t alarm = hudRgba(255, 60, 45, 255);
+    for (const char* label : {"200", "220"}) {
+        ASSERT_TRUE(log.has(label)) << label;
+        EXPECT_NE(log.find(label)->colour, alarm) << label;
+    }
+    for (const char* label : {"240", "260"}) {
+        ASSERT_TRUE(log.has(label)) << label;
+        EXPECT_EQ(log.find(label)->colour, alarm) << label;
+    }
+}
+
+TEST(SubmarineHud, LargeContactBlinksRedInsideSeventyFiveMetres) {
+    HeadlessUi ui;
+    struct Case {
+        float distance;
+        double t;
+        uint32_t colour;  // 0: not drawn
+        bool frame;
+    };
+    const uint32_t alarm = hudRgba(255, 60, 45, 255), amber = hudRgba(255, 190, 70, 255);
+    const Case cases[] = {{74.0f, 0.1, alarm, true}, {74.0f, 0.4, 0, true}, {75.0f, 0.1, amber, false}, {75.0f, 0.4, amber, false}};
+    for (const Case& c : cases) {
+        SubmarineHudRecord sub;
+        SonarScreenContact far;
+        far.kind = 2;
+        far.distance = 40.0f;
+        far.age = 2.0f;
+        SonarScreenContact near = far;  // the freshest large contact is the one reported
+        near.distance = c.distance;
+        near.age = 0.5f;
+        sub.contacts = {far, near};
+        InstrumentTextLog log;
+        int withContact = 0, without = 0;
+        ui.frame(1.0f / 60.0f, [&] {
+            const int start = foregroundVertices();
+            drawSubmarineHudFrom(sub, ui.fonts().title, ui.fonts().body, c.t);
+            withContact = foregroundVertices() - start;
+        });
+        const auto* alert = log.find("CONTACTO GRANDE");
+        EXPECT_EQ(alert != nullptr, c.colour != 0) << c.distance << " " << c.t;
+        if (alert != nullptr) {
+            EXPECT_EQ(alert->colour, c.colour);
+            EXPECT_EQ(alert->text.find(std::to_string(int(c.distance)) + " m"), std::string("CONTACTO GRANDE   ").size());
+        }
+        // The screen frame: one more rectangle outline than the same screen with the text alone.
+        sub.contacts[1].distance = 75.0f;
+        ui.frame(1.0f / 60.0f, [&] {
+            const int start = foregroundVertices();
+            drawSubmarineHudFrom(sub, ui.fonts().title, ui.fonts().body, 0.1);
+            without = foregroundVertices() - start;
+        });
+        if (c.t < 0.36 && c.distance < 75.0f) {
+            EXPECT_GT(withContact, without);  // same texts plus the frame
+        }
+    }
+}
