@@ -50,6 +50,24 @@ bool hopperContains(const glm::mat4& toTruck, const glm::vec3& point, float marg
     return lo.x < p.x && p.x < hi.x && lo.y < p.y && p.y < hi.y && lo.z < p.z && p.z < hi.z;
 }
 
+float hopperReach(float margin) {
+    const CarType& row = carType(kGarbageTruck);
+    return glm::length(0.5f * (row.cargoBoxMax - row.cargoBoxMin) + glm::vec3(margin)) + kFrameSlack;
+}
+
+namespace {
+// The room `cargoBoxContains` grants above a box's top with no margin.
+constexpr float kScanHeadroom = 0.5f;
+}  // namespace
+
+glm::vec3 cargoScanCentre(int type) { return cargoBoxCentre(type) + glm::vec3(0.0f, 0.5f * kScanHeadroom, 0.0f); }
+
+float cargoScanReach(int type) {
+    const CarType& row = carType(type);
+    return glm::length(0.5f * (row.cargoBoxMax - row.cargoBoxMin) + glm::vec3(0.0f, 0.5f * kScanHeadroom, 0.0f)) +
+           kFrameSlack;
+}
+
 bool insideCargoRide(int type, const glm::vec3& p) {
     const CarType& row = carType(type);
     const glm::vec3 lo = row.cargoBoxMin - glm::vec3(0.45f);

@@ -37,6 +37,19 @@ glm::quat hopperLyingRotation();
 // `margin` on every side.
 bool hopperContains(const glm::mat4& toTruck, const glm::vec3& point, float margin);
 
+// The scans of the hopper and the cargo boxes look first at where the last frame
+// left each thing (its object's drawn transform): one farther than the reach
+// from the box's centre cannot be in it, even having moved `kFrameSlack` since
+// (60 m/s at 60 frames a second). Only the few within reach are asked for their
+// exact position.
+constexpr float kFrameSlack = 1.0f;
+// The hopper widened by `margin`; centre `cargoBoxCentre(kGarbageTruck)`.
+float hopperReach(float margin);
+// What a VAN's or pickup's half-second scan takes in (`cargoBoxContains` with no
+// margin), about `cargoScanCentre(type)`.
+glm::vec3 cargoScanCentre(int type);
+float cargoScanReach(int type);
+
 // Whether a loaded body's reference point (car space) is still in its box: the
 // box widened by 0.45 m on every side and 0.95 m upward, strictly.
 bool insideCargoRide(int type, const glm::vec3& local);

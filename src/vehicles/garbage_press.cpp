@@ -74,10 +74,16 @@ void World::updateGarbageTruck(Vehicle& truck, float dt) {
 
     // The sweep: loose things are shoved toward the truck, bodies ground.
     if (pressEffectWindow(truck.pressPhase)) {
+        const glm::vec3 hopper(transform * glm::vec4(cargoBoxCentre(kGarbageTruck), 1.0f));
+        const float reach = hopperReach(0.1f);
         for (size_t i = 0; i < objects.size(); ++i) {
             VoxelObject* o = objects[i].get();
-            // The position first: almost every object lies outside the hopper.
-            if (o == nullptr || o->isStatic || !pushedByThePress(*o, truck.body)) continue;
+            // Where the last frame left it first: almost every object lies far
+            // from the hopper.
+            if (o == nullptr || o->isStatic) continue;
+            const glm::vec3 last(o->transform[3]);
+            if (glm::dot(last - hopper, last - hopper) > reach * reach) continue;
+            if (!pushedByThePress(*o, truck.body)) continue;
             if (!hopperContains(toTruck, physics.bodyPosition(o->body), 0.1f) || !isDynamicBody(o->body)) continue;
             const glm::vec3 r = physics.linearVelocity(o->body) - u;
             const float rl = glm::dot(r, left), ru = glm::dot(r, up), rf = glm::dot(r, forward);

@@ -185,16 +185,19 @@ namespace {
 // Every part still hanging on the pelvis goes to its place in the lying pose at
 // the slot, moving with the vehicle.
 void layBody(Physics& physics, Person& person, BodyId vehicleBody, const glm::vec3& slot, const glm::quat& lie) {
+    // The parts' drawn transforms follow at once: the box and hopper scans
+    // start from them.
     if (!physics.isValid(vehicleBody)) return;
     const glm::mat4 transform = physics.bodyTransform(vehicleBody);
     const glm::quat q = glm::normalize(physics.bodyRotation(vehicleBody)) * lie;
     const glm::vec3 S = carPoint(transform, slot);
     const glm::vec3 velocity = physics.linearVelocity(vehicleBody);
     for (int i = 0; i < kPersonParts; ++i) {
-        const VoxelObject* o = person.parts[size_t(i)];
+        VoxelObject* o = person.parts[size_t(i)];
         if (o == nullptr || o->destroyed || !physics.isValid(o->body)) continue;
         if (i != PartPelvis && !person.isPartConnected(i)) continue;
         physics.setPositionAndRotation(o->body, S + q * (kSkeletonUnit * skeletonPart(i).center), q, true);
+        o->transform = physics.bodyTransform(o->body);
         physics.setLinearVelocity(o->body, velocity);
         physics.setAngularVelocity(o->body, glm::vec3(0.0f));
     }
@@ -268,12 +271,16 @@ void World::updateCargo(Vehicle& v, float dt) {
     if (v.cargoTimer >= 0.5f) {
         v.cargoTimer = 0.0f;
         const size_t capacity = size_t(cargoCapacity(v.typeIndex));
+        const glm::vec3 box = carPoint(transform, cargoScanCentre(v.typeIndex));
+        const float reach = cargoScanReach(v.typeIndex);
         for (const PersonPtr& candidate : people.list) {
             if (v.cargo.size() >= capacity) break;
             Person& person = *candidate;
             if (person.removed || person.posture != PostureDown || person.inCargo) continue;
             const VoxelObject* ref = referencePart(person);
-            if (ref == nullptr || !physics.isValid(ref->body)) continue;
+            if (ref == nullptr) continue;
+            const glm::vec3 last(ref->transform[3]);  // where the last frame left it
+            if (glm::dot(last - box, last - box) > reach * reach || !physics.isValid(ref->body)) continue;
             if (!cargoBoxContains(v.typeIndex, glm::vec3(toCar * glm::vec4(physics.bodyPosition(ref->body), 1.0f)), 0.0f))
                 continue;
             person.inCargo = true;

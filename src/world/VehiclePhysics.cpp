@@ -149,14 +149,16 @@ float boundsEntry(const Sweep& sweep, const btVector3& lo, const btVector3& hi) 
     return enter;
 }
 
+constexpr float kReach = 0.004f;  // more than the library's caster stops short by
+
 // A lower bound on the fraction at which the swept wheel can first come within
 // the caster's reach of a box, from separating axes: the box's, the wheel's own,
 // and six more directions across the tyre, where its round shows. The wheel is
 // taken as a sharp cylinder and the box at its full size (each holds its rounded
 // shape), both grown by more than the distance at which the caster stops, so no
 // sweep of the box can answer sooner. Above 1: it never can.
+
 float boxEntry(const Sweep& sweep, const btBoxShape& box, const btTransform& where) {
-    constexpr float kReach = 0.004f;
     const btMatrix3x3& wb = sweep.from.getBasis();
     const btVector3 axle = wb.getColumn(0), up = wb.getColumn(1), ahead = wb.getColumn(2);
     const btMatrix3x3& bb = where.getBasis();
@@ -198,6 +200,174 @@ float boxEntry(const Sweep& sweep, const btBoxShape& box, const btTransform& whe
         if (enter > leave) return 2.0f;
     }
     return enter;
+}
+
+// The wheel's farthest point along `towards` (world), at the start of the
+// sweep: the rounded cylinder is a sharp one shrunk by the rounding, grown by a
+// ball of that radius. Where a flat of the wheel faces `towards` (the tread
+// line, the side disc) the middle of the flat is taken.
+btVector3 wheelSupport(const Sweep& sweep, float rounding, const btVector3& towards) {
+    const btMatrix3x3& basis = sweep.from.getBasis();
+    const btVector3 u = basis.transpose() * towards;
+    const float innerHalf = std::max(0.0f, sweep.halfWidth - rounding);
+    const float innerRadius = std::max(0.0f, sweep.radius - rounding);
+    btVector3 local(0.0f, 0.0f, 0.0f);
+    if (std::fabs(u.x()) > 1e-5f) local.setX(u.x() > 0.0f ? innerHalf : -innerHalf);
+    const float across = std::sqrt(u.y() * u.y() + u.z() * u.z());
+    if (across > 1e-5f) {
+        local.setY(innerRadius * u.y() / across);
+        local.setZ(innerRadius * u.z() / across);
+    }
+    local += u.normalized() * rounding;
+    return sweep.from.getOrigin() + basis * local;
+}
+
+enum class FaceCast { Exact, Never, Unsure };
+
+// The wheel against one box when it lands on a face: the face planes of the
+// box turned toward the motion are each crossed at a known fraction, and until
+// the last of them is crossed the wheel is clear of the box. If the wheel's
+// lowest point toward that face then lies on the face's flat (inside the box's
+// rounded rim), that is the first contact, exactly. Edges and corners, and a
+// wheel already in the box at the start, are left to the library's sweep;
+// `fraction` then still says how soon the box can be met at the earliest.
+FaceCast castOnBoxFace(const Sweep& sweep, float rounding, const btBoxShape& box, const btTransform& where,
+                       float& fraction, btVector3& point, btVector3& normal) {
+    const btVector3 move = sweep.to.getOrigin() - sweep.from.getOrigin();
+    const btMatrix3x3& bb = where.getBasis();
+    const btVector3 extent = box.getHalfExtentsWithMargin();
+    const btVector3 centre = where.getOrigin();
+    float enter = -1e30f, leave = 1e30f;
+    btVector3 faceNormal(0.0f, 1.0f, 0.0f);
+    int faceAxis = -1;
+    for (int k = 0; k < 3; ++k) {
+        const btVector3 axis = bb.getColumn(k);
+        for (const float side : {1.0f, -1.0f}) {
+            const btVector3 n = axis * side;
+            const float gap = n.dot(wheelSupport(sweep, rounding, -n)) - (n.dot(centre) + extent[k]);
+            const float rate = n.dot(move);
+            if (rate < -1e-7f) {
+                const float t = gap / -rate;
+                if (t > enter) {
+                    enter = t;
+                    faceNormal = n;
+                    faceAxis = k;
+                }
+            } else if (gap >= 0.0f) {
+                return FaceCast::Never;  // clear of this face and never nearer
+            } else if (rate > 1e-7f) {
+                leave = std::min(leave, -gap / rate);
+            }
+        }
+    }
+    if (enter > leave || enter > 1.0f) return FaceCast::Never;
+    fraction = enter;  // no contact sooner, whatever the answer
+    if (faceAxis < 0 || enter < 0.0f) return FaceCast::Unsure;
+    const btVector3 touch = wheelSupport(sweep, rounding, -faceNormal) + move * enter;
+    const btVector3 offset = touch - centre;
+    constexpr float kRimSlack = 1e-4f;
+    const float flat = box.getMargin() + kRimSlack;
+    // Where the tread lies flat on the face it touches along a line across the
+    // wheel: any stretch of that line on the face's flat will do.
+    const btVector3 axle = sweep.from.getBasis().getColumn(0);
+    const float treadHalf =
+        std::fabs(axle.dot(faceNormal)) <= 1e-5f ? std::max(0.0f, sweep.halfWidth - rounding) : 0.0f;
+    float lo = -treadHalf, hi = treadHalf;
+    for (int k = 0; k < 3; ++k) {
+        if (k == faceAxis) continue;
+        const btVector3 tangent = bb.getColumn(k);
+        const float at = offset.dot(tangent), slope = axle.dot(tangent), limit = extent[k] - flat;
+        if (std::fabs(slope) < 1e-6f) {
+            if (std::fabs(at) > limit) return FaceCast::Unsure;
+            continue;
+        }
+        float s0 = (-limit - at) / slope, s1 = (limit - at) / slope;
+        if (s0 > s1) std::swap(s0, s1);
+        lo = std::max(lo, s0);
+        hi = std::min(hi, s1);
+    }
+    if (lo > hi) return FaceCast::Unsure;
+    point = touch + axle * (0.5f * (lo + hi));
+    normal = faceNormal;
+    return FaceCast::Exact;
+}
+
+// The wheel against a box edge that runs along its axle (a kerb or a voxel step
+// under a wheel that is not steered) or straight ahead (a step under the tyre's
+// side). Seen along the edge the edge is a point and the wheel a round: the
+// tread's circle, or the rounded rim of the tyre's side, so the first contact
+// solves a quadratic. It counts only where the straight part of the edge meets
+// that round and the contact's normal lies between the edge's two faces and
+// finds that round as the wheel's nearest point; then the plane through the
+// contact keeps the wheel and the box apart until that moment, and the answer
+// is exact.
+bool castOnWheelEdge(const Sweep& sweep, float rounding, const btBoxShape& box, const btTransform& where,
+                     float& fraction, btVector3& point, btVector3& normal) {
+    const btMatrix3x3& wb = sweep.from.getBasis();
+    const btVector3 axle = wb.getColumn(0), up = wb.getColumn(1), ahead = wb.getColumn(2);
+    const btMatrix3x3& bb = where.getBasis();
+    const btVector3 move = sweep.to.getOrigin() - sweep.from.getOrigin();
+    const float a2 = move.length2();
+    if (a2 < 1e-12f) return false;
+    const btVector3 extent = box.getHalfExtentsWithMargin();
+    const float boxRound = box.getMargin();
+    const btVector3 centre = where.getOrigin();
+    const float treadHalf = std::max(0.0f, sweep.halfWidth - rounding);
+    const float innerRadius = std::max(0.0f, sweep.radius - rounding);
+    for (int along = 0; along < 3; ++along) {
+        const btVector3 edge = bb.getColumn(along);
+        const bool alongAxle = std::fabs(edge.dot(axle)) > 0.99999f;
+        if (!alongAxle && std::fabs(edge.dot(ahead)) <= 0.99999f) continue;
+        if (std::fabs(move.dot(edge)) > 1e-6f) continue;
+        // Where along the edge the contact can be: the stretch under the tread, or
+        // the point under the axle.
+        const float wheelAt = (sweep.from.getOrigin() - centre).dot(edge);
+        const float edgeHalf = extent[along] - boxRound;
+        const float reachAlong = alongAxle ? treadHalf : 0.0f;
+        const float lo = std::max(wheelAt - reachAlong, -edgeHalf), hi = std::min(wheelAt + reachAlong, edgeHalf);
+        if (lo > hi) continue;
+        struct Round {
+            btVector3 offset;  // from the wheel's centre
+            float radius;
+            float side;        // the rim's side along the axle (0: the tread)
+        };
+        Round rounds[2];
+        int count = 0;
+        if (alongAxle) {
+            rounds[count++] = {btVector3(0.0f, 0.0f, 0.0f), sweep.radius, 0.0f};
+        } else {
+            for (const float side : {1.0f, -1.0f})
+                rounds[count++] = {axle * (side * treadHalf) - up * innerRadius, rounding, side};
+        }
+        const int a = (along + 1) % 3, b = (along + 2) % 3;
+        for (int r = 0; r < count; ++r) {
+            const Round& round = rounds[r];
+            const float reach = round.radius + boxRound;
+            for (const float sa : {1.0f, -1.0f})
+                for (const float sb : {1.0f, -1.0f}) {
+                    const btVector3 fa = bb.getColumn(a) * sa, fb = bb.getColumn(b) * sb;
+                    const btVector3 corner = centre + fa * (extent[a] - boxRound) + fb * (extent[b] - boxRound);
+                    btVector3 w = sweep.from.getOrigin() + round.offset - corner;
+                    w -= edge * w.dot(edge);
+                    const float b2 = 2.0f * w.dot(move), c2 = w.length2() - reach * reach;
+                    if (c2 < 0.0f) continue;  // already touching at the start
+                    const float disc = b2 * b2 - 4.0f * a2 * c2;
+                    if (disc < 0.0f) continue;
+                    const float t = (-b2 - std::sqrt(disc)) / (2.0f * a2);
+                    if (t < 0.0f || t > 1.0f) continue;
+                    const btVector3 n = (w + move * t) / reach;
+                    if (n.dot(fa) < 0.0f || n.dot(fb) < 0.0f || n.dot(move) >= 0.0f) continue;
+                    // The rim is the wheel's nearest point only below the axle and
+                    // toward its own side.
+                    if (round.side != 0.0f && (n.dot(up) <= 0.0f || n.dot(axle) * round.side > 0.0f)) continue;
+                    fraction = t;
+                    normal = n;
+                    point = corner + edge * (0.5f * (lo + hi)) + n * boxRound;
+                    return true;
+                }
+        }
+    }
+    return false;
 }
 
 void sweepConvex(Sweep& sweep, const btConvexShape* target, const btTransform& where) {
@@ -283,6 +453,7 @@ bool castWheelCylinder(const Physics& physics, const WheelCandidates& candidates
                        float fraction, const CylinderWheelTester& filter, WheelHit& hit) {
     hit = WheelHit{};
     const btCylinderShapeX wheel = makeWheelShape(cast.radius, cast.halfWidth, fraction);
+    const float rounding = wheel.getMargin();
     Sweep sweep;
     sweep.wheel = &wheel;
     sweep.radius = cast.radius;
@@ -315,9 +486,25 @@ bool castWheelCylinder(const Physics& physics, const WheelCandidates& candidates
         for (const Sweep::Pending& p : pending) {
             if (p.earliest >= sweep.best) break;
             // A box that cannot come sooner than the best so far is left unswept.
-            if (p.shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-                boxEntry(sweep, *static_cast<const btBoxShape*>(p.shape), p.where) >= sweep.best)
-                continue;
+            if (p.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                const auto& box = *static_cast<const btBoxShape*>(p.shape);
+                float at = 1.0f;
+                btVector3 point, normal;
+                const FaceCast face = castOnBoxFace(sweep, rounding, box, p.where, at, point, normal);
+                if (face == FaceCast::Never) continue;
+                const float reach = kReach / std::max(1e-6f, cast.maxLength);
+                if (face == FaceCast::Unsure && at - reach >= sweep.best) continue;
+                if (face == FaceCast::Exact || castOnWheelEdge(sweep, rounding, box, p.where, at, point, normal)) {
+                    if (at < sweep.best) {
+                        sweep.best = at;
+                        sweep.found = true;
+                        sweep.point = point;
+                        sweep.normal = normal;
+                    }
+                    continue;
+                }
+                if (boxEntry(sweep, box, p.where) >= sweep.best) continue;
+            }
             sweepConvex(sweep, p.shape, p.where);
         }
         if (sweep.found && (!before || sweep.best < bestBefore)) struck = e.id;

@@ -22,8 +22,12 @@ TEST_F(CrowdWorld, ThirtyCiviliansAndTenZombiesOnTheHillsFor30Seconds) {
     for (int i = 0; i < 30; ++i) ASSERT_NE(world->spawnPerson(false, std::nullopt, false, 0, KindCivilian), nullptr);
     std::vector<Person*> zombies;
     for (int i = 0; i < 10; ++i) zombies.push_back(world->spawnPerson(true, std::nullopt, false, ZombiePlain, -1));
+    // Measured from where the player stood at the start: the mob shoves the
+    // standing player (and the hills' jeep) metres about and may kill it, so a
+    // zombie still rounding the wall at the end can be nearer that spot yet
+    // farther from wherever the player was pushed to.
+    const glm::vec3 player = world->playerPosition();
     auto distance = [&](const Person* p) {
-        const glm::vec3 player = world->playerPosition();
         return glm::length(glm::vec2(p->position.x - player.x, p->position.z - player.z));
     };
     std::vector<float> startDistance;

@@ -231,12 +231,19 @@ TEST_F(Press, TheSweepShovesLooseThingsTowardTheTruck) {
     run(20);
     const glm::mat4 truckTransform = w.physics.bodyTransform(truck->bodyId);
     const glm::vec3 forward = glm::normalize(glm::vec3(truckTransform[2]));
-    VoxelObject& crate = addBoxObject(glm::vec3(truckTransform * glm::vec4(cargoBoxCentre(kGarbageTruck), 1.0f)));
+    const glm::vec3 centre(truckTransform * glm::vec4(cargoBoxCentre(kGarbageTruck), 1.0f));
+    VoxelObject& crate = addBoxObject(centre);
+    // One the last frame left a metre behind the hopper, which has fallen into
+    // it since: the press finds it all the same.
+    VoxelObject& late = addBoxObject(centre - forward * 1.5f);
+    w.physics.setPosition(late.body, centre + glm::vec3(0.0f, 0.4f, 0.0f) - forward * 0.3f, true);
     truck->pressPhase = 0.3f;
     press(1);
-    const glm::vec3 v = w.physics.linearVelocity(crate.body) - w.physics.linearVelocity(truck->bodyId);
-    EXPECT_GE(glm::dot(v, forward), 1.6f - 1e-3f);
-    EXPECT_LE(glm::dot(v, glm::normalize(glm::vec3(truckTransform[1]))), -0.4f + 1e-3f) << "and down";
+    for (const VoxelObject* o : {&crate, &late}) {
+        const glm::vec3 v = w.physics.linearVelocity(o->body) - w.physics.linearVelocity(truck->bodyId);
+        EXPECT_GE(glm::dot(v, forward), 1.6f - 1e-3f) << (o == &late ? "the late one" : "the crate");
+        EXPECT_LE(glm::dot(v, glm::normalize(glm::vec3(truckTransform[1]))), -0.4f + 1e-3f) << "and down";
+    }
 }
 
 TEST_F(Press, ABodyTakenFromABoxIntoTheHopperLeavesTheBoxsList) {

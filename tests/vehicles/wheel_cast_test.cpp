@@ -9,6 +9,7 @@
 
 #include "world/Physics.h"
 #include "world/VehiclePhysics.h"
+#include "world/VoxelShape.h"
 #include "world/physics_test_util.h"
 
 namespace {
@@ -85,6 +86,91 @@ TEST(WheelCast, MatchesTheLibrarySweep) {
                                                  << ours.normal.z;
         EXPECT_GT(ours.normal.y, 0.0f) << c.name;
     }
+}
+
+TEST(WheelCast, WithinAMillimetreOfTheLibrarySweep) {
+    // Where the wheel lands on a face the cast answers without the library; on
+    // edges and corners the library sweeps. Either way the travel stays within
+    // the millimetre the library's caster stops short, with the same normal.
+    const glm::mat3 upright(1.0f);
+    const glm::mat3 tilted = glm::mat3_cast(glm::angleAxis(glm::radians(12.0f), glm::vec3(0, 0, 1)));
+    const glm::mat3 steered = glm::mat3_cast(glm::angleAxis(glm::radians(-25.0f), glm::vec3(0, 1, 0)));
+    const glm::quat turned = glm::angleAxis(glm::radians(35.0f), glm::vec3(0, 1, 0)) * aboutX(8.0f);
+    const struct {
+        const char* name;
+        glm::vec3 half, centre;
+        glm::quat rotation;
+        glm::mat3 wheel;
+        float fraction;
+    } cases[] = {
+        {"flat face", {2, 0.5f, 2}, {0, -0.5f, 0}, {1, 0, 0, 0}, upright, 0.3f},
+        {"flat face, sharp tank wheel", {2, 0.5f, 2}, {0.3f, -0.5f, -0.2f}, {1, 0, 0, 0}, upright, 0.05f},
+        {"tilted wheel", {2, 0.5f, 2}, {0, -0.5f, 0}, {1, 0, 0, 0}, tilted, 0.3f},
+        {"steered wheel", {2, 0.5f, 2}, {0, -0.5f, 0}, {1, 0, 0, 0}, steered, 0.3f},
+        {"rotated box", {2, 0.5f, 2}, {0, -0.5f, 0}, turned, upright, 0.3f},
+        {"rotated box, tilted wheel", {2, 0.5f, 2}, {0, -0.5f, 0}, turned, tilted, 1.0f},
+        {"tread partly over a step", {1, 0.125f, 1}, {1.05f, 0.125f, 0}, {1, 0, 0, 0}, upright, 0.3f},
+        {"tread partly over a turned step", {1, 0.125f, 1}, {1.05f, 0.125f, 0.1f}, glm::angleAxis(0.3f, glm::vec3(0, 1, 0)),
+         upright, 0.3f},
+        {"edge ahead of the axle", {2, 0.125f, 1}, {0, 0.125f, 1.2f}, {1, 0, 0, 0}, upright, 0.3f},
+        {"edge under the tyre's side", {1, 0.125f, 1}, {1.1f, 0.125f, 0}, {1, 0, 0, 0}, upright, 0.3f},
+        {"corner", {0.5f, 0.125f, 0.5f}, {0.6f, 0.125f, 0.7f}, {1, 0, 0, 0}, upright, 0.3f},
+        {"corner of a rotated box", {0.5f, 0.125f, 0.5f}, {0.58f, 0.125f, 0.4f}, turned, steered, 0.3f},
+    };
+    for (const auto& c : cases) {
+        CastScene scene;
+        addStaticBox(scene.physics, c.half, c.centre, Layers::NON_MOVING, c.rotation);
+        WheelCast cast = scene.wheelAt({0.0f, 0.9f, 0.0f});
+        cast.rotation = c.wheel;
+        CylinderWheelTester tester(c.fraction);
+        WheelHit ours, reference;
+        const bool found = scene.cast(cast, tester, ours);
+        ASSERT_EQ(found, referenceWheelSweep(scene.physics, cast, c.fraction, reference)) << c.name;
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_NEAR(ours.length, reference.length, 0.001f) << c.name;
+        EXPECT_GT(glm::dot(ours.normal, reference.normal), 0.99f)
+            << c.name << " normal " << ours.normal.x << "," << ours.normal.y << "," << ours.normal.z << " library "
+            << reference.normal.x << "," << reference.normal.y << "," << reference.normal.z;
+        // The point lies on the wheel where it touches.
+        EXPECT_LT(glm::length(ours.point - (cast.origin + cast.direction * ours.length)), 0.45f)
+            << c.name;
+    }
+}
+
+TEST(WheelCast, OverVoxelStepsWithinAMillimetreOfTheLibrarySweep) {
+    // A stepped hill of 0.25 m voxels, one chunk body: the wheel meets step
+    // faces, edges and corners, and most boxes are passed over unswept.
+    constexpr int kSide = 16, kRows = 8;
+    std::vector<uint8_t> bytes(size_t(kSide) * kRows * kSide * 4, 0);
+    const auto height = [](int x, int z) { return 2 + (x * 3 + z * 5) % 4 + (x > 8 ? 2 : 0); };
+    for (int z = 0; z < kSide; ++z)
+        for (int x = 0; x < kSide; ++x)
+            for (int y = 0; y < height(x, z); ++y) bytes[size_t(4 * (x + kSide * (y + kRows * z)))] = 1;
+    CastScene scene;
+    BodySpec spec;
+    spec.shape = buildVoxelShape(VoxelGridView::ofModel(kSide, kRows, kSide, 0.25f, bytes.data()), false, kNoBoxLimit);
+    ASSERT_TRUE(spec.shape);
+    spec.motionType = Motion::Static;
+    spec.layer = Layers::NON_MOVING;
+    spec.position = glm::vec3(0.0f, kRows * 0.125f, 0.0f);
+    scene.physics.createBody(spec);
+    int hits = 0;
+    for (int i = 0; i < 24; ++i) {
+        WheelCast cast = scene.wheelAt({-1.1f + 0.1f * i, 2.4f, -0.9f + 0.077f * i});
+        // Every other wheel steered: the straight ones meet the steps' edges along their axle.
+        if (i % 2 == 1) cast.rotation = glm::mat3_cast(glm::angleAxis(0.13f * float(i), glm::vec3(0, 1, 0)));
+        CylinderWheelTester tester(0.3f);
+        WheelHit ours, reference;
+        const bool found = scene.cast(cast, tester, ours);
+        ASSERT_EQ(found, referenceWheelSweep(scene.physics, cast, 0.3f, reference)) << i;
+        if (!found) continue;
+        ++hits;
+        // Where the tyre's round meets a step's rounded edge the library's caster
+        // may run up to 2 mm past the contact; the face and edge answers are exact.
+        EXPECT_NEAR(ours.length, reference.length, 0.002f) << i;
+        EXPECT_EQ(ours.normal.y < 0.9f, reference.normal.y < 0.9f) << i;
+    }
+    EXPECT_GE(hits, 20);
 }
 
 TEST(WheelCast, FlatFloorTravelAndNothingBelow) {

@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x81271b35dad8c7f0ull, 0x62453a095112512ull, 0xfe101fc7e92b0acaull,
-                                0xc6fdf5b51e220d6bull, 0xdca47f70167f3e1bull, 184, 8, 101, 470};
+    const BlastOutcome recorded{0xee51edf774bddaafull, 0xccca086a62352ac4ull, 0x66f27d3ab4ed3743ull,
+                                0x8e027318b290e103ull, 0x51014636a0113d7full, 184, 8, 94, 461};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

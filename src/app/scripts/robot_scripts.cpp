@@ -58,6 +58,44 @@ float pickOpenWall(const World& world, const glm::vec3& from, glm::vec3& heading
     return best;
 }
 
+// Where to put up a wall of our own when none stands in reach: the heading
+// nearest `ahead` of the sixteen whose lines at knee, chest and head height run
+// 4 m without touching anything, so the sprint to it is not stopped short by
+// what earlier tricks left about (a thrown car, the person just let go, a
+// crater's rim higher than a step). Answers `ahead` when none is clear.
+glm::vec3 clearRunHeading(const World& world, const glm::vec3& from, const glm::vec3& ahead) {
+    glm::vec3 heading = ahead;
+    float bestTurn = 1e9f;
+    const float heights[3] = {0.5f, 1.2f, 1.9f};
+    for (int b = 0; b < 16; ++b) {
+        const float angle = 0.3927f * float(b);
+        const glm::vec3 d(std::cos(angle), 0.0f, std::sin(angle));
+        bool clear = true;
+        for (float h : heights) {
+            RayHit hit;
+            if (world.physics.rayCast(from + kUp * h, d, 4.0f, hit, BodyFilter{}, ~0u)) {
+                clear = false;
+                break;
+            }
+        }
+        const float turn = 1.0f - glm::dot(d, ahead);
+        if (!clear || turn >= bestTurn) continue;
+        bestTurn = turn;
+        heading = d;
+    }
+    return heading;
+}
+
+// Ground and walls only: what lies about loose (bodies, debris) is not ground.
+class StillBodies : public BodyFilter {
+public:
+    explicit StillBodies(const Physics& physics) : physics(physics) {}
+    bool shouldCollide(BodyId id) const override { return !physics.isDynamic(id); }
+
+private:
+    const Physics& physics;
+};
+
 }  // namespace
 
 bool robotScript(ScenarioFrameContext& frame) {
@@ -250,10 +288,18 @@ bool robotScript(ScenarioFrameContext& frame) {
                 P0 = pos + W * (best - 2.0f);
                 world.placePlayerLookingAt(P0, P0 + W * 5.0f + kUp * 1.6f);
             } else {
-                // No brick or concrete within reach in the open: a wall of our own.
-                const glm::vec3 side(-F.z, 0.0f, F.x);
-                buildConcreteWall(world, pos, GroundAxes{F, side}, WallSpan{-2.5f, 2.5f, 0.05f, 3.0f, 3.0f, 3.4f});
-                W = F;
+                // No brick or concrete within reach in the open: a wall of our own,
+                // on a line the robot can run along.
+                W = clearRunHeading(world, pos, F);
+                const glm::vec3 side(-W.z, 0.0f, W.x);
+                buildConcreteWall(world, pos, GroundAxes{W, side}, WallSpan{-2.5f, 2.5f, 0.05f, 3.0f, 3.0f, 3.4f});
+                // The tricks before dig the ground where the robot stands; it starts
+                // a metre on, on the ground there, 2 m short of the wall.
+                P0 = pos + W * 1.0f;
+                RayHit ground;
+                if (world.physics.rayCast(P0 + kUp * 2.0f, -kUp, 4.0f, ground, StillBodies(world.physics), ~0u))
+                    P0.y = ground.point.y;
+                world.placePlayerLookingAt(P0, P0 + W * 5.0f + kUp * 1.6f);
             }
         }
         if (t > 33.0 && t < 35.5) {
