@@ -81,6 +81,8 @@ void BM_FishInstances(benchmark::State& state) {
         state.counters["ratio"] = fish / baseline;
         // On a shared machine the mean carries every preemption; the best round of each does not.
         state.counters["best_ratio"] = bestFish / bestBaseline;
+        state.counters["best_us"] = bestFish;
+        state.counters["best_baseline_us"] = bestBaseline;
     }
 }
 
