@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 #include <glm/geometric.hpp>
 
@@ -34,11 +33,7 @@ constexpr float kGlow = 3.0f;  // glowing, not dimmed with depth
 // and a fish put together from single floats costs twice as much.
 typedef float F4 __attribute__((vector_size(16)));
 
-inline F4 f4(const glm::vec4& v) {
-    F4 out;
-    std::memcpy(&out, &v, sizeof out);
-    return out;
-}
+inline F4 f4(const glm::vec4& v) { return std::bit_cast<F4>(v); }
 
 struct FishColours {
     F4 a, dark, light, glow;
@@ -49,12 +44,16 @@ struct Frame {
     F4 x, y, z, p;
 };
 
+[[gnu::always_inline]] inline ModelInstance instance(F4 x, F4 y, F4 z, F4 p, F4 colour) {
+    return {glm::mat4(std::bit_cast<glm::vec4>(x), std::bit_cast<glm::vec4>(y), std::bit_cast<glm::vec4>(z),
+                      std::bit_cast<glm::vec4>(p)),
+            std::bit_cast<glm::vec4>(colour)};
+}
+
 // The rare append that has to grow the list, kept out of line: the usual one
 // then writes its registers straight into the list.
 [[gnu::noinline, gnu::cold]] void putGrowing(std::vector<ModelInstance>& out, F4 x, F4 y, F4 z, F4 p, F4 colour) {
-    out.push_back({glm::mat4(std::bit_cast<glm::vec4>(x), std::bit_cast<glm::vec4>(y), std::bit_cast<glm::vec4>(z),
-                             std::bit_cast<glm::vec4>(p)),
-                   std::bit_cast<glm::vec4>(colour)});
+    out.push_back(instance(x, y, z, p, colour));
 }
 
 // One box appended: its four columns and colour copied straight into the list.
@@ -63,9 +62,7 @@ struct Frame {
         putGrowing(out, x, y, z, p, colour);
         return;
     }
-    out.push_back({glm::mat4(std::bit_cast<glm::vec4>(x), std::bit_cast<glm::vec4>(y), std::bit_cast<glm::vec4>(z),
-                             std::bit_cast<glm::vec4>(p)),
-                   std::bit_cast<glm::vec4>(colour)});
+    out.push_back(instance(x, y, z, p, colour));
 }
 
 // A box of `size` centred at `offset` in a frame whose axes are one fish length

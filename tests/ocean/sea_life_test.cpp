@@ -309,7 +309,8 @@ PlainBoxes plainBodyAndTail(const FishSchool& s, int i) {
 
 void expectNearBox(const glm::mat4& drawn, const glm::mat4& plain, const std::string& what) {
     for (int c = 0; c < 4; ++c)
-        for (int e = 0; e < 4; ++e) EXPECT_NEAR(drawn[c][e], plain[c][e], 2e-5f) << what << " column " << c << " row " << e;
+        for (int e = 0; e < 4; ++e)
+            EXPECT_NEAR(drawn[c][e], plain[c][e], 2e-5f) << what << " column " << c << " row " << e;
 }
 
 }  // namespace
