@@ -286,6 +286,30 @@ PlanePartsKey steadyKey(const Seaplane& plane, bool lamps, bool cockpit, const C
     return key;
 }
 
+// Whether a box built in the hull's frame is only scaled and moved, its edges
+// along the hull's axes.
+bool squareToHull(const glm::mat4& m) {
+    return m[0].y == 0.0f && m[0].z == 0.0f && m[1].x == 0.0f && m[1].z == 0.0f && m[2].x == 0.0f && m[2].y == 0.0f;
+}
+
+// Puts the boxes square to the hull first, in their order, then the turned ones;
+// the blinking boxes are found at their new places.
+void squareBoxesFirst(PlanePartCache& cache) {
+    std::vector<ModelInstance> sorted;
+    std::vector<uint16_t> moved(cache.steady.size());
+    sorted.reserve(cache.steady.size());
+    for (const bool square : {true, false}) {
+        for (size_t i = 0; i < cache.steady.size(); ++i)
+            if (squareToHull(cache.steady[i].model) == square) {
+                moved[i] = uint16_t(sorted.size());
+                sorted.push_back(cache.steady[i]);
+            }
+        if (square) cache.square = sorted.size();
+    }
+    for (uint16_t& i : cache.blinking) i = moved[i];
+    cache.steady.swap(sorted);
+}
+
 // The steady parts in the hull's frame, built again when what they show changed.
 const PlanePartCache& steadyParts(Seaplane& plane, const PlanePartsKey& key, CockpitLook look) {
     PlanePartCache& cache = plane.drawnParts;
@@ -299,6 +323,7 @@ const PlanePartCache& steadyParts(Seaplane& plane, const PlanePartsKey& key, Coc
         cockpitControls(parts, plane, look);
         instrumentPanel(parts, look.powered, key.warnings);
     }
+    squareBoxesFirst(cache);
     cache.key = key;
     cache.valid = true;
     return cache;
@@ -309,7 +334,17 @@ void placeSteadyParts(const PlanePartCache& cache, const BoxFrame& hull, const g
                       std::vector<ModelInstance>& out) {
     const size_t first = out.size();
     out.reserve(first + cache.steady.size());  // appended, not resized: no identity written first
-    for (const ModelInstance& local : cache.steady) out.push_back({hull.placed(local.model), local.color});
+    // A box square to the hull is the hull's axes scaled, its centre placed as a
+    // point: half the work of the full product, and the same numbers.
+    const ModelInstance* const square = cache.steady.data() + cache.square;
+    for (const ModelInstance* local = cache.steady.data(); local != square; ++local) {
+        const glm::mat4& m = local->model;
+        out.push_back({glm::mat4(hull.x * m[0].x, hull.y * m[1].y, hull.z * m[2].z,
+                                 hull.x * m[3].x + hull.y * m[3].y + hull.z * m[3].z + hull.p),
+                       local->color});
+    }
+    for (const ModelInstance* local = square; local != cache.steady.data() + cache.steady.size(); ++local)
+        out.push_back({hull.placed(local->model), local->color});
     for (const uint16_t i : cache.blinking) out[first + i].color = glm::vec4(highlight, 3.0f);
 }
 
