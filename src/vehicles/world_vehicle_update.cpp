@@ -18,6 +18,7 @@
 #include "audio/Audio.h"
 #include "people/Person.h"
 #include "vehicles/DrivingRules.h"
+#include "vehicles/VehicleTurnTimer.h"
 #include "vehicles/VehicleTypes.h"
 #include "voxel/FxRandom.h"
 #include "voxel/Random.h"
@@ -108,7 +109,12 @@ inline const glm::vec3* spotOf(const BodySpots* table, size_t index, const Perso
 }
 }  // namespace
 
+namespace vehicles {
+double vehicleTurnMs = 0.0;
+}  // namespace vehicles
+
 void World::updateCars(float dt, PlayerInput& input) {
+    const vehicles::VehicleTurnTimer timer;
     updateDrivenTank(dt, input);
     const BodySpotsScope spots(*this);
     for (size_t i = 0; i < vehicles.size(); ++i) {
