@@ -898,12 +898,8 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
         // its normal (a raked fork's tube takes the rest), and the travel changes
         // only with the speed along that normal: a motorbike rolling on level
         // ground neither lifts its front nor is held back by its own fork.
-        // An upright strut keeps the push along its own travel on level ground;
-        // on a car or a tank it pushes along the normal too once the contact
-        // tilts away from the travel (a step's edge, a slope), so the wheel's
-        // push no longer drives the body into the edge it climbs.
-        const bool raked = std::fabs(glm::normalize(w.suspensionDirection).y) < 0.999f ||
-                           (!s.spec.lean.enabled && float(ww.normal.dot(axis)) < 0.9995f);
+        // An upright strut keeps the push along its own travel.
+        const bool raked = std::fabs(glm::normalize(w.suspensionDirection).y) < 0.999f;
         const btVector3 push = raked ? ww.normal / std::max(float(ww.normal.dot(axis)), 0.5f) : axis;
         const btVector3 rxp = (ww.point - m.com).cross(push);
         const float invMassPush =
