@@ -58,14 +58,19 @@ bool Person::isPartConnected(int part) const {
     return parts[PartPelvis] != nullptr;
 }
 
-glm::vec3 Person::bodyPosition(const World& world) const {
+const VoxelObject* Person::bodyPart() const {
     for (int part : {PartChest, PartAbdomen, PartPelvis, PartHead}) {
-        if (const VoxelObject* o = parts[size_t(part)]) return world.physics.bodyPosition(o->body);
+        if (const VoxelObject* o = parts[size_t(part)]) return o;
     }
     for (const VoxelObject* o : parts) {
-        if (o != nullptr) return world.physics.bodyPosition(o->body);
+        if (o != nullptr) return o;
     }
-    return position;
+    return nullptr;
+}
+
+glm::vec3 Person::bodyPosition(const World& world) const {
+    const VoxelObject* o = bodyPart();
+    return o != nullptr ? world.physics.bodyPosition(o->body) : position;
 }
 
 bool Person::armWorks(int side) const {

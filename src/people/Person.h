@@ -492,8 +492,10 @@ public:
     // Has not noticed the player: not engaged, no alert left, neither fleeing nor
     // chasing, not down, not surrendered, not unconscious (player/combat/world_kick.cpp).
     bool isUnaware() const;
-    // The first present body among chest, abdomen, pelvis and head; else the
-    // first present part; else `position`.
+    // The part that stands for the body's place: the first present among chest,
+    // abdomen, pelvis and head; else the first present part; else none.
+    const VoxelObject* bodyPart() const;
+    // Where `bodyPart` is (its physics body), or `position` without one.
     glm::vec3 bodyPosition(const World& world) const;
     // Whether an arm (side 0 left, 1 right) can hold and use things.
     bool armWorks(int side) const;

@@ -51,23 +51,6 @@ glm::vec3 Terrain::voxelCenter(int32_t x, int32_t y, int32_t z) const {
     return origin + (glm::vec3(float(x), float(y), float(z)) + 0.5f) * voxelSize;
 }
 
-namespace {
-
-// Floor of a cell coordinate, kept within a range an int holds; NaN lands far
-// outside every grid.
-int32_t cellCoordinate(float units) {
-    const float f = std::floor(units);
-    if (!(f > -1.0e9f)) return -1000000000;
-    if (f > 1.0e9f) return 1000000000;
-    return int32_t(f);
-}
-
-} // namespace
-
-glm::ivec3 Terrain::worldToCell(const glm::vec3& point) const {
-    const glm::vec3 q = (point - origin) / voxelSize;
-    return {cellCoordinate(q.x), cellCoordinate(q.y), cellCoordinate(q.z)};
-}
 
 // ---------------------------------------------------------------------------
 // Chunk layout

@@ -31,6 +31,8 @@
 //
 // Main thread only, except where a function says otherwise.
 #pragma once
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -206,7 +208,24 @@ public:
     uint8_t rawCell(int32_t x, int32_t y, int32_t z) const;
     glm::vec3 voxelCenter(int32_t x, int32_t y, int32_t z) const;
     glm::vec3 voxelCenter(const glm::ivec3& v) const { return voxelCenter(v.x, v.y, v.z); }
-    glm::ivec3 worldToCell(const glm::vec3& point) const;
+    // Floor of a cell coordinate, kept within a range an int holds; NaN lands
+    // far outside every grid.
+    static int32_t cellCoordinate(float units) {
+        const float f = std::floor(units);
+        if (!(f > -1.0e9f)) return -1000000000;
+        if (f > 1.0e9f) return 1000000000;
+        return int32_t(f);
+    }
+    // The cell holding a world point; points off any grid, or not numbers,
+    // land far outside it. A cell size that is a power of two (the terrain's
+    // 0.25 m) scales by its reciprocal, which lands exactly where dividing
+    // would, without a division per point.
+    glm::ivec3 worldToCell(const glm::vec3& point) const {
+        const glm::vec3 offset = point - origin;
+        const bool powerOfTwo = (std::bit_cast<uint32_t>(voxelSize) & 0x007FFFFFu) == 0u;
+        const glm::vec3 q = powerOfTwo ? offset * (1.0f / voxelSize) : offset / voxelSize;
+        return {cellCoordinate(q.x), cellCoordinate(q.y), cellCoordinate(q.z)};
+    }
     // Whether the voxel that holds the point is solid: false outside the grid (a
     // coordinate that is not finite included) and, on streamed maps, in a column
     // that is not resident. Inline: the particles ask it every sub-step.

@@ -186,26 +186,12 @@ int World::crushAheadOfTank(const glm::mat4& hull) {
     removed.reserve(size_t(kCrushCellsPerFrame));
     std::array<uint8_t, size_t(kCrushCellsPerFrame)> materials{};
 
-    // A point's cell. The terrain's cells are a power of two in size, so
-    // scaling by the reciprocal lands exactly where dividing would, without a
-    // division per point; any other size, or a point far off the grid (or not
-    // a number), takes the terrain's own conversion.
-    int exponent = 0;
-    const bool exactInverse = std::frexp(terrain.voxelSize, &exponent) == 0.5f;
-    const float inverse = 1.0f / terrain.voxelSize;
-    const auto cellOf = [&](const glm::vec3& point) {
-        const glm::vec3 q = (point - terrain.origin) * inverse;
-        if (!exactInverse || !(std::fabs(q.x) < 1.0e9f && std::fabs(q.y) < 1.0e9f && std::fabs(q.z) < 1.0e9f))
-            return terrain.worldToCell(point);
-        return glm::ivec3(int32_t(std::floor(q.x)), int32_t(std::floor(q.y)), int32_t(std::floor(q.z)));
-    };
-
     // The cells first, in the scan's order; the chunks they throw after, so
     // the scan and the removals stay together in the cache.
     glm::ivec3 last(INT32_MIN);
     for (const glm::vec3& local : tankCrushPoints()) {
         if (int(removed.size()) >= kCrushCellsPerFrame) break;
-        const glm::ivec3 c = cellOf(glm::vec3(hull * glm::vec4(local, 1.0f)));
+        const glm::ivec3 c = terrain.worldToCell(glm::vec3(hull * glm::vec4(local, 1.0f)));
         // Neighbouring points often fall in the cell just tested (or emptied).
         if (c == last) continue;
         last = c;

@@ -28,6 +28,12 @@
 
 using namespace vehicles;
 
+// The vehicles' turn's table of where each person's body stood (below).
+struct BodySpots {
+    bool filled = false;
+    std::vector<std::pair<const Person*, glm::vec3>> spots;
+};
+
 namespace {
 constexpr int kVehicleDamageSource = 103;
 constexpr float kRecentHitSeconds = 0.8f;
@@ -65,47 +71,21 @@ bool aheadOfMotion(const glm::vec3& velocity, const glm::vec3& carCentre, const 
 // more than the margin away since that step (laid in a cargo box, carried off
 // by a god tool) is checked from the next frame on. A
 // person not in the table (spawned, or the list reordered) is read directly.
-// Outside the vehicles' turn there is no table and every check reads.
+// A vehicle updated outside the turn has no table and every check reads.
 constexpr float kSpotMargin = 1.0f;
 
-struct BodySpots {
-    const World* world = nullptr;
-    bool filled = false;
-    std::vector<std::pair<const Person*, glm::vec3>> spots;
-};
-thread_local BodySpots* bodySpots = nullptr;
-
-class BodySpotsScope {
-public:
-    explicit BodySpotsScope(const World& world) : outer_(bodySpots) {
-        own_.world = &world;
-        bodySpots = &own_;
-    }
-    ~BodySpotsScope() { bodySpots = outer_; }
-    BodySpotsScope(const BodySpotsScope&) = delete;
-    BodySpotsScope& operator=(const BodySpotsScope&) = delete;
-
-private:
-    BodySpots own_;
-    BodySpots* outer_;
-};
-
 // Where the person's body stood at the last physics step: the part that
-// `Person::bodyPosition` reads, through the transform the sub-step copied from
+// `Person::bodyPart` names, through the transform the sub-step copied from
 // the physics (no physics read). A static part is read from the physics.
 glm::vec3 lastStepSpot(const Person& person, const World& world) {
-    for (int part : {PartChest, PartAbdomen, PartPelvis, PartHead}) {
-        if (const VoxelObject* o = person.parts[size_t(part)])
-            return o->isStatic ? world.physics.bodyPosition(o->body) : glm::vec3(o->transform[3]);
-    }
-    return person.bodyPosition(world);
+    const VoxelObject* o = person.bodyPart();
+    if (o == nullptr) return person.position;
+    return o->isStatic ? world.physics.bodyPosition(o->body) : glm::vec3(o->transform[3]);
 }
 
-// This World's table during the vehicles' turn, filled on first use; null
-// outside the turn.
-const BodySpots* bodySpotsOf(const World& world) {
-    BodySpots* table = bodySpots;
-    if (table == nullptr || table->world != &world) return nullptr;
+// The turn's table, filled on its first use; null without one.
+const BodySpots* filledSpots(BodySpots* table, const World& world) {
+    if (table == nullptr) return nullptr;
     if (!table->filled) {
         table->filled = true;
         table->spots.reserve(world.people.list.size());
@@ -129,15 +109,15 @@ double vehicleTurnMs = 0.0;
 void World::updateCars(float dt, PlayerInput& input) {
     const vehicles::VehicleTurnTimer timer;
     updateDrivenTank(dt, input);
-    const BodySpotsScope spots(*this);
+    BodySpots spots;
     for (size_t i = 0; i < vehicles.size(); ++i) {
         Vehicle& v = *vehicles[i];
         if (v.body == nullptr || v.body->destroyed || !physics.isValid(v.bodyId)) continue;
-        updateOneVehicle(v, dt);
+        updateOneVehicle(v, dt, &spots);
     }
 }
 
-void World::updateOneVehicle(Vehicle& v, float dt) {
+void World::updateOneVehicle(Vehicle& v, float dt, BodySpots* spots) {
     const BodyId body = v.bodyId;
     const glm::mat4 transform = physics.bodyTransform(body);
     const glm::vec3 p(transform[3]);
@@ -205,7 +185,7 @@ void World::updateOneVehicle(Vehicle& v, float dt) {
     ageRecentHits(v.recentPeopleHits, dt);
     ageRecentHits(v.recentAnimalHits, dt);
     if (speed > 0.8f && !v.destroyed) runOverAnimals(v, p, vel, speed, driven);
-    if (speed > 2.2f && !v.destroyed) runOverPeople(v, p, vel, speed, driven);
+    if (speed > 2.2f && !v.destroyed) runOverPeople(v, p, vel, speed, driven, spots);
 
     // The alarm of a parked car.
     if (v.alarmTime > 0.0f) {
@@ -329,7 +309,8 @@ void World::runOverAnimals(Vehicle& v, const glm::vec3& p, const glm::vec3& vel,
     weapons.damageSource = savedSource;
 }
 
-void World::runOverPeople(Vehicle& v, const glm::vec3& p, const glm::vec3& vel, float speed, bool driven) {
+void World::runOverPeople(Vehicle& v, const glm::vec3& p, const glm::vec3& vel, float speed, bool driven,
+                          BodySpots* spotTable) {
     const int savedSource = weapons.damageSource;
     weapons.damageSource = driven ? kVehicleDamageSource : -1;
     const glm::quat toCar = glm::inverse(physics.bodyRotation(v.bodyId));
@@ -349,7 +330,7 @@ void World::runOverPeople(Vehicle& v, const glm::vec3& p, const glm::vec3& vel, 
     halfLength += 0.06f * speed;
     static constexpr float kThrow[kPersonParts] = {0.65f, 0.45f, 0.3f, 0.2f, 0.3f, 0.3f, 0.3f,
                                                    0.3f,  0.8f,  0.8f, 0.8f, 0.8f, 0.8f, 0.8f};
-    const BodySpots* spots = bodySpotsOf(*this);
+    const BodySpots* spots = filledSpots(spotTable, *this);
     constexpr float kNear = 4.0f + kSpotMargin;
     for (size_t i = 0; i < people.list.size(); ++i) {
         // Far from the car or its box when the turn began: no need to read the body.

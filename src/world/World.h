@@ -109,6 +109,7 @@ struct Settings;
 struct PropAsset;
 class Balancer;
 struct QuadSpecies;
+struct BodySpots;
 
 constexpr int kShopItemCount = 16;
 
@@ -176,9 +177,11 @@ public:
     // Roll in degrees, the front and rear suspension lengths, the weapon raise.
     void vehicleTelemetry(float out[4]) const;
     // One vehicle's turn of the per-frame update (crashes, run-overs, alarm, fire).
-    void updateOneVehicle(Vehicle& vehicle, float dt);
+    // `spots`: the turn's table of where bodies stood (none: every check reads).
+    void updateOneVehicle(Vehicle& vehicle, float dt, BodySpots* spots = nullptr);
     void runOverAnimals(Vehicle& vehicle, const glm::vec3& p, const glm::vec3& v, float speed, bool driven);
-    void runOverPeople(Vehicle& vehicle, const glm::vec3& p, const glm::vec3& v, float speed, bool driven);
+    void runOverPeople(Vehicle& vehicle, const glm::vec3& p, const glm::vec3& v, float speed, bool driven,
+                       BodySpots* spots = nullptr);
     // The glass of a car hidden while the player drives it (restored exactly).
     void setCarGlassHidden(Vehicle& vehicle, bool hidden);
     void setVanDoorsOpen(Vehicle& vehicle, bool open);
