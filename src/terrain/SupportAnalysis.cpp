@@ -59,6 +59,23 @@ bool copyDebug() {
     return on;
 }
 
+// The analysis's buffers, kept by each thread from one analysis to the next: a
+// whole map's check fills several map-sized buffers, and fresh ones cost more
+// in page faults than the check itself (the city's blocks and a map's pillars
+// run it many times over).
+struct AnalysisBuffers {
+    std::vector<uint8_t> level;
+    std::vector<uint8_t> flags;
+    std::vector<float> load;
+    std::vector<int32_t> order;
+    std::vector<uint8_t> box;  // the terrain box copied for a terrain analysis
+};
+
+AnalysisBuffers& analysisBuffers() {
+    thread_local AnalysisBuffers buffers;
+    return buffers;
+}
+
 struct Analysis {
     const uint8_t* bytes = nullptr;
     glm::ivec3 min{0};
@@ -67,10 +84,12 @@ struct Analysis {
     float factor = 1.0f;
     bool debug = false;
 
-    std::vector<uint8_t> level;
-    std::vector<uint8_t> flags;
-    std::vector<float> load;
-    std::vector<int32_t> order;
+    // One analysis runs at a time on a thread (run() calls nothing that
+    // analyses), so the thread's buffers are this analysis's own.
+    std::vector<uint8_t>& level = analysisBuffers().level;
+    std::vector<uint8_t>& flags = analysisBuffers().flags;
+    std::vector<float>& load = analysisBuffers().load;
+    std::vector<int32_t>& order = analysisBuffers().order;
 
     int32_t layer() const { return w * d; }
     int32_t xOf(int32_t i) const { return i % w; }
@@ -324,7 +343,7 @@ void analyseSupport(const Terrain& terrain, const glm::ivec3& min, const glm::iv
                     float capacityFactor, VoxelList& out, float* maxRatio, glm::ivec3* peakCell) {
     if (maxRatio) *maxRatio = 0.0f;
     if (min.x > max.x || min.y > max.y || min.z > max.z) return;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = analysisBuffers().box;
     copyTerrainBox(terrain, min, max, bytes);
     Analysis a;
     a.bytes = bytes.data();
