@@ -10,15 +10,94 @@
 
 namespace {
 
+// The urban block takes seconds to build (its structural pass), so the suite
+// builds it once and every test borrows it. What the tests change (people,
+// the police car, the police record, the clock, the roof list, where the player
+// stands, the statistics, the game's generator) goes back to the built state
+// before each test. A test that changes the map itself takes a World of its own.
 class PoliceWorld : public PeopleWorld {
 protected:
+    struct Built {
+        Renderer renderer;
+        std::unique_ptr<World> world;
+        uint64_t random = 0;
+        size_t vehicles = 0;
+        PoliceState police;
+        WorldTime time;
+        std::vector<RoofSpot> roofSpots;
+        glm::vec3 playerAt{0.0f};
+        bool recordStats = false;
+        StatsStore stats;
+    };
+    static inline std::unique_ptr<Built> built;
+
+    // The urban block as a fresh process starts it, without the map's own people.
+    static std::unique_ptr<World> buildUrbanBlock(Renderer& renderer) {
+        rng() = kGameRandomStart;
+        auto w = std::make_unique<World>();
+        w->scenario.mapKind = 2;
+        if (!w->init(renderer)) return nullptr;
+        w->newGame(10, false);
+        for (const PersonPtr& p : w->people.list) w->removePerson(*p);
+        w->purgeRemovedPeople();
+        w->feedback.hudMessages.clear();
+        return w;
+    }
+
+    static void SetUpTestSuite() {
+        built = std::make_unique<Built>();
+        built->world = buildUrbanBlock(built->renderer);
+        if (!built->world) return;
+        World& w = *built->world;
+        built->random = rng();
+        built->vehicles = w.vehicles.size();
+        built->police = w.police;
+        built->time = w.time;
+        built->roofSpots = w.terrain.roofSpots;
+        built->playerAt = w.player.character->position();
+        built->recordStats = w.feedback.recordStats;
+        built->stats = w.feedback.stats;
+    }
+    static void TearDownTestSuite() {
+        if (built && built->world) built->world->shutdown();
+        built.reset();
+    }
+
     void SetUp() override {
-        PeopleWorld::SetUp();
-        world->newGame(10, false);
+        ASSERT_TRUE(built && built->world) << "the urban block did not build";
+        world = std::move(built->world);
         for (const PersonPtr& p : world->people.list) world->removePerson(*p);
         world->purgeRemovedPeople();
-        player = world->playerPosition();
+        while (world->vehicles.size() > built->vehicles) world->removeVehicle(*world->vehicles.back());
+        ASSERT_EQ(world->vehicles.size(), built->vehicles);
+        world->police = built->police;
+        world->time = built->time;
+        world->terrain.roofSpots = built->roofSpots;
+        world->player.character->setPosition(built->playerAt);
+        world->player.character->setLinearVelocity(glm::vec3(0.0f));
+        world->feedback.recordStats = built->recordStats;
+        world->feedback.stats = built->stats;
         world->feedback.hudMessages.clear();
+        rng() = built->random;
+        player = world->playerPosition();
+    }
+    void TearDown() override {
+        if (ownWorld) {
+            world->shutdown();
+            world.reset();
+        } else if (built) {
+            built->world = std::move(world);
+        }
+    }
+
+    // A World of the test's own, built as the shared one was, for a test that
+    // digs into the map or replaces it.
+    void useOwnWorld() {
+        built->world = std::move(world);
+        world = buildUrbanBlock(renderer);
+        ASSERT_NE(world, nullptr);
+        ownWorld = true;
+        player = world->playerPosition();
     }
 
     Person& civilianAt(const glm::vec3& point) {
@@ -55,6 +134,7 @@ protected:
     }
 
     glm::vec3 player{0.0f};
+    bool ownWorld = false;
 };
 
 TEST_F(PoliceWorld, ShotsWithin4SecondsJoinOneCrimeAndALaterShotStartsANewOne) {
@@ -74,6 +154,7 @@ TEST_F(PoliceWorld, ShotsWithin4SecondsJoinOneCrimeAndALaterShotStartsANewOne) {
 }
 
 TEST_F(PoliceWorld, ThePlayersShotsReportOneContinuingCrimeAndNoise) {
+    useOwnWorld();  // the shots chip the map
     holdDispatch();
     world->fireWeaponAs(0);  // the pistol
     ASSERT_EQ(world->police.crimes.size(), 1u);
@@ -296,6 +377,7 @@ TEST_F(PoliceWorld, AtThreeStarsAMarksmanPostsOnARoofOfTwoFloorsOrMore) {
 }
 
 TEST_F(PoliceWorld, NothingHappensInTheMenuSceneOrOnOtherMapsAndAMapBuildResets) {
+    useOwnWorld();  // another map replaces it
     world->raiseWanted(2.0f);
     world->addGunfireNoise(0.3f);
     EXPECT_EQ(world->wantedStars(), 2);
