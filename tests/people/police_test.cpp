@@ -11,10 +11,11 @@
 namespace {
 
 // The urban block takes seconds to build (its structural pass), so the suite
-// builds it once and every test borrows it. What the tests change (people,
-// the police car, the police record, the clock, the roof list, where the player
-// stands, the statistics, the game's generator) goes back to the built state
-// before each test. A test that changes the map itself takes a World of its own.
+// builds it once and every test borrows it. What the tests change (people, the
+// police car, the police record, the gunship, the clock, the roof list, where
+// the player stands, the statistics, the game's generator) goes back to the
+// built state before each test. A test that changes the map itself takes a
+// World of its own.
 class PoliceWorld : public PeopleWorld {
 protected:
     struct Built {
@@ -22,6 +23,7 @@ protected:
         std::unique_ptr<World> world;
         uint64_t random = 0;
         size_t vehicles = 0;
+        size_t objects = 0;
         PoliceState police;
         WorldTime time;
         std::vector<RoofSpot> roofSpots;
@@ -49,8 +51,10 @@ protected:
         built->world = buildUrbanBlock(built->renderer);
         if (!built->world) return;
         World& w = *built->world;
+        w.purgeRemovedObjects();  // what the removed people left, as the first frame would
         built->random = rng();
         built->vehicles = w.vehicles.size();
+        built->objects = w.objects.size();
         built->police = w.police;
         built->time = w.time;
         built->roofSpots = w.terrain.roofSpots;
@@ -70,6 +74,12 @@ protected:
         world->purgeRemovedPeople();
         while (world->vehicles.size() > built->vehicles) world->removeVehicle(*world->vehicles.back());
         ASSERT_EQ(world->vehicles.size(), built->vehicles);
+        // The gunship five stars call in, with its body.
+        world->disasters.gunship = Gunship{};
+        for (size_t i = built->objects; i < world->objects.size(); ++i)
+            if (world->objects[i]) world->destroyObject(*world->objects[i]);
+        world->purgeRemovedObjects();
+        ASSERT_EQ(world->objects.size(), built->objects);
         world->police = built->police;
         world->time = built->time;
         world->terrain.roofSpots = built->roofSpots;
