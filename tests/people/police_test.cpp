@@ -14,8 +14,9 @@ namespace {
 // builds it once and every test borrows it. What the tests change (people, the
 // police car, the police record, the gunship, the clock, the roof list, where
 // the player stands, the statistics, the game's generator) goes back to the
-// built state before each test. A test that changes the map itself takes a
-// World of its own.
+// built state before each test. A test that changes the map itself says so,
+// and the next test builds the block again. The first test to need it builds
+// it, so a test run alone builds it once.
 class PoliceWorld : public PeopleWorld {
 protected:
     struct Built {
@@ -33,34 +34,28 @@ protected:
     };
     static inline std::unique_ptr<Built> built;
 
-    // The urban block as a fresh process starts it, without the map's own people.
-    static std::unique_ptr<World> buildUrbanBlock(Renderer& renderer) {
+    // The urban block as a fresh process starts it, without the map's own people
+    // and what they left.
+    static void buildUrbanBlock() {
+        if (!built) built = std::make_unique<Built>();
         rng() = kGameRandomStart;
         auto w = std::make_unique<World>();
         w->scenario.mapKind = 2;
-        if (!w->init(renderer)) return nullptr;
+        if (!w->init(built->renderer)) return;
         w->newGame(10, false);
         for (const PersonPtr& p : w->people.list) w->removePerson(*p);
         w->purgeRemovedPeople();
-        w->feedback.hudMessages.clear();
-        return w;
-    }
-
-    static void SetUpTestSuite() {
-        built = std::make_unique<Built>();
-        built->world = buildUrbanBlock(built->renderer);
-        if (!built->world) return;
-        World& w = *built->world;
-        w.purgeRemovedObjects();  // what the removed people left, as the first frame would
+        w->purgeRemovedObjects();
         built->random = rng();
-        built->vehicles = w.vehicles.size();
-        built->objects = w.objects.size();
-        built->police = w.police;
-        built->time = w.time;
-        built->roofSpots = w.terrain.roofSpots;
-        built->playerAt = w.player.character->position();
-        built->recordStats = w.feedback.recordStats;
-        built->stats = w.feedback.stats;
+        built->vehicles = w->vehicles.size();
+        built->objects = w->objects.size();
+        built->police = w->police;
+        built->time = w->time;
+        built->roofSpots = w->terrain.roofSpots;
+        built->playerAt = w->player.character->position();
+        built->recordStats = w->feedback.recordStats;
+        built->stats = w->feedback.stats;
+        built->world = std::move(w);
     }
     static void TearDownTestSuite() {
         if (built && built->world) built->world->shutdown();
@@ -68,7 +63,8 @@ protected:
     }
 
     void SetUp() override {
-        ASSERT_TRUE(built && built->world) << "the urban block did not build";
+        if (!built || !built->world) buildUrbanBlock();
+        ASSERT_TRUE(built->world) << "the urban block did not build";
         world = std::move(built->world);
         for (const PersonPtr& p : world->people.list) world->removePerson(*p);
         world->purgeRemovedPeople();
@@ -92,7 +88,7 @@ protected:
         player = world->playerPosition();
     }
     void TearDown() override {
-        if (ownWorld) {
+        if (spoilt && world) {
             world->shutdown();
             world.reset();
         } else if (built) {
@@ -100,15 +96,8 @@ protected:
         }
     }
 
-    // A World of the test's own, built as the shared one was, for a test that
-    // digs into the map or replaces it.
-    void useOwnWorld() {
-        built->world = std::move(world);
-        world = buildUrbanBlock(renderer);
-        ASSERT_NE(world, nullptr);
-        ownWorld = true;
-        player = world->playerPosition();
-    }
+    // For a test that digs into the map or replaces it: the block goes with it.
+    void spoilsTheMap() { spoilt = true; }
 
     Person& civilianAt(const glm::vec3& point) {
         Person& p = spawnAt(point, KindCivilian);
@@ -144,7 +133,7 @@ protected:
     }
 
     glm::vec3 player{0.0f};
-    bool ownWorld = false;
+    bool spoilt = false;
 };
 
 TEST_F(PoliceWorld, ShotsWithin4SecondsJoinOneCrimeAndALaterShotStartsANewOne) {
@@ -164,7 +153,7 @@ TEST_F(PoliceWorld, ShotsWithin4SecondsJoinOneCrimeAndALaterShotStartsANewOne) {
 }
 
 TEST_F(PoliceWorld, ThePlayersShotsReportOneContinuingCrimeAndNoise) {
-    useOwnWorld();  // the shots chip the map
+    spoilsTheMap();  // the shots chip it
     holdDispatch();
     world->fireWeaponAs(0);  // the pistol
     ASSERT_EQ(world->police.crimes.size(), 1u);
@@ -387,7 +376,7 @@ TEST_F(PoliceWorld, AtThreeStarsAMarksmanPostsOnARoofOfTwoFloorsOrMore) {
 }
 
 TEST_F(PoliceWorld, NothingHappensInTheMenuSceneOrOnOtherMapsAndAMapBuildResets) {
-    useOwnWorld();  // another map replaces it
+    spoilsTheMap();  // another map replaces it
     world->raiseWanted(2.0f);
     world->addGunfireNoise(0.3f);
     EXPECT_EQ(world->wantedStars(), 2);
