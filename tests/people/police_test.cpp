@@ -10,16 +10,94 @@
 
 namespace {
 
+// The urban block takes seconds to build (its structural pass), so the suite
+// builds it once and every test borrows it. What the tests change (people, the
+// police car, the police record, the gunship, the clock, the roof list, where
+// the player stands, the statistics, the game's generator) goes back to the
+// built state before each test. A test that changes the map itself says so,
+// and the next test builds the block again. The first test to need it builds
+// it, so a test run alone builds it once.
 class PoliceWorld : public PeopleWorld {
 protected:
+    struct Built {
+        Renderer renderer;
+        std::unique_ptr<World> world;
+        uint64_t random = 0;
+        size_t vehicles = 0;
+        size_t objects = 0;
+        PoliceState police;
+        WorldTime time;
+        std::vector<RoofSpot> roofSpots;
+        glm::vec3 playerAt{0.0f};
+        bool recordStats = false;
+        StatsStore stats;
+    };
+    static inline std::unique_ptr<Built> built;
+
+    // The urban block as a fresh process starts it, without the map's own people
+    // and what they left.
+    static void buildUrbanBlock() {
+        if (!built) built = std::make_unique<Built>();
+        rng() = kGameRandomStart;
+        auto w = std::make_unique<World>();
+        w->scenario.mapKind = 2;
+        if (!w->init(built->renderer)) return;
+        w->newGame(10, false);
+        for (const PersonPtr& p : w->people.list) w->removePerson(*p);
+        w->purgeRemovedPeople();
+        w->purgeRemovedObjects();
+        built->random = rng();
+        built->vehicles = w->vehicles.size();
+        built->objects = w->objects.size();
+        built->police = w->police;
+        built->time = w->time;
+        built->roofSpots = w->terrain.roofSpots;
+        built->playerAt = w->player.character->position();
+        built->recordStats = w->feedback.recordStats;
+        built->stats = w->feedback.stats;
+        built->world = std::move(w);
+    }
+    static void TearDownTestSuite() {
+        if (built && built->world) built->world->shutdown();
+        built.reset();
+    }
+
     void SetUp() override {
-        PeopleWorld::SetUp();
-        world->newGame(10, false);
+        if (!built || !built->world) buildUrbanBlock();
+        ASSERT_TRUE(built->world) << "the urban block did not build";
+        world = std::move(built->world);
         for (const PersonPtr& p : world->people.list) world->removePerson(*p);
         world->purgeRemovedPeople();
-        player = world->playerPosition();
+        while (world->vehicles.size() > built->vehicles) world->removeVehicle(*world->vehicles.back());
+        ASSERT_EQ(world->vehicles.size(), built->vehicles);
+        // The gunship five stars call in, with its body.
+        world->disasters.gunship = Gunship{};
+        for (size_t i = built->objects; i < world->objects.size(); ++i)
+            if (world->objects[i]) world->destroyObject(*world->objects[i]);
+        world->purgeRemovedObjects();
+        ASSERT_EQ(world->objects.size(), built->objects);
+        world->police = built->police;
+        world->time = built->time;
+        world->terrain.roofSpots = built->roofSpots;
+        world->player.character->setPosition(built->playerAt);
+        world->player.character->setLinearVelocity(glm::vec3(0.0f));
+        world->feedback.recordStats = built->recordStats;
+        world->feedback.stats = built->stats;
         world->feedback.hudMessages.clear();
+        rng() = built->random;
+        player = world->playerPosition();
     }
+    void TearDown() override {
+        if (spoilt && world) {
+            world->shutdown();
+            world.reset();
+        } else if (built) {
+            built->world = std::move(world);
+        }
+    }
+
+    // For a test that digs into the map or replaces it: the block goes with it.
+    void spoilsTheMap() { spoilt = true; }
 
     Person& civilianAt(const glm::vec3& point) {
         Person& p = spawnAt(point, KindCivilian);
@@ -55,6 +133,7 @@ protected:
     }
 
     glm::vec3 player{0.0f};
+    bool spoilt = false;
 };
 
 TEST_F(PoliceWorld, ShotsWithin4SecondsJoinOneCrimeAndALaterShotStartsANewOne) {
@@ -74,6 +153,7 @@ TEST_F(PoliceWorld, ShotsWithin4SecondsJoinOneCrimeAndALaterShotStartsANewOne) {
 }
 
 TEST_F(PoliceWorld, ThePlayersShotsReportOneContinuingCrimeAndNoise) {
+    spoilsTheMap();  // the shots chip it
     holdDispatch();
     world->fireWeaponAs(0);  // the pistol
     ASSERT_EQ(world->police.crimes.size(), 1u);
@@ -296,6 +376,7 @@ TEST_F(PoliceWorld, AtThreeStarsAMarksmanPostsOnARoofOfTwoFloorsOrMore) {
 }
 
 TEST_F(PoliceWorld, NothingHappensInTheMenuSceneOrOnOtherMapsAndAMapBuildResets) {
+    spoilsTheMap();  // another map replaces it
     world->raiseWanted(2.0f);
     world->addGunfireNoise(0.3f);
     EXPECT_EQ(world->wantedStars(), 2);
