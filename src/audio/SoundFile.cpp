@@ -36,21 +36,14 @@ struct Mpg123Handle {
     }
 };
 
-} // namespace
-
-bool decodeMp3(const std::string& path, Pcm& out) {
-    // `out` keeps its sample storage: a caller decoding many files in a row
-    // reuses one buffer instead of touching fresh memory for every file.
-    out.rate = 0;
-    out.channels = 0;
-    out.samples.clear();
+// Opens `path` for float output at whatever rate and channel count the file
+// has, and reads its format. False when it is not usable MPEG audio.
+bool openMp3(const std::string& path, Mpg123Handle& m, long& rate, int& channels) {
     initMpg123Once();
     int err = MPG123_OK;
-    Mpg123Handle m;
     m.h = mpg123_new(nullptr, &err);
     if (!m.h) return false;
     mpg123_param(m.h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
-    // Ask for float output at whatever rate and channel count the file has.
     mpg123_format_none(m.h);
     const long* rates = nullptr;
     size_t rateCount = 0;
@@ -58,12 +51,30 @@ bool decodeMp3(const std::string& path, Pcm& out) {
     for (size_t i = 0; i < rateCount; ++i)
         mpg123_format(m.h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
     if (mpg123_open(m.h, path.c_str()) != MPG123_OK) return false;
-
-    long rate = 0;
-    int channels = 0;
     int encoding = 0;
     if (mpg123_getformat(m.h, &rate, &channels, &encoding) != MPG123_OK) return false;
-    if (encoding != MPG123_ENC_FLOAT_32 || channels < 1 || channels > 2 || rate <= 0) return false;
+    return encoding == MPG123_ENC_FLOAT_32 && channels >= 1 && channels <= 2 && rate > 0;
+}
+
+} // namespace
+
+bool mp3Usable(const std::string& path) {
+    Mpg123Handle m;
+    long rate = 0;
+    int channels = 0;
+    return openMp3(path, m, rate, channels);
+}
+
+bool decodeMp3(const std::string& path, Pcm& out) {
+    // `out` keeps its sample storage: a caller decoding many files in a row
+    // reuses one buffer instead of touching fresh memory for every file.
+    out.rate = 0;
+    out.channels = 0;
+    out.samples.clear();
+    Mpg123Handle m;
+    long rate = 0;
+    int channels = 0;
+    if (!openMp3(path, m, rate, channels)) return false;
     mpg123_format_none(m.h);
     mpg123_format(m.h, rate, channels, MPG123_ENC_FLOAT_32);
 

@@ -31,6 +31,11 @@ constexpr std::uint64_t kMaxDecodedFrames = 48000ull * 600ull;
 // allocates once.
 bool decodeMp3(const std::string& path, Pcm& out);
 
+// True when `path` opens as MPEG audio of a format `decodeMp3` takes (its
+// first frame is read, nothing is decoded): the cheap check of a file whose
+// decoding is put off until it is first played.
+bool mp3Usable(const std::string& path);
+
 // Averages the channels into one, for sounds placed in the world (only mono
 // sources are positioned by the mixer).
 Pcm downmixToMono(Pcm pcm);
