@@ -450,6 +450,7 @@ bool Audio::init(bool offline) {
     Pcm decoded;
     std::vector<ALshort> shorts;
     const bool putOff = gDecodeOnFirstPlay;
+    Mp3Checker checker;
     for (int id = 0; id < kSfxCount; ++id) {
         SfxSlot& slot = st.slots[id];
         slot.files = findSoundFiles(sfxName(static_cast<Sfx>(id)), folders);
@@ -465,7 +466,7 @@ bool Audio::init(bool offline) {
             SfxVariant& v = slot.variants[slot.variantCount];
             if (putOff) {
                 // The file must still open as usable audio to count as a variant.
-                if (!mp3Usable(file)) continue;
+                if (!checker.usable(file)) continue;
                 v.pending = true;
                 v.file = file;
             } else {

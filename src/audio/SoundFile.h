@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct mpg123_handle_struct;
+
 // Decoded sound: interleaved 32-bit float samples.
 struct Pcm {
     int rate = 0;
@@ -31,10 +33,21 @@ constexpr std::uint64_t kMaxDecodedFrames = 48000ull * 600ull;
 // allocates once.
 bool decodeMp3(const std::string& path, Pcm& out);
 
-// True when `path` opens as MPEG audio of a format `decodeMp3` takes (its
-// first frame is read, nothing is decoded): the cheap check of a file whose
-// decoding is put off until it is first played.
-bool mp3Usable(const std::string& path);
+// Tells whether files open as MPEG audio of a format `decodeMp3` takes (the
+// first frame is read, nothing is decoded): the cheap check of files whose
+// decoding is put off until they are first played. One decoder serves every
+// check.
+class Mp3Checker {
+public:
+    Mp3Checker();
+    ~Mp3Checker();
+    Mp3Checker(const Mp3Checker&) = delete;
+    Mp3Checker& operator=(const Mp3Checker&) = delete;
+    bool usable(const std::string& path);
+
+private:
+    mpg123_handle_struct* decoder_;
+};
 
 // Averages the channels into one, for sounds placed in the world (only mono
 // sources are positioned by the mixer).
