@@ -28,6 +28,7 @@
 #include "app/shell_status.h"
 #include "app/ui_setup.h"
 #include "audio/Audio.h"
+#include "audio/AudioLoading.h"
 #include "audio/audio_test_tool.h"
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
@@ -197,6 +198,8 @@ int runApp(int argc, char** argv) {
     app.postfx = std::make_unique<PostFX>();
     app.postfx->init();
     app.audio = std::make_unique<Audio>();
+    // A test run decodes each sound when it first plays, not the whole set up front.
+    decodeSoundsOnFirstPlay(cl.testRun);
     app.audio->init(false);
     // The engine keeps its own state word: drawing from the game's generator
     // would make every later draw depend on which sound files are installed.

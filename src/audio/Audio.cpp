@@ -11,6 +11,7 @@
 // own gain ramps, stepped against that clock.
 #include "audio/Audio.h"
 
+#include "audio/AudioLoading.h"
 #include "audio/SoundFile.h"
 #include "voxel/FxRandom.h"
 
@@ -62,7 +63,15 @@ struct SfxVariant {
     int voiceCount = 0;
     int nextVoice = 0;
     std::uint64_t onsetFrames = 0;
+    // Set while the file's decoding is put off until its first play (its
+    // voices exist but hold no sound yet).
+    bool pending = false;
+    std::string file;
 };
+
+// Whether `Audio::init` puts each one-shot file's decoding off until it is
+// first played (see AudioLoading.h).
+bool gDecodeOnFirstPlay = false;
 
 struct SfxSlot {
     std::array<SfxVariant, kMaxVariants> variants;
@@ -176,6 +185,21 @@ ALuint uploadPcm(const Pcm& pcm, std::vector<ALshort>& scratch) {
 ALuint uploadPcm(const Pcm& pcm) {
     std::vector<ALshort> scratch;
     return uploadPcm(pcm, scratch);
+}
+
+// Decodes a variant whose decoding was put off, measures its lead-in and
+// hands the sound to its voices. Tried once: a file that fails leaves the
+// variant's voices empty, so its plays are silent.
+void decodePending(SfxVariant& v) {
+    if (!v.pending) return;
+    v.pending = false;
+    Pcm pcm;
+    if (!decodeMp3(v.file, pcm)) return;
+    v.onsetFrames = measureOnset(pcm);
+    v.buffer = pcm.channels == 1 ? uploadPcm(pcm) : uploadPcm(downmixToMono(std::move(pcm)));
+    if (v.buffer == 0) return;
+    for (int i = 0; i < v.voiceCount; ++i)
+        alSourcei(v.voices[i], AL_BUFFER, static_cast<ALint>(v.buffer));
 }
 
 ALuint newSource() {
@@ -425,6 +449,8 @@ bool Audio::init(bool offline) {
     // One decode buffer and one conversion buffer for the whole set.
     Pcm decoded;
     std::vector<ALshort> shorts;
+    const bool putOff = gDecodeOnFirstPlay;
+    Mp3Checker checker;
     for (int id = 0; id < kSfxCount; ++id) {
         SfxSlot& slot = st.slots[id];
         slot.files = findSoundFiles(sfxName(static_cast<Sfx>(id)), folders);
@@ -437,16 +463,23 @@ bool Audio::init(bool offline) {
         }
         const int voicesPerFile = slot.files.size() == 1 ? kMaxVoices : 3;
         for (const std::string& file : slot.files) {
-            if (!decodeMp3(file, decoded)) continue;
             SfxVariant& v = slot.variants[slot.variantCount];
-            v.onsetFrames = measureOnset(decoded);
-            v.buffer = decoded.channels == 1 ? uploadPcm(decoded, shorts)
-                                             : uploadPcm(downmixToMono(decoded), shorts);
-            if (v.buffer == 0) continue;
+            if (putOff) {
+                // The file must still open as usable audio to count as a variant.
+                if (!checker.usable(file)) continue;
+                v.pending = true;
+                v.file = file;
+            } else {
+                if (!decodeMp3(file, decoded)) continue;
+                v.onsetFrames = measureOnset(decoded);
+                v.buffer = decoded.channels == 1 ? uploadPcm(decoded, shorts)
+                                                 : uploadPcm(downmixToMono(decoded), shorts);
+                if (v.buffer == 0) continue;
+            }
             for (int i = 0; i < voicesPerFile; ++i) {
                 const ALuint source = newSource();
                 if (source == 0) break;
-                alSourcei(source, AL_BUFFER, static_cast<ALint>(v.buffer));
+                if (v.buffer != 0) alSourcei(source, AL_BUFFER, static_cast<ALint>(v.buffer));
                 setDistances(source, kOneShotMaxDistance);
                 attachToEffects(st, source);
                 v.voices[v.voiceCount++] = source;
@@ -470,6 +503,8 @@ bool Audio::init(bool offline) {
     std::printf("Audio: %d frases habladas\n", static_cast<int>(st.phrases.size()));
     return true;
 }
+
+void decodeSoundsOnFirstPlay(bool on) { gDecodeOnFirstPlay = on; }
 
 void Audio::setSoundFolders(std::vector<std::string> folders) {
     state_->folders = std::move(folders);
@@ -565,6 +600,7 @@ void Audio::play(Sfx id, std::optional<glm::vec3> position, float volume, float 
     slot.lastVariant = variant;
 
     SfxVariant& v = slot.variants[variant];
+    decodePending(v);
     const int voice = v.nextVoice;
     v.nextVoice = (voice + 1) % v.voiceCount;
     const ALuint source = v.voices[voice];
@@ -907,7 +943,12 @@ int Audio::voiceCount(Sfx id, int variant) const {
 std::uint64_t Audio::onsetFrames(Sfx id, int variant) const {
     const int i = static_cast<int>(id);
     if (i < 0 || i >= kSfxCount || variant < 0 || variant >= state_->slots[i].variantCount) return 0;
-    return state_->slots[i].variants[variant].onsetFrames;
+    SfxVariant& v = state_->slots[i].variants[variant];
+    if (v.pending) {
+        makeCurrent();
+        decodePending(v);
+    }
+    return v.onsetFrames;
 }
 
 int Audio::lastVariant(Sfx id) const {

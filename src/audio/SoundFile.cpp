@@ -36,7 +36,47 @@ struct Mpg123Handle {
     }
 };
 
+// A decoder that takes float output at whatever rate and channel count a file
+// has; null when the library refuses one.
+mpg123_handle* newFloatDecoder() {
+    initMpg123Once();
+    int err = MPG123_OK;
+    mpg123_handle* h = mpg123_new(nullptr, &err);
+    if (!h) return nullptr;
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
+    mpg123_format_none(h);
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    return h;
+}
+
+// Opens `path` on a float decoder and reads its format. False when it is not
+// usable MPEG audio.
+bool openMp3(const std::string& path, mpg123_handle* h, long& rate, int& channels) {
+    if (!h || mpg123_open(h, path.c_str()) != MPG123_OK) return false;
+    int encoding = 0;
+    if (mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK) return false;
+    return encoding == MPG123_ENC_FLOAT_32 && channels >= 1 && channels <= 2 && rate > 0;
+}
+
 } // namespace
+
+Mp3Checker::Mp3Checker() : decoder_(newFloatDecoder()) {}
+
+Mp3Checker::~Mp3Checker() {
+    if (decoder_) mpg123_delete(decoder_);
+}
+
+bool Mp3Checker::usable(const std::string& path) {
+    long rate = 0;
+    int channels = 0;
+    const bool ok = openMp3(path, decoder_, rate, channels);
+    if (decoder_) mpg123_close(decoder_);
+    return ok;
+}
 
 bool decodeMp3(const std::string& path, Pcm& out) {
     // `out` keeps its sample storage: a caller decoding many files in a row
@@ -44,26 +84,11 @@ bool decodeMp3(const std::string& path, Pcm& out) {
     out.rate = 0;
     out.channels = 0;
     out.samples.clear();
-    initMpg123Once();
-    int err = MPG123_OK;
     Mpg123Handle m;
-    m.h = mpg123_new(nullptr, &err);
-    if (!m.h) return false;
-    mpg123_param(m.h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
-    // Ask for float output at whatever rate and channel count the file has.
-    mpg123_format_none(m.h);
-    const long* rates = nullptr;
-    size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (size_t i = 0; i < rateCount; ++i)
-        mpg123_format(m.h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    if (mpg123_open(m.h, path.c_str()) != MPG123_OK) return false;
-
+    m.h = newFloatDecoder();
     long rate = 0;
     int channels = 0;
-    int encoding = 0;
-    if (mpg123_getformat(m.h, &rate, &channels, &encoding) != MPG123_OK) return false;
-    if (encoding != MPG123_ENC_FLOAT_32 || channels < 1 || channels > 2 || rate <= 0) return false;
+    if (!openMp3(path, m.h, rate, channels)) return false;
     mpg123_format_none(m.h);
     mpg123_format(m.h, rate, channels, MPG123_ENC_FLOAT_32);
 

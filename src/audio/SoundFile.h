@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct mpg123_handle_struct;
+
 // Decoded sound: interleaved 32-bit float samples.
 struct Pcm {
     int rate = 0;
@@ -30,6 +32,22 @@ constexpr std::uint64_t kMaxDecodedFrames = 48000ull * 600ull;
 // `out`'s sample storage is reused, so decoding many files into one Pcm
 // allocates once.
 bool decodeMp3(const std::string& path, Pcm& out);
+
+// Tells whether files open as MPEG audio of a format `decodeMp3` takes (the
+// first frame is read, nothing is decoded): the cheap check of files whose
+// decoding is put off until they are first played. One decoder serves every
+// check.
+class Mp3Checker {
+public:
+    Mp3Checker();
+    ~Mp3Checker();
+    Mp3Checker(const Mp3Checker&) = delete;
+    Mp3Checker& operator=(const Mp3Checker&) = delete;
+    bool usable(const std::string& path);
+
+private:
+    mpg123_handle_struct* decoder_;
+};
 
 // Averages the channels into one, for sounds placed in the world (only mono
 // sources are positioned by the mixer).

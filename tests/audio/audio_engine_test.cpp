@@ -2,6 +2,7 @@
 // loading counts, variant and voice choice, pitch jitter, the menu filter,
 // tracked handles and fades, loops, positions, volumes, echo and phrases.
 #include "audio/Audio.h"
+#include "audio/AudioLoading.h"
 
 #include "audio_fixtures.h"
 #include "voxel/FxRandom.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -136,6 +138,57 @@ TEST_F(AudioEngine, CountsIdsAndFilesOfTheSet) {
     EXPECT_TRUE(audio_.hasPhrase("npc0", "scream"));
     EXPECT_TRUE(audio_.hasPhrase("swat", "down"));
     EXPECT_FALSE(audio_.hasPhrase("npc0", "scream_2"));
+}
+
+// A test run puts each file's decoding off until its first play: the set must
+// load to the same counts, variants, voices and lead-ins, a file that is not
+// audio must still be left out, and the first play must sound at once.
+TEST(AudioLoading, DecodingPutOffUntilFirstPlayLoadsTheSameSet) {
+    REQUIRE_ENCODER();
+    fixtures::TempDir dir;
+    const std::string f = dir.str();
+    ASSERT_TRUE(fixtures::writeMp3(f + "pistol_shot.mp3", {0.0f, 0.3f, 0.8f, 0.0f, 0.0f}));
+    ASSERT_TRUE(fixtures::writeMp3(f + "rifle_shot.mp3", {0.0f, 0.3f, 0.8f, 0.0f, 0.0f}));
+    ASSERT_TRUE(fixtures::writeMp3(f + "flesh_hit.mp3", {0.5f, 0.3f, 0.8f, 0.0f, 0.0f}));
+    {
+        std::ofstream notAudio(f + "rifle_shot_2.mp3");
+        notAudio << "not a sound at all\n";
+    }
+    struct Engine {
+        Audio audio;
+        std::uint64_t random = 0xC0FFEE;
+        std::string output;
+    };
+    Engine now, later;
+    for (Engine* e : {&now, &later}) {
+        decodeSoundsOnFirstPlay(e == &later);
+        e->audio.setSoundFolders({f});
+        e->audio.useRandomState(e->random);
+        testing::internal::CaptureStdout();
+        const bool started = e->audio.init(true);
+        e->output = testing::internal::GetCapturedStdout();
+        decodeSoundsOnFirstPlay(false);
+        ASSERT_TRUE(started);
+    }
+    EXPECT_EQ(later.output, now.output);
+    EXPECT_EQ(later.output, "Audio: 3/213 sonidos cargados (3 archivos contando variantes)\n"
+                            "Audio: 0 frases habladas\n");
+    for (Sfx id : {Sfx::pistol_shot, Sfx::rifle_shot, Sfx::flesh_hit}) {
+        EXPECT_EQ(later.audio.variantCount(id), 1) << sfxName(id);
+        EXPECT_EQ(later.audio.voiceCount(id, 0), now.audio.voiceCount(id, 0)) << sfxName(id);
+    }
+    EXPECT_EQ(later.audio.voiceCount(Sfx::rifle_shot, 0), 3) << "two files found: three voices each";
+    // Played first, then asked: the lead-in is skipped on that very first play.
+    later.audio.play(Sfx::flesh_hit, std::nullopt, 1.0f, 0.0f, 1.0f);
+    EXPECT_GT(later.audio.measureRms(0.05f), 0.1f);
+    EXPECT_EQ(later.audio.onsetFrames(Sfx::flesh_hit, 0), now.audio.onsetFrames(Sfx::flesh_hit, 0));
+    // Asked before any play: measured on demand.
+    EXPECT_EQ(later.audio.onsetFrames(Sfx::pistol_shot, 0), now.audio.onsetFrames(Sfx::pistol_shot, 0));
+    for (Engine* e : {&now, &later}) {
+        e->audio.measureRms(0.5f);
+        e->audio.play(Sfx::rifle_shot, std::nullopt, 1.0f, 0.0f, 1.0f);
+    }
+    EXPECT_NEAR(later.audio.measureRms(0.2f), now.audio.measureRms(0.2f), 1e-4f);
 }
 
 TEST_F(AudioEngine, LeadInIsMeasuredAndSkipped) {

@@ -78,8 +78,12 @@ fi
 # leak checker cannot attribute its allocations at exit; the game's own leaks
 # are caught by the unit tests. Every other sanitizer report still fails the run.
 # Freed pages also stay with the allocator (see scripts/test): handing them back
-# cost a third of a run's processor time.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0:allocator_release_to_os_interval_ms=-1"
+# cost a third of a run's processor time. Freed memory waits in a quarantine of
+# 64 MB instead of the default 256 MB before it is used again: a use after free
+# is still caught while the block waits there, and a run no longer touches up
+# to a gigabyte of fresh pages (a third of a short run's processor time went
+# to page faults and to the sanitizer mapping new memory).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0:allocator_release_to_os_interval_ms=-1:quarantine_size_mb=64"
 launcher=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   launcher=(xvfb-run -a -s "-screen 0 1920x1080x24")
