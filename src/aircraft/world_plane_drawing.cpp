@@ -206,8 +206,12 @@ uint8_t litWarnings(const World& world, const Seaplane& plane, bool powered) {
     if (!powered) return 0;
     const FlightModel& fm = plane.model;
     const bool running = fm.engineState == FlightModel::EngineState::Running;
+    // The stall lamp is lit 0.3 s of every 0.5 s: the fraction of the running
+    // clock's half seconds (the clock is never negative), by truncation.
+    const float halves = 2.0f * world.time.clock;
+    const bool stallPhase = halves - float(int64_t(halves)) < 0.6f;
     const bool lit[5] = {
-        (fm.stalled || fm.liftMargin < 0.5f) && plane.airTime > 0.5f && std::fmod(world.time.clock, 0.5f) < 0.3f,
+        (fm.stalled || fm.liftMargin < 0.5f) && plane.airTime > 0.5f && stallPhase,
         fm.engineState == FlightModel::EngineState::Flooded,
         fm.fuel < 0.1f * fm.fuelCapacity,
         running && fm.oilPressure < 25.0f,
