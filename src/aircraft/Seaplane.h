@@ -84,6 +84,16 @@ struct Seaplane {
     RecordLife life;
 };
 
+// The heading and elevation of the flown plane's aim as the pilot's last step
+// worked them out, so neither the next step nor the view works them out of the
+// aim again; they count only while `aim` is still the plane's aim.
+struct PlaneAimAngles {
+    glm::vec3 aim{0.0f};
+    float heading = 0.0f;
+    float elevation = 0.0f;
+    bool known = false;
+};
+
 struct PlaneState {
     std::vector<std::unique_ptr<Seaplane>> list;  // spawn order
     Ref<Seaplane> flown;                          // the plane the player flies, or none
@@ -105,6 +115,7 @@ struct PlaneState {
     glm::vec3 chaseDirection{0.0f, 0.0f, 1.0f};  // smoothed look direction of the chase camera
     bool chaseCameraOn = false;   // the chase camera holds the World's camera override
     float viewRoll = 0.0f;        // the cockpit view's roll with the bank, rad
+    PlaneAimAngles aimAngles;     // the flown plane's aim's angles
     // The moving parts, rebuilt every frame.
     std::vector<ModelInstance> parts;
     InstancedMesh partSet;

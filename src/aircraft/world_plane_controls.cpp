@@ -61,25 +61,28 @@ void noBatteryMessage(World& world, const FlightModel& fm) {
                       0.55f);
 }
 
-// The heading and elevation of the flown plane's aim when the pilot's step
-// knows them already, so the view need not work them out of the aim again.
-struct AimAngles {
-    float heading = 0.0f;
-    float elevation = 0.0f;
-    bool known = false;
-};
+// The direction of a heading and an elevation, the series in place of four
+// library calls.
+glm::vec3 aimDirection(float heading, float elevation) {
+    const SinCos h = floatSinCos(heading), e = floatSinCos(elevation);
+    return glm::vec3(h.s * e.c, e.s, h.c * e.c);
+}
 
 // The aim moved by the mouse, kept within 70° of the nose; `angles` are the
-// new aim's when the cone left it alone.
+// new aim's when the cone left it alone. The aim's own angles are taken from
+// `angles` when they are the aim's (the last frame's step left them).
 glm::vec3 steerAim(const glm::vec3& aim, const glm::vec3& nose, float dx, float dy, float sensitivity,
-                   AimAngles& angles) {
+                   PlaneAimAngles& angles) {
     constexpr float kPi = 3.14159265f;
+    const bool known = angles.known && angles.aim == aim;
     const float s = sensitivity * 0.0022f;
-    float heading = headingOf(aim) - s * dx;
+    float heading = (known ? angles.heading : headingOf(aim)) - s * dx;
     heading += heading > kPi ? -2.0f * kPi : heading < -kPi ? 2.0f * kPi : 0.0f;  // as atan2 would give it
-    const float elevation = std::clamp(elevationOf(aim) - s * dy, -0.87f, 0.87f);
-    glm::vec3 next = directionFromAngles(heading, elevation);
-    angles = {heading, elevation, heading >= -kPi && heading <= kPi};
+    const float elevation = std::clamp((known ? angles.elevation : elevationOf(aim)) - s * dy, -0.87f, 0.87f);
+    glm::vec3 next = aimDirection(heading, elevation);
+    angles.heading = heading;
+    angles.elevation = elevation;
+    angles.known = heading >= -kPi && heading <= kPi;
     if (glm::dot(next, nose) < std::cos(kAimCone)) {
         angles.known = false;
         const glm::vec3 axis = glm::cross(nose, next);
@@ -91,7 +94,9 @@ glm::vec3 steerAim(const glm::vec3& aim, const glm::vec3& nose, float dx, float 
                    k * glm::dot(k, nose) * (1.0f - std::cos(kAimCone));
         }
     }
-    return glm::normalize(next);
+    next = glm::normalize(next);
+    angles.aim = next;
+    return next;
 }
 
 // Every intact plane's lamps, placed by the hull's drawn matrix (the body's as
@@ -167,7 +172,7 @@ void updateCockpitView(World& world, const glm::mat4& hull) {
 
 // Throttle, rudder and the mouse-steered aim of a plane the player flies.
 void pilotInputs(World& world, Seaplane& plane, const glm::mat4& hull, float dt, const PlayerInput& input,
-                 AimAngles& angles) {
+                 PlaneAimAngles& angles) {
     plane.throttle = std::clamp(plane.throttle + input.moveZ * 0.6f * dt, 0.0f, 1.0f);
     const float wanted = std::clamp(input.moveX, -1.0f, 1.0f);
     const float step = std::min(6.0f * dt, 1.0f);
@@ -177,16 +182,20 @@ void pilotInputs(World& world, Seaplane& plane, const glm::mat4& hull, float dt,
     const bool canSteer = plane.speed > limit && (running(plane.model) || plane.floatLoad < 0.05f);
     if (!canSteer) {
         plane.mouseSteering = 0;
+        angles.known = false;
         return;
     }
     const glm::vec3 nose = noseOf(hull);
-    if (!plane.mouseSteering) plane.aim = directionFromAngles(headingOf(nose), std::clamp(elevationOf(nose), -0.3f, 0.3f));
+    if (!plane.mouseSteering) {
+        plane.aim = directionFromAngles(headingOf(nose), std::clamp(elevationOf(nose), -0.3f, 0.3f));
+        angles.known = false;
+    }
     if (!input.aimHeld)
         plane.aim = steerAim(plane.aim, nose, input.lookX, input.lookY, world.options.mouseSensitivity, angles);
     plane.mouseSteering = 1;
 }
 
-void pilotView(World& world, Seaplane& plane, float dt, const PlayerInput& input, const AimAngles& angles) {
+void pilotView(World& world, Seaplane& plane, float dt, const PlayerInput& input, const PlaneAimAngles& angles) {
     PlaneState& planes = planeState(world);
     PlayerState& player = world.player;
     if (!plane.mouseSteering || input.aimHeld) {
@@ -194,8 +203,9 @@ void pilotView(World& world, Seaplane& plane, float dt, const PlayerInput& input
         planes.steeringView = false;
         return;
     }
-    const float aimYaw = angles.known ? angles.heading : headingOf(plane.aim);
-    const float aimPitch = angles.known ? angles.elevation : elevationOf(plane.aim);
+    const bool known = angles.known && angles.aim == plane.aim;
+    const float aimYaw = known ? angles.heading : headingOf(plane.aim);
+    const float aimPitch = known ? angles.elevation : elevationOf(plane.aim);
     if (!planes.steeringView) {
         planes.steerYawOffset = robot::wrapAngle(player.yaw - aimYaw);
         planes.steerPitchOffset = player.pitch - aimPitch;
@@ -369,9 +379,8 @@ void flyPlane(World& world, float dt, const PlayerInput& input) {
         return;
     }
     if (!hullRead) hull = plane->body->transform;
-    AimAngles angles;
-    if (!plane->testDriven) pilotInputs(world, *plane, hull, dt, input, angles);
-    pilotView(world, *plane, dt, input, angles);
+    if (!plane->testDriven) pilotInputs(world, *plane, hull, dt, input, planes.aimAngles);
+    pilotView(world, *plane, dt, input, planes.aimAngles);
     world.player.viewOffset *= std::max(1.0f - 8.0f * dt, 0.0f);
     pilotKeys(world, *plane, input);
     planes.clickPressed = input.firePressed;

@@ -44,8 +44,7 @@ struct PartList {
     }
 };
 
-const BoxFrame kHullAxes{glm::vec4(1.0f, 0.0f, 0.0f, 0.0f), glm::vec4(0.0f, 1.0f, 0.0f, 0.0f),
-                         glm::vec4(0.0f, 0.0f, 1.0f, 0.0f), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)};
+const BoxFrame kHullAxes = BoxFrame::of(glm::mat4(1.0f));
 
 glm::vec3 lamp(bool lit, const glm::vec3& on, const glm::vec3& off) { return lit ? on : off; }
 
@@ -207,8 +206,12 @@ uint8_t litWarnings(const World& world, const Seaplane& plane, bool powered) {
     if (!powered) return 0;
     const FlightModel& fm = plane.model;
     const bool running = fm.engineState == FlightModel::EngineState::Running;
+    // The stall lamp is lit 0.3 s of every 0.5 s: the fraction of the running
+    // clock's half seconds (the clock is never negative), by truncation.
+    const float halves = 2.0f * world.time.clock;
+    const bool stallPhase = halves - float(int64_t(halves)) < 0.6f;
     const bool lit[5] = {
-        (fm.stalled || fm.liftMargin < 0.5f) && plane.airTime > 0.5f && std::fmod(world.time.clock, 0.5f) < 0.3f,
+        (fm.stalled || fm.liftMargin < 0.5f) && plane.airTime > 0.5f && stallPhase,
         fm.engineState == FlightModel::EngineState::Flooded,
         fm.fuel < 0.1f * fm.fuelCapacity,
         running && fm.oilPressure < 25.0f,
@@ -242,7 +245,7 @@ void instrumentPanel(PartList& parts, bool powered, uint8_t warnings) {
 void instrumentReadings(PartList& parts, World& world, const Seaplane& plane, bool powered) {
     const FlightModel& fm = plane.model;
     const float vy = world.physics.linearVelocity(plane.body->body).y;
-    const float height = planeHeightAboveSurface(world, plane, glm::vec3(parts.hull.p));
+    const float height = planeHeightAboveSurface(world, plane, parts.hull.origin());
     const float values[5][2] = {
         {4.4f * std::min(plane.speed / fm.neverExceedSpeed, 1.2f), 2.2f},
         {2.0f * kPi * (height / 300.0f - float(int32_t(height / 300.0f))), 0.0f},  // the height is >= 0
@@ -337,12 +340,8 @@ void placeSteadyParts(const PlanePartCache& cache, const BoxFrame& hull, const g
     // A box square to the hull is the hull's axes scaled, its centre placed as a
     // point: half the work of the full product, and the same numbers.
     const ModelInstance* const square = cache.steady.data() + cache.square;
-    for (const ModelInstance* local = cache.steady.data(); local != square; ++local) {
-        const glm::mat4& m = local->model;
-        out.push_back({glm::mat4(hull.x * m[0].x, hull.y * m[1].y, hull.z * m[2].z,
-                                 hull.x * m[3].x + hull.y * m[3].y + hull.z * m[3].z + hull.p),
-                       local->color});
-    }
+    for (const ModelInstance* local = cache.steady.data(); local != square; ++local)
+        out.push_back({hull.placedSquare(local->model), local->color});
     for (const ModelInstance* local = square; local != cache.steady.data() + cache.steady.size(); ++local)
         out.push_back({hull.placed(local->model), local->color});
     for (const uint16_t i : cache.blinking) out[first + i].color = glm::vec4(highlight, 3.0f);
@@ -361,7 +360,7 @@ void buildPlaneParts(World& world, const glm::vec3& eye) {
         // The hull's drawn matrix (the body's as the last physics step left it), so
         // the parts sit where the hull is drawn.
         PartList parts{planes.parts, BoxFrame::of(hull->transform)};
-        const bool cockpit = glm::length(glm::vec3(parts.hull.p) - eye) <= kCockpitRange;
+        const bool cockpit = glm::length(parts.hull.origin() - eye) <= kCockpitRange;
         CockpitLook look;
         look.powered = !plane.wrecked && fm.hasPower();
         if (cockpit && planes.flown.refersTo(&plane) && !plane.wrecked) look.highlighted = fm.startChecklistStep();

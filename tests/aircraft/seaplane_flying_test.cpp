@@ -385,3 +385,29 @@ TEST_F(SeaplaneFlying, KeptPartsMatchAFreshBuildWhateverChanges) {
 }
 
 }  // namespace
+
+TEST_F(SeaplaneFlying, TheStallLampBlinksThreeTenthsOfEveryHalfSecond) {
+    Seaplane& plane = board();
+    FlightModel& fm = plane.model;
+    const glm::vec3 p = world->physics.bodyPosition(body(plane));
+    const glm::vec3 red(1.0f, 0.1f, 0.06f);  // the stall lamp's, as the engine-stopped lamp's
+    ASSERT_TRUE(fm.operate(int(CockpitControl::Master), 1));
+    ASSERT_TRUE(fm.hasPower());
+    fm.stalled = 1;
+    plane.airTime = 1.0f;
+    const struct {
+        float clock;
+        bool lit;
+    } rows[] = {{0.0f, true}, {0.29f, true}, {0.31f, false}, {0.49f, false}, {0.5f, true},
+                {7.75f, true}, {100.2f, true}, {100.4f, false}, {3601.1f, true}, {3601.45f, false}};
+    for (const auto& row : rows) {
+        world->time.clock = row.clock;
+        buildPlaneParts(*world, p);
+        // The engine-stopped lamp is lit throughout; the stall lamp with it in the first 0.3 s.
+        EXPECT_EQ(countColour(red, 3.0f), row.lit ? 2 : 1) << "clock " << row.clock;
+    }
+    plane.airTime = 0.2f;  // not yet half a second off the water
+    world->time.clock = 0.1f;
+    buildPlaneParts(*world, p);
+    EXPECT_EQ(countColour(red, 3.0f), 1);
+}
