@@ -224,7 +224,12 @@ bool robotScript(ScenarioFrameContext& frame) {
 
     // To the car and back.
     if (crossed(15.75)) P2 = pos;
-    if (crossed(15.8) || crossed(17.6)) in.kickPressed = true;
+    // The fold is refused while the robot drops (off what its tricks left
+    // lying about): the key is pressed again until it starts, for 0.4 s, so the
+    // car is whole by 17.2 s; the same on the way back.
+    const bool foldIdle = world.robot.transformDirection == 0;
+    if (t > 15.8 && t < 16.2 && foldIdle && !hasRobotCar(world)) in.kickPressed = true;
+    if (t > 17.6 && t < 18.0 && foldIdle && hasRobotCar(world)) in.kickPressed = true;
     if ((t > 15.8 && t < 16.85) || (t > 17.6 && t < 18.7))
         world.setFixedCamera(true, P2 + S * 4.5f + F * 1.0f + kUp * 1.6f, P2 + kUp * 0.9f);
     if (crossed(16.85) || crossed(18.7)) world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
