@@ -4,8 +4,9 @@
 //                        view (912 boxes), against filling as many instances
 //                        from ready matrices in the same run ("baseline_us",
 //                        "ratio"; "best_ratio" of the fastest round of each,
-//                        steadier on a shared machine). Targets: at most 4x
-//                        the baseline, under 60 µs.
+//                        steadier on a shared machine, with those rounds'
+//                        times "best_us" and "best_baseline_us"). Targets: at
+//                        most 4x the baseline, under 60 µs.
 //   BM_UpdateFish        one `updateFish` frame with ten schools around the
 //                        viewer on an open sea. Target: under 10 µs.
 //   BM_SonarSweep        one sonar sub-step of the manned submarine on the ocean
@@ -81,6 +82,8 @@ void BM_FishInstances(benchmark::State& state) {
         state.counters["ratio"] = fish / baseline;
         // On a shared machine the mean carries every preemption; the best round of each does not.
         state.counters["best_ratio"] = bestFish / bestBaseline;
+        state.counters["best_us"] = bestFish;
+        state.counters["best_baseline_us"] = bestBaseline;
     }
 }
 

@@ -11,9 +11,10 @@
 //   BM_SeaplaneModelBuild  the hull's voxel model and its mesh.
 //                          Target: under 15 ms.
 //   BM_FlownPlaneFrame     the flown plane's frame work: `flyPlane`
-//                          with its loops and lamps, and the part boxes with the
-//                          cockpit in view (about 130), beside filling as many
-//                          box instances from ready matrices ("baseline_us").
+//                          with its loops and lamps, and the part boxes seen
+//                          from the cockpit (all of one plane's, some 60),
+//                          beside filling as many box instances from ready
+//                          matrices ("baseline_us").
 //                          Target: at most 3x the baseline and under 30 µs.
 #include <benchmark/benchmark.h>
 
@@ -113,48 +114,49 @@ void BM_SeaplaneModelBuild(benchmark::State& state) {
 void BM_FlownPlaneFrame(benchmark::State& state) {
     Renderer renderer;
     World world;
-    seaWithRunningPlane(world, renderer);
+    const Seaplane* plane = seaWithRunningPlane(world, renderer);
     placePlane(world, 0, glm::vec3(0.0f, kSea + 60.0f, -200.0f), glm::vec3(0.0f, 0.0f, 40.0f), 0.0f);
     enterPlane(world, 0);
     PlayerInput input;
     input.moveZ = 0.5f;
-    input.lookX = 3.0f;
+    // The eye in the cockpit, so its switches, levers, gauges and lamps are drawn.
     glm::vec3 eye(0.0f);
     planeCockpitPoint(world, eye);
     std::vector<ModelInstance> baseline;
     std::vector<glm::mat4> ready;
 
     for (auto _ : state) {
-        double frame = 0.0, fill = 0.0, drawing = 0.0;
-        size_t parts = 0;
+        // Each run is timed whole, so the clock's own cost stays out of a frame's.
+        Clock::time_point start = Clock::now();
         for (int t = 0; t < kMeasured; ++t) {
+            input.lookX = (t / 120) % 2 == 0 ? 3.0f : -3.0f;  // the mouse sweeps the aim to and fro inside the cone
             world.effects.frameLights.clear();  // as every frame update does before the features add theirs
-            const Clock::time_point start = Clock::now();
             flyPlane(world, kStep, input);
-            const Clock::time_point partsStart = Clock::now();
             buildPlaneParts(world, eye);
-            drawing += millisecondsSince(partsStart);
-            frame += millisecondsSince(start);
-            parts = planeState(world).parts.size();
-            if (ready.size() != parts) {
-                ready.assign(parts, glm::mat4(1.0f));
-                for (size_t i = 0; i < parts; ++i) ready[i] = planeState(world).parts[i].model;
-            }
-            const Clock::time_point fillStart = Clock::now();
+        }
+        const double frame = millisecondsSince(start) / kMeasured;
+        start = Clock::now();
+        for (int t = 0; t < kMeasured; ++t) buildPlaneParts(world, eye);
+        const double drawing = millisecondsSince(start) / kMeasured;
+
+        const std::vector<ModelInstance>& parts = planeState(world).parts;
+        ready.clear();
+        for (const ModelInstance& part : parts) ready.push_back(part.model);
+        start = Clock::now();
+        for (int t = 0; t < kMeasured; ++t) {
             baseline.clear();
             for (const glm::mat4& m : ready) baseline.push_back({m, glm::vec4(1.0f)});
             benchmark::DoNotOptimize(baseline.data());
-            fill += millisecondsSince(fillStart);
+            benchmark::ClobberMemory();
         }
-        frame /= kMeasured;
-        fill /= kMeasured;
-        drawing /= kMeasured;
+        const double fill = millisecondsSince(start) / kMeasured;
+        if (!plane->drawnParts.key.cockpit) state.SkipWithError("the cockpit is not drawn");
         state.SetIterationTime(frame / 1000.0);
         state.counters["parts_us"] = drawing * 1000.0;
         state.counters["us_per_frame"] = frame * 1000.0;
         state.counters["baseline_us"] = fill * 1000.0;
         state.counters["ratio"] = fill > 0.0 ? frame / fill : 0.0;
-        state.counters["boxes"] = double(parts);
+        state.counters["boxes"] = double(parts.size());
     }
     world.shutdown();
 }

@@ -10,7 +10,8 @@
 //                         World::releaseLooseTerrain in the same run, nothing
 //                         else; `ratio` = the crush step over that;
 //                         `debris_us`, the step's debris chunks alone (one
-//                         chunk body at each removed cell's centre);
+//                         chunk body at each removed cell's centre, timed
+//                         after the comparison);
 //                         `ratio_median`, the median over the iterations of
 //                         each iteration's crush over its own bare removal
 //                         (a shared machine's pauses only ever add time, and
@@ -82,6 +83,7 @@ void BM_TankCrushFrame(benchmark::State& state) {
     double crushSeconds = 0.0, bareSeconds = 0.0, debrisSeconds = 0.0;
     int cells = 0;
     std::vector<double> ratios;
+    VoxelList last;
     ratios.reserve(400);
     for (auto _ : state) {
         rebuildWall(world, scene);
@@ -99,10 +101,15 @@ void BM_TankCrushFrame(benchmark::State& state) {
         const double bare = std::chrono::duration<double>(Clock::now() - start).count();
         bareSeconds += bare;
         if (bare > 0.0) ratios.push_back(crush / bare);
-
+        last = removed;
+    }
+    // The chunk bodies alone, after the comparison: creating and then dropping
+    // ninety bodies between the two sides would leave the allocator and the
+    // caches colder for whichever side came next.
+    for (int64_t i = 0; i < state.iterations(); ++i) {
         world.particles.clear();
-        start = Clock::now();
-        for (const glm::ivec3& c : removed)
+        const auto start = Clock::now();
+        for (const glm::ivec3& c : last)
             world.particles.spawnDebris(world.terrain.voxelCenter(c), glm::vec3(0.0f, 2.0f, 0.0f), glm::vec3(0.5f), 0.06f,
                                         false);
         debrisSeconds += std::chrono::duration<double>(Clock::now() - start).count();

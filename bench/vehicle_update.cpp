@@ -3,17 +3,15 @@
 // ten lanes at about 20 km/h, the player at the wheel of the first; 150 people
 // stand in the rows between the lanes and 20 animals graze at the edges.
 //
-//   BM_VehicleFrameUpdate  the cars' share of the frame update: the mean
-//                          World::update less its fixed sub-steps (the frame
-//                          profiler's sections) over 4 s with the cars driving,
-//                          less the same over 4 s once they are all removed
-//                          ("quiet_ms"). That part of the frame calls the
-//                          driving update and the all-vehicles update (crashes,
-//                          run-overs, alarms, fire); the cars' physics is in the
-//                          sub-step and counts in neither. "people_ms" is the
-//                          people update of the same crowd in the same run (the
-//                          people steps of a frame's sub-steps); "ratio" = cars
-//                          / people.
+//   BM_VehicleFrameUpdate  the cars' share of the frame update: the driving
+//                          update and the all-vehicles update (crashes,
+//                          run-overs, alarms, fire) timed where they run, as a
+//                          mean over 4 s of the cars driving. The cars' physics
+//                          is in the sub-steps and counts in neither.
+//                          "people_ms" is the people update of the same crowd
+//                          in the same frames (the people steps of a frame's
+//                          sub-steps); "ratio" = cars / people; "frame_ms" is
+//                          the whole frame update less its sub-steps, for scale.
 //
 // Target (release, one core): at most 0.1 ms a frame and at most 5 % of the
 // people update.
@@ -24,6 +22,7 @@
 
 #include "render/Renderer.h"
 #include "world/FrameProfiler.h"
+#include "vehicles/VehicleTurnTimer.h"
 #include "vehicles/VehicleTypes.h"
 #include "world/PlayerInput.h"
 #include "world/VehiclePhysics.h"
@@ -94,21 +93,17 @@ void BM_VehicleFrameUpdate(benchmark::State& state) {
         meanFrameUpdate(world, kWarm);
         world.selfTest.peopleUpdateMs = 0.0;
         world.selfTest.peopleUpdateSteps = 0;
-        const double full = meanFrameUpdate(world, kMeasured);
+        vehicles::vehicleTurnMs = 0.0;
+        const double frame = meanFrameUpdate(world, kMeasured);
+        const double cars = vehicles::vehicleTurnMs / kMeasured;
         const double people = world.selfTest.peopleUpdateMs / kMeasured;  // a frame's sub-steps
-        const int cars = int(world.vehicles.size());
-        const float driven = world.drivenSpeedKmh();
-        clearVehicles(world);
-        meanFrameUpdate(world, kWarm);
-        const double quiet = meanFrameUpdate(world, kMeasured);
-        const double vehicles = std::max(full - quiet, 0.0);
-        state.SetIterationTime(vehicles / 1000.0);
-        state.counters["cars"] = cars;
+        state.SetIterationTime(cars / 1000.0);
+        state.counters["cars"] = double(world.vehicles.size());
         state.counters["people"] = double(world.people.list.size());
-        state.counters["driven_kmh"] = driven;
-        state.counters["quiet_ms"] = quiet;
+        state.counters["driven_kmh"] = world.drivenSpeedKmh();
+        state.counters["frame_ms"] = frame;
         state.counters["people_ms"] = people;
-        state.counters["ratio"] = people > 0.0 ? vehicles / people : 0.0;
+        state.counters["ratio"] = people > 0.0 ? cars / people : 0.0;
     }
     world.shutdown();
 }

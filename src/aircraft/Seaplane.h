@@ -54,7 +54,8 @@ struct PlanePartsKey {
 struct PlanePartCache {
     PlanePartsKey key;
     bool valid = false;
-    std::vector<ModelInstance> steady;
+    std::vector<ModelInstance> steady;  // the boxes square to the hull's axes first
+    size_t square = 0;                  // how many boxes of `steady` are square to the hull's axes
     std::vector<uint16_t> blinking;  // the boxes of `steady` in the checklist's blinking colour
 };
 

@@ -20,6 +20,7 @@
 #include "audio/Audio.h"
 #include "destruction/ObjectDamage.h"
 #include "ocean/Submarines.h"
+#include "render/FastTrig.h"
 #include "render/FrameMath.h"
 #include "robot/RobotRules.h"
 #include "world/World.h"
@@ -60,11 +61,27 @@ void noBatteryMessage(World& world, const FlightModel& fm) {
                       0.55f);
 }
 
-// The aim moved by the mouse, kept within 70° of the nose.
-glm::vec3 steerAim(const glm::vec3& aim, const glm::vec3& nose, float dx, float dy, float sensitivity) {
+// The heading and elevation of the flown plane's aim when the pilot's step
+// knows them already, so the view need not work them out of the aim again.
+struct AimAngles {
+    float heading = 0.0f;
+    float elevation = 0.0f;
+    bool known = false;
+};
+
+// The aim moved by the mouse, kept within 70° of the nose; `angles` are the
+// new aim's when the cone left it alone.
+glm::vec3 steerAim(const glm::vec3& aim, const glm::vec3& nose, float dx, float dy, float sensitivity,
+                   AimAngles& angles) {
+    constexpr float kPi = 3.14159265f;
     const float s = sensitivity * 0.0022f;
-    glm::vec3 next = directionFromAngles(headingOf(aim) - s * dx, std::clamp(elevationOf(aim) - s * dy, -0.87f, 0.87f));
+    float heading = headingOf(aim) - s * dx;
+    heading += heading > kPi ? -2.0f * kPi : heading < -kPi ? 2.0f * kPi : 0.0f;  // as atan2 would give it
+    const float elevation = std::clamp(elevationOf(aim) - s * dy, -0.87f, 0.87f);
+    glm::vec3 next = directionFromAngles(heading, elevation);
+    angles = {heading, elevation, heading >= -kPi && heading <= kPi};
     if (glm::dot(next, nose) < std::cos(kAimCone)) {
+        angles.known = false;
         const glm::vec3 axis = glm::cross(nose, next);
         const float len2 = glm::dot(axis, axis);
         if (len2 > 1e-6f) {
@@ -77,8 +94,9 @@ glm::vec3 steerAim(const glm::vec3& aim, const glm::vec3& nose, float dx, float 
     return glm::normalize(next);
 }
 
-// Every intact plane's lamps. The flown plane's hull frame, read on the way,
-// is handed back through `flownHull` (true when it was read).
+// Every intact plane's lamps, placed by the hull's drawn matrix (the body's as
+// the last physics step left it). The flown plane's hull frame, read on the
+// way, is handed back through `flownHull` (true when it was read).
 bool addPlaneLamps(World& world, glm::mat4& flownHull) {
     const PlaneState& planes = planeState(world);
     bool seen = false;
@@ -86,7 +104,7 @@ bool addPlaneLamps(World& world, glm::mat4& flownHull) {
         const Seaplane& plane = *owned;
         if (plane.wrecked || !hullIntact(world, plane)) continue;
         const FlightModel& fm = plane.model;
-        const glm::mat4 m = hullFrame(world, plane);
+        const glm::mat4& m = plane.body->transform;
         if (fm.landingLightOn()) {
             world.addFrameLight(transformPoint(m, {fm.wingSpan / 2.0f, 1.1f, 0.6f}), {2.0f, 0.2f, 0.16f}, 4.5f);
             world.addFrameLight(transformPoint(m, {-fm.wingSpan / 2.0f, 1.1f, 0.6f}), {0.2f, 2.0f, 0.4f}, 4.5f);
@@ -138,7 +156,9 @@ void updateCockpitView(World& world, const glm::mat4& hull) {
         world.setCameraOverride(false, glm::vec3(0.0f), glm::vec3(0.0f), 0.0f, glm::vec3(0.0f, 1.0f, 0.0f));
         planes.chaseCameraOn = false;
     }
-    const glm::vec3 f = directionFromAngles(world.player.yaw, world.player.pitch);
+    // The view's direction from its angles, the series in place of two library calls.
+    const SinCos yaw = floatSinCos(world.player.yaw), pitch = floatSinCos(world.player.pitch);
+    const glm::vec3 f(yaw.s * pitch.c, pitch.s, yaw.c * pitch.c);
     const glm::vec3 r = glm::normalize(glm::cross(f, glm::vec3(0.0f, 1.0f, 0.0f)) + glm::vec3(1e-6f, 0.0f, 0.0f));
     const glm::vec3 u = glm::cross(r, f);
     const glm::vec3 up = glm::normalize(glm::vec3(hull[1]));
@@ -146,7 +166,8 @@ void updateCockpitView(World& world, const glm::mat4& hull) {
 }
 
 // Throttle, rudder and the mouse-steered aim of a plane the player flies.
-void pilotInputs(World& world, Seaplane& plane, const glm::mat4& hull, float dt, const PlayerInput& input) {
+void pilotInputs(World& world, Seaplane& plane, const glm::mat4& hull, float dt, const PlayerInput& input,
+                 AimAngles& angles) {
     plane.throttle = std::clamp(plane.throttle + input.moveZ * 0.6f * dt, 0.0f, 1.0f);
     const float wanted = std::clamp(input.moveX, -1.0f, 1.0f);
     const float step = std::min(6.0f * dt, 1.0f);
@@ -161,11 +182,11 @@ void pilotInputs(World& world, Seaplane& plane, const glm::mat4& hull, float dt,
     const glm::vec3 nose = noseOf(hull);
     if (!plane.mouseSteering) plane.aim = directionFromAngles(headingOf(nose), std::clamp(elevationOf(nose), -0.3f, 0.3f));
     if (!input.aimHeld)
-        plane.aim = steerAim(plane.aim, nose, input.lookX, input.lookY, world.options.mouseSensitivity);
+        plane.aim = steerAim(plane.aim, nose, input.lookX, input.lookY, world.options.mouseSensitivity, angles);
     plane.mouseSteering = 1;
 }
 
-void pilotView(World& world, Seaplane& plane, float dt, const PlayerInput& input) {
+void pilotView(World& world, Seaplane& plane, float dt, const PlayerInput& input, const AimAngles& angles) {
     PlaneState& planes = planeState(world);
     PlayerState& player = world.player;
     if (!plane.mouseSteering || input.aimHeld) {
@@ -173,8 +194,8 @@ void pilotView(World& world, Seaplane& plane, float dt, const PlayerInput& input
         planes.steeringView = false;
         return;
     }
-    const float aimYaw = headingOf(plane.aim);
-    const float aimPitch = elevationOf(plane.aim);
+    const float aimYaw = angles.known ? angles.heading : headingOf(plane.aim);
+    const float aimPitch = angles.known ? angles.elevation : elevationOf(plane.aim);
     if (!planes.steeringView) {
         planes.steerYawOffset = robot::wrapAngle(player.yaw - aimYaw);
         planes.steerPitchOffset = player.pitch - aimPitch;
@@ -347,9 +368,10 @@ void flyPlane(World& world, float dt, const PlayerInput& input) {
         leavePlane(world, false, glm::vec3(0.0f));
         return;
     }
-    if (!hullRead) hull = hullFrame(world, *plane);
-    if (!plane->testDriven) pilotInputs(world, *plane, hull, dt, input);
-    pilotView(world, *plane, dt, input);
+    if (!hullRead) hull = plane->body->transform;
+    AimAngles angles;
+    if (!plane->testDriven) pilotInputs(world, *plane, hull, dt, input, angles);
+    pilotView(world, *plane, dt, input, angles);
     world.player.viewOffset *= std::max(1.0f - 8.0f * dt, 0.0f);
     pilotKeys(world, *plane, input);
     planes.clickPressed = input.firePressed;

@@ -59,7 +59,7 @@ void propeller(PartList& parts, const Seaplane& plane) {
     const int blades = fast ? 6 : 3;
     const SinCos step = fast ? sixthTurn : thirdTurn;
     const BoxFrame nose = parts.at(fm.nosePoint);
-    SinCos turn = sinCos((fast ? 0.37f : 1.0f) * plane.propellerAngle);
+    SinCos turn = floatSinCos((fast ? 0.37f : 1.0f) * plane.propellerAngle);
     for (int i = 0; i < blades; ++i) {
         const BoxFrame hub = nose.turnedZ(turn);
         if (fast) {
@@ -128,10 +128,11 @@ glm::vec3 controlColour(const PartList& parts, const CockpitLook& look, CockpitC
     return look.highlight;
 }
 
-// A floor lever: it pivots 0.3 m under its table point.
+// A floor lever: it pivots 0.3 m under its table point. Every lever swings
+// within ±0.5 rad, where the short series alone gives the sine and cosine.
 void floorLever(PartList& parts, const CockpitLook& look, CockpitControl control, float tilt, const glm::vec3& knob,
                 const glm::vec3& plain) {
-    const BoxFrame pivot = parts.at(controlPosition(control) - glm::vec3(0.0f, 0.3f, 0.0f)).turnedX(sinCos(tilt));
+    const BoxFrame pivot = parts.at(controlPosition(control) - glm::vec3(0.0f, 0.3f, 0.0f)).turnedX(smallSinCos(tilt));
     parts.box(pivot.moved({0.0f, 0.15f, 0.0f}), {0.014f, 0.3f, 0.014f}, kSteel);
     parts.box(pivot.moved({0.0f, 0.3f, 0.0f}), knob, controlColour(parts, look, control, plain),
               int(control) == look.highlighted);
@@ -190,10 +191,10 @@ void cockpitControls(PartList& parts, const Seaplane& plane, const CockpitLook& 
 // the throttle and the fuel pump.
 void movingLevers(PartList& parts, const Seaplane& plane, const CockpitLook& look) {
     const float throttleTilt = 0.5f * (2.0f * plane.throttle - 1.0f);
-    const BoxFrame throttle = parts.at({0.06f, 0.3f, 1.05f}).turnedX(sinCos(throttleTilt));
+    const BoxFrame throttle = parts.at({0.06f, 0.3f, 1.05f}).turnedX(smallSinCos(throttleTilt));
     parts.box(throttle.moved({0.0f, 0.05f, 0.0f}), {0.014f, 0.1f, 0.014f}, kSteel);
     parts.box(throttle.moved({0.0f, 0.1f, 0.0f}), glm::vec3(0.04f), {0.08f, 0.08f, 0.09f});
-    floorLever(parts, look, CockpitControl::FuelPump, 0.35f * std::sin(1.85f * plane.model.fuelPressure),
+    floorLever(parts, look, CockpitControl::FuelPump, 0.35f * floatSinCos(1.85f * plane.model.fuelPressure).s,
                glm::vec3(0.04f), kRed);
 }
 
@@ -244,14 +245,16 @@ void instrumentReadings(PartList& parts, World& world, const Seaplane& plane, bo
     const float height = planeHeightAboveSurface(world, plane, glm::vec3(parts.hull.p));
     const float values[5][2] = {
         {4.4f * std::min(plane.speed / fm.neverExceedSpeed, 1.2f), 2.2f},
-        {2.0f * kPi * std::fmod(height, 300.0f) / 300.0f, 0.0f},
+        {2.0f * kPi * (height / 300.0f - float(int32_t(height / 300.0f))), 0.0f},  // the height is >= 0
         {2.6f * std::clamp(vy / 10.0f, -1.0f, 1.0f) + kPi / 2.0f, 0.0f},
         {4.4f * std::min(fm.rpm / fm.maxRpm, 1.1f), 2.2f},
         {4.4f * std::clamp((fm.manifoldPressure - 10.0f) / 30.0f, 0.0f, 1.0f), 2.2f},
     };
+    SinCos turns[5];
+    for (int k = 0; k < 5; ++k) turns[k] = floatSinCos(values[k][1] - values[k][0]);
     for (int k = 0; k < 5; ++k)
         parts.box(parts.at(gaugeCentre(k) - glm::vec3(0.0f, 0.0f, 0.004f))
-                      .turnedZ(sinCos(-(values[k][0] - values[k][1])))
+                      .turnedZ(turns[k])
                       .moved({0.0f, 0.02f, 0.0f}),
                   {0.007f, 0.042f, 0.003f}, {0.05f, 0.05f, 0.05f});
     if (!powered) return;
@@ -283,6 +286,30 @@ PlanePartsKey steadyKey(const Seaplane& plane, bool lamps, bool cockpit, const C
     return key;
 }
 
+// Whether a box built in the hull's frame is only scaled and moved, its edges
+// along the hull's axes.
+bool squareToHull(const glm::mat4& m) {
+    return m[0].y == 0.0f && m[0].z == 0.0f && m[1].x == 0.0f && m[1].z == 0.0f && m[2].x == 0.0f && m[2].y == 0.0f;
+}
+
+// Puts the boxes square to the hull first, in their order, then the turned ones;
+// the blinking boxes are found at their new places.
+void squareBoxesFirst(PlanePartCache& cache) {
+    std::vector<ModelInstance> sorted;
+    std::vector<uint16_t> moved(cache.steady.size());
+    sorted.reserve(cache.steady.size());
+    for (const bool square : {true, false}) {
+        for (size_t i = 0; i < cache.steady.size(); ++i)
+            if (squareToHull(cache.steady[i].model) == square) {
+                moved[i] = uint16_t(sorted.size());
+                sorted.push_back(cache.steady[i]);
+            }
+        if (square) cache.square = sorted.size();
+    }
+    for (uint16_t& i : cache.blinking) i = moved[i];
+    cache.steady.swap(sorted);
+}
+
 // The steady parts in the hull's frame, built again when what they show changed.
 const PlanePartCache& steadyParts(Seaplane& plane, const PlanePartsKey& key, CockpitLook look) {
     PlanePartCache& cache = plane.drawnParts;
@@ -296,6 +323,7 @@ const PlanePartCache& steadyParts(Seaplane& plane, const PlanePartsKey& key, Coc
         cockpitControls(parts, plane, look);
         instrumentPanel(parts, look.powered, key.warnings);
     }
+    squareBoxesFirst(cache);
     cache.key = key;
     cache.valid = true;
     return cache;
@@ -305,14 +333,19 @@ const PlanePartCache& steadyParts(Seaplane& plane, const PlanePartsKey& key, Coc
 void placeSteadyParts(const PlanePartCache& cache, const BoxFrame& hull, const glm::vec3& highlight,
                       std::vector<ModelInstance>& out) {
     const size_t first = out.size();
-    out.resize(first + cache.steady.size());
-    ModelInstance* placed = out.data() + first;
-    const ModelInstance* local = cache.steady.data();
-    for (size_t i = 0, n = cache.steady.size(); i < n; ++i) {
-        placed[i].model = hull.placed(local[i].model);
-        placed[i].color = local[i].color;
+    out.reserve(first + cache.steady.size());  // appended, not resized: no identity written first
+    // A box square to the hull is the hull's axes scaled, its centre placed as a
+    // point: half the work of the full product, and the same numbers.
+    const ModelInstance* const square = cache.steady.data() + cache.square;
+    for (const ModelInstance* local = cache.steady.data(); local != square; ++local) {
+        const glm::mat4& m = local->model;
+        out.push_back({glm::mat4(hull.x * m[0].x, hull.y * m[1].y, hull.z * m[2].z,
+                                 hull.x * m[3].x + hull.y * m[3].y + hull.z * m[3].z + hull.p),
+                       local->color});
     }
-    for (const uint16_t i : cache.blinking) placed[i].color = glm::vec4(highlight, 3.0f);
+    for (const ModelInstance* local = square; local != cache.steady.data() + cache.steady.size(); ++local)
+        out.push_back({hull.placed(local->model), local->color});
+    for (const uint16_t i : cache.blinking) out[first + i].color = glm::vec4(highlight, 3.0f);
 }
 
 }  // namespace
@@ -325,7 +358,9 @@ void buildPlaneParts(World& world, const glm::vec3& eye) {
         const VoxelObject* hull = plane.body.get();
         if (hull == nullptr || hull->destroyed || !world.physics.isValid(hull->body)) continue;
         const FlightModel& fm = plane.model;
-        PartList parts{planes.parts, BoxFrame::of(world.physics.bodyTransform(hull->body))};
+        // The hull's drawn matrix (the body's as the last physics step left it), so
+        // the parts sit where the hull is drawn.
+        PartList parts{planes.parts, BoxFrame::of(hull->transform)};
         const bool cockpit = glm::length(glm::vec3(parts.hull.p) - eye) <= kCockpitRange;
         CockpitLook look;
         look.powered = !plane.wrecked && fm.hasPower();

@@ -36,6 +36,15 @@ std::unordered_map<const World*, std::unique_ptr<PlaneState>>& planeStates() {
     return states;
 }
 
+// The World asked about last and its record: a frame asks for the same World's
+// planes a dozen times, and the map's look-up costs more than the work of some
+// callers. A record keeps its address until it is dropped.
+struct LastPlaneState {
+    const World* world = nullptr;
+    PlaneState* state = nullptr;
+};
+LastPlaneState lastPlaneState;
+
 bool hullUsable(const World& world, const Seaplane& plane) {
     const VoxelObject* object = plane.body.get();
     return object != nullptr && !object->destroyed && world.physics.isValid(object->body);
@@ -62,14 +71,17 @@ glm::vec3 hitDirection(const glm::vec3& v) {
 }  // namespace
 
 PlaneState& planeState(World& world) {
+    if (lastPlaneState.world == &world) return *lastPlaneState.state;
     std::unique_ptr<PlaneState>& state = planeStates()[&world];
     if (!state) state = std::make_unique<PlaneState>();
+    lastPlaneState = {&world, state.get()};
     return *state;
 }
 
 const PlaneState& planeState(const World& world) { return planeState(const_cast<World&>(world)); }
 
 void dropPlaneState(const World& world) {
+    if (lastPlaneState.world == &world) lastPlaneState = {};
     auto found = planeStates().find(&world);
     if (found == planeStates().end()) return;
     found->second->partSet.release();

@@ -207,3 +207,10 @@ struct CrushBlow {
 CrushBlow crushBlow(int voxels, float edge, float speed);
 // Whether a fragment that slowed from `lastSpeed` to `speed` lands with a thud.
 bool landsWithThud(float lastSpeed, float speed, float mass);
+
+// What sets one piece of terrain apart from another as a body.
+struct PieceBody {
+    float density;  // kg/m³
+    float friction;
+    float angularDamping;
+};

@@ -1,6 +1,7 @@
 // Screenshot namers, god-camera key latches and pose / camera measures of the scripts.
 #include "selftests/script_toolkit.h"
 
+#include "animals/Quadruped.h"
 #include "ui/hud/HudState.h"
 #include "god/GodInput.h"
 #include "voxel/Materials.h"
@@ -255,6 +256,10 @@ void placePlayer(World& world, const glm::vec3& at, const glm::vec3& lookingAt) 
     world.placePlayerLookingAt(at, lookingAt);
 }
 
+void fixedCameraOn(World& world, const glm::vec3& eye, const glm::vec3& target) {
+    world.setFixedCamera(true, eye, target);
+}
+
 void fixedCameraOff(World& world) { world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f)); }
 
 GroundAxes groundAxes(const World& world) {
@@ -358,3 +363,17 @@ void fillTerrainBox(World& world, const glm::vec3& from, const glm::vec3& to, ui
                 terrain.markDirty(glm::ivec3(x, y, z), solidityChanged);
             }
 }
+
+// ---------------------------------------------------------------------------
+// Terms of the animal tests
+// ---------------------------------------------------------------------------
+
+Ref<Quadruped> spawnAnimal(World& world, const QuadSpecies* species, const glm::vec3& at, float heading) {
+    return Ref<Quadruped>(world.spawnQuadruped(*species, at, heading));
+}
+
+int aliveOf(const Ref<Quadruped>& animal) { return animal && !animal->dead ? 1 : 0; }
+
+int standingOf(const Ref<Quadruped>& animal) { return animal && !animal->limp ? 1 : 0; }
+
+const char* gaitName(int gait) { return gait == GaitWalk ? "paso" : gait == GaitTrot ? "trote" : "galope"; }

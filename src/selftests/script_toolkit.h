@@ -1,7 +1,8 @@
 // Small helpers the scenario scripts share: screenshot namers, the god camera's
 // key latches, a few measures of poses and cameras, and the helpers that drive a
 // running World (printing a pose, aiming the drone, the robot or the god camera,
-// fitting accessories, asking whether a person sees the player).
+// fitting accessories, asking whether a person sees the player), and the terms
+// the weapon, tool, vehicle and animal tests share.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -21,6 +22,8 @@ struct Accessory;
 struct GLFWwindow;
 struct GodInput;
 struct PlayerInput;
+struct QuadSpecies;
+struct Quadruped;
 struct VoxelObject;
 class Person;
 class PhotoMode;
@@ -221,6 +224,8 @@ void pressAim(PlayerInput& input);
 void lookAt(World& world, const glm::vec3& point);
 // Place the player at A looking at B: the character moves there, still, facing B.
 void placePlayer(World& world, const glm::vec3& at, const glm::vec3& lookingAt);
+// Fixed camera at `eye` looking at `target`, up +y, until it is turned off.
+void fixedCameraOn(World& world, const glm::vec3& eye, const glm::vec3& target);
 // Fixed camera off: eye and target at zero, up +y, the player's own view again.
 void fixedCameraOff(World& world);
 
@@ -280,3 +285,17 @@ void fillTerrainBox(World& world, const glm::vec3& from, const glm::vec3& to, ui
 // The health of the driven tank when there is one, else of the driven car or
 // motorbike, else 0.
 float drivenVehicleHp(const World& world);
+
+// ---------------------------------------------------------------------------
+// Terms of the animal tests
+// ---------------------------------------------------------------------------
+
+// An animal of `species` on the ground at X, turned to `heading` (radians), held
+// by the script (null when the spawn failed).
+Ref<Quadruped> spawnAnimal(World& world, const QuadSpecies* species, const glm::vec3& at, float heading = 0.0f);
+// 1 while the held animal lives, else 0.
+int aliveOf(const Ref<Quadruped>& animal);
+// 1 while the held animal stands (it has not gone limp), else 0.
+int standingOf(const Ref<Quadruped>& animal);
+// The printed name of a gait: "paso", "trote" or "galope".
+const char* gaitName(int gait);

@@ -9,6 +9,7 @@
 // Draws that only change the looks (smoke, embers, debris, the grinding sound)
 // come from the looks-only source.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -178,28 +179,54 @@ void World::fireTankCannon(Vehicle& tank) {
 }
 
 int World::crushAheadOfTank(const glm::mat4& hull) {
-    const glm::vec3 forward = glm::normalize(glm::vec3(hull[2]));
-    FxRng& fx = fxRng();
-    VoxelList removed;
+    // Kept between frames: the list of a frame's most cells is a block large
+    // enough that the allocator takes its slow path for a fresh one.
+    thread_local VoxelList removed;
+    removed.clear();
     removed.reserve(size_t(kCrushCellsPerFrame));
+    std::array<uint8_t, size_t(kCrushCellsPerFrame)> materials{};
+
+    // A point's cell. The terrain's cells are a power of two in size, so
+    // scaling by the reciprocal lands exactly where dividing would, without a
+    // division per point; any other size, or a point far off the grid (or not
+    // a number), takes the terrain's own conversion.
+    int exponent = 0;
+    const bool exactInverse = std::frexp(terrain.voxelSize, &exponent) == 0.5f;
+    const float inverse = 1.0f / terrain.voxelSize;
+    const auto cellOf = [&](const glm::vec3& point) {
+        const glm::vec3 q = (point - terrain.origin) * inverse;
+        if (!exactInverse || !(std::fabs(q.x) < 1.0e9f && std::fabs(q.y) < 1.0e9f && std::fabs(q.z) < 1.0e9f))
+            return terrain.worldToCell(point);
+        return glm::ivec3(int32_t(std::floor(q.x)), int32_t(std::floor(q.y)), int32_t(std::floor(q.z)));
+    };
+
+    // The cells first, in the scan's order; the chunks they throw after, so
+    // the scan and the removals stay together in the cache.
     glm::ivec3 last(INT32_MIN);
     for (const glm::vec3& local : tankCrushPoints()) {
         if (int(removed.size()) >= kCrushCellsPerFrame) break;
-        const glm::ivec3 c = terrain.worldToCell(glm::vec3(hull * glm::vec4(local, 1.0f)));
+        const glm::ivec3 c = cellOf(glm::vec3(hull * glm::vec4(local, 1.0f)));
         // Neighbouring points often fall in the cell just tested (or emptied).
         if (c == last) continue;
         last = c;
         // A cell outside the grid or in a column not streamed in reads as empty.
         const uint8_t material = terrain.cellAt(c.x, c.y, c.z);
-        if (!tankCrushes(material)) continue;
-        const glm::vec3 colour = terrain.voxelColor(c, material);
-        if (!terrain.removeVoxel(c)) continue;
-        const bool body = removed.size() % kCrushBodyEvery == 0;
+        if (!tankCrushes(material) || !terrain.removeVoxel(c)) continue;
+        materials[removed.size()] = material;
         removed.push_back(c);
+    }
+
+    // Each cell's chunk, of its colour, thrown forward and up.
+    const glm::vec3 forward = glm::normalize(glm::vec3(hull[2]));
+    FxRng& fx = fxRng();
+    for (size_t i = 0; i < removed.size(); ++i) {
+        const glm::ivec3& c = removed[i];
+        const glm::vec3 colour = terrain.voxelColor(c, materials[i]);
         const glm::vec3 vel = forward * (1.0f + 3.0f * rngFloat(fx)) + glm::vec3(0.0f, 1.0f + 2.0f * rngFloat(fx), 0.0f) +
                               randomUnitVector(fx);
-        if (body) particles.spawnDebris(terrain.voxelCenter(c), vel, colour, kDebrisHalfSize, false);
-        else particles.spawnParticle(terrain.voxelCenter(c), vel, colour, 2.0f * kDebrisHalfSize, false, 1.0f, false, 0.0f);
+        const glm::vec3 centre = terrain.voxelCenter(c);
+        if (i % kCrushBodyEvery == 0) particles.spawnDebris(centre, vel, colour, kDebrisHalfSize, false);
+        else particles.spawnParticle(centre, vel, colour, 2.0f * kDebrisHalfSize, false, 1.0f, false, 0.0f);
     }
     if (removed.empty()) return 0;
     releaseLooseTerrain(removed, false);

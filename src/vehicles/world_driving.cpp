@@ -12,6 +12,7 @@
 #include "audio/Audio.h"
 #include "player/PlayerRules.h"
 #include "vehicles/DrivingRules.h"
+#include "vehicles/VehicleTurnTimer.h"
 #include "vehicles/VehicleTypes.h"
 #include "voxel/FxRandom.h"
 #include "voxel/Random.h"
@@ -36,6 +37,7 @@ float wheelMinLength(const VehicleRecord& v, int wheel) {
 }  // namespace
 
 void World::updateDriving(float dt, PlayerInput& input) {
+    const vehicles::VehicleTurnTimer timer;
     // 1. Leave when the vehicle or the player can no longer drive.
     Vehicle* v = drivenCar.get();
     if (v == nullptr) return;

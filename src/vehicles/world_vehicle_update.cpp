@@ -18,9 +18,11 @@
 #include "audio/Audio.h"
 #include "people/Person.h"
 #include "vehicles/DrivingRules.h"
+#include "vehicles/VehicleTurnTimer.h"
 #include "vehicles/VehicleTypes.h"
 #include "voxel/FxRandom.h"
 #include "voxel/Random.h"
+#include "voxel/Skeleton.h"
 #include "world/VehiclePhysics.h"
 #include "world/World.h"
 
@@ -55,12 +57,13 @@ bool aheadOfMotion(const glm::vec3& velocity, const glm::vec3& carCentre, const 
     return glm::dot(velocity, point - carCentre) > 0.0f;
 }
 
-// Where each person's body stood when the vehicles' turn of the frame began,
-// read once on the first run-over check and shared by every vehicle after it:
-// bodies move only in the physics sub-steps, so a car needs the physics read
-// only for the few people near it. Within the turn a body can still change
-// which part stands for it (a part torn off by an exploding car), hence the
-// margin; bodies laid in a cargo box jump, but those are never run over. A
+// Where each person's body stood at the frame's last physics step, taken once
+// on the first run-over check and shared by every vehicle after it: bodies
+// move only in the physics sub-steps, so a car needs the physics read only for
+// the few people near it. A body can still change which part stands for it
+// (a part torn off by an exploding car), hence the margin; a body set down
+// more than the margin away since that step (laid in a cargo box, carried off
+// by a god tool) is checked from the next frame on. A
 // person not in the table (spawned, or the list reordered) is read directly.
 // Outside the vehicles' turn there is no table and every check reads.
 constexpr float kSpotMargin = 1.0f;
@@ -87,6 +90,17 @@ private:
     BodySpots* outer_;
 };
 
+// Where the person's body stood at the last physics step: the part that
+// `Person::bodyPosition` reads, through the transform the sub-step copied from
+// the physics (no physics read). A static part is read from the physics.
+glm::vec3 lastStepSpot(const Person& person, const World& world) {
+    for (int part : {PartChest, PartAbdomen, PartPelvis, PartHead}) {
+        if (const VoxelObject* o = person.parts[size_t(part)])
+            return o->isStatic ? world.physics.bodyPosition(o->body) : glm::vec3(o->transform[3]);
+    }
+    return person.bodyPosition(world);
+}
+
 // This World's table during the vehicles' turn, filled on first use; null
 // outside the turn.
 const BodySpots* bodySpotsOf(const World& world) {
@@ -95,7 +109,7 @@ const BodySpots* bodySpotsOf(const World& world) {
     if (!table->filled) {
         table->filled = true;
         table->spots.reserve(world.people.list.size());
-        for (const auto& each : world.people.list) table->spots.emplace_back(each.get(), each->bodyPosition(world));
+        for (const auto& each : world.people.list) table->spots.emplace_back(each.get(), lastStepSpot(*each, world));
     }
     return table;
 }
@@ -108,7 +122,12 @@ inline const glm::vec3* spotOf(const BodySpots* table, size_t index, const Perso
 }
 }  // namespace
 
+namespace vehicles {
+double vehicleTurnMs = 0.0;
+}  // namespace vehicles
+
 void World::updateCars(float dt, PlayerInput& input) {
+    const vehicles::VehicleTurnTimer timer;
     updateDrivenTank(dt, input);
     const BodySpotsScope spots(*this);
     for (size_t i = 0; i < vehicles.size(); ++i) {

@@ -85,6 +85,7 @@
 #include "weapons/CloseCombatState.h"     // fists, human shield, machete
 #include "weapons/WeaponViewRecords.h"    // accessory fittings, view geometry, weapon meshes
 #include "weapons/WeaponRecords.h"        // grenades, projectiles, turrets, stuck items, harpoon line
+#include "weapons/RocketRecords.h"        // rockets in flight and the Javelin's lock
 #include "weapons/ToolRecords.h"          // physics gun, spray paint, shredders
 #include "world/ViewFeel.h"               // camera feel and the bullet camera
 #include "world/RenderWalkState.h"        // what the render walk keeps between frames
@@ -120,34 +121,8 @@ public:
     using Vehicle = VehicleRecord;
 
     // ---- Rockets and the Javelin's lock (weapons/world_rockets*.cpp) -------
-    // One flying RPG rocket or Javelin missile, moved by rays every sub-step.
-    struct Rocket {
-        glm::vec3 position{0.0f};
-        glm::vec3 velocity{0.0f};
-        float age = 0.0f;
-        bool javelin = false;
-        Ref<Vehicle> targetVehicle;  // a Javelin's vehicle; null for none
-        bool targetGunship = false;
-        bool followsAim = false;
-        bool ignited = false;
-        float trailDistance = 0.0f;  // m flown since the trail's last puff
-        int flightSound = 0;         // tracked "rocket_loop"; 0 none
-        bool byPerson = false;
-        std::vector<BodyId> ignoreBodies;  // the shooter's bodies, passed through for 0.5 s
-    };
-    struct RocketState {
-        std::vector<Rocket> rockets;  // no order kept
-        Mesh launcherEmptyMesh, rpgWarheadMesh, rpgRocketMesh, javelinMissileMesh;
-        float rpgWarningTime = -10.0f;  // clock of the last "¡RPG!"
-        int personRocketsFired = 0;
-        int personRocketsNearPlayer = 0;  // whose line passed within 7 m of the player
-        Ref<Vehicle> lockVehicle;
-        bool lockGunship = false;
-        float lockProgress = 0.0f;
-        float lockLostTime = 0.0f;
-        float lockBeepTimer = 0.0f;
-        bool lockToneOn = false;
-    };
+    using Rocket = ::Rocket;            // weapons/RocketRecords.h
+    using RocketState = ::RocketState;
     void updateRockets(float dt);
     void rocketImpact(const Rocket& rocket, const glm::vec3& point, BodyId body);
     void personRocketImpact(const glm::vec3& point, BodyId body);
@@ -1963,12 +1938,7 @@ private:
     bool collapseAllowed() const;
     // The containment, structure box, merge and append steps of a re-check.
     void queueStructureRegion(const VoxelList& cells, bool playerCaused);
-    // What sets one piece of terrain apart from another as a body.
-    struct PieceBody {
-        float density;  // kg/m³
-        float friction;
-        float angularDamping;
-    };
+    using PieceBody = ::PieceBody;      // destruction/Structures.h
     VoxelObject* addTerrainPiece(VoxelObjectPtr object, const glm::vec3& centre, const PieceBody& body);
     void startStructureJobs(float h);
     void collectStructureJobs();

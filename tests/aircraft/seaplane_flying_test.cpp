@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "aircraft/Seaplane.h"
 #include "render/RenderTypes.h"
 #include "world/world_test_support.h"
@@ -285,6 +287,38 @@ TEST_F(SeaplaneFlying, TheDrawnPartsFollowTheEngineTheRuddersThePowerAndTheEye) 
     EXPECT_FLOAT_EQ(spot.range, 90.0f);
     buildPlaneParts(*world, p);
     EXPECT_EQ(countColour(glm::vec3(0.95f, 0.97f, 0.85f), 3.0f), 5);  // lit faces
+}
+
+// The kept parts are placed each frame by the hull's drawn matrix, those square
+// to the hull by a shorter road: every one must still be that matrix times the
+// box in the hull's frame, however the hull is turned.
+TEST_F(SeaplaneFlying, EachKeptPartIsTheHullsMatrixTimesItsBox) {
+    Seaplane& plane = board();
+    plane.model.control(CockpitControl::Master) = 1;  // the checklist's control blinks
+    const glm::mat4 turned = glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, kSea + 40.0f, -7.0f)) *
+                             glm::rotate(glm::mat4(1.0f), 0.9f, glm::normalize(glm::vec3(0.3f, 1.0f, -0.4f))) *
+                             glm::rotate(glm::mat4(1.0f), -0.5f, glm::vec3(0.0f, 0.0f, 1.0f));
+    plane.body->transform = turned;
+    buildPlaneParts(*world, glm::vec3(turned[3]));
+    const PlanePartCache& kept = plane.drawnParts;
+    ASSERT_TRUE(kept.valid && kept.key.cockpit);
+    ASSERT_GT(kept.square, 20u);
+    ASSERT_LT(kept.square, kept.steady.size());
+    ASSERT_FALSE(kept.blinking.empty());
+    const std::vector<ModelInstance>& parts = planeState(*world).parts;
+    ASSERT_GE(parts.size(), kept.steady.size());
+    for (size_t i = 0; i < kept.steady.size(); ++i) {
+        const glm::mat4& box = kept.steady[i].model;
+        if (i < kept.square) {
+            EXPECT_EQ(glm::vec4(0.0f, box[0].y, box[0].z, box[1].x), glm::vec4(0.0f)) << i;
+            EXPECT_EQ(glm::vec2(box[1].z, box[2].x), glm::vec2(0.0f)) << i;
+            EXPECT_EQ(box[2].y, 0.0f) << i;
+        }
+        const glm::mat4 want = turned * box;
+        for (int c = 0; c < 4; ++c)  // the axes to float rounding, the centre (some 400 m out) to a millimetre
+            EXPECT_LT(glm::length(parts[i].model[c] - want[c]), c < 3 ? 1e-5f : 1e-3f) << "box " << i << " column " << c;
+    }
+    for (const uint16_t i : kept.blinking) EXPECT_EQ(parts[i].color.w, 3.0f) << i;  // the highlight glows
 }
 
 TEST_F(SeaplaneFlying, KeptPartsMatchAFreshBuildWhateverChanges) {

@@ -44,6 +44,32 @@ TEST_F(SeaplaneWorld, APlaneAtRestFloatsAtItsRestDepth) {
     EXPECT_FALSE(plane.wrecked);
 }
 
+// The record is looked up by the World, the last one asked about remembered:
+// asking about another World, or dropping a record, must never hand back the
+// wrong one or a freed one.
+TEST_F(SeaplaneWorld, EachWorldHasItsOwnPlaneRecordAndADroppedOneComesBackEmpty) {
+    spawn();
+    PlaneState* const first = &planeState(*world);
+    ASSERT_EQ(first->list.size(), 1u);
+    {
+        World other;
+        PlaneState& second = planeState(other);
+        EXPECT_NE(&second, first);
+        EXPECT_TRUE(second.list.empty());
+        second.viewRoll = 0.5f;
+        EXPECT_EQ(&planeState(*world), first);
+        EXPECT_EQ(first->list.size(), 1u);
+        EXPECT_EQ(planeState(other).viewRoll, 0.5f);
+        dropPlaneState(other);  // as its shut-down does
+        EXPECT_EQ(planeState(other).viewRoll, 0.0f);
+        dropPlaneState(other);
+    }
+    planeState(*world).viewRoll = 0.25f;
+    dropPlaneState(*world);
+    EXPECT_TRUE(planeState(*world).list.empty());
+    EXPECT_EQ(planeState(*world).viewRoll, 0.0f);
+}
+
 TEST_F(SeaplaneWorld, TheTestControlsTakeOffAndClimbWithinTheLimits) {
     Seaplane& plane = spawn();
     FlightModel& fm = plane.model;

@@ -1,7 +1,9 @@
 // Fish schools and their drawing: the species choice, spawning around a viewer
 // (the god camera, so nothing else moves it) on an open sea laid over the flat
 // test map, flight from the monster, dropping, and the boxes each fish costs.
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <glm/geometric.hpp>
 
@@ -279,6 +281,40 @@ TEST(FishDrawing, SchoolsBeyond75MetresCostNothing) {
     }
 }
 
+namespace {
+
+// The body and tail boxes of fish i of a school of common fish or lanternfish
+// by the plain formulas: the library's sine and matrix products.
+struct PlainBoxes {
+    glm::mat4 body, tail;
+};
+PlainBoxes plainBodyAndTail(const FishSchool& s, int i) {
+    const FishSpecies& sp = fishSpecies[size_t(s.species)];
+    const uint32_t index = uint32_t(i), seed = uint32_t(s.seed);
+    const uint32_t h = seed * 0x9e3779b1u - index * 0x255992edu;
+    const float g1 = fishHash(h), g2 = fishHash(h + 0x9e3779b1u),
+                g3 = fishHash(index * 0xdaa66d13u - seed * 0x61c8864fu + 0x3c6ef362u);
+    const float tempo = (s.fleeTime > 0.0f ? 2.4f : 1.0f) * std::clamp(sp.speed, 0.5f, 2.0f);
+    const glm::vec3 f = s.heading, r = glm::normalize(glm::vec3(f.z + 0.0001f, 0.0f, -f.x)), u = glm::cross(f, r);
+    const glm::vec3 place = s.position + r * (0.12f * std::sin((g1 + 0.5f) * s.age + 6.28f * g2) + 2.0f * (g1 - 0.5f) * sp.spread) +
+                            u * (0.9f * (g2 - 0.5f) * sp.spread) + f * (2.8f * (g3 - 0.5f) * sp.spread);
+    const float w = std::sin((4.0f * g1 + 5.0f) * s.age * tempo + 6.28f * g3);
+    const float len = (0.36f * g2 + 0.82f) * sp.length;
+    const glm::mat4 frame(glm::vec4(r, 0.0f), glm::vec4(u, 0.0f), glm::vec4(f, 0.0f), glm::vec4(place, 1.0f));
+    const glm::mat4 body = glm::rotate(frame, 0.1f * w, glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::mat4 tail = glm::rotate(glm::translate(body, glm::vec3(0.0f, 0.0f, -0.3f * len)), 0.7f * w, glm::vec3(0.0f, 1.0f, 0.0f));
+    return {glm::scale(body, len * glm::vec3(0.2f, 0.34f, 0.62f)),
+            glm::scale(glm::translate(tail, len * glm::vec3(0.0f, 0.0f, -0.15f)), len * glm::vec3(0.04f, 0.34f, 0.26f))};
+}
+
+void expectNearBox(const glm::mat4& drawn, const glm::mat4& plain, const std::string& what) {
+    for (int c = 0; c < 4; ++c)
+        for (int e = 0; e < 4; ++e)
+            EXPECT_NEAR(drawn[c][e], plain[c][e], 2e-5f) << what << " column " << c << " row " << e;
+}
+
+}  // namespace
+
 TEST(FishDrawing, BodyAndTailFollowTheSchoolsFrame) {
     // The fill's own shortcuts against the plain formulas: the first fish of a
     // blue school heading up and to the side, its body box and its tail box.
@@ -292,24 +328,51 @@ TEST(FishDrawing, BodyAndTailFollowTheSchoolsFrame) {
     std::vector<ModelInstance> out;
     appendFishBoxes(s, 0, out);
     ASSERT_EQ(out.size(), 4u);
+    const PlainBoxes plain = plainBodyAndTail(s, 0);
+    expectNearBox(out[0].model, plain.body, "body");
+    expectNearBox(out[3].model, plain.tail, "tail");
+}
 
-    const FishSpecies& sp = fishSpecies[1];
-    const uint32_t h = uint32_t(s.seed) * 0x9e3779b1u;
-    const float g1 = fishHash(h), g2 = fishHash(h + 0x9e3779b1u),
-                g3 = fishHash(0x3c6ef362u - uint32_t(s.seed) * 0x61c8864fu);
-    const glm::vec3 f = s.heading, r = glm::normalize(glm::vec3(f.z + 0.0001f, 0.0f, -f.x)), u = glm::cross(f, r);
-    const glm::vec3 place = s.position + r * (0.12f * std::sin((g1 + 0.5f) * s.age + 6.28f * g2) + 2.0f * (g1 - 0.5f) * sp.spread) +
-                            u * (0.9f * (g2 - 0.5f) * sp.spread) + f * (2.8f * (g3 - 0.5f) * sp.spread);
-    const float w = std::sin((4.0f * g1 + 5.0f) * s.age * 2.0f + 6.28f * g3);
-    const float len = (0.36f * g2 + 0.82f) * sp.length;
-    const glm::mat4 frame(glm::vec4(r, 0.0f), glm::vec4(u, 0.0f), glm::vec4(f, 0.0f), glm::vec4(place, 1.0f));
-    const glm::mat4 body = glm::rotate(frame, 0.1f * w, glm::vec3(0.0f, 1.0f, 0.0f));
-    const glm::mat4 tail = glm::rotate(glm::translate(body, glm::vec3(0.0f, 0.0f, -0.3f * len)), 0.7f * w, glm::vec3(0.0f, 1.0f, 0.0f));
-    const glm::mat4 bodyBox = glm::scale(body, len * glm::vec3(0.2f, 0.34f, 0.62f));
-    const glm::mat4 tailBox = glm::scale(glm::translate(tail, len * glm::vec3(0.0f, 0.0f, -0.15f)), len * glm::vec3(0.04f, 0.34f, 0.26f));
-    for (int c = 0; c < 4; ++c)
-        for (int e = 0; e < 4; ++e) {
-            EXPECT_NEAR(out[0].model[c][e], bodyBox[c][e], 2e-5f) << c << e;
-            EXPECT_NEAR(out[3].model[c][e], tailBox[c][e], 2e-5f) << c << e;
+TEST(FishDrawing, EveryFishOfASchoolFollowsThePlainFormulas) {
+    // The fill works out eight fish at a time and steps each fish's hash inputs
+    // from the row's first: every fish of schools of several rows (the last one
+    // short), drawn with its school and alone, against the plain formulas.
+    struct Case {
+        int species, count, seed;
+        float age, fleeTime;
+        int boxes, tailBox;  // boxes per fish, and which one is the tail
+    };
+    const Case cases[] = {
+        {0, 44, 1037, 3.0f, 0.0f, 2, 1},     // silver shoal: body and tail only
+        {1, 9, 99991, 123.4f, 0.0f, 4, 3},   // blue fish: belly and fin before the tail
+        {1, 9, 5, 40.0f, 2.0f, 4, 3},        // fleeing: the wiggle runs 2.4 times faster
+        {4, 19, 70000, 3600.5f, 0.0f, 4, 1}, // lanternfish an hour old, glowing rows after the tail
+    };
+    for (const Case& c : cases) {
+        FishSchool s;
+        s.species = c.species;
+        s.count = c.count;
+        s.seed = c.seed;
+        s.age = c.age;
+        s.fleeTime = c.fleeTime;
+        s.position = glm::vec3(-4.0f, -30.0f, 12.0f);
+        s.heading = glm::normalize(glm::vec3(-0.3f, -0.4f, 0.8f));
+        std::vector<ModelInstance> school;
+        appendFishInstances({s}, glm::vec3(0.0f), school);
+        ASSERT_EQ(int(school.size()), c.count * c.boxes) << "species " << c.species;
+        for (int i = 0; i < c.count; ++i) {
+            const std::string what = "species " + std::to_string(c.species) + " fish " + std::to_string(i);
+            const ModelInstance* fish = &school[size_t(i * c.boxes)];
+            const PlainBoxes plain = plainBodyAndTail(s, i);
+            expectNearBox(fish[0].model, plain.body, what + " body");
+            expectNearBox(fish[c.tailBox].model, plain.tail, what + " tail");
+            std::vector<ModelInstance> alone;
+            appendFishBoxes(s, i, alone);
+            ASSERT_EQ(int(alone.size()), c.boxes) << what;
+            for (int b = 0; b < c.boxes; ++b) {
+                EXPECT_EQ(alone[size_t(b)].model, fish[b].model) << what << " box " << b;
+                EXPECT_EQ(alone[size_t(b)].color, fish[b].color) << what << " box " << b;
+            }
         }
+    }
 }

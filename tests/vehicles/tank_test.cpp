@@ -398,6 +398,49 @@ TEST_F(TankDriving, GrindsBrickNinetyCellsAFrameAndLeavesTheGround) {
     }
 }
 
+// On a streamed map a point in a column not streamed in reads as empty: the
+// hull at the ring's edge grinds the wall on its own side, and the resident
+// column that keeps its cells where the far column's would go loses nothing.
+TEST_F(TankDriving, AColumnNotStreamedInIsSkipped) {
+    World& w = *world;
+    w.newGame(19, false);
+    Terrain& t = w.terrain;
+    ASSERT_TRUE(t.streamed);
+    const int32_t ring = t.ringColumns * kChunkSize;
+    const int32_t edge = (t.ringMinColumnX + t.ringColumns) * kChunkSize;  // the first x past the ring
+    const int32_t z = (t.ringMinColumnZ + t.ringColumns / 2) * kChunkSize + kChunkSize / 2;
+    ASSERT_TRUE(t.isChunkColumnLoaded(edge - 1, z));
+    ASSERT_FALSE(t.isChunkColumnLoaded(edge, z));
+    ASSERT_TRUE(t.isChunkColumnLoaded(edge - ring, z)) << "the column sharing the far column's slot";
+
+    // The hull faces +x with the edge halfway through its crush zone.
+    const glm::vec3 at = t.voxelCenter(edge, 0, z);
+    const float ground = t.groundBelow(glm::vec3(at.x - 2.0f, 300.0f, at.z));
+    const glm::mat4 hull = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(at.x - 2.0f, ground + 1.0f, at.z)),
+                                       1.5707964f, glm::vec3(0.0f, 1.0f, 0.0f));
+    // From the ground's top cell up, so the wall stands on what lies below.
+    const int32_t y0 = t.worldToCell(glm::vec3(at.x, ground - 0.1f, at.z)).y;
+    const int32_t y1 = t.worldToCell(glm::vec3(at.x, ground + 2.5f, at.z)).y;
+    const int32_t z0 = z - 8, z1 = z + 8;
+    t.fillBox(edge - 8, edge + 8, y0, y1, z0, z1, MatBrick);  // the far side is not written
+    t.fillBox(edge - ring, edge - ring + 8, y0, y1, z0, z1, MatBrick);
+    const auto bricks = [&](int32_t x0, int32_t x1) {
+        int count = 0;
+        for (int32_t x = x0; x <= x1; ++x)
+            for (int32_t y = y0; y <= y1; ++y)
+                for (int32_t c = z0; c <= z1; ++c) count += t.cellAt(x, y, c) == MatBrick ? 1 : 0;
+        return count;
+    };
+    const int near = bricks(edge - 8, edge - 1), shared = bricks(edge - ring, edge - ring + 8);
+    ASSERT_EQ(shared, 9 * (y1 - y0 + 1) * 17);
+
+    const int removed = w.crushAheadOfTank(hull);
+    EXPECT_GT(removed, 0);
+    EXPECT_EQ(bricks(edge - 8, edge - 1), near - removed) << "every cell taken on the resident side";
+    EXPECT_EQ(bricks(edge - ring, edge - ring + 8), shared);
+    EXPECT_EQ(bricks(edge, edge + 8), 0);
+}
+
 TEST_F(TankDriving, NoGrindingWithoutAPushForward) {
     World& w = *world;
     World::Vehicle* tank = boardTank();

@@ -277,3 +277,30 @@ TEST_F(VehicleDamage, FireTimeline) {
     EXPECT_NEAR(wreck, 25.0f, 0.15f);
     EXPECT_EQ(car->alarmTime, 0.0f) << "a wreck's alarm stops";
 }
+
+// The kill of a run-over goes to the driver as "atropellados"; a car nobody
+// drives credits nobody.
+TEST_F(VehicleDamage, ARunOverKillCountsForTheDriverOnly) {
+    for (const bool driven : {true, false}) {
+        if (!driven) {
+            TearDown();
+            SetUp();
+        }
+        World& w = *world;
+        w.feedback.recordStats = true;
+        World::Vehicle* car = w.spawnScriptCar(kJeep, kSpot, 0.0f, 1);
+        ASSERT_NE(car, nullptr);
+        run(20);  // settle on the wheels
+        if (driven) w.enterVehicle(*car);
+        const glm::vec3 a = w.physics.bodyPosition(car->bodyId);
+        Person* zombie = w.spawnPersonAs(glm::vec3(a.x, 0.0f, a.z + 6.0f), 0);
+        ASSERT_NE(zombie, nullptr);
+        zombie->isZombie = true;
+        w.physics.setLinearVelocity(car->bodyId, glm::vec3(0.0f, 0.0f, 14.0f));
+        run(60);
+        EXPECT_TRUE(zombie->dead) << "driven " << driven;
+        EXPECT_EQ(w.feedback.stats.get("atropellados"), driven ? 1.0 : 0.0) << "driven " << driven;
+        EXPECT_EQ(w.feedback.stats.get("bajas"), driven ? 1.0 : 0.0) << "driven " << driven;
+        w.feedback.recordStats = false;  // no stats file from a test
+    }
+}

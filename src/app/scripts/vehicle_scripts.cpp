@@ -86,7 +86,7 @@ bool carScript(ScenarioFrameContext& frame) {
     if (crossed(0.3))
         for (int i = 0; i < 6; ++i) {
             const float x = i % 2 == 0 ? 12.0f - 0.6f : 12.0f + 0.6f;
-            world.spawnPerson(true, glm::vec3(x, 0.0f, -6.0f - 2.2f * float(i)), false, 0, 0);
+            world.spawnPerson(true, glm::vec3(x, 0.0f, -6.0f - 2.2f * float(i)), false, 0, -1);
         }
     if (crossed(0.6)) {
         enterVehicleAt(world, 0);

@@ -16,23 +16,8 @@
 
 namespace {
 
-void fixedCamera(World& world, const glm::vec3& eye, const glm::vec3& target) {
-    world.scenario.fixedCamera = true;
-    world.scenario.fixedEye = eye;
-    world.scenario.fixedTarget = target;
-    world.scenario.fixedUp = glm::vec3(0.0f, 1.0f, 0.0f);
-}
-
 int stateOf(const Ref<Quadruped>& a) { return a ? a->state : -1; }
-int aliveOf(const Ref<Quadruped>& a) { return a && !a->dead ? 1 : 0; }
-int standingOf(const Ref<Quadruped>& a) { return a && !a->limp ? 1 : 0; }
 float speedOf(const Ref<Quadruped>& a) { return a ? a->speed : 0.0f; }
-
-Ref<Quadruped> spawnAnimal(World& world, const QuadSpecies* species, const glm::vec3& at, float heading) {
-    return Ref<Quadruped>(world.spawnQuadruped(*species, at, heading));
-}
-
-const char* gaitName(int gait) { return gait == GaitWalk ? "paso" : gait == GaitTrot ? "trote" : "galope"; }
 
 }  // namespace
 
@@ -62,7 +47,7 @@ bool animalsTest(ScenarioContext& context) {
     }
     if (elapsed < 0.6) return false;
     if (elapsed < 2.2)
-        fixedCamera(world, P + 0.5f * F - 0.6f * S + glm::vec3(0.0f, 1.3f, 0.0f), P + 6.0f * F - 0.6f * S + glm::vec3(0.0f, 0.7f, 0.0f));
+        fixedCameraOn(world, P + 0.5f * F - 0.6f * S + glm::vec3(0.0f, 1.3f, 0.0f), P + 6.0f * F - 0.6f * S + glm::vec3(0.0f, 0.7f, 0.0f));
     if (crossed(1.8)) {
         std::printf("granja: vaca %d, cerdo %d, oveja %d (0 pasta, 1 pasea, 2 atento, 3 huye, 4 caza)\n", stateOf(cow),
                     stateOf(pig), stateOf(sheep));
@@ -79,7 +64,7 @@ bool animalsTest(ScenarioContext& context) {
         const glm::vec3 Q = world.playerPosition();
         if (boar) closestBoar = std::min(closestBoar, glm::distance(Q, boar->position));
         if (bear) closestBear = std::min(closestBear, glm::distance(Q, bear->position));
-        fixedCamera(world, Q - 3.5f * F + 5.5f * S + glm::vec3(0.0f, 2.2f, 0.0f), Q + 3.0f * F + glm::vec3(0.0f, 0.8f, 0.0f));
+        fixedCameraOn(world, Q - 3.5f * F + 5.5f * S + glm::vec3(0.0f, 2.2f, 0.0f), Q + 3.0f * F + glm::vec3(0.0f, 0.8f, 0.0f));
     }
     if (crossed(3.4)) shot("fieras_vienen");
     if (crossed(5.0)) shot("fieras_encima");
@@ -126,7 +111,7 @@ bool deerTest(ScenarioContext& context) {
         const double m = 1.0 + 2.6 * i;
         if (elapsed >= m && elapsed < m + 2.6 && deer1) {
             deer1->setGoal(deer1->position + 30.0f * S, speeds[i]);
-            fixedCamera(world, deer1->position - 4.5f * F + glm::vec3(0.0f, 1.3f, 0.0f), deer1->position + glm::vec3(0.0f, 0.7f, 0.0f));
+            fixedCameraOn(world, deer1->position - 4.5f * F + glm::vec3(0.0f, 1.3f, 0.0f), deer1->position + glm::vec3(0.0f, 0.7f, 0.0f));
         }
         if (crossed(m + 2.2) && deer1) {
             const char* name = gaitName(deer1->gait);
@@ -136,7 +121,7 @@ bool deerTest(ScenarioContext& context) {
         }
     }
     if (elapsed >= 8.8 && elapsed < 11.5)
-        fixedCamera(world, G + 2.0f * F - 5.0f * S + glm::vec3(0.0f, 1.6f, 0.0f), G + 8.0f * F + glm::vec3(0.0f, 0.6f, 0.0f));
+        fixedCameraOn(world, G + 2.0f * F - 5.0f * S + glm::vec3(0.0f, 1.6f, 0.0f), G + 8.0f * F + glm::vec3(0.0f, 0.6f, 0.0f));
     if (crossed(9.4)) {
         std::printf("ciervos: tranquilos: estado %d %d %d (0 pasta, 1 pasea, 2 atento, 3 huye)\n", stateOf(deer2),
                     stateOf(deer3), stateOf(deer4));

@@ -82,11 +82,7 @@ bool balancerTest(ScenarioContext& ctx) {
     static int shots = 0;
     static glm::vec3 P0{0.0f}, F{0.0f, 0.0f, 1.0f}, S{1.0f, 0.0f, 0.0f};
     static size_t first = 0;
-    World& world = *ctx.world;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/balancer", shots);
+    const auto [sc, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/balancer", shots, Invulnerable::Yes);
 
     if (crossed(0.5)) {
         P0 = world.playerPosition();
@@ -139,11 +135,7 @@ bool physFallTest(ScenarioContext& ctx) {
     static glm::vec3 P0{0.0f}, F{0.0f, 0.0f, 1.0f};
     static std::array<FallRecord, 3> records{};
     static constexpr std::array<char, 3> kLetters = {'A', 'B', 'C'};
-    World& world = *ctx.world;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/physfall", shots);
+    const auto [sc, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/physfall", shots, Invulnerable::Yes);
 
     if (crossed(0.5)) {
         P0 = world.playerPosition();

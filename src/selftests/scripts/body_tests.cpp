@@ -35,11 +35,7 @@ bool proneTest(ScenarioContext& ctx) {
     static float closestDog = 1e9f, saddleBase = 0.0f, rise = 0.0f;
     static bool airborne = false;
     static Ref<Quadruped> horse;
-    World& world = *ctx.world;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/t5_", shots);
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/t5_", shots, Invulnerable::Yes);
     const glm::vec3 P = world.playerPosition();
     const glm::vec3 E = world.eyePosition();
 
@@ -149,10 +145,7 @@ bool thirdPersonBodyTest(ScenarioContext& ctx) {
     static float maxLean = 0.0f, maxHeel = 0.0f, maxLanding = 0.0f;
     static bool magazine = false;
     static Ref<Quadruped> horse;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/tp", shots);
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/tp", shots);
     const glm::vec3 P = world.playerPosition();
 
     if (crossed(0.5)) {

@@ -44,12 +44,8 @@ bool macheteScript(ScenarioContext& ctx) {
     static bool stuckShown = false;
     static bool sideShotDone = false;
     static double cameraRestoreAt = -1.0;
-    World& world = *ctx.world;
+    const auto [sc, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/machete", shots, Invulnerable::Yes);
     PlayerInput& input = *ctx.input;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/machete", shots);
 
     if (crossed(0.4)) {
         origin = world.playerPosition();
@@ -124,12 +120,8 @@ bool fistsTest(ScenarioContext& ctx) {
     static Ref<Person> target;
     static bool spawned = false;
     static bool charging = false;
-    World& world = *ctx.world;
+    const auto [sc, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/fists", shots, Invulnerable::Yes);
     PlayerInput& input = *ctx.input;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/fists", shots);
 
     if (crossed(0.4)) {
         target = spawnHostage(world, world.playerPosition() + glm::vec3(0.0f, 0.0f, -1.15f));
@@ -183,12 +175,8 @@ bool brawlTest(ScenarioContext& ctx) {
     static glm::vec3 P0{0.0f};
     static GroundAxes axes;
     static Ref<Person> target;
-    World& world = *ctx.world;
+    const auto [sc, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/brawl", shots, Invulnerable::Yes);
     PlayerInput& input = *ctx.input;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/brawl", shots);
     const glm::vec3 P = world.playerPosition();
 
     const auto spawnInFront = [&](int kind, bool zombie, float distance) {

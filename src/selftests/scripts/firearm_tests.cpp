@@ -163,11 +163,7 @@ bool adsReloadTest(ScenarioContext& ctx) {
     static int shots = 0;
     static bool reloadSeen = false;
     static float lowestAim = 1.0f;
-    World& world = *ctx.world;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/adsreload", shots);
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/adsreload", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         fitAccessoryByName(world, kRifle, "punto_rojo");
@@ -198,10 +194,7 @@ bool adsReloadTest(ScenarioContext& ctx) {
 // The double-barrel shotgun from the hip, aimed, and reloading: seven pictures.
 bool doubleBarrelTest(ScenarioContext& ctx) {
     static ScriptClock clock;
-    World& world = *ctx.world;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
+    const auto [c, world, elapsed, crossed] = scriptFrame(ctx, clock, Invulnerable::Yes);
     const auto picture = [&](const char* name) { *ctx.capturePath = *ctx.outDir + "/double_" + name + ".bmp"; };
 
     if (crossed(0.3)) world.weapons.weaponId = kDoubleBarrel;
@@ -277,11 +270,7 @@ bool redDotTest(ScenarioContext& ctx) {
     static int shots = 0;
     static glm::vec3 P{0.0f};
     static glm::vec3 D{0.0f};
-    World& world = *ctx.world;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/reddot", shots);
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/reddot", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -340,10 +329,7 @@ void shootHeadOf(World& world, HeadHoleSubject& subject, int weapon) {
 bool headHoleTest(ScenarioContext& ctx) {
     static ScriptClock clock;
     static std::array<HeadHoleSubject, 2> subjects;
-    World& world = *ctx.world;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
+    const auto [c, world, elapsed, crossed] = scriptFrame(ctx, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         const glm::vec3 P = world.playerPosition();
@@ -381,11 +367,7 @@ bool gunWallTest(ScenarioContext& ctx) {
     static glm::vec3 P{0.0f};
     static glm::vec3 D{0.0f};
     static constexpr std::array<float, 4> kDistances = {3.0f, 1.0f, 0.7f, 0.45f};
-    World& world = *ctx.world;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/gunwall", shots);
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/gunwall", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();
@@ -432,11 +414,7 @@ bool impactMaterialTest(ScenarioContext& ctx) {
     static Ref<Person> subject;
     static int pistolShots = 0;
     static int deflections = 0;
-    World& world = *ctx.world;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/impact", shots);
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/impact", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P = world.playerPosition();

@@ -57,11 +57,8 @@ bool antiTankTest(ScenarioContext& ctx) {
     static glm::vec3 P{0.0f};
     static Ref<World::Vehicle> car, tank1, tank2;
     static bool missingTold = false;
-    World& world = *ctx.world;
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/at", shots);
     PlayerInput& input = *ctx.input;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/at", shots);
 
     if (crossed(0.5)) {
         P = world.playerPosition();
@@ -151,12 +148,8 @@ bool gadgetTest(ScenarioContext& ctx) {
     static int shots = 0;
     static int mostGrenades = 0;
     static float aimHeight = 0.0f;
-    World& world = *ctx.world;
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/gadget", shots, Invulnerable::Yes);
     PlayerInput& input = *ctx.input;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/gadget", shots);
-    world.selfTest.playerInvulnerable = true;
 
     if (crossed(0.3)) world.selectGadget(1);
     if (GrenadeDrone* drone = currentAs<GrenadeDrone>(world)) {
@@ -209,11 +202,8 @@ bool kamikazeTest(ScenarioContext& ctx) {
     static int shots = 0;
     static glm::vec3 P1{0.0f};
     static double blastTime = -1.0;
-    World& world = *ctx.world;
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/kami", shots);
     PlayerInput& input = *ctx.input;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/kami", shots);
 
     KamikazeDrone* drone = currentAs<KamikazeDrone>(world);
     if (drone == nullptr) {
@@ -276,11 +266,8 @@ bool gadgetEffectsTest(ScenarioContext& ctx) {
     static int shots = 0;
     static float lowest = 9.0f;
     static float highest = -9.0f;
-    World& world = *ctx.world;
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/fx", shots);
     PlayerInput& input = *ctx.input;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/fx", shots);
     world.selfTest.playerInvulnerable = false;
 
     if (crossed(0.5)) {

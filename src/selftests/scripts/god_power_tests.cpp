@@ -17,13 +17,6 @@
 
 namespace {
 
-int aliveOf(const Ref<Quadruped>& a) { return a && !a->dead ? 1 : 0; }
-int standingOf(const Ref<Quadruped>& a) { return a && !a->limp ? 1 : 0; }
-
-Ref<Quadruped> spawnAnimal(World& world, const QuadSpecies* species, const glm::vec3& at) {
-    return Ref<Quadruped>(world.spawnQuadruped(*species, at, 0.0f));
-}
-
 // Tool (category, tool) used at Q from 5 m back, 6 m up and 5 m aside: Q lies
 // under the screen centre, where the cleared input's cursor is.
 void aimGodTool(World& world, GodInput& in, bool& held, const glm::vec3& Q, int category, int tool) {

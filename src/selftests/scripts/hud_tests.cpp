@@ -16,9 +16,7 @@ bool tipsTest(ScenarioContext& ctx) {
     static ScriptClock clock;
     static int lastShown = -2;
     static int shots = 0;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
+    const auto [c, world, elapsed, crossed] = scriptFrame(ctx, clock);
 
     if (crossed(0.05)) setHintCardTest(-1, true);
     if (elapsed < 12.0 && currentHintCard() != lastShown) {

@@ -41,11 +41,7 @@ bool katanaThirdPersonTest(ScenarioContext& ctx) {
     static glm::vec3 origin{0.0f};
     static Ref<Person> target, suspect;
     static int voxelsBefore = 0;
-    World& world = *ctx.world;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/katanatp", shots);
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/katanatp", shots, Invulnerable::Yes);
     const auto aimPoint = [&] {
         if (world.hasPerson(target) && target->parts[2] != nullptr) return world.bodyPartPosition(target.get(), 2);
         return origin + glm::vec3(0.0f, 1.2f, -1.3f);

@@ -12,9 +12,7 @@
 
 bool outfitTest(ScenarioContext& ctx) {
     static ScriptClock clock;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
+    const auto [c, world, elapsed, crossed] = scriptFrame(ctx, clock);
     world.setThirdPerson(true);
     if (crossed(0.3)) world.setWeaponId(26);  // the spray can
     const glm::vec3 F = groundDirection(world.viewDirection());

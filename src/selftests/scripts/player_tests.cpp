@@ -65,11 +65,7 @@ bool bumpTest(ScenarioContext& ctx) {
     static int shots = 0;
     static Ref<Person> civilian;
     static bool spawned = false;
-    World& world = *ctx.world;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/bump", shots);
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/bump", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         const glm::vec3 P0 = world.playerPosition();
@@ -100,10 +96,7 @@ bool bumpTest(ScenarioContext& ctx) {
 bool vitalsTest(ScenarioContext& ctx) {
     static ScriptClock clock;
     static int shots = 0;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/vitals", shots);
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/vitals", shots);
     glm::vec3 D = world.viewDirection();
     D.x += 0.0001f;
     D = groundDirection(D);
@@ -165,11 +158,7 @@ bool weightTest(ScenarioContext& ctx) {
     static ScriptClock clock;
     static int shots = 0;
     static float maxOffset = 0.0f, maxRoll = 0.0f, maxSuppression = 0.0f;
-    World& world = *ctx.world;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/weight", shots);
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/weight", shots, Invulnerable::Yes);
 
     const int weapons[2] = {0, 2};  // the pistol, the rifle
     for (int i = 0; i < 2; ++i) {

@@ -40,9 +40,7 @@ void murder(World& world, const Ref<Person>& victim) {
 
 bool announcerTest(ScenarioContext& ctx) {
     static ScriptClock clock;
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
+    const auto [c, world, elapsed, crossed] = scriptFrame(ctx, clock);
 
     if (crossed(1.0)) {
         Settings quiet;
@@ -76,10 +74,7 @@ bool witnessTest(ScenarioContext& ctx) {
     static ScriptClock clock;
     static double nextStatus = 0.5;
     static Ref<Person> victim;
-    World& world = *ctx.world;
-    world.selfTest.playerInvulnerable = true;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
+    const auto [c, world, elapsed, crossed] = scriptFrame(ctx, clock, Invulnerable::Yes);
     const glm::vec3 P = world.playerPosition();
 
     if (elapsed >= nextStatus) {

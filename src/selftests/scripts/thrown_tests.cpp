@@ -31,13 +31,6 @@ namespace {
 constexpr int kHorse = 2;
 constexpr int kDeer = 1;
 
-void fixedCamera(World& world, const glm::vec3& eye, const glm::vec3& target) {
-    world.scenario.fixedCamera = true;
-    world.scenario.fixedEye = eye;
-    world.scenario.fixedTarget = target;
-    world.scenario.fixedUp = glm::vec3(0.0f, 1.0f, 0.0f);
-}
-
 int alive(const World& world, const Ref<Person>& person) { return holdsPerson(world, person) && person->isAlive() ? 1 : 0; }
 int standing(const World& world, const Ref<Person>& person) { return holdsPerson(world, person) && person->isStanding() ? 1 : 0; }
 int headWhole(const World& world, const Ref<Person>& person) {
@@ -66,12 +59,8 @@ bool slingTest(ScenarioContext& ctx) {
     static glm::vec3 P0{0.0f};
     static GroundAxes axes;
     static Ref<Person> targetA, targetB;
-    World& world = *ctx.world;
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/sling", shots, Invulnerable::Yes);
     PlayerInput& input = *ctx.input;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/sling", shots);
-    world.selfTest.playerInvulnerable = true;
     const glm::vec3 F = axes.forward, S = axes.side;
 
     if (crossed(0.5)) {
@@ -93,7 +82,7 @@ bool slingTest(ScenarioContext& ctx) {
     if (crossed(2.0)) std::printf("honda: carga=%.2f\n", world.slingCharge());
     if (crossed(2.05)) {
         const glm::vec3 E = world.eyePosition();
-        fixedCamera(world, E + 2.2f * S + 0.6f * F + glm::vec3(0.0f, 0.2f, 0.0f), E + 0.4f * S);
+        fixedCameraOn(world, E + 2.2f * S + 0.6f * F + glm::vec3(0.0f, 0.2f, 0.0f), E + 0.4f * S);
     }
     if (crossed(2.1)) shot("revoleando_costado");
     if (crossed(2.15)) fixedCameraOff(world);
@@ -103,7 +92,7 @@ bool slingTest(ScenarioContext& ctx) {
         std::printf("honda 1: pegadas=%u cabezas=%u, cabeza entera=%d, viva=%d\n", sling.hits, sling.headshots,
                     headWhole(world, targetA), alive(world, targetA));
         const glm::vec3 B1 = bodyPoint(world, targetA);
-        if (holdsPerson(world, targetA)) fixedCamera(world, B1 + 1.6f * S + 0.8f * F + glm::vec3(0.0f, 0.6f, 0.0f), B1);
+        if (holdsPerson(world, targetA)) fixedCameraOn(world, B1 + 1.6f * S + 0.8f * F + glm::vec3(0.0f, 0.6f, 0.0f), B1);
     }
     if (crossed(3.5)) shot("cabeza");
     if (crossed(3.6)) fixedCameraOff(world);
@@ -125,12 +114,8 @@ bool spearTest(ScenarioContext& ctx) {
     static GroundAxes axes;
     static Ref<Person> targetA, targetC, targetD;
     static Ref<Quadruped> deer;
-    World& world = *ctx.world;
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/spear", shots, Invulnerable::Yes);
     PlayerInput& input = *ctx.input;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/spear", shots);
-    world.selfTest.playerInvulnerable = true;
     const glm::vec3 F = axes.forward, S = axes.side;
 
     if (crossed(0.3)) {
@@ -160,7 +145,7 @@ bool spearTest(ScenarioContext& ctx) {
                     alive(world, targetA), flying());
         const glm::vec3 at = holdsPerson(world, targetA) ? targetA->position : glm::vec3(0.0f);
         std::printf("lanza 1: cuerpo en (%.2f %.2f %.2f), pared a 8 m de (%.2f %.2f %.2f)\n", at.x, at.y, at.z, P0.x, P0.y, P0.z);
-        fixedCamera(world, P0 + 5.0f * F + 3.5f * S + glm::vec3(0.0f, 1.4f, 0.0f), at);
+        fixedCameraOn(world, P0 + 5.0f * F + 3.5f * S + glm::vec3(0.0f, 1.4f, 0.0f), at);
         shot("clavado_pared");
     }
     if (crossed(3.7)) fixedCameraOff(world);
@@ -177,13 +162,13 @@ bool spearTest(ScenarioContext& ctx) {
     if (crossed(5.95) && haveC)
         std::printf("lanza 2: al tirar la persona esta en (%.2f %.2f %.2f) viva=%d\n", targetC->position.x, targetC->position.y,
                     targetC->position.z, alive(world, targetC));
-    if (elapsed > 6.12 && elapsed < 6.3) fixedCamera(world, P0 - 9.0f * S - 9.0f * F + glm::vec3(0.0f, 1.5f, 0.0f), P0 - 9.0f * S + glm::vec3(0.0f, 1.3f, 0.0f));
+    if (elapsed > 6.12 && elapsed < 6.3) fixedCameraOn(world, P0 - 9.0f * S - 9.0f * F + glm::vec3(0.0f, 1.5f, 0.0f), P0 - 9.0f * S + glm::vec3(0.0f, 1.3f, 0.0f));
     if (crossed(6.2)) shot("en_vuelo");
     if (crossed(6.3)) fixedCameraOff(world);
     if (crossed(7.4) && haveC) {
         std::printf("lanza 2: ensartados=%u clavados=%u viva=%d en el aire=%d\n", spear.hitCount, spear.pinCount,
                     alive(world, targetC), flying());
-        fixedCamera(world, targetC->position + glm::vec3(2.5f, 1.5f, 2.5f), targetC->position);
+        fixedCameraOn(world, targetC->position + glm::vec3(2.5f, 1.5f, 2.5f), targetC->position);
         shot("clavado_piso");
     }
     if (crossed(7.5)) fixedCameraOff(world);
@@ -208,7 +193,7 @@ bool spearTest(ScenarioContext& ctx) {
     if (crossed(17.0) && haveD) {
         std::printf("lanza 4: 5 s despues: vivo=%d clavado=%d en el piso=%d (clavado tiene que seguir en el piso)\n",
                     alive(world, targetD), speared(), 1 - standing(world, targetD));
-        fixedCamera(world, targetD->position + glm::vec3(2.0f, 1.5f, 2.0f), targetD->position);
+        fixedCameraOn(world, targetD->position + glm::vec3(2.0f, 1.5f, 2.0f), targetD->position);
         shot("clavado_vivo");
     }
 
@@ -237,7 +222,7 @@ bool spearTest(ScenarioContext& ctx) {
             animal->drive(animal->heading, 0.0f);
             animal->driven = false;
         }
-        if (elapsed > 19.2 && elapsed < 19.4) fixedCamera(world, P0 + 3.0f * F - 4.0f * S + glm::vec3(0.0f, 1.4f, 0.0f), chest);
+        if (elapsed > 19.2 && elapsed < 19.4) fixedCameraOn(world, P0 + 3.0f * F - 4.0f * S + glm::vec3(0.0f, 1.4f, 0.0f), chest);
         if (crossed(19.3)) {
             std::printf("lanza 5: recien clavada: vivo=%d de pie=%d clavada=%d\n", aliveDeer(), standingDeer(), world.countSpearsInAnimals());
             shot("ciervo_impacto");
@@ -246,7 +231,7 @@ bool spearTest(ScenarioContext& ctx) {
         if (crossed(22.0)) {
             std::printf("lanza 5: 3 s despues: ciervo vivo=%d de pie=%d se movio %.2f m, clavada=%d\n", aliveDeer(), standingDeer(),
                         glm::length(chest - deerStart), world.countSpearsInAnimals());
-            fixedCamera(world, chest + glm::vec3(2.5f, 1.0f, 2.5f), chest);
+            fixedCameraOn(world, chest + glm::vec3(2.5f, 1.0f, 2.5f), chest);
             shot("ciervo");
         }
     }
@@ -264,12 +249,8 @@ bool lassoTest(ScenarioContext& ctx) {
     static Ref<Quadruped> horse;
     static Ref<Person> target;
     static float maxLift = 0.0f;
-    World& world = *ctx.world;
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/lasso", shots, Invulnerable::Yes);
     PlayerInput& input = *ctx.input;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/lasso", shots);
-    world.selfTest.playerInvulnerable = true;
     const glm::vec3 F = axes.forward, S = axes.side;
 
     if (crossed(0.5)) {
@@ -300,7 +281,7 @@ bool lassoTest(ScenarioContext& ctx) {
     }
     if (elapsed > 2.72 && elapsed < 3.25 && holdsPerson(world, target)) {
         const glm::vec3 B = bodyPoint(world, target);
-        fixedCamera(world, B + 1.8f * S + 1.2f * F + glm::vec3(0.0f, 0.6f, 0.0f), B - glm::vec3(0.0f, 0.5f, 0.0f));
+        fixedCameraOn(world, B + 1.8f * S + 1.2f * F + glm::vec3(0.0f, 0.6f, 0.0f), B - glm::vec3(0.0f, 0.5f, 0.0f));
     }
     if (crossed(2.8)) shot("aro_cayendo");
     if (crossed(3.2)) {
@@ -329,7 +310,7 @@ bool lassoTest(ScenarioContext& ctx) {
     if (crossed(8.6)) std::printf("lazo: arrastrando a caballo el torso subio como mucho %.2f m del piso (sin volar: < 0.6)\n", maxLift);
     if (elapsed > 6.4 && elapsed < 6.6 && roped != nullptr) {
         const glm::vec3 M = 0.5f * (roped->bodyPosition(world) + world.quadrupedChestPosition(*horse.get()));
-        fixedCamera(world, M + 9.0f * S + glm::vec3(0.0f, 2.5f, 0.0f), M);
+        fixedCameraOn(world, M + 9.0f * S + glm::vec3(0.0f, 2.5f, 0.0f), M);
     }
     if (crossed(6.5)) shot("arrastrando_costado");
     if (crossed(6.6)) fixedCameraOff(world);
@@ -371,12 +352,8 @@ bool lassoCarTest(ScenarioContext& ctx) {
     static World::Vehicle* jeep = nullptr;
     static Ref<Person> target;
     static glm::vec3 P3{0.0f}, B3{0.0f};
-    World& world = *ctx.world;
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/lassocar", shots, Invulnerable::Yes);
     PlayerInput& input = *ctx.input;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/lassocar", shots);
-    world.selfTest.playerInvulnerable = true;
 
     if (crossed(0.5)) {
         placePlayer(world, glm::vec3(-2.0f, 0.0f, -22.0f), glm::vec3(-2.0f, 1.0f, -28.0f));
@@ -395,7 +372,7 @@ bool lassoCarTest(ScenarioContext& ctx) {
     if (elapsed > 0.8 && elapsed < 2.0) input.fireHeld = true;
     if (crossed(1.5)) {
         const glm::vec3 E = world.eyePosition();
-        fixedCamera(world, E + glm::vec3(2.5f, 0.6f, 0.0f), E + glm::vec3(0.0f, 0.3f, -0.4f));
+        fixedCameraOn(world, E + glm::vec3(2.5f, 0.6f, 0.0f), E + glm::vec3(0.0f, 0.3f, -0.4f));
         shot("revoleando");
     }
     if (crossed(1.6)) shot("revoleando_costado");
@@ -424,7 +401,7 @@ bool lassoCarTest(ScenarioContext& ctx) {
     }
     if (elapsed > 9.4 && elapsed < 9.6 && roped != nullptr && jeepBody) {
         const glm::vec3 M = 0.5f * (roped->bodyPosition(world) + J);
-        fixedCamera(world, M + glm::vec3(9.0f, 3.0f, 0.0f), M);
+        fixedCameraOn(world, M + glm::vec3(9.0f, 3.0f, 0.0f), M);
     }
     if (crossed(9.5)) shot("arrastrando_auto");
     if (crossed(9.6)) fixedCameraOff(world);

@@ -54,12 +54,8 @@ bool physgunTest(ScenarioContext& ctx) {
     static float y0 = 0.0f;
     static Ref<Person> person;
     static glm::vec3 G{0.0f};
-    World& world = *ctx.world;
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/physgun", shots, Invulnerable::Yes);
     PlayerInput& input = *ctx.input;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/physgun", shots);
-    world.selfTest.playerInvulnerable = true;
     if (!holdsObject(world, box)) box = nullptr;
 
     const glm::vec3 view = world.viewDirection();
@@ -159,12 +155,8 @@ bool graffitiTest(ScenarioContext& ctx) {
     static GroundAxes axes;
     static Ref<Person> target;
     static bool withoutPerson = false;
-    World& world = *ctx.world;
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/graffiti", shots, Invulnerable::Yes);
     PlayerInput& input = *ctx.input;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/graffiti", shots);
-    world.selfTest.playerInvulnerable = true;
 
     if (crossed(0.3)) {
         P0 = world.playerPosition();
@@ -273,12 +265,8 @@ bool shieldGrabTest(ScenarioContext& ctx) {
     static int shots = 0;
     static Ref<Person> held;
     static Ref<Person> other;
-    World& world = *ctx.world;
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/shield", shots, Invulnerable::Yes);
     PlayerInput& input = *ctx.input;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/shield", shots);
-    world.selfTest.playerInvulnerable = true;
 
     const auto spawnAhead = [&world](float distance, int look) {
         const glm::vec3 P = world.playerPosition();

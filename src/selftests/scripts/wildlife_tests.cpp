@@ -24,22 +24,9 @@
 
 namespace {
 
-void fixedCamera(World& world, const glm::vec3& eye, const glm::vec3& target) {
-    world.scenario.fixedCamera = true;
-    world.scenario.fixedEye = eye;
-    world.scenario.fixedTarget = target;
-    world.scenario.fixedUp = glm::vec3(0.0f, 1.0f, 0.0f);
-}
-
 int aliveOf(const World& world, const Ref<Quadruped>& a) { return a && world.hasQuadruped(a.get()) && !a->dead ? 1 : 0; }
-int standingOf(const Ref<Quadruped>& a) { return a && !a->limp ? 1 : 0; }
 int huntingOf(const Ref<Quadruped>& a) { return a && a->state == QuadHunt && !a->dead && !a->limp ? 1 : 0; }
 float bloodOf(const Ref<Quadruped>& a) { return a ? a->health : 0.0f; }
-const char* gaitName(int gait) { return gait == GaitWalk ? "paso" : gait == GaitTrot ? "trote" : "galope"; }
-
-Ref<Quadruped> spawnAnimal(World& world, const QuadSpecies* species, const glm::vec3& at, float heading) {
-    return Ref<Quadruped>(world.spawnQuadruped(*species, at, heading));
-}
 
 Ref<Person> lastPerson(World& world) {
     return world.people.list.empty() ? Ref<Person>() : Ref<Person>(world.people.list.back().get());
@@ -93,7 +80,7 @@ bool wildTest(ScenarioContext& context) {
     glm::vec3 focus = bearSpot + glm::vec3(0.0f, 0.0f, 4.0f);
     if (elapsed >= 14.0) focus = boarSpot + glm::vec3(0.0f, 0.0f, 5.0f);
     else if (elapsed >= 4.0) focus = aliveOf(world, sheep1) ? sheep1->position : sheepSpot;
-    fixedCamera(world, focus + glm::vec3(9.0f, 6.0f, -9.0f), focus + glm::vec3(0.0f, 0.6f, 0.0f));
+    fixedCameraOn(world, focus + glm::vec3(9.0f, 6.0f, -9.0f), focus + glm::vec3(0.0f, 0.6f, 0.0f));
     if (crossed(3.6)) shot("oso_y_ciervo");
     if (crossed(6.6)) shot("lobos_y_ovejas");
     if (crossed(12.5)) shot("lobos_cazando");
@@ -124,7 +111,7 @@ bool deerForestTest(ScenarioContext& context) {
     const auto [ctx, world, elapsed, crossed] = scriptFrame(context, clock, Invulnerable::Yes);
     const Quadruped* first = world.animals.list.empty() ? nullptr : world.animals.list.front().get();
     if (first != nullptr && elapsed > 2.0)
-        fixedCamera(world, first->position + glm::vec3(4.5f, 1.8f, 3.0f), first->position + glm::vec3(0.0f, 0.7f, 0.0f));
+        fixedCameraOn(world, first->position + glm::vec3(4.5f, 1.8f, 3.0f), first->position + glm::vec3(0.0f, 0.7f, 0.0f));
     if (crossed(3.0)) {
         printForestCensus(world, "tranquilo");
         captureFrame(ctx, "/deerforest0.bmp");
@@ -186,7 +173,7 @@ bool horseTest(ScenarioContext& context) {
     }
     Quadruped& h = *horse.get();
     const bool mounted = world.ridingAnimal();
-    if (elapsed > 1.0 && elapsed < 1.8) fixedCamera(world, h.position + 5.0f * S + glm::vec3(0.0f, 1.6f, 0.0f), h.position + glm::vec3(0.0f, 1.1f, 0.0f));
+    if (elapsed > 1.0 && elapsed < 1.8) fixedCameraOn(world, h.position + 5.0f * S + glm::vec3(0.0f, 1.6f, 0.0f), h.position + glm::vec3(0.0f, 1.1f, 0.0f));
     if (crossed(1.6)) shot("parado");
     if (crossed(1.8)) {
         fixedCameraOff(world);
@@ -206,7 +193,7 @@ bool horseTest(ScenarioContext& context) {
         shot("galope_desde_arriba");
     }
     if (crossed(6.0)) input.jumpHeld = true;
-    if (elapsed > 6.0 && elapsed < 6.8) fixedCamera(world, h.position + 6.0f * S + glm::vec3(0.0f, 1.4f, 0.0f), h.position + glm::vec3(0.0f, 1.2f, 0.0f));
+    if (elapsed > 6.0 && elapsed < 6.8) fixedCameraOn(world, h.position + 6.0f * S + glm::vec3(0.0f, 1.4f, 0.0f), h.position + glm::vec3(0.0f, 1.2f, 0.0f));
     if (crossed(6.2)) {
         std::printf("caballo: saltando=%d subiendo\n", h.jumping ? 1 : 0);
         shot("salto_subiendo");
@@ -222,7 +209,7 @@ bool horseTest(ScenarioContext& context) {
                     c != nullptr && world.hasPerson(civilian) ? (c->isStanding() ? 1 : 0) : -1);
     }
     if (crossed(8.6)) {
-        fixedCamera(world, h.position + 5.5f * S + 1.5f * F + glm::vec3(0.0f, 1.8f, 0.0f), h.position + glm::vec3(0.0f, 1.3f, 0.0f));
+        fixedCameraOn(world, h.position + 5.5f * S + 1.5f * F + glm::vec3(0.0f, 1.8f, 0.0f), h.position + glm::vec3(0.0f, 1.3f, 0.0f));
         shot("jinete");
     }
     if (crossed(8.8)) {
@@ -278,7 +265,7 @@ bool cavalryTest(ScenarioContext& context) {
     if (horseHere) {
         closestCharge = std::min(closestCharge, glm::distance(world.playerPosition(), horse->position));
         topSpeed = std::max(topSpeed, horse->speed);
-        fixedCamera(world, horse->position + 6.5f * S + glm::vec3(0.0f, 1.8f, 0.0f), horse->position + glm::vec3(0.0f, 1.3f, 0.0f));
+        fixedCameraOn(world, horse->position + 6.5f * S + glm::vec3(0.0f, 1.8f, 0.0f), horse->position + glm::vec3(0.0f, 1.3f, 0.0f));
     }
     if (crossed(2.0)) shot("jinete");
     if (crossed(4.5)) {

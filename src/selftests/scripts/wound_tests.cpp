@@ -36,11 +36,7 @@ bool liveWoundTest(ScenarioContext& ctx) {
     static glm::vec3 F{0.0f, 0.0f, 1.0f};
     static std::array<Ref<Person>, 6> people{};
     static glm::vec3 chestBefore{0.0f};
-    World& world = *ctx.world;
-    const double elapsed = clock.elapsed(ctx.now);
-    const Crossed crossed(elapsed, ctx.dt);
-    const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/livewound", shots);
-    world.selfTest.playerInvulnerable = true;
+    const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/livewound", shots, Invulnerable::Yes);
 
     if (crossed(0.5)) {
         const glm::vec3 P0 = world.playerPosition();
