@@ -12,9 +12,11 @@
 
 #include <glm/glm.hpp>
 
+#include "people/Person.h"
 #include "robot/RobotQueries.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
+#include "voxel/Skeleton.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
@@ -23,6 +25,15 @@ namespace {
 const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 
 void civilianAt(World& world, const glm::vec3& at) { world.spawnPerson(false, at, false, 0, -1); }
+
+// The person in the right hand still has an arm on for the arm grab to take.
+bool heldPersonHasArm(const World& world) {
+    const Person* person = world.robot.hands[0].active ? world.robot.hands[0].person.get() : nullptr;
+    if (person == nullptr) return false;
+    for (int part = PartLeftUpperArm; part <= PartRightForearm; ++part)
+        if (person->partJointed[size_t(part)]) return true;
+    return false;
+}
 
 bool wallMaterial(int material) { return material == 18 || material == 19 || material == 20 || material == 27; }
 
@@ -224,7 +235,12 @@ bool robotScript(ScenarioFrameContext& frame) {
 
     // To the car and back.
     if (crossed(15.75)) P2 = pos;
-    if (crossed(15.8) || crossed(17.6)) in.kickPressed = true;
+    // The fold is refused while the robot drops (off what its tricks left
+    // lying about): the key is pressed again until it starts, for 0.4 s, so the
+    // car is whole by 17.2 s; the same on the way back.
+    const bool foldIdle = world.robot.transformDirection == 0;
+    if (t > 15.8 && t < 16.2 && foldIdle && !hasRobotCar(world)) in.kickPressed = true;
+    if (t > 17.6 && t < 18.0 && foldIdle && hasRobotCar(world)) in.kickPressed = true;
     if ((t > 15.8 && t < 16.85) || (t > 17.6 && t < 18.7))
         world.setFixedCamera(true, P2 + S * 4.5f + F * 1.0f + kUp * 1.6f, P2 + kUp * 0.9f);
     if (crossed(16.85) || crossed(18.7)) world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
@@ -272,7 +288,11 @@ bool robotScript(ScenarioFrameContext& frame) {
     if (crossed(29.12)) shot("contra_el_piso");
     if (crossed(30.4)) {
         std::printf("robot: estrellados=%d agarre=%d\n", robotSmashCount(world), world.robotGrabState());
-        in.interactPressed = true;
+        // The slams and the knocks on the ground tear limbs off at random, now
+        // and then both arms: then the left hand takes the foot (or the hips)
+        // and the pull parts the body all the same.
+        if (heldPersonHasArm(world)) in.interactPressed = true;
+        else pressAimKey();
     }
     if (t > 30.7 && t < 32.5) in.fireHeld = true;
     if (crossed(31.8)) shot("arrancando_brazo");
