@@ -986,7 +986,8 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
     const float engineTorque = (engine.rpm >= s.spec.engine.maxRpm ? 0.0f : throttle * s.spec.engine.maxTorque) *
                                engine.clutch;
     for (const DifferentialSpec& d : s.spec.differentials) {
-        const float axleTorque = engineTorque * gearRatio(s) * d.ratio * d.engineTorqueRatio;
+        // The gear's sign only says which way the tyre pushes (applied at the push).
+        const float axleTorque = engineTorque * std::fabs(gearRatio(s)) * d.ratio * d.engineTorqueRatio;
         // A differential with one wheel (the motorbike's rear) gives it the whole axle.
         const bool hasLeft = d.leftWheel >= 0 && size_t(d.leftWheel) < count;
         const bool hasRight = d.rightWheel >= 0 && size_t(d.rightWheel) < count;

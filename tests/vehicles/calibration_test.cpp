@@ -183,3 +183,39 @@ TEST_F(Calibration, AJeepScrapesAlongAKerbByAWallWithoutStalling) {
                 double(frames) * kFrame);
     EXPECT_GE(end.x, 14.0f) << "scraped along and on";
 }
+
+// Held from rest, the reverse key backs the vehicle away under its tyres' grip:
+// the reverse gear pushes backwards, never forwards, and the motorbike backs no
+// faster than its reverse cut (2.5 m/s) allows.
+TEST_F(Calibration, TheReverseKeyBacksAJeepAndAMotorbikeFromRest) {
+    for (const bool bike : {false, true}) {
+        if (bike) {
+            TearDown();
+            SetUp();
+        }
+        World& w = *world;
+        const glm::vec3 start(0.0f, 0.0f, 0.0f);
+        World::Vehicle* v = bike ? w.spawnScriptMotorbike(start, 1.5708f) : w.spawnScriptCar(kJeep, start, 1.5708f, 5);
+        ASSERT_NE(v, nullptr);
+        run(20);
+        w.enterVehicle(*v);
+        ASSERT_EQ(w.drivenCar.get(), v);
+        const float x0 = w.physics.bodyPosition(v->bodyId).x;
+        float fastestBack = 0.0f;
+        for (int f = 0; f < int(2.5f / kFrame); ++f) {
+            w.setDriveOverride(-1.0f, 0.0f, 0.0f, true);
+            run(1);
+            ASSERT_TRUE(w.drivenCar) << (bike ? "motorbike" : "jeep") << " threw its driver";
+            const float along = glm::dot(w.physics.linearVelocity(v->bodyId), bodyAxis(w, *v, glm::vec3(0.0f, 0.0f, 1.0f)));
+            fastestBack = std::max(fastestBack, -along);
+        }
+        const float moved = w.physics.bodyPosition(v->bodyId).x - x0;
+        std::printf("calibration: reverse from rest, %s: moved %.1f m, fastest back %.1f m/s, up %.2f\n",
+                    bike ? "motorbike" : "jeep", moved, fastestBack, upY(w, *v));
+        EXPECT_LT(moved, -1.0f) << (bike ? "motorbike" : "jeep") << " must back away, not drive on";
+        EXPECT_GT(upY(w, *v), 0.9f);
+        if (bike) {
+            EXPECT_LT(fastestBack, 3.5f);
+        }
+    }
+}
