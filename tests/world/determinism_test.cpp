@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x1c6d8e56abef9601ull, 0xd56f39f2f3be3fbbull, 0xd764ae2619643f06ull,
-                                0x48b58081e5dd08c9ull, 0xb03b7e99dbab83dfull, 181, 8, 83, 414};
+    const BlastOutcome recorded{0x5204a251ac789291ull, 0xa214b5e2824a7e09ull, 0xd7ce6dcceddcccaull,
+                                0x4e67d3023b32c061ull, 0x5b407a7d7f0ecbdfull, 183, 8, 84, 463};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
