@@ -28,7 +28,7 @@
 // the fragments awake, the moving bodies awake (and of them those still above
 // their resting speeds, and the quick resters among those), the last step and
 // the debris chunks on standard error; set to 2, it also lists each body still
-// above its resting speeds in the last second (speeds, rest time, layer).
+// above its resting speeds in the last second (speeds, rest time, layer, place).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -128,9 +128,12 @@ RunFigures runAfterCut(World& world) {
                     const BodySlot& slot = world.physics.impl()->slots[size_t(moving[i]->getUserIndex())];
                     if (slot.timeBeforeSleep > 0.0f) ++quick;
                     if (std::getenv("TS_COLLAPSE_TRACE")[0] == '2' && frame / 60 == 9)
-                        std::fprintf(stderr, "  moving v %.3f w %.3f t %.2f layer %d dt %.3f\n", moving[i]->getLinearVelocity().length(),
-                                     moving[i]->getAngularVelocity().length(), slot.timeBeforeSleep, int(slot.layer),
-                                     moving[i]->getDeactivationTime());
+                        std::fprintf(stderr, "  moving v %.3f w %.3f t %.2f layer %d dt %.3f at %.1f %.1f %.1f\n",
+                                     moving[i]->getLinearVelocity().length(), moving[i]->getAngularVelocity().length(),
+                                     slot.timeBeforeSleep, int(slot.layer), moving[i]->getDeactivationTime(),
+                                     moving[i]->getWorldTransform().getOrigin().x(),
+                                     moving[i]->getWorldTransform().getOrigin().y(),
+                                     moving[i]->getWorldTransform().getOrigin().z());
                 }
                 if (moving[i]->isActive()) ++active;
                 if (!moving[i]->isStaticOrKinematicObject()) ++dyn;

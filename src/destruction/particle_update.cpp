@@ -214,6 +214,13 @@ void ParticleSystem::updateDebris(float dt) {
     for (const std::unique_ptr<DebrisChunk>& owned : debris) {
         DebrisChunk& chunk = *owned;
         chunk.transform = physics->bodyTransform(chunk.bodyId);
+        // A chunk below the bottom of the terrain's grid left the map (off its edge
+        // or through a hole): nothing can stop its fall any more, so it goes now
+        // rather than falling, sweeping for contacts every step, for ever.
+        if (terrain != nullptr && chunk.transform[3].y < terrain->origin.y) {
+            chunk.remove = true;
+            continue;
+        }
         if (!chunk.flesh) continue;
         const glm::vec3 v = physics->linearVelocity(chunk.bodyId);
         glm::vec3 at(chunk.transform[3]);
@@ -263,7 +270,8 @@ void ParticleSystem::updateDebris(float dt) {
         }
     }
 
-    // Chunks a shot discarded go with their bodies; the rest keep their order.
+    // Chunks a shot discarded or that left the map go with their bodies; the rest
+    // keep their order.
     size_t kept = 0;
     for (size_t i = 0; i < debris.size(); ++i) {
         if (debris[i]->remove) {

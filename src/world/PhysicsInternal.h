@@ -261,6 +261,9 @@ public:
         m_islandManager = manager;
         m_ownsIslandManager = false;
     }
+    // The library's integration, except that the sweep of a fast body ignores a
+    // moving body it is not closing on (world/PhysicsSweeps.cpp).
+    void integrateTransforms(btScalar timeStep) override;
 
 private:
     void notePlace(btRigidBody* body);

@@ -3,6 +3,7 @@
 // chunks a shot discards.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "particle_fixture.h"
@@ -318,4 +319,42 @@ TEST_F(DebrisInTheRoom, ABleedingChunkSmearsTheFloorAsItSlides) {
     int floorStains = 0;
     for (const Stain& s : ps.stains) floorStains += stainNormal(s).y > 0.9f && stainCentre(s).y < kFloorTop + 0.01f ? 1 : 0;
     EXPECT_GT(floorStains, 0);
+}
+
+// A chunk that fell below the bottom of the grid left the map and goes with its
+// body; one above the grid, beside it or on the floor stays until it gets there.
+TEST_F(DebrisInTheRoom, AChunkBelowTheGridLeavesWithItsBody) {
+    struct Case {
+        const char* name;
+        glm::vec3 from;
+        bool afterOneStep, afterOneSecond;  // still in the list
+    };
+    const Case cases[] = {
+        {"below the grid", {1.0f, -0.3f, 1.0f}, false, false},
+        {"on the floor", {1.0f, 1.06f, 1.0f}, true, true},
+        {"above the grid", {1.0f, 4.5f, 1.0f}, true, true},      // lands on the floor
+        {"beside the grid, falling off it", {-1.0f, 0.5f, 1.0f}, true, false},
+        {"far beside the grid, high up", {-10.0f, 30.0f, 1.0f}, true, true},
+    };
+    std::vector<BodyId> bodies;
+    for (const Case& c : cases) {
+        ps.spawnDebris(c.from, glm::vec3(0.0f), glm::vec3(0.5f), 0.05f, false);
+        physics.setAngularVelocity(ps.debris.back()->bodyId, glm::vec3(0.0f));
+        bodies.push_back(ps.debris.back()->bodyId);
+    }
+    auto check = [&](bool Case::*expected, const char* when) {
+        std::vector<BodyId> kept;
+        for (const auto& chunk : ps.debris) kept.push_back(chunk->bodyId);
+        std::vector<BodyId> expectedKept;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].name) + ", " + when);
+            EXPECT_EQ(physics.isValid(bodies[i]), cases[i].*expected);
+            if (cases[i].*expected) expectedKept.push_back(bodies[i]);
+        }
+        EXPECT_EQ(kept, expectedKept) << when;  // the others keep their order
+    };
+    step();
+    check(&Case::afterOneStep, "after one step");
+    step(60);
+    check(&Case::afterOneSecond, "after one second");
 }
