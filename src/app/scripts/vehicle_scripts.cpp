@@ -162,6 +162,12 @@ bool raceScript(ScenarioFrameContext& frame) {
     static PeriodicTimer lines{5.0};
     const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
+    // The block's people leave before the start. The autopilot steers straight at
+    // each checkpoint and never swerves: a pedestrian on its line was run over,
+    // and how his body and the gore lay under the wheels set the line the car
+    // took from there, which any change to the physics moved (onto a kerb or
+    // a wall, short of the next checkpoint).
+    if (crossed(0.4)) world.removeAllPeople();
     if (crossed(0.5)) std::printf("carrera: %d\n", startRace(world) ? 1 : 0);
     if (isRaceActive(world) && (world.drivenTank || world.drivenCar)) {
         const glm::vec3 d = nextCheckpointPosition(world) - world.playerPosition();
@@ -171,7 +177,14 @@ bool raceScript(ScenarioFrameContext& frame) {
         while (e > 3.14159f) e -= 6.28318f;
         while (e < -3.14159f) e += 6.28318f;
         const float steer = std::clamp(-1.8f * e, -1.0f, 1.0f);
-        setScriptedDrive(world, world.drivenSpeedKmh() > 45.0f ? 0.2f : 0.8f, steer, 0.0f);
+        // The circuit turns a right angle at every checkpoint: the car comes in
+        // at a corner's speed and brakes down to it first, so it takes the turn
+        // within the street rather than running on into the kerb or a wall.
+        const float distance = glm::length(glm::vec2(d.x, d.z));
+        const float wanted = (distance < 14.0f || std::fabs(e) > 0.6f) ? 18.0f : 45.0f;
+        const float speed = world.drivenSpeedKmh();
+        const float throttle = speed > wanted + 4.0f ? -1.0f : (speed > wanted ? 0.2f : 0.8f);
+        setScriptedDrive(world, throttle, steer, 0.0f);
     }
     if (crossed(1.2)) captureFrame(ctx, "/race0.bmp");
     if (crossed(9.0)) captureFrame(ctx, "/race1.bmp");
