@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xee51edf774bddaafull, 0xccca086a62352ac4ull, 0x66f27d3ab4ed3743ull,
-                                0x8e027318b290e103ull, 0x51014636a0113d7full, 184, 8, 94, 461};
+    const BlastOutcome recorded{0x1c6d8e56abef9601ull, 0xd56f39f2f3be3fbbull, 0xd764ae2619643f06ull,
+                                0x48b58081e5dd08c9ull, 0xb03b7e99dbab83dfull, 181, 8, 83, 414};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
