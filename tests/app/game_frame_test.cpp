@@ -60,7 +60,7 @@ TEST(GameFramePicture, RenderScaleAndPostProcessingChooseTheSceneSize) {
     EXPECT_EQ(tiny.height, 1);
 }
 
-TEST(GameFrameDrawing, FixedStepTestRunsDrawWhatIsLookedAtAndOneFrameInFour) {
+TEST(GameFrameDrawing, FixedStepTestRunsDrawWhatIsLookedAtAndOneFrameASecond) {
     struct Case {
         const char* name;
         bool fixedStepTestRun;
@@ -72,13 +72,13 @@ TEST(GameFrameDrawing, FixedStepTestRunsDrawWhatIsLookedAtAndOneFrameInFour) {
         {"a player's run draws every frame", false, 1, false, true},
         {"a player's run, any frame", false, 7, false, true},
         {"test run, frame between", true, 1, false, false},
-        {"test run, frame between, later", true, 6, false, false},
-        {"test run, one in four", true, 8, false, true},
+        {"test run, frame between, later", true, 59, false, false},
+        {"test run, one a second", true, 120, false, true},
         {"test run, the first frame", true, 0, false, true},
         {"test run, a capture between", true, 5, true, true},
     };
     for (const Case& c : cases) EXPECT_EQ(drawsFrame(c.fixedStepTestRun, c.frame, c.pictureWanted), c.drawn) << c.name;
-    // Never more than three frames in a row go undrawn.
+    // Never more than a second's frames in a row go undrawn.
     int gap = 0, longest = 0;
     for (long long frame = 1; frame < 200; ++frame) {
         gap = drawsFrame(true, frame, false) ? 0 : gap + 1;
