@@ -18,6 +18,7 @@
 #include "render/Renderer.h"
 #include "voxel/Random.h"
 #include "weapons/ThrownWeapons.h"
+#include "weapons/close_combat_shared.h"
 #include "world/SmallVisuals.h"
 #include "world/World.h"
 
@@ -34,13 +35,6 @@ WeaponStats spearRow() {
 
 
 
-// The damage source is credited to the spear for a call and put back on every way out.
-struct DamageSourceScope {
-    int& slot;
-    int saved;
-    DamageSourceScope(int& s, int id) : slot(s), saved(s) { slot = id; }
-    ~DamageSourceScope() { slot = saved; }
-};
 
 }  // namespace
 

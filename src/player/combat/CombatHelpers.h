@@ -13,17 +13,9 @@
 #include "voxel/VoxelObject.h"
 #include "world/BodyTag.h"
 #include "weapons/WeaponTable.h"
+#include "weapons/close_combat_shared.h"  // DamageSourceScope
 #include "world/Physics.h"
 
-// Sets the damage source and puts the previous one back on every way out.
-struct DamageSourceScope {
-    int& source;
-    int saved;
-    DamageSourceScope(int& s, int id) : source(s), saved(s) { source = id; }
-    ~DamageSourceScope() { source = saved; }
-    DamageSourceScope(const DamageSourceScope&) = delete;
-    DamageSourceScope& operator=(const DamageSourceScope&) = delete;
-};
 
 // The voxel object a ray hit, or null for any other body.
 inline VoxelObject* voxelObjectOfHit(const RayHit& hit) {
