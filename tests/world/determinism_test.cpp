@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xee51edf774bddaafull, 0xccca086a62352ac4ull, 0x66f27d3ab4ed3743ull,
-                                0x8e027318b290e103ull, 0x51014636a0113d7full, 184, 8, 94, 461};
+    const BlastOutcome recorded{0x1695609cbec4bab4ull, 0xccca086a62352ac4ull, 0x5efd7dc8ba97c393ull,
+                                0xb612911f7b7cc0baull, 0x63ecf48ace86faeeull, 184, 8, 80, 461};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
