@@ -28,7 +28,12 @@
 // the fragments awake, the moving bodies awake (and of them those still above
 // their resting speeds, and the quick resters among those), the last step and
 // the debris chunks on standard error; set to 2, it also lists each body still
-// above its resting speeds in the last second (speeds, rest time, layer, place).
+// above its resting speeds in the last second (speeds, rest time, layer, place); set
+// to 3, from the fifth second on it also prints what keeps the heap awake: each
+// awake island that holds a fragment or a few chunks (its fragments, chunks and
+// other bodies, the fastest loose piece and where it is, the fastest other
+// body), and each person with an awake part (alive or not, the parts awake,
+// the fastest part, the parts fallen below the terrain grid).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -92,6 +98,63 @@ std::vector<Fragment> fragmentsOf(const World& world) {
     return out;
 }
 
+// What keeps the heap awake (TS_COLLAPSE_TRACE=3): the awake islands, and the
+// people whose parts lie in them.
+void traceAwakeIslands(const World& world, int second) {
+    struct Island {
+        int fragments = 0, chunks = 0, others = 0;
+        float pieceSpeed = 0.0f, pieceSpin = 0.0f, otherSpeed = 0.0f;
+        btVector3 fastestPiece{0, 0, 0};
+    };
+    const Physics::Impl& impl = *world.physics.impl();
+    std::map<int, Island> islands;
+    const btAlignedObjectArray<btRigidBody*>& moving = impl.world->getNonStaticRigidBodies();
+    for (int i = 0; i < moving.size(); ++i) {
+        const btRigidBody& body = *moving[i];
+        if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+        const BodySlot& slot = impl.slots[size_t(body.getUserIndex())];
+        const BodyTag* tag = tagOfKind(slot.userData, BodyKind::VoxelObject);
+        const bool fragment = tag != nullptr && static_cast<const VoxelObject*>(tag->owner)->loosePiece;
+        const float v = body.getLinearVelocity().length();
+        Island& island = islands[body.getIslandTag()];
+        if (slot.timeBeforeSleep > 0.0f) {
+            ++(fragment ? island.fragments : island.chunks);
+            if (v > island.pieceSpeed) {
+                island.pieceSpeed = v;
+                island.fastestPiece = body.getCenterOfMassPosition();
+            }
+            island.pieceSpin = std::max(island.pieceSpin, float(body.getAngularVelocity().length()));
+        } else {
+            ++island.others;
+            island.otherSpeed = std::max(island.otherSpeed, v);
+        }
+    }
+    for (const auto& [id, island] : islands) {
+        if (island.fragments == 0 && island.chunks <= 3) continue;
+        std::fprintf(stderr,
+                     "t=%d island %d: fragments %d chunks %d others %d, fastest piece %.3f m/s %.2f rad/s at "
+                     "(%.1f %.1f %.1f), fastest other %.3f m/s\n",
+                     second, id, island.fragments, island.chunks, island.others, island.pieceSpeed, island.pieceSpin,
+                     island.fastestPiece.x(), island.fastestPiece.y(), island.fastestPiece.z(), island.otherSpeed);
+    }
+    for (const PersonPtr& person : world.people.list) {
+        if (!person || person->removed) continue;
+        int awake = 0, fallenOut = 0;
+        float fastest = 0.0f;
+        glm::vec3 at(0.0f);
+        for (const VoxelObject* part : person->parts) {
+            if (part == nullptr || part->destroyed || !world.physics.isValid(part->body)) continue;
+            at = world.physics.bodyPosition(part->body);
+            awake += world.physics.isActive(part->body) ? 1 : 0;
+            fallenOut += at.y < world.terrain.origin.y ? 1 : 0;
+            fastest = std::max(fastest, glm::length(world.physics.linearVelocity(part->body)));
+        }
+        if (awake == 0) continue;
+        std::fprintf(stderr, "t=%d person near (%.1f %.1f %.1f): alive %d, %d parts awake, fastest %.2f m/s, %d below the grid\n",
+                     second, at.x, at.y, at.z, person->isAlive() ? 1 : 0, awake, fastest, fallenOut);
+    }
+}
+
 struct RunFigures {
     double fallMean = 0, fallWorst = 0, restMs = 0;
     int fallFrames = 0, bodies = 0, fragments = 0, pairs = 0;
@@ -142,6 +205,8 @@ RunFigures runAfterCut(World& world) {
                          frame / 60, activeFragments, fragments.size(), active, moving.size(), dyn, moving_, quick,
                          steps.back(), world.particles.debris.size());
         }
+        if (const char* trace = std::getenv("TS_COLLAPSE_TRACE"); trace && trace[0] == '3' && frame % 60 == 59 && frame >= 300)
+            traceAwakeIslands(world, frame / 60);
         const int pairs = contactPairs(world.physics);
         if (pairs > f.pairs || busiest < 0) {
             busiest = frame;

@@ -180,6 +180,13 @@ void GameDynamicsWorld::updateActivationState(btScalar timeStep) {
                 body->setDeactivationTime(btScalar(0.));
                 body->setActivationState(0);
             }
+            // Woken through its island (the library marks such a body ready to
+            // sleep with its rest time at 0), it rests its whole time again
+            // before it may sleep: else a piece whose support was just dug away
+            // goes back to sleep with its island a step later, hanging in the air
+            // before it has moved faster than its resting speeds.
+            if (body->getActivationState() == WANTS_DEACTIVATION && body->getDeactivationTime() < quick->timeBeforeSleep)
+                body->setActivationState(ACTIVE_TAG);
         }
         // The library's own rule from here on.
         if (body->wantsSleeping()) {

@@ -1,6 +1,7 @@
 // Debris chunks at rest: they fall asleep soon after landing, and a rebuilt
 // terrain chunk wakes only the chunks whose ground changed. A fallen fragment
-// of a building does the same on its own settings.
+// of a building does the same on its own settings, and so does a heap of
+// chunks under a fragment.
 #include "particle_fixture.h"
 
 #include "destruction/PieceRest.h"
@@ -45,6 +46,39 @@ protected:
         for (int i = 1; i <= int(limit * 60.0f); ++i) {
             step();
             if (!physics.isActive(id)) return float(i) * kStep;
+        }
+        return 1e9f;
+    }
+    // A heap as a fallen building leaves one: `layers` layers of terrain crumbs
+    // (five by five each, with the spawn's spin) and a heavy slab of fragment
+    // dropped on them. Returns the slab.
+    BodyId heapUnderASlab(int layers) {
+        const float h = 0.45f * 0.25f;  // a crumb of a 0.25 m voxel
+        for (int y = 0; y < layers; ++y)
+            for (int x = 0; x < 5; ++x)
+                for (int z = 0; z < 5; ++z)
+                    drop({0.9f + 0.3f * float(x) + 0.05f * float(y), kFloorTop + h + 0.26f * float(y),
+                          0.9f + 0.3f * float(z)},
+                         h);
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.75f, 0.125f, 0.75f);  // 6 x 1 x 6 voxels
+        spec.position = glm::vec3(1.6f, kFloorTop + 0.26f * float(layers) + 0.3f, 1.5f);
+        spec.mass = 36.0f * 0.25f * 0.25f * 0.25f * 1900.0f;
+        spec.friction = 0.9f;
+        spec.restitution = 0.1f;
+        spec.linearDamping = 0.05f;
+        spec.angularDamping = 0.25f;
+        const BodyId slab = physics.createBody(spec);
+        restLikeAFallenPiece(physics, slab);
+        return slab;
+    }
+    // Seconds until the slab and every chunk sleep, or a large value when they do not within `limit`.
+    float timeToSleepAll(BodyId slab, float limit) {
+        for (int i = 1; i <= int(limit * 60.0f); ++i) {
+            step();
+            bool awake = physics.isActive(slab);
+            for (const std::unique_ptr<DebrisChunk>& chunk : ps.debris) awake = awake || physics.isActive(chunk->bodyId);
+            if (!awake) return float(i) * kStep;
         }
         return 1e9f;
     }
@@ -131,4 +165,53 @@ TEST_F(DebrisRest, AFragmentSleepsSoonAfterLandingAndWakesWhenHitOrUndermined) {
     EXPECT_TRUE(physics.isActive(fragment));
     step(60);
     EXPECT_LT(physics.bodyPosition(fragment).y, at.y - 0.15f);
+}
+
+// A heap is one island: it sleeps only once every piece in it rests. Crumbs
+// under a heavy slab sleep within a few seconds of landing, stay asleep, and a
+// hit or a dug-out floor still brings the whole heap back to life.
+TEST_F(DebrisRest, AHeapOfChunksUnderASlabSleepsAndWakesWhenHitOrUndermined) {
+    for (int layers : {1, 2}) {
+        SCOPED_TRACE(layers);
+        const BodyId slab = heapUnderASlab(layers);
+        // About 0.5 s of fall and settling, the rest time, and room to spare.
+        EXPECT_LT(timeToSleepAll(slab, 10.0f), 4.0f);
+        const glm::vec3 slabAt = physics.bodyPosition(slab);
+        EXPECT_GT(slabAt.y, kFloorTop + 0.2f) << "the slab lies on the chunks";
+        for (int i = 0; i < 120; ++i) {
+            step();
+            ASSERT_FALSE(physics.isActive(slab)) << "stays asleep, step " << i;
+        }
+
+        // A chunk thrown down on the slab wakes the heap; it sleeps again.
+        ps.spawnDebris(slabAt + glm::vec3(0.3f, 0.5f, 0.0f), glm::vec3(0.0f, -4.0f, 0.0f), glm::vec3(0.5f), 0.1125f,
+                       false);
+        bool woke = false;
+        for (int i = 0; i < 30 && !woke; ++i) {
+            step();
+            woke = physics.isActive(slab);
+        }
+        EXPECT_TRUE(woke) << "a hit wakes it";
+        EXPECT_LT(timeToSleepAll(slab, 10.0f), 4.0f);
+
+        // The floor dug out under the heap: everything wakes and drops into the hole.
+        const glm::vec3 at = physics.bodyPosition(slab);
+        for (int x = 2; x <= 10; ++x)
+            for (int z = 2; z <= 10; ++z)
+                for (int y = 1; y <= 3; ++y) terrain.removeVoxel(glm::ivec3(x, y, z));
+        // The slab, woken through the chunks it lies on, stays awake until it has
+        // fallen: it does not hang asleep over the hole.
+        terrain.buildChunkBody(0, physics);
+        step(5);
+        EXPECT_TRUE(physics.isActive(slab)) << "woken with the chunks under it";
+        step(55);
+        EXPECT_LT(physics.bodyPosition(slab).y, at.y - 0.3f);
+
+        // The next case on a whole floor again.
+        ps.clear();
+        physics.removeBody(slab);
+        terrain.clearChunks(physics);
+        buildRoom(terrain);
+        buildBodies();
+    }
 }
