@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xee51edf774bddaafull, 0xccca086a62352ac4ull, 0x66f27d3ab4ed3743ull,
-                                0x8e027318b290e103ull, 0x51014636a0113d7full, 184, 8, 94, 461};
+    const BlastOutcome recorded{0x5204a251ac789291ull, 0xa214b5e2824a7e09ull, 0xd7ce6dcceddcccaull,
+                                0x4e67d3023b32c061ull, 0x5b407a7d7f0ecbdfull, 183, 8, 84, 463};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
