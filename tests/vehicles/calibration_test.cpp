@@ -219,3 +219,40 @@ TEST_F(Calibration, TheReverseKeyBacksAJeepAndAMotorbikeFromRest) {
         }
     }
 }
+
+// A parked jeep on level ground tipped by a blow: rows of the tip about its
+// front axle, its rear axle and its side. Each settles back onto four wheels
+// within two seconds and ends level where it was, never balanced on two.
+TEST_F(Calibration, AParkedJeepTippedOnLevelGroundSettlesBackOnFourWheels) {
+    struct Row {
+        const char* name;
+        glm::vec3 spin;  // rad/s about the body's own axes
+    };
+    const Row rows[] = {{"nose down", {7.0f, 0.0f, 0.0f}}, {"nose up", {-7.0f, 0.0f, 0.0f}}, {"on its side", {0.0f, 0.0f, 7.0f}}};
+    bool first = true;
+    for (const Row& row : rows) {
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        World& w = *world;
+        World::Vehicle* jeep = w.spawnScriptCar(kJeep, glm::vec3(0.0f, 0.0f, 0.0f), 0.0f, 5);
+        ASSERT_NE(jeep, nullptr);
+        run(60);
+        const glm::vec3 before = w.physics.bodyPosition(jeep->bodyId);
+        w.physics.setAngularVelocity(jeep->bodyId, bodyAxis(w, *jeep, row.spin));
+        float lowestUp = 1.0f, endUp = 0.0f;
+        for (int f = 0; f < int(2.0f / kFrame); ++f) {
+            run(1);
+            lowestUp = std::min(lowestUp, upY(w, *jeep));
+        }
+        endUp = upY(w, *jeep);
+        const glm::vec3 after = w.physics.bodyPosition(jeep->bodyId);
+        std::printf("calibration: parked jeep tipped %s: lowest vertical %.2f, after 2 s %.3f, moved %.2f m\n", row.name,
+                    lowestUp, endUp, glm::length(after - before));
+        EXPECT_LT(lowestUp, 0.95f) << row.name << ": the blow tips it";
+        EXPECT_GT(endUp, 0.999f) << row.name << ": back on four wheels";
+        EXPECT_LT(glm::length(after - before), 1.0f) << row.name << ": it rocks back, it does not roll off";
+    }
+}
