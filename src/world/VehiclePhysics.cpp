@@ -55,6 +55,10 @@ struct VehicleSlot {
 constexpr uint32_t kVehicleSlotBits = 12;
 constexpr uint32_t kVehicleSlotMask = (1u << kVehicleSlotBits) - 1u;
 constexpr int kTyreIterations = 4;
+// Cosines of the tilt between a car's strut and the ground's normal: under
+// about 1.8 deg the tyre is on level ground, past about 26 deg against a face.
+constexpr float kLevelCos = 0.9995f;
+constexpr float kSteepFaceCos = 0.9f;
 
 }  // namespace
 
@@ -898,8 +902,14 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
         // its normal (a raked fork's tube takes the rest), and the travel changes
         // only with the speed along that normal: a motorbike rolling on level
         // ground neither lifts its front nor is held back by its own fork.
-        // An upright strut keeps the push along its own travel.
-        const bool raked = std::fabs(glm::normalize(w.suspensionDirection).y) < 0.999f;
+        // An upright strut keeps the push along its own travel on level ground.
+        // On a car or a tank it pushes along the normal too while the tyre rolls
+        // over a step's rounded edge, so the push no longer throws the body up
+        // off the edge it climbs; against a steep face (a kerb's riser) it keeps
+        // to its travel and mounts it, where the normal would hold the car back.
+        const float tilt = float(ww.normal.dot(axis));
+        const bool onEdge = !s.spec.lean.enabled && tilt < kLevelCos && tilt > kSteepFaceCos;
+        const bool raked = std::fabs(glm::normalize(w.suspensionDirection).y) < 0.999f || onEdge;
         const btVector3 push = raked ? ww.normal / std::max(float(ww.normal.dot(axis)), 0.5f) : axis;
         const btVector3 rxp = (ww.point - m.com).cross(push);
         const float invMassPush =

@@ -1,7 +1,8 @@
 // The driving feel on our physics, by scripted drives over the empty map: the
 // hand-brake drift slides without rolling, the jeep and the motorbike climb
 // brick steps onto a plateau without a jolt that would throw the rider, and a
-// wall crashes a jeep where a kerb does not. Each case prints its readings.
+// wall crashes a jeep where a kerb does not; a jeep scrapes along a kerb by a
+// house wall without stalling. Each case prints its readings.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,6 +97,7 @@ TEST_F(Calibration, JeepClimbsTheBrickStepsOntoThePlateau) {
                 highest, lowestUp, end.x, jeep->health);
     EXPECT_GE(end.x, 1.0f) << "over the plateau";
     EXPECT_GT(highest, 1.9f) << "up on the plateau";
+    EXPECT_LT(highest, 2.4f) << "not thrown off the steps' edges";
     EXPECT_GT(lowestUp, 0.5f);
     EXPECT_TRUE(w.drivenCar);
 }
@@ -160,6 +162,28 @@ TEST_F(Calibration, AWallCrashesAJeepAtFortyAndAKerbDoesNot) {
     }
 }
 
+TEST_F(Calibration, AJeepScrapesAlongAKerbByAWallWithoutStalling) {
+    // A street's edge: a kerb one voxel high and a house wall on it. The jeep
+    // steers into it at a slant at town speed, with its wheels climbing the
+    // kerb and touching the wall; it scrapes along and keeps going.
+    World& w = *world;
+    fillTerrainBox(w, glm::vec3(-4.0f, 0.0f, 1.5f), glm::vec3(30.0f, 0.25f, 4.0f), kConcrete);
+    fillTerrainBox(w, glm::vec3(-4.0f, 0.25f, 2.5f), glm::vec3(30.0f, 3.25f, 3.5f), kConcrete);
+    World::Vehicle* jeep = w.spawnScriptCar(kJeep, glm::vec3(-8.0f, 0.0f, -1.0f), 1.5708f - 0.35f, 5);
+    ASSERT_NE(jeep, nullptr);
+    run(20);
+    w.enterVehicle(*jeep);
+    int frames = 0;
+    for (; frames < int(8.0f / kFrame) && w.physics.bodyPosition(jeep->bodyId).x < 14.0f; ++frames) {
+        w.setDriveOverride(w.drivenSpeedKmh() < 15.0f ? 0.8f : 0.0f, 0.2f, 0.0f, true);
+        run(1);
+    }
+    const glm::vec3 end = w.physics.bodyPosition(jeep->bodyId);
+    std::printf("calibration: jeep along a kerb by a wall: at x %.1f z %.1f, centre %.2f after %.1f s\n", end.x, end.z, end.y,
+                double(frames) * kFrame);
+    EXPECT_GE(end.x, 14.0f) << "scraped along and on";
+}
+
 // Held from rest, the reverse key backs the vehicle away under its tyres' grip:
 // the reverse gear pushes backwards, never forwards, and the motorbike backs no
 // faster than its reverse cut (2.5 m/s) allows.
@@ -193,5 +217,42 @@ TEST_F(Calibration, TheReverseKeyBacksAJeepAndAMotorbikeFromRest) {
         if (bike) {
             EXPECT_LT(fastestBack, 3.5f);
         }
+    }
+}
+
+// A parked jeep on level ground tipped by a blow: rows of the tip about its
+// front axle, its rear axle and its side. Each settles back onto four wheels
+// within two seconds and ends level where it was, never balanced on two.
+TEST_F(Calibration, AParkedJeepTippedOnLevelGroundSettlesBackOnFourWheels) {
+    struct Row {
+        const char* name;
+        glm::vec3 spin;  // rad/s about the body's own axes
+    };
+    const Row rows[] = {{"nose down", {7.0f, 0.0f, 0.0f}}, {"nose up", {-7.0f, 0.0f, 0.0f}}, {"on its side", {0.0f, 0.0f, 7.0f}}};
+    bool first = true;
+    for (const Row& row : rows) {
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        World& w = *world;
+        World::Vehicle* jeep = w.spawnScriptCar(kJeep, glm::vec3(0.0f, 0.0f, 0.0f), 0.0f, 5);
+        ASSERT_NE(jeep, nullptr);
+        run(60);
+        const glm::vec3 before = w.physics.bodyPosition(jeep->bodyId);
+        w.physics.setAngularVelocity(jeep->bodyId, bodyAxis(w, *jeep, row.spin));
+        float lowestUp = 1.0f, endUp = 0.0f;
+        for (int f = 0; f < int(2.0f / kFrame); ++f) {
+            run(1);
+            lowestUp = std::min(lowestUp, upY(w, *jeep));
+        }
+        endUp = upY(w, *jeep);
+        const glm::vec3 after = w.physics.bodyPosition(jeep->bodyId);
+        std::printf("calibration: parked jeep tipped %s: lowest vertical %.2f, after 2 s %.3f, moved %.2f m\n", row.name,
+                    lowestUp, endUp, glm::length(after - before));
+        EXPECT_LT(lowestUp, 0.95f) << row.name << ": the blow tips it";
+        EXPECT_GT(endUp, 0.999f) << row.name << ": back on four wheels";
+        EXPECT_LT(glm::length(after - before), 1.0f) << row.name << ": it rocks back, it does not roll off";
     }
 }

@@ -38,29 +38,37 @@ bool heldPersonHasArm(const World& world) {
 bool wallMaterial(int material) { return material == 18 || material == 19 || material == 20 || material == 27; }
 
 // The nearest wall of brick, concrete or wood the robot can run straight into:
-// sixteen headings, each one a clear line at knee, chest and head height whose
-// first hit (terrain, a parked car, a lamp or a body alike) is that wall's face
-// within 3 to 12 m, met nearly head-on (a grazing line runs along the wall, not
-// into it), the three faces no more than half a metre apart. Answers the
-// face's distance and its heading, or 1e9 when no heading is clear.
+// sixteen headings, each one a clear run at knee, chest and head height, along
+// the middle line and half a metre to either side (the robot's shoulders, and
+// room for a start a little off the line), whose first hit (terrain, a parked
+// car, a lamp or a body alike) is that wall's face within 3 to 12 m, met nearly
+// head-on (a grazing line runs along the wall, not into it), the nine faces no
+// more than half a metre apart: a pillar or a wall's end beside a doorway is
+// missed by a run a hand's width off its line. Answers the face's distance and
+// its heading, or 1e9 when no heading is clear.
 float pickOpenWall(const World& world, const glm::vec3& from, glm::vec3& heading) {
     float best = 1e9f;
     const float heights[3] = {0.5f, 1.2f, 1.9f};
+    const float sides[3] = {-0.5f, 0.0f, 0.5f};
     for (int b = 0; b < 16; ++b) {
         const float angle = 0.3927f * float(b);
         const glm::vec3 d(std::cos(angle), 0.0f, std::sin(angle));
+        const glm::vec3 across(-d.z, 0.0f, d.x);
         float nearest = 1e9f, farthest = 0.0f;
         bool clear = true;
-        for (float h : heights) {
-            RayHit hit;
-            const glm::vec3 origin = from + d * 0.6f + kUp * h;
-            if (!world.physics.rayCast(origin, d, 12.0f, hit, BodyFilter{}, ~0u) ||
-                !wallMaterial(world.materialAt(hit.point + d * 0.05f)) || glm::dot(hit.normal, d) > -0.8f) {
-                clear = false;
-                break;
+        for (float side : sides) {
+            for (float h : heights) {
+                RayHit hit;
+                const glm::vec3 origin = from + d * 0.6f + across * side + kUp * h;
+                if (!world.physics.rayCast(origin, d, 12.0f, hit, BodyFilter{}, ~0u) ||
+                    !wallMaterial(world.materialAt(hit.point + d * 0.05f)) || glm::dot(hit.normal, d) > -0.8f) {
+                    clear = false;
+                    break;
+                }
+                nearest = std::min(nearest, hit.distance + 0.6f);
+                farthest = std::max(farthest, hit.distance + 0.6f);
             }
-            nearest = std::min(nearest, hit.distance + 0.6f);
-            farthest = std::max(farthest, hit.distance + 0.6f);
+            if (!clear) break;
         }
         if (!clear || nearest < 3.0f || farthest - nearest > 0.5f || nearest >= best) continue;
         best = nearest;
