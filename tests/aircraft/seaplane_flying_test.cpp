@@ -384,6 +384,51 @@ TEST_F(SeaplaneFlying, KeptPartsMatchAFreshBuildWhateverChanges) {
     }
 }
 
+// Each frame's boxes are written over the last frame's list: whatever that
+// list held, more boxes or fewer, the frame must come out as a build into an
+// empty list, each plane's boxes after the one's before.
+TEST_F(SeaplaneFlying, AFramesPartsDoNotDependOnWhatTheListHeldBefore) {
+    Seaplane& plane = board();
+    plane.model.control(CockpitControl::Master) = 1;  // the checklist's control blinks
+    plane.model.rpm = 1500.0f;                         // six blades
+    Seaplane* other = spawnPlane(*world, 0, glm::vec3(60.0f, 0.0f, 30.0f), 1.0f);
+    ASSERT_NE(other, nullptr);
+    const glm::vec3 first = world->physics.bodyPosition(body(plane));
+    const glm::vec3 second = world->physics.bodyPosition(body(*other));
+    const glm::vec3 away = first + glm::vec3(0.0f, 0.0f, -100.0f);
+    const auto same = [](const std::vector<ModelInstance>& a, const std::vector<ModelInstance>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].model != b[i].model || a[i].color != b[i].color) return false;
+        return true;
+    };
+    // The eye in one cockpit or the other, or near neither: each plane draws its
+    // cockpit or not, so the list grows, shrinks or keeps its length.
+    const struct {
+        const char* what;
+        glm::vec3 before, now;
+        int grows;  // -1 fewer boxes than the list held, 0 as many, 1 more
+    } rows[] = {
+        {"the first cockpit, then none", first, away, -1},
+        {"none, then the first cockpit", away, first, 1},
+        {"the first cockpit again", first, first, 0},
+        {"the first cockpit, then the second", first, second, -1},  // the second's has no power: no bars
+        {"the second cockpit, then the first", second, first, 1},
+        {"the second cockpit, then none", second, away, -1},
+    };
+    for (const auto& row : rows) {
+        buildPlaneParts(*world, row.before);
+        const size_t held = planeState(*world).parts.size();
+        buildPlaneParts(*world, row.now);
+        const std::vector<ModelInstance> written = planeState(*world).parts;
+        planeState(*world).parts.clear();
+        planeState(*world).parts.shrink_to_fit();
+        buildPlaneParts(*world, row.now);
+        EXPECT_TRUE(same(written, planeState(*world).parts)) << row.what << " (the list held " << held << ")";
+        EXPECT_EQ((written.size() > held) - (written.size() < held), row.grows) << row.what;
+    }
+}
+
 }  // namespace
 
 TEST_F(SeaplaneFlying, TheStallLampBlinksThreeTenthsOfEveryHalfSecond) {
