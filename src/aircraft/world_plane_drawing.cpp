@@ -11,6 +11,7 @@
 // gauge bars change every frame in flight and are built straight in the world.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "aircraft/Seaplane.h"
@@ -396,21 +397,52 @@ const PlanePartCache& steadyParts(Seaplane& plane, const PlanePartsKey& key, Coc
     return cache;
 }
 
-// The kept parts moved onto the hull, written to `out` in their order. A box
-// square to the hull is the hull's axes scaled, its centre placed as a point:
-// half the work of the full product, and the same numbers. Plain loops over
-// the boxes, in a copy for AVX2 where the machine has it (the loader picks the
-// copy once; both give the same numbers, without fused multiply-adds).
+// The kept parts moved onto the hull, written to `out` in their order, two
+// columns of a box at a time: a pair of the hull's columns times a pair of the
+// box's numbers, each spread over its half (eight lanes where the machine has
+// AVX2, else two halves of four). A box square to the hull is the hull's axes
+// scaled, its centre placed as a point; a turned box is the full product. The
+// same numbers as BoxFrame::placedSquare and ::placed, summed in the same
+// order: the pairs' unused halves add -0, which leaves every float as it is.
+// The loader picks the AVX2 copy once; neither uses fused multiply-adds.
+typedef float ColumnPair __attribute__((vector_size(32)));
+
 #if defined(__x86_64__) && defined(__ELF__)
 [[gnu::target_clones("avx2", "default")]]
 #endif
 void placeKept(const ModelInstance* local, size_t square, size_t count, const BoxFrame& hull, ModelInstance* out) {
+    const BoxFrame::Column none = {-0.0f, -0.0f, -0.0f, -0.0f};
+    const ColumnPair ones = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+#define TS_PAIR(a, b) __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7)
+    const ColumnPair xy = TS_PAIR(hull.x, hull.y), zx = TS_PAIR(hull.z, hull.x);
+    const ColumnPair ny = TS_PAIR(none, hull.y), nz = TS_PAIR(none, hull.z), np = TS_PAIR(none, hull.p);
     for (size_t i = 0; i < square; ++i) {
-        out[i].model = hull.placedSquare(local[i].model);
+        ColumnPair a, b;
+        std::memcpy(&a, &local[i].model[0][0], sizeof a);
+        std::memcpy(&b, &local[i].model[2][0], sizeof b);
+        // x·sx | y·sy, then z·sz | x·px + y·py + z·pz + p.
+        const ColumnPair first = xy * __builtin_shufflevector(a, a, 0, 0, 0, 0, 5, 5, 5, 5);
+        const ColumnPair second = zx * __builtin_shufflevector(b, b, 2, 2, 2, 2, 4, 4, 4, 4) +
+                                  ny * __builtin_shufflevector(b, ones, 8, 8, 8, 8, 5, 5, 5, 5) +
+                                  nz * __builtin_shufflevector(b, ones, 8, 8, 8, 8, 6, 6, 6, 6) + np;
+        std::memcpy(&out[i].model[0][0], &first, sizeof first);
+        std::memcpy(&out[i].model[2][0], &second, sizeof second);
         out[i].color = local[i].color;
     }
+    const ColumnPair xx = TS_PAIR(hull.x, hull.x), yy = TS_PAIR(hull.y, hull.y), zz = TS_PAIR(hull.z, hull.z);
+#undef TS_PAIR
     for (size_t i = square; i < count; ++i) {
-        out[i].model = hull.placed(local[i].model);
+        ColumnPair a, b;
+        std::memcpy(&a, &local[i].model[0][0], sizeof a);
+        std::memcpy(&b, &local[i].model[2][0], sizeof b);
+        const ColumnPair first = xx * __builtin_shufflevector(a, a, 0, 0, 0, 0, 4, 4, 4, 4) +
+                                 yy * __builtin_shufflevector(a, a, 1, 1, 1, 1, 5, 5, 5, 5) +
+                                 zz * __builtin_shufflevector(a, a, 2, 2, 2, 2, 6, 6, 6, 6);
+        const ColumnPair second = xx * __builtin_shufflevector(b, b, 0, 0, 0, 0, 4, 4, 4, 4) +
+                                  yy * __builtin_shufflevector(b, b, 1, 1, 1, 1, 5, 5, 5, 5) +
+                                  zz * __builtin_shufflevector(b, b, 2, 2, 2, 2, 6, 6, 6, 6) + np;
+        std::memcpy(&out[i].model[0][0], &first, sizeof first);
+        std::memcpy(&out[i].model[2][0], &second, sizeof second);
         out[i].color = local[i].color;
     }
 }
