@@ -174,7 +174,7 @@ void updateCockpitView(World& world, const glm::mat4& hull) {
     const glm::vec3 r = glm::normalize(glm::cross(f, glm::vec3(0.0f, 1.0f, 0.0f)) + glm::vec3(1e-6f, 0.0f, 0.0f));
     const glm::vec3 u = glm::cross(r, f);
     const glm::vec3 up = glm::normalize(glm::vec3(hull[1]));
-    planes.viewRoll = std::atan2(glm::dot(up, r), glm::dot(up, u));
+    planes.viewRoll = fastAtan2(glm::dot(up, r), glm::dot(up, u));
 }
 
 // Throttle, rudder and the mouse-steered aim of a plane the player flies.
@@ -202,6 +202,18 @@ void pilotInputs(World& world, Seaplane& plane, const glm::mat4& hull, float dt,
     plane.mouseSteering = 1;
 }
 
+// How much of the view's offset from the aim is left after a step of dt:
+// exp(-8 dt), worked out again only when the step's length changes (frames
+// mostly share it).
+float steerEase(float dt) {
+    thread_local float lastDt = 0.0f, lastEase = 1.0f;
+    if (dt != lastDt) {
+        lastDt = dt;
+        lastEase = std::exp(-8.0f * dt);
+    }
+    return lastEase;
+}
+
 void pilotView(World& world, Seaplane& plane, float dt, const PlayerInput& input, const PlaneAimAngles& angles) {
     PlaneState& planes = planeState(world);
     PlayerState& player = world.player;
@@ -217,7 +229,7 @@ void pilotView(World& world, Seaplane& plane, float dt, const PlayerInput& input
         planes.steerYawOffset = robot::wrapAngle(player.yaw - aimYaw);
         planes.steerPitchOffset = player.pitch - aimPitch;
     }
-    const float ease = std::exp(-8.0f * dt);
+    const float ease = steerEase(dt);
     planes.steerYawOffset = settled(planes.steerYawOffset * ease);
     planes.steerPitchOffset = settled(planes.steerPitchOffset * ease);
     player.yaw = aimYaw + planes.steerYawOffset;
