@@ -329,8 +329,9 @@ TEST_F(SeaplaneFlying, EachKeptPartIsTheHullsMatrixTimesItsBox) {
                     << "box " << i << " column " << c;
             for (int c = 0; c < 3; ++c) EXPECT_EQ(parts[i].model[c].w, 0.0f) << "box " << i << " column " << c;
             EXPECT_EQ(parts[i].model[3].w, 1.0f) << "box " << i;
-            if (std::find(kept.blinking.begin(), kept.blinking.end(), uint16_t(i)) == kept.blinking.end())
+            if (std::find(kept.blinking.begin(), kept.blinking.end(), uint16_t(i)) == kept.blinking.end()) {
                 EXPECT_EQ(parts[i].color, kept.steady[i].color) << i;
+            }
         }
         for (const uint16_t i : kept.blinking) EXPECT_EQ(parts[i].color.w, 3.0f) << i;  // the highlight glows
     }
