@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -51,6 +52,12 @@ glm::vec3 noseOf(const glm::mat4& m) { return glm::normalize(glm::vec3(m[2])); }
 
 float headingOf(const glm::vec3& d) { return std::atan2(d.x, d.z); }
 float elevationOf(const glm::vec3& d) { return std::asin(std::clamp(d.y / std::max(glm::length(d), 1e-6f), -1.0f, 1.0f)); }
+
+// An offset easing toward zero, taken as zero once it is below the smallest
+// normal float. Multiplying by the ease rounds the last few subnormal steps
+// back up, so left alone it would never reach zero, and every sum and product
+// with a subnormal takes the processor's slow path, frame after frame.
+float settled(float x) { return std::fabs(x) < std::numeric_limits<float>::min() ? 0.0f : x; }
 
 bool running(const FlightModel& fm) { return fm.engineState == FlightModel::EngineState::Running; }
 
@@ -167,7 +174,7 @@ void updateCockpitView(World& world, const glm::mat4& hull) {
     const glm::vec3 r = glm::normalize(glm::cross(f, glm::vec3(0.0f, 1.0f, 0.0f)) + glm::vec3(1e-6f, 0.0f, 0.0f));
     const glm::vec3 u = glm::cross(r, f);
     const glm::vec3 up = glm::normalize(glm::vec3(hull[1]));
-    planes.viewRoll = std::atan2(glm::dot(up, r), glm::dot(up, u));
+    planes.viewRoll = fastAtan2(glm::dot(up, r), glm::dot(up, u));
 }
 
 // Throttle, rudder and the mouse-steered aim of a plane the player flies.
@@ -195,6 +202,18 @@ void pilotInputs(World& world, Seaplane& plane, const glm::mat4& hull, float dt,
     plane.mouseSteering = 1;
 }
 
+// How much of the view's offset from the aim is left after a step of dt:
+// exp(-8 dt), worked out again only when the step's length changes (frames
+// mostly share it).
+float steerEase(float dt) {
+    thread_local float lastDt = 0.0f, lastEase = 1.0f;
+    if (dt != lastDt) {
+        lastDt = dt;
+        lastEase = std::exp(-8.0f * dt);
+    }
+    return lastEase;
+}
+
 void pilotView(World& world, Seaplane& plane, float dt, const PlayerInput& input, const PlaneAimAngles& angles) {
     PlaneState& planes = planeState(world);
     PlayerState& player = world.player;
@@ -210,9 +229,9 @@ void pilotView(World& world, Seaplane& plane, float dt, const PlayerInput& input
         planes.steerYawOffset = robot::wrapAngle(player.yaw - aimYaw);
         planes.steerPitchOffset = player.pitch - aimPitch;
     }
-    const float ease = std::exp(-8.0f * dt);
-    planes.steerYawOffset *= ease;
-    planes.steerPitchOffset *= ease;
+    const float ease = steerEase(dt);
+    planes.steerYawOffset = settled(planes.steerYawOffset * ease);
+    planes.steerPitchOffset = settled(planes.steerPitchOffset * ease);
     player.yaw = aimYaw + planes.steerYawOffset;
     player.pitch = std::clamp(aimPitch + planes.steerPitchOffset, -1.5f, 1.5f);
     planes.steeringView = true;
@@ -374,14 +393,17 @@ void flyPlane(World& world, float dt, const PlayerInput& input) {
         planes.leaveHold = false;
         return;
     }
-    if (!hullIntact(world, *plane) || world.player.dead || plane->wrecked || world.god.godMode || world.robotMode) {
+    // A flown hull whose lamps were placed this frame was found intact on the way.
+    if (!(hullRead || hullIntact(world, *plane)) || world.player.dead || plane->wrecked || world.god.godMode || world.robotMode) {
         leavePlane(world, false, glm::vec3(0.0f));
         return;
     }
     if (!hullRead) hull = plane->body->transform;
     if (!plane->testDriven) pilotInputs(world, *plane, hull, dt, input, planes.aimAngles);
     pilotView(world, *plane, dt, input, planes.aimAngles);
-    world.player.viewOffset *= std::max(1.0f - 8.0f * dt, 0.0f);
+    glm::vec3& offset = world.player.viewOffset;
+    offset *= std::max(1.0f - 8.0f * dt, 0.0f);
+    offset = glm::vec3(settled(offset.x), settled(offset.y), settled(offset.z));
     pilotKeys(world, *plane, input);
     planes.clickPressed = input.firePressed;
     planes.operateHeld = input.fireHeld || input.interactHeld;

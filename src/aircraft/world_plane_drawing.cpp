@@ -11,6 +11,7 @@
 // gauge bars change every frame in flight and are built straight in the world.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "aircraft/Seaplane.h"
@@ -30,14 +31,26 @@ const glm::vec3 kBlack(0.1f, 0.1f, 0.11f);
 
 // Parts are placed by moving and turning frames from the hull's (the identity
 // for the parts kept in the hull's frame): no matrix products.
+//
+// The boxes are written over the list's entries from the last frame, which
+// mostly holds as many: `count` is how many this frame has written so far, and
+// the list is cut to it when all are in.
 struct PartList {
     std::vector<ModelInstance>& out;
     BoxFrame hull;
+    size_t count = 0;
     // A part's frame moved to `p` on the hull.
     BoxFrame at(const glm::vec3& p) const { return hull.moved(p); }
+    // The entry for the next box.
+    ModelInstance& next() {
+        if (count == out.size()) out.emplace_back();
+        return out[count++];
+    }
     // One box: `place` is the part's frame before the box's own size.
     void box(const BoxFrame& place, const glm::vec3& size, const glm::vec3& colour, bool glow = false) {
-        out.push_back({place.box(size), glm::vec4(colour, glow ? 3.0f : 1.0f)});
+        ModelInstance& m = next();
+        m.model = place.box(size);
+        m.color = glm::vec4(colour, glow ? 3.0f : 1.0f);
     }
     void box(const glm::vec3& offset, const glm::vec3& size, const glm::vec3& colour, bool glow = false) {
         box(at(offset), size, colour, glow);
@@ -48,9 +61,38 @@ const BoxFrame kHullAxes = BoxFrame::of(glm::mat4(1.0f));
 
 glm::vec3 lamp(bool lit, const glm::vec3& on, const glm::vec3& off) { return lit ? on : off; }
 
+// ---------------------------------------------------------------------------
+// The turns of the parts that move every frame
+// ---------------------------------------------------------------------------
+
+// The angles of the propeller, the two levers and the five needles change every
+// frame in flight. Their sines and cosines are worked out together in one plain
+// loop, which the compiler runs four lanes at once, or eight where the machine
+// has AVX2 (the loader picks the copy once; both give the same numbers, without
+// fused multiply-adds).
+enum FrameTurn : int { kPropellerTurn, kThrottleTurn, kPumpSwing, kFirstNeedle, kFrameTurnCount = kFirstNeedle + 5 };
+static_assert(kFrameTurnCount == 8, "one row of eight lanes");
+
+struct FrameTurns {
+    float angle[kFrameTurnCount] = {};
+    float s[kFrameTurnCount], c[kFrameTurnCount];
+    SinCos operator[](int i) const { return {s[i], c[i]}; }
+};
+
+#if defined(__x86_64__) && defined(__ELF__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void turnAll(FrameTurns& turns) {
+    for (int i = 0; i < kFrameTurnCount; ++i) {
+        const SinCos t = floatSinCos(turns.angle[i]);
+        turns.s[i] = t.s;
+        turns.c[i] = t.c;
+    }
+}
+
 // The blades, the first at the propeller's angle and each next one a fixed
 // step further round the hub.
-void propeller(PartList& parts, const Seaplane& plane) {
+void propeller(PartList& parts, const Seaplane& plane, SinCos turn) {
     static const SinCos bladePitch = sinCos(0.4f);
     static const SinCos thirdTurn = sinCos(2.0f * kPi / 3.0f), sixthTurn = sinCos(2.0f * kPi / 6.0f);
     const FlightModel& fm = plane.model;
@@ -58,7 +100,6 @@ void propeller(PartList& parts, const Seaplane& plane) {
     const int blades = fast ? 6 : 3;
     const SinCos step = fast ? sixthTurn : thirdTurn;
     const BoxFrame nose = parts.at(fm.nosePoint);
-    SinCos turn = floatSinCos((fast ? 0.37f : 1.0f) * plane.propellerAngle);
     for (int i = 0; i < blades; ++i) {
         const BoxFrame hub = nose.turnedZ(turn);
         if (fast) {
@@ -105,11 +146,23 @@ void exteriorParts(PartList& parts, const Seaplane& plane, bool lamps) {
               lamps);
 }
 
+// Where each control sits on the hull, by the control's number: looked up by
+// the drawing every frame, so the table's rows are sorted out once.
+struct ControlPositions {
+    glm::vec3 at[kCockpitControlCount] = {};
+    ControlPositions() {
+        const CockpitControlRow* rows = cockpitControlTable();
+        for (int i = kCockpitControlCount - 1; i >= 0; --i) {  // the first row of a control counts
+            const int c = int(rows[i].control);
+            if (c >= 0 && c < kCockpitControlCount) at[c] = rows[i].position;
+        }
+    }
+};
+
 glm::vec3 controlPosition(CockpitControl control) {
-    const CockpitControlRow* rows = cockpitControlTable();
-    for (int i = 0; i < kCockpitControlCount; ++i)
-        if (rows[i].control == control) return rows[i].position;
-    return glm::vec3(0.0f);
+    static const ControlPositions positions;
+    const int c = int(control);
+    return c >= 0 && c < kCockpitControlCount ? positions.at[c] : glm::vec3(0.0f);
 }
 
 struct CockpitLook {
@@ -123,15 +176,15 @@ struct CockpitLook {
 // the control; the box about to be added is noted as blinking then.
 glm::vec3 controlColour(const PartList& parts, const CockpitLook& look, CockpitControl c, const glm::vec3& plain) {
     if (int(c) != look.highlighted) return plain;
-    if (look.blinking != nullptr) look.blinking->push_back(uint16_t(parts.out.size()));
+    if (look.blinking != nullptr) look.blinking->push_back(uint16_t(parts.count));
     return look.highlight;
 }
 
 // A floor lever: it pivots 0.3 m under its table point. Every lever swings
 // within ±0.5 rad, where the short series alone gives the sine and cosine.
-void floorLever(PartList& parts, const CockpitLook& look, CockpitControl control, float tilt, const glm::vec3& knob,
+void floorLever(PartList& parts, const CockpitLook& look, CockpitControl control, SinCos tilt, const glm::vec3& knob,
                 const glm::vec3& plain) {
-    const BoxFrame pivot = parts.at(controlPosition(control) - glm::vec3(0.0f, 0.3f, 0.0f)).turnedX(smallSinCos(tilt));
+    const BoxFrame pivot = parts.at(controlPosition(control) - glm::vec3(0.0f, 0.3f, 0.0f)).turnedX(tilt);
     parts.box(pivot.moved({0.0f, 0.15f, 0.0f}), {0.014f, 0.3f, 0.014f}, kSteel);
     parts.box(pivot.moved({0.0f, 0.3f, 0.0f}), knob, controlColour(parts, look, control, plain),
               int(control) == look.highlighted);
@@ -180,21 +233,28 @@ void cockpitControls(PartList& parts, const Seaplane& plane, const CockpitLook& 
     parts.box(mixture.moved({0.0f, 0.1f, 0.0f}), glm::vec3(0.04f), colour(CockpitControl::Mixture, kRed),
               lit(CockpitControl::Mixture));
 
-    floorLever(parts, look, CockpitControl::Flaps, 0.33f * plane.flapPosition - 0.5f, {0.07f, 0.03f, 0.03f},
-               {0.85f, 0.85f, 0.82f});
+    floorLever(parts, look, CockpitControl::Flaps, smallSinCos(0.33f * plane.flapPosition - 0.5f),
+               {0.07f, 0.03f, 0.03f}, {0.85f, 0.85f, 0.82f});
     floorLever(parts, look, CockpitControl::WaterRudders,
-               fm.control(CockpitControl::WaterRudders) != 0 ? 0.5f : -0.5f, glm::vec3(0.04f), {0.85f, 0.7f, 0.1f});
+               smallSinCos(fm.control(CockpitControl::WaterRudders) != 0 ? 0.5f : -0.5f), glm::vec3(0.04f),
+               {0.85f, 0.7f, 0.1f});
 }
 
 // The levers that move every frame the engine runs or the pilot holds a key:
-// the throttle and the fuel pump.
-void movingLevers(PartList& parts, const Seaplane& plane, const CockpitLook& look) {
-    const float throttleTilt = 0.5f * (2.0f * plane.throttle - 1.0f);
-    const BoxFrame throttle = parts.at({0.06f, 0.3f, 1.05f}).turnedX(smallSinCos(throttleTilt));
+// the throttle and the fuel pump, whose handle swings with the sine of the
+// pressure it pumps.
+void leverAngles(const Seaplane& plane, FrameTurns& turns) {
+    // The throttle tilts within ±0.5 rad, where the full reduction leaves the
+    // angle as it is: the same numbers as the short series alone.
+    turns.angle[kThrottleTurn] = 0.5f * (2.0f * plane.throttle - 1.0f);
+    turns.angle[kPumpSwing] = 1.85f * plane.model.fuelPressure;
+}
+
+void movingLevers(PartList& parts, const CockpitLook& look, const FrameTurns& turns) {
+    const BoxFrame throttle = parts.at({0.06f, 0.3f, 1.05f}).turnedX(turns[kThrottleTurn]);
     parts.box(throttle.moved({0.0f, 0.05f, 0.0f}), {0.014f, 0.1f, 0.014f}, kSteel);
     parts.box(throttle.moved({0.0f, 0.1f, 0.0f}), glm::vec3(0.04f), {0.08f, 0.08f, 0.09f});
-    floorLever(parts, look, CockpitControl::FuelPump, 0.35f * floatSinCos(1.85f * plane.model.fuelPressure).s,
-               glm::vec3(0.04f), kRed);
+    floorLever(parts, look, CockpitControl::FuelPump, smallSinCos(0.35f * turns.s[kPumpSwing]), glm::vec3(0.04f), kRed);
 }
 
 const glm::vec3 kWarningColours[5] = {{1.0f, 0.1f, 0.06f}, {1.0f, 0.6f, 0.1f}, {1.0f, 0.6f, 0.1f}, {1.0f, 0.1f, 0.06f},
@@ -241,11 +301,12 @@ void instrumentPanel(PartList& parts, bool powered, uint8_t warnings) {
     }
 }
 
-// The needles and the bars' fills.
-void instrumentReadings(PartList& parts, World& world, const Seaplane& plane, bool powered) {
+// The needles' angles: airspeed, height (a turn per 300 m), climb, rpm and
+// manifold pressure.
+void needleAngles(World& world, const Seaplane& plane, const glm::vec3& hullOrigin, FrameTurns& turns) {
     const FlightModel& fm = plane.model;
     const float vy = world.physics.linearVelocity(plane.body->body).y;
-    const float height = planeHeightAboveSurface(world, plane, parts.hull.origin());
+    const float height = planeHeightAboveSurface(world, plane, hullOrigin);
     const float values[5][2] = {
         {4.4f * std::min(plane.speed / fm.neverExceedSpeed, 1.2f), 2.2f},
         {2.0f * kPi * (height / 300.0f - float(int32_t(height / 300.0f))), 0.0f},  // the height is >= 0
@@ -253,11 +314,15 @@ void instrumentReadings(PartList& parts, World& world, const Seaplane& plane, bo
         {4.4f * std::min(fm.rpm / fm.maxRpm, 1.1f), 2.2f},
         {4.4f * std::clamp((fm.manifoldPressure - 10.0f) / 30.0f, 0.0f, 1.0f), 2.2f},
     };
-    SinCos turns[5];
-    for (int k = 0; k < 5; ++k) turns[k] = floatSinCos(values[k][1] - values[k][0]);
+    for (int k = 0; k < 5; ++k) turns.angle[kFirstNeedle + k] = values[k][1] - values[k][0];
+}
+
+// The needles and the bars' fills.
+void instrumentReadings(PartList& parts, const Seaplane& plane, bool powered, const FrameTurns& turns) {
+    const FlightModel& fm = plane.model;
     for (int k = 0; k < 5; ++k)
         parts.box(parts.at(gaugeCentre(k) - glm::vec3(0.0f, 0.0f, 0.004f))
-                      .turnedZ(turns[k])
+                      .turnedZ(turns[kFirstNeedle + k])
                       .moved({0.0f, 0.02f, 0.0f}),
                   {0.007f, 0.042f, 0.003f}, {0.05f, 0.05f, 0.05f});
     if (!powered) return;
@@ -332,26 +397,71 @@ const PlanePartCache& steadyParts(Seaplane& plane, const PlanePartsKey& key, Coc
     return cache;
 }
 
-// Appends the kept parts moved onto the hull, the blinking ones in this frame's colour.
-void placeSteadyParts(const PlanePartCache& cache, const BoxFrame& hull, const glm::vec3& highlight,
-                      std::vector<ModelInstance>& out) {
-    const size_t first = out.size();
-    out.reserve(first + cache.steady.size());  // appended, not resized: no identity written first
-    // A box square to the hull is the hull's axes scaled, its centre placed as a
-    // point: half the work of the full product, and the same numbers.
-    const ModelInstance* const square = cache.steady.data() + cache.square;
-    for (const ModelInstance* local = cache.steady.data(); local != square; ++local)
-        out.push_back({hull.placedSquare(local->model), local->color});
-    for (const ModelInstance* local = square; local != cache.steady.data() + cache.steady.size(); ++local)
-        out.push_back({hull.placed(local->model), local->color});
-    for (const uint16_t i : cache.blinking) out[first + i].color = glm::vec4(highlight, 3.0f);
+// The kept parts moved onto the hull, written to `out` in their order, two
+// columns of a box at a time: a pair of the hull's columns times a pair of the
+// box's numbers, each spread over its half (eight lanes where the machine has
+// AVX2, else two halves of four). A box square to the hull is the hull's axes
+// scaled, its centre placed as a point; a turned box is the full product. The
+// same numbers as BoxFrame::placedSquare and ::placed, summed in the same
+// order: the pairs' unused halves add -0, which leaves every float as it is.
+// The loader picks the AVX2 copy once; neither uses fused multiply-adds.
+typedef float ColumnPair __attribute__((vector_size(32)));
+
+#if defined(__x86_64__) && defined(__ELF__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void placeKept(const ModelInstance* local, size_t square, size_t count, const BoxFrame& hull, ModelInstance* out) {
+    const BoxFrame::Column none = {-0.0f, -0.0f, -0.0f, -0.0f};
+    const ColumnPair ones = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+#define TS_PAIR(a, b) __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7)
+    const ColumnPair xy = TS_PAIR(hull.x, hull.y), zx = TS_PAIR(hull.z, hull.x);
+    const ColumnPair ny = TS_PAIR(none, hull.y), nz = TS_PAIR(none, hull.z), np = TS_PAIR(none, hull.p);
+    for (size_t i = 0; i < square; ++i) {
+        ColumnPair a, b;
+        std::memcpy(&a, &local[i].model[0][0], sizeof a);
+        std::memcpy(&b, &local[i].model[2][0], sizeof b);
+        // x·sx | y·sy, then z·sz | x·px + y·py + z·pz + p.
+        const ColumnPair first = xy * __builtin_shufflevector(a, a, 0, 0, 0, 0, 5, 5, 5, 5);
+        const ColumnPair second = zx * __builtin_shufflevector(b, b, 2, 2, 2, 2, 4, 4, 4, 4) +
+                                  ny * __builtin_shufflevector(b, ones, 8, 8, 8, 8, 5, 5, 5, 5) +
+                                  nz * __builtin_shufflevector(b, ones, 8, 8, 8, 8, 6, 6, 6, 6) + np;
+        std::memcpy(&out[i].model[0][0], &first, sizeof first);
+        std::memcpy(&out[i].model[2][0], &second, sizeof second);
+        out[i].color = local[i].color;
+    }
+    const ColumnPair xx = TS_PAIR(hull.x, hull.x), yy = TS_PAIR(hull.y, hull.y), zz = TS_PAIR(hull.z, hull.z);
+#undef TS_PAIR
+    for (size_t i = square; i < count; ++i) {
+        ColumnPair a, b;
+        std::memcpy(&a, &local[i].model[0][0], sizeof a);
+        std::memcpy(&b, &local[i].model[2][0], sizeof b);
+        const ColumnPair first = xx * __builtin_shufflevector(a, a, 0, 0, 0, 0, 4, 4, 4, 4) +
+                                 yy * __builtin_shufflevector(a, a, 1, 1, 1, 1, 5, 5, 5, 5) +
+                                 zz * __builtin_shufflevector(a, a, 2, 2, 2, 2, 6, 6, 6, 6);
+        const ColumnPair second = xx * __builtin_shufflevector(b, b, 0, 0, 0, 0, 4, 4, 4, 4) +
+                                  yy * __builtin_shufflevector(b, b, 1, 1, 1, 1, 5, 5, 5, 5) +
+                                  zz * __builtin_shufflevector(b, b, 2, 2, 2, 2, 6, 6, 6, 6) + np;
+        std::memcpy(&out[i].model[0][0], &first, sizeof first);
+        std::memcpy(&out[i].model[2][0], &second, sizeof second);
+        out[i].color = local[i].color;
+    }
+}
+
+// Adds the kept parts moved onto the hull, the blinking ones in this frame's colour.
+void placeSteadyParts(const PlanePartCache& cache, PartList& parts, const glm::vec3& highlight) {
+    const size_t first = parts.count;
+    const size_t n = cache.steady.size();
+    if (parts.out.size() < first + n) parts.out.resize(first + n);
+    placeKept(cache.steady.data(), cache.square, n, parts.hull, parts.out.data() + first);
+    parts.count += n;
+    for (const uint16_t i : cache.blinking) parts.out[first + i].color = glm::vec4(highlight, 3.0f);
 }
 
 }  // namespace
 
 void buildPlaneParts(World& world, const glm::vec3& eye) {
     PlaneState& planes = planeState(world);
-    planes.parts.clear();
+    size_t written = 0;  // the boxes of the planes before
     for (const std::unique_ptr<Seaplane>& owned : planes.list) {
         Seaplane& plane = *owned;
         const VoxelObject* hull = plane.body.get();
@@ -359,7 +469,7 @@ void buildPlaneParts(World& world, const glm::vec3& eye) {
         const FlightModel& fm = plane.model;
         // The hull's drawn matrix (the body's as the last physics step left it), so
         // the parts sit where the hull is drawn.
-        PartList parts{planes.parts, BoxFrame::of(hull->transform)};
+        PartList parts{planes.parts, BoxFrame::of(hull->transform), written};
         const bool cockpit = glm::length(parts.hull.origin() - eye) <= kCockpitRange;
         CockpitLook look;
         look.powered = !plane.wrecked && fm.hasPower();
@@ -369,12 +479,22 @@ void buildPlaneParts(World& world, const glm::vec3& eye) {
         const uint8_t warnings = cockpit ? litWarnings(world, plane, look.powered) : 0;
         const bool lamps = !plane.wrecked && fm.landingLightOn();
         const PlanePartCache& kept = steadyParts(plane, steadyKey(plane, lamps, cockpit, look, warnings), look);
-        placeSteadyParts(kept, parts.hull, look.highlight, planes.parts);
-        propeller(parts, plane);
-        if (!cockpit) continue;
-        movingLevers(parts, plane, look);
-        instrumentReadings(parts, world, plane, look.powered);
+        placeSteadyParts(kept, parts, look.highlight);
+        FrameTurns turns;
+        turns.angle[kPropellerTurn] = (fm.rpm > 900.0f ? 0.37f : 1.0f) * plane.propellerAngle;
+        if (cockpit) {
+            leverAngles(plane, turns);
+            needleAngles(world, plane, parts.hull.origin(), turns);
+        }
+        turnAll(turns);
+        propeller(parts, plane, turns[kPropellerTurn]);
+        if (cockpit) {
+            movingLevers(parts, look, turns);
+            instrumentReadings(parts, plane, look.powered, turns);
+        }
+        written = parts.count;
     }
+    planes.parts.resize(written);  // fewer boxes than last frame: the rest go
 }
 
 void drawPlanes(World& world, Renderer& renderer) {

@@ -74,3 +74,27 @@ inline SinCos floatSinCos(float x) {
     const float r = ((x - k * 1.5703125f) - k * 4.837512969970703125e-4f) - k * 7.54978995489188216e-8f;
     return quarterTurns(smallSinCos(r), int32_t(k));
 }
+
+// atan2(y, x) without the library call, for angles read once a frame where the
+// call costs more than the rest of the work around it (the cockpit view's
+// roll). The ratio of the smaller to the larger of |x| and |y| is brought
+// within tan(π/8) of 0 or 1, a short odd series gives its angle, and the octant
+// is restored. Within 3·10^-7 rad of the exact angle everywhere. Both zero,
+// infinities and NaN go to the library, which has the rules for them.
+inline float fastAtan2(float y, float x) {
+    constexpr float kPi = 3.14159265358979f, kHalfPi = 1.57079632679490f, kQuarterPi = 0.785398163397448f;
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    const float hi = ax > ay ? ax : ay, lo = ax > ay ? ay : ax;
+    if (!(hi > 0.0f) || !(hi <= 3.4028235e38f)) return std::atan2(y, x);
+    float t = lo / hi, base = 0.0f;
+    if (t > 0.41421356f) {  // tan(π/8): turn the angle back by π/4
+        t = (t - 1.0f) / (t + 1.0f);
+        base = kQuarterPi;
+    }
+    const float z = t * t;
+    float a = base + ((((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z -
+                       3.33329491539e-1f) * z * t + t);
+    if (ay > ax) a = kHalfPi - a;
+    if (x < 0.0f) a = kPi - a;
+    return std::signbit(y) ? -a : a;
+}

@@ -295,30 +295,65 @@ TEST_F(SeaplaneFlying, TheDrawnPartsFollowTheEngineTheRuddersThePowerAndTheEye) 
 TEST_F(SeaplaneFlying, EachKeptPartIsTheHullsMatrixTimesItsBox) {
     Seaplane& plane = board();
     plane.model.control(CockpitControl::Master) = 1;  // the checklist's control blinks
-    const glm::mat4 turned = glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, kSea + 40.0f, -7.0f)) *
-                             glm::rotate(glm::mat4(1.0f), 0.9f, glm::normalize(glm::vec3(0.3f, 1.0f, -0.4f))) *
-                             glm::rotate(glm::mat4(1.0f), -0.5f, glm::vec3(0.0f, 0.0f, 1.0f));
-    plane.body->transform = turned;
-    buildPlaneParts(*world, glm::vec3(turned[3]));
-    const PlanePartCache& kept = plane.drawnParts;
-    ASSERT_TRUE(kept.valid && kept.key.cockpit);
-    ASSERT_GT(kept.square, 20u);
-    ASSERT_LT(kept.square, kept.steady.size());
-    ASSERT_FALSE(kept.blinking.empty());
-    const std::vector<ModelInstance>& parts = planeState(*world).parts;
-    ASSERT_GE(parts.size(), kept.steady.size());
-    for (size_t i = 0; i < kept.steady.size(); ++i) {
-        const glm::mat4& box = kept.steady[i].model;
-        if (i < kept.square) {
-            EXPECT_EQ(glm::vec4(0.0f, box[0].y, box[0].z, box[1].x), glm::vec4(0.0f)) << i;
-            EXPECT_EQ(glm::vec2(box[1].z, box[2].x), glm::vec2(0.0f)) << i;
-            EXPECT_EQ(box[2].y, 0.0f) << i;
+    const glm::vec3 out(3.0f, kSea + 40.0f, -7.0f);
+    const glm::mat4 at = glm::translate(glm::mat4(1.0f), out);
+    // Level (axes with exact zeros), a quarter turn, upside down, and turned about two axes.
+    const glm::mat4 attitudes[] = {
+        at,
+        at * glm::rotate(glm::mat4(1.0f), 1.5707964f, glm::vec3(0.0f, 1.0f, 0.0f)),
+        at * glm::rotate(glm::mat4(1.0f), 3.1415927f, glm::vec3(0.0f, 0.0f, 1.0f)),
+        at * glm::rotate(glm::mat4(1.0f), 0.9f, glm::normalize(glm::vec3(0.3f, 1.0f, -0.4f))) *
+            glm::rotate(glm::mat4(1.0f), -0.5f, glm::vec3(0.0f, 0.0f, 1.0f)),
+    };
+    for (const glm::mat4& turned : attitudes) {
+        SCOPED_TRACE(testing::Message() << "hull x axis " << turned[0].x << " " << turned[0].y << " " << turned[0].z);
+        plane.body->transform = turned;
+        buildPlaneParts(*world, out);
+        const PlanePartCache& kept = plane.drawnParts;
+        ASSERT_TRUE(kept.valid && kept.key.cockpit);
+        ASSERT_GT(kept.square, 20u);
+        ASSERT_LT(kept.square, kept.steady.size());
+        ASSERT_FALSE(kept.blinking.empty());
+        const std::vector<ModelInstance>& parts = planeState(*world).parts;
+        ASSERT_GE(parts.size(), kept.steady.size());
+        for (size_t i = 0; i < kept.steady.size(); ++i) {
+            const glm::mat4& box = kept.steady[i].model;
+            if (i < kept.square) {
+                EXPECT_EQ(glm::vec4(0.0f, box[0].y, box[0].z, box[1].x), glm::vec4(0.0f)) << i;
+                EXPECT_EQ(glm::vec2(box[1].z, box[2].x), glm::vec2(0.0f)) << i;
+                EXPECT_EQ(box[2].y, 0.0f) << i;
+            }
+            const glm::mat4 want = turned * box;
+            for (int c = 0; c < 4; ++c)  // the axes to float rounding, the centre (some 400 m out) to a millimetre
+                EXPECT_LT(glm::length(parts[i].model[c] - want[c]), c < 3 ? 1e-5f : 1e-3f)
+                    << "box " << i << " column " << c;
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(parts[i].model[c].w, 0.0f) << "box " << i << " column " << c;
+            EXPECT_EQ(parts[i].model[3].w, 1.0f) << "box " << i;
+            if (std::find(kept.blinking.begin(), kept.blinking.end(), uint16_t(i)) == kept.blinking.end()) {
+                EXPECT_EQ(parts[i].color, kept.steady[i].color) << i;
+            }
         }
-        const glm::mat4 want = turned * box;
-        for (int c = 0; c < 4; ++c)  // the axes to float rounding, the centre (some 400 m out) to a millimetre
-            EXPECT_LT(glm::length(parts[i].model[c] - want[c]), c < 3 ? 1e-5f : 1e-3f) << "box " << i << " column " << c;
+        for (const uint16_t i : kept.blinking) EXPECT_EQ(parts[i].color.w, 3.0f) << i;  // the highlight glows
     }
-    for (const uint16_t i : kept.blinking) EXPECT_EQ(parts[i].color.w, 3.0f) << i;  // the highlight glows
+}
+
+TEST_F(SeaplaneFlying, TheSteeringViewSettlesOnTheAimExactly) {
+    // The view's lag behind the aim and the eye's sway ease away every frame;
+    // once below the smallest normal float they are zero, not stuck a few
+    // subnormal steps above it.
+    Seaplane& plane = board();
+    flyAt(plane, 30.0f);
+    run(2);
+    ASSERT_TRUE(plane.mouseSteering);
+    PlaneState& planes = planeState(*world);
+    ASSERT_TRUE(planes.steeringView);
+    planes.steerYawOffset = 3.0e-37f;
+    planes.steerPitchOffset = -3.0e-37f;
+    world->player.viewOffset = glm::vec3(2.0e-37f, -2.0e-37f, 1.0e-37f);
+    run(40);
+    EXPECT_EQ(planes.steerYawOffset, 0.0f);
+    EXPECT_EQ(planes.steerPitchOffset, 0.0f);
+    EXPECT_EQ(world->player.viewOffset, glm::vec3(0.0f));
 }
 
 TEST_F(SeaplaneFlying, KeptPartsMatchAFreshBuildWhateverChanges) {
@@ -381,6 +416,51 @@ TEST_F(SeaplaneFlying, KeptPartsMatchAFreshBuildWhateverChanges) {
         EXPECT_TRUE(same(kept, fresh)) << row.what;
         EXPECT_FALSE(same(fresh, before)) << row.what << " changes nothing drawn";
         before = fresh;
+    }
+}
+
+// Each frame's boxes are written over the last frame's list: whatever that
+// list held, more boxes or fewer, the frame must come out as a build into an
+// empty list, each plane's boxes after the one's before.
+TEST_F(SeaplaneFlying, AFramesPartsDoNotDependOnWhatTheListHeldBefore) {
+    Seaplane& plane = board();
+    plane.model.control(CockpitControl::Master) = 1;  // the checklist's control blinks
+    plane.model.rpm = 1500.0f;                         // six blades
+    Seaplane* other = spawnPlane(*world, 0, glm::vec3(60.0f, 0.0f, 30.0f), 1.0f);
+    ASSERT_NE(other, nullptr);
+    const glm::vec3 first = world->physics.bodyPosition(body(plane));
+    const glm::vec3 second = world->physics.bodyPosition(body(*other));
+    const glm::vec3 away = first + glm::vec3(0.0f, 0.0f, -100.0f);
+    const auto same = [](const std::vector<ModelInstance>& a, const std::vector<ModelInstance>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].model != b[i].model || a[i].color != b[i].color) return false;
+        return true;
+    };
+    // The eye in one cockpit or the other, or near neither: each plane draws its
+    // cockpit or not, so the list grows, shrinks or keeps its length.
+    const struct {
+        const char* what;
+        glm::vec3 before, now;
+        int grows;  // -1 fewer boxes than the list held, 0 as many, 1 more
+    } rows[] = {
+        {"the first cockpit, then none", first, away, -1},
+        {"none, then the first cockpit", away, first, 1},
+        {"the first cockpit again", first, first, 0},
+        {"the first cockpit, then the second", first, second, -1},  // the second's has no power: no bars
+        {"the second cockpit, then the first", second, first, 1},
+        {"the second cockpit, then none", second, away, -1},
+    };
+    for (const auto& row : rows) {
+        buildPlaneParts(*world, row.before);
+        const size_t held = planeState(*world).parts.size();
+        buildPlaneParts(*world, row.now);
+        const std::vector<ModelInstance> written = planeState(*world).parts;
+        planeState(*world).parts.clear();
+        planeState(*world).parts.shrink_to_fit();
+        buildPlaneParts(*world, row.now);
+        EXPECT_TRUE(same(written, planeState(*world).parts)) << row.what << " (the list held " << held << ")";
+        EXPECT_EQ((written.size() > held) - (written.size() < held), row.grows) << row.what;
     }
 }
 

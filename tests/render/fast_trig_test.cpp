@@ -71,3 +71,29 @@ TEST(FastTrig, FloatReductionHoldsForAnglesThatGrowWithTime) {
         EXPECT_EQ(v.c, 1.0f) << x;
     }
 }
+
+TEST(FastTrig, Atan2StaysCloseToTheLibraryAllRound) {
+    // Every octant and its edges, at lengths from tiny to large; the result is
+    // compared with the exact angle, so near ±π a float's own spacing counts.
+    float worst = 0.0f;
+    for (const double r : {1.0e-30, 1.0e-3, 1.0, 37.0, 1.0e30})
+        for (int i = 0; i < 20000; ++i) {
+            const double th = -3.141592653589793 + 6.283185307179586 * (double(i) + 0.5) / 20000.0;
+            const float y = float(r * std::sin(th)), x = float(r * std::cos(th));
+            double e = std::fabs(double(fastAtan2(y, x)) - std::atan2(double(y), double(x)));
+            worst = std::max(worst, float(std::min(e, 6.283185307179586 - e)));
+        }
+    EXPECT_LT(worst, 3.0e-7f);
+    // The axes, the diagonals, signed zeros and the arguments the library rules on.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float cases[][2] = {{0.0f, 1.0f},  {-0.0f, 1.0f},  {0.0f, -1.0f}, {-0.0f, -1.0f}, {1.0f, 0.0f},
+                              {-1.0f, 0.0f}, {1.0f, 1.0f},   {-1.0f, -1.0f}, {1.0f, -1.0f}, {0.0f, 0.0f},
+                              {-0.0f, -0.0f}, {inf, 1.0f},   {1.0f, -inf},  {inf, inf},    {2.0f, 3.0e38f}};
+    for (const auto& c : cases) {
+        const float got = fastAtan2(c[0], c[1]), want = std::atan2(c[0], c[1]);
+        EXPECT_NEAR(got, want, 3.0e-7f) << c[0] << ", " << c[1];
+        EXPECT_EQ(std::signbit(got), std::signbit(want)) << c[0] << ", " << c[1];
+    }
+    EXPECT_TRUE(std::isnan(fastAtan2(nan, 1.0f)));
+    EXPECT_TRUE(std::isnan(fastAtan2(1.0f, nan)));
+}
