@@ -973,8 +973,12 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
     }
     engine.clutch = s.switchTimer > 0.0f ? 0.0f : 1.0f;
     const float throttle = std::fabs(s.input.forward);
-    const float engineTorque = (engine.rpm >= s.spec.engine.maxRpm ? 0.0f : throttle * s.spec.engine.maxTorque) *
-                               engine.clutch;
+    // What the engine gives at this throttle, less what its own spin costs; off
+    // the throttle the coasting drag below stands for the engine's braking.
+    const float spinLoss = s.spec.engine.inertia * s.spec.engine.angularDamping * engine.rpm * (2.0f * 3.14159265f / 60.0f);
+    const float engineTorque =
+        (engine.rpm >= s.spec.engine.maxRpm ? 0.0f : std::max(0.0f, throttle * s.spec.engine.maxTorque - spinLoss)) *
+        engine.clutch;
     for (const DifferentialSpec& d : s.spec.differentials) {
         // The gear's sign only says which way the tyre pushes (applied at the push).
         const float axleTorque = engineTorque * std::fabs(gearRatio(s)) * d.ratio * d.engineTorqueRatio;
