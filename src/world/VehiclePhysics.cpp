@@ -56,6 +56,12 @@ constexpr uint32_t kVehicleSlotBits = 12;
 constexpr uint32_t kVehicleSlotMask = (1u << kVehicleSlotBits) - 1u;
 constexpr int kTyreIterations = 4;
 
+// The length at which the voxel tester's last cast really met the ground, before
+// its step rules held the reported length back (below 0: no such cast). The
+// step reads it right after the cast: a wheel held over a step still bottoms
+// out against the step itself.
+float lastCastLength = -1.0f;
+
 }  // namespace
 
 struct VehicleSystem {
@@ -606,6 +612,7 @@ void applyVoxelWheelRules(VoxelWheelMemory& memory, int wheel, const glm::vec3& 
 bool VoxelWheelTester::collide(const Physics& physics, const WheelCandidates& candidates, const WheelCast& cast,
                                WheelHit& hit) {
     const bool found = castWheelCylinder(physics, candidates, cast, fraction(), *this, hit);
+    lastCastLength = found ? hit.length : -1.0f;
     applyVoxelWheelRules(memory, cast.wheel, cast.originVelocity, cast.direction, cast.minLength, cast.maxLength,
                          found, hit);
     return found;
@@ -761,6 +768,7 @@ struct WheelWork {
     float brakeImpulse = 0.0f;   // most the brakes hold
     float longitudinal = 0.0f, lateral = 0.0f;  // accumulated
     float massLong = 0.0f, massLat = 0.0f;
+    float groundLength = 0.0f;  // where the ground really stops the wheel
     btRigidBody* ground = nullptr;
     bool locked = false;
 };
@@ -840,7 +848,9 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
         cast.worldToCar = worldToCar;
         cast.originVelocity = toGlm(m.velocityAt(toBt(cast.origin)) - gravityStep);
         WheelHit hit;
+        lastCastLength = -1.0f;
         const bool found = s.tester->collide(physics, system.candidates, cast, hit);
+        ww.groundLength = found && lastCastLength >= 0.0f ? std::min(hit.length, lastCastLength) : hit.length;
         state.contact = found;
         state.suspensionImpulse = 0.0f;
         if (!found) {
@@ -926,6 +936,14 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
             const float error = w.suspensionMinLength - state.suspensionLength;
             stop = std::max(0.0f, -(jv - 0.2f * error / dt) / invMassPush);
             m.apply(ww.point, push * stop);
+        }
+        // A wheel held over a step that really sits at its stop: the step takes
+        // the speed into it, without pushing the body out.
+        if (ww.groundLength < w.suspensionMinLength && state.suspensionLength >= w.suspensionMinLength) {
+            jv = m.velocityAt(ww.point).dot(push) - groundSpeed;
+            const float held = std::max(0.0f, -jv / invMassPush);
+            m.apply(ww.point, push * held);
+            stop += held;
         }
         // The tyre's grip goes with the ground's push along its normal.
         ww.load = raked ? (lambda + stop) * float(push.length()) : lambda + stop;
