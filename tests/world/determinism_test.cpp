@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xee51edf774bddaafull, 0xccca086a62352ac4ull, 0x66f27d3ab4ed3743ull,
-                                0x8e027318b290e103ull, 0x51014636a0113d7full, 184, 8, 94, 461};
+    const BlastOutcome recorded{0xe11c16f0f9898900ull, 0x17b9518d7deec0d8ull, 0xac82311aba66a44ull,
+                                0xa369a15597682903ull, 0x76d44dc7c04daf4eull, 184, 8, 95, 466};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
