@@ -60,6 +60,12 @@ constexpr int kTyreIterations = 4;
 constexpr float kLevelCos = 0.9995f;
 constexpr float kSteepFaceCos = 0.9f;
 
+// The length at which the voxel tester's last cast really met the ground, before
+// its step rules held the reported length back (below 0: no such cast). The
+// step reads it right after the cast: a wheel held over a step still bottoms
+// out against the step itself.
+float lastCastLength = -1.0f;
+
 }  // namespace
 
 struct VehicleSystem {
@@ -610,6 +616,7 @@ void applyVoxelWheelRules(VoxelWheelMemory& memory, int wheel, const glm::vec3& 
 bool VoxelWheelTester::collide(const Physics& physics, const WheelCandidates& candidates, const WheelCast& cast,
                                WheelHit& hit) {
     const bool found = castWheelCylinder(physics, candidates, cast, fraction(), *this, hit);
+    lastCastLength = found ? hit.length : -1.0f;
     applyVoxelWheelRules(memory, cast.wheel, cast.originVelocity, cast.direction, cast.minLength, cast.maxLength,
                          found, hit);
     return found;
@@ -765,6 +772,7 @@ struct WheelWork {
     float brakeImpulse = 0.0f;   // most the brakes hold
     float longitudinal = 0.0f, lateral = 0.0f;  // accumulated
     float massLong = 0.0f, massLat = 0.0f;
+    float groundLength = 0.0f;  // where the ground really stops the wheel
     btRigidBody* ground = nullptr;
     bool locked = false;
 };
@@ -844,7 +852,9 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
         cast.worldToCar = worldToCar;
         cast.originVelocity = toGlm(m.velocityAt(toBt(cast.origin)) - gravityStep);
         WheelHit hit;
+        lastCastLength = -1.0f;
         const bool found = s.tester->collide(physics, system.candidates, cast, hit);
+        ww.groundLength = found && lastCastLength >= 0.0f ? std::min(hit.length, lastCastLength) : hit.length;
         state.contact = found;
         state.suspensionImpulse = 0.0f;
         if (!found) {
@@ -937,6 +947,14 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
             stop = std::max(0.0f, -(jv - 0.2f * error / dt) / invMassPush);
             m.apply(ww.point, push * stop);
         }
+        // A wheel held over a step that really sits at its stop: the step takes
+        // the speed into it, without pushing the body out.
+        if (ww.groundLength < w.suspensionMinLength && state.suspensionLength >= w.suspensionMinLength) {
+            jv = m.velocityAt(ww.point).dot(push) - groundSpeed;
+            const float held = std::max(0.0f, -jv / invMassPush);
+            m.apply(ww.point, push * held);
+            stop += held;
+        }
         // The tyre's grip goes with the ground's push along its normal.
         ww.load = raked ? (lambda + stop) * float(push.length()) : lambda + stop;
         state.suspensionImpulse = ww.load;
@@ -983,8 +1001,12 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
     }
     engine.clutch = s.switchTimer > 0.0f ? 0.0f : 1.0f;
     const float throttle = std::fabs(s.input.forward);
-    const float engineTorque = (engine.rpm >= s.spec.engine.maxRpm ? 0.0f : throttle * s.spec.engine.maxTorque) *
-                               engine.clutch;
+    // What the engine gives at this throttle, less what its own spin costs; off
+    // the throttle the coasting drag below stands for the engine's braking.
+    const float spinLoss = s.spec.engine.inertia * s.spec.engine.angularDamping * engine.rpm * (2.0f * 3.14159265f / 60.0f);
+    const float engineTorque =
+        (engine.rpm >= s.spec.engine.maxRpm ? 0.0f : std::max(0.0f, throttle * s.spec.engine.maxTorque - spinLoss)) *
+        engine.clutch;
     for (const DifferentialSpec& d : s.spec.differentials) {
         // The gear's sign only says which way the tyre pushes (applied at the push).
         const float axleTorque = engineTorque * std::fabs(gearRatio(s)) * d.ratio * d.engineTorqueRatio;

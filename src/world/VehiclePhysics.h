@@ -55,10 +55,14 @@ struct DifferentialSpec {
     float engineTorqueRatio = 1.0f;
 };
 
+// The engine loses to its own spin (friction, pumping) a torque of inertia ×
+// damping × its angular speed, so a part throttle settles below the rev limit.
 struct EngineSpec {
     float maxTorque = 500.0f;  // N m
     float minRpm = 1000.0f;
     float maxRpm = 6000.0f;
+    float inertia = 0.5f;         // kg m²
+    float angularDamping = 0.2f;  // 1/s
 };
 
 struct GearboxSpec {

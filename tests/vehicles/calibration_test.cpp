@@ -133,6 +133,50 @@ TEST_F(Calibration, MotorbikeTakesBumpSlabAndStepsWithoutAThrowingJolt) {
     EXPECT_GE(highest, 1.55f);
 }
 
+// The motorbike held at an entry speed up to the first brick step, then at full
+// throttle: at a crawl, at town speed and as fast as the run-up allows it rides
+// up onto the plateau and on, never stopped dead by a riser, never thrown.
+TEST_F(Calibration, MotorbikeRidesUpTheBrickStepsAtAnyEntrySpeed) {
+    for (const float entryKmh : {15.0f, 35.0f, 60.0f}) {
+        if (entryKmh != 15.0f) {
+            TearDown();
+            SetUp();
+        }
+        World& w = *world;
+        brickSteps(w, 6.0f, 15.0f, 3.0f);
+        World::Vehicle* bike = w.spawnScriptMotorbike(glm::vec3(-24.0f, 0.0f, 0.0f), 1.5708f);
+        ASSERT_NE(bike, nullptr);
+        run(20);
+        w.enterVehicle(*bike);
+        ASSERT_EQ(w.drivenCar.get(), bike);
+        glm::vec3 previous = w.playerVelocity();
+        float worstJolt = 0.0f, highest = 0.0f, atFirstStep = 0.0f;
+        bool fell = false;
+        for (int f = 0; f < 600 && w.physics.bodyPosition(bike->bodyId).x < 16.0f; ++f) {
+            const float x = w.physics.bodyPosition(bike->bodyId).x;
+            const float kmh = w.drivenSpeedKmh();
+            if (x < 5.0f) atFirstStep = kmh;
+            w.setDriveOverride(x >= 5.0f || kmh < entryKmh ? 1.0f : 0.0f, 0.0f, 0.0f, true);
+            run(1);
+            if (!w.drivenCar) {
+                fell = true;
+                break;
+            }
+            worstJolt = std::max(worstJolt, glm::length(w.playerVelocity() - previous));
+            previous = w.playerVelocity();
+            highest = std::max(highest, w.physics.bodyPosition(bike->bodyId).y);
+        }
+        const float endX = w.physics.bodyPosition(bike->bodyId).x;
+        std::printf("calibration: motorbike onto the steps at %.0f km/h: fell %d, worst jolt %.1f, highest centre %.2f, at x %.1f\n",
+                    atFirstStep, fell ? 1 : 0, worstJolt, highest, endX);
+        EXPECT_GT(atFirstStep, entryKmh - 5.0f);
+        EXPECT_FALSE(fell) << entryKmh << " km/h";
+        EXPECT_LT(worstJolt, 7.0f) << entryKmh << " km/h";
+        EXPECT_GE(endX, 16.0f) << entryKmh << " km/h: over the plateau, not stopped at a riser";
+        EXPECT_GE(highest, 1.55f) << entryKmh << " km/h: up on the plateau";
+    }
+}
+
 TEST_F(Calibration, AWallCrashesAJeepAtFortyAndAKerbDoesNot) {
     // Rows: a wall (else a kerb one voxel high); whether the jeep is damaged.
     for (const bool wall : {true, false}) {

@@ -272,7 +272,11 @@ TEST(VehicleSim, MotorbikeRearWheelTakesTheWholeDrive) {
     // must hand all of it to the rear wheel, not half.
     Drive d;
     d.voxelFloor(0.0f, 1e9f, 320);  // 80 m long
-    d.spawn(Kind::Motorbike, glm::vec3(0.0f, 0.0f, -35.0f), 0.0f, [](VehicleSpec& v) { v.engine.maxTorque = 20.0f; });
+    // Without the engine's own spin loss, the push is the torque through the gears.
+    d.spawn(Kind::Motorbike, glm::vec3(0.0f, 0.0f, -35.0f), 0.0f, [](VehicleSpec& v) {
+        v.engine.maxTorque = 20.0f;
+        v.engine.angularDamping = 0.0f;
+    });
     stepFor(d.physics, 1.0f);
     d.input(1.0f, 0.0f, 0.0f, 0.0f);
     const float start = d.speed();
@@ -308,4 +312,34 @@ TEST(VehicleSim, MotorbikeForkCarriesItsLoadWithoutHoldingItBack) {
         shortest = std::min(shortest, d.physics.wheelState(d.vehicle, 0).suspensionLength);
     }
     EXPECT_LT(shortest, forkRolling - 0.01f) << "the fork dives under braking";
+}
+
+// The engine loses to its own spin a torque of inertia × damping × its speed, so
+// a part throttle pulls the motorbike only up to where that loss eats the
+// throttle's torque, well below the rev limit, and holds it there in first gear
+// (the gearbox shifts up only past 8000 rpm).
+TEST(VehicleSim, MotorbikePartThrottleSettlesBelowTheRevLimit) {
+    for (const float throttle : {0.2f, 0.3f, 0.4f}) {
+        Drive d;
+        d.voxelFloor(0.0f, 1e9f, 1200);  // 300 m long
+        d.spawn(Kind::Motorbike, glm::vec3(0.0f, 0.0f, -145.0f));
+        stepFor(d.physics, 1.0f);
+        d.input(throttle, 0.0f, 0.0f, 0.0f);
+        float before = 0.0f, topRpm = 0.0f;
+        for (int i = 0; i < 60 * 14 && d.position().z < 140.0f; ++i) {
+            if (i == 60 * 13) before = d.speed();
+            d.physics.step(kStep);
+            topRpm = std::max(topRpm, d.physics.engineState(d.vehicle).rpm);
+        }
+        const VehicleSpec bike = motorbikeVehicleSpec();
+        const float lossPerRpm = bike.engine.inertia * bike.engine.angularDamping * 2.0f * 3.14159265f / 60.0f;
+        const float balance = throttle * bike.engine.maxTorque / lossPerRpm;  // rpm where the loss eats the torque
+        const EngineState engine = d.physics.engineState(d.vehicle);
+        EXPECT_EQ(engine.gear, 1) << "throttle " << throttle;
+        EXPECT_LT(topRpm, balance + 50.0f) << "throttle " << throttle;
+        EXPECT_GT(engine.rpm, 0.8f * balance) << "throttle " << throttle;
+        EXPECT_LT(engine.rpm, 0.9f * bike.engine.maxRpm) << "throttle " << throttle;
+        EXPECT_NEAR(d.speed(), before, 0.3f) << "throttle " << throttle << " has settled";
+        EXPECT_GT(d.up().y, 0.95f);
+    }
 }
