@@ -184,18 +184,31 @@ def cached_names(path):
     return names
 
 
+_direct_includes = {}
+
+
+def direct_includes(path, search):
+    """The project files `path` includes itself, found as the compiler finds them."""
+    if path not in _direct_includes:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            text = f.read()
+        found = []
+        for name in INCLUDE.findall(text):
+            for folder in [os.path.dirname(path)] + search:
+                candidate = os.path.normpath(os.path.join(folder, name))
+                if os.path.isfile(candidate):
+                    found.append(candidate)
+                    break
+        _direct_includes[path] = found
+    return _direct_includes[path]
+
+
 def included_headers(path, search, seen):
     """The project headers `path` includes, directly or through others."""
-    with open(path, encoding='utf-8', errors='replace') as f:
-        text = f.read()
-    for name in INCLUDE.findall(text):
-        for folder in [os.path.dirname(path)] + search:
-            candidate = os.path.normpath(os.path.join(folder, name))
-            if os.path.isfile(candidate):
-                if candidate not in seen:
-                    seen.add(candidate)
-                    included_headers(candidate, search, seen)
-                break
+    for header in direct_includes(path, search):
+        if header not in seen:
+            seen.add(header)
+            included_headers(header, search, seen)
     return seen
 
 
