@@ -197,8 +197,8 @@ TEST(PropFile, DamagedFilesAreRefusedAndLeaveTheTargetAlone) {
         {"friction infinite", [L](auto& d) { putF32(d, 20 + L, -INFINITY); }},
         {"power NaN", [L](auto& d) { putF32(d, 29 + L, std::nanf("")); }},
         {"no runs", [L](auto& d) { d.resize(49 + L); }},
-        {"runs stop short", [](auto& d) { d.resize(d.size() - 6); }},
-        {"last run cut in its cell", [](auto& d) { d.resize(d.size() - 2); }},
+        {"runs stop short", [](auto& d) { d.erase(d.end() - 6, d.end()); }},
+        {"last run cut in its cell", [](auto& d) { d.erase(d.end() - 2, d.end()); }},
         {"zero-length run", [L](auto& d) { putU16(d, 49 + L, 0); }},
     };
     for (const Case& c : cases) {
