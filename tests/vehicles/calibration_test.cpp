@@ -102,6 +102,30 @@ TEST_F(Calibration, JeepClimbsTheBrickStepsOntoThePlateau) {
     EXPECT_TRUE(w.drivenCar);
 }
 
+namespace {
+
+// What a motorbike ride reads frame by frame: whether the rider came off, the
+// worst one-frame change of his velocity, the bike's highest centre.
+struct BikeRide {
+    glm::vec3 previous{0.0f};
+    float worstJolt = 0.0f;
+    float highest = 0.0f;
+    bool fell = false;
+    // After a frame: false once the rider is off the bike.
+    bool after(World& w, const World::Vehicle& bike) {
+        if (!w.drivenCar) {
+            fell = true;
+            return false;
+        }
+        worstJolt = std::max(worstJolt, glm::length(w.playerVelocity() - previous));
+        previous = w.playerVelocity();
+        highest = std::max(highest, w.physics.bodyPosition(bike.bodyId).y);
+        return true;
+    }
+};
+
+}  // namespace
+
 TEST_F(Calibration, MotorbikeTakesBumpSlabAndStepsWithoutAThrowingJolt) {
     World& w = *world;
     fillTerrainBox(w, glm::vec3(-12.0f, 0.0f, -3.0f), glm::vec3(-11.75f, 0.25f, 3.0f), kConcrete);  // a bump
@@ -112,25 +136,17 @@ TEST_F(Calibration, MotorbikeTakesBumpSlabAndStepsWithoutAThrowingJolt) {
     run(20);
     w.enterVehicle(*bike);
     ASSERT_EQ(w.drivenCar.get(), bike);
-    glm::vec3 previous = w.playerVelocity();
-    float worstJolt = 0.0f, highest = 0.0f;
-    bool fell = false;
+    BikeRide ride{w.playerVelocity()};
     for (int f = 0; f < int(5.1f / kFrame); ++f) {
         w.setDriveOverride(f < int(4.4f / kFrame) ? 1.0f : 0.0f, 0.0f, 0.0f, true);
         run(1);
-        if (!w.drivenCar) {
-            fell = true;
-            break;
-        }
-        worstJolt = std::max(worstJolt, glm::length(w.playerVelocity() - previous));
-        previous = w.playerVelocity();
-        highest = std::max(highest, w.physics.bodyPosition(bike->bodyId).y);
+        if (!ride.after(w, *bike)) break;
     }
     std::printf("calibration: motorbike steps: fell %d, worst jolt %.1f m/s a frame (7 throws), highest centre %.2f (plateau 1.62), at x %.1f\n",
-                fell ? 1 : 0, worstJolt, highest, w.physics.bodyPosition(bike->bodyId).x);
-    EXPECT_FALSE(fell);
-    EXPECT_LT(worstJolt, 7.0f);
-    EXPECT_GE(highest, 1.55f);
+                ride.fell ? 1 : 0, ride.worstJolt, ride.highest, w.physics.bodyPosition(bike->bodyId).x);
+    EXPECT_FALSE(ride.fell);
+    EXPECT_LT(ride.worstJolt, 7.0f);
+    EXPECT_GE(ride.highest, 1.55f);
 }
 
 // The motorbike held at an entry speed up to the first brick step, then at full
@@ -149,31 +165,24 @@ TEST_F(Calibration, MotorbikeRidesUpTheBrickStepsAtAnyEntrySpeed) {
         run(20);
         w.enterVehicle(*bike);
         ASSERT_EQ(w.drivenCar.get(), bike);
-        glm::vec3 previous = w.playerVelocity();
-        float worstJolt = 0.0f, highest = 0.0f, atFirstStep = 0.0f;
-        bool fell = false;
+        BikeRide ride{w.playerVelocity()};
+        float atFirstStep = 0.0f;
         for (int f = 0; f < 600 && w.physics.bodyPosition(bike->bodyId).x < 16.0f; ++f) {
             const float x = w.physics.bodyPosition(bike->bodyId).x;
             const float kmh = w.drivenSpeedKmh();
             if (x < 5.0f) atFirstStep = kmh;
             w.setDriveOverride(x >= 5.0f || kmh < entryKmh ? 1.0f : 0.0f, 0.0f, 0.0f, true);
             run(1);
-            if (!w.drivenCar) {
-                fell = true;
-                break;
-            }
-            worstJolt = std::max(worstJolt, glm::length(w.playerVelocity() - previous));
-            previous = w.playerVelocity();
-            highest = std::max(highest, w.physics.bodyPosition(bike->bodyId).y);
+            if (!ride.after(w, *bike)) break;
         }
         const float endX = w.physics.bodyPosition(bike->bodyId).x;
         std::printf("calibration: motorbike onto the steps at %.0f km/h: fell %d, worst jolt %.1f, highest centre %.2f, at x %.1f\n",
-                    atFirstStep, fell ? 1 : 0, worstJolt, highest, endX);
+                    atFirstStep, ride.fell ? 1 : 0, ride.worstJolt, ride.highest, endX);
         EXPECT_GT(atFirstStep, entryKmh - 5.0f);
-        EXPECT_FALSE(fell) << entryKmh << " km/h";
-        EXPECT_LT(worstJolt, 7.0f) << entryKmh << " km/h";
+        EXPECT_FALSE(ride.fell) << entryKmh << " km/h";
+        EXPECT_LT(ride.worstJolt, 7.0f) << entryKmh << " km/h";
         EXPECT_GE(endX, 16.0f) << entryKmh << " km/h: over the plateau, not stopped at a riser";
-        EXPECT_GE(highest, 1.55f) << entryKmh << " km/h: up on the plateau";
+        EXPECT_GE(ride.highest, 1.55f) << entryKmh << " km/h: up on the plateau";
     }
 }
 
