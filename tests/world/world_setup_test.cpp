@@ -289,13 +289,14 @@ MapPrint printMap(const World& world) {
     return print;
 }
 
-// A fresh process's World of map kind 0 (the hills, with props and loose crates).
-MapPrint hillsFromInit(FirstMap firstMap, bool buildPending) {
+// A fresh process's World of map kind 0 (the hills, with props and loose crates),
+// after `requests` calls for a pending first map.
+MapPrint hillsFromInit(FirstMap firstMap, int requests) {
     rng() = kGameRandomStart;
     Renderer renderer;
     World world;
     EXPECT_TRUE(world.init(renderer, firstMap));
-    if (buildPending) world.buildFirstMapIfPending();
+    for (int i = 0; i < requests; ++i) world.buildFirstMapIfPending();
     const MapPrint print = printMap(world);
     world.shutdown();
     return print;
@@ -304,12 +305,10 @@ MapPrint hillsFromInit(FirstMap firstMap, bool buildPending) {
 }  // namespace
 
 TEST(WorldFirstMap, DeferredMapBuiltOnRequestIsTheMapInitBuilds) {
-    const MapPrint eager = hillsFromInit(FirstMap::Build, false);
+    const MapPrint eager = hillsFromInit(FirstMap::Build, 0);
     ASSERT_FALSE(eager.objectPlaces.empty());  // props and crates: the print tells maps apart
-    const MapPrint deferred = hillsFromInit(FirstMap::Deferred, true);
-    EXPECT_EQ(deferred, eager);
-    // A second request builds nothing more.
-    EXPECT_EQ(hillsFromInit(FirstMap::Build, true), eager);
+    // The second request builds nothing more (a second build would draw the generator on).
+    EXPECT_EQ(hillsFromInit(FirstMap::Deferred, 2), eager);
 }
 
 TEST(WorldFirstMap, DeferredInitBuildsNothingAndTheNextNewGameTakesItsPlace) {
