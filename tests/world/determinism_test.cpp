@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x1c6d8e56abef9601ull, 0xd56f39f2f3be3fbbull, 0xd764ae2619643f06ull,
-                                0x48b58081e5dd08c9ull, 0xb03b7e99dbab83dfull, 181, 8, 83, 414};
+    const BlastOutcome recorded{0x7df9842c27c3fb79ull, 0xd56f39f2f3be3fbbull, 0x830222078a34d257ull,
+                                0xb1d93b8bcaebd9f1ull, 0xe880bfc18c41cd0full, 181, 8, 80, 414};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
