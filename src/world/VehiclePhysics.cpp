@@ -948,11 +948,11 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
             m.apply(ww.point, push * stop);
         }
         // A wheel held over a step that really sits at its stop: the step takes
-        // the speed into it, without pushing the body out. Not while the push
-        // follows the ground's normal over an edge: that normal leans into the
-        // step, and the stop would take the speed the car climbs it with (a car
-        // stood still at a broken wall's rubble).
-        if (!raked && ww.groundLength < w.suspensionMinLength && state.suspensionLength >= w.suspensionMinLength) {
+        // the speed into it, without pushing the body out. Not while a car's
+        // push follows the ground's normal over an edge: that normal leans into
+        // the step, and the stop would take the speed the car climbs it with (a
+        // car stood still at a broken wall's rubble).
+        if (!onEdge && ww.groundLength < w.suspensionMinLength && state.suspensionLength >= w.suspensionMinLength) {
             jv = m.velocityAt(ww.point).dot(push) - groundSpeed;
             const float held = std::max(0.0f, -jv / invMassPush);
             m.apply(ww.point, push * held);
