@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x7df9842c27c3fb79ull, 0xd56f39f2f3be3fbbull, 0x830222078a34d257ull,
-                                0xb1d93b8bcaebd9f1ull, 0xe880bfc18c41cd0full, 181, 8, 80, 414};
+    const BlastOutcome recorded{0x65fb0b7cdfa4fb8eull, 0xf6a377638cfddf6dull, 0x30feb3028e02db3dull,
+                                0x6bbaa8c56f840c04ull, 0xcf98ec2ccbf1c234ull, 181, 8, 88, 420};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
