@@ -33,9 +33,6 @@ WeaponStats spearRow() {
     return thrown::thrownWeaponRow({"Lanza", thrown::kSpearId, 1.0f, 40.0f, 20.0f, 1.0f, 0.3f, 4, int(Sfx::blunt_swing)});
 }
 
-
-
-
 }  // namespace
 
 float World::spearCharge() const { return thrown::smoothUnit(thrownWeapons.spear.chargeTime / thrown::kSpearFullCharge); }

@@ -16,7 +16,6 @@
 #include "weapons/close_combat_shared.h"  // DamageSourceScope
 #include "world/Physics.h"
 
-
 // The voxel object a ray hit, or null for any other body.
 inline VoxelObject* voxelObjectOfHit(const RayHit& hit) {
     const BodyTag* tag = tagOfKind(hit.userData, BodyKind::VoxelObject);
