@@ -20,6 +20,12 @@ constexpr float kPi = 3.14159265f;
 constexpr float kVaultTime = 0.9f;
 constexpr float kVaultSlack = 0.001f;
 constexpr float kWalkOrderLimit = 30.0f;  // s a walk-to order holds
+// m/s the ground following lowers a person at most. The body's parts are moved
+// kinematically after the root, and the physics takes their motion for real:
+// a floor that falls away 7 m below a person would otherwise drop him 1.4 m in
+// one step, and his parts, at 84 m/s, would hurl the fragments and crumbs they
+// touch (and his own body, if he dies then) out of the heap.
+constexpr float kMaxGroundDrop = 8.0f;
 
 float wrapAngle(float a) {
     if (!std::isfinite(a)) return 0.0f;
@@ -260,7 +266,7 @@ void Person::moveUpright(World& world, float dt) {
                 target = std::max(ground.point.y, world.water.level - 1.35f + 0.06f * std::sin(2.6f * age));
                 rate = 3.0f;
             }
-            position.y += (target - position.y) * std::min(1.0f, rate * dt);
+            position.y += std::max((target - position.y) * std::min(1.0f, rate * dt), -kMaxGroundDrop * dt);
         }
     }
 

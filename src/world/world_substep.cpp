@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "world/FrameProfiler.h"
+#include "world/PhysicsSunkBodies.h"
 #include "world/World.h"
 
 namespace {
@@ -80,6 +81,7 @@ void World::tick(float dt, const PlayerInput& input) {
     {
         ProfileScope physicsSection(kProfilePhysics);
         physics.step(dt);
+        liftSunkBodies(physics, terrain);
     }
     for (const VoxelObjectPtr& object : objects) {
         if (!object || object->destroyed || object->isStatic) continue;
