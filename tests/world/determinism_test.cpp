@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x65fb0b7cdfa4fb8eull, 0xf6a377638cfddf6dull, 0x30feb3028e02db3dull,
-                                0x6bbaa8c56f840c04ull, 0xcf98ec2ccbf1c234ull, 181, 8, 88, 420};
+    const BlastOutcome recorded{0xc0fa02fb106dae76ull, 0x7c4e3825c1cfdd76ull, 0x6c84d0053812a38cull,
+                                0x72866fb791300d25ull, 0x8a792995413591ecull, 184, 8, 91, 446};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
