@@ -60,17 +60,9 @@ protected:
                     drop({0.9f + 0.3f * float(x) + 0.05f * float(y), kFloorTop + h + 0.26f * float(y),
                           0.9f + 0.3f * float(z)},
                          h);
-        BodySpec spec;
-        spec.halfExtents = glm::vec3(0.75f, 0.125f, 0.75f);  // 6 x 1 x 6 voxels
-        spec.position = glm::vec3(1.6f, kFloorTop + 0.26f * float(layers) + 0.3f, 1.5f);
-        spec.mass = 36.0f * 0.25f * 0.25f * 0.25f * 1900.0f;
-        spec.friction = 0.9f;
-        spec.restitution = 0.1f;
-        spec.linearDamping = 0.05f;
-        spec.angularDamping = 0.25f;
-        const BodyId slab = physics.createBody(spec);
-        restLikeAFallenPiece(physics, slab);
-        return slab;
+        return addFallenSlab(physics, glm::vec3(0.75f, 0.125f, 0.75f),  // 6 x 1 x 6 voxels
+                             glm::vec3(1.6f, kFloorTop + 0.26f * float(layers) + 0.3f, 1.5f),
+                             36.0f * 0.25f * 0.25f * 0.25f * 1900.0f);
     }
     // Seconds until the slab and every chunk sleep, or a large value when they do not within `limit`.
     float timeToSleepAll(BodyId slab, float limit) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "destruction/ParticleSystem.h"
+#include "destruction/PieceRest.h"
 #include "render/Renderer.h"
 #include "terrain/Terrain.h"
 #include "terrain/Water.h"
@@ -74,6 +75,22 @@ protected:
     Renderer renderer;  // headless: no meshes are made
     ParticleSystem ps;
 };
+
+// A slab of fallen wall as a building's collapse leaves one: a box of `mass` kg
+// centred at `position`, resting as the World's fallen pieces rest.
+inline BodyId addFallenSlab(Physics& physics, const glm::vec3& half, const glm::vec3& position, float mass) {
+    BodySpec spec;
+    spec.halfExtents = half;
+    spec.position = position;
+    spec.mass = mass;
+    spec.friction = 0.9f;
+    spec.restitution = 0.1f;
+    spec.linearDamping = 0.05f;
+    spec.angularDamping = 0.25f;
+    const BodyId slab = physics.createBody(spec);
+    restLikeAFallenPiece(physics, slab);
+    return slab;
+}
 
 // A stain's surface normal (its second column is the normal times the thickness).
 inline glm::vec3 stainNormal(const Stain& s) { return glm::normalize(glm::vec3(s.model[1])); }

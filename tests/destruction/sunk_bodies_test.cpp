@@ -2,7 +2,6 @@
 // under a fallen slab of wall, stays on the ground and never passes through it.
 #include "particle_fixture.h"
 
-#include "destruction/PieceRest.h"
 #include "world/PhysicsSunkBodies.h"
 
 using namespace particletest;
@@ -21,20 +20,6 @@ protected:
             physics.step(kStep);
             liftSunkBodies(physics, terrain);
         }
-    }
-    // A slab of fallen wall, `mass` kg, dropped flat from `height` above the floor.
-    BodyId dropSlab(const glm::vec3& half, float mass, float x, float z, float height) {
-        BodySpec spec;
-        spec.halfExtents = half;
-        spec.position = glm::vec3(x, kFloorTop + height + half.y, z);
-        spec.mass = mass;
-        spec.friction = 0.9f;
-        spec.restitution = 0.1f;
-        spec.linearDamping = 0.05f;
-        spec.angularDamping = 0.25f;
-        const BodyId slab = physics.createBody(spec);
-        restLikeAFallenPiece(physics, slab);
-        return slab;
     }
 };
 
@@ -68,7 +53,8 @@ TEST_F(SunkBodies, ALightBodyDrivenIntoTheGroundStaysOnIt) {
         physics.setLinearVelocity(body, glm::vec3(0.0f, -c.speed, 0.0f));
         BodyId slab = kInvalidBodyId;
         if (c.slabMass > 0.0f) {
-            slab = dropSlab({0.75f, 0.25f, 0.75f}, c.slabMass, 1.5f, 1.5f, 2.0f * c.half.y + 0.1f);
+            slab = addFallenSlab(physics, {0.75f, 0.25f, 0.75f}, {1.5f, kFloorTop + 2.0f * c.half.y + 0.35f, 1.5f},
+                                 c.slabMass);
             physics.setLinearVelocity(slab, glm::vec3(0.0f, -c.speed, 0.0f));
         }
 
