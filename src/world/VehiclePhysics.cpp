@@ -60,12 +60,6 @@ constexpr int kTyreIterations = 4;
 constexpr float kLevelCos = 0.9995f;
 constexpr float kSteepFaceCos = 0.9f;
 
-// The length at which the voxel tester's last cast really met the ground, before
-// its step rules held the reported length back (below 0: no such cast). The
-// step reads it right after the cast: a wheel held over a step still bottoms
-// out against the step itself.
-float lastCastLength = -1.0f;
-
 }  // namespace
 
 struct VehicleSystem {
@@ -616,7 +610,7 @@ void applyVoxelWheelRules(VoxelWheelMemory& memory, int wheel, const glm::vec3& 
 bool VoxelWheelTester::collide(const Physics& physics, const WheelCandidates& candidates, const WheelCast& cast,
                                WheelHit& hit) {
     const bool found = castWheelCylinder(physics, candidates, cast, fraction(), *this, hit);
-    lastCastLength = found ? hit.length : -1.0f;
+    hit.castLength = found ? hit.length : -1.0f;
     applyVoxelWheelRules(memory, cast.wheel, cast.originVelocity, cast.direction, cast.minLength, cast.maxLength,
                          found, hit);
     return found;
@@ -852,9 +846,8 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
         cast.worldToCar = worldToCar;
         cast.originVelocity = toGlm(m.velocityAt(toBt(cast.origin)) - gravityStep);
         WheelHit hit;
-        lastCastLength = -1.0f;
         const bool found = s.tester->collide(physics, system.candidates, cast, hit);
-        ww.groundLength = found && lastCastLength >= 0.0f ? std::min(hit.length, lastCastLength) : hit.length;
+        ww.groundLength = found && hit.castLength >= 0.0f ? std::min(hit.length, hit.castLength) : hit.length;
         state.contact = found;
         state.suspensionImpulse = 0.0f;
         if (!found) {

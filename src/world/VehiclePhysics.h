@@ -104,6 +104,10 @@ struct VehicleSpec {
 struct WheelHit {
     bool hit = false;
     float length = 0.0f;  // suspension length at first contact
+    // The length at which the cast really met the ground, before a tester's
+    // step rules held `length` back (below 0: no such cast). The suspension
+    // reads it so a wheel held over a step still bottoms out against the step.
+    float castLength = -1.0f;
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f, 1.0f, 0.0f};
     BodyId body = kInvalidBodyId;

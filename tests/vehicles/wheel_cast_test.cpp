@@ -225,6 +225,30 @@ TEST(WheelCast, NeverTheCarItself) {
     EXPECT_FALSE(scene.cast(cast, tester, hit));
 }
 
+// The voxel tester hands on where its cast really met the ground beside the
+// length its step rule reports: held back over a step, the two differ, and the
+// suspension bottoms out on the first. A plain cylinder or a miss has none.
+TEST(WheelCast, TheVoxelTesterKeepsTheCastLengthItsStepRuleHoldsBack) {
+    CastScene scene;
+    addStaticBox(scene.physics, {5, 0.5f, 5}, {0, -0.5f, 0});
+    VoxelWheelTester voxel(0.3f);
+    WheelHit hit;
+    ASSERT_TRUE(scene.cast(scene.wheelAt({0.0f, 1.0f, 0.0f}), voxel, hit));
+    EXPECT_NEAR(hit.castLength, hit.length, 1e-6f) << "level ground: nothing held back";
+    EXPECT_NEAR(hit.castLength, 0.58f, 0.01f);
+    // The floor 0.3 m nearer in one test: a step. The rule reports 0.04 less
+    // than before; the cast's own length is the floor's.
+    ASSERT_TRUE(scene.cast(scene.wheelAt({0.0f, 0.7f, 0.0f}), voxel, hit));
+    EXPECT_NEAR(hit.length, hit.castLength + 0.26f, 0.01f);
+    EXPECT_NEAR(hit.castLength, 0.28f, 0.01f);
+    EXPECT_FALSE(scene.cast(scene.wheelAt({0.0f, 1.4f, 0.0f}), voxel, hit));
+    EXPECT_LT(hit.castLength, 0.0f) << "a miss";
+
+    CylinderWheelTester plain(0.3f);
+    ASSERT_TRUE(scene.cast(scene.wheelAt({0.0f, 1.0f, 0.0f}), plain, hit));
+    EXPECT_LT(hit.castLength, 0.0f) << "no step rule: the length is the cast's";
+}
+
 TEST(VoxelWheelRules, Table) {
     // Each row: the previous test's length (-1: none), the base hit, the body's
     // velocity at the origin; what the rules report and leave latched.
