@@ -10,14 +10,16 @@
 //                          running. Target: at least 4 million steps a second.
 //   BM_SeaplaneModelBuild  the hull's voxel model and its mesh.
 //                          Target: under 15 ms.
-//   BM_FlownPlaneFrame     the flown plane's frame work: `flyPlane`
-//                          with its loops and lamps, and the part boxes seen
-//                          from the cockpit (all of one plane's, some 60),
-//                          beside filling as many box instances from ready
-//                          matrices ("baseline_us").
+//   BM_FlownPlaneFrame     the flown plane's frame work in settled flight:
+//                          `flyPlane` with its loops and lamps, and the part
+//                          boxes seen from the cockpit (all of one plane's,
+//                          some 60), beside filling as many box instances from
+//                          ready matrices ("baseline_us"); each side the
+//                          fastest of 25 chunks of 2,000 frames, taking turns.
 //                          Target: at most 3x the baseline and under 30 µs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -111,6 +113,14 @@ void BM_SeaplaneModelBuild(benchmark::State& state) {
     }
 }
 
+// The flown plane's frames and the baseline's fills are timed the same way:
+// in chunks of many frames, the two sides' chunks taking turns, and each side
+// read from its fastest chunk. A chunk the machine interrupts (another program,
+// the timer's tick) carries the interruption whole, so a single chunk per side
+// reads whichever side was unlucky; the fastest of many reads the work.
+constexpr int kChunkFrames = 2000;
+constexpr int kChunks = 25;
+
 void BM_FlownPlaneFrame(benchmark::State& state) {
     Renderer renderer;
     World world;
@@ -124,39 +134,50 @@ void BM_FlownPlaneFrame(benchmark::State& state) {
     planeCockpitPoint(world, eye);
     std::vector<ModelInstance> baseline;
     std::vector<glm::mat4> ready;
-
-    for (auto _ : state) {
-        // Each run is timed whole, so the clock's own cost stays out of a frame's.
-        Clock::time_point start = Clock::now();
-        for (int t = 0; t < kMeasured; ++t) {
-            input.lookX = (t / 120) % 2 == 0 ? 3.0f : -3.0f;  // the mouse sweeps the aim to and fro inside the cone
+    int frameCount = 0;
+    auto frames = [&](int n) {
+        for (int t = 0; t < n; ++t, ++frameCount) {
+            // The mouse sweeps the aim to and fro inside the cone, two seconds each way.
+            input.lookX = (frameCount / 120) % 2 == 0 ? 3.0f : -3.0f;
             world.effects.frameLights.clear();  // as every frame update does before the features add theirs
             flyPlane(world, kStep, input);
             buildPlaneParts(world, eye);
         }
-        const double frame = millisecondsSince(start) / kMeasured;
-        start = Clock::now();
-        for (int t = 0; t < kMeasured; ++t) buildPlaneParts(world, eye);
-        const double drawing = millisecondsSince(start) / kMeasured;
+    };
+    // Settled flight first: the throttle at its stop and the eye's slide from
+    // boarding eased away, as in any flight past its first seconds.
+    frames(20 * 60);
 
-        const std::vector<ModelInstance>& parts = planeState(world).parts;
-        ready.clear();
-        for (const ModelInstance& part : parts) ready.push_back(part.model);
-        start = Clock::now();
-        for (int t = 0; t < kMeasured; ++t) {
-            baseline.clear();
-            for (const glm::mat4& m : ready) baseline.push_back({m, glm::vec4(1.0f)});
-            benchmark::DoNotOptimize(baseline.data());
-            benchmark::ClobberMemory();
+    for (auto _ : state) {
+        double frame = 1e30, drawing = 1e30, fill = 1e30;
+        for (int chunk = 0; chunk < kChunks; ++chunk) {
+            Clock::time_point start = Clock::now();
+            frames(kChunkFrames);
+            frame = std::min(frame, millisecondsSince(start) / kChunkFrames);
+
+            start = Clock::now();
+            for (int t = 0; t < kChunkFrames; ++t) buildPlaneParts(world, eye);
+            drawing = std::min(drawing, millisecondsSince(start) / kChunkFrames);
+
+            const std::vector<ModelInstance>& parts = planeState(world).parts;
+            ready.clear();
+            for (const ModelInstance& part : parts) ready.push_back(part.model);
+            start = Clock::now();
+            for (int t = 0; t < kChunkFrames; ++t) {
+                baseline.clear();
+                for (const glm::mat4& m : ready) baseline.push_back({m, glm::vec4(1.0f)});
+                benchmark::DoNotOptimize(baseline.data());
+                benchmark::ClobberMemory();
+            }
+            fill = std::min(fill, millisecondsSince(start) / kChunkFrames);
         }
-        const double fill = millisecondsSince(start) / kMeasured;
         if (!plane->drawnParts.key.cockpit) state.SkipWithError("the cockpit is not drawn");
         state.SetIterationTime(frame / 1000.0);
         state.counters["parts_us"] = drawing * 1000.0;
         state.counters["us_per_frame"] = frame * 1000.0;
         state.counters["baseline_us"] = fill * 1000.0;
         state.counters["ratio"] = fill > 0.0 ? frame / fill : 0.0;
-        state.counters["boxes"] = double(parts.size());
+        state.counters["boxes"] = double(planeState(world).parts.size());
     }
     world.shutdown();
 }

@@ -91,6 +91,7 @@ struct PlaneAimAngles {
     glm::vec3 aim{0.0f};
     float heading = 0.0f;
     float elevation = 0.0f;
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};  // the direction of `heading` and `elevation`, before the cone
     bool known = false;
 };
 

@@ -8,9 +8,9 @@
 // `World::updateCockpit`, which runs later with the interaction prompt.
 // `consumePlaneInput` then empties the keys the pilot used.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -21,6 +21,7 @@
 #include "audio/Audio.h"
 #include "destruction/ObjectDamage.h"
 #include "ocean/Submarines.h"
+#include "player/ViewEase.h"
 #include "render/FastTrig.h"
 #include "render/FrameMath.h"
 #include "robot/RobotRules.h"
@@ -53,12 +54,6 @@ glm::vec3 noseOf(const glm::mat4& m) { return glm::normalize(glm::vec3(m[2])); }
 float headingOf(const glm::vec3& d) { return std::atan2(d.x, d.z); }
 float elevationOf(const glm::vec3& d) { return std::asin(std::clamp(d.y / std::max(glm::length(d), 1e-6f), -1.0f, 1.0f)); }
 
-// An offset easing toward zero, taken as zero once it is below the smallest
-// normal float. Multiplying by the ease rounds the last few subnormal steps
-// back up, so left alone it would never reach zero, and every sum and product
-// with a subnormal takes the processor's slow path, frame after frame.
-float settled(float x) { return std::fabs(x) < std::numeric_limits<float>::min() ? 0.0f : x; }
-
 bool running(const FlightModel& fm) { return fm.engineState == FlightModel::EngineState::Running; }
 
 void playAt(World& world, Sfx id, float volume, float jitter) { world.playSound(id, world.playerPosition(), volume, jitter); }
@@ -89,6 +84,7 @@ glm::vec3 steerAim(const glm::vec3& aim, const glm::vec3& nose, float dx, float 
     glm::vec3 next = aimDirection(heading, elevation);
     angles.heading = heading;
     angles.elevation = elevation;
+    angles.direction = next;
     angles.known = heading >= -kPi && heading <= kPi;
     if (glm::dot(next, nose) < std::cos(kAimCone)) {
         angles.known = false;
@@ -162,15 +158,24 @@ void updateChaseCamera(World& world, Seaplane& plane, float dt) {
     planes.viewRoll = 0.0f;
 }
 
+bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// The view's direction from its angles, the series in place of two library
+// calls. While the view rests on the steered aim its angles are the aim's, and
+// so is the direction the steering has just worked out from them.
+glm::vec3 viewDirection(const PlayerState& player, const PlaneAimAngles& angles) {
+    if (sameBits(player.yaw, angles.heading) && sameBits(player.pitch, angles.elevation)) return angles.direction;
+    const SinCos yaw = floatSinCos(player.yaw), pitch = floatSinCos(player.pitch);
+    return glm::vec3(yaw.s * pitch.c, pitch.s, yaw.c * pitch.c);
+}
+
 void updateCockpitView(World& world, const glm::mat4& hull) {
     PlaneState& planes = planeState(world);
     if (planes.chaseCameraOn) {
         world.setCameraOverride(false, glm::vec3(0.0f), glm::vec3(0.0f), 0.0f, glm::vec3(0.0f, 1.0f, 0.0f));
         planes.chaseCameraOn = false;
     }
-    // The view's direction from its angles, the series in place of two library calls.
-    const SinCos yaw = floatSinCos(world.player.yaw), pitch = floatSinCos(world.player.pitch);
-    const glm::vec3 f(yaw.s * pitch.c, pitch.s, yaw.c * pitch.c);
+    const glm::vec3 f = viewDirection(world.player, planes.aimAngles);
     const glm::vec3 r = glm::normalize(glm::cross(f, glm::vec3(0.0f, 1.0f, 0.0f)) + glm::vec3(1e-6f, 0.0f, 0.0f));
     const glm::vec3 u = glm::cross(r, f);
     const glm::vec3 up = glm::normalize(glm::vec3(hull[1]));
@@ -230,8 +235,8 @@ void pilotView(World& world, Seaplane& plane, float dt, const PlayerInput& input
         planes.steerPitchOffset = player.pitch - aimPitch;
     }
     const float ease = steerEase(dt);
-    planes.steerYawOffset = settled(planes.steerYawOffset * ease);
-    planes.steerPitchOffset = settled(planes.steerPitchOffset * ease);
+    planes.steerYawOffset = settledToZero(planes.steerYawOffset * ease);
+    planes.steerPitchOffset = settledToZero(planes.steerPitchOffset * ease);
     player.yaw = aimYaw + planes.steerYawOffset;
     player.pitch = std::clamp(aimPitch + planes.steerPitchOffset, -1.5f, 1.5f);
     planes.steeringView = true;
@@ -401,9 +406,7 @@ void flyPlane(World& world, float dt, const PlayerInput& input) {
     if (!hullRead) hull = plane->body->transform;
     if (!plane->testDriven) pilotInputs(world, *plane, hull, dt, input, planes.aimAngles);
     pilotView(world, *plane, dt, input, planes.aimAngles);
-    glm::vec3& offset = world.player.viewOffset;
-    offset *= std::max(1.0f - 8.0f * dt, 0.0f);
-    offset = glm::vec3(settled(offset.x), settled(offset.y), settled(offset.z));
+    easeViewOffset(world.player.viewOffset, dt);
     pilotKeys(world, *plane, input);
     planes.clickPressed = input.firePressed;
     planes.operateHeld = input.fireHeld || input.interactHeld;

@@ -14,6 +14,7 @@
 #include "destruction/ObjectDamage.h"
 #include "ocean/Leviathan.h"
 #include "ocean/Submarines.h"
+#include "player/ViewEase.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -297,7 +298,7 @@ void World::updateSubmarineControls(float dt, const PlayerInput& input) {
     if (input.firePressed) fireSubmarineHarpoon(*this, *sub);
     player.yaw += dt * physics.angularVelocity(sub->hullObject->body).y;
     player.scooterThrottle = 0.0f;
-    player.viewOffset *= std::max(0.0f, 1.0f - 8.0f * dt);
+    easeViewOffset(player.viewOffset, dt);
     setLoops(*this, *sub);
     if (sub->systems.air <= 0.0f) waterEffects.breath = std::max(0.0f, waterEffects.breath - dt / 10.0f);
 }

@@ -184,6 +184,26 @@ TEST_F(Submarines, AllZeroScriptControlsHandTheHelmBackToThePilot) {
     EXPECT_EQ(sub.throttleInput, -1.0f);  // the pilot's keys again
 }
 
+TEST_F(Submarines, TheEyeSettlesIntoTheHelmExactly) {
+    // The eye's slide from where it stood into the seat eases away every frame;
+    // once below the smallest normal float it is zero, not stuck a few
+    // subnormal steps above it.
+    openSea();
+    spawn();
+    boardSubmarine(*world, 0);
+    ASSERT_TRUE(world->aboardSubmarine());
+    run(1);
+    world->player.viewOffset = glm::vec3(2.0e-37f, -2.0e-37f, 1.0e-37f);
+    run(40);
+    EXPECT_EQ(world->player.viewOffset, glm::vec3(0.0f));
+
+    // A whole offset still slides in at the same pace: 1 - 8 dt a frame.
+    world->player.viewOffset = glm::vec3(0.6f, -0.3f, 0.0f);
+    run(1);
+    EXPECT_NEAR(world->player.viewOffset.x, 0.6f * (1.0f - 8.0f / 60.0f), 1e-6f);
+    EXPECT_NEAR(world->player.viewOffset.y, -0.3f * (1.0f - 8.0f / 60.0f), 1e-6f);
+}
+
 TEST_F(Submarines, TheHarpoonReloadsAndAnEmptyLauncherOnlyClicks) {
     openSea();
     Submarine& sub = spawn();
