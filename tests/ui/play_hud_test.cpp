@@ -216,6 +216,29 @@ TEST(PlayHudShown, VehiclePanelBandsAtFifteenPercent) {
     }
 }
 
+// Driving a car keeps the weapon panel up and usually the radar too: the
+// vehicle panel must clear both, and the slot row, on every screen shape.
+TEST(PlayHudShown, VehiclePanelClearsTheRadarWeaponPanelAndSlotRow) {
+    struct Box {
+        float x0, y0, x1, y1;
+        bool meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    };
+    const glm::vec2 screens[] = {{1600, 900}, {1920, 1080}, {1024, 768}, {800, 600}, {3840, 2160}, {2560, 1080}};
+    for (const glm::vec2 screen : screens) {
+        const float W = screen.x, H = screen.y, s = H / 900.0f;
+        const glm::vec2 o = vehiclePanelOrigin(W, H, s);
+        const Box panel{o.x, o.y, o.x + 200 * s, o.y + 108 * s};
+        const Box radar{W - 178 * s, H - 274 * s, W - 22 * s, H - 118 * s};
+        const Box weapon{W - 324 * s, H - 126 * s, W - 24 * s, H - 44 * s};
+        const float row = 9 * 80 * s + 8 * 6 * s;
+        const Box slots{W * 0.5f - row * 0.5f, H - 80 * s, W * 0.5f + row * 0.5f, H - 48 * s};
+        EXPECT_FALSE(panel.meets(radar)) << W << "x" << H;
+        EXPECT_FALSE(panel.meets(weapon)) << W << "x" << H;
+        EXPECT_FALSE(panel.meets(slots)) << W << "x" << H;
+        EXPECT_TRUE(panel.x0 >= 0 && panel.y0 >= 0 && panel.x1 <= W && panel.y1 <= H) << W << "x" << H;
+    }
+}
+
 // The support lines, the gadget feed and hint, and the robot's panel and bars.
 TEST(PlayHudShown, SupportLinesGadgetsAndTheRobotPanel) {
     struct Case {

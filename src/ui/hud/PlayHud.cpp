@@ -269,6 +269,13 @@ HudMessageLook hudMessageLook(float age, float factor, float s) {
     return look;
 }
 
+glm::vec2 vehiclePanelOrigin(float W, float H, float s) {
+    // The radar's circle reaches 178 s in from the right edge and 274 s up from
+    // the bottom; the weapon panel's top is 126 s up. The panel keeps 12 s and
+    // 8 s clear of them.
+    return {W - 390.0f * s, H - 242.0f * s};
+}
+
 HitMarkerLook hitMarkerLook(float p, bool kill, bool head, bool tankSlot, float s) {
     HitMarkerLook m;
     if (p <= 0.0f || tankSlot) return m;
@@ -380,7 +387,8 @@ void messages(const HudCanvas& c, const PlayHudFacts& f) {
 }
 
 void vehiclePanel(const HudCanvas& c, const PlayHudFacts& f) {
-    const float x = c.W - 250 * c.s, y = c.H - 190 * c.s;
+    const glm::vec2 origin = vehiclePanelOrigin(c.W, c.H, c.s);
+    const float x = origin.x, y = origin.y;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f", double(f.speedKmh));
     c.shadowed(c.title, 72 * c.s, ImVec2(x, y), hudRgba(255, 255, 255, 235), buf, 3, 170);

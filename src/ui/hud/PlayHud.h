@@ -224,6 +224,11 @@ struct HitMarkerLook {
 };
 HitMarkerLook hitMarkerLook(float timer, bool kill, bool head, bool tankSlot, float s);
 
+// Top-left corner of the driven vehicle's panel (speed, health bar, status line;
+// 200 by 108 at scale s) on a W by H screen: left of the radar and above the
+// weapon panel, which stays up while a car or motorbike is driven.
+glm::vec2 vehiclePanelOrigin(float W, float H, float s);
+
 // Draws the HUD of this frame; `touch` while the touch controls are shown.
 void drawPlayHud(World& world, bool touch, ImFont* titleFont);
 // The same from facts already read (benchmarks, tests); the match report is
