@@ -47,6 +47,18 @@ fi
 stamp="$out/.complete"
 digest="$(cat "${BASH_SOURCE[0]}" "$root/src/audio/VoiceLines.h" | sha1sum | cut -d' ' -f1)"
 if [ "$if_missing" = 1 ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$digest" ]; then exit 0; fi
+# A finished set is also kept in the user's cache under its digest, so another
+# checkout of the same recipes copies it instead of synthesising it again (two
+# minutes on two cores). TS_SOUND_CACHE= (empty) turns the cache off.
+cache="${TS_SOUND_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/tessaranth/sounds}"
+if [ "$if_missing" = 1 ] && [ -n "$cache" ] && [ -f "$cache/$digest/.complete" ] &&
+   [ "$(cat "$cache/$digest/.complete")" = "$digest" ]; then
+  mkdir -p "$out"
+  rm -rf "$out/vo"
+  cp -R "$cache/$digest/." "$out/"
+  echo "Sonidos: copiados de $cache/$digest"
+  exit 0
+fi
 for tool in sox lame espeak-ng; do
   command -v "$tool" >/dev/null || { echo "make_sounds: falta $tool" >&2; exit 1; }
 done
@@ -460,3 +472,8 @@ done < <(voice_rows)
 
 echo "$digest" > "$stamp"
 echo "Sonidos: $count generados y $phrases frases en $out"
+if [ -n "$cache" ] && mkdir -p "$cache" 2>/dev/null; then
+  # Copied under a temporary name and renamed, so a set in the cache is whole.
+  part="$(mktemp -d "$cache/.part.XXXXXX")"
+  if cp -R "$out/." "$part/" && ! [ -e "$cache/$digest" ] && mv "$part" "$cache/$digest"; then :; else rm -rf "$part"; fi
+fi
