@@ -48,7 +48,7 @@ bool decideFrameDrawn(App& app) {
     ShellState& s = app.shell;
     const bool fixedStepTestRun = s.testRun && app.clock && app.clock->fixedStep();
     const bool pictureWanted = !s.capturePath.empty() || !s.stillPath.empty() || app.photoMode->shotRequested ||
-                               app.replay->isRecording();
+                               app.replay->captureDue();
     // The script's and the run's asks: the sparser wins.
     const int asked = std::max(app.world->selfTest.drawInterval, s.drawInterval);
     s.drawn = drawsFrame(fixedStepTestRun, app.clock ? app.clock->frames() : 0, pictureWanted,

@@ -169,7 +169,7 @@ void renderStill(App& app, const PostFXOptions& options, int W, int H) {
     s.stillPath.clear();
 }
 
-void renderPicture(App& app, float dt, const PostFXOptions& options, const FrameView& view, int W, int H) {
+void renderPicture(App& app, const PostFXOptions& options, const FrameView& view, int W, int H) {
     ShellState& s = app.shell;
     Renderer& renderer = *app.renderer;
     PostFX& postfx = *app.postfx;
@@ -183,7 +183,7 @@ void renderPicture(App& app, float dt, const PostFXOptions& options, const Frame
     const PictureSize size = choosePictureSize(W, H, app.settings.renderScale, postfx.isEnabled(), app.settings.postfx, photo);
     if (size.post) postfx.begin(renderer, size.width, size.height);
     const bool recording = app.replay->isRecording();
-    if (recording) app.replay->beginFrame(renderer, s.pauseOpen || photo || s.controlsShown ? 0.0f : dt);
+    if (recording) app.replay->beginCapture(renderer);
     app.world->render(renderer, size.width, size.height);
     if (recording) app.replay->storeFrame(renderer, view);
     // A reduced render scale still goes through the stage to reach the window.
@@ -219,6 +219,13 @@ void gameScreen(App& app, const FrameTime& t) {
 
     int W = 0, H = 0;
     glfwGetFramebufferSize(app.window, &W, &H);
+    // The recording's clock takes every shown frame's time, drawn or not; a test
+    // run draws the frames it captures (decideFrameDrawn).
+    ShellState& shell = app.shell;
+    if (W > 0 && H > 0 && !shell.replayViewerOpen && app.replay->isRecording()) {
+        const bool still = shell.pauseOpen || app.photoMode->active || shell.controlsShown;
+        app.replay->passTime(still ? 0.0f : dt);
+    }
     if (W > 0 && H > 0 && decideFrameDrawn(app)) {
         ShellState& s = app.shell;
         PostFXOptions options;
@@ -229,7 +236,7 @@ void gameScreen(App& app, const FrameTime& t) {
         FrameView view = app.world->frameView();
         applyPhotoLook(*app.photoMode, view);
         if (!s.stillPath.empty()) renderStill(app, options, W, H);
-        renderPicture(app, dt, options, view, W, H);
+        renderPicture(app, options, view, W, H);
         takePhoto(app, W, H);
         if (!s.pauseOpen && !app.photoMode->active && !app.world->isGodMode() && !s.replayViewerOpen &&
             !hudHidden(*app.world))

@@ -11,6 +11,9 @@
 // Use, per displayed frame:
 //   recording: beginFrame(renderer, dt) before the World's render, storeFrame(renderer,
 //              view) after it; start(audio) and stopRecording() around a recording.
+//              beginFrame is passTime(dt) then beginCapture(renderer): a caller that
+//              may skip drawing a frame passes every frame's time and draws at least
+//              the frames whose passTime said a capture is due.
 //   viewer:    openViewer(); then advance(dt), camera(w, h) (the listener), and between
 //              PostFX::begin and PostFX::end render(renderer, w, h) with frameView(w, h);
 //              close() drops the recording.
@@ -165,6 +168,13 @@ public:
     // Drops any earlier recording and starts a new one; `audio` may be null.
     void start(Audio* audio);
     void beginFrame(Renderer& renderer, float dt);
+    // The recording clock takes a frame's game time (0 while the game stands still);
+    // true when this frame's picture is due to be captured.
+    bool passTime(float dt);
+    bool captureDue() const { return captureDue_; }
+    // Arms the renderer for the capture passTime found due (and drops one armed
+    // earlier and never stored).
+    void beginCapture(Renderer& renderer);
     void storeFrame(Renderer& renderer, const FrameView& view);
     void stopRecording();
     void reset();
@@ -220,6 +230,7 @@ public:
     bool viewerOpen = false;
     bool filledUp = false;      // the last recording stopped because it was full
     bool captureArmed = false;  // the renderer fills the capture this frame
+    bool captureDue_ = false;   // passTime found this frame's capture due
 
     float recordTime = 0.0f;
     float captureAccum = 0.0f;

@@ -62,6 +62,7 @@ void Replay::start(Audio* engine) {
 void Replay::stopRecording() {
     if (!recording) return;
     recording = false;
+    captureDue_ = false;
     keepInstanceCopies = false;
     // A capture armed in this frame will not be stored any more.
     if (captureArmed) dropCapture();
@@ -77,6 +78,7 @@ void Replay::reset() {
     if (recording) stopRecording();
     viewerOpen = false;
     captureArmed = false;
+    captureDue_ = false;
     std::vector<ReplayFrame>().swap(frames);
     std::vector<ReplaySound>().swap(sounds);
     tracks.clear();
@@ -120,18 +122,31 @@ void Replay::dropCapture() {
 }
 
 void Replay::beginFrame(Renderer& renderer, float dt) {
+    passTime(dt);
+    beginCapture(renderer);
+}
+
+bool Replay::passTime(float dt) {
+    captureDue_ = false;
+    if (!recording || !(dt > 0.0f)) return false;
+
+    recordTime += dt;
+    captureAccum += dt;
+    if (captureAccum < kCaptureInterval) return false;
+    // Only the remainder is kept, so a slow display records one frame per frame
+    // instead of catching up.
+    captureAccum = std::fmod(captureAccum, kCaptureInterval);
+    captureDue_ = true;
+    return true;
+}
+
+void Replay::beginCapture(Renderer& renderer) {
     // A capture armed last frame and never stored: what the renderer booked for it
     // is not held by any frame.
     if (captureArmed) dropCapture();
     if (renderer.capture == &capture) renderer.capture = nullptr;
-    if (!recording || !(dt > 0.0f)) return;
-
-    recordTime += dt;
-    captureAccum += dt;
-    if (captureAccum < kCaptureInterval) return;
-    // Only the remainder is kept, so a slow display records one frame per frame
-    // instead of catching up.
-    captureAccum = std::fmod(captureAccum, kCaptureInterval);
+    if (!recording || !captureDue_) return;
+    captureDue_ = false;
 
     clearCapture();
     renderer.capture = &capture;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "audio/Audio.h"
 #include "replay_test_support.h"
@@ -136,6 +137,56 @@ TEST_F(Recording, PausedFramesNeitherAdvanceNorCapture) {
     EXPECT_EQ(replay.frames.size(), 1u);
     EXPECT_FLOAT_EQ(replay.recordTime, 1.0f / 60.0f);
     EXPECT_EQ(renderer.capture, nullptr);
+}
+
+// A caller that draws only the frames whose capture is due (the clock taking
+// every frame's time) records the same frames at the same times as one that
+// draws them all, at 60 and 144 frames a second and through a pause.
+TEST_F(Recording, DrawingOnlyTheDueFramesRecordsTheSameFrames) {
+    struct Recorded {
+        std::vector<float> times;
+        float recordTime = 0.0f;
+        int drawn = 0;
+    };
+    const auto record = [&](float hz, bool onlyDue) {
+        Recorded out;
+        replay.start(nullptr);
+        for (int k = 0; k < 300; ++k) {
+            const float dt = k >= 100 && k < 130 ? 0.0f : 1.0f / hz;  // a paused stretch
+            const bool due = replay.passTime(dt);
+            EXPECT_EQ(replay.captureDue(), due);
+            if (onlyDue && !due) continue;
+            out.drawn += 1;
+            replay.beginCapture(renderer);
+            if (renderer.capture) renderer.capture->sceneBegun = true;
+            replay.storeFrame(renderer, FrameView{});
+        }
+        for (const ReplayFrame& f : replay.frames) out.times.push_back(f.time);
+        out.recordTime = replay.recordTime;
+        replay.reset();
+        return out;
+    };
+    for (const float hz : {60.0f, 144.0f}) {
+        const Recorded all = record(hz, false);
+        const Recorded due = record(hz, true);
+        EXPECT_EQ(due.times, all.times) << hz << " Hz";
+        EXPECT_FLOAT_EQ(due.recordTime, all.recordTime) << hz << " Hz";
+        EXPECT_EQ(due.drawn, static_cast<int>(all.times.size())) << hz << " Hz";
+        EXPECT_LT(due.drawn, all.drawn * 3 / 5) << hz << " Hz";
+    }
+    EXPECT_EQ(renderer.capture, nullptr);
+}
+
+TEST_F(Recording, ClockStandsStillOutsideARecording) {
+    EXPECT_FALSE(replay.passTime(0.1f));
+    replay.start(nullptr);
+    EXPECT_TRUE(replay.passTime(1.0f / 60.0f));
+    replay.stopRecording();
+    EXPECT_FALSE(replay.captureDue()) << "a capture found due is forgotten when the recording stops";
+    replay.beginCapture(renderer);
+    EXPECT_EQ(renderer.capture, nullptr);
+    EXPECT_FALSE(replay.passTime(0.1f));
+    EXPECT_FLOAT_EQ(replay.recordTime, 1.0f / 60.0f);
 }
 
 TEST_F(Recording, FrameWithoutSceneIsNotStored) {
