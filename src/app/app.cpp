@@ -209,7 +209,8 @@ int runApp(int argc, char** argv) {
     app.world->setAudio(app.audio.get());
     // The number keys from the arsenal's loadout file (kept as they are when it is missing or bad).
     app.world->loadLoadout(app.arsenal.loadoutFile);
-    app.world->init(*app.renderer);
+    // A test run that starts another map at once leaves the first one unbuilt.
+    app.world->init(*app.renderer, startReplacesFirstMap(cl) ? FirstMap::Deferred : FirstMap::Build);
     // The player's accessory fittings (test runs keep the loader's defaults).
     if (!app.shell.testRun) app.world->loadAttachmentChoices(app.arsenal.attachmentsFile);
     // The arsenal's weapon icons, with the loadout and the fittings just read
@@ -303,6 +304,7 @@ int runApp(int argc, char** argv) {
     }
     (*app.applyUserSettings)();
     if (opensMainMenuAtStart(cl)) backToMenu(app, true);
+    app.world->buildFirstMapIfPending();  // a start that built no map after all still gets one
 
     app.latch.clear();
     app.actions.clear();

@@ -82,6 +82,7 @@ double millisecondsSince(const std::chrono::steady_clock::time_point& start) {
 // The map build
 // ---------------------------------------------------------------------------
 void World::generateMap() {
+    scenario.firstMapPending = false;
     dropMapState();
 
     const int kind = scenario.mapKind;

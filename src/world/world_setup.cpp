@@ -193,7 +193,7 @@ WeaponViewPoints weaponViewPoints(int weaponId, const glm::ivec3& gridSize, floa
 // ---------------------------------------------------------------------------
 // init
 // ---------------------------------------------------------------------------
-bool World::init(Renderer& renderer) {
+bool World::init(Renderer& renderer, FirstMap firstMap) {
     gpuMeshes_ = renderer.cubeVbo != 0;
     terrain.uploadMeshes = gpuMeshes_;
     applyWeaponDefinitions();
@@ -227,8 +227,18 @@ bool World::init(Renderer& renderer) {
 
     buildPlayerLimbMeshes();
     player.character = std::make_shared<CharacterController>(physics, playerCharacterSettings(), kCharacterStart);
-    generateMap();
+    // The hills map costs a fifth of a short test run; a caller that starts
+    // another map at once would only throw it away.
+    if (firstMap == FirstMap::Deferred) {
+        scenario.firstMapPending = true;
+    } else {
+        generateMap();
+    }
     return true;
+}
+
+void World::buildFirstMapIfPending() {
+    if (scenario.firstMapPending) generateMap();
 }
 
 void World::buildRagdollFilter() {
