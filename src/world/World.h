@@ -270,12 +270,7 @@ public:
     void setAudio(Audio* engine) { audio = engine; }
     // Physics, shared meshes, the ragdoll table, the weapons' view points, the
     // loadout, the player's character and the first map (of `mapKind`). Once.
-    // A caller whose next step builds a map anyway (a new game, the menu scene)
-    // passes FirstMap::Deferred and calls buildFirstMapIfPending after that step.
-    bool init(Renderer& renderer, FirstMap firstMap = FirstMap::Build);
-    // Builds the first map when init deferred it and no map has been built since.
-    void buildFirstMapIfPending();
-    bool firstMapPending() const { return scenario.firstMapPending; }
+    bool init(Renderer& renderer);
     // Copies the user's options into the World; also sets the text language.
     void applySettings(const Settings& settings);
     // Switches off every looping channel the World may have started.

@@ -70,13 +70,9 @@ struct SelfTestState {
     std::string failure;
 };
 
-// Whether World::init builds the first map or leaves it to the caller's next step.
-enum class FirstMap { Build, Deferred };
-
 // The running scenario and its map.
 struct ScenarioState {
     int mapKind = 0;
-    bool firstMapPending = false;  // init deferred the first map and none has been built since
     bool waveMode = false;
     float halfMapSize = 30.0f;
     float streamTimer = 0.0f;  // s until the streamed map's next population pass

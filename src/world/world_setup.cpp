@@ -9,6 +9,7 @@
 #include "audio/Audio.h"
 #include "render/Renderer.h"
 #include "world/World.h"
+#include "world/first_map.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ WeaponViewPoints weaponViewPoints(int weaponId, const glm::ivec3& gridSize, floa
 // ---------------------------------------------------------------------------
 // init
 // ---------------------------------------------------------------------------
-bool World::init(Renderer& renderer, FirstMap firstMap) {
+bool World::init(Renderer& renderer) {
     gpuMeshes_ = renderer.cubeVbo != 0;
     terrain.uploadMeshes = gpuMeshes_;
     applyWeaponDefinitions();
@@ -227,18 +228,18 @@ bool World::init(Renderer& renderer, FirstMap firstMap) {
 
     buildPlayerLimbMeshes();
     player.character = std::make_shared<CharacterController>(physics, playerCharacterSettings(), kCharacterStart);
-    // The hills map costs a fifth of a short test run; a caller that starts
-    // another map at once would only throw it away.
-    if (firstMap == FirstMap::Deferred) {
-        scenario.firstMapPending = true;
-    } else {
-        generateMap();
-    }
+    // A caller that starts another map at once left the map kind "none": the
+    // new game builds the only map.
+    if (!firstMapPending(*this)) generateMap();
     return true;
 }
 
-void World::buildFirstMapIfPending() {
-    if (scenario.firstMapPending) generateMap();
+void leaveFirstMapUnbuilt(World& world) { world.scenario.mapKind = kNoMapKind; }
+
+bool firstMapPending(const World& world) { return world.scenario.mapKind == kNoMapKind; }
+
+void buildFirstMapIfPending(World& world) {
+    if (firstMapPending(world)) world.generateMap();
 }
 
 void World::buildRagdollFilter() {

@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "weapons/WeaponDefs.h"
 #include "world/FrameProfiler.h"
+#include "world/first_map.h"
 #include "world_test_support.h"
 
 // ---------------------------------------------------------------------------
@@ -290,13 +291,15 @@ MapPrint printMap(const World& world) {
 }
 
 // A fresh process's World of map kind 0 (the hills, with props and loose crates),
-// after `requests` calls for a pending first map.
-MapPrint hillsFromInit(FirstMap firstMap, int requests) {
+// its first map left unbuilt by init or not, after `requests` calls for a pending
+// first map.
+MapPrint hillsFromInit(bool unbuilt, int requests) {
     rng() = kGameRandomStart;
     Renderer renderer;
     World world;
-    EXPECT_TRUE(world.init(renderer, firstMap));
-    for (int i = 0; i < requests; ++i) world.buildFirstMapIfPending();
+    if (unbuilt) leaveFirstMapUnbuilt(world);
+    EXPECT_TRUE(world.init(renderer));
+    for (int i = 0; i < requests; ++i) buildFirstMapIfPending(world);
     const MapPrint print = printMap(world);
     world.shutdown();
     return print;
@@ -305,27 +308,28 @@ MapPrint hillsFromInit(FirstMap firstMap, int requests) {
 }  // namespace
 
 TEST(WorldFirstMap, DeferredMapBuiltOnRequestIsTheMapInitBuilds) {
-    const MapPrint eager = hillsFromInit(FirstMap::Build, 0);
+    const MapPrint eager = hillsFromInit(false, 0);
     ASSERT_FALSE(eager.objectPlaces.empty());  // props and crates: the print tells maps apart
     // The second request builds nothing more (a second build would draw the generator on).
-    EXPECT_EQ(hillsFromInit(FirstMap::Deferred, 2), eager);
+    EXPECT_EQ(hillsFromInit(true, 2), eager);
 }
 
 TEST(WorldFirstMap, DeferredInitBuildsNothingAndTheNextNewGameTakesItsPlace) {
     rng() = kGameRandomStart;
     Renderer renderer;
     World world;
-    ASSERT_TRUE(world.init(renderer, FirstMap::Deferred));
-    EXPECT_TRUE(world.firstMapPending());
+    leaveFirstMapUnbuilt(world);
+    ASSERT_TRUE(world.init(renderer));
+    EXPECT_TRUE(firstMapPending(world));
     EXPECT_TRUE(world.objects.empty());
     EXPECT_TRUE(world.scenario.extraBodies.empty());
     EXPECT_EQ(rng(), kGameRandomStart);  // the map's draws are not spent
 
     world.newGame(2, false);
-    EXPECT_FALSE(world.firstMapPending());
+    EXPECT_FALSE(firstMapPending(world));
     const MapPrint flat = printMap(world);
     // The new game's map stands: asking for the first map now must not build the hills over it.
-    world.buildFirstMapIfPending();
+    buildFirstMapIfPending(world);
     EXPECT_EQ(printMap(world), flat);
     EXPECT_FLOAT_EQ(world.scenario.halfMapSize, 28.0f);
     world.shutdown();
