@@ -178,8 +178,11 @@ bool juggernautScript(ScenarioFrameContext& frame) {
     if (lines.due(elapsed, 1.0))
         std::printf("t=%.0f jefe=%d blindaje=%.0f sangre=%.1f\n", elapsed, J != nullptr ? 1 : 0,
                     J != nullptr ? J->armour : 0.0f, J != nullptr ? J->blood : 0.0f);
-    if (J != nullptr && elapsed < 9.0 && rifle.due(elapsed, 0.12))
-        shootAt(world, J->position + glm::vec3(0.0f, 0.45f, 0.0f), kRifle);
+    // A knocked-down juggernaut lies beside the spot he stood on: the fire follows his body.
+    if (J != nullptr && elapsed < 9.0 && rifle.due(elapsed, 0.12)) {
+        const bool lying = J->posture == PostureDown;
+        shootAt(world, lying ? J->bodyPosition(world) : J->position + glm::vec3(0.0f, 0.45f, 0.0f), kRifle);
+    }
     stagedCapture(ctx, captures, elapsed, kCaptures, "/jugg");
     return elapsed > 10.0;
 }
