@@ -206,7 +206,9 @@ bool boomScript(ScenarioFrameContext& frame) {
 }
 
 // A soldier 10 m to the side shoots the player; the run ends in the frame of the
-// first bullet mark on the player's body.
+// first bullet marks that cost the player health. A bullet from the side often
+// strikes the arm or a leg, which leave the overall health whole, so the run waits
+// for the marks whose health shows on the HUD rather than for the very first one.
 bool playerDamageScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
@@ -219,7 +221,8 @@ bool playerDamageScript(ScenarioFrameContext& frame) {
         const glm::vec3 s(f.z, 0.0f, -f.x);
         world.spawnPerson(false, world.playerPosition() + 10.0f * s, true, 0, -1);
     }
-    if (!marked && elapsed > 0.5 && world.bulletMarkCount() > 0) {
+    const bool hurt = std::lround(world.player.hudHealth) < 100;
+    if (!marked && elapsed > 0.5 && world.bulletMarkCount() > 0 && hurt) {
         marked = true;
         shot();
     }
