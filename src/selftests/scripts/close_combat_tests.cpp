@@ -211,7 +211,9 @@ bool brawlTest(ScenarioContext& ctx) {
     if (crossed(1.0)) spawnInFront(kHostageLook, false, 1.0f);
     if (elapsed > 1.2 && elapsed < 1.6) lookAtChest();
     if (crossed(1.5)) pressAim(input);
-    if (elapsed > 1.7 && elapsed < 3.6) placePlayer(world, P, P + glm::vec3(0.0f, 1.62f, 0.0f) + 5.0f * F);
+    // Held where the wall was raised: a struggling hostage can shove the player back
+    // out of the smash's reach of the wall, and the smash then goes to the floor.
+    if (elapsed > 1.7 && elapsed < 3.6) placePlayer(world, P0, P0 + glm::vec3(0.0f, 1.62f, 0.0f) + 5.0f * F);
     if (crossed(2.2) || crossed(2.9)) input.kickPressed = true;
     if (crossed(2.42)) shot("pared");
     if (crossed(3.5))
