@@ -247,7 +247,15 @@ bool meleeScript(ScenarioFrameContext& frame) {
         const bool placed = world.spawnVoxelModel(propFromTemplate(1, 16), P0 + glm::vec3(-0.6f, 0.0f, -0.7f)) != nullptr;
         objectsWithCrate = placed ? world.objectCount() : -1;
     }
+    // The cut is made from the ground on the crate's far side from the fights: the
+    // player may stand on remains where he fought, and from up there the blade's
+    // reach only notches the crate.
+    if (crossed(10.0)) {
+        const glm::vec3 crate = P0 + glm::vec3(-0.6f, 0.0f, -0.7f);
+        world.placePlayerLookingAt(crate + glm::vec3(0.6f, 0.0f, -0.7f), crate + glm::vec3(0.0f, 0.3f, 0.0f));
+    }
     if (crossed(10.2)) {
+        std::printf("corte de la caja: jugador a %.2f m sobre el piso de partida\n", world.playerPosition().y - P0.y);
         world.lookAtPoint(P0 + glm::vec3(-0.6f, 0.3f, -0.7f));
         world.setMeleeMode(1);
         world.fireWeaponAs(kKatana);
