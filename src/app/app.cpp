@@ -51,6 +51,7 @@
 #include "weapons/WeaponDefs.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
+#include "world/first_map.h"
 
 namespace {
 
@@ -209,6 +210,8 @@ int runApp(int argc, char** argv) {
     app.world->setAudio(app.audio.get());
     // The number keys from the arsenal's loadout file (kept as they are when it is missing or bad).
     app.world->loadLoadout(app.arsenal.loadoutFile);
+    // A test run that starts another map at once leaves the first one unbuilt.
+    if (startReplacesFirstMap(cl)) leaveFirstMapUnbuilt(*app.world);
     app.world->init(*app.renderer);
     // The player's accessory fittings (test runs keep the loader's defaults).
     if (!app.shell.testRun) app.world->loadAttachmentChoices(app.arsenal.attachmentsFile);
@@ -303,6 +306,7 @@ int runApp(int argc, char** argv) {
     }
     (*app.applyUserSettings)();
     if (opensMainMenuAtStart(cl)) backToMenu(app, true);
+    buildFirstMapIfPending(*app.world);  // a start that built no map after all still gets one
 
     app.latch.clear();
     app.actions.clear();

@@ -12,6 +12,7 @@
 #include "voxel/Random.h"
 #include "voxel/VoxelModel.h"
 #include "world/World.h"
+#include "world/first_map.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ double millisecondsSince(const std::chrono::steady_clock::time_point& start) {
 // The map build
 // ---------------------------------------------------------------------------
 void World::generateMap() {
+    // A World whose first map was left unbuilt gets the hills.
+    if (firstMapPending(*this)) scenario.mapKind = 0;
     dropMapState();
 
     const int kind = scenario.mapKind;

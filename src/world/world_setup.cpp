@@ -9,6 +9,7 @@
 #include "audio/Audio.h"
 #include "render/Renderer.h"
 #include "world/World.h"
+#include "world/first_map.h"
 
 namespace {
 
@@ -227,8 +228,18 @@ bool World::init(Renderer& renderer) {
 
     buildPlayerLimbMeshes();
     player.character = std::make_shared<CharacterController>(physics, playerCharacterSettings(), kCharacterStart);
-    generateMap();
+    // A caller that starts another map at once left the map kind "none": the
+    // new game builds the only map.
+    if (!firstMapPending(*this)) generateMap();
     return true;
+}
+
+void leaveFirstMapUnbuilt(World& world) { world.scenario.mapKind = kNoMapKind; }
+
+bool firstMapPending(const World& world) { return world.scenario.mapKind == kNoMapKind; }
+
+void buildFirstMapIfPending(World& world) {
+    if (firstMapPending(world)) world.generateMap();
 }
 
 void World::buildRagdollFilter() {

@@ -1,5 +1,5 @@
-// World set-up: the ragdoll collision table, the weapons' view points, the
-// options and the gore budgets, the looping sounds, and the frame profiler.
+// World set-up: the ragdoll collision table, the weapons' view points, the first map,
+// the options and the gore budgets, the looping sounds, and the frame profiler.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "weapons/WeaponDefs.h"
 #include "world/FrameProfiler.h"
+#include "world/first_map.h"
 #include "world_test_support.h"
 
 // ---------------------------------------------------------------------------
@@ -255,6 +256,83 @@ TEST(WorldLife, ShutdownReleasesObjectsAndMapBodiesBeforeThePhysics) {
     EXPECT_TRUE(world.objects.empty());
     EXPECT_TRUE(world.scenario.extraBodies.empty());
     EXPECT_FALSE(world.physics.isInitialised());
+}
+
+// ---------------------------------------------------------------------------
+// First map: built by init, or left to the caller's next step
+// ---------------------------------------------------------------------------
+namespace {
+
+// What a built map leaves in the World, enough to tell two builds apart: the
+// ground's height on a grid over the map, every object's place, the bodies, the
+// player's start and how far the game's generator has been drawn.
+struct MapPrint {
+    std::vector<float> heights;
+    std::vector<glm::vec3> objectPlaces;
+    int bodies = 0;
+    glm::vec3 spawn{0.0f};
+    uint64_t random = 0;
+
+    bool operator==(const MapPrint&) const = default;
+};
+
+MapPrint printMap(const World& world) {
+    MapPrint print;
+    for (int x = -30; x <= 30; x += 5) {
+        for (int z = -30; z <= 30; z += 5) print.heights.push_back(world.terrain.heightAt(float(x), float(z)));
+    }
+    for (const VoxelObjectPtr& object : world.objects) {
+        if (object) print.objectPlaces.push_back(glm::vec3(object->transform[3]));
+    }
+    print.bodies = world.physics.bodyCount();
+    print.spawn = world.scenario.spawnPoint;
+    print.random = rng();
+    return print;
+}
+
+// A fresh process's World of map kind 0 (the hills, with props and loose crates),
+// its first map left unbuilt by init or not, after `requests` calls for a pending
+// first map.
+MapPrint hillsFromInit(bool unbuilt, int requests) {
+    rng() = kGameRandomStart;
+    Renderer renderer;
+    World world;
+    if (unbuilt) leaveFirstMapUnbuilt(world);
+    EXPECT_TRUE(world.init(renderer));
+    for (int i = 0; i < requests; ++i) buildFirstMapIfPending(world);
+    const MapPrint print = printMap(world);
+    world.shutdown();
+    return print;
+}
+
+}  // namespace
+
+TEST(WorldFirstMap, DeferredMapBuiltOnRequestIsTheMapInitBuilds) {
+    const MapPrint eager = hillsFromInit(false, 0);
+    ASSERT_FALSE(eager.objectPlaces.empty());  // props and crates: the print tells maps apart
+    // The second request builds nothing more (a second build would draw the generator on).
+    EXPECT_EQ(hillsFromInit(true, 2), eager);
+}
+
+TEST(WorldFirstMap, DeferredInitBuildsNothingAndTheNextNewGameTakesItsPlace) {
+    rng() = kGameRandomStart;
+    Renderer renderer;
+    World world;
+    leaveFirstMapUnbuilt(world);
+    ASSERT_TRUE(world.init(renderer));
+    EXPECT_TRUE(firstMapPending(world));
+    EXPECT_TRUE(world.objects.empty());
+    EXPECT_TRUE(world.scenario.extraBodies.empty());
+    EXPECT_EQ(rng(), kGameRandomStart);  // the map's draws are not spent
+
+    world.newGame(2, false);
+    EXPECT_FALSE(firstMapPending(world));
+    const MapPrint flat = printMap(world);
+    // The new game's map stands: asking for the first map now must not build the hills over it.
+    buildFirstMapIfPending(world);
+    EXPECT_EQ(printMap(world), flat);
+    EXPECT_FLOAT_EQ(world.scenario.halfMapSize, 28.0f);
+    world.shutdown();
 }
 
 // ---------------------------------------------------------------------------

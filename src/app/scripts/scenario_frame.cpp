@@ -172,6 +172,14 @@ bool opensMainMenuAtStart(const CommandLine& cl) {
     return false;
 }
 
+bool startReplacesFirstMap(const CommandLine& cl) {
+    if (!cl.testRun) return false;
+    const std::vector<StartMapCall> calls = startMapCalls(cl);
+    // A new game or a drone mission builds its map; the map editor opens over the one there is.
+    if (!calls.empty()) return calls.front().action != StartMapAction::OpenMapEditor;
+    return opensMainMenuAtStart(cl);  // the menu scene is a new game of its own
+}
+
 // ---------------------------------------------------------------------------
 // Block order
 // ---------------------------------------------------------------------------

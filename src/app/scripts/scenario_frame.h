@@ -86,6 +86,11 @@ std::vector<StartMapCall> startMapCalls(const CommandLine& cl);
 // The run's first screen is the main menu (else the game screen).
 bool opensMainMenuAtStart(const CommandLine& cl);
 
+// A test run whose first start call, or else whose main menu, builds a map
+// before the first frame: the World's first map would be thrown away unseen.
+// False for a player's run, whose start stays as it always was.
+bool startReplacesFirstMap(const CommandLine& cl);
+
 // ---------------------------------------------------------------------------
 // Scripts of the frame
 // ---------------------------------------------------------------------------

@@ -178,8 +178,11 @@ bool juggernautScript(ScenarioFrameContext& frame) {
     if (lines.due(elapsed, 1.0))
         std::printf("t=%.0f jefe=%d blindaje=%.0f sangre=%.1f\n", elapsed, J != nullptr ? 1 : 0,
                     J != nullptr ? J->armour : 0.0f, J != nullptr ? J->blood : 0.0f);
-    if (J != nullptr && elapsed < 9.0 && rifle.due(elapsed, 0.12))
-        shootAt(world, J->position + glm::vec3(0.0f, 0.45f, 0.0f), kRifle);
+    // A knocked-down juggernaut lies beside the spot he stood on: the fire follows his body.
+    if (J != nullptr && elapsed < 9.0 && rifle.due(elapsed, 0.12)) {
+        const bool lying = J->posture == PostureDown;
+        shootAt(world, lying ? J->bodyPosition(world) : J->position + glm::vec3(0.0f, 0.45f, 0.0f), kRifle);
+    }
     stagedCapture(ctx, captures, elapsed, kCaptures, "/jugg");
     return elapsed > 10.0;
 }
@@ -244,7 +247,15 @@ bool meleeScript(ScenarioFrameContext& frame) {
         const bool placed = world.spawnVoxelModel(propFromTemplate(1, 16), P0 + glm::vec3(-0.6f, 0.0f, -0.7f)) != nullptr;
         objectsWithCrate = placed ? world.objectCount() : -1;
     }
+    // The cut is made from the ground on the crate's far side from the fights: the
+    // player may stand on remains where he fought, and from up there the blade's
+    // reach only notches the crate.
+    if (crossed(10.0)) {
+        const glm::vec3 crate = P0 + glm::vec3(-0.6f, 0.0f, -0.7f);
+        world.placePlayerLookingAt(crate + glm::vec3(0.6f, 0.0f, -0.7f), crate + glm::vec3(0.0f, 0.3f, 0.0f));
+    }
     if (crossed(10.2)) {
+        std::printf("corte de la caja: jugador a %.2f m sobre el piso de partida\n", world.playerPosition().y - P0.y);
         world.lookAtPoint(P0 + glm::vec3(-0.6f, 0.3f, -0.7f));
         world.setMeleeMode(1);
         world.fireWeaponAs(kKatana);

@@ -13,6 +13,7 @@
 
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
+#include "voxel/Materials.h"
 #include "voxel/Skeleton.h"
 #include "world/World.h"
 
@@ -205,7 +206,9 @@ bool boomScript(ScenarioFrameContext& frame) {
 }
 
 // A soldier 10 m to the side shoots the player; the run ends in the frame of the
-// first bullet mark on the player's body.
+// first bullet marks that cost the player health. A bullet from the side often
+// strikes the arm or a leg, which leave the overall health whole, so the run waits
+// for the marks whose health shows on the HUD rather than for the very first one.
 bool playerDamageScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
@@ -218,7 +221,8 @@ bool playerDamageScript(ScenarioFrameContext& frame) {
         const glm::vec3 s(f.z, 0.0f, -f.x);
         world.spawnPerson(false, world.playerPosition() + 10.0f * s, true, 0, -1);
     }
-    if (!marked && elapsed > 0.5 && world.bulletMarkCount() > 0) {
+    const bool hurt = std::lround(world.player.hudHealth) < 100;
+    if (!marked && elapsed > 0.5 && world.bulletMarkCount() > 0 && hurt) {
         marked = true;
         shot();
     }
@@ -283,7 +287,21 @@ bool wallScript(ScenarioFrameContext& frame) {
     // The wall's cells about the wave's line, counted before the first shot and after the last.
     const glm::vec3 band = S + glm::vec3(0.0f, 1.5f, 0.0f) + 5.0f * s;
     const glm::vec3 bandHalf(1.0f, 0.6f, 1.0f);
-    if (crossed(0.3)) wallCells = solidTerrainCells(world, band, bandHalf);
+    if (crossed(0.3)) {
+        wallCells = solidTerrainCells(world, band, bandHalf);
+        // The indoor map's rooms are drawn at random: where the start room leaves
+        // that side open (a wide room, a doorway), a plaster wall goes up across
+        // the line, floor to ceiling, so the wave always meets one.
+        if (wallCells == 0) {
+            const glm::vec3 centre = S + 5.0f * s;
+            const bool acrossX = std::fabs(s.x) >= std::fabs(s.z);
+            const glm::vec3 half = acrossX ? glm::vec3(0.125f, 0.0f, 1.5f) : glm::vec3(1.5f, 0.0f, 0.125f);
+            const glm::vec3 floor(centre.x, S.y - 0.05f, centre.z);
+            fillTerrainBox(world, floor - half, floor + half + glm::vec3(0.0f, 3.0f, 0.0f), MatPlaster);
+            wallCells = solidTerrainCells(world, band, bandHalf);
+            std::printf("pared: levantada a 5 m (%d celdas)\n", wallCells);
+        }
+    }
     if (elapsed > 0.3 && elapsed < 2.0 && fire.due(elapsed, 0.09)) {
         const float c = float(elapsed);
         shootAt(world, S + glm::vec3(0.0f, 1.5f, 0.0f) + 5.0f * s + glm::vec3(0.0f, 0.3f * std::sin(9.0f * c), 0.0f), kRifle);

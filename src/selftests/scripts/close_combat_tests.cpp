@@ -14,6 +14,7 @@
 
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
+#include "voxel/Materials.h"
 #include "voxel/Skeleton.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
@@ -99,12 +100,19 @@ bool macheteScript(ScenarioContext& ctx) {
     // The ground swing, well clear of the body and of a head that may have
     // rolled away from it. Stepping away tears a blade still stuck in the body
     // out, and its 0.3 s rebound swallows the first press; the second swings.
+    // Looking down as far as the view goes, the blade falls a little short of
+    // flat ground, so the swing is at a low concrete kerb laid in front.
+    const glm::vec3 spot = origin + glm::vec3(4.0f, 0.0f, 1.5f);
+    if (crossed(11.6)) {
+        const float floor = world.terrain.groundBelow(spot + glm::vec3(0.0f, 1.0f, 0.0f));
+        fillTerrainBox(world, glm::vec3(spot.x - 0.5f, floor, spot.z + 0.3f),
+                       glm::vec3(spot.x + 0.5f, floor + 0.3f, spot.z + 1.2f), MatConcrete);
+    }
     if (elapsed > 11.6 && elapsed < 12.9) {
-        const glm::vec3 spot = origin + glm::vec3(4.0f, 0.0f, 1.5f);
         placePlayer(world, spot, spot + glm::vec3(0.0f, 0.0f, 1.0f));
         if (crossed(11.7) || crossed(12.3)) pressFire(input);
-        const glm::vec3 ground(spot.x, 0.0f, spot.z + 0.9f);
-        lookAt(world, glm::vec3(ground.x, world.terrain.groundBelow(glm::vec3(ground.x, spot.y + 1.0f, ground.z)) + 0.02f, ground.z));
+        const glm::vec3 kerb(spot.x, 0.0f, spot.z + 0.6f);
+        lookAt(world, glm::vec3(kerb.x, world.terrain.groundBelow(glm::vec3(kerb.x, spot.y + 1.5f, kerb.z)) + 0.02f, kerb.z));
     }
     if (crossed(13.0))
         std::printf("machete 2: rebotes=%d (tiene que ser >0), clavadas en madera=%d, clavado=%d\n", world.macheteBounces(),
@@ -211,7 +219,9 @@ bool brawlTest(ScenarioContext& ctx) {
     if (crossed(1.0)) spawnInFront(kHostageLook, false, 1.0f);
     if (elapsed > 1.2 && elapsed < 1.6) lookAtChest();
     if (crossed(1.5)) pressAim(input);
-    if (elapsed > 1.7 && elapsed < 3.6) placePlayer(world, P, P + glm::vec3(0.0f, 1.62f, 0.0f) + 5.0f * F);
+    // Held where the wall was raised: a struggling hostage can shove the player back
+    // out of the smash's reach of the wall, and the smash then goes to the floor.
+    if (elapsed > 1.7 && elapsed < 3.6) placePlayer(world, P0, P0 + glm::vec3(0.0f, 1.62f, 0.0f) + 5.0f * F);
     if (crossed(2.2) || crossed(2.9)) input.kickPressed = true;
     if (crossed(2.42)) shot("pared");
     if (crossed(3.5))

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "animals/Dog.h"
 #include "animals/Quadruped.h"
@@ -323,17 +324,31 @@ bool huntTest(ScenarioContext& context) {
         int deer = 0, boars = 0, bears = 0;
         float nearest = 1e9f;
         const glm::vec3 p = world.playerPosition();
+        std::vector<Quadruped*> herd;
         for (const auto& a : world.animals.list) {
             if (!a) continue;
             nearest = std::min(nearest, glm::distance(p, a->position));
             if (a->species == deerSpecies()) {
                 deer += 1;
-                if (!cleanTarget) cleanTarget = Ref<Quadruped>(a.get());
-                else woundedTarget = Ref<Quadruped>(a.get());
+                herd.push_back(a.get());
             }
             boars += a->species == boarSpecies();
             bears += a->species == bearSpecies();
         }
+        // The two deer farthest from any predator: a deer a wolf bites is the
+        // wolf's kill, not the hunter's, and the run reads the hunter's score.
+        const auto predatorDistance = [&world](const Quadruped& deer) {
+            float d = 1e9f;
+            for (const auto& a : world.animals.list) {
+                if (a && !a->dead && a->species->aggressive) d = std::min(d, glm::distance(a->position, deer.position));
+            }
+            return d;
+        };
+        std::stable_sort(herd.begin(), herd.end(), [&predatorDistance](const Quadruped* a, const Quadruped* b) {
+            return predatorDistance(*a) > predatorDistance(*b);
+        });
+        if (herd.size() > 0) cleanTarget = Ref<Quadruped>(herd[0]);
+        if (herd.size() > 1) woundedTarget = Ref<Quadruped>(herd[1]);
         std::printf("caza: %d ciervos, %d jabalies, %d osos, %d lobos; el mas cercano a %.0f m; balas del rifle %d, de la pistola %d\n",
                     deer, boars, bears, world.countDogs(true), nearest, ammoOf(world, 3), ammoOf(world, 0));
         captureFrame(ctx, "/hunt0.bmp");

@@ -248,6 +248,31 @@ TEST(FirstScreen, MenuForOrdinaryRunsMenuTestsAndTheirFlags) {
     }
 }
 
+TEST(FirstMap, LeftUnbuiltOnlyWhenATestRunBuildsAnotherBeforeItsFirstFrame) {
+    struct Case {
+        const char* rule;
+        std::vector<const char*> args;
+        bool deferred;
+    };
+    const Case cases[] = {
+        {"a player's run builds it, though the menu scene follows", {}, false},
+        {"a player's wave game too", {"--waves"}, false},
+        {"a test run on a map of its own", {"--keystest"}, true},
+        {"a registered test on its map kind", {"--frame-kind3", "x"}, true},
+        {"a registered menu test: the menu scene", {"--frame-menu"}, true},
+        {"a menu test", {"--menutest"}, true},
+        {"a test run on the first map", {"--walktest"}, false},
+        {"a test run on the first map with the menu after it", {"--walktest", "--godtest"}, true},
+        {"the map editor opens over the first map", {"--maptest"}, false},
+        {"a drone mission builds its own", {"--dronetest"}, true},
+        {"the robot on a new first map", {"--robottest"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(startReplacesFirstMap(parse(c.args)), c.deferred);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Frame clock
 // ---------------------------------------------------------------------------
