@@ -11,6 +11,7 @@
 #include "app/localization.h"
 #include "audio/Audio.h"
 #include "player/PlayerRules.h"
+#include "player/ViewEase.h"
 #include "vehicles/DrivingRules.h"
 #include "vehicles/VehicleTurnTimer.h"
 #include "vehicles/VehicleTypes.h"
@@ -144,7 +145,7 @@ void World::updateDriving(float dt, PlayerInput& input) {
     }
 
     // The view glides from where it was on foot to the seat.
-    player.viewOffset *= std::exp(-7.0f * dt);
+    scaleViewOffset(player.viewOffset, std::exp(-7.0f * dt));
 
     // 11. The view turns with the vehicle.
     player.yaw += wrapAngle(s.yaw - driving.lastSeatYaw);

@@ -142,9 +142,10 @@ void World::render(Renderer& renderer, int width, int height) {
     walk.aspect = float(width) / float(std::max(height, 1));
     god.aspect = walk.aspect;  // the god camera's pick ray
 
-    // Submarines and the seaplane join this test with their own features.
-    const bool eligible = !drivenTank && !player.dead && !view.bulletCam.active && !god.godMode && !robotMode &&
-                          !player.playerRagdoll;
+    // At the submarine's helm and in the plane's cockpit the player's own body
+    // and held item stay undrawn: the eye sits in a seat they would fill.
+    const bool eligible = !drivenTank && !aboardSubmarine() && !flyingPlane() && !player.dead &&
+                          !view.bulletCam.active && !god.godMode && !robotMode && !player.playerRagdoll;
     const bool thirdPerson = view.thirdPersonBlend > 0.5f && !drivenTank && !view.bulletCam.active &&
                              !scenario.fixedCamera && !player.dead && !scenario.menuScene && !scenario.menuOverWorld;
     CameraMode mode;

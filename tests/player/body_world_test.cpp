@@ -1,6 +1,7 @@
 // The player's body inside the World: reload time, the inspection, dropped
 // magazines, the look's rebuilds, the loadout file, the third-person camera on
-// a wall and the ragdoll's fall and getting up.
+// a wall, the ragdoll's fall and getting up, and the eased view offsets coming
+// to rest.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +10,12 @@
 #include <functional>
 #include <string>
 
+#include "aircraft/Seaplane.h"
 #include "app/settings.h"
+#include "ocean/Submarines.h"
 #include "player/body/BodyPose.h"
 #include "player/player_test_support.h"
+#include "vehicles/VehicleTypes.h"
 
 namespace {
 class BodyWorld : public PlayerWorld {
@@ -314,4 +318,58 @@ TEST_F(BodyWorld, TheLauncherIsDrawnEmptyUntilTheReloadPushesTheRocketIn) {
         EXPECT_EQ(world->heldToolMesh(), c.expected) << c.weapon << " " << c.magazine << " " << c.reloadShare;
     }
     world->weapons.reloading = false;
+}
+
+// Each view offset the game eases away frame by frame reaches exactly zero: a
+// product that keeps rounding back up among the subnormal floats would leave
+// it there for good, on the processor's slow path every frame.
+TEST_F(BodyWorld, EveryEasedViewOffsetComesToRestAtExactlyZero) {
+    struct Row {
+        const char* name;
+        std::function<void(World&)> seat;
+        bool bodyOffset;  // the body's own offset, else the eye's
+    };
+    const Row rows[] = {
+        {"on foot", [](World&) {}, true},
+        {"in a car's driver's seat",
+         [](World& w) {
+             World::Vehicle* car = w.spawnScriptCar(vehicles::kAuto, glm::vec3(-14.0f, 0.0f, -14.0f), 0.0f, 1);
+             ASSERT_NE(car, nullptr);
+             w.enterVehicle(*car);
+             ASSERT_EQ(w.drivenCar.get(), car);
+         },
+         false},
+        {"in the plane's cockpit",
+         [](World& w) {
+             w.water.setupOpenSea(420.0f, 430.0f, 0.0f, 0.0f);
+             ASSERT_NE(spawnPlane(w, 0, glm::vec3(0.0f, 0.0f, 30.0f), 0.0f), nullptr);
+             ASSERT_TRUE(enterPlane(w, int(planeState(w).list.size()) - 1));
+         },
+         false},
+        {"at the submarine's helm",
+         [](World& w) {
+             w.water.setupOpenSea(420.0f, 430.0f, 0.0f, 0.0f);
+             ASSERT_NE(spawnSubmarine(w, glm::vec3(0.0f, 0.0f, 30.0f), 0.0f), nullptr);
+             boardSubmarine(w, 0);
+             ASSERT_TRUE(w.aboardSubmarine());
+         },
+         false},
+    };
+    bool first = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!first) {  // each row on a fresh World
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        row.seat(*world);
+        glm::vec3& offset = row.bodyOffset ? world->body.viewOffset : world->player.viewOffset;
+        // A few normal floats above the subnormals, so the last steps are the ones that matter.
+        offset = glm::vec3(1e-37f, -2e-37f, 5e-38f);
+        run(300);  // five seconds
+        EXPECT_EQ(offset.x, 0.0f);
+        EXPECT_EQ(offset.y, 0.0f);
+        EXPECT_EQ(offset.z, 0.0f);
+    }
 }

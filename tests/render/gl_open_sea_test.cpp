@@ -1,11 +1,16 @@
 // The open sea in the render walk: the lit program's sea parameters above and
-// below the surface, the underwater fog and the player's light in it, and none
-// of it on a lake map.
+// below the surface, the underwater fog and the player's light in it, none of
+// it on a lake map, and no body of the player's own at the helm or in the
+// cockpit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "aircraft/Seaplane.h"
 #include "gl_world_frame.h"
 #include "ocean/Leviathan.h"
 #include "ocean/SeaSurface.h"
+#include "ocean/Submarines.h"
 
 namespace {
 
@@ -51,6 +56,64 @@ TEST(GlOpenSea, ALakeMapHasNoSeaParameters) {
     EXPECT_EQ(gl.renderer.sea, glm::vec4(0.0f));
     EXPECT_EQ(gl.renderer.seaColor, glm::vec3(0.0f));
     EXPECT_TRUE(seaSurfaceState(*gl.world).instances.empty());
+}
+
+// The submarine's helm and the plane's cockpit put the eye in a seat: the held
+// item, drawn over the cleared depth, hid the cockpit's lower panel. Neither the
+// body nor the held item is posed or drawn there, nor anything in the
+// first-person pass; swimming beside them, the body is posed as usual.
+TEST(GlOpenSea, NoBodyOfThePlayersOwnAtTheHelmOrInTheCockpit) {
+    testgl::GlWorld gl;
+    ASSERT_TRUE(gl.open(21));
+    World& w = *gl.world;
+    gl.run(2);
+    if (w.aboardSubmarine()) leaveSubmarine(w, false);
+    ASSERT_FALSE(w.aboardSubmarine());
+    gl.run(2);
+
+    struct Drawn {
+        int poses = 0;            // body poses the frame took
+        int bodyParts = 0;        // draws of the player's own part meshes
+        int firstPersonPass = 0;  // draws over the cleared depth
+    };
+    auto frame = [&] {
+        const int posesBefore = int(w.renderWalk.bodyPose.poses);
+        RenderCapture capture;
+        gl.renderer.capture = &capture;
+        gl.draw();
+        gl.renderer.capture = nullptr;
+        Drawn d;
+        d.poses = int(w.renderWalk.bodyPose.poses) - posesBefore;
+        for (const MeshDrawRecord& r : capture.meshDraws) {
+            const bool part = std::any_of(w.body.playerPartMeshes.begin(), w.body.playerPartMeshes.end(),
+                                          [&](const Mesh& m) { return m.vao != 0 && m.vao == r.vao; });
+            d.bodyParts += part ? 1 : 0;
+            d.firstPersonPass += r.layer == 3 ? 1 : 0;
+        }
+        return d;
+    };
+
+    const Drawn swimming = frame();
+    EXPECT_GT(swimming.poses, 0) << "the body is posed in the water";
+
+    boardSubmarine(w, 0);
+    ASSERT_TRUE(w.aboardSubmarine());
+    gl.run(2);
+    const Drawn helm = frame();
+    EXPECT_EQ(helm.poses, 0);
+    EXPECT_EQ(helm.bodyParts, 0);
+    EXPECT_EQ(helm.firstPersonPass, 0);
+    leaveSubmarine(w, false);
+
+    const glm::vec3 at = w.playerPosition() + glm::vec3(0.0f, 0.0f, 12.0f);
+    ASSERT_NE(spawnPlane(w, 0, at, 0.0f), nullptr);
+    ASSERT_TRUE(enterPlane(w, int(planeState(w).list.size()) - 1));
+    gl.run(2);
+    ASSERT_TRUE(w.flyingPlane());
+    const Drawn cockpit = frame();
+    EXPECT_EQ(cockpit.poses, 0);
+    EXPECT_EQ(cockpit.bodyParts, 0);
+    EXPECT_EQ(cockpit.firstPersonPass, 0);
 }
 
 }  // namespace

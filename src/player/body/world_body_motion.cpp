@@ -7,6 +7,7 @@
 #include "animals/Quadruped.h"
 #include "animals/Riding.h"
 #include "audio/Audio.h"
+#include "player/ViewEase.h"
 #include "player/body/BodyPose.h"
 #include "vehicles/SeatPose.h"
 #include "voxel/Random.h"
@@ -48,7 +49,7 @@ void World::updateBodyMotion(float dt, bool onGround) {
     const glm::vec3 velocity = player.velocity;
     const glm::vec3 flat(velocity.x, 0.0f, velocity.z);
     const float v = glm::length(flat);
-    b.viewOffset *= std::exp(-7.0f * dt);
+    scaleViewOffset(b.viewOffset, std::exp(-7.0f * dt));
 
     // In the saddle or the driver's seat the body faces where the mount or the
     // vehicle goes and takes none of the feet's sway, jolts or landings.
