@@ -71,7 +71,7 @@ bool fireScript(ScenarioFrameContext& frame) {
     }
     if (elapsed > 5.8 && !civilianSpawned) {
         civilianSpawned = true;
-        civilian = spawnHeldPerson(world, false, glm::vec3(2.0f, 0.0f, 2.5f), false);
+        civilian = spawnHeldPerson(world, false, glm::vec3(3.0f, 0.0f, 2.5f), false);
     }
     const Person* person = holdsPerson(world, civilian) ? civilian.get() : nullptr;
 
