@@ -16,6 +16,7 @@
 #include "aircraft/ScooterStep.h"
 #include "audio/Audio.h"
 #include "ocean/Submarines.h"
+#include "player/ViewEase.h"
 #include "terrain/WaterWaves.h"
 #include "voxel/Random.h"
 #include "world/BodyDamping.h"
@@ -373,7 +374,7 @@ void World::updateBoatRide(float dt, const PlayerInput& input) {
     const float k = boat->type == BoatKind::Trawler ? 1.2f : 3.5f;
     boat->throttle += (throttleTarget - boat->throttle) * std::min(k * dt, 1.0f);
     boat->steer += (input.moveX - boat->steer) * std::min(4.0f * dt, 1.0f);
-    player.viewOffset *= std::max(1.0f - 8.0f * dt, 0.0f);
+    easeViewOffset(player.viewOffset, dt);
     if (boat->type == BoatKind::JetSki) {
         player.eyeHeight += (1.2f - player.eyeHeight) * std::min(6.0f * dt, 1.0f);
         moves.crouchBlend += (1.0f - moves.crouchBlend) * std::min(9.0f * dt, 1.0f);
