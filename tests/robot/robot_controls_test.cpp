@@ -117,13 +117,16 @@ TEST_F(RobotWorld, TheFearPulseFreezesTheSamePeopleEveryTime) {
 TEST_F(RobotWorld, AFailedJeepCancelsTheFold) {
     world->setRobotMode(true);
     run(10);
-    // Fill the physics system to its last body, so the jeep finds no room.
+    // Fill the physics system to its last body, so the jeep finds no room. The
+    // filler boxes stand apart on a grid deep under the map: boxes stacked in one
+    // place would make each new body's broadphase search visit every earlier one.
     BodySpec spec;
     spec.halfExtents = glm::vec3(0.1f);
-    spec.position = glm::vec3(0.0f, -40.0f, 0.0f);
     spec.motionType = Motion::Static;
     spec.layer = Layers::NON_MOVING;
-    while (world->physics.isValid(world->physics.createBody(spec))) {
+    for (int i = 0;; ++i) {
+        spec.position = glm::vec3(0.5f * float(i % 200), -40.0f, 0.5f * float(i / 200));
+        if (!world->physics.isValid(world->physics.createBody(spec))) break;
     }
     const size_t cars = world->vehicles.size();
     transform();
