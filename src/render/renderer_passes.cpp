@@ -7,6 +7,7 @@
 #include "replay/ReplayWater.h"
 
 #include <algorithm>
+#include <array>
 
 #include <glm/gtc/matrix_inverse.hpp>
 
@@ -130,7 +131,14 @@ void Renderer::drawWater(const WaterMesh& waterMesh, const CameraView& camera, f
     // Step 3: the lighting set, then the water's own uniforms.
     ShaderProgram& program = *waterScene_;
     setLitUniforms(program, camera);
-    glUniform4fv(program.uniform("uRipples"), kWaterRipples, &ripples[0].x);
+    // The live ripples first, in their order, so the shaders stop at the first
+    // empty slot; the empty slots add nothing wherever they stand.
+    std::array<glm::vec4, kWaterRipples> live{};
+    int liveCount = 0;
+    for (const glm::vec4& r : ripples)
+        if (r.w > 0.0f) live[size_t(liveCount++)] = r;
+    glUniform4fv(program.uniform("uRipples"), kWaterRipples, &live[0].x);
+    program.setInt("uRippleCount", liveCount);
     program.setFloat("uLevel", level);
     program.setFloat("uTime", time);
     program.setInt("uBlood", 2);

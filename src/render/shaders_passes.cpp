@@ -43,6 +43,7 @@ uniform mat4 uLightVP;
 uniform float uLevel;
 uniform float uTime;
 uniform vec4 uRipples[24];
+uniform int uRippleCount;
 uniform vec3 uCamPos;
 uniform vec4 uSea;
 out vec3 vWorld;
@@ -57,9 +58,12 @@ float waves(vec2 p, float t) {
 
 void main() {
     // Expanding rings where something hit the water, opening at 1.2 m/s and gone after 4 s.
+    // The live rings come first (uRippleCount of them): a software rasteriser runs
+    // every pass of a loop for every vertex of the sea's grid unless it breaks.
     float rh = 0.0;
     vec2 rg = vec2(0.0);
     for (int i = 0; i < 24; ++i) {
+        if (i >= uRippleCount) break;
         vec4 r = uRipples[i];
         float s = r.w;
         if (s <= 0.0) continue;
@@ -114,6 +118,7 @@ uniform float uTime;
 uniform sampler2D uBlood;
 uniform vec4 uBloodXform;
 uniform vec4 uRipples[24];
+uniform int uRippleCount;
 
 )GLSL") + kGlslNoiseAndShadow + R"GLSL(
 
@@ -126,6 +131,7 @@ float seaGlow(float y) {
 float foam(vec2 p) {
     float f = 0.0;
     for (int i = 0; i < 24; ++i) {
+        if (i >= uRippleCount) break;
         vec4 r = uRipples[i];
         float s = r.w;
         float age = r.z;
