@@ -211,7 +211,7 @@ void pilotInputs(World& world, Seaplane& plane, const glm::mat4& hull, float dt,
 // exp(-8 dt), worked out again only when the step's length changes (frames
 // mostly share it).
 float steerEase(float dt) {
-    thread_local float lastDt = 0.0f, lastEase = 1.0f;
+    [[gnu::tls_model("initial-exec")]] thread_local float lastDt = 0.0f, lastEase = 1.0f;
     if (dt != lastDt) {
         lastDt = dt;
         lastEase = std::exp(-8.0f * dt);

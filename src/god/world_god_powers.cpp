@@ -436,7 +436,7 @@ void World::updateFuriousPeople(float dt) {
         glm::vec3 position;
         Person* person;
     };
-    thread_local std::vector<Candidate> candidates;
+    [[gnu::tls_model("initial-exec")]] thread_local std::vector<Candidate> candidates;
     bool gathered = false;
     const auto gather = [&] {
         if (gathered) return;

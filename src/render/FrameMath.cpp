@@ -16,7 +16,7 @@ int selectShadingLights(const std::vector<PointLight>& lights, const glm::vec3& 
     }
     // Each key once (a square root per light), then a partial sort of the keys;
     // the index breaks ties so the choice never depends on the sort's whims.
-    thread_local std::vector<std::pair<float, uint32_t>> keys;
+    [[gnu::tls_model("initial-exec")]] thread_local std::vector<std::pair<float, uint32_t>> keys;
     keys.clear();
     for (size_t i = 0; i < lights.size(); ++i)
         keys.emplace_back(glm::length(eye - lights[i].pos) - lights[i].radius, static_cast<uint32_t>(i));

@@ -72,7 +72,7 @@ struct AnalysisBuffers {
 };
 
 AnalysisBuffers& analysisBuffers() {
-    thread_local AnalysisBuffers buffers;
+    [[gnu::tls_model("initial-exec")]] thread_local AnalysisBuffers buffers;
     return buffers;
 }
 

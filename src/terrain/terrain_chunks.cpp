@@ -61,7 +61,7 @@ ShapeRef Terrain::buildChunkShape(int chunkIndex) const {
     }
     // A chunk past the grid's end: its missing part reads empty, and the shape
     // keeps the full chunk's frame, so the body sits at the chunk's middle.
-    thread_local std::vector<uint8_t> block;
+    [[gnu::tls_model("initial-exec")]] thread_local std::vector<uint8_t> block;
     block.assign(size_t(kChunkSize) * kChunkSize * kChunkSize, 0);
     for (int y = 0; y < countY; ++y)
         for (int z = 0; z < countZ; ++z)

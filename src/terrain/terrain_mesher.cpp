@@ -81,7 +81,10 @@ void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, 
     indices.clear();
     if (chunkIndex < 0 || size_t(chunkIndex) >= chunks.size()) return;
     const TerrainChunk& chunk = chunks[size_t(chunkIndex)];
-    thread_local PaddedChunk pad;
+    // The game library's per-thread scratch is "initial-exec" throughout: the
+    // library is loaded with the program, so a thread reaches its copy without a
+    // lookup call per use (the sanitizer build wraps that call at some cost).
+    [[gnu::tls_model("initial-exec")]] thread_local PaddedChunk pad;
     if (!fillPadded(*this, chunk, pad)) return;
 
     const int32_t x0 = chunk.cx * kChunkSize, y0 = chunk.cy * kChunkSize, z0 = chunk.cz * kChunkSize;

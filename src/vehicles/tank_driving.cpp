@@ -181,7 +181,7 @@ void World::fireTankCannon(Vehicle& tank) {
 int World::crushAheadOfTank(const glm::mat4& hull) {
     // Kept between frames: the list of a frame's most cells is a block large
     // enough that the allocator takes its slow path for a fresh one.
-    thread_local VoxelList removed;
+    [[gnu::tls_model("initial-exec")]] thread_local VoxelList removed;
     removed.clear();
     removed.reserve(size_t(kCrushCellsPerFrame));
     std::array<uint8_t, size_t(kCrushCellsPerFrame)> materials{};

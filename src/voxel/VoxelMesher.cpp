@@ -65,14 +65,14 @@ void VoxelModel::buildMesh(std::vector<MeshVertex>& vertices, std::vector<uint32
     indices.clear();
     if (nx < 1 || ny < 1 || nz < 1 || voxels.size() != size_t(nx) * size_t(ny) * size_t(nz)) return;
 
-    thread_local PaddedOccupancy occ;
+    [[gnu::tls_model("initial-exec")]] thread_local PaddedOccupancy occ;
     occ.build(*this);
     const uint8_t* solid = occ.solid.data();
     const int st[3] = {occ.stride[0], occ.stride[1], occ.stride[2]};
 
     // First pass: a mask of exposed faces per cell (bit dir = 2 * axis + side), so
     // the arrays are sized once and buried cells cost one test in the second pass.
-    thread_local std::vector<uint8_t> faceMaskStore;
+    [[gnu::tls_model("initial-exec")]] thread_local std::vector<uint8_t> faceMaskStore;
     faceMaskStore.resize(voxels.size());
     uint8_t* faceMask = faceMaskStore.data();
     size_t faces = 0;
@@ -95,7 +95,7 @@ void VoxelModel::buildMesh(std::vector<MeshVertex>& vertices, std::vector<uint32
 
     // Corner coordinates per axis, computed once: corner * s - half, so faces of
     // neighbouring cells share bit-identical positions.
-    thread_local std::vector<float> coordStore;
+    [[gnu::tls_model("initial-exec")]] thread_local std::vector<float> coordStore;
     coordStore.resize(size_t(nx + ny + nz + 3));
     float* coord[3] = {coordStore.data(), coordStore.data() + nx + 1, coordStore.data() + nx + ny + 2};
     const int counts[3] = {nx, ny, nz};

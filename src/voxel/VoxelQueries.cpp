@@ -89,7 +89,7 @@ std::vector<std::vector<int>> VoxelModel::components() const {
 
     const int px = nx + 2, py = ny + 2;
     const ptrdiff_t padY = px, padZ = ptrdiff_t(px) * py;
-    thread_local std::vector<uint8_t> open;
+    [[gnu::tls_model("initial-exec")]] thread_local std::vector<uint8_t> open;
     open.assign(size_t(padZ) * size_t(nz + 2), 0);
     static_assert(sizeof(Voxel) == 4 && offsetof(Voxel, material) == 0, "the material leads each 4-byte voxel");
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(voxels.data());
@@ -102,7 +102,7 @@ std::vector<std::vector<int>> VoxelModel::components() const {
     // Each entry: the cell's index in the model and in the bordered copy.
     // Every cell goes on the stack at most once, so it never outgrows the grid;
     // raw pointers keep the byte writes from forcing reloads of the vectors.
-    thread_local std::vector<std::pair<int, ptrdiff_t>> stack;
+    [[gnu::tls_model("initial-exec")]] thread_local std::vector<std::pair<int, ptrdiff_t>> stack;
     if (stack.size() < size_t(total)) stack.resize(size_t(total));
     std::pair<int, ptrdiff_t>* const pending = stack.data();
     uint8_t* const cells = open.data();

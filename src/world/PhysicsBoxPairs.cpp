@@ -41,7 +41,7 @@ public:
         : btBoxBoxCollisionAlgorithm(nullptr, ci, body0, body1) {
         // The library keeps its manifold private; it hands it out through a
         // list, here one kept across pairs so that a new pair allocates nothing.
-        thread_local btManifoldArray own;
+        [[gnu::tls_model("initial-exec")]] thread_local btManifoldArray own;
         own.resize(0);
         getAllContactManifolds(own);
         manifold_ = own.size() > 0 ? own[0] : nullptr;

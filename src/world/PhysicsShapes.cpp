@@ -220,7 +220,7 @@ void PhysicsShape::finishAfterMass(const glm::vec3* massCentre, const glm::mat3*
     // one library box, which keeps terrain chunks small.
     const bool single = boxes.size() == 1 && !boxes[0].rotated &&
                         glm::length(boxes[0].position - centreOfMass) < 1e-6f;
-    thread_local SizeTable sizes;
+    [[gnu::tls_model("initial-exec")]] thread_local SizeTable sizes;
     sizes.clear(boxes.size());
     auto libraryBox = [&](const glm::vec3& h) {
         btBoxShape*& found = sizes.find(h);

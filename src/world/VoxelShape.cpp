@@ -42,7 +42,7 @@ void coverVoxels(const VoxelGridView& grid, int boxLimit, VoxelCover& out) {
     const size_t rowY = static_cast<size_t>(nx), rowZ = rowY * static_cast<size_t>(ny);
     // One byte a voxel, x fastest: 1 while solid and not yet in a box. Reused
     // between calls: chunk rebuilds happen every frame of a fight.
-    thread_local std::vector<uint8_t> open;
+    [[gnu::tls_model("initial-exec")]] thread_local std::vector<uint8_t> open;
     open.resize(rowZ * static_cast<size_t>(nz));
     int lo[3] = {1 << 30, 1 << 30, 1 << 30};
     int hi[3] = {-(1 << 30), -(1 << 30), -(1 << 30)};
@@ -118,7 +118,7 @@ ShapeBox boxInGridFrame(const VoxelBox& b, const VoxelGridView& grid) {
 }  // namespace
 
 ShapeRef buildVoxelShape(const VoxelGridView& grid, bool centreMass, int boxLimit) {
-    thread_local VoxelCover cover;
+    [[gnu::tls_model("initial-exec")]] thread_local VoxelCover cover;
     coverVoxels(grid, boxLimit, cover);
     if (cover.boxes.empty() || !(grid.voxelSize > 0.0f)) return nullptr;
 
