@@ -1,8 +1,9 @@
-// Light selection, the shadow box and the sky matrices.
+// Light selection, the shadow box, the sky matrices and the water's shared corners.
 #include "render/FrameMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -100,4 +101,29 @@ unsigned sunFacingDirections(const glm::vec3& towardSun) {
         if (towardSun[a] > -kEdgeOn) dirs |= 1u << (2 * a + 1);
     }
     return dirs;
+}
+
+void shareCorners(std::span<const glm::vec2> corners, std::vector<glm::vec2>& points, std::vector<uint32_t>& indices) {
+    points.clear();
+    indices.resize(corners.size());
+    // An open-addressed table of point indices keyed by the corner's bits, at most
+    // half full; kEmpty marks a free slot.
+    constexpr uint32_t kEmpty = UINT32_MAX;
+    int bits = 4;
+    while ((size_t(1) << bits) < 2 * corners.size()) ++bits;
+    std::vector<uint32_t> table(size_t(1) << bits, kEmpty);
+    const size_t mask = table.size() - 1;
+    const auto keyOf = [](const glm::vec2& p) {
+        return uint64_t(std::bit_cast<uint32_t>(p.x)) << 32 | std::bit_cast<uint32_t>(p.y);
+    };
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const uint64_t key = keyOf(corners[i]);
+        size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        while (table[slot] != kEmpty && keyOf(points[table[slot]]) != key) slot = (slot + 1) & mask;
+        if (table[slot] == kEmpty) {
+            table[slot] = uint32_t(points.size());
+            points.push_back(corners[i]);
+        }
+        indices[i] = table[slot];
+    }
 }

@@ -1,8 +1,10 @@
 // Pure per-frame computations of the renderer, kept apart from GL so they can be
 // tested and measured alone: which point lights shade the frame, where the sun's
-// shadow box sits, and the sky's matrices.
+// shadow box sits, the sky's matrices and the water's shared corners.
 #pragma once
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -58,3 +60,10 @@ ShadowBox computeShadowBox(const glm::vec3& sunDir, const glm::vec3& focus, floa
 glm::mat4 skyInverseViewProj(const CameraView& camera);
 // The star sky's rotation with the hour, about the axis (0, 0.6, 0.8).
 glm::mat4 skyTurnMatrix(float skyTurn);
+
+// Triangle corners given one by one, as points and one index per corner: corners
+// at the same point, bit for bit, share one point, kept in the order first met.
+// The water's surface comes as separate triangles (six corners a grid cell); drawn
+// through the indices, a software rasteriser shades each grid point about once
+// instead of once per corner.
+void shareCorners(std::span<const glm::vec2> corners, std::vector<glm::vec2>& points, std::vector<uint32_t>& indices);

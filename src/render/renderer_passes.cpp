@@ -2,6 +2,7 @@
 // the water surface with its blood, the sight glass of the held weapon, and the
 // 2-D rectangles drawn in window pixels over the finished frame.
 #include "render/Renderer.h"
+#include "render/FrameMath.h"
 
 #include "render/gl.h"
 #include "replay/ReplayWater.h"
@@ -69,16 +70,26 @@ void Renderer::uploadWaterMesh(WaterMesh& waterMesh, std::span<const glm::vec2> 
     if (waterMesh.vao == 0) {
         glGenVertexArrays(1, &waterMesh.vao);
         glGenBuffers(1, &waterMesh.vbo);
-        glBindVertexArray(waterMesh.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, waterMesh.vbo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
-        glBindVertexArray(0);
     }
+    // One buffer holds the corners' indices and, after them, the shared points:
+    // the sea's grid is drawn with about one vertex a grid point instead of six a cell.
+    std::vector<glm::vec2> points;
+    std::vector<uint32_t> indices;
+    shareCorners(xz, points, indices);
+    const size_t indexBytes = indices.size() * sizeof(uint32_t);
+    const size_t pointBytes = points.size() * sizeof(glm::vec2);
+    glBindVertexArray(waterMesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, waterMesh.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(xz.size_bytes()), xz.data(), GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes + pointBytes), nullptr, GL_DYNAMIC_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), indices.data());
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(indexBytes), static_cast<GLsizeiptr>(pointBytes),
+                    points.data());
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, reinterpret_cast<const void*>(indexBytes));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, waterMesh.vbo);
+    glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    waterMesh.vertexCount = static_cast<int32_t>(xz.size());
+    waterMesh.vertexCount = static_cast<int32_t>(indices.size());
 }
 
 void Renderer::uploadWaterBlood(WaterMesh& waterMesh, std::span<const float> amounts, int width, int height) {
@@ -155,7 +166,7 @@ void Renderer::drawWater(const WaterMesh& waterMesh, const CameraView& camera, f
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(waterMesh.vao);
-    glDrawArrays(GL_TRIANGLES, 0, waterMesh.vertexCount);
+    glDrawElements(GL_TRIANGLES, waterMesh.vertexCount, GL_UNSIGNED_INT, nullptr);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -1,8 +1,11 @@
-// Pure frame computations: which point lights shade a frame and how the sun's
-// shadow box follows the camera.
+// Pure frame computations: which point lights shade a frame, how the sun's
+// shadow box follows the camera and how the water's corners are shared.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -147,4 +150,54 @@ TEST(BoxCulling, FacesThatCanFaceTheEyeOrTheSun) {
     EXPECT_EQ(sunFacingDirections(glm::vec3(0.45f, 0.8f, 0.3f)), 0b101010u);
     EXPECT_EQ(sunFacingDirections(glm::vec3(0.0f, 1.0f, 0.0f)), 0b111011u) << "edge-on sides are kept";
     EXPECT_EQ(sunFacingDirections(glm::vec3(-0.6f, 0.5f, -0.62f)), 0b011001u);
+}
+
+// Every corner comes back exactly through its index, and corners share a point
+// only when they are the same bits.
+TEST(SharedCorners, EachCornerComesBackThroughItsIndexAndOnlyEqualBitsShare) {
+    // The sea's layout: two cells of two triangles each, six corners a cell.
+    const auto cells = [](int n, float size) {
+        std::vector<glm::vec2> corners;
+        for (int j = 0; j < n; ++j) {
+            const float x0 = float(j) * size, x1 = x0 + size;
+            corners.insert(corners.end(), {{x0, 0.0f}, {x1, size}, {x1, 0.0f}, {x0, 0.0f}, {x0, size}, {x1, size}});
+        }
+        return corners;
+    };
+    struct Case {
+        const char* name;
+        std::vector<glm::vec2> corners;
+        size_t points;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0},
+        {"one triangle", {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}}, 3},
+        {"one cell", cells(1, 1.0f), 4},
+        {"a row of 3 cells shares its inner edges", cells(3, 0.25f), 8},
+        {"200 cells: the table grows past its first size", cells(200, 1.0f), 402},
+        {"-0 and +0 are other bits", {{0.0f, 0.0f}, {-0.0f, 0.0f}, {0.0f, -0.0f}, {0.0f, 0.0f}}, 3},
+        {"a point one float step off stays apart",
+         {{1.0f, 2.0f}, {std::nextafter(1.0f, 2.0f), 2.0f}, {1.0f, 2.0f}}, 2},
+    };
+    const auto bits = [](const glm::vec2& p) {
+        return uint64_t(std::bit_cast<uint32_t>(p.x)) << 32 | std::bit_cast<uint32_t>(p.y);
+    };
+    std::vector<glm::vec2> points = {{9.0f, 9.0f}};  // left from an earlier call
+    std::vector<uint32_t> indices;
+    for (const Case& c : cases) {
+        shareCorners(c.corners, points, indices);
+        EXPECT_EQ(points.size(), c.points) << c.name;
+        ASSERT_EQ(indices.size(), c.corners.size()) << c.name;
+        for (size_t i = 0; i < c.corners.size(); ++i) {
+            ASSERT_LT(indices[i], points.size()) << c.name;
+            EXPECT_EQ(bits(points[indices[i]]), bits(c.corners[i])) << c.name << " corner " << i;
+        }
+        // Points are kept in the order first met: a corner's index is never past
+        // the count of points met before it.
+        uint32_t met = 0;
+        for (const uint32_t index : indices) {
+            EXPECT_LE(index, met) << c.name;
+            if (index == met) ++met;
+        }
+    }
 }
