@@ -219,6 +219,31 @@ TEST(PlayerHealthFrame, BleedingSlowsDownAndBloodComesBackSlowly) {
     EXPECT_NEAR(h.bloodLoss(), (5.0f - h.blood) / 3.0f, 1e-6f);
 }
 
+TEST(PlayerHealthFrame, BleedingEmptiesTheBloodButNeverOverdrawsIt) {
+    struct Case {
+        const char* name;
+        float startLitres;
+        int frames;
+        float dt;
+    };
+    const Case cases[] = {
+        {"one long frame takes far more than is left", 5.0f, 1, 60.0f},
+        {"the last drops over many short frames", 0.01f, 120, 1.0f / 60.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerHealth h = withStock(kSandboxStock);
+        for (ZoneHealth& z : h.zones) z.arterialBleed = true;
+        h.blood = c.startLitres;
+        for (int i = 0; i < c.frames; ++i) {
+            h.update(c.dt, 0.0f);
+            ASSERT_GE(h.blood, 0.0f) << "frame " << i;
+        }
+        EXPECT_EQ(h.blood, 0.0f);
+        EXPECT_FLOAT_EQ(h.bloodLoss(), 1.0f) << "still the fatal loss";
+    }
+}
+
 TEST(PlayerHealthFrame, AdrenalineEndsInACrash) {
     PlayerHealth h = withStock(kSandboxStock);
     h.adrenalineTime = 0.5f;
