@@ -3,6 +3,7 @@
 // torn from a corpse) is run past the last drop. The blood ends at exactly 0,
 // reads 0 or more on every frame on the way, and the body dies of it as it
 // always did.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -85,11 +86,12 @@ TEST_F(BloodLoss, APersonDrainedPastEmptyEndsAtZeroAndDies) {
         ASSERT_FALSE(p.dead);
         p.blood = c.startLitres;
         c.drain(*world, p);
-        EXPECT_GE(p.blood, 0.0f) << "right after the drain";
+        float lowest = p.blood;  // right after the drain, then on every frame
         for (int frame = 0; frame < 30; ++frame) {
             tick(1);
-            ASSERT_GE(p.blood, 0.0f) << "frame " << frame;
+            lowest = std::min(lowest, p.blood);
         }
+        EXPECT_GE(lowest, 0.0f);
         EXPECT_EQ(p.blood, 0.0f);
         EXPECT_EQ(p.bloodFraction, 0.0f);
         EXPECT_TRUE(p.dead) << "an empty body dies of it";
@@ -147,11 +149,12 @@ TEST_F(BloodLoss, AFigureDrainedPastEmptyEndsAtZeroAndDies) {
         ASSERT_FALSE(b.dead);
         b.blood = c.startLitres;
         c.drain(*world, b);
-        EXPECT_GE(b.blood, 0.0f) << "right after the drain";
+        float lowest = b.blood;  // right after the drain, then on every frame
         for (int frame = 0; frame < 60; ++frame) {
             tick(1);
-            ASSERT_GE(b.blood, 0.0f) << "frame " << frame;
+            lowest = std::min(lowest, b.blood);
         }
+        EXPECT_GE(lowest, 0.0f);
         EXPECT_EQ(b.blood, 0.0f);
         EXPECT_EQ(b.bloodFraction, 0.0f);
         EXPECT_TRUE(b.dead);

@@ -1,6 +1,8 @@
 // The player's injury model on its own: damage and overflow, the order and codes
 // of the treatment checks, each treatment's effect, healing, drugs and the
 // queries that gate moving and aiming.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "player/PlayerHealth.h"
@@ -235,10 +237,12 @@ TEST(PlayerHealthFrame, BleedingEmptiesTheBloodButNeverOverdrawsIt) {
         PlayerHealth h = withStock(kSandboxStock);
         for (ZoneHealth& z : h.zones) z.arterialBleed = true;
         h.blood = c.startLitres;
+        float lowest = h.blood;
         for (int i = 0; i < c.frames; ++i) {
             h.update(c.dt, 0.0f);
-            ASSERT_GE(h.blood, 0.0f) << "frame " << i;
+            lowest = std::min(lowest, h.blood);
         }
+        EXPECT_GE(lowest, 0.0f);
         EXPECT_EQ(h.blood, 0.0f);
         EXPECT_FLOAT_EQ(h.bloodLoss(), 1.0f) << "still the fatal loss";
     }
