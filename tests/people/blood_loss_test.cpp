@@ -36,6 +36,25 @@ protected:
         return p;
     }
     float nextX = -20.0f;
+
+    // Starts a living body (a person or a figure) at the given blood, drains it,
+    // runs the frames and checks the blood ended at 0, never read below it on
+    // the way, and the body died.
+    template <class Body>
+    void drainPastEmpty(Body& body, float startLitres, const std::function<void(World&, Body&)>& drain, int frames) {
+        ASSERT_FALSE(body.dead);
+        body.blood = startLitres;
+        drain(*world, body);
+        float lowest = body.blood;  // right after the drain, then on every frame
+        for (int frame = 0; frame < frames; ++frame) {
+            tick(1);
+            lowest = std::min(lowest, body.blood);
+        }
+        EXPECT_GE(lowest, 0.0f);
+        EXPECT_EQ(body.blood, 0.0f);
+        EXPECT_EQ(body.bloodFraction, 0.0f);
+        EXPECT_TRUE(body.dead) << "an empty body dies of it";
+    }
 };
 
 }  // namespace
@@ -82,19 +101,7 @@ TEST_F(BloodLoss, APersonDrainedPastEmptyEndsAtZeroAndDies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Person& p = standing(c.zombie);
-        ASSERT_FALSE(p.dead);
-        p.blood = c.startLitres;
-        c.drain(*world, p);
-        float lowest = p.blood;  // right after the drain, then on every frame
-        for (int frame = 0; frame < 30; ++frame) {
-            tick(1);
-            lowest = std::min(lowest, p.blood);
-        }
-        EXPECT_GE(lowest, 0.0f);
-        EXPECT_EQ(p.blood, 0.0f);
-        EXPECT_EQ(p.bloodFraction, 0.0f);
-        EXPECT_TRUE(p.dead) << "an empty body dies of it";
+        drainPastEmpty(standing(c.zombie), c.startLitres, c.drain, 30);
     }
 }
 
@@ -146,17 +153,6 @@ TEST_F(BloodLoss, AFigureDrainedPastEmptyEndsAtZeroAndDies) {
         Balancer& b = *world->spawnBalancer(glm::vec3(x, 0.0f, 8.0f), 0.0f);
         x += 3.0f;
         tick(1);
-        ASSERT_FALSE(b.dead);
-        b.blood = c.startLitres;
-        c.drain(*world, b);
-        float lowest = b.blood;  // right after the drain, then on every frame
-        for (int frame = 0; frame < 60; ++frame) {
-            tick(1);
-            lowest = std::min(lowest, b.blood);
-        }
-        EXPECT_GE(lowest, 0.0f);
-        EXPECT_EQ(b.blood, 0.0f);
-        EXPECT_EQ(b.bloodFraction, 0.0f);
-        EXPECT_TRUE(b.dead);
+        drainPastEmpty(b, c.startLitres, c.drain, 60);
     }
 }
