@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "audio/Audio.h"
+#include "people/BloodLoss.h"
 #include "people/Person.h"
 #include "people/TearOff.h"
 #include "player/combat/MeleeRules.h"
@@ -188,7 +189,7 @@ void World::slamSplat(Person& person, int part, const RayHit& hit, float impact,
     person.slamTotal += impact;
     if (impact < 6.0f) return;
     person.bluntHit(*this, part, std::clamp((impact - 6.0f) / 5.0f, 0.3f, 2.5f));
-    person.blood = std::max(person.blood - (impact - 6.0f) * 0.04f, 0.0f);
+    person.blood = bloodAfterLoss(person.blood, (impact - 6.0f) * 0.04f);
     if (!hasPerson(watch)) return;
 
     // 5. The blood burst.

@@ -8,6 +8,7 @@
 
 #include "animals/Quadruped.h"
 #include "audio/Audio.h"
+#include "people/BloodLoss.h"
 #include "people/Person.h"
 #include "people/TearOff.h"
 #include "voxel/Random.h"
@@ -249,7 +250,7 @@ void World::stepGodTraps(float dt) {
                     person->bluntHit(*this, part, 0.8f);
                     if (!person->dead) {
                         playPersonCry(person, 0, Q, 5, person->isZombie);
-                        person->blood -= 0.5f;
+                        person->blood = bloodAfterLoss(person->blood, 0.5f);
                         if (part >= PartAbdomen && part <= PartHead && rngFloat(random) < 0.6f) person->die(*this);
                     }
                 } else if (here.kind == 2) {

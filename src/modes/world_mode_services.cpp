@@ -11,6 +11,7 @@
 #include "ocean/Submarines.h"
 #include "app/text_files.h"
 #include "audio/Audio.h"
+#include "destruction/FallenBodies.h"
 #include "voxel/Random.h"
 #include "weapons/WeaponDefs.h"
 #include "world/World.h"
@@ -72,10 +73,7 @@ int World::removeCorpsesOlderThan(float seconds) {
 int World::removeOldLooseObjects(float seconds) {
     int removed = 0;
     for (const VoxelObjectPtr& object : objects) {
-        if (!object || object->destroyed || object->bodyPart >= 0 || object->ownerPerson != nullptr ||
-            object->holder != nullptr || object->isStatic || object->age < seconds)
-            continue;
-        if (!object->crushes && !object->loosePiece && object->weaponId < 0) continue;
+        if (!object || !isSweepableLoosePiece(*object) || object->age < seconds) continue;
         destroyObject(*object);
         ++removed;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "people/BloodLoss.h"
 #include "voxel/Skeleton.h"
 #include "world/World.h"
 
@@ -69,9 +70,9 @@ void Person::dismember(World& world, int part) {
     world.playSound(Sfx::bone_crack, wound, 0.7f, 0.08f);
 
     if (isZombie) {
-        blood -= 0.1f;
+        blood = bloodAfterLoss(blood, 0.1f);
     } else {
-        blood -= 0.4f;
+        blood = bloodAfterLoss(blood, 0.4f);
         if (parentObject != nullptr) {
             bleedRate[size_t(parent)] += 0.08f;
             arteryCut[size_t(parent)] = true;

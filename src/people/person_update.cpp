@@ -10,6 +10,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "people/BloodLoss.h"
 #include "people/CorpseRest.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
@@ -59,7 +60,8 @@ void Person::update(World& world, float dt) {
             bleedRate[size_t(k)] *= 1.0f - dt * (arteryCut[size_t(k)] ? 0.004f : 0.035f);
         }
         // The loss slows as the blood runs low, never below a fifth of the rate.
-        blood -= std::clamp(blood / 5.0f, 0.2f, 1.0f) * (bleeding + (gutWound ? 0.01f : 0.0f)) * dt;
+        const float loss = std::clamp(blood / 5.0f, 0.2f, 1.0f) * (bleeding + (gutWound ? 0.01f : 0.0f)) * dt;
+        blood = bloodAfterLoss(blood, loss);
         pain = std::max(pain - 4.0f * dt, 0.0f);
         bloodFraction = std::max(blood / 5.0f, 0.0f);
         if (heartWound) {

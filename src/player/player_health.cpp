@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "people/BloodLoss.h"
 #include "voxel/Random.h"
 
 namespace {
@@ -252,7 +253,7 @@ void PlayerHealth::update(float dt, float sinceLastHit) {
 
     // 3. Blood.
     const float total = bleedRate();
-    blood -= total * dt;
+    blood = bloodAfterLoss(blood, total * dt);
     if (total == 0.0f) blood = std::min(blood + 0.004f * dt, kFullBlood);
 
     // 4. Drugs: 40 s of adrenaline, then a 20 s crash.

@@ -10,6 +10,7 @@
 
 #include "aircraft/Seaplane.h"
 #include "audio/Audio.h"
+#include "destruction/FallenBodies.h"
 #include "render/FrameMath.h"
 #include "render/Mesh.h"
 #include "voxel/Random.h"
@@ -242,6 +243,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
     if (time.corpseLimitTimer <= 0.0f) {
         time.corpseLimitTimer = 1.0f;
         limitCorpses();
+        removeFallenBodies(*this);
     }
     updateListener();
 

@@ -1,6 +1,8 @@
 // The player's injury model on its own: damage and overflow, the order and codes
 // of the treatment checks, each treatment's effect, healing, drugs and the
 // queries that gate moving and aiming.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "player/PlayerHealth.h"
@@ -217,6 +219,33 @@ TEST(PlayerHealthFrame, BleedingSlowsDownAndBloodComesBackSlowly) {
     EXPECT_FLOAT_EQ(h.zones[ZoneLeftArm].venousBleed, 0.0f);
     EXPECT_NEAR(h.blood, 4.0f - 0.00095f + 0.04f, 1e-5f);
     EXPECT_NEAR(h.bloodLoss(), (5.0f - h.blood) / 3.0f, 1e-6f);
+}
+
+TEST(PlayerHealthFrame, BleedingEmptiesTheBloodButNeverOverdrawsIt) {
+    struct Case {
+        const char* name;
+        float startLitres;
+        int frames;
+        float dt;
+    };
+    const Case cases[] = {
+        {"one long frame takes far more than is left", 5.0f, 1, 60.0f},
+        {"the last drops over many short frames", 0.01f, 120, 1.0f / 60.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerHealth h = withStock(kSandboxStock);
+        for (ZoneHealth& z : h.zones) z.arterialBleed = true;
+        h.blood = c.startLitres;
+        float lowest = h.blood;
+        for (int i = 0; i < c.frames; ++i) {
+            h.update(c.dt, 0.0f);
+            lowest = std::min(lowest, h.blood);
+        }
+        EXPECT_GE(lowest, 0.0f);
+        EXPECT_EQ(h.blood, 0.0f);
+        EXPECT_FLOAT_EQ(h.bloodLoss(), 1.0f) << "still the fatal loss";
+    }
 }
 
 TEST(PlayerHealthFrame, AdrenalineEndsInACrash) {

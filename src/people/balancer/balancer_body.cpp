@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "people/BloodLoss.h"
 #include "people/balancer/Balancer.h"
 #include "voxel/BodyPartModels.h"
 #include "voxel/PersonLook.h"
@@ -253,7 +254,7 @@ void Balancer::severJoint(World& world, int j) {
     releaseJoint(world, j);
     loosenBelow(world, j);
     pain = std::min(100.0f, pain + 40.0f);
-    blood -= 0.3f;
+    blood = bloodAfterLoss(blood, 0.3f);
     if (j == PartAbdomen || j == PartChest || j == PartHead) die(world);
     measure(world);
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "people/BloodLoss.h"
 #include "people/balancer/Balancer.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
@@ -108,7 +109,7 @@ void Balancer::applyHit(World& world, const BodyHit& hit) {
                 rate += 0.06f;
             }
             bleedRate[size_t(hit.part)] += rate;
-            blood -= 0.003f * float(hit.tissueVoxels);
+            blood = bloodAfterLoss(blood, 0.003f * float(hit.tissueVoxels));
         }
         if (dead) return;
         if (hit.brainHit || (hit.part == PartHead && hit.tissueVoxels > 60)) {
@@ -194,7 +195,7 @@ void Balancer::burn(int voxels, float dt) {
     if (dead) return;
     const float x = float(std::min(voxels, 10)) * dt;
     pain = std::min(100.0f, pain + 0.4f * x);
-    blood -= 0.005f * x;
+    blood = bloodAfterLoss(blood, 0.005f * x);
 }
 
 // ---------------------------------------------------------------------------
@@ -225,7 +226,7 @@ void Balancer::updateVitals(World& world, float dt) {
     const float pressed = hitPart >= 0 && counters.minHandToWound < 0.1f ? 0.6f : 1.0f;
     stun = std::max(0.0f, stun - 0.5f * dt);
     reactionTime -= dt;
-    blood -= std::clamp(blood / 5.0f, 0.2f, 1.0f) * bleeding * pressed * dt;
+    blood = bloodAfterLoss(blood, std::clamp(blood / 5.0f, 0.2f, 1.0f) * bleeding * pressed * dt);
     bloodFraction = blood / 5.0f;
     reactionSeverity = decay(reactionSeverity, 2.0f, dt);
     pain = decay(pain, 4.0f, dt);
