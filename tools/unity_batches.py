@@ -18,9 +18,10 @@ line, then the files left to compile alone, each line "batch PATH" or
 Two files share a batch only when they declare no name in common at file
 scope: names in anonymous namespaces, static functions, file-scope types,
 aliases and constants would otherwise collide, or worse, overload one another
-without a word. A file that defines a macro compiles alone; a file with a
-file-scope `using namespace` ends its batch, so no file after it sees the
-directive.
+without a word. A file that defines a macro compiles alone. Files with
+file-scope `using namespace` directives share a batch only with files that have
+the same ones, and their batch file includes all their headers first, so every
+header is read before any directive, as when each file compiles alone.
 """
 import json
 import os
@@ -150,6 +151,44 @@ def split_top_level(text, separator):
     return parts
 
 
+def include_lines(path, search):
+    """The file's #include lines as a batch file writes them (project headers by
+    their path under the search folder that holds them), or None when one is
+    conditional (after an #if) and cannot be read ahead of the file."""
+    with open(path, encoding='utf-8', errors='replace') as f:
+        text = strip_comments_and_strings_keep_includes(f.read())
+    lines = []
+    conditional = False
+    for line in text.splitlines():
+        stripped = line.strip()
+        if re.match(r'#\s*if', stripped):
+            conditional = True
+        m = re.match(r'#\s*include\s*([<"])([^>"]+)[>"]', stripped)
+        if not m:
+            continue
+        if conditional:
+            return None
+        if m.group(1) == '<':
+            lines.append('#include <%s>' % m.group(2))
+            continue
+        for folder in [os.path.dirname(path)] + search:
+            candidate = os.path.normpath(os.path.join(folder, m.group(2)))
+            if os.path.isfile(candidate):
+                base = next((d for d in search if candidate.startswith(d + os.sep)), None)
+                if base is None:
+                    return None
+                lines.append('#include "%s"' % os.path.relpath(candidate, base).replace(os.sep, '/'))
+                break
+        else:
+            return None
+    return lines
+
+
+def strip_comments_and_strings_keep_includes(text):
+    text = re.sub(r'/\*.*?\*/', ' ', text, flags=re.S)
+    return re.sub(r'//[^\n]*', '', text)
+
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 # What each header declares, kept between runs (every target's call reads the
 # same headers) in OUT_DIR/names-cache.json, keyed by path, size and time.
@@ -239,7 +278,10 @@ def batches_of(files, size, search):
             folder = here
         own, headers = names_seen(path, search)
         alone = any(n.startswith('#define') for n in own)
-        closes = any(n.startswith('using namespace') for n in own)
+        directives = frozenset(n for n in own if n.startswith('using namespace'))
+        own -= directives
+        if directives and include_lines(path, search) is None:
+            alone = True
         if alone:
             result.append({'files': [path], 'closed': True})
             continue
@@ -247,19 +289,20 @@ def batches_of(files, size, search):
         for batch in open_batches:
             if batch['closed'] or len(batch['files']) >= size:
                 continue
+            if batch['directives'] != directives:
+                continue
             if own & (batch['own'] | batch['headers']) or headers & batch['own']:
                 continue
             target = batch
             break
         if target is None:
-            target = {'files': [], 'own': set(), 'headers': set(), 'closed': False}
+            target = {'files': [], 'own': set(), 'headers': set(), 'closed': False, 'directives': directives}
             open_batches.append(target)
             result.append(target)
         target['files'].append(path)
         target['own'] |= own
         target['headers'] |= headers
-        target['closed'] = closes
-    return [b['files'] for b in result]
+    return [(b['files'], bool(b.get('directives'))) for b in result]
 
 
 def write_if_changed(path, text):
@@ -289,7 +332,7 @@ def main(argv):
     search = [root] + [os.path.abspath(d) for d in extra]
     cache_path = os.path.join(os.path.dirname(out_dir), 'names-cache.json')
     load_cache(cache_path)
-    for batch in batches_of(files, max(1, size), search):
+    for batch, directives in batches_of(files, max(1, size), search):
         if len(batch) == 1:
             print('alone ' + batch[0])
             continue
@@ -297,6 +340,15 @@ def main(argv):
         counts[folder] = counts.get(folder, 0) + 1
         name = '%s_%d.cpp' % (folder, counts[folder])
         lines = ['// Written by tools/unity_batches.py: one translation unit of several files.\n']
+        if directives:
+            # Every header is read before the first file's directives, as when
+            # each file compiles alone.
+            seen = []
+            for f in batch:
+                for line in include_lines(f, search):
+                    if line not in seen:
+                        seen.append(line)
+            lines += [line + '\n' for line in seen]
         lines += ['#include "%s"\n' % os.path.relpath(f, root).replace(os.sep, '/') for f in batch]
         path = os.path.join(out_dir, name)
         write_if_changed(path, ''.join(lines))

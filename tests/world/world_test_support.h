@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "render/Renderer.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -15,9 +16,11 @@ constexpr float kFrame = 1.0f / 60.0f;
 class HeadlessWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Every test starts the game's generator where a fresh process does, so a
-        // test draws the same stream alone under CTest or after others in one run.
+        // Every test starts the game's generators where a fresh process does, so a
+        // test draws the same streams alone under CTest or after others in one run
+        // (the looks-only one included: drops, sparks and stains follow from it).
         rng() = kGameRandomStart;
+        resetFxRng();
         world = std::make_unique<World>();
         // The empty test map: small, quick to build and without props.
         world->scenario.mapKind = 2;
