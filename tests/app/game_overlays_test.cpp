@@ -150,6 +150,16 @@ struct Frame {
 
 using Trace = std::vector<std::string>;
 
+// The side panels: the word each draws as and its flag in the shell.
+const struct {
+    const char* panel;
+    bool ShellState::*flag;
+} kSidePanels[] = {{"shop", &ShellState::shopOpen},
+                   {"spawn", &ShellState::spawnMenuOpen},
+                   {"health", &ShellState::healthMenuOpen},
+                   {"arsenal", &ShellState::weaponsMenuOpen},
+                   {"environment", &ShellState::environmentOpen}};
+
 }  // namespace
 
 TEST(OverlayPass, DrawsWhatEachSituationShowsInItsFixedOrder) {
@@ -215,15 +225,7 @@ TEST(OverlayPass, PausingWithTheShopOpenClosesItAndTellsTheWorld) {
 }
 
 TEST(OverlayPass, APanelThatClosesItselfRecapturesTheMouseExceptInTestRuns) {
-    const struct {
-        const char* panel;
-        bool ShellState::*flag;
-    } panels[] = {{"shop", &ShellState::shopOpen},
-                  {"spawn", &ShellState::spawnMenuOpen},
-                  {"health", &ShellState::healthMenuOpen},
-                  {"arsenal", &ShellState::weaponsMenuOpen},
-                  {"environment", &ShellState::environmentOpen}};
-    for (const auto& p : panels) {
+    for (const auto& p : kSidePanels) {
         for (bool testRun : {false, true}) {
             Frame f;
             f.shell.testRun = testRun;
@@ -453,28 +455,20 @@ TEST(ControlsCard, ClosingItLeavesTheCursorToAPanelOpenedMeanwhile) {
     // (which frees the cursor) and closes the card in the same frame. The
     // card must not take the mouse back from the menu, or its buttons never
     // see a click and every click fires the weapon behind it.
-    const struct {
-        const char* name;
-        bool ShellState::*flag;
-    } panels[] = {{"spawn menu", &ShellState::spawnMenuOpen},
-                  {"weapons menu", &ShellState::weaponsMenuOpen},
-                  {"health panel", &ShellState::healthMenuOpen},
-                  {"environment", &ShellState::environmentOpen},
-                  {"shop", &ShellState::shopOpen}};
-    for (const auto& p : panels) {
+    for (const auto& p : kSidePanels) {
         Frame f;
         f.calls.seen = false;
         f.run(0.5f);
-        ASSERT_TRUE(f.shell.controlsShown) << p.name;
+        ASSERT_TRUE(f.shell.controlsShown) << p.panel;
         f.shell.*p.flag = true;  // opened by this frame's key, cursor freed
         f.calls.captured = false;
         f.calls.press = true;
         f.run(0.5f);
-        EXPECT_FALSE(f.shell.controlsShown) << p.name;
-        EXPECT_TRUE(f.calls.has("saveSeen")) << p.name;
-        EXPECT_TRUE(f.shell.*p.flag) << p.name;
-        EXPECT_FALSE(f.calls.captured) << p.name;
-        EXPECT_FALSE(f.calls.has("capture")) << p.name;
+        EXPECT_FALSE(f.shell.controlsShown) << p.panel;
+        EXPECT_TRUE(f.calls.has("saveSeen")) << p.panel;
+        EXPECT_TRUE(f.shell.*p.flag) << p.panel;
+        EXPECT_FALSE(f.calls.captured) << p.panel;
+        EXPECT_FALSE(f.calls.has("capture")) << p.panel;
     }
 
     // The whole first frame through the input rules: B on the card opens the
