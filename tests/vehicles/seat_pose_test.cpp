@@ -314,3 +314,77 @@ TEST_F(SeatedWorld, TheBodySitsInTheDrivenCarAndFacesItsHeading) {
     const glm::vec3 drop = glm::vec3(settled[3]) - glm::vec3(dipped[3]);
     EXPECT_NEAR(glm::length(drop), 0.55f * (1.0f - std::exp(-7.0f * 0.5f)), 0.01f) << "0.5 s settled against none";
 }
+
+namespace {
+
+// The highest a first-person arm reaches in the middle of the view: the angle
+// (rad) over the eye's level of any point along its four bones, 4 cm of sleeve
+// added, that the view shows within about 30 degrees of its centre.
+float highestArmInView(const World& w, const glm::mat4& view) {
+    const PlayerBodyPose& pose = w.renderWalk.bodyPose;
+    const glm::vec3 eye = w.eyePosition();
+    float highest = -1.6f;
+    for (int k = 0; k < 4; ++k) {
+        const float length = 1.15f * pose.viewArmStretch[k < 2 ? 0 : 1];
+        glm::vec3 joint = jointOffsetInPart(PartLeftUpperArm + k);
+        joint.y *= length;
+        const glm::quat r = pose.viewArmRotations[size_t(k)];
+        const glm::vec3 from = pose.viewArmPositions[size_t(k)] + r * joint;
+        const glm::vec3 to = from + r * glm::vec3(0.0f, -0.336f * length, 0.0f);
+        for (int i = 0; i <= 8; ++i) {
+            const glm::vec3 point = glm::mix(from, to, float(i) / 8.0f);
+            const glm::vec3 p = glm::vec3(view * glm::vec4(point, 1.0f));
+            if (p.z > -0.05f || std::fabs(p.x) > 0.6f * -p.z || std::fabs(p.y) > 0.6f * -p.z) continue;
+            const glm::vec3 d = point - eye;
+            highest = std::max(highest, std::atan2(d.y + 0.04f, glm::length(glm::vec2(d.x, d.z))));
+        }
+    }
+    return highest;
+}
+
+}  // namespace
+
+TEST_F(SeatedWorld, FirstPersonArmsStayBelowTheEyeFromTheFirstFrameInTheSeat) {
+    // Rows: the motorbike or the AUTO, got into from beside the driver's side
+    // with a look this far (rad) from the vehicle's heading and this pitch.
+    // The view glides from there into the seat; the arms must hold the
+    // controls below the eye on every frame of it.
+    struct Row {
+        bool motorbike;
+        float look, pitch;
+    };
+    const Row rows[] = {
+        {false, 0.0f, 0.0f},  {false, 0.7f, 0.0f},  {false, -0.7f, -0.2f},  {false, -1.57f, -0.3f},  // facing the door
+        {true, 0.0f, 0.0f},   {true, 0.7f, 0.0f},   {true, -0.7f, -0.2f},   {true, -1.57f, -0.3f},
+    };
+    World& w = *world;
+    for (const Row& row : rows) {
+        World::Vehicle* vehicle = row.motorbike ? w.spawnScriptMotorbike(kSpot, 0.7f) : w.spawnScriptCar(kAuto, kSpot, 0.7f, 1);
+        ASSERT_NE(vehicle, nullptr);
+        run(10);
+        const glm::vec3 centre = w.physics.bodyPosition(vehicle->bodyId);
+        const glm::quat turn = w.physics.bodyRotation(vehicle->bodyId);
+        const glm::vec3 forward = turn * glm::vec3(0.0f, 0.0f, 1.0f);
+        glm::vec3 stand = centre + 1.8f * (turn * glm::vec3(1.0f, 0.0f, 0.0f));
+        stand.y = w.terrain.groundBelow(stand + glm::vec3(0.0f, 2.0f, 0.0f)) + 0.05f;
+        w.player.character->setPosition(stand);
+        w.player.yaw = std::atan2(forward.x, forward.z) + row.look;
+        w.player.pitch = row.pitch;
+        run(2);
+        w.enterVehicle(*vehicle);
+        ASSERT_EQ(w.drivenCar.get(), vehicle);
+        ASSERT_GT(glm::length(w.player.viewOffset), 1.0f) << "the view glides in from beside the vehicle";
+        for (int frame = 0; frame < 40; ++frame) {
+            const glm::mat4 view = w.cameraTransform();
+            w.posePlayerBody(view);
+            const float highest = highestArmInView(w, view);
+            EXPECT_LT(highest, -0.1f) << (row.motorbike ? "motorbike" : "AUTO") << " look " << row.look << " pitch " << row.pitch
+                                  << " frame " << frame;
+            if (highest >= -0.1f) break;
+            run(1);
+        }
+        w.leaveVehicle(false, glm::vec3(0.0f));
+        w.removeVehicle(*vehicle);
+        run(2);
+    }
+}

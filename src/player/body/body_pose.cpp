@@ -169,10 +169,12 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
                     0.03f * W * (0.5f - 0.5f * std::cos(2.0f * kTwoPi * phi));
     P[0] = root + q0 * glm::vec3(0.0f, h, 0.0f);
     float lean = 0.0f;
+    float seatRise = 0.0f;
     if (driving) {
         // Sat on the seat (risen over it while getting in), leaning toward the
         // controls and with the vehicle's sway.
-        P[0] = seat.seat + kUp * (0.12f * std::sin(kPi * climb)) + in.viewOffset - seat.forward * ((1.0f - tp) * seat.backOffset) +
+        seatRise = 0.12f * std::sin(kPi * climb);
+        P[0] = seat.seat + kUp * seatRise + in.viewOffset - seat.forward * ((1.0f - tp) * seat.backOffset) +
                seat.side * (0.03f * footDown);
         lean = glm::mix(0.3f, 1.0f, tp) * (seat.seatLean + seat.vehicleLean);
         R[0] = seat.pelvisRotation * rot(kX, 0.3f * lean);
@@ -401,11 +403,19 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
     glm::vec3 viewRight = in.viewRightHand;
     glm::vec3 viewLeft = in.viewLeftHand;
     if (driving) {
-        // The body's shoulders and the grips, as far as each hand is on the controls.
-        camShoulderR = glm::mix(transformPoint(in.view, shoulderR), camShoulderR, 0.6f * seat.rightOffWheel);
-        camShoulderL = glm::mix(transformPoint(in.view, shoulderL), camShoulderL, 0.6f * seat.leftOffWheel);
-        viewRight = glm::mix(transformPoint(in.view, seat.rightHand), viewRight, seat.rightOffWheel);
-        viewLeft = glm::mix(transformPoint(in.view, seat.leftHand), viewLeft, seat.leftOffWheel);
+        // The body's shoulders and the grips, as far as each hand is on the
+        // controls, seen from the eye settled in the seat: while the view still
+        // glides in from where the player stood, the body and the wheel are
+        // metres from the eye and arms reaching from them would sweep across
+        // the view. Taken from the settled eye, and without the climb's rise
+        // over the seat (which the eye does not share), they hold the wheel
+        // below the eye from the first frame in the seat.
+        const glm::mat4 settled = in.view * glm::translate(glm::mat4(1.0f), seat.eyeGlide);
+        const glm::vec3 rise = kUp * seatRise;
+        camShoulderR = glm::mix(transformPoint(settled, shoulderR - rise), camShoulderR, 0.6f * seat.rightOffWheel);
+        camShoulderL = glm::mix(transformPoint(settled, shoulderL - rise), camShoulderL, 0.6f * seat.leftOffWheel);
+        viewRight = glm::mix(transformPoint(settled, seat.rightHand), viewRight, seat.rightOffWheel);
+        viewLeft = glm::mix(transformPoint(settled, seat.leftHand), viewLeft, seat.leftOffWheel);
         if (seat.leftOffWheel < 0.5f) out.viewMagazineShown = false;
         out.viewLeftHandPoint = transformPoint(Ci, viewLeft);
     }
