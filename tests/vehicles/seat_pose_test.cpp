@@ -317,26 +317,24 @@ TEST_F(SeatedWorld, TheBodySitsInTheDrivenCarAndFacesItsHeading) {
 
 namespace {
 
-// The highest a first-person arm reaches in the middle of the view: the angle
-// (rad) over the eye's level of any point along its four bones, 4 cm of sleeve
-// added, that the view shows within about 30 degrees of its centre.
-float highestArmInView(const World& w, const glm::mat4& view) {
+// The highest the first-person arms show in the view: the angle (rad) over the
+// eye's level of any point of their drawn boxes (corners, edge and face
+// middles) that lies in the view; of the upper arms alone, or of all four parts.
+float highestArmInView(const World& w, const glm::mat4& view, bool upperArmsOnly) {
     const PlayerBodyPose& pose = w.renderWalk.bodyPose;
     const glm::vec3 eye = w.eyePosition();
     float highest = -1.6f;
-    for (int k = 0; k < 4; ++k) {
-        const float length = 1.15f * pose.viewArmStretch[k < 2 ? 0 : 1];
-        glm::vec3 joint = jointOffsetInPart(PartLeftUpperArm + k);
-        joint.y *= length;
+    for (int k = 0; k < 4; k += upperArmsOnly ? 2 : 1) {
+        const float width = 0.62f, length = 1.15f * pose.viewArmStretch[k < 2 ? 0 : 1];
+        const glm::vec3 half = 0.5f * kSkeletonUnit * glm::vec3(skeletonPart(PartLeftUpperArm + k).size) * glm::vec3(width, length, width);
         const glm::quat r = pose.viewArmRotations[size_t(k)];
-        const glm::vec3 from = pose.viewArmPositions[size_t(k)] + r * joint;
-        const glm::vec3 to = from + r * glm::vec3(0.0f, -0.336f * length, 0.0f);
-        for (int i = 0; i <= 8; ++i) {
-            const glm::vec3 point = glm::mix(from, to, float(i) / 8.0f);
+        for (int i = 0; i < 27; ++i) {
+            const glm::vec3 corner(float(i % 3 - 1), float(i / 3 % 3 - 1), float(i / 9 - 1));
+            const glm::vec3 point = pose.viewArmPositions[size_t(k)] + r * (corner * half);
             const glm::vec3 p = glm::vec3(view * glm::vec4(point, 1.0f));
-            if (p.z > -0.05f || std::fabs(p.x) > 0.6f * -p.z || std::fabs(p.y) > 0.6f * -p.z) continue;
+            if (p.z > -0.05f || std::fabs(p.x) > 1.2f * -p.z || std::fabs(p.y) > 0.7f * -p.z) continue;
             const glm::vec3 d = point - eye;
-            highest = std::max(highest, std::atan2(d.y + 0.04f, glm::length(glm::vec2(d.x, d.z))));
+            highest = std::max(highest, std::atan2(d.y, glm::length(glm::vec2(d.x, d.z))));
         }
     }
     return highest;
@@ -347,15 +345,16 @@ float highestArmInView(const World& w, const glm::mat4& view) {
 TEST_F(SeatedWorld, FirstPersonArmsStayBelowTheEyeFromTheFirstFrameInTheSeat) {
     // Rows: the motorbike or the AUTO, got into from beside the driver's side
     // with a look this far (rad) from the vehicle's heading and this pitch.
-    // The view glides from there into the seat; the arms must hold the
-    // controls below the eye on every frame of it.
+    // The view glides from there into the seat and the look stays; on every
+    // frame from the first the arms hold the controls below the eye, whether
+    // the look is along the road or across the seat to the far door.
     struct Row {
         bool motorbike;
         float look, pitch;
     };
     const Row rows[] = {
-        {false, 0.0f, 0.0f},  {false, 0.7f, 0.0f},  {false, -0.7f, -0.2f},  {false, -1.57f, -0.3f},  // facing the door
-        {true, 0.0f, 0.0f},   {true, 0.7f, 0.0f},   {true, -0.7f, -0.2f},   {true, -1.57f, -0.3f},
+        {false, 0.0f, 0.0f}, {false, 0.7f, 0.0f}, {false, -0.7f, -0.2f}, {false, -1.57f, 0.0f}, {false, -1.57f, -0.3f},
+        {true, 0.0f, 0.0f},  {true, 0.7f, 0.0f},  {true, -0.7f, -0.2f},  {true, -1.57f, 0.0f},  {true, -1.57f, -0.3f},
     };
     World& w = *world;
     for (const Row& row : rows) {
@@ -377,10 +376,15 @@ TEST_F(SeatedWorld, FirstPersonArmsStayBelowTheEyeFromTheFirstFrameInTheSeat) {
         for (int frame = 0; frame < 40; ++frame) {
             const glm::mat4 view = w.cameraTransform();
             w.posePlayerBody(view);
-            const float highest = highestArmInView(w, view);
-            EXPECT_LT(highest, -0.1f) << (row.motorbike ? "motorbike" : "AUTO") << " look " << row.look << " pitch " << row.pitch
-                                  << " frame " << frame;
-            if (highest >= -0.1f) break;
+            // The hands may come up to the wheel a little under the eye; the
+            // upper arms stay well under it, off the middle of the view.
+            const float arms = highestArmInView(w, view, false);
+            const float upperArms = highestArmInView(w, view, true);
+            EXPECT_LT(arms, -0.05f) << (row.motorbike ? "motorbike" : "AUTO") << " look " << row.look << " pitch " << row.pitch
+                                    << " frame " << frame;
+            EXPECT_LT(upperArms, -0.2f) << (row.motorbike ? "motorbike" : "AUTO") << " look " << row.look << " pitch "
+                                        << row.pitch << " frame " << frame;
+            if (arms >= -0.05f || upperArms >= -0.2f) break;
             run(1);
         }
         w.leaveVehicle(false, glm::vec3(0.0f));

@@ -18,6 +18,8 @@ const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 const glm::vec3 kX(1.0f, 0.0f, 0.0f);
 const glm::vec3 kZ(0.0f, 0.0f, 1.0f);
 const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
+// How far under the eye the driver's first-person arms hang from (m).
+constexpr float kSeatedShoulderDrop = 0.25f;
 
 float smooth01(float x) {
     x = std::clamp(x, 0.0f, 1.0f);
@@ -169,12 +171,10 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
                     0.03f * W * (0.5f - 0.5f * std::cos(2.0f * kTwoPi * phi));
     P[0] = root + q0 * glm::vec3(0.0f, h, 0.0f);
     float lean = 0.0f;
-    float seatRise = 0.0f;
     if (driving) {
         // Sat on the seat (risen over it while getting in), leaning toward the
         // controls and with the vehicle's sway.
-        seatRise = 0.12f * std::sin(kPi * climb);
-        P[0] = seat.seat + kUp * seatRise + in.viewOffset - seat.forward * ((1.0f - tp) * seat.backOffset) +
+        P[0] = seat.seat + kUp * (0.12f * std::sin(kPi * climb)) + in.viewOffset - seat.forward * ((1.0f - tp) * seat.backOffset) +
                seat.side * (0.03f * footDown);
         lean = glm::mix(0.3f, 1.0f, tp) * (seat.seatLean + seat.vehicleLean);
         R[0] = seat.pelvisRotation * rot(kX, 0.3f * lean);
@@ -407,13 +407,21 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
         // controls, seen from the eye settled in the seat: while the view still
         // glides in from where the player stood, the body and the wheel are
         // metres from the eye and arms reaching from them would sweep across
-        // the view. Taken from the settled eye, and without the climb's rise
-        // over the seat (which the eye does not share), they hold the wheel
-        // below the eye from the first frame in the seat.
+        // the view. Taken from the settled eye they hold the wheel below it
+        // from the first frame in the seat.
         const glm::mat4 settled = in.view * glm::translate(glm::mat4(1.0f), seat.eyeGlide);
-        const glm::vec3 rise = kUp * seatRise;
-        camShoulderR = glm::mix(transformPoint(settled, shoulderR - rise), camShoulderR, 0.6f * seat.rightOffWheel);
-        camShoulderL = glm::mix(transformPoint(settled, shoulderL - rise), camShoulderL, 0.6f * seat.leftOffWheel);
+        // The seated eye sits low in the body, only a hand over its shoulders
+        // (less while the body climbs over the seat): arms hung from there
+        // would cross the view at face height whenever the look turns from the
+        // wheel. They hang from shoulders at least a standing shoulder's drop
+        // under the eye instead.
+        const glm::vec3 settledEye = in.eye - seat.eyeGlide;
+        const auto underEye = [&](const glm::vec3& shoulder) {
+            const float over = glm::dot(shoulder - settledEye, seat.up) + kSeatedShoulderDrop;
+            return shoulder - seat.up * std::max(over, 0.0f);
+        };
+        camShoulderR = glm::mix(transformPoint(settled, underEye(shoulderR)), camShoulderR, 0.6f * seat.rightOffWheel);
+        camShoulderL = glm::mix(transformPoint(settled, underEye(shoulderL)), camShoulderL, 0.6f * seat.leftOffWheel);
         viewRight = glm::mix(transformPoint(settled, seat.rightHand), viewRight, seat.rightOffWheel);
         viewLeft = glm::mix(transformPoint(settled, seat.leftHand), viewLeft, seat.leftOffWheel);
         if (seat.leftOffWheel < 0.5f) out.viewMagazineShown = false;
