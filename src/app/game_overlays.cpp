@@ -32,6 +32,11 @@ void shopClosing(ShellState& s, OverlayCalls& calls) {
     calls.setShopOpen(s.shopOpen);
 }
 
+// A side panel or the pause menu is up: it needs the cursor.
+bool panelOpen(const ShellState& s) {
+    return s.spawnMenuOpen || s.weaponsMenuOpen || s.healthMenuOpen || s.environmentOpen || s.shopOpen || s.pauseOpen;
+}
+
 void sidePanels(ShellState& s, OverlayCalls& calls) {
     panel(s, calls, s.shopOpen, [&](bool& open) { calls.drawShop(open); });
     panel(s, calls, s.spawnMenuOpen, [&](bool& open) { calls.drawSpawnMenu(open); });
@@ -141,7 +146,9 @@ void stepControlsCard(ShellState& s, OverlayCalls& calls, float dt) {
     if (s.controlsTimer > kControlsCardMinTime && calls.cardKeyOrClick()) {
         s.controlsShown = false;
         calls.markControlsSeen();
-        calls.setMouseCaptured(true);
+        // The key that closes the card may be a panel's own (the card lists the
+        // spawn menu's): a panel open now keeps the cursor for its buttons.
+        if (!panelOpen(s)) calls.setMouseCaptured(true);
     }
 }
 

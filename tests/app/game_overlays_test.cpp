@@ -150,6 +150,16 @@ struct Frame {
 
 using Trace = std::vector<std::string>;
 
+// The side panels: the word each draws as and its flag in the shell.
+const struct {
+    const char* panel;
+    bool ShellState::*flag;
+} kSidePanels[] = {{"shop", &ShellState::shopOpen},
+                   {"spawn", &ShellState::spawnMenuOpen},
+                   {"health", &ShellState::healthMenuOpen},
+                   {"arsenal", &ShellState::weaponsMenuOpen},
+                   {"environment", &ShellState::environmentOpen}};
+
 }  // namespace
 
 TEST(OverlayPass, DrawsWhatEachSituationShowsInItsFixedOrder) {
@@ -215,15 +225,7 @@ TEST(OverlayPass, PausingWithTheShopOpenClosesItAndTellsTheWorld) {
 }
 
 TEST(OverlayPass, APanelThatClosesItselfRecapturesTheMouseExceptInTestRuns) {
-    const struct {
-        const char* panel;
-        bool ShellState::*flag;
-    } panels[] = {{"shop", &ShellState::shopOpen},
-                  {"spawn", &ShellState::spawnMenuOpen},
-                  {"health", &ShellState::healthMenuOpen},
-                  {"arsenal", &ShellState::weaponsMenuOpen},
-                  {"environment", &ShellState::environmentOpen}};
-    for (const auto& p : panels) {
+    for (const auto& p : kSidePanels) {
         for (bool testRun : {false, true}) {
             Frame f;
             f.shell.testRun = testRun;
@@ -446,6 +448,57 @@ TEST(ControlsCard, OpensOnceOnTheFirstGameAndClosesOnAPressAfterItsMinimumTime) 
     away.run(0.25f);
     EXPECT_TRUE(away.calls.has("card"));
     EXPECT_FLOAT_EQ(away.shell.controlsTimer, 0.5f);
+}
+
+TEST(ControlsCard, ClosingItLeavesTheCursorToAPanelOpenedMeanwhile) {
+    // The card lists the spawn menu's key: that press both opens the menu
+    // (which frees the cursor) and closes the card in the same frame. The
+    // card must not take the mouse back from the menu, or its buttons never
+    // see a click and every click fires the weapon behind it.
+    for (const auto& p : kSidePanels) {
+        Frame f;
+        f.calls.seen = false;
+        f.run(0.5f);
+        ASSERT_TRUE(f.shell.controlsShown) << p.panel;
+        f.shell.*p.flag = true;  // opened by this frame's key, cursor freed
+        f.calls.captured = false;
+        f.calls.press = true;
+        f.run(0.5f);
+        EXPECT_FALSE(f.shell.controlsShown) << p.panel;
+        EXPECT_TRUE(f.calls.has("saveSeen")) << p.panel;
+        EXPECT_TRUE(f.shell.*p.flag) << p.panel;
+        EXPECT_FALSE(f.calls.captured) << p.panel;
+        EXPECT_FALSE(f.calls.has("capture")) << p.panel;
+    }
+
+    // The whole first frame through the input rules: B on the card opens the
+    // spawn menu, and the next click reaches the menu instead of the pistol.
+    Frame f;
+    f.calls.seen = false;
+    f.run(1.0f);
+    ASSERT_TRUE(f.shell.controlsShown);
+    ActionState actions{};
+    actions.current[size_t(Action::SpawnMenu)] = 1;
+    GameInputWorld world;
+    GameInputActions act;
+    act.replayViewerOpen = act.replayRecording = act.replayHasRecording = act.replayFull = [] { return false; };
+    act.closeReplayViewer = act.openReplayViewer = act.startReplay = act.stopReplay = [] {};
+    act.refreshEditorFiles = [] {};
+    act.showToast = [](const std::string&, float) {};
+    act.mouseCaptured = [&] { return f.calls.captured; };
+    act.setMouseCaptured = [&](bool on) { f.calls.captured = on; };
+    replayAndPanelKeys(f.shell, actions, world, act);
+    ASSERT_TRUE(f.shell.spawnMenuOpen);
+    f.calls.press = true;
+    f.run(0.5f);
+    EXPECT_FALSE(f.shell.controlsShown);
+    EXPECT_TRUE(f.shell.spawnMenuOpen);
+    GameKeys click;
+    click.leftClick = true;
+    ActionState fire{};
+    fire.current[size_t(Action::Fire)] = 1;
+    const PlayerInput in = buildPlayerInput(fire, click, world, f.calls.captured, false, 0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(in.firePressed || in.fireHeld) << "the click is the menu's, not the pistol's";
 }
 
 TEST(ControlsCard, RowsFollowTheLiveBindings) {

@@ -314,3 +314,81 @@ TEST_F(SeatedWorld, TheBodySitsInTheDrivenCarAndFacesItsHeading) {
     const glm::vec3 drop = glm::vec3(settled[3]) - glm::vec3(dipped[3]);
     EXPECT_NEAR(glm::length(drop), 0.55f * (1.0f - std::exp(-7.0f * 0.5f)), 0.01f) << "0.5 s settled against none";
 }
+
+namespace {
+
+// The highest the first-person arms show in the view: the angle (rad) over the
+// eye's level of any point of their drawn boxes (corners, edge and face
+// middles) that lies in the view; of the upper arms alone, or of all four parts.
+float highestArmInView(const World& w, const glm::mat4& view, bool upperArmsOnly) {
+    const PlayerBodyPose& pose = w.renderWalk.bodyPose;
+    const glm::vec3 eye = w.eyePosition();
+    float highest = -1.6f;
+    for (int k = 0; k < 4; k += upperArmsOnly ? 2 : 1) {
+        const float width = 0.62f, length = 1.15f * pose.viewArmStretch[k < 2 ? 0 : 1];
+        const glm::vec3 half = 0.5f * kSkeletonUnit * glm::vec3(skeletonPart(PartLeftUpperArm + k).size) * glm::vec3(width, length, width);
+        const glm::quat r = pose.viewArmRotations[size_t(k)];
+        for (int i = 0; i < 27; ++i) {
+            const glm::vec3 corner(float(i % 3 - 1), float(i / 3 % 3 - 1), float(i / 9 - 1));
+            const glm::vec3 point = pose.viewArmPositions[size_t(k)] + r * (corner * half);
+            const glm::vec3 p = glm::vec3(view * glm::vec4(point, 1.0f));
+            if (p.z > -0.05f || std::fabs(p.x) > 1.2f * -p.z || std::fabs(p.y) > 0.7f * -p.z) continue;
+            const glm::vec3 d = point - eye;
+            highest = std::max(highest, std::atan2(d.y, glm::length(glm::vec2(d.x, d.z))));
+        }
+    }
+    return highest;
+}
+
+}  // namespace
+
+TEST_F(SeatedWorld, FirstPersonArmsStayBelowTheEyeFromTheFirstFrameInTheSeat) {
+    // Rows: the motorbike or the AUTO, got into from beside the driver's side
+    // with a look this far (rad) from the vehicle's heading and this pitch.
+    // The view glides from there into the seat and the look stays; on every
+    // frame from the first the arms hold the controls below the eye, whether
+    // the look is along the road or across the seat to the far door.
+    struct Row {
+        bool motorbike;
+        float look, pitch;
+    };
+    const Row rows[] = {
+        {false, 0.0f, 0.0f}, {false, 0.7f, 0.0f}, {false, -0.7f, -0.2f}, {false, -1.57f, 0.0f}, {false, -1.57f, -0.3f},
+        {true, 0.0f, 0.0f},  {true, 0.7f, 0.0f},  {true, -0.7f, -0.2f},  {true, -1.57f, 0.0f},  {true, -1.57f, -0.3f},
+    };
+    World& w = *world;
+    for (const Row& row : rows) {
+        World::Vehicle* vehicle = row.motorbike ? w.spawnScriptMotorbike(kSpot, 0.7f) : w.spawnScriptCar(kAuto, kSpot, 0.7f, 1);
+        ASSERT_NE(vehicle, nullptr);
+        run(10);
+        const glm::vec3 centre = w.physics.bodyPosition(vehicle->bodyId);
+        const glm::quat turn = w.physics.bodyRotation(vehicle->bodyId);
+        const glm::vec3 forward = turn * glm::vec3(0.0f, 0.0f, 1.0f);
+        glm::vec3 stand = centre + 1.8f * (turn * glm::vec3(1.0f, 0.0f, 0.0f));
+        stand.y = w.terrain.groundBelow(stand + glm::vec3(0.0f, 2.0f, 0.0f)) + 0.05f;
+        w.player.character->setPosition(stand);
+        w.player.yaw = std::atan2(forward.x, forward.z) + row.look;
+        w.player.pitch = row.pitch;
+        run(2);
+        w.enterVehicle(*vehicle);
+        ASSERT_EQ(w.drivenCar.get(), vehicle);
+        ASSERT_GT(glm::length(w.player.viewOffset), 1.0f) << "the view glides in from beside the vehicle";
+        for (int frame = 0; frame < 40; ++frame) {
+            const glm::mat4 view = w.cameraTransform();
+            w.posePlayerBody(view);
+            // The hands may come up to the wheel a little under the eye; the
+            // upper arms stay well under it, off the middle of the view.
+            const float arms = highestArmInView(w, view, false);
+            const float upperArms = highestArmInView(w, view, true);
+            EXPECT_LT(arms, -0.05f) << (row.motorbike ? "motorbike" : "AUTO") << " look " << row.look << " pitch " << row.pitch
+                                    << " frame " << frame;
+            EXPECT_LT(upperArms, -0.2f) << (row.motorbike ? "motorbike" : "AUTO") << " look " << row.look << " pitch "
+                                        << row.pitch << " frame " << frame;
+            if (arms >= -0.05f || upperArms >= -0.2f) break;
+            run(1);
+        }
+        w.leaveVehicle(false, glm::vec3(0.0f));
+        w.removeVehicle(*vehicle);
+        run(2);
+    }
+}

@@ -68,6 +68,7 @@ struct DriverSeat {
     float backOffset = 0.0f;       // m the first-person body sits back from the eye
     float rightOffWheel = 0.0f, leftOffWheel = 0.0f;
     float mountTime = 0.0f;        // seconds since getting in
+    glm::vec3 eyeGlide{0.0f};      // what is left of the eye's glide into the seat (eye minus settled eye)
 };
 
 // Where the third-person camera frames the body: the pivot's offsets to the

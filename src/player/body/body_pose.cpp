@@ -18,6 +18,8 @@ const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 const glm::vec3 kX(1.0f, 0.0f, 0.0f);
 const glm::vec3 kZ(0.0f, 0.0f, 1.0f);
 const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
+// How far under the eye the driver's first-person arms hang from (m).
+constexpr float kSeatedShoulderDrop = 0.25f;
 
 float smooth01(float x) {
     x = std::clamp(x, 0.0f, 1.0f);
@@ -401,11 +403,27 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
     glm::vec3 viewRight = in.viewRightHand;
     glm::vec3 viewLeft = in.viewLeftHand;
     if (driving) {
-        // The body's shoulders and the grips, as far as each hand is on the controls.
-        camShoulderR = glm::mix(transformPoint(in.view, shoulderR), camShoulderR, 0.6f * seat.rightOffWheel);
-        camShoulderL = glm::mix(transformPoint(in.view, shoulderL), camShoulderL, 0.6f * seat.leftOffWheel);
-        viewRight = glm::mix(transformPoint(in.view, seat.rightHand), viewRight, seat.rightOffWheel);
-        viewLeft = glm::mix(transformPoint(in.view, seat.leftHand), viewLeft, seat.leftOffWheel);
+        // The body's shoulders and the grips, as far as each hand is on the
+        // controls, seen from the eye settled in the seat: while the view still
+        // glides in from where the player stood, the body and the wheel are
+        // metres from the eye and arms reaching from them would sweep across
+        // the view. Taken from the settled eye they hold the wheel below it
+        // from the first frame in the seat.
+        const glm::mat4 settled = in.view * glm::translate(glm::mat4(1.0f), seat.eyeGlide);
+        // The seated eye sits low in the body, only a hand over its shoulders
+        // (less while the body climbs over the seat): arms hung from there
+        // would cross the view at face height whenever the look turns from the
+        // wheel. They hang from shoulders at least a standing shoulder's drop
+        // under the eye instead.
+        const glm::vec3 settledEye = in.eye - seat.eyeGlide;
+        const auto underEye = [&](const glm::vec3& shoulder) {
+            const float over = glm::dot(shoulder - settledEye, seat.up) + kSeatedShoulderDrop;
+            return shoulder - seat.up * std::max(over, 0.0f);
+        };
+        camShoulderR = glm::mix(transformPoint(settled, underEye(shoulderR)), camShoulderR, 0.6f * seat.rightOffWheel);
+        camShoulderL = glm::mix(transformPoint(settled, underEye(shoulderL)), camShoulderL, 0.6f * seat.leftOffWheel);
+        viewRight = glm::mix(transformPoint(settled, seat.rightHand), viewRight, seat.rightOffWheel);
+        viewLeft = glm::mix(transformPoint(settled, seat.leftHand), viewLeft, seat.leftOffWheel);
         if (seat.leftOffWheel < 0.5f) out.viewMagazineShown = false;
         out.viewLeftHandPoint = transformPoint(Ci, viewLeft);
     }

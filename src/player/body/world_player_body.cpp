@@ -85,8 +85,10 @@ void World::posePlayerBody(const glm::mat4& viewMatrix) {
     in.thirdPersonBlend = view.thirdPersonBlend;
     in.menuOverWorld = scenario.menuOverWorld;
     if (const Quadruped* horse = animals.ridden.get()) in.saddle = saddleSeat(*horse, body.mountTime);
-    if (vehicles::SeatFrame seat; driverSeatFrame(seat))
+    if (vehicles::SeatFrame seat; driverSeatFrame(seat)) {
         in.driver = vehicles::driverSeatOf(seat, driving, drivenCar->typeIndex, body.mountTime);
+        in.driver.eyeGlide = player.viewOffset;
+    }
     in.crouchBlend = moves.crouchBlend;
     in.slideBlend = moves.slideBlend;
     in.sprintBlend = moves.sprintBlend;
