@@ -195,6 +195,16 @@ void GameBroadphase::pairWithLeaves(const btDbvtNode* root, const btDbvtVolume& 
 }
 
 // ---------------------------------------------------------------------------
+// Contact manifolds
+// ---------------------------------------------------------------------------
+btPersistentManifold* GameDispatcher::getNewManifold(const btCollisionObject* body0, const btCollisionObject* body1) {
+    btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(body0, body1);
+    if (manifold->getContactBreakingThreshold() < kMinContactBreaking)
+        manifold->setContactBreakingThreshold(kMinContactBreaking);
+    return manifold;
+}
+
+// ---------------------------------------------------------------------------
 // Impl
 // ---------------------------------------------------------------------------
 Physics::Impl::Impl() {

@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xc0fa02fb106dae76ull, 0x7c4e3825c1cfdd76ull, 0x6c84d0053812a38cull,
-                                0x72866fb791300d25ull, 0x8a792995413591ecull, 184, 8, 91, 446};
+    const BlastOutcome recorded{0x9162d8b19774c91dull, 0xdafced9115fbeb1aull, 0x64b14e4c9a8270caull,
+                                0xc0e7cda474c0afadull, 0xbb63ec5b5c96e178ull, 182, 8, 52, 428};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
