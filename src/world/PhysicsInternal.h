@@ -310,14 +310,18 @@ public:
                                           const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
 };
 
-// The library's dispatcher, except that a contact manifold keeps its points
-// over at least kMinContactBreaking of drift. The library scales that distance
-// with the smaller shape (2 % of its radius): under a millimetre for a debris
-// chunk, less than such a piece drifts in one step as it rests on a fragment
-// that still settles or is pushed out of a slight overlap. Its points were then
-// dropped and made anew every step, never warm-started, and the small pieces of
-// a heap slid and spun on it for ever, keeping it awake.
-constexpr float kMinContactBreaking = 0.01f;  // m
+// The library's dispatcher, except that a small box keeps its contact points
+// over a drift of kContactKeepShare of its thinnest half (at most
+// kMaxContactKeep). The library scales that distance with the smaller shape
+// (2 % of its radius): under a millimetre for a debris chunk, less than such a
+// piece drifts in one step as it rests on a fragment that still settles or is
+// pushed out of a slight overlap. Its points were then dropped and made anew
+// every step, never warm-started, and the small pieces of a heap slid and spun
+// on it for ever, keeping it awake. A share of the box, not a fixed distance:
+// points kept over more than a thin piece's own half (a spent casing) hold it
+// on faces it has already rolled off.
+constexpr float kContactKeepShare = 0.5f;
+constexpr float kMaxContactKeep = 0.01f;  // m
 class GameDispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;

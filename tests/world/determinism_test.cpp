@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x9162d8b19774c91dull, 0xdafced9115fbeb1aull, 0x64b14e4c9a8270caull,
-                                0xc0e7cda474c0afadull, 0xbb63ec5b5c96e178ull, 182, 8, 52, 428};
+    const BlastOutcome recorded{0x48466ea6f909bbfeull, 0x6a6716e4db76115bull, 0xcb3f737c4e518235ull,
+                                0xac26d1e0612f769aull, 0x63bf95fe2dd8caceull, 184, 8, 68, 451};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
