@@ -317,10 +317,10 @@ public:
 // piece drifts in one step as it rests on a fragment that still settles or is
 // pushed out of a slight overlap. Its points were then dropped and made anew
 // every step, never warm-started, and the small pieces of a heap slid and spun
-// on it for ever, keeping it awake. A share of the box, not a fixed distance:
-// points kept over more than a thin piece's own half (a spent casing) hold it
-// on faces it has already rolled off.
-constexpr float kContactKeepShare = 0.5f;
+// on it for ever, keeping it awake. Bounded by the box's own size: points kept
+// over more than a thin piece's half (a spent casing) hold it on faces it has
+// already rolled off.
+constexpr float kContactKeepShare = 1.0f;
 constexpr float kMaxContactKeep = 0.01f;  // m
 class GameDispatcher : public btCollisionDispatcher {
 public:

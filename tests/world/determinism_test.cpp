@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x48466ea6f909bbfeull, 0x6a6716e4db76115bull, 0xcb3f737c4e518235ull,
-                                0xac26d1e0612f769aull, 0x63bf95fe2dd8caceull, 184, 8, 68, 451};
+    const BlastOutcome recorded{0xec75539bef0efb0aull, 0xab154fb0024987cfull, 0xbfc2efc83f7587a2ull,
+                                0xfb82d766a2b1d1e7ull, 0x2fef1780a7c2fbc1ull, 184, 8, 62, 433};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
