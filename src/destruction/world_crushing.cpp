@@ -6,6 +6,8 @@
 // with the fragment's momentum: a stun and a blunt hit for a light piece, carved
 // flesh above 1800 kg·m/s, death above 6000 kg·m/s or when a carving blow lands
 // on the trunk or the head. Runs once a frame, at the end of the structure update.
+#include <algorithm>
+
 #include "audio/Audio.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
@@ -21,6 +23,15 @@ constexpr float kPlayerReach = 0.45f;
 constexpr float kPlayerBodyHeight = 0.9f;
 constexpr float kStun = 3.0f;
 constexpr int kThudDust = 6;
+
+// The push a struck part takes. The blow's impulse is sized for a whole body;
+// on a foot or a hand alone (about a kilogram) it would throw the part at up
+// to 100 m/s, faster than anything that fell on it, through the floor and out
+// of the map with the rest of the body hanging on its joint. A part is carried
+// along with the fragment, never sent faster than it moves.
+float partBlowImpulse(float impulse, float partMass, float fragmentSpeed) {
+    return std::min(impulse, std::max(partMass, 0.0f) * fragmentSpeed);
+}
 
 // The trunk and the head: a carving blow there kills.
 bool vitalPart(int part) { return part == PartAbdomen || part == PartChest || part == PartHead; }
@@ -123,7 +134,7 @@ void World::crushUnderFragments(float dt) {
             const VoxelObject* object = person->parts[size_t(part)];
             if (object != nullptr && !object->destroyed && physics.isValid(object->body) &&
                 physics.isDynamic(object->body))
-                physics.addImpulse(object->body, u * blow.impulse);
+                physics.addImpulse(object->body, u * partBlowImpulse(blow.impulse, physics.mass(object->body), speed));
         }
 
         const glm::vec3 playerBody = playerPosition() + glm::vec3(0.0f, kPlayerBodyHeight, 0.0f);

@@ -195,6 +195,33 @@ void GameBroadphase::pairWithLeaves(const btDbvtNode* root, const btDbvtVolume& 
 }
 
 // ---------------------------------------------------------------------------
+// Contact manifolds
+// ---------------------------------------------------------------------------
+namespace {
+
+// How far a body's points may drift before they are dropped, by its own size:
+// a share of a plain box's thinnest half, or nothing for other shapes (terrain
+// chunks, fragments, parts turned to their principal axes), which keep the
+// library's distance.
+float keepDistanceOf(const btCollisionObject* body) {
+    const btCollisionShape* shape = body->getCollisionShape();
+    if (shape == nullptr || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return 0.0f;
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    return std::min(kContactKeepShare * half[half.minAxis()], kMaxContactKeep);
+}
+
+}  // namespace
+
+btPersistentManifold* GameDispatcher::getNewManifold(const btCollisionObject* body0, const btCollisionObject* body1) {
+    btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(body0, body1);
+    const float a = keepDistanceOf(body0), b = keepDistanceOf(body1);
+    // The smaller piece of the pair sets it, as the library's own rule does.
+    const float keep = a > 0.0f && b > 0.0f ? std::min(a, b) : std::max(a, b);
+    if (manifold->getContactBreakingThreshold() < keep) manifold->setContactBreakingThreshold(keep);
+    return manifold;
+}
+
+// ---------------------------------------------------------------------------
 // Impl
 // ---------------------------------------------------------------------------
 Physics::Impl::Impl() {

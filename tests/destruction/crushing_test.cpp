@@ -129,3 +129,39 @@ TEST_F(Crushing, AFragmentStrikesTheNearestPartOfThePeopleItTouches) {
         EXPECT_EQ(tally().playerStruck, 0);
     }
 }
+
+// The blow's push on the part it strikes: a light part (a foot, a forearm) is
+// carried along with the fragment, never thrown faster than the fragment moves
+// (the whole blow on a foot alone sent it at 100 m/s, through the floor), and a
+// heavy one still takes the whole blow.
+TEST_F(Crushing, AStruckPartIsNeverThrownFasterThanTheFragment) {
+    struct Case {
+        int part;
+        float speed;  // of the fragment, m/s
+    };
+    const Case cases[] = {
+        {PartLeftFoot, 5.0f}, {PartRightForearm, 5.0f}, {PartHead, 3.0f}, {PartChest, 5.0f}, {PartChest, 12.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "part " << c.part << " at " << c.speed << " m/s");
+        TearDown();
+        SetUp();
+        Person& victim = spawnAt(glm::vec3(-4.0f, 0.0f, -4.0f));
+        victim.die(*world);
+        const BodyId body = victim.parts[size_t(c.part)]->body;
+        ASSERT_TRUE(world->physics.isDynamic(body));
+        world->physics.setLinearVelocity(body, glm::vec3(0.0f));
+        const float mass = world->physics.mass(body);
+        const CrushBlow blow = crushBlow(50, 0.25f, c.speed);
+        ASSERT_TRUE(blow.strikes);
+        fragment(50, partPosition(victim, c.part), glm::vec3(0.0f, -c.speed, 0.0f));
+        world->crushUnderFragments(kFrame);
+        ASSERT_EQ(tally().peopleStruck, 1);
+
+        const glm::vec3 v = world->physics.linearVelocity(body);
+        EXPECT_LE(glm::length(v), c.speed * 1.001f);
+        EXPECT_LT(v.y, 0.0f) << "pushed the way the fragment moves";
+        // A part heavy enough for the whole blow takes all of it.
+        if (blow.impulse < mass * c.speed) EXPECT_NEAR(glm::length(v), blow.impulse / mass, 0.05f);
+    }
+}

@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xc0fa02fb106dae76ull, 0x7c4e3825c1cfdd76ull, 0x6c84d0053812a38cull,
-                                0x72866fb791300d25ull, 0x8a792995413591ecull, 184, 8, 91, 446};
+    const BlastOutcome recorded{0xec75539bef0efb0aull, 0xab154fb0024987cfull, 0xbfc2efc83f7587a2ull,
+                                0xfb82d766a2b1d1e7ull, 0x2fef1780a7c2fbc1ull, 184, 8, 62, 433};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
