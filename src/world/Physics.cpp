@@ -200,10 +200,12 @@ void GameBroadphase::pairWithLeaves(const btDbvtNode* root, const btDbvtVolume& 
 namespace {
 
 // How far a body's points may drift before they are dropped, by its own size:
-// a share of a plain box's thinnest half, or nothing for other shapes (terrain
-// chunks, fragments, parts turned to their principal axes), which keep the
-// library's distance.
+// a share of a plain box's thinnest half for the small loose pieces (the debris
+// layer: chunks, casings, small splits), or nothing for everything else (people's
+// parts, props, terrain chunks, fragments), which keeps the library's distance.
 float keepDistanceOf(const btCollisionObject* body) {
+    const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+    if (proxy == nullptr || (proxy->m_collisionFilterGroup & layerGroup(Layers::DEBRIS)) == 0) return 0.0f;
     const btCollisionShape* shape = body->getCollisionShape();
     if (shape == nullptr || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return 0.0f;
     const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();

@@ -310,7 +310,7 @@ public:
                                           const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
 };
 
-// The library's dispatcher, except that a small box keeps its contact points
+// The library's dispatcher, except that a small loose box (the debris layer) keeps its points
 // over a drift of kContactKeepShare of its thinnest half (at most
 // kMaxContactKeep). The library scales that distance with the smaller shape
 // (2 % of its radius): under a millimetre for a debris chunk, less than such a

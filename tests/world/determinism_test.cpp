@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xec75539bef0efb0aull, 0xab154fb0024987cfull, 0xbfc2efc83f7587a2ull,
-                                0xfb82d766a2b1d1e7ull, 0x2fef1780a7c2fbc1ull, 184, 8, 62, 433};
+    const BlastOutcome recorded{0x9338091342cb5346ull, 0x419b85087ccc13f7ull, 0x38983156ec3f9083ull,
+                                0xe32987acc5576b0eull, 0xbcd49fab73999cb1ull, 187, 8, 82, 448};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
