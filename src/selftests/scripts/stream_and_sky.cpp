@@ -302,6 +302,7 @@ bool metroTest(ScenarioContext& ctx) {
     static int materialAfter = -1;
     static bool farShot = false;
     static double nextShot = 0.0;
+    static float lastX = 0.0f;
     const auto [frame, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/metro", shots, Invulnerable::Yes);
     PlayerInput& input = *ctx.input;
     Terrain& terrain = world.terrain;
@@ -309,6 +310,8 @@ bool metroTest(ScenarioContext& ctx) {
     const glm::vec3 P = world.playerPosition();
     const float speed = world.drivenSpeedKmh();
     const double now = elapsed;
+    const float previousX = lastX;
+    lastX = P.x;
     const auto enter = [now](int next) {
         state = next;
         stateStart = now;
@@ -402,6 +405,14 @@ bool metroTest(ScenarioContext& ctx) {
             input.moveZ = speed > 3.0f ? -1.0f : 0.0f;
         } else {
             input.moveZ = speed < 70.0f ? 1.0f : 0.0f;
+        }
+        {
+            // Hold the avenue's lane (where the jeep started): the wall's rubble
+            // can leave the car a few degrees off the avenue, and 180 m at 70 km/h
+            // then ends in the buildings beside it. Positive steering turns a car
+            // heading up the avenue toward -x.
+            const float sideways = ctx.dt > 0.0f ? (P.x - previousX) / ctx.dt : 0.0f;
+            input.moveX = std::clamp(0.15f * (P.x - 1.5f) + 0.1f * sideways, -0.3f, 0.3f);
         }
         if (!farShot && P.z > 250.0f) {
             farShot = true;
