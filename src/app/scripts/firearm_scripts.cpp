@@ -17,8 +17,10 @@
 #include "app/shell_world_rows.h"
 #include "app/shown_text.h"
 #include "audio/Sfx.h"
+#include "destruction/ObjectDamage.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
+#include "voxel/VoxelObject.h"
 #include "weapons/Accessory.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
@@ -39,6 +41,66 @@ void openWeaponsMenu(ScenarioFrameContext& frame, int weapon, bool refreshIcons)
     frame.app->arsenal.selectedWeapon = weapon;
     if (refreshIcons) frame.app->arsenal.refreshIcons();
     frame.app->shell.weaponsMenuOpen = true;
+}
+
+// The first weapon lying free in the world (not held by anyone), or null.
+const VoxelObject* firstFreeWeapon(const World& world) {
+    for (const VoxelObjectPtr& object : world.objects)
+        if (object && !object->destroyed && object->holder == nullptr && object->weaponId >= 0) return object.get();
+    return nullptr;
+}
+
+// How far from the eye a point on a weapon may lie to be aimed at for picking
+// it up: the interaction ray reaches 2.6 m, less a margin.
+constexpr float kPickUpReach = 2.4f;
+
+// A point of `weapon` that the ray from `eye` meets before anything else, within
+// reach: of its cells that show, the one nearest its middle. A weapon lies where
+// it fell: half under its dead owner's parts or under rubble, its middle hidden,
+// and a player aims at what he sees of it.
+bool visibleWeaponPoint(World& world, const VoxelObject& weapon, const glm::vec3& eye, glm::vec3& point) {
+    const VoxelModel& model = weapon.model;
+    const glm::vec3 middle = transformPoint(weapon.transform, glm::vec3(0.0f));
+    float nearest = -1.0f;
+    for (int i = 0; i < model.cellCount(); ++i) {
+        if (!model.voxels[size_t(i)].solid()) continue;
+        const glm::vec3 cell = transformPoint(weapon.transform, cellCentreLocal(model, i));
+        const float distance = glm::length(cell - eye);
+        if (distance < 0.01f || distance > kPickUpReach) continue;
+        RayHit hit;
+        if (!world.physics.rayCast(eye, (cell - eye) / distance, kPickUpReach, hit, BodyFilter{}, RayMask::Gameplay) ||
+            hit.bodyId != weapon.body)
+            continue;
+        const float fromMiddle = glm::length(cell - middle);
+        if (nearest >= 0.0f && fromMiddle >= nearest) continue;
+        nearest = fromMiddle;
+        point = cell;
+    }
+    return nearest >= 0.0f;
+}
+
+// Where the player stands to pick `weapon` up: 1.1 m from it on the side he
+// comes from, or the nearest side around it from which some of it shows.
+// False when it shows from no side.
+bool standToPickUp(World& world, const VoxelObject& weapon, glm::vec3& stand) {
+    const glm::vec3 P = world.playerPosition();
+    const glm::vec3 eyeAbove = world.eyePosition() - P;
+    const glm::vec3 at(weapon.transform[3]);
+    glm::vec3 away(P.x - at.x, 0.0f, P.z - at.z);
+    away = glm::length(away) > 0.01f ? glm::normalize(away) : glm::vec3(0.0f, 0.0f, 1.0f);
+    // Turning away from the player's side 30 degrees at a time, left and right in turn.
+    for (int k = 0; k < 12; ++k) {
+        const float turn = glm::radians(30.0f) * float((k + 1) / 2) * (k % 2 == 1 ? 1.0f : -1.0f);
+        const float c = std::cos(turn), s = std::sin(turn);
+        const glm::vec3 side(c * away.x + s * away.z, 0.0f, c * away.z - s * away.x);
+        const glm::vec3 feet = glm::vec3(at.x, P.y, at.z) + 1.1f * side;
+        glm::vec3 seen;
+        if (visibleWeaponPoint(world, weapon, feet + eyeAbove, seen)) {
+            stand = feet;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -465,15 +527,15 @@ bool ammoScript(ScenarioFrameContext& frame) {
     if (passed(8.0) && world.nearestLivingPartPosition(3, head)) {
         shootAt(world, head, kSniper);
     }
-    glm::vec3 dropped;
-    // The player steps up to the dropped weapon: it lands a few metres off, out of reach.
-    if (passed(9.8) && world.firstFreeObjectPosition(dropped)) {
-        const glm::vec3 P = world.playerPosition();
-        glm::vec3 away(P.x - dropped.x, 0.0f, P.z - dropped.z);
-        away = glm::length(away) > 0.01f ? glm::normalize(away) : glm::vec3(0.0f, 0.0f, 1.0f);
-        world.teleportPlayer(glm::vec3(dropped.x, P.y, dropped.z) + 1.1f * away);
-    }
-    if (elapsed > 10.0 && elapsed < 10.7 && world.firstFreeObjectPosition(dropped)) world.lookAtPoint(dropped);
+    // The player steps up to the dropped weapon (it lands a few metres off, out of
+    // reach) on a side where it is not covered, and looks at what shows of it.
+    const VoxelObject* dropped = firstFreeWeapon(world);
+    glm::vec3 stand;
+    if (passed(9.8) && dropped != nullptr && standToPickUp(world, *dropped, stand)) world.teleportPlayer(stand);
+    glm::vec3 seen;
+    if (elapsed > 10.0 && elapsed < 10.7 && dropped != nullptr)
+        world.lookAtPoint(visibleWeaponPoint(world, *dropped, world.eyePosition(), seen) ? seen
+                                                                                         : glm::vec3(dropped->transform[3]));
     if (passed(10.5)) input.interactPressed = true;
     if (stages.take(elapsed, kStages) >= 0) ShotNamer(*ctx.capturePath, *ctx.outDir, "/ammo", shots)();
     if (print.due(elapsed, 0.5)) {
