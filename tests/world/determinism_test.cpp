@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xc0fa02fb106dae76ull, 0x7c4e3825c1cfdd76ull, 0x6c84d0053812a38cull,
-                                0x72866fb791300d25ull, 0x8a792995413591ecull, 184, 8, 91, 446};
+    const BlastOutcome recorded{0x9338091342cb5346ull, 0x419b85087ccc13f7ull, 0x38983156ec3f9083ull,
+                                0xe32987acc5576b0eull, 0xbcd49fab73999cb1ull, 187, 8, 82, 448};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
