@@ -142,6 +142,16 @@ WindowSize testWindowSize(bool testRun, const char* env) {
     return size;
 }
 
+int testWindowSamples(bool testRun, const char* env) {
+    constexpr int kPlayerSamples = 4;
+    if (!testRun || env == nullptr) return kPlayerSamples;
+    const std::string_view text(env);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return kPlayerSamples;
+    return value >= 0 && value <= 16 ? value : kPlayerSamples;
+}
+
 int testDrawInterval(bool testRun, const char* env) {
     if (!testRun || env == nullptr) return 0;
     const std::string_view text(env);
