@@ -10,10 +10,10 @@
 
 namespace {
 
-// A grid of empty cells. A new array asks the system for large pages: the
-// default grid alone is 19 MB, which in small pages is about 4,600 page faults
-// before its first use (half the cost of setting up a World), and the clearing
-// touches every page at once anyway.
+// A grid of empty cells (the voxels, the searches' marks). A new array asks
+// the system for large pages: the default grid alone is 19 MB, about 4,600
+// small page faults when it is cleared (a quarter of setting up a World), and
+// the clearing touches every page at once anyway.
 void clearCells(std::vector<uint8_t>& cells, size_t count) {
     if (count > cells.capacity()) {
         cells.clear();
@@ -102,7 +102,7 @@ void Terrain::resetChunks() {
     // it does not stop to allocate and clear a byte per cell; a map of the same
     // size keeps them, since every search takes mark values above the earlier ones.
     if (marks.size() != cells) {
-        marks.assign(cells, 0);
+        clearCells(marks, cells);
         markGeneration = 0;
     }
     ++layoutVersion;
