@@ -75,6 +75,7 @@ flags=("$@")
 
 look_file="$root/tests/scenario/ci_look.cmake"
 ci_window=$(sed -nE 's/^set\(TS_SCENARIO_WINDOW ([0-9]+x[0-9]+)\)/\1/p' "$look_file")
+ci_samples=$(sed -nE 's/^set\(TS_SCENARIO_SAMPLES ([0-9]+)\)/\1/p' "$look_file")
 mapfile -t ci_settings < <(sed -nE 's/^set\(TS_SCENARIO_CI_SETTINGS (.*)\)/\1/p' "$look_file" | tr ' ' '\n' | tr -d '"')
 
 scratch=$(mktemp -d)
@@ -85,13 +86,14 @@ for flag in "${flags[@]}"; do
     dir="$scratch/${flag#--}-$look"
     mkdir -p "$dir"
     ln -s "$root/assets" "$dir/assets" 2>/dev/null || true
-    window=""
+    window="" samples=""
     if [ "$look" = ci ]; then
       printf '%s\n' "${ci_settings[@]}" > "$dir/settings.ini"
       window="$ci_window"
+      samples="$ci_samples"
     fi
     TIMEFORMAT='%U %S'
-    { time (cd "$dir" && ALSOFT_DRIVERS=null TS_FIXED_STEP=1 LP_NUM_THREADS=0 TS_WINDOW="$window" \
+    { time (cd "$dir" && ALSOFT_DRIVERS=null TS_FIXED_STEP=1 LP_NUM_THREADS=0 TS_WINDOW="$window" TS_WINDOW_SAMPLES="$samples" \
       xvfb-run -a -s "-screen 0 1920x1080x24" "$binary" "$flag" out > out.txt 2> err.txt || true); } 2> "$dir/time.txt"
     read -r user sys < "$dir/time.txt"
     frames=$(sed -nE 's/^prueba: ([0-9]+) cuadros$/\1/p' "$dir/err.txt" | tail -n 1)

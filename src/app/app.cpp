@@ -166,7 +166,7 @@ int runApp(int argc, char** argv) {
         return 1;
     }
     const WindowSize windowSize = testWindowSize(cl.testRun, std::getenv("TS_WINDOW"));
-    app.window = createGameWindow(4, windowSize);
+    app.window = createGameWindow(testWindowSamples(cl.testRun, std::getenv("TS_WINDOW_SAMPLES")), windowSize);
     // Software and virtual displays often have no multisampled visual.
     if (!app.window) app.window = createGameWindow(0, windowSize);
     if (!app.window) {

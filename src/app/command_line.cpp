@@ -25,6 +25,12 @@ bool ScriptFlags::any() const {
 
 namespace {
 
+// A whole decimal number and nothing else (no sign but "-", no spaces).
+bool wholeNumber(std::string_view text, int& out) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
 int languageFromArgument(std::string_view value) {
     if (value == "en") return 1;
     if (value == "ru") return 2;
@@ -129,24 +135,23 @@ WindowSize testWindowSize(bool testRun, const char* env) {
     const size_t x = text.find('x');
     if (x == std::string_view::npos) return size;
     // Whole numbers on both sides of the one "x", nothing else.
-    const auto number = [](std::string_view digits, int& out) {
-        if (digits.empty()) return false;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-        return error == std::errc() && end == digits.data() + digits.size();
-    };
     int w = 0, h = 0;
-    if (!number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) return size;
+    if (!wholeNumber(text.substr(0, x), w) || !wholeNumber(text.substr(x + 1), h)) return size;
     if (w < 64 || h < 64 || w > 3840 || h > 3840) return size;
     size.width = w;
     size.height = h;
     return size;
 }
 
-int testDrawInterval(bool testRun, const char* env) {
-    if (!testRun || env == nullptr) return 0;
-    const std::string_view text(env);
+int testWindowSamples(bool testRun, const char* env) {
+    constexpr int kPlayerSamples = 4;
     int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
+    if (!testRun || env == nullptr || !wholeNumber(env, value)) return kPlayerSamples;
+    return value >= 0 && value <= 16 ? value : kPlayerSamples;
+}
+
+int testDrawInterval(bool testRun, const char* env) {
+    int value = 0;
+    if (!testRun || env == nullptr || !wholeNumber(env, value)) return 0;
     return value >= 1 && value <= 100000 ? value : 0;
 }

@@ -70,6 +70,12 @@ struct WindowSize {
 };
 WindowSize testWindowSize(bool testRun, const char* env);
 
+// Multisampling of a test run's window: "TS_WINDOW_SAMPLES" as a whole number
+// 0..16 (the scenario look asks for 0: on a software renderer a multisampled
+// window costs a third of a second to open); anything else, and every normal
+// run, asks for 4x (a display without it falls back to none).
+int testWindowSamples(bool testRun, const char* env);
+
 // Frames a fixed-step test run draws besides its pictures: "TS_DRAW_EVERY" as a
 // whole number 1..100000 draws one frame in that many (a long run that pictures
 // only a few moments draws little else); anything else, and every normal run,

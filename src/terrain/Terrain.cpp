@@ -4,14 +4,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
-Terrain::Terrain() { voxels.assign(size_t(nx) * size_t(ny) * size_t(nz), 0); }
+#include <sys/mman.h>
+
+namespace {
+
+// A grid of empty cells (the voxels, the searches' marks). A new array asks
+// the system for large pages: the default grid alone is 19 MB, about 4,600
+// small page faults when it is cleared (a quarter of setting up a World), and
+// the clearing touches every page at once anyway.
+void clearCells(std::vector<uint8_t>& cells, size_t count) {
+    if (count > cells.capacity()) {
+        cells.clear();
+        cells.shrink_to_fit();
+        cells.reserve(count);
+        constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+        const uintptr_t begin = (reinterpret_cast<uintptr_t>(cells.data()) + kLargePage - 1) & ~(kLargePage - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(cells.data()) + count) & ~(kLargePage - 1);
+        // Only advice: without large pages the array is the same, just slower to touch.
+        if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+    cells.assign(count, 0);
+}
+
+}  // namespace
+
+Terrain::Terrain() { clearCells(voxels, size_t(nx) * size_t(ny) * size_t(nz)); }
 
 void Terrain::resize(int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
     nx = std::max(sizeX, 0);
     ny = std::max(sizeY, 0);
     nz = std::max(sizeZ, 0);
-    voxels.assign(size_t(nx) * size_t(ny) * size_t(nz), 0);
+    clearCells(voxels, size_t(nx) * size_t(ny) * size_t(nz));
 }
 
 // ---------------------------------------------------------------------------
@@ -77,7 +102,7 @@ void Terrain::resetChunks() {
     // it does not stop to allocate and clear a byte per cell; a map of the same
     // size keeps them, since every search takes mark values above the earlier ones.
     if (marks.size() != cells) {
-        marks.assign(cells, 0);
+        clearCells(marks, cells);
         markGeneration = 0;
     }
     ++layoutVersion;

@@ -261,6 +261,30 @@ TEST(TestWindowSize, OnlyATestRunTakesAWellFormedSizeInRange) {
     }
 }
 
+TEST(TestWindowSamples, OnlyATestRunTakesAWholeNumberInRange) {
+    struct Case {
+        bool testRun;
+        const char* env;
+        int samples;
+    };
+    const Case cases[] = {
+        {true, "0", 0},
+        {true, "2", 2},
+        {true, "16", 16},
+        {false, "0", 4},  // a player's run keeps multisampling
+        {true, nullptr, 4},
+        {true, "", 4},
+        {true, "-1", 4},
+        {true, "17", 4},
+        {true, "0 ", 4},
+        {true, "0x", 4},
+        {true, "99999999999", 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(testWindowSamples(c.testRun, c.env), c.samples) << (c.env ? c.env : "(none)") << " " << c.testRun;
+    }
+}
+
 TEST(TestDrawInterval, OnlyATestRunTakesAWholeNumberInRange) {
     struct Case {
         bool testRun;

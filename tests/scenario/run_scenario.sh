@@ -49,9 +49,19 @@ if [ -z "$exe" ] || [ -z "$flag" ] || [ -z "$work" ]; then
   exit 2
 fi
 
-if [ -n "$known_flags" ] && ! grep -qxF -- "$flag" "$known_flags"; then
-  echo "FALLO: bandera desconocida: $flag (no esta en $known_flags)"
-  exit 2
+# The checks below start as few programs as they can: on a virtual machine each
+# one costs 10-20 ms of processor, and the suite runs this script 230 times.
+if [ -n "$known_flags" ]; then
+  known=()
+  [ -r "$known_flags" ] && mapfile -t known < "$known_flags"
+  listed=0
+  for k in "${known[@]+"${known[@]}"}"; do
+    if [ "$k" = "$flag" ]; then listed=1; break; fi
+  done
+  if [ "$listed" -eq 0 ]; then
+    echo "FALLO: bandera desconocida: $flag (no esta en $known_flags)"
+    exit 2
+  fi
 fi
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -89,10 +99,11 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   launcher=(xvfb-run -a -s "-screen 0 1920x1080x24")
 fi
 
-start=$(date +%s)
+printf -v start '%(%s)T' -1
 timeout --kill-after=10 "$timeout_s" "${launcher[@]}" "$exe" "$flag" out "${args[@]}" >stdout.txt 2>stderr.txt
 rc=$?
-echo "run_scenario: $flag terminado con codigo $rc en $(( $(date +%s) - start )) s"
+printf -v end '%(%s)T' -1
+echo "run_scenario: $flag terminado con codigo $rc en $(( end - start )) s"
 
 # --- exit and time ---------------------------------------------------------
 if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
@@ -100,15 +111,19 @@ if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
 elif [ "$rc" -ne "$want_exit" ]; then
   fail "codigo de salida $rc, esperado $want_exit"
 fi
-if grep -Eq 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' stderr.txt; then
-  fail "informe del sanitizador en la salida de errores"
-fi
-if grep -q '^Esta prueba no tiene guion' stderr.txt; then
-  fail "el juego no tiene guion para $flag"
-fi
-if grep -q '^No se pudo crear la carpeta de salida' stderr.txt; then
-  fail "el juego no pudo crear la carpeta de salida"
-fi
+# One pass over the error output for its three kinds of telling line.
+sanitizer=0 no_script=0 no_out=0
+while IFS= read -r hit; do
+  case "$hit" in
+    "Esta prueba no tiene guion") no_script=1 ;;
+    "No se pudo crear la carpeta de salida") no_out=1 ;;
+    *) sanitizer=1 ;;
+  esac
+done < <(grep -Eo -e 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' \
+                  -e '^Esta prueba no tiene guion' -e '^No se pudo crear la carpeta de salida' stderr.txt)
+[ "$sanitizer" -eq 0 ] || fail "informe del sanitizador en la salida de errores"
+[ "$no_script" -eq 0 ] || fail "el juego no tiene guion para $flag"
+[ "$no_out" -eq 0 ] || fail "el juego no pudo crear la carpeta de salida"
 
 # --- required lines and numeric bounds -------------------------------------
 for re in "${lines[@]+"${lines[@]}"}"; do
@@ -130,7 +145,11 @@ while [ $i -lt ${#values[@]} ]; do
 done
 
 # --- pictures ---------------------------------------------------------------
-bmp_problem() {
+# A sound picture: "BM", 24 bits a pixel, a positive size whose rows fit in the
+# file, and at least two colours. bmp_problem_read reads one picture with a few
+# programs; the loop below reads every picture's size and header with two
+# programs for the whole folder and each picture's pixels with one `cmp`.
+bmp_problem_read() {
   local f="$1" w h bpp stride size rows pixels
   [ "$(head -c 2 -- "$f")" = "BM" ] || { echo "no es un BMP"; return; }
   read -r w h <<<"$(od -An -t d4 -j 18 -N 8 -- "$f")"
@@ -146,16 +165,58 @@ bmp_problem() {
   pixels=$(od -An -v -tx1 -w3 -j 54 -N $(( w * 3 )) -- "$f" | sort -u | head -n 2 | wc -l)
   [ "$pixels" -gt 1 ] || echo "de un solo color"
 }
+# Sets `problem` for picture $1 of $2 bytes whose first 54 bytes follow.
+bmp_problem_header() {
+  local f="$1" size="$2" w h bpp stride
+  shift 2
+  problem=""
+  if [ "$1" != 66 ] || [ "$2" != 77 ]; then problem="no es un BMP"; return; fi
+  w=$(( ${19} | (${20} << 8) | (${21} << 16) | (${22} << 24) ))
+  h=$(( ${23} | (${24} << 8) | (${25} << 16) | (${26} << 24) ))
+  [ "$w" -lt 2147483648 ] || w=$(( w - 4294967296 ))
+  [ "$h" -lt 2147483648 ] || h=$(( h - 4294967296 ))
+  bpp=$(( ${29} | (${30} << 8) ))
+  [ "$bpp" = 24 ] || { problem="no es de 24 bits"; return; }
+  if [ "$w" -le 0 ] || [ "$h" -le 0 ]; then problem="tamano ${w}x${h}"; return; fi
+  stride=$(( (w * 3 + 3) / 4 * 4 ))
+  [ "$size" -ge $(( 54 + stride * h )) ] || { problem="cortado ($size bytes)"; return; }
+  if [ "$stride" -ne $(( w * 3 )) ]; then
+    problem=$(bmp_problem_read "$f")
+    return
+  fi
+  # Rows without padding: one colour exactly when every pixel byte equals the
+  # byte one pixel further on.
+  if cmp -s -n $(( stride * h - 3 )) -i 54:57 -- "$f" "$f"; then problem="de un solo color"; fi
+}
 shopt -s nullglob
 bmps=(out/*.bmp)
-announced=$(grep -c '^captura: ' stdout.txt || true)
-while IFS= read -r path; do
+announced_paths=()
+mapfile -t announced_paths < <(sed -n 's/^captura: //p' stdout.txt)
+announced=${#announced_paths[@]}
+for path in "${announced_paths[@]+"${announced_paths[@]}"}"; do
   [ -f "$path" ] || fail "la captura anunciada no existe: $path"
-done < <(sed -n 's/^captura: //p' stdout.txt)
-for f in "${bmps[@]}"; do
-  problem=$(bmp_problem "$f")
-  [ -z "$problem" ] || fail "captura $f: $problem"
 done
+if [ "${#bmps[@]}" -gt 0 ]; then
+  sizes=() headers=() whole=()
+  mapfile -t sizes < <(stat -c %s -- "${bmps[@]}")
+  # A picture shorter than a header would shift the next ones' bytes: it is read alone.
+  for k in "${!bmps[@]}"; do [ "${sizes[$k]:-0}" -ge 54 ] && whole+=("${bmps[$k]}"); done
+  if [ "${#whole[@]}" -gt 0 ]; then
+    mapfile -t headers < <(head -q -c 54 -- "${whole[@]}" | od -An -v -tu1 -w54)
+  fi
+  n=0
+  for k in "${!bmps[@]}"; do
+    f="${bmps[$k]}"
+    if [ "${sizes[$k]:-0}" -ge 54 ]; then
+      # shellcheck disable=SC2086  # the header's bytes are its words
+      bmp_problem_header "$f" "${sizes[$k]}" ${headers[$n]}
+      n=$((n + 1))
+    else
+      problem=$(bmp_problem_read "$f")
+    fi
+    [ -z "$problem" ] || fail "captura $f: $problem"
+  done
+fi
 if [ -n "$captures" ]; then
   [ "${#bmps[@]}" -eq "$captures" ] || fail "capturas: ${#bmps[@]}, esperadas $captures"
   [ "$announced" -eq "$captures" ] || fail "lineas de captura: $announced, esperadas $captures"
