@@ -23,8 +23,6 @@ constexpr float kSolverMassShare = 0.03f;  // of the whole animal
 constexpr float kSolverMassFloor = 0.05f;  // kg
 constexpr float kSweptWidth = 0.03f;       // m: smallest half extent below which collision is swept
 
-constexpr float kDefaultSleepSpeed = 0.05f;
-
 struct JointLimit {
     float normalHalfCone, planeHalfCone, twist, friction;
 };
@@ -200,20 +198,16 @@ void Quadruped::forgetPart(World& world, int part) {
     parts[size_t(part)] = nullptr;
 }
 
-void Quadruped::settleCorpse(World& world, float dt) {
-    Physics& physics = world.physics;
-    if (!corpseSleepSpeeds) {
-        corpseSleepSpeeds = true;
-        for (const VoxelObject* part : parts)
-            if (part != nullptr) physics.setSleepingThresholds(part->body, kCorpseRestSpeed, kCorpseRestSpin);
-    }
-    settleCorpseParts(physics, parts, corpseRestTime, dt);
+void Quadruped::settleCorpse(World& world, float /*dt*/) {
+    // From here the parts rest by drift and sleep as a whole (people/CorpseRest.h).
+    if (corpseSleepSpeeds) return;
+    corpseSleepSpeeds = true;
+    setCorpseRest(world.physics, parts, true);
 }
 
 // The living animal that gets up again rests like any moving body.
 void quadRestoreSleepSpeeds(World& world, Quadruped& animal) {
     if (!animal.corpseSleepSpeeds) return;
     animal.corpseSleepSpeeds = false;
-    for (const VoxelObject* part : animal.parts)
-        if (part != nullptr) world.physics.setSleepingThresholds(part->body, kDefaultSleepSpeed, kDefaultSleepSpeed);
+    setCorpseRest(world.physics, animal.parts, false);
 }
