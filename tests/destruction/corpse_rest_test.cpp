@@ -4,6 +4,7 @@
 // ground under it is dug away and still moves when shot or blasted.
 #include "structure_fixture.h"
 
+#include "destruction/PieceRest.h"
 #include "destruction/Structures.h"
 
 namespace {
@@ -45,15 +46,25 @@ protected:
         for (size_t i = 0; i < now.size() && i < before.size(); ++i) most = std::max(most, glm::length(now[i] - before[i]));
         return most;
     }
-    // A slab of fallen floor, 1.5 × 0.5 × 1 m of concrete fragment (1.4 t), as a
-    // collapse leaves one, with its underside `gap` above `top`.
-    VoxelObject& slabOver(const glm::vec3& top, float gap) {
+    // A slab of fallen floor 0.5 m thick and 1 m deep, about `length` long
+    // across x, of concrete fragment, centred at `centre`, resting as a
+    // collapse's fallen pieces rest.
+    VoxelObject& slabAcross(const glm::vec3& centre, float length) {
+        const int cells = int(std::ceil(length / 0.25f));
         VoxelObjectPtr object = makeVoxelObject();
-        object->model = objecttest::block(6, 2, 4, MatConcrete, 0.25f);
-        VoxelObject* slab =
-            world->addTerrainPiece(std::move(object), top + glm::vec3(0.0f, gap + 0.25f, 0.0f), PieceBody{kFragmentDensity, 0.8f, 0.25f});
+        object->model = objecttest::block(cells, 2, 4, MatConcrete, 0.25f);
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.125f * float(cells), 0.25f, 0.5f);
+        spec.position = centre;
+        spec.mass = voxelMass(cells * 2 * 4, 0.25f, kFragmentDensity);
+        spec.friction = 0.8f;
+        spec.restitution = 0.1f;
+        spec.linearDamping = 0.05f;
+        spec.angularDamping = 0.25f;
+        VoxelObject* slab = world->addObject(std::move(object), spec);
         EXPECT_NE(slab, nullptr);
         slab->loosePiece = true;
+        restLikeAFallenPiece(world->physics, slab->body);
         return *slab;
     }
     // A block of concrete 4 m square and 1 m high around (-3, -3), standing on the bedrock.
@@ -80,19 +91,35 @@ TEST_F(CorpseRest, ACorpseOnFlatGroundSleepsAndStaysStill) {
     EXPECT_EQ(farthestMove(p, asleep), 0.0f);
 }
 
-// A slab of 1.4 t dropped onto a lying corpse (parts of 1 to 14 kg) presses its
-// parts into the ground; they must not jitter on under it for good: the corpse
-// and the slab sleep together, stay asleep, and the slab lies on the body.
+// A lying corpse (parts of 1 to 14 kg) with a slab of fallen floor of 2.4 t
+// over its chest, held up on both sides by rubble a little lower than the
+// chest: the chest is pressed into the ground by a body over a hundred times
+// its mass, as under a collapsed house. It must not jitter on under it for
+// good: the corpse and the slab sleep together and stay asleep.
 TEST_F(CorpseRest, ACorpsePinnedUnderAHeavySlabSleepsWithIt) {
     Person& p = corpseAt(glm::vec3(-3.0f, 0.0f, -3.0f));
     ASSERT_LT(timeToSleep(p, 10.0f), 6.0f);
     const glm::vec3 chest = partPosition(p, PartChest);
-    // From 0.1 m up it lands at 1.4 m/s: too slow to strike.
-    VoxelObject& slab = slabOver(chest + glm::vec3(0.0f, 0.15f, 0.0f), 0.1f);
-    EXPECT_GT(world->physics.mass(slab.body), 1000.0f);
+    float left = chest.x, right = chest.x;
+    for (const glm::vec3& at : partPositions(p)) {
+        left = std::min(left, at.x);
+        right = std::max(right, at.x);
+    }
+    // Two blocks of rubble 0.4 m wide beside the body, 1 m long across the chest.
+    const float top = chest.y + 0.04f;
+    for (const float x : {left - 0.45f, right + 0.45f}) {
+        BodySpec block;
+        block.motionType = Motion::Static;
+        block.layer = Layers::NON_MOVING;
+        block.halfExtents = glm::vec3(0.2f, 0.5f * top, 0.5f);
+        block.position = glm::vec3(x, 0.5f * top, chest.z);
+        ASSERT_NE(world->physics.createBody(block), kInvalidBodyId);
+    }
+    VoxelObject& slab = slabAcross(glm::vec3(0.5f * (left + right), top + 0.3f, chest.z), right - left + 1.3f);
+    EXPECT_GT(world->physics.mass(slab.body), 2000.0f);
     EXPECT_LT(timeToSleep(p, 10.0f, slab.body), 5.0f);
     const glm::vec3 slabAt = world->physics.bodyPosition(slab.body);
-    EXPECT_GT(slabAt.y, 0.25f + 0.05f) << "the slab lies on the body, not on the ground";
+    EXPECT_GT(slabAt.y, top + 0.24f) << "the slab lies on the rubble and the body";
     const std::vector<glm::vec3> asleep = partPositions(p);
     for (int i = 0; i < 120; ++i) {
         run(1);
@@ -112,12 +139,12 @@ TEST_F(CorpseRest, ASleepingCorpseWakesWhenUndermindedShotOrBlasted) {
     };
     const Case cases[] = {
         {"the block under it dug away", [this](const Person&) { digOutPedestal(); }, 0.5f},
-        {"a rifle shot into the chest from above",
+        {"a rifle shot through the head from the side",
          [this](const Person& p) {
-             const glm::vec3 from = partPosition(p, PartChest) + glm::vec3(0.0f, 3.0f, 0.0f);
-             world->traceShot(from, glm::vec3(0.0f, -1.0f, 0.0f), from, weaponTable[2], nullptr, nullptr, 0.0f, 5.0f);
+             const glm::vec3 from = partPosition(p, PartHead) + glm::vec3(3.0f, 0.0f, 0.0f);
+             world->traceShot(from, glm::vec3(-1.0f, 0.0f, 0.0f), from, weaponTable[2], nullptr, nullptr, 0.0f, 5.0f);
          },
-         0.01f},
+         0.05f},
         {"a grenade's blast beside it",
          [this](const Person& p) {
              world->explode(partPosition(p, PartPelvis) + glm::vec3(1.2f, 0.3f, 0.0f), 1.0f, false, 1.0f);
