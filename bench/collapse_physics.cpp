@@ -179,7 +179,7 @@ const char* bodyKindName(const World& world, const btCollisionObject* object, fl
 
 void traceSleepBlockers(const World& world, int second) {
     const Physics::Impl& impl = *world.physics.impl();
-    btCollisionDispatcher& dispatcher = const_cast<btCollisionDispatcher&>(impl.dispatcher);
+    btCollisionDispatcher& dispatcher = world.physics.impl()->dispatcher;
     const btAlignedObjectArray<btRigidBody*>& moving = impl.world->getNonStaticRigidBodies();
     std::map<std::string, int> counts;
     for (int i = 0; i < moving.size(); ++i) {
