@@ -198,16 +198,20 @@ void Quadruped::forgetPart(World& world, int part) {
     parts[size_t(part)] = nullptr;
 }
 
-void Quadruped::settleCorpse(World& world, float /*dt*/) {
+void Quadruped::settleCorpse(World& world, float dt) {
     // From here the parts rest by drift and sleep as a whole (people/CorpseRest.h).
-    if (corpseSleepSpeeds) return;
-    corpseSleepSpeeds = true;
-    setCorpseRest(world.physics, parts, true);
+    if (!corpseSleepSpeeds) {
+        corpseSleepSpeeds = true;
+        corpseRestTime = 0.0f;
+        setCorpseRest(world.physics, parts, true);
+    }
+    settleCorpseParts(world.physics, parts, corpseRestTime, dt);
 }
 
 // The living animal that gets up again rests like any moving body.
 void quadRestoreSleepSpeeds(World& world, Quadruped& animal) {
     if (!animal.corpseSleepSpeeds) return;
     animal.corpseSleepSpeeds = false;
+    animal.corpseRestTime = 0.0f;
     setCorpseRest(world.physics, animal.parts, false);
 }

@@ -224,12 +224,14 @@ void Person::update(World& world, float dt) {
     }
 }
 
-void Person::settleCorpse(World& world, float /*dt*/) {
+void Person::settleCorpse(World& world, float dt) {
     // From here the parts rest by drift and sleep as a whole (people/CorpseRest.h).
     if (!corpseSleepSpeeds) setCorpseSleepSpeeds(world, true);
+    settleCorpseParts(world.physics, parts, corpseRestTime, dt);
 }
 
 void Person::setCorpseSleepSpeeds(World& world, bool corpse) {
     corpseSleepSpeeds = corpse;
+    corpseRestTime = 0.0f;
     setCorpseRest(world.physics, parts, corpse);
 }

@@ -1,11 +1,13 @@
 // Corpses at rest among fallen debris: a dead body lies still and sleeps as a
 // whole, on the ground and pinned under a slab a few hundred times its mass (the
 // slab's island sleeps with it), and a sleeping corpse still falls when the
-// ground under it is dug away and still moves when shot or blasted.
+// ground under it is dug away and still moves when shot or blasted. A corpse
+// that goes nowhere while a limb flails on is stilled as a whole.
 #include "structure_fixture.h"
 
 #include "destruction/PieceRest.h"
 #include "destruction/Structures.h"
+#include "people/CorpseRest.h"
 
 namespace {
 
@@ -164,5 +166,65 @@ TEST_F(CorpseRest, ASleepingCorpseWakesWhenUndermindedShotOrBlasted) {
         EXPECT_GT(awakeParts(p), 0) << "woken";
         run(59);
         EXPECT_GT(farthestMove(p, asleep), c.moves);
+    }
+}
+
+// The stay rule on its own, with three boxes on the ground for a corpse's parts
+// (two of 8 kg and a foot of 1 kg): the foot flails, its speed set every frame
+// as the ground's lift sets a foot pressed into it, so it never rests by drift.
+// While the body goes nowhere it is stilled and put to sleep after the stay
+// time; sliding off as a whole, it never is.
+TEST(CorpseStay, ACorpseGoingNowhereWhileALimbFlailsIsStilled) {
+    struct Case {
+        const char* name;
+        glm::vec3 slide;  // every part's speed, m/s
+        bool stilled;
+    };
+    const Case cases[] = {
+        {"a foot flails, the body stays", glm::vec3(0.0f), true},
+        {"the whole body slides off at 0.6 m/s", glm::vec3(0.6f, 0.0f, 0.0f), false},
+    };
+    constexpr float kStep = 1.0f / 60.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Physics physics;
+        ASSERT_TRUE(physics.init());
+        BodySpec ground;
+        ground.motionType = Motion::Static;
+        ground.layer = Layers::NON_MOVING;
+        ground.halfExtents = glm::vec3(20.0f, 0.5f, 20.0f);
+        ground.position = glm::vec3(0.0f, -0.5f, 0.0f);
+        physics.createBody(ground);
+        std::vector<VoxelObjectPtr> owned;
+        std::vector<VoxelObject*> parts;
+        for (const float half : {0.1f, 0.1f, 0.05f}) {
+            BodySpec spec;
+            spec.halfExtents = glm::vec3(half);
+            spec.position = glm::vec3(0.3f * float(parts.size()), half, 0.0f);
+            owned.push_back(makeVoxelObject());
+            owned.back()->body = physics.createBody(spec);
+            parts.push_back(owned.back().get());
+        }
+        setCorpseRest(physics, parts, true);
+        float stay = 0.0f;
+        float stilledAt = -1.0f;
+        for (int i = 1; i <= 240 && stilledAt < 0.0f; ++i) {
+            for (const VoxelObject* part : parts)
+                if (glm::length(c.slide) > 0.0f) physics.setLinearVelocity(part->body, c.slide);
+            physics.setLinearVelocity(parts[2]->body, glm::vec3(0.0f, (i % 2 == 1 ? 2.0f : -2.0f), 0.0f));
+            physics.step(kStep);
+            settleCorpseParts(physics, parts, stay, kStep);
+            bool awake = false;
+            for (const VoxelObject* part : parts) awake = awake || physics.isActive(part->body);
+            if (!awake) stilledAt = float(i) * kStep;
+        }
+        if (c.stilled) {
+            EXPECT_GE(stilledAt, kCorpseStayTime);
+            EXPECT_LT(stilledAt, kCorpseStayTime + 0.25f);
+            for (const VoxelObject* part : parts) EXPECT_EQ(glm::length(physics.linearVelocity(part->body)), 0.0f);
+        } else {
+            EXPECT_LT(stilledAt, 0.0f) << "stilled at " << stilledAt << " s";
+        }
+        physics.shutdown();
     }
 }
