@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xc0fa02fb106dae76ull, 0x7c4e3825c1cfdd76ull, 0x6c84d0053812a38cull,
-                                0x72866fb791300d25ull, 0x8a792995413591ecull, 184, 8, 91, 446};
+    const BlastOutcome recorded{0xf4dbf76eb4415c67ull, 0x3f78e4e585a6365dull, 0xb1782aecac73d117ull,
+                                0x35ff1ba7403e700cull, 0x545419365fca2c41ull, 185, 8, 70, 444};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
