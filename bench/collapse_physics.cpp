@@ -33,7 +33,9 @@
 // awake island that holds a fragment or a few chunks (its fragments, chunks and
 // other bodies, the fastest loose piece and where it is, the fastest other
 // body), and each person with an awake part (alive or not, the parts awake,
-// the fastest part, the parts fallen below the terrain grid).
+// the fastest part, the parts fallen below the terrain grid); set to 4, from the
+// fifth second on it counts the awake bodies not yet ready to sleep by kind, and
+// lists each such dead body part with what it touches.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -155,6 +158,79 @@ void traceAwakeIslands(const World& world, int second) {
     }
 }
 
+// What stops the heap's island from sleeping (TS_COLLAPSE_TRACE=4): every
+// awake body not ready to sleep, by kind, with its speed and mass; for body
+// parts also what they touch (kind and mass of each body in contact).
+const char* bodyKindName(const World& world, const btCollisionObject* object, float& mass) {
+    const Physics::Impl& impl = *world.physics.impl();
+    const BodySlot& slot = impl.slots[size_t(object->getUserIndex())];
+    mass = slot.mass;
+    if (object->isStaticObject()) return "static";
+    if (object->isKinematicObject()) return "kinematic";
+    if (const BodyTag* tag = tagOfKind(slot.userData, BodyKind::VoxelObject)) {
+        const auto* o = static_cast<const VoxelObject*>(tag->owner);
+        if (o->ownerPerson != nullptr && o->bodyPart >= 0) return o->ownerPerson->isAlive() ? "live part" : "dead part";
+        if (o->loosePiece) return "fragment";
+        return slot.timeBeforeSleep > 0.0f ? "piece" : "object";
+    }
+    if (tagOfKind(slot.userData, BodyKind::DebrisChunk)) return "chunk";
+    return slot.timeBeforeSleep > 0.0f ? "quick other" : "other";
+}
+
+void traceSleepBlockers(const World& world, int second) {
+    const Physics::Impl& impl = *world.physics.impl();
+    btCollisionDispatcher& dispatcher = world.physics.impl()->dispatcher;
+    const btAlignedObjectArray<btRigidBody*>& moving = impl.world->getNonStaticRigidBodies();
+    std::map<std::string, int> counts;
+    for (int i = 0; i < moving.size(); ++i) {
+        const btRigidBody& body = *moving[i];
+        if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+        if (body.getActivationState() == WANTS_DEACTIVATION) continue;
+        float mass = 0.0f;
+        const char* kind = bodyKindName(world, &body, mass);
+        counts[kind] += 1;
+        if (std::string(kind) == "chunk") {
+            const float v = body.getLinearVelocity().length(), w = body.getAngularVelocity().length();
+            counts[v >= kPieceRestSpeed ? "  chunk fast" : "  chunk slow"] += 1;
+            counts[w >= 8.0f ? "  chunk spin>8" : "  chunk spin<8"] += 1;
+            bool byPart = false;
+            for (int m = 0; m < dispatcher.getNumManifolds() && !byPart; ++m) {
+                const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+                if (manifold->getNumContacts() == 0) continue;
+                const btCollisionObject* other = manifold->getBody0() == &body   ? manifold->getBody1()
+                                                 : manifold->getBody1() == &body ? manifold->getBody0()
+                                                                                 : nullptr;
+                float otherMass = 0.0f;
+                byPart = other != nullptr && std::string(bodyKindName(world, other, otherMass)) == "dead part";
+            }
+            if (byPart) counts["  chunk on a dead part"] += 1;
+        }
+        if (std::string(kind) != "dead part") continue;
+        const btVector3 at = body.getCenterOfMassPosition();
+        std::fprintf(stderr, "t=%d blocker %s %.1f kg v %.3f w %.2f island %d at (%.1f %.1f %.1f) touches:", second, kind,
+                     mass, body.getLinearVelocity().length(), body.getAngularVelocity().length(), body.getIslandTag(),
+                     at.x(), at.y(), at.z());
+        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            if (manifold->getNumContacts() == 0) continue;
+            const btCollisionObject* other = manifold->getBody0() == &body   ? manifold->getBody1()
+                                             : manifold->getBody1() == &body ? manifold->getBody0()
+                                                                             : nullptr;
+            if (other == nullptr) continue;
+            float otherMass = 0.0f;
+            const char* otherKind = bodyKindName(world, other, otherMass);
+            float push = 0.0f;
+            for (int c = 0; c < manifold->getNumContacts(); ++c) push += manifold->getContactPoint(c).getAppliedImpulse();
+            std::fprintf(stderr, " [%s %.0f kg %s, %.1f N s]", otherKind, otherMass, other->isActive() ? "awake" : "asleep",
+                         push);
+        }
+        std::fprintf(stderr, "\n");
+    }
+    std::fprintf(stderr, "t=%d not ready to sleep:", second);
+    for (const auto& [kind, n] : counts) std::fprintf(stderr, " %s %d", kind.c_str(), n);
+    std::fprintf(stderr, "\n");
+}
+
 struct RunFigures {
     double fallMean = 0, fallWorst = 0, restMs = 0;
     int fallFrames = 0, bodies = 0, fragments = 0, pairs = 0;
@@ -207,6 +283,8 @@ RunFigures runAfterCut(World& world) {
         }
         if (const char* trace = std::getenv("TS_COLLAPSE_TRACE"); trace && trace[0] == '3' && frame % 60 == 59 && frame >= 300)
             traceAwakeIslands(world, frame / 60);
+        if (const char* trace = std::getenv("TS_COLLAPSE_TRACE"); trace && trace[0] == '4' && frame % 60 == 59 && frame >= 300)
+            traceSleepBlockers(world, frame / 60);
         const int pairs = contactPairs(world.physics);
         if (pairs > f.pairs || busiest < 0) {
             busiest = frame;

@@ -23,8 +23,6 @@ constexpr float kSolverMassShare = 0.03f;  // of the whole animal
 constexpr float kSolverMassFloor = 0.05f;  // kg
 constexpr float kSweptWidth = 0.03f;       // m: smallest half extent below which collision is swept
 
-constexpr float kDefaultSleepSpeed = 0.05f;
-
 struct JointLimit {
     float normalHalfCone, planeHalfCone, twist, friction;
 };
@@ -201,19 +199,19 @@ void Quadruped::forgetPart(World& world, int part) {
 }
 
 void Quadruped::settleCorpse(World& world, float dt) {
-    Physics& physics = world.physics;
+    // From here the parts rest by drift and sleep as a whole (people/CorpseRest.h).
     if (!corpseSleepSpeeds) {
         corpseSleepSpeeds = true;
-        for (const VoxelObject* part : parts)
-            if (part != nullptr) physics.setSleepingThresholds(part->body, kCorpseRestSpeed, kCorpseRestSpin);
+        corpseRestTime = 0.0f;
+        setCorpseRest(world.physics, parts, true);
     }
-    settleCorpseParts(physics, parts, corpseRestTime, dt);
+    settleCorpseParts(world.physics, parts, corpseRestTime, dt);
 }
 
 // The living animal that gets up again rests like any moving body.
 void quadRestoreSleepSpeeds(World& world, Quadruped& animal) {
     if (!animal.corpseSleepSpeeds) return;
     animal.corpseSleepSpeeds = false;
-    for (const VoxelObject* part : animal.parts)
-        if (part != nullptr) world.physics.setSleepingThresholds(part->body, kDefaultSleepSpeed, kDefaultSleepSpeed);
+    animal.corpseRestTime = 0.0f;
+    setCorpseRest(world.physics, animal.parts, false);
 }

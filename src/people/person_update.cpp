@@ -20,9 +20,6 @@ namespace {
 
 constexpr float kGetUpBlendTime = 0.55f;
 constexpr float kDyingMotorTime = 1.6f;
-// The library's own resting speed, put back when a corpse's thresholds are
-// lifted (people/CorpseRest.h has the corpse's).
-constexpr float kDefaultSleepSpeed = 0.05f;
 
 // The spherical blend along the shorter arc; a linear one when the two are
 // (almost) the same.
@@ -228,17 +225,13 @@ void Person::update(World& world, float dt) {
 }
 
 void Person::settleCorpse(World& world, float dt) {
+    // From here the parts rest by drift and sleep as a whole (people/CorpseRest.h).
     if (!corpseSleepSpeeds) setCorpseSleepSpeeds(world, true);
-    // The library puts a body to sleep after 2 s at rest; a corpse that has lain
-    // still for kCorpseRestTime goes at once, all its parts together.
     settleCorpseParts(world.physics, parts, corpseRestTime, dt);
 }
 
 void Person::setCorpseSleepSpeeds(World& world, bool corpse) {
     corpseSleepSpeeds = corpse;
-    const float linear = corpse ? kCorpseRestSpeed : kDefaultSleepSpeed;
-    const float angular = corpse ? kCorpseRestSpin : kDefaultSleepSpeed;
-    for (const VoxelObject* part : parts)
-        if (part != nullptr && world.physics.isValid(part->body))
-            world.physics.setSleepingThresholds(part->body, linear, angular);
+    corpseRestTime = 0.0f;
+    setCorpseRest(world.physics, parts, corpse);
 }

@@ -403,6 +403,7 @@ BodyId Physics::createBody(const BodySpec& spec) {
     body.setUserPointer(reinterpret_cast<void*>(static_cast<uintptr_t>(spec.userData)));
     slot.sleepForbidden = false;
     slot.twitched = false;
+    slot.restDrift = slot.restTurn = 0.0f;
     setMotionFlags(body, slot.motionType);
     setLibraryMass(slot);
     body.setSleepingThresholds(0.05f, 0.05f);

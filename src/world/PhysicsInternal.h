@@ -87,6 +87,12 @@ struct BodySlot {
     bool sleepForbidden = false;         // kept awake (balancing figures)
     float timeBeforeSleep = 0.0f;        // s at rest before it may sleep; 0: the library's
     bool twitched = false;               // such a body: its last step was above its resting speeds
+    // Rest by drift (world/RestByDrift.h): 0 rests by speeds; else the body rests
+    // while its centre stays within `restDrift` m and its turn within `restTurn`
+    // rad of the library frame where its rest began.
+    float restDrift = 0.0f;
+    float restTurn = 0.0f;
+    btTransform restAnchor = btTransform::getIdentity();
     float mass = 0.0f;                   // kept across motion-type changes
     glm::vec3 principalInertia{0.0f};    // diagonal, kept with the mass
     glm::vec3 frameOffset{0.0f};         // library frame relative to the origin

@@ -12,8 +12,10 @@
 // part of the step. Here the island ids sit in a list beside the sorted joints
 // and each island takes its run by a binary search.
 #include <algorithm>
+#include <cmath>
 
 #include "world/PhysicsInternal.h"
+#include "world/RestByDrift.h"
 
 namespace {
 
@@ -27,6 +29,17 @@ int islandOf(const btTypedConstraint* joint) {
 template <class T>
 T* firstOrNull(std::vector<T>& list) {
     return list.empty() ? nullptr : list.data();
+}
+
+// Whether a body that rests by drift is still near where its rest began; when
+// it is not, its rest begins again where it is now.
+bool withinRestDrift(const btRigidBody& body, BodySlot& slot) {
+    const btTransform& now = body.getWorldTransform();
+    const btScalar moved = (now.getOrigin() - slot.restAnchor.getOrigin()).length();
+    const btScalar turned = now.getRotation().angleShortestPath(slot.restAnchor.getRotation());
+    if (moved <= slot.restDrift && turned <= slot.restTurn) return true;
+    slot.restAnchor = now;
+    return false;
 }
 
 }  // namespace
@@ -170,11 +183,16 @@ void GameDynamicsWorld::updateActivationState(btScalar timeStep) {
         } else if (state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION) {
             const btScalar linear = body->getLinearSleepingThreshold();
             const btScalar angular = body->getAngularSleepingThreshold();
-            if (body->getLinearVelocity().length2() < linear * linear &&
-                body->getAngularVelocity().length2() < angular * angular) {
+            const bool slow = body->getLinearVelocity().length2() < linear * linear &&
+                              body->getAngularVelocity().length2() < angular * angular;
+            // A body resting by drift also rests while it jitters in place; leaving
+            // its neighbourhood above its resting speeds is a real move: no step's grace.
+            const bool byDrift = quick->restDrift > 0.0f;
+            const bool resting = (byDrift && withinRestDrift(*body, *quick)) || slow;
+            if (resting) {
                 body->setDeactivationTime(body->getDeactivationTime() + timeStep);
                 quick->twitched = false;
-            } else if (!quick->twitched) {
+            } else if (!byDrift && !quick->twitched) {
                 quick->twitched = true;
             } else {
                 body->setDeactivationTime(btScalar(0.));
@@ -203,4 +221,22 @@ void GameDynamicsWorld::updateActivationState(btScalar timeStep) {
             body->setActivationState(ACTIVE_TAG);
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Rest by drift
+// ---------------------------------------------------------------------------
+void setRestDrift(Physics& physics, BodyId id, float drift, float turn) {
+    Physics::Impl* impl = physics.impl();
+    BodySlot* slot = impl != nullptr ? impl->find(id) : nullptr;
+    if (slot == nullptr || !std::isfinite(drift) || !std::isfinite(turn)) return;
+    slot->restDrift = std::max(drift, 0.0f);
+    slot->restTurn = std::max(turn, 0.0f);
+    slot->restAnchor = slot->body->getWorldTransform();
+}
+
+float restDrift(const Physics& physics, BodyId id) {
+    const Physics::Impl* impl = physics.impl();
+    const BodySlot* slot = impl != nullptr ? impl->find(id) : nullptr;
+    return slot != nullptr ? slot->restDrift : 0.0f;
 }

@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x9338091342cb5346ull, 0x419b85087ccc13f7ull, 0x38983156ec3f9083ull,
-                                0xe32987acc5576b0eull, 0xbcd49fab73999cb1ull, 187, 8, 82, 448};
+    const BlastOutcome recorded{0xf4dbf76eb4415c67ull, 0x3f78e4e585a6365dull, 0xb1782aecac73d117ull,
+                                0x35ff1ba7403e700cull, 0x545419365fca2c41ull, 185, 8, 70, 444};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "world/PhysicsInternal.h"
+#include "world/RestByDrift.h"
 
 namespace {
 
@@ -256,5 +257,55 @@ TEST_F(QuickRest, ASmallChunkKeepsItsContactsAndRestsOnWhatHoldsIt) {
         if (slab != kInvalidBodyId) physics.removeBody(slab);
         physics.removeBody(piece);
         for (BodyId id : ground) physics.removeBody(id);
+    }
+}
+
+// Rest by drift, over a run of steps with the body placed and given speeds by
+// hand: jitter in place (a light part pinned under a heavy slab) and creeping
+// below the resting speeds keep resting; moving off or rolling over restarts
+// the rest time each time the body leaves its neighbourhood. The same jitter
+// under the speeds alone never rests.
+TEST_F(QuickRest, ABodyRestingByDriftRestsWhileItJittersInPlace) {
+    constexpr float kDrift = 0.05f, kTurn = 0.25f;
+    struct Case {
+        const char* name;
+        bool byDrift;
+        float shift;  // m along x after step k: shift × (k, or ±1 alternating)
+        float turn;   // rad about y, the same way
+        bool alternate;
+        int restSteps;  // rest time after 30 steps
+    };
+    const Case cases[] = {
+        {"jitters 1 cm each way at 1.2 m/s", true, 0.01f, 0.0f, true, 30},
+        {"rocks 0.1 rad each way at 12 rad/s", true, 0.0f, 0.1f, true, 30},
+        {"creeps at 0.1 m/s, below its resting speed", true, 0.1f / 60.0f, 0.0f, false, 30},
+        {"moves off at 1.2 m/s", true, 0.02f, 0.0f, false, 0},
+        {"rolls over at 6 rad/s", true, 0.0f, 0.1f, false, 0},
+        {"jitters, resting by speed", false, 0.01f, 0.0f, true, 0},
+    };
+    GameDynamicsWorld& world = *physics.impl()->world;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BodyId id = chunk({0.0f, 2.0f, 0.0f});
+        physics.setSleepingThresholds(id, 0.2f, 1.5f);
+        setRestDrift(physics, id, c.byDrift ? kDrift : 0.0f, c.byDrift ? kTurn : 0.0f);
+        EXPECT_EQ(restDrift(physics, id), c.byDrift ? kDrift : 0.0f);
+        btRigidBody& b = body(id);
+        const btTransform start = b.getWorldTransform();
+        b.setActivationState(ACTIVE_TAG);
+        b.setDeactivationTime(0.0f);
+        for (int k = 1; k <= 30; ++k) {
+            const float s = c.alternate ? (k % 2 == 1 ? 1.0f : -1.0f) : float(k);
+            const float v = c.alternate ? (k % 2 == 1 ? 2.0f : -2.0f) : 1.0f;  // the speed that got it there
+            btTransform at = start;
+            at.setOrigin(start.getOrigin() + btVector3(c.shift * s, 0.0f, 0.0f));
+            at.setRotation(btQuaternion(btVector3(0.0f, 1.0f, 0.0f), c.turn * s));
+            b.setWorldTransform(at);
+            b.setLinearVelocity(btVector3(c.shift * 60.0f * v, 0.0f, 0.0f));
+            b.setAngularVelocity(btVector3(0.0f, c.turn * 60.0f * v, 0.0f));
+            world.updateActivationState(kStepTime);
+        }
+        EXPECT_NEAR(b.getDeactivationTime(), float(c.restSteps) * kStepTime, 1e-4f);
+        physics.removeBody(id);
     }
 }

@@ -1,0 +1,25 @@
+// Rest by drift: for light bodies that jitter in place.
+//
+// A light body pressed under one a few hundred times heavier (a dead man's
+// forearm under a fallen slab of floor) is pushed back and forth by the solver
+// at up to a metre a second and never drops below any resting speed, though it
+// goes nowhere. Judged by its speed it keeps everything it touches awake for
+// good. Such a body may rest by where it is instead: while its centre of mass
+// stays within `drift` metres, and its turn within `turn` radians, of where its
+// rest began, it counts as resting whatever its speed. Once it leaves that
+// neighbourhood its rest begins again where it now is, and its rest time
+// starts again from zero unless it is below its resting speeds (a body that
+// creeps with a settling heap rests as it would by its speeds alone).
+//
+// The rule works on a body with its own time before sleep
+// (Physics::setTimeBeforeSleep): it rests that long within the drift, then
+// sleeps with everything it touches when none of them is still moving, and
+// wakes as such a body does (a hit, a push, the ground under it changed).
+#pragma once
+
+#include "world/Physics.h"
+
+// Drift 0 (every body's start) puts the speeds back in charge; the rest begins
+// where the body is now.
+void setRestDrift(Physics& physics, BodyId id, float drift, float turn);
+float restDrift(const Physics& physics, BodyId id);  // 0 when stale
