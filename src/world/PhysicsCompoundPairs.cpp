@@ -10,6 +10,8 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
+#include "world/PhysicsNearLeaves.h"
+
 namespace {
 
 class SparseCompoundAlgorithm : public btActivatingCollisionAlgorithm {
@@ -42,25 +44,18 @@ private:
         btCollisionAlgorithm* algorithm = nullptr;
     };
 
-    // The leaf visitor of the compound's tree: one child near the other body.
-    struct Visitor : btDbvt::ICollide {
-        SparseCompoundAlgorithm& owner;
+    // This step's pair, as each child near the other body sees it.
+    struct Visitor {
         const btCollisionObjectWrapper* compoundWrap;
         const btCollisionObjectWrapper* otherWrap;
         const btDispatcherInfo& dispatchInfo;
         btManifoldResult* resultOut;
         btVector3 otherMin, otherMax;  // the other body's bounds in the world
 
-        Visitor(SparseCompoundAlgorithm& o, const btCollisionObjectWrapper* c, const btCollisionObjectWrapper* other,
-                const btDispatcherInfo& info, btManifoldResult* result, const btVector3& min, const btVector3& max)
-            : owner(o), compoundWrap(c), otherWrap(other), dispatchInfo(info), resultOut(result), otherMin(min),
+        Visitor(const btCollisionObjectWrapper* c, const btCollisionObjectWrapper* other, const btDispatcherInfo& info,
+                btManifoldResult* result, const btVector3& min, const btVector3& max)
+            : compoundWrap(c), otherWrap(other), dispatchInfo(info), resultOut(result), otherMin(min),
               otherMax(max) {}
-
-        void Process(const btDbvtNode* leaf) override {
-            const int index = leaf->dataAsInt;
-            const auto* compound = static_cast<const btCompoundShape*>(compoundWrap->getCollisionShape());
-            owner.processChild(compound->getChildShape(index), index, *this);
-        }
     };
 
     void processChild(const btCollisionShape* childShape, int index, Visitor& v);
@@ -78,9 +73,12 @@ private:
     bool swapped_ = false;
     btPersistentManifold* sharedManifold_ = nullptr;
     int revision_ = 0;
-    btNodeStack stack_;
+    NearLeaves near_;
     btManifoldArray manifolds_;
 };
+// The dispatcher's pool hands out elements the size of the library's largest
+// algorithm, 192 bytes, and does not check the size asked for.
+static_assert(sizeof(SparseCompoundAlgorithm) <= 192, "fits the dispatcher's algorithm pool");
 
 // The algorithm slot of a child, made empty on first use; children stay sorted.
 btCollisionAlgorithm*& SparseCompoundAlgorithm::slotFor(int index) {
@@ -152,6 +150,7 @@ void SparseCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* b
     // A compound that changed starts over with no child algorithm.
     if (compound->getUpdateRevision() != revision_) {
         removeChildren();
+        near_.reset();
         revision_ = compound->getUpdateRevision();
     }
     if (compound->getNumChildShapes() == 0) return;
@@ -184,8 +183,9 @@ void SparseCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* b
         localMin -= extend;
         localMax += extend;
         const ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(localMin, localMax);
-        Visitor visitor(*this, compoundWrap, otherWrap, dispatchInfo, resultOut, otherMin, otherMax);
-        tree->collideTVNoStackAlloc(tree->m_root, bounds, stack_, visitor);
+        Visitor visitor(compoundWrap, otherWrap, dispatchInfo, resultOut, otherMin, otherMax);
+        near_.collide(tree, 0, bounds,
+                      [&](int index) { processChild(compound->getChildShape(index), index, visitor); });
     }
 
     // Children no longer near the other body lose their algorithm, in child order.
