@@ -50,12 +50,19 @@ private:
         const btCollisionObjectWrapper* otherWrap;
         const btDispatcherInfo& dispatchInfo;
         btManifoldResult* resultOut;
-        btVector3 otherMin, otherMax;  // the other body's bounds in the world
+        btVector3 otherMin, otherMax;  // the other body's bounds in the world, once bound
+        bool bounded = false;
 
         Visitor(const btCollisionObjectWrapper* c, const btCollisionObjectWrapper* other, const btDispatcherInfo& info,
-                btManifoldResult* result, const btVector3& min, const btVector3& max)
-            : compoundWrap(c), otherWrap(other), dispatchInfo(info), resultOut(result), otherMin(min),
-              otherMax(max) {}
+                btManifoldResult* result)
+            : compoundWrap(c), otherWrap(other), dispatchInfo(info), resultOut(result) {}
+
+        // Most pairs have no child near: the bounds are taken only when one is.
+        void bound() {
+            if (bounded) return;
+            otherWrap->getCollisionShape()->getAabb(otherWrap->getWorldTransform(), otherMin, otherMax);
+            bounded = true;
+        }
     };
 
     void processChild(const btCollisionShape* childShape, int index, Visitor& v);
@@ -103,6 +110,7 @@ void SparseCompoundAlgorithm::processChild(const btCollisionShape* childShape, i
     const btVector3 extend(extra, extra, extra);
     aabbMin0 -= extend;
     aabbMax0 += extend;
+    v.bound();
     if (!TestAabbAgainstAabb2(aabbMin0, aabbMax0, v.otherMin, v.otherMax)) return;
 
     btTransform preTransform = childTrans;
@@ -170,10 +178,8 @@ void SparseCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* b
     }
     manifolds_.resize(0);
 
-    btVector3 otherMin, otherMax;
-    otherWrap->getCollisionShape()->getAabb(otherWrap->getWorldTransform(), otherMin, otherMax);
-
     // The children whose boxes meet the other body's bounds, through the tree.
+    Visitor visitor(compoundWrap, otherWrap, dispatchInfo, resultOut);
     {
         const btTransform otherInCompound = compoundWrap->getWorldTransform().inverse() * otherWrap->getWorldTransform();
         btVector3 localMin, localMax;
@@ -183,12 +189,15 @@ void SparseCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* b
         localMin -= extend;
         localMax += extend;
         const ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(localMin, localMax);
-        Visitor visitor(compoundWrap, otherWrap, dispatchInfo, resultOut, otherMin, otherMax);
         near_.collide(tree, 0, bounds,
                       [&](int index) { processChild(compound->getChildShape(index), index, visitor); });
     }
 
     // Children no longer near the other body lose their algorithm, in child order.
+    if (children_.empty()) return;
+    visitor.bound();
+    const btVector3& otherMin = visitor.otherMin;
+    const btVector3& otherMax = visitor.otherMax;
     const btTransform& orgTrans = compoundWrap->getWorldTransform();
     size_t kept = 0;
     for (size_t i = 0; i < children_.size(); ++i) {
