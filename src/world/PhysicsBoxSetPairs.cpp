@@ -103,9 +103,8 @@ private:
     }
 
     btPersistentManifold* manifolds_[6] = {};
-    // The sets and revisions the kept lists were made for: the walked set's
-    // boxes number them, the other set's tree answered them.
-    const btCompoundShape* keptWalked_ = nullptr;
+    // The set and revision whose tree answered the kept lists (numbered by the
+    // walked set's boxes; a list answers any box inside its reach).
     const btCompoundShape* keptOther_ = nullptr;
     int keptRevision_ = 0;
     NearLeaves near_;
@@ -161,9 +160,8 @@ void BoxSetPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     Visitor visitor(*this, other, router, dispatchInfo);
     visitor.walkedIsBody0 = walkFirst;
     const btDbvt* tree = other.set->getDynamicAabbTree();
-    if (walked.set != keptWalked_ || other.set != keptOther_ || other.set->getUpdateRevision() != keptRevision_) {
+    if (other.set != keptOther_ || other.set->getUpdateRevision() != keptRevision_) {
         near_.reset();
-        keptWalked_ = walked.set;
         keptOther_ = other.set;
         keptRevision_ = other.set->getUpdateRevision();
     }

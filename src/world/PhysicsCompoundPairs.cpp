@@ -81,7 +81,6 @@ private:
     btPersistentManifold* sharedManifold_ = nullptr;
     int revision_ = 0;
     NearLeaves near_;
-    btManifoldArray manifolds_;
 };
 // The dispatcher's pool hands out elements the size of the library's largest
 // algorithm, 192 bytes, and does not check the size asked for.
@@ -165,18 +164,20 @@ void SparseCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* b
     const btDbvt* tree = compound->getDynamicAabbTree();
     if (!tree) return;  // never: such compounds get the library's algorithm
 
-    // Refresh the contact points the children already hold.
+    // Refresh the contact points the children already hold (one list per
+    // thread: the algorithm's pool element has no room for one).
+    [[gnu::tls_model("initial-exec")]] thread_local btManifoldArray manifolds;
     for (const Child& child : children_) {
-        manifolds_.resize(0);
-        child.algorithm->getAllContactManifolds(manifolds_);
-        for (int m = 0; m < manifolds_.size(); ++m) {
-            if (manifolds_[m]->getNumContacts() == 0) continue;
-            resultOut->setPersistentManifold(manifolds_[m]);
+        manifolds.resize(0);
+        child.algorithm->getAllContactManifolds(manifolds);
+        for (int m = 0; m < manifolds.size(); ++m) {
+            if (manifolds[m]->getNumContacts() == 0) continue;
+            resultOut->setPersistentManifold(manifolds[m]);
             resultOut->refreshContactPoints();
             resultOut->setPersistentManifold(nullptr);
         }
     }
-    manifolds_.resize(0);
+    manifolds.resize(0);
 
     // The children whose boxes meet the other body's bounds, through the tree.
     Visitor visitor(compoundWrap, otherWrap, dispatchInfo, resultOut);

@@ -31,7 +31,8 @@ public:
 
     // Forgets every entry; the next question of each walks the tree.
     void reset() {
-        entries_.clear();
+        first_ = Entry{};
+        more_.clear();
         leaves_.clear();
         live_ = 0;
         tree_ = nullptr;
@@ -46,8 +47,7 @@ public:
             tree_ = tree;
         }
         if (entry < 0 || tree->m_root == nullptr) return;
-        if (static_cast<size_t>(entry) >= entries_.size()) entries_.resize(static_cast<size_t>(entry) + 1);
-        Entry& kept = entries_[static_cast<size_t>(entry)];
+        Entry& kept = entryAt(entry);
         if (!kept.valid || !kept.reach.Contain(bounds)) gather(tree, kept, bounds);
         const Leaf* leaf = leaves_.data() + kept.first;
         for (int i = 0; i < kept.count; ++i)
@@ -74,6 +74,14 @@ private:
         void Process(const btDbvtNode* leaf) override { out.push_back(Leaf{leaf->volume, leaf->dataAsInt}); }
     };
 
+    // The first entry sits in place: a box against a compound asks only that one.
+    Entry& entryAt(int entry) {
+        if (entry == 0) return first_;
+        const size_t at = static_cast<size_t>(entry) - 1;
+        if (at >= more_.size()) more_.resize(at + 1);
+        return more_[at];
+    }
+
     void gather(const btDbvt* tree, Entry& kept, const btDbvtVolume& bounds) {
         // Lists given up by their entries are dropped once they outweigh the live ones.
         if (kept.valid) live_ -= static_cast<size_t>(kept.count);
@@ -96,17 +104,20 @@ private:
     void compact() {
         std::vector<Leaf> packed;
         packed.reserve(live_);
-        for (Entry& kept : entries_) {
-            if (!kept.valid) continue;
+        auto pack = [&](Entry& kept) {
+            if (!kept.valid) return;
             const size_t first = packed.size();
             packed.insert(packed.end(), leaves_.begin() + static_cast<std::ptrdiff_t>(kept.first),
                           leaves_.begin() + static_cast<std::ptrdiff_t>(kept.first) + kept.count);
             kept.first = first;
-        }
+        };
+        pack(first_);
+        for (Entry& kept : more_) pack(kept);
         leaves_.swap(packed);
     }
 
-    std::vector<Entry> entries_;
+    Entry first_;
+    std::vector<Entry> more_;  // entries 1, 2, ...
     std::vector<Leaf> leaves_;  // the entries' lists, each one run
     size_t live_ = 0;           // leaves in the entries' current lists
     const btDbvt* tree_ = nullptr;
