@@ -74,13 +74,12 @@ glm::quat safeRotation(const glm::quat& q) {
 // Picks the library frame and geometry for the slot's shape and motion type.
 btCollisionShape* applyFrame(BodySlot& slot) {
     const PhysicsShape& shape = *slot.shape;
+    const bool dynamic = slot.motionType == Motion::Dynamic;
     slot.frameOffset = shape.centreOfMass;
-    if (slot.motionType == Motion::Dynamic) {
-        slot.frameRotation = shape.principalRotation;
-        return shape.principalShape;
-    }
-    slot.frameRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    return shape.comShape;
+    slot.frameRotation = dynamic ? shape.principalRotation : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    // Every read of a body's place turns back through this frame.
+    slot.toOrigin = libraryFrameOf(slot).inverse();
+    return dynamic ? shape.principalShape : shape.comShape;
 }
 
 void setLibraryMass(BodySlot& slot) {
@@ -291,7 +290,7 @@ BodyId Physics::Impl::idOfSlot(uint32_t slot) const {
 }
 
 btTransform Physics::Impl::originTransform(const BodySlot& slot) const {
-    return slot.body->getWorldTransform() * libraryFrameOf(slot).inverse();
+    return slot.body->getWorldTransform() * slot.toOrigin;
 }
 
 // ---------------------------------------------------------------------------

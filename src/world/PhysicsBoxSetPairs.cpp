@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include "world/PhysicsBoxPairs.h"
+#include "world/PhysicsNearLeaves.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ private:
     };
 
     // The boxes of the other set near one box of the walked set.
-    struct Visitor : btDbvt::ICollide {
+    struct Visitor {
         BoxSetPairAlgorithm& owner;
         const Side& other;
         const btBoxShape* box = nullptr;
@@ -89,7 +90,7 @@ private:
         const btDispatcherInfo& info;
         Visitor(BoxSetPairAlgorithm& o, const Side& s, Router& r, const btDispatcherInfo& i)
             : owner(o), other(s), router(r), info(i) {}
-        void Process(const btDbvtNode* leaf) override;
+        void process(int index);  // one box of the other set
     };
 
     btPersistentManifold* manifoldFor(const btVector3& normal, const btCollisionObject* a, const btCollisionObject* b) {
@@ -102,11 +103,17 @@ private:
     }
 
     btPersistentManifold* manifolds_[6] = {};
-    btNodeStack stack_;
+    // The set and revision whose tree answered the kept lists (numbered by the
+    // walked set's boxes; a list answers any box inside its reach).
+    const btCompoundShape* keptOther_ = nullptr;
+    int keptRevision_ = 0;
+    NearLeaves near_;
 };
+// The dispatcher's pool hands out elements the size of the library's largest
+// algorithm, 192 bytes, and does not check the size asked for.
+static_assert(sizeof(BoxSetPairAlgorithm) <= 192, "fits the dispatcher's algorithm pool");
 
-void BoxSetPairAlgorithm::Visitor::Process(const btDbvtNode* leaf) {
-    const int index = leaf->dataAsInt;
+void BoxSetPairAlgorithm::Visitor::process(int index) {
     const auto* otherBox = static_cast<const btBoxShape*>(other.set->getChildShape(index));
     const btTransform otherWorld = other.world * other.set->getChildTransform(index);
     const btBoxShape* box0 = walkedIsBody0 ? box : otherBox;
@@ -153,6 +160,11 @@ void BoxSetPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     Visitor visitor(*this, other, router, dispatchInfo);
     visitor.walkedIsBody0 = walkFirst;
     const btDbvt* tree = other.set->getDynamicAabbTree();
+    if (other.set != keptOther_ || other.set->getUpdateRevision() != keptRevision_) {
+        near_.reset();
+        keptOther_ = other.set;
+        keptRevision_ = other.set->getUpdateRevision();
+    }
     for (int i = 0; i < walked.set->getNumChildShapes(); ++i) {
         const btCollisionShape* child = walked.set->getChildShape(i);
         if (child->getShapeType() != BOX_SHAPE_PROXYTYPE) continue;
@@ -166,7 +178,7 @@ void BoxSetPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0
         visitor.boxWorld = walked.world * walked.set->getChildTransform(i);
         visitor.boxIndex = i;
         const ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(lo, hi);
-        tree->collideTVNoStackAlloc(tree->m_root, bounds, stack_, visitor);
+        near_.collide(tree, i, bounds, [&](int index) { visitor.process(index); });
     }
     if (direct) return;
 

@@ -7,7 +7,8 @@
 // hands the solver every point of every touching pair: a fragment of thirty
 // boxes lying on a floor is dozens of manifolds and a hundred points, all solved
 // every step. Here the compound with fewer boxes is walked; each of its boxes
-// finds the other's boxes near it through the other's child tree, and the box
+// finds the other's boxes near it through the other's child tree (the list kept
+// from step to step while the box stays near, world/PhysicsNearLeaves.h), and the box
 // test's points go into one manifold per direction of the contact normal (its
 // largest axis and sign in the world): a body lying flat holds four points on
 // its support, one in a corner four on the floor and four on the wall. The

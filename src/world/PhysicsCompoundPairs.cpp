@@ -10,6 +10,8 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
+#include "world/PhysicsNearLeaves.h"
+
 namespace {
 
 class SparseCompoundAlgorithm : public btActivatingCollisionAlgorithm {
@@ -42,24 +44,24 @@ private:
         btCollisionAlgorithm* algorithm = nullptr;
     };
 
-    // The leaf visitor of the compound's tree: one child near the other body.
-    struct Visitor : btDbvt::ICollide {
-        SparseCompoundAlgorithm& owner;
+    // This step's pair, as each child near the other body sees it.
+    struct Visitor {
         const btCollisionObjectWrapper* compoundWrap;
         const btCollisionObjectWrapper* otherWrap;
         const btDispatcherInfo& dispatchInfo;
         btManifoldResult* resultOut;
-        btVector3 otherMin, otherMax;  // the other body's bounds in the world
+        btVector3 otherMin, otherMax;  // the other body's bounds in the world, once bound
+        bool bounded = false;
 
-        Visitor(SparseCompoundAlgorithm& o, const btCollisionObjectWrapper* c, const btCollisionObjectWrapper* other,
-                const btDispatcherInfo& info, btManifoldResult* result, const btVector3& min, const btVector3& max)
-            : owner(o), compoundWrap(c), otherWrap(other), dispatchInfo(info), resultOut(result), otherMin(min),
-              otherMax(max) {}
+        Visitor(const btCollisionObjectWrapper* c, const btCollisionObjectWrapper* other, const btDispatcherInfo& info,
+                btManifoldResult* result)
+            : compoundWrap(c), otherWrap(other), dispatchInfo(info), resultOut(result) {}
 
-        void Process(const btDbvtNode* leaf) override {
-            const int index = leaf->dataAsInt;
-            const auto* compound = static_cast<const btCompoundShape*>(compoundWrap->getCollisionShape());
-            owner.processChild(compound->getChildShape(index), index, *this);
+        // Most pairs have no child near: the bounds are taken only when one is.
+        void bound() {
+            if (bounded) return;
+            otherWrap->getCollisionShape()->getAabb(otherWrap->getWorldTransform(), otherMin, otherMax);
+            bounded = true;
         }
     };
 
@@ -78,9 +80,11 @@ private:
     bool swapped_ = false;
     btPersistentManifold* sharedManifold_ = nullptr;
     int revision_ = 0;
-    btNodeStack stack_;
-    btManifoldArray manifolds_;
+    NearLeaves near_;
 };
+// The dispatcher's pool hands out elements the size of the library's largest
+// algorithm, 192 bytes, and does not check the size asked for.
+static_assert(sizeof(SparseCompoundAlgorithm) <= 192, "fits the dispatcher's algorithm pool");
 
 // The algorithm slot of a child, made empty on first use; children stay sorted.
 btCollisionAlgorithm*& SparseCompoundAlgorithm::slotFor(int index) {
@@ -105,6 +109,7 @@ void SparseCompoundAlgorithm::processChild(const btCollisionShape* childShape, i
     const btVector3 extend(extra, extra, extra);
     aabbMin0 -= extend;
     aabbMax0 += extend;
+    v.bound();
     if (!TestAabbAgainstAabb2(aabbMin0, aabbMax0, v.otherMin, v.otherMax)) return;
 
     btTransform preTransform = childTrans;
@@ -152,29 +157,30 @@ void SparseCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* b
     // A compound that changed starts over with no child algorithm.
     if (compound->getUpdateRevision() != revision_) {
         removeChildren();
+        near_.reset();
         revision_ = compound->getUpdateRevision();
     }
     if (compound->getNumChildShapes() == 0) return;
     const btDbvt* tree = compound->getDynamicAabbTree();
     if (!tree) return;  // never: such compounds get the library's algorithm
 
-    // Refresh the contact points the children already hold.
+    // Refresh the contact points the children already hold (one list per
+    // thread: the algorithm's pool element has no room for one).
+    [[gnu::tls_model("initial-exec")]] thread_local btManifoldArray manifolds;
     for (const Child& child : children_) {
-        manifolds_.resize(0);
-        child.algorithm->getAllContactManifolds(manifolds_);
-        for (int m = 0; m < manifolds_.size(); ++m) {
-            if (manifolds_[m]->getNumContacts() == 0) continue;
-            resultOut->setPersistentManifold(manifolds_[m]);
+        manifolds.resize(0);
+        child.algorithm->getAllContactManifolds(manifolds);
+        for (int m = 0; m < manifolds.size(); ++m) {
+            if (manifolds[m]->getNumContacts() == 0) continue;
+            resultOut->setPersistentManifold(manifolds[m]);
             resultOut->refreshContactPoints();
             resultOut->setPersistentManifold(nullptr);
         }
     }
-    manifolds_.resize(0);
-
-    btVector3 otherMin, otherMax;
-    otherWrap->getCollisionShape()->getAabb(otherWrap->getWorldTransform(), otherMin, otherMax);
+    manifolds.resize(0);
 
     // The children whose boxes meet the other body's bounds, through the tree.
+    Visitor visitor(compoundWrap, otherWrap, dispatchInfo, resultOut);
     {
         const btTransform otherInCompound = compoundWrap->getWorldTransform().inverse() * otherWrap->getWorldTransform();
         btVector3 localMin, localMax;
@@ -184,11 +190,15 @@ void SparseCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* b
         localMin -= extend;
         localMax += extend;
         const ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(localMin, localMax);
-        Visitor visitor(*this, compoundWrap, otherWrap, dispatchInfo, resultOut, otherMin, otherMax);
-        tree->collideTVNoStackAlloc(tree->m_root, bounds, stack_, visitor);
+        near_.collide(tree, 0, bounds,
+                      [&](int index) { processChild(compound->getChildShape(index), index, visitor); });
     }
 
     // Children no longer near the other body lose their algorithm, in child order.
+    if (children_.empty()) return;
+    visitor.bound();
+    const btVector3& otherMin = visitor.otherMin;
+    const btVector3& otherMax = visitor.otherMax;
     const btTransform& orgTrans = compoundWrap->getWorldTransform();
     size_t kept = 0;
     for (size_t i = 0; i < children_.size(); ++i) {

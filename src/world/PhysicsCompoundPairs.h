@@ -11,7 +11,9 @@
 // algorithm, in ascending child order, and does exactly what the library's does
 // in exactly its order: the same children are found through the compound's tree,
 // their algorithms are made, refreshed and freed in the same sequence, so the
-// contact manifolds, and with them the solver's results, are the same.
+// contact manifolds, and with them the solver's results, are the same. The
+// children near the box are kept from step to step (world/PhysicsNearLeaves.h)
+// and are the ones the tree's walk would find, in its order.
 //
 // Compounds without a child tree keep the library's algorithm.
 // Included only by the wrapper's own .cpp files in src/world/.

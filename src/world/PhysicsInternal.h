@@ -97,6 +97,7 @@ struct BodySlot {
     glm::vec3 principalInertia{0.0f};    // diagonal, kept with the mass
     glm::vec3 frameOffset{0.0f};         // library frame relative to the origin
     glm::quat frameRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    btTransform toOrigin = btTransform::getIdentity();  // the inverse of that frame, kept with it
     std::vector<ConstraintId> constraints;  // joints on this body
 };
 

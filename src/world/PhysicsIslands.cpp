@@ -149,6 +149,9 @@ void ContactIslandManager::updateActivationState(btCollisionWorld* world, btDisp
         const auto* b = static_cast<const btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
         if (a == nullptr || b == nullptr || !a->mergesSimulationIslands() || !b->mergesSimulationIslands()) continue;
         if (restsQuickly(a) || restsQuickly(b)) {
+            // Already one island through other pairs: joining them changes
+            // nothing, so their contact points need not be looked at.
+            if (getUnionFind().find(a->getIslandTag()) == getUnionFind().find(b->getIslandTag())) continue;
             bool touching = false;
             if (pair[i].m_algorithm != nullptr) {
                 manifolds_.resize(0);
