@@ -193,14 +193,18 @@ void renderPicture(App& app, const PostFXOptions& options, const FrameView& view
 
 // A frame the recording replay captures but a fixed-step test run does not draw:
 // the World's draws are walked and stored for the replay as in a drawn frame,
-// with the lists' own draws skipped and everything else discarded before
-// rasterising, so the window and the World stay as in any undrawn frame.
+// the listed draws (terrain, objects, instanced sets) booked without being drawn
+// and the rest (sky, water, particles, their clears) discarded before
+// rasterising, so the window keeps the last drawn frame's pixels and depth, as in
+// any undrawn frame. The one clear the renderer remembers having made, the
+// shadow map's emptying, is made first for real.
 void recordUndrawnFrame(App& app, int W, int H) {
     Renderer& renderer = *app.renderer;
     const PictureSize size = choosePictureSize(W, H, app.settings.renderScale, app.postfx->isEnabled(),
                                                app.settings.postfx, app.photoMode->active);
     FrameView view = app.world->frameView();
     applyPhotoLook(*app.photoMode, view);
+    renderer.skipShadowPass();
     app.replay->beginCapture(renderer);
     if (renderer.capture != nullptr) renderer.capture->recordOnly = true;
     glEnable(GL_RASTERIZER_DISCARD);
