@@ -47,8 +47,9 @@ ScenarioFrameContext scenarioFrame(App& app, const FrameTime& t) {
 bool decideFrameDrawn(App& app) {
     ShellState& s = app.shell;
     const bool fixedStepTestRun = s.testRun && app.clock && app.clock->fixedStep();
-    const bool pictureWanted = !s.capturePath.empty() || !s.stillPath.empty() || app.photoMode->shotRequested ||
-                               app.replay->captureDue();
+    // A recording replay's capture is no picture: the game screen records an
+    // undrawn frame without rasterising it (recordUndrawnFrame).
+    const bool pictureWanted = !s.capturePath.empty() || !s.stillPath.empty() || app.photoMode->shotRequested;
     // The script's and the run's asks: the sparser wins.
     const int asked = std::max(app.world->selfTest.drawInterval, s.drawInterval);
     s.drawn = drawsFrame(fixedStepTestRun, app.clock ? app.clock->frames() : 0, pictureWanted,

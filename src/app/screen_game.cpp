@@ -191,6 +191,28 @@ void renderPicture(App& app, const PostFXOptions& options, const FrameView& view
     app.world->drawScreenOverlay(renderer, W, H);
 }
 
+// A frame the recording replay captures but a fixed-step test run does not draw:
+// the World's draws are walked and stored for the replay as in a drawn frame,
+// the listed draws (terrain, objects, instanced sets) booked without being drawn
+// and the rest (sky, water, particles, their clears) discarded before
+// rasterising, so the window keeps the last drawn frame's pixels and depth, as in
+// any undrawn frame. The one clear the renderer remembers having made, the
+// shadow map's emptying, is made first for real.
+void recordUndrawnFrame(App& app, int W, int H) {
+    Renderer& renderer = *app.renderer;
+    const PictureSize size = choosePictureSize(W, H, app.settings.renderScale, app.postfx->isEnabled(),
+                                               app.settings.postfx, app.photoMode->active);
+    FrameView view = app.world->frameView();
+    applyPhotoLook(*app.photoMode, view);
+    renderer.skipShadowPass();
+    app.replay->beginCapture(renderer);
+    if (renderer.capture != nullptr) renderer.capture->recordOnly = true;
+    glEnable(GL_RASTERIZER_DISCARD);
+    app.world->render(renderer, size.width, size.height);
+    glDisable(GL_RASTERIZER_DISCARD);
+    app.replay->storeFrame(renderer, view);
+}
+
 void takePhoto(App& app, int W, int H) {
     PhotoMode& photo = *app.photoMode;
     if (!photo.shotRequested) return;
@@ -220,7 +242,7 @@ void gameScreen(App& app, const FrameTime& t) {
     int W = 0, H = 0;
     glfwGetFramebufferSize(app.window, &W, &H);
     // The recording's clock takes every shown frame's time, drawn or not; a test
-    // run draws the frames it captures (decideFrameDrawn).
+    // run records the frames it captures without drawing them (recordUndrawnFrame).
     ShellState& shell = app.shell;
     if (W > 0 && H > 0 && !shell.replayViewerOpen && app.replay->isRecording()) {
         const bool still = shell.pauseOpen || app.photoMode->active || shell.controlsShown;
@@ -241,6 +263,8 @@ void gameScreen(App& app, const FrameTime& t) {
         if (!s.pauseOpen && !app.photoMode->active && !app.world->isGodMode() && !s.replayViewerOpen &&
             !hudHidden(*app.world))
             app.world->drawBodyDamage(*app.renderer, W, H);
+    } else if (W > 0 && H > 0 && app.replay->captureDue()) {
+        recordUndrawnFrame(app, W, H);
     }
     drawGameOverlays(app, t);
     frameEnd(app, true, true, true, dt, W, H);

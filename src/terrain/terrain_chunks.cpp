@@ -296,9 +296,10 @@ void Terrain::draw(Renderer& renderer, const glm::mat4& viewProj, bool shadowPas
         }
         // The replay keeps the whole terrain, so a later camera can look anywhere.
         if (renderer.capture == nullptr) continue;
+        const bool recordOnly = renderer.capture->recordOnly;
         renderer.capture->recordOnly = true;
         renderer.drawMeshFaces(c.mesh, identity, c.faceStart, (1u << kFaceDirections) - 1);
-        renderer.capture->recordOnly = false;
+        renderer.capture->recordOnly = recordOnly;
     }
     std::sort(drawOrder_.begin(), drawOrder_.end());
     for (const auto& [distance, index] : drawOrder_) {

@@ -169,3 +169,68 @@ TEST_F(GlReplayCulling, AMeshKnowsTheBoxOfItsLastUpload) {
     EXPECT_EQ(mesh.boundsMax, glm::vec3(0.0f));
     mesh.release();
 }
+
+// A test run records the frames it does not draw with every list draw booked
+// record-only and the rest discarded before rasterising. Such a frame must book
+// what a drawn frame books (the terrain's culled chunks included, whose own
+// record-only booking must hand the caller's setting back) and leave the target
+// as it was: cleared by the scene's start, or untouched when discarded.
+TEST_F(GlReplayCulling, AFrameRecordedWithoutDrawingBooksWhatADrawnFrameBooks) {
+    env.shadows = false;
+    const auto sceneStart = [&] {
+        renderer.env = env;
+        renderer.sunDir = env.sunDir;
+        renderer.setLights({}, SpotLight{});
+        renderer.skipShadowPass();
+        renderer.beginScene(live, kW, kH);
+    };
+    const auto fillTarget = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return testgl::readPixels(target.fbo, kW, kH);
+    };
+    sceneStart();
+    const std::vector<uint8_t> cleared = testgl::readPixels(target.fbo, kW, kH);
+
+    replay.start(nullptr);
+    struct Case {
+        bool recordOnly, discard;
+        const char* what;
+    };
+    const Case cases[] = {
+        {false, false, "drawn"},
+        {true, false, "record-only"},
+        {true, true, "record-only and discarded, as a test run records"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> before = fillTarget();
+        replay.beginFrame(renderer, kStep);
+        ASSERT_NE(renderer.capture, nullptr) << c.what;
+        renderer.capture->recordOnly = c.recordOnly;
+        if (c.discard) glEnable(GL_RASTERIZER_DISCARD);
+        sceneStart();
+        terrain.draw(renderer, live.proj * live.view, false, live.eye);
+        EXPECT_EQ(renderer.capture->recordOnly, c.recordOnly) << c.what;
+        renderer.drawMesh(box, boxModel(), glm::vec3(1.0f));
+        if (c.discard) glDisable(GL_RASTERIZER_DISCARD);
+        replay.storeFrame(renderer, FrameView{});
+        const std::vector<uint8_t> after = testgl::readPixels(target.fbo, kW, kH);
+        if (!c.recordOnly) EXPECT_NE(after, cleared) << "the drawn frame shows the scene";
+        else EXPECT_EQ(after, c.discard ? before : cleared) << c.what;
+    }
+    replay.stopRecording();
+
+    ASSERT_EQ(replay.frames.size(), 3u);
+    const ReplayFrame& drawn = replay.frames[0];
+    size_t chunks = 0;
+    for (const TerrainChunk& c : terrain.chunks) chunks += c.mesh.indexCount > 0 && c.mesh.vao != 0 ? 1 : 0;
+    ASSERT_EQ(drawn.statics->draws.size(), chunks) << "every chunk, seen or not";
+    ASSERT_EQ(drawn.meshDraws.size(), 1u);
+    for (size_t k = 1; k < 3; ++k) {
+        const ReplayFrame& frame = replay.frames[k];
+        EXPECT_EQ(frame.statics->draws, drawn.statics->draws) << cases[k].what;
+        ASSERT_EQ(frame.meshDraws.size(), 1u) << cases[k].what;
+        EXPECT_EQ(frame.meshDraws[0].vao, box.vao) << cases[k].what;
+    }
+}
