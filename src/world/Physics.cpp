@@ -194,35 +194,6 @@ void GameBroadphase::pairWithLeaves(const btDbvtNode* root, const btDbvtVolume& 
 }
 
 // ---------------------------------------------------------------------------
-// Contact manifolds
-// ---------------------------------------------------------------------------
-namespace {
-
-// How far a body's points may drift before they are dropped, by its own size:
-// a share of a plain box's thinnest half for the small loose pieces (the debris
-// layer: chunks, casings, small splits), or nothing for everything else (people's
-// parts, props, terrain chunks, fragments), which keeps the library's distance.
-float keepDistanceOf(const btCollisionObject* body) {
-    const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
-    if (proxy == nullptr || (proxy->m_collisionFilterGroup & layerGroup(Layers::DEBRIS)) == 0) return 0.0f;
-    const btCollisionShape* shape = body->getCollisionShape();
-    if (shape == nullptr || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return 0.0f;
-    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-    return std::min(kContactKeepShare * half[half.minAxis()], kMaxContactKeep);
-}
-
-}  // namespace
-
-btPersistentManifold* GameDispatcher::getNewManifold(const btCollisionObject* body0, const btCollisionObject* body1) {
-    btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(body0, body1);
-    const float a = keepDistanceOf(body0), b = keepDistanceOf(body1);
-    // The smaller piece of the pair sets it, as the library's own rule does.
-    const float keep = a > 0.0f && b > 0.0f ? std::min(a, b) : std::max(a, b);
-    if (manifold->getContactBreakingThreshold() < keep) manifold->setContactBreakingThreshold(keep);
-    return manifold;
-}
-
-// ---------------------------------------------------------------------------
 // Impl
 // ---------------------------------------------------------------------------
 Physics::Impl::Impl() {

@@ -317,24 +317,6 @@ public:
                                           const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
 };
 
-// The library's dispatcher, except that a small loose box (the debris layer) keeps its points
-// over a drift of kContactKeepShare of its thinnest half (at most
-// kMaxContactKeep). The library scales that distance with the smaller shape
-// (2 % of its radius): under a millimetre for a debris chunk, less than such a
-// piece drifts in one step as it rests on a fragment that still settles or is
-// pushed out of a slight overlap. Its points were then dropped and made anew
-// every step, never warm-started, and the small pieces of a heap slid and spun
-// on it for ever, keeping it awake. Bounded by the box's own size: points kept
-// over more than a thin piece's half (a spent casing) hold it on faces it has
-// already rolled off.
-constexpr float kContactKeepShare = 1.0f;
-constexpr float kMaxContactKeep = 0.01f;  // m
-class GameDispatcher : public btCollisionDispatcher {
-public:
-    using btCollisionDispatcher::btCollisionDispatcher;
-    btPersistentManifold* getNewManifold(const btCollisionObject* body0, const btCollisionObject* body1) override;
-};
-
 // The wheeled vehicles' table (world/VehiclePhysics.cpp).
 struct VehicleSystem;
 struct VehicleSystemDeleter {
@@ -343,7 +325,7 @@ struct VehicleSystemDeleter {
 
 struct Physics::Impl {
     btDefaultCollisionConfiguration collisionConfig;
-    GameDispatcher dispatcher{&collisionConfig};
+    btCollisionDispatcher dispatcher{&collisionConfig};
     IndexedPairCache pairCache;  // outlives the broadphase that uses it
     GameBroadphase broadphase{&pairCache};
     SoftRowSolver solver;

@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xd4965a44127d656cull, 0xb0c4fa03f8b5a0aaull, 0x54776ac7e79cbfc6ull,
-                                0x7e3445aaf5da735bull, 0x1a912578e2240cabull, 186, 8, 67, 448};
+    const BlastOutcome recorded{0xf4dbf76eb4415c67ull, 0x3f78e4e585a6365dull, 0xb1782aecac73d117ull,
+                                0x35ff1ba7403e700cull, 0x545419365fca2c41ull, 185, 8, 70, 444};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

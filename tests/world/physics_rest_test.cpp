@@ -4,10 +4,8 @@
 // their rest time, while two in a row do.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "world/PhysicsInternal.h"
 #include "world/RestByDrift.h"
@@ -154,109 +152,6 @@ TEST_F(QuickRest, OneStepsTwitchHoldsTheRestTimeTwoInARowRestartIt) {
         EXPECT_NEAR(b.getDeactivationTime(), float(c.restSteps) * kStepTime, 1e-4f);
         EXPECT_NE(b.getActivationState(), ISLAND_SLEEPING);
         physics.removeBody(id);
-    }
-}
-
-// A box of voxel cells of `cell` metres filling half extents `half`, centred
-// on the origin: the shape of a terrain chunk or of a fragment.
-ShapeRef cellBlock(const glm::vec3& half, float cell) {
-    std::vector<ShapePart> parts;
-    const ShapeRef box = makeBoxShape(glm::vec3(0.5f * cell));
-    const glm::ivec3 n = glm::max(glm::ivec3(glm::round(2.0f * half / cell)), glm::ivec3(1));
-    for (int x = 0; x < n.x; ++x)
-        for (int y = 0; y < n.y; ++y)
-            for (int z = 0; z < n.z; ++z)
-                parts.push_back({box, (glm::vec3(x, y, z) + 0.5f) * cell - half});
-    return makeStaticCompoundShape(parts);
-}
-
-// A chunk of a few centimetres lying on what holds it: its contact points are
-// kept from step to step (the solver starts each step from the last one's
-// push), so it lies still, or rides along on a support that still creeps, and
-// the flat cases fall asleep. With points made anew every step it slid, sank
-// and spun on a settling heap, and the heap never slept.
-TEST_F(QuickRest, ASmallChunkKeepsItsContactsAndRestsOnWhatHoldsIt) {
-    struct Case {
-        const char* name;
-        float half;          // the chunk's half size
-        glm::vec3 offset;    // from the scene's centre
-        float slabSpeed;     // m/s of a fragment under it sliding to a stop; 0: no fragment
-        bool sleeps;
-    };
-    const Case cases[] = {
-        {"flat ground, 3 cm", 0.014f, {0.5f, 0.0f, 0.0f}, 0.0f, true},
-        {"flat ground, 10 cm", 0.05f, {0.5f, 0.0f, 0.0f}, 0.0f, true},
-        {"across the seam of two ground chunks", 0.014f, {1.0f, 0.0f, -0.5f}, 0.0f, true},
-        {"over a step's edge", 0.014f, {1.0f - 0.004f, 0.0f, 0.5f}, 0.0f, true},
-        // Awake with the fragment, which keeps the library's 2 s rule.
-        {"on a fragment lying still", 0.014f, {0.0f, 0.0f, 0.0f}, 0.001f, false},
-        {"on a fragment sliding to a stop", 0.014f, {0.0f, 0.0f, 0.0f}, 1.0f, false},
-    };
-    float z = -8.0f;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        z += 2.5f;
-        // Two ground chunks of 25 cm cells meeting at x = 1, the second 1 cm
-        // lower past z = 0 (a step).
-        const glm::vec3 centre(-1.0f, 0.2f, z);
-        BodySpec left, right, low;
-        for (BodySpec* spec : {&left, &right, &low}) {
-            spec->motionType = Motion::Static;
-            spec->layer = Layers::NON_MOVING;
-            spec->friction = 0.8f;
-        }
-        left.shape = cellBlock({1.0f, 0.125f, 1.0f}, 0.25f);
-        right.shape = low.shape = cellBlock({1.0f, 0.125f, 0.5f}, 0.25f);
-        left.position = centre + glm::vec3(0.0f, -0.125f, 0.0f);
-        right.position = centre + glm::vec3(2.0f, -0.125f, -0.5f);
-        low.position = centre + glm::vec3(2.0f, -0.135f, 0.5f);
-        const BodyId ground[] = {physics.createBody(left), physics.createBody(right), physics.createBody(low)};
-
-        glm::vec3 top = centre;
-        BodyId slab = kInvalidBodyId;
-        if (c.slabSpeed > 0.0f) {
-            BodySpec spec;
-            spec.shape = cellBlock({0.5f, 0.125f, 0.5f}, 0.25f);
-            spec.position = centre + glm::vec3(0.0f, 0.125f, 0.0f);
-            spec.friction = 0.8f;
-            slab = physics.createBody(spec);
-            physics.setLinearVelocity(slab, {c.slabSpeed, 0.0f, 0.0f});
-            top.y += 0.25f;
-        }
-        const BodyId piece = chunk(top + c.offset + glm::vec3(0.0f, c.half, 0.0f), c.half);
-        const float spinLimit = body(piece).getAngularSleepingThreshold();
-
-        // A second to settle, then a second watched.
-        for (int i = 0; i < 60; ++i) physics.step(kStepTime);
-        float worstSlip = 0.0f, worstSpin = 0.0f;
-        int freshPoints = 0, points = 0;
-        bool asleep = false;
-        for (int i = 0; i < 60; ++i) {
-            physics.step(kStepTime);
-            const glm::vec3 support = slab != kInvalidBodyId ? physics.linearVelocity(slab) : glm::vec3(0.0f);
-            worstSlip = std::max(worstSlip, glm::length(physics.linearVelocity(piece) - support));
-            worstSpin = std::max(worstSpin, glm::length(physics.angularVelocity(piece)));
-            asleep = asleep || !physics.isActive(piece);
-            btCollisionDispatcher& dispatcher = physics.impl()->dispatcher;
-            for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
-                const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-                if (manifold->getBody0() != &body(piece) && manifold->getBody1() != &body(piece)) continue;
-                for (int p = 0; p < manifold->getNumContacts(); ++p) {
-                    ++points;
-                    freshPoints += manifold->getContactPoint(p).getLifeTime() <= 1 ? 1 : 0;
-                }
-            }
-        }
-        EXPECT_LT(worstSlip, kPieceRestSpeed);
-        EXPECT_LT(worstSpin, 0.25f * spinLimit) << "lies flat, does not roll or spin";
-        EXPECT_EQ(asleep, c.sleeps);
-        if (!asleep) {
-            EXPECT_GT(points, 0);
-            EXPECT_LE(freshPoints, points / 50) << "points made anew instead of kept";
-        }
-        if (slab != kInvalidBodyId) physics.removeBody(slab);
-        physics.removeBody(piece);
-        for (BodyId id : ground) physics.removeBody(id);
     }
 }
 
