@@ -3,8 +3,11 @@
 //
 // Full rebuilds mesh chunks and build their collision shapes on worker threads;
 // results are handed back in list order to the calling thread, which uploads the
-// meshes and creates the bodies, so a parallel rebuild equals a serial one.
+// meshes and creates the bodies, so a parallel rebuild equals a serial one. A
+// headless full rebuild of a grid built before reuses that build's results
+// (terrain/ChunkBuildReuse.h).
 #include "terrain/Terrain.h"
+#include "terrain/ChunkBuildReuse.h"
 
 #include "render/FrameMath.h"
 
@@ -37,7 +40,62 @@ int workerCount(int requested, size_t jobs) {
     return int(std::min<size_t>(size_t(n), jobs));
 }
 
+// ---------------------------------------------------------------------------
+// The last headless full build, kept for the next one of the same grid
+// ---------------------------------------------------------------------------
+// Grids above this many cells are not kept: the maps that large are set up once
+// a run, and a copy of their voxels would only hold memory.
+constexpr size_t kReuseMaxCells = size_t(8) << 20;
+
+struct BuiltChunk {
+    uint32_t indexCount = 0;
+    uint64_t byteSize = 0;
+    FaceGroups faceStart{};
+    ShapeRef shape;  // shapes never change once made, so two worlds may share one
+};
+
+// Everything a headless chunk build reads: the grid's geometry, its material
+// bytes and the chunk layout. The built records follow from these alone.
+struct BuiltGrid {
+    int32_t nx = 0, ny = 0, nz = 0;
+    glm::vec3 origin{0.0f};
+    float voxelSize = 0.0f;
+    std::vector<uint8_t> voxels;
+    std::vector<glm::ivec3> chunkCoords;
+    std::vector<BuiltChunk> chunks;
+};
+
+bool gReuseOn = true;
+
+BuiltGrid& lastBuild() {
+    static BuiltGrid built;
+    return built;
+}
+
+bool reusable(const Terrain& t) {
+    return gReuseOn && !t.uploadMeshes && !t.streamed && t.voxels.size() <= kReuseMaxCells;
+}
+
+bool sameGrid(const Terrain& t, const BuiltGrid& b) {
+    if (t.nx != b.nx || t.ny != b.ny || t.nz != b.nz || t.origin != b.origin || t.voxelSize != b.voxelSize) return false;
+    if (t.chunks.size() != b.chunks.size() || t.voxels.size() != b.voxels.size()) return false;
+    for (size_t i = 0; i < t.chunks.size(); ++i) {
+        const TerrainChunk& c = t.chunks[i];
+        if (glm::ivec3(c.cx, c.cy, c.cz) != b.chunkCoords[i]) return false;
+        // Only a freshly laid out map: a rebuild over bodies reshapes them instead.
+        if (c.bodyId != kInvalidBodyId) return false;
+    }
+    return std::memcmp(t.voxels.data(), b.voxels.data(), t.voxels.size()) == 0;
+}
+
 } // namespace
+
+void setChunkBuildReuse(bool on) {
+    gReuseOn = on;
+    if (!on) lastBuild() = BuiltGrid{};
+}
+
+bool chunkBuildReuse() { return gReuseOn; }
 
 // ---------------------------------------------------------------------------
 // Shapes and bodies
@@ -221,9 +279,42 @@ void Terrain::rebuildChunkList(const std::vector<int>& chunkIndices, Physics& ph
 }
 
 void Terrain::rebuildAllChunks(Physics& physics, int threads) {
+    const bool reuse = reusable(*this);
+    BuiltGrid& built = lastBuild();
+    if (reuse && sameGrid(*this, built)) {
+        // What the build below would do, in its order, with the kept results.
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            TerrainChunk& c = chunks[i];
+            const BuiltChunk& b = built.chunks[i];
+            c.mesh.indexCount = b.indexCount;
+            c.mesh.byteSize = b.byteSize;
+            c.faceStart = b.faceStart;
+            applyChunkShape(int(i), b.shape, physics);
+            c.meshDirty = false;
+            c.collisionDirty = false;
+        }
+        return;
+    }
+
     std::vector<int> all(chunks.size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
     rebuildChunkList(all, physics, threads);
+    if (!reuse) return;
+
+    built = BuiltGrid{};
+    built.nx = nx;
+    built.ny = ny;
+    built.nz = nz;
+    built.origin = origin;
+    built.voxelSize = voxelSize;
+    built.voxels = voxels;
+    built.chunkCoords.reserve(chunks.size());
+    built.chunks.reserve(chunks.size());
+    for (const TerrainChunk& c : chunks) {
+        built.chunkCoords.emplace_back(c.cx, c.cy, c.cz);
+        built.chunks.push_back(BuiltChunk{c.mesh.indexCount, c.mesh.byteSize, c.faceStart,
+                                          c.bodyId != kInvalidBodyId ? physics.shape(c.bodyId) : nullptr});
+    }
 }
 
 void Terrain::rebuildChangedChunks(Physics& physics, int threads) {
