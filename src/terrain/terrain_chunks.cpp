@@ -41,11 +41,14 @@ int workerCount(int requested, size_t jobs) {
 }
 
 // ---------------------------------------------------------------------------
-// The last headless full build, kept for the next one of the same grid
+// The last headless full builds, kept for the next ones of the same grids
 // ---------------------------------------------------------------------------
 // Grids above this many cells are not kept: the maps that large are set up once
 // a run, and a copy of their voxels would only hold memory.
 constexpr size_t kReuseMaxCells = size_t(8) << 20;
+// Builds kept, most recently used first. More than one, since a set-up often
+// builds one map and then a small grid of its own in its place, every time.
+constexpr size_t kReuseEntries = 4;
 
 struct BuiltChunk {
     uint32_t indexCount = 0;
@@ -67,13 +70,17 @@ struct BuiltGrid {
 
 bool gReuseOn = true;
 
-BuiltGrid& lastBuild() {
-    static BuiltGrid built;
-    return built;
+std::vector<BuiltGrid>& keptBuilds() {
+    static std::vector<BuiltGrid> kept;
+    return kept;
 }
 
 bool reusable(const Terrain& t) {
-    return gReuseOn && !t.uploadMeshes && !t.streamed && t.voxels.size() <= kReuseMaxCells;
+    if (!gReuseOn || t.uploadMeshes || t.streamed || t.voxels.size() > kReuseMaxCells) return false;
+    // Only a freshly laid out map: a rebuild over bodies reshapes them instead.
+    for (const TerrainChunk& c : t.chunks)
+        if (c.bodyId != kInvalidBodyId) return false;
+    return true;
 }
 
 bool sameGrid(const Terrain& t, const BuiltGrid& b) {
@@ -82,17 +89,46 @@ bool sameGrid(const Terrain& t, const BuiltGrid& b) {
     for (size_t i = 0; i < t.chunks.size(); ++i) {
         const TerrainChunk& c = t.chunks[i];
         if (glm::ivec3(c.cx, c.cy, c.cz) != b.chunkCoords[i]) return false;
-        // Only a freshly laid out map: a rebuild over bodies reshapes them instead.
-        if (c.bodyId != kInvalidBodyId) return false;
     }
     return std::memcmp(t.voxels.data(), b.voxels.data(), t.voxels.size()) == 0;
+}
+
+// The kept build of the terrain's grid, moved to the front; null without one.
+const BuiltGrid* findKept(const Terrain& t) {
+    std::vector<BuiltGrid>& kept = keptBuilds();
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (!sameGrid(t, kept[i])) continue;
+        std::rotate(kept.begin(), kept.begin() + ptrdiff_t(i), kept.begin() + ptrdiff_t(i) + 1);
+        return &kept.front();
+    }
+    return nullptr;
+}
+
+void keep(const Terrain& t, const Physics& physics) {
+    BuiltGrid built;
+    built.nx = t.nx;
+    built.ny = t.ny;
+    built.nz = t.nz;
+    built.origin = t.origin;
+    built.voxelSize = t.voxelSize;
+    built.voxels = t.voxels;
+    built.chunkCoords.reserve(t.chunks.size());
+    built.chunks.reserve(t.chunks.size());
+    for (const TerrainChunk& c : t.chunks) {
+        built.chunkCoords.emplace_back(c.cx, c.cy, c.cz);
+        built.chunks.push_back(BuiltChunk{c.mesh.indexCount, c.mesh.byteSize, c.faceStart,
+                                          c.bodyId != kInvalidBodyId ? physics.shape(c.bodyId) : nullptr});
+    }
+    std::vector<BuiltGrid>& kept = keptBuilds();
+    if (kept.size() >= kReuseEntries) kept.pop_back();
+    kept.insert(kept.begin(), std::move(built));
 }
 
 } // namespace
 
 void setChunkBuildReuse(bool on) {
     gReuseOn = on;
-    if (!on) lastBuild() = BuiltGrid{};
+    if (!on) keptBuilds().clear();
 }
 
 bool chunkBuildReuse() { return gReuseOn; }
@@ -280,12 +316,11 @@ void Terrain::rebuildChunkList(const std::vector<int>& chunkIndices, Physics& ph
 
 void Terrain::rebuildAllChunks(Physics& physics, int threads) {
     const bool reuse = reusable(*this);
-    BuiltGrid& built = lastBuild();
-    if (reuse && sameGrid(*this, built)) {
+    if (const BuiltGrid* built = reuse ? findKept(*this) : nullptr) {
         // What the build below would do, in its order, with the kept results.
         for (size_t i = 0; i < chunks.size(); ++i) {
             TerrainChunk& c = chunks[i];
-            const BuiltChunk& b = built.chunks[i];
+            const BuiltChunk& b = built->chunks[i];
             c.mesh.indexCount = b.indexCount;
             c.mesh.byteSize = b.byteSize;
             c.faceStart = b.faceStart;
@@ -299,22 +334,7 @@ void Terrain::rebuildAllChunks(Physics& physics, int threads) {
     std::vector<int> all(chunks.size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
     rebuildChunkList(all, physics, threads);
-    if (!reuse) return;
-
-    built = BuiltGrid{};
-    built.nx = nx;
-    built.ny = ny;
-    built.nz = nz;
-    built.origin = origin;
-    built.voxelSize = voxelSize;
-    built.voxels = voxels;
-    built.chunkCoords.reserve(chunks.size());
-    built.chunks.reserve(chunks.size());
-    for (const TerrainChunk& c : chunks) {
-        built.chunkCoords.emplace_back(c.cx, c.cy, c.cz);
-        built.chunks.push_back(BuiltChunk{c.mesh.indexCount, c.mesh.byteSize, c.faceStart,
-                                          c.bodyId != kInvalidBodyId ? physics.shape(c.bodyId) : nullptr});
-    }
+    if (reuse) keep(*this, physics);
 }
 
 void Terrain::rebuildChangedChunks(Physics& physics, int threads) {

@@ -489,6 +489,23 @@ TEST(ChunkBuildReuse, OnlyTheSameGridTakesTheKeptBuild) {
     }
 }
 
+TEST(ChunkBuildReuse, TwoGridsBuiltInTurnEachTakeTheirOwnKeptBuild) {
+    // A set-up that builds the flat map and then a grid of its own in its place,
+    // case after case.
+    const auto own = [](Terrain& t) { t.fillBox(10, 20, 8, 12, 10, 20, MatConcrete); };
+    setChunkBuildReuse(false);
+    setChunkBuildReuse(true);
+    const ChunkBuild flat = buildGrid([](Terrain&) {});
+    const ChunkBuild mine = buildGrid(own);
+    ASSERT_NE(flat.indexCounts, mine.indexCounts);
+    const ChunkBuild flatAgain = buildGrid([](Terrain&) {});
+    const ChunkBuild mineAgain = buildGrid(own);
+    EXPECT_EQ(flatAgain.shapes, flat.shapes);
+    EXPECT_EQ(flatAgain.indexCounts, flat.indexCounts);
+    EXPECT_EQ(mineAgain.shapes, mine.shapes);
+    EXPECT_EQ(mineAgain.indexCounts, mine.indexCounts);
+}
+
 // ---------------------------------------------------------------------------
 // Frame profiler
 // ---------------------------------------------------------------------------
