@@ -1,6 +1,8 @@
 // The entry of every benchmark program: Google Benchmark's own, except that the
 // game's log lines ("Terreno: ...", "Ragdoll: ...", printed to standard output by
-// the code being measured) go to a log file instead of into the result table.
+// the code being measured) go to a log file instead of into the result table,
+// and a headless map build meshes every chunk anew each time, as a player's game
+// does, instead of taking the previous iteration's results.
 //
 //   bench_terrain [benchmark flags]       table on standard output, game log in
 //                                         $TS_BENCH_LOG (default bench_terrain.log)
@@ -17,6 +19,8 @@
 
 #include <unistd.h>
 
+#include "terrain/ChunkBuildReuse.h"
+
 namespace {
 
 std::string defaultLogName(const char* argv0) {
@@ -31,6 +35,7 @@ std::string defaultLogName(const char* argv0) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    setChunkBuildReuse(false);
 
     // The table keeps the original standard output; everything else printed to
     // standard output from here on lands in the log.

@@ -3,8 +3,11 @@
 //
 // Full rebuilds mesh chunks and build their collision shapes on worker threads;
 // results are handed back in list order to the calling thread, which uploads the
-// meshes and creates the bodies, so a parallel rebuild equals a serial one.
+// meshes and creates the bodies, so a parallel rebuild equals a serial one. A
+// headless full rebuild of a grid built before reuses that build's results
+// (terrain/ChunkBuildReuse.h).
 #include "terrain/Terrain.h"
+#include "terrain/ChunkBuildReuse.h"
 
 #include "render/FrameMath.h"
 
@@ -37,7 +40,98 @@ int workerCount(int requested, size_t jobs) {
     return int(std::min<size_t>(size_t(n), jobs));
 }
 
+// ---------------------------------------------------------------------------
+// The last headless full builds, kept for the next ones of the same grids
+// ---------------------------------------------------------------------------
+// Grids above this many cells are not kept: the maps that large are set up once
+// a run, and a copy of their voxels would only hold memory.
+constexpr size_t kReuseMaxCells = size_t(8) << 20;
+// Builds kept, most recently used first. More than one, since a set-up often
+// builds one map and then a small grid of its own in its place, every time.
+constexpr size_t kReuseEntries = 4;
+
+struct BuiltChunk {
+    uint32_t indexCount = 0;
+    uint64_t byteSize = 0;
+    FaceGroups faceStart{};
+    ShapeRef shape;  // shapes never change once made, so two worlds may share one
+};
+
+// Everything a headless chunk build reads: the grid's geometry, its material
+// bytes and the chunk layout. The built records follow from these alone.
+struct BuiltGrid {
+    int32_t nx = 0, ny = 0, nz = 0;
+    glm::vec3 origin{0.0f};
+    float voxelSize = 0.0f;
+    std::vector<uint8_t> voxels;
+    std::vector<glm::ivec3> chunkCoords;
+    std::vector<BuiltChunk> chunks;
+};
+
+bool gReuseOn = true;
+
+std::vector<BuiltGrid>& keptBuilds() {
+    static std::vector<BuiltGrid> kept;
+    return kept;
+}
+
+bool reusable(const Terrain& t) {
+    if (!gReuseOn || t.uploadMeshes || t.streamed || t.voxels.size() > kReuseMaxCells) return false;
+    // Only a freshly laid out map: a rebuild over bodies reshapes them instead.
+    for (const TerrainChunk& c : t.chunks)
+        if (c.bodyId != kInvalidBodyId) return false;
+    return true;
+}
+
+bool sameGrid(const Terrain& t, const BuiltGrid& b) {
+    if (t.nx != b.nx || t.ny != b.ny || t.nz != b.nz || t.origin != b.origin || t.voxelSize != b.voxelSize) return false;
+    if (t.chunks.size() != b.chunks.size() || t.voxels.size() != b.voxels.size()) return false;
+    for (size_t i = 0; i < t.chunks.size(); ++i) {
+        const TerrainChunk& c = t.chunks[i];
+        if (glm::ivec3(c.cx, c.cy, c.cz) != b.chunkCoords[i]) return false;
+    }
+    return std::memcmp(t.voxels.data(), b.voxels.data(), t.voxels.size()) == 0;
+}
+
+// The kept build of the terrain's grid, moved to the front; null without one.
+const BuiltGrid* findKept(const Terrain& t) {
+    std::vector<BuiltGrid>& kept = keptBuilds();
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (!sameGrid(t, kept[i])) continue;
+        std::rotate(kept.begin(), kept.begin() + ptrdiff_t(i), kept.begin() + ptrdiff_t(i) + 1);
+        return &kept.front();
+    }
+    return nullptr;
+}
+
+void keep(const Terrain& t, const Physics& physics) {
+    BuiltGrid built;
+    built.nx = t.nx;
+    built.ny = t.ny;
+    built.nz = t.nz;
+    built.origin = t.origin;
+    built.voxelSize = t.voxelSize;
+    built.voxels = t.voxels;
+    built.chunkCoords.reserve(t.chunks.size());
+    built.chunks.reserve(t.chunks.size());
+    for (const TerrainChunk& c : t.chunks) {
+        built.chunkCoords.emplace_back(c.cx, c.cy, c.cz);
+        built.chunks.push_back(BuiltChunk{c.mesh.indexCount, c.mesh.byteSize, c.faceStart,
+                                          c.bodyId != kInvalidBodyId ? physics.shape(c.bodyId) : nullptr});
+    }
+    std::vector<BuiltGrid>& kept = keptBuilds();
+    if (kept.size() >= kReuseEntries) kept.pop_back();
+    kept.insert(kept.begin(), std::move(built));
+}
+
 } // namespace
+
+void setChunkBuildReuse(bool on) {
+    gReuseOn = on;
+    if (!on) keptBuilds().clear();
+}
+
+bool chunkBuildReuse() { return gReuseOn; }
 
 // ---------------------------------------------------------------------------
 // Shapes and bodies
@@ -221,9 +315,26 @@ void Terrain::rebuildChunkList(const std::vector<int>& chunkIndices, Physics& ph
 }
 
 void Terrain::rebuildAllChunks(Physics& physics, int threads) {
+    const bool reuse = reusable(*this);
+    if (const BuiltGrid* built = reuse ? findKept(*this) : nullptr) {
+        // What the build below would do, in its order, with the kept results.
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            TerrainChunk& c = chunks[i];
+            const BuiltChunk& b = built->chunks[i];
+            c.mesh.indexCount = b.indexCount;
+            c.mesh.byteSize = b.byteSize;
+            c.faceStart = b.faceStart;
+            applyChunkShape(int(i), b.shape, physics);
+            c.meshDirty = false;
+            c.collisionDirty = false;
+        }
+        return;
+    }
+
     std::vector<int> all(chunks.size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
     rebuildChunkList(all, physics, threads);
+    if (reuse) keep(*this, physics);
 }
 
 void Terrain::rebuildChangedChunks(Physics& physics, int threads) {

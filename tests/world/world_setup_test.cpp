@@ -1,13 +1,17 @@
 // World set-up: the ragdoll collision table, the weapons' view points, the first map,
 // the options and the gore budgets, the looping sounds, and the frame profiler.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/localization.h"
 #include "app/settings.h"
+#include "terrain/ChunkBuildReuse.h"
+#include "voxel/Materials.h"
 #include "weapons/WeaponDefs.h"
 #include "world/FrameProfiler.h"
+#include "world/PhysicsInternal.h"
 #include "world/first_map.h"
 #include "world_test_support.h"
 
@@ -333,6 +337,173 @@ TEST(WorldFirstMap, DeferredInitBuildsNothingAndTheNextNewGameTakesItsPlace) {
     EXPECT_EQ(printMap(world), flat);
     EXPECT_FLOAT_EQ(world.scenario.halfMapSize, 28.0f);
     world.shutdown();
+}
+
+// ---------------------------------------------------------------------------
+// Chunk build reuse: a headless World set up on a map built before in the run
+// ---------------------------------------------------------------------------
+namespace {
+
+// Everything the chunk build leaves in a World, field for field: the grid, each
+// chunk's mesh record and body (id, place, boxes), the bodies made after it, the
+// next body id and both generators.
+struct ChunkPrint {
+    std::vector<uint8_t> voxels;
+    glm::ivec3 size{0};
+    glm::vec3 origin{0.0f};
+    std::vector<uint32_t> meshes;  // per chunk: index count, byte size, face starts, dirty flags
+    std::vector<BodyId> chunkBodies;
+    std::vector<glm::vec3> chunkPlaces;
+    std::vector<float> boxes;  // per chunk body: half extents and position of every box
+    int bodies = 0;
+    BodyId nextBody = kInvalidBodyId;
+    uint64_t random = 0;
+    uint64_t looks = 0;
+    const PhysicsShape* firstShape = nullptr;  // not compared: which build the shapes came from
+
+    bool operator==(const ChunkPrint& o) const {
+        return voxels == o.voxels && size == o.size && origin == o.origin && meshes == o.meshes &&
+               chunkBodies == o.chunkBodies && chunkPlaces == o.chunkPlaces && boxes == o.boxes && bodies == o.bodies &&
+               nextBody == o.nextBody && random == o.random && looks == o.looks;
+    }
+};
+
+ChunkPrint printChunks(World& world) {
+    ChunkPrint print;
+    const Terrain& t = world.terrain;
+    print.voxels = t.voxels;
+    print.size = glm::ivec3(t.nx, t.ny, t.nz);
+    print.origin = t.origin;
+    for (const TerrainChunk& c : t.chunks) {
+        print.meshes.push_back(c.mesh.indexCount);
+        print.meshes.push_back(uint32_t(c.mesh.byteSize));
+        print.meshes.insert(print.meshes.end(), c.faceStart.begin(), c.faceStart.end());
+        print.meshes.push_back(uint32_t(c.meshDirty) + 2u * uint32_t(c.collisionDirty));
+        print.chunkBodies.push_back(c.bodyId);
+        print.chunkPlaces.push_back(world.physics.bodyPosition(c.bodyId));
+        const ShapeRef shape = world.physics.shape(c.bodyId);
+        if (!shape) continue;
+        if (!print.firstShape) print.firstShape = shape.get();
+        for (const ShapeBox& box : shape->boxes) {
+            print.boxes.insert(print.boxes.end(), {box.halfExtents.x, box.halfExtents.y, box.halfExtents.z,
+                                                   box.position.x, box.position.y, box.position.z});
+        }
+    }
+    print.bodies = world.physics.bodyCount();
+    print.random = rng();
+    print.looks = fxRng().counter;
+    BodySpec probe;
+    probe.halfExtents = glm::vec3(0.1f);
+    probe.position = glm::vec3(0.0f, 5.0f, 0.0f);
+    print.nextBody = world.physics.createBody(probe);
+    return print;
+}
+
+// A headless World on map kind `kind`, set up as the unit fixture does from a
+// fresh process's generators, with reuse on or off.
+ChunkPrint headlessSetUp(int kind, bool reuse) {
+    setChunkBuildReuse(reuse);
+    rng() = kGameRandomStart;
+    resetFxRng();
+    Renderer renderer;
+    World world;
+    world.scenario.mapKind = kind;
+    EXPECT_TRUE(world.init(renderer));
+    EXPECT_FALSE(world.terrain.uploadMeshes);
+    const ChunkPrint print = printChunks(world);
+    world.shutdown();
+    setChunkBuildReuse(true);
+    return print;
+}
+
+// One chunk-level build of a grid on its own physics system.
+struct ChunkBuild {
+    std::vector<uint32_t> indexCounts;
+    std::vector<int> boxCounts;
+    std::vector<const PhysicsShape*> shapes;
+};
+
+ChunkBuild buildGrid(const std::function<void(Terrain&)>& change) {
+    Physics physics;
+    physics.init();
+    Terrain terrain;
+    terrain.uploadMeshes = false;
+    terrain.generateFlat();
+    change(terrain);
+    terrain.rebuildAllChunks(physics, 1);
+    ChunkBuild build;
+    for (const TerrainChunk& c : terrain.chunks) {
+        const ShapeRef shape = physics.shape(c.bodyId);
+        build.indexCounts.push_back(c.mesh.indexCount);
+        build.boxCounts.push_back(shapeBoxCount(shape));
+        build.shapes.push_back(shape.get());
+    }
+    terrain.clearChunks(physics);
+    physics.shutdown();
+    return build;
+}
+
+}  // namespace
+
+TEST(ChunkBuildReuse, FlatMapSetUpAgainEqualsOneBuiltAnew) {
+    const ChunkPrint anew = headlessSetUp(2, false);
+    ASSERT_FALSE(anew.boxes.empty());
+    ASSERT_GT(anew.bodies, int(anew.chunkBodies.size()));  // the jeep's bodies come after the ground's
+    const ChunkPrint first = headlessSetUp(2, true);   // builds and keeps
+    const ChunkPrint again = headlessSetUp(2, true);   // takes what was kept
+    EXPECT_EQ(first, anew);
+    EXPECT_EQ(again, anew);
+    // The second set-up did take the first one's shapes (else nothing was saved).
+    EXPECT_EQ(again.firstShape, first.firstShape);
+}
+
+TEST(ChunkBuildReuse, OnlyTheSameGridTakesTheKeptBuild) {
+    struct Case {
+        const char* name;
+        std::function<void(Terrain&)> change;
+        bool reused;
+    };
+    const Case cases[] = {
+        {"same grid", [](Terrain&) {}, true},
+        {"one voxel cut from the floor's top", [](Terrain& t) { t.voxels[size_t(t.cellIndex(40, 7, 40))] = 0; }, false},
+        {"one voxel laid on the floor", [](Terrain& t) { t.voxels[size_t(t.cellIndex(200, 8, 100))] = MatConcrete; }, false},
+        {"one voxel cut from the bedrock", [](Terrain& t) { t.voxels[size_t(t.cellIndex(255, 0, 255))] = 0; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setChunkBuildReuse(false);
+        setChunkBuildReuse(true);
+        const ChunkBuild kept = buildGrid([](Terrain&) {});  // the flat grid's build, kept
+        const ChunkBuild reuse = buildGrid(c.change);
+        setChunkBuildReuse(false);
+        const ChunkBuild fresh = buildGrid(c.change);
+        setChunkBuildReuse(true);
+        EXPECT_EQ(reuse.indexCounts, fresh.indexCounts);
+        EXPECT_EQ(reuse.boxCounts, fresh.boxCounts);
+        // The kept shapes were alive while the case's grid was built, so only a
+        // reuse gives the same ones.
+        EXPECT_EQ(reuse.shapes == kept.shapes, c.reused);
+        if (!c.reused) {
+            EXPECT_NE(reuse.indexCounts, kept.indexCounts);
+        }
+    }
+}
+
+TEST(ChunkBuildReuse, TwoGridsBuiltInTurnEachTakeTheirOwnKeptBuild) {
+    // A set-up that builds the flat map and then a grid of its own in its place,
+    // case after case.
+    const auto own = [](Terrain& t) { t.fillBox(10, 20, 8, 12, 10, 20, MatConcrete); };
+    setChunkBuildReuse(false);
+    setChunkBuildReuse(true);
+    const ChunkBuild flat = buildGrid([](Terrain&) {});
+    const ChunkBuild mine = buildGrid(own);
+    ASSERT_NE(flat.indexCounts, mine.indexCounts);
+    const ChunkBuild flatAgain = buildGrid([](Terrain&) {});
+    const ChunkBuild mineAgain = buildGrid(own);
+    EXPECT_EQ(flatAgain.shapes, flat.shapes);
+    EXPECT_EQ(flatAgain.indexCounts, flat.indexCounts);
+    EXPECT_EQ(mineAgain.shapes, mine.shapes);
+    EXPECT_EQ(mineAgain.indexCounts, mine.indexCounts);
 }
 
 // ---------------------------------------------------------------------------
