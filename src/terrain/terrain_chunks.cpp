@@ -51,6 +51,7 @@ constexpr size_t kReuseMaxCells = size_t(8) << 20;
 constexpr size_t kReuseEntries = 4;
 
 struct BuiltChunk {
+    glm::ivec3 coords{0};  // the chunk's place in the layout
     uint32_t indexCount = 0;
     uint64_t byteSize = 0;
     FaceGroups faceStart{};
@@ -64,7 +65,6 @@ struct BuiltGrid {
     glm::vec3 origin{0.0f};
     float voxelSize = 0.0f;
     std::vector<uint8_t> voxels;
-    std::vector<glm::ivec3> chunkCoords;
     std::vector<BuiltChunk> chunks;
 };
 
@@ -88,7 +88,7 @@ bool sameGrid(const Terrain& t, const BuiltGrid& b) {
     if (t.chunks.size() != b.chunks.size() || t.voxels.size() != b.voxels.size()) return false;
     for (size_t i = 0; i < t.chunks.size(); ++i) {
         const TerrainChunk& c = t.chunks[i];
-        if (glm::ivec3(c.cx, c.cy, c.cz) != b.chunkCoords[i]) return false;
+        if (glm::ivec3(c.cx, c.cy, c.cz) != b.chunks[i].coords) return false;
     }
     return std::memcmp(t.voxels.data(), b.voxels.data(), t.voxels.size()) == 0;
 }
@@ -112,12 +112,10 @@ void keep(const Terrain& t, const Physics& physics) {
     built.origin = t.origin;
     built.voxelSize = t.voxelSize;
     built.voxels = t.voxels;
-    built.chunkCoords.reserve(t.chunks.size());
     built.chunks.reserve(t.chunks.size());
     for (const TerrainChunk& c : t.chunks) {
-        built.chunkCoords.emplace_back(c.cx, c.cy, c.cz);
-        built.chunks.push_back(BuiltChunk{c.mesh.indexCount, c.mesh.byteSize, c.faceStart,
-                                          c.bodyId != kInvalidBodyId ? physics.shape(c.bodyId) : nullptr});
+        built.chunks.push_back(BuiltChunk{glm::ivec3(c.cx, c.cy, c.cz), c.mesh.indexCount, c.mesh.byteSize,
+                                          c.faceStart, c.bodyId != kInvalidBodyId ? physics.shape(c.bodyId) : nullptr});
     }
     std::vector<BuiltGrid>& kept = keptBuilds();
     if (kept.size() >= kReuseEntries) kept.pop_back();

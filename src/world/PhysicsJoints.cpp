@@ -67,8 +67,8 @@ bool isFixedBody(const Physics::Impl& p, BodyId id) {
 void libraryFrames(const Physics::Impl& p, const ConstraintSlot& c, btTransform& a, btTransform& b) {
     const BodySlot* slotA = p.find(c.bodyA);
     const BodySlot* slotB = p.find(c.bodyB);
-    a = slotA ? libraryFrameOf(*slotA).inverse() * c.originFrameA : c.originFrameA;
-    b = slotB ? libraryFrameOf(*slotB).inverse() * c.originFrameB : c.originFrameB;
+    a = slotA ? slotA->toOrigin * c.originFrameA : c.originFrameA;
+    b = slotB ? slotB->toOrigin * c.originFrameB : c.originFrameB;
 }
 
 void applyFramesAndSwitch(Physics::Impl& p, ConstraintSlot& c) {
