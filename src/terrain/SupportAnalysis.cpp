@@ -68,6 +68,8 @@ struct AnalysisBuffers {
     std::vector<uint8_t> flags;
     std::vector<float> load;
     std::vector<int32_t> order;
+    std::vector<int32_t> structural;  // the structural cells, in box order
+    std::vector<int32_t> seeds;       // the seed cells, in box order
     std::vector<uint8_t> box;  // the terrain box copied for a terrain analysis
 };
 
@@ -90,6 +92,8 @@ struct Analysis {
     std::vector<uint8_t>& flags = analysisBuffers().flags;
     std::vector<float>& load = analysisBuffers().load;
     std::vector<int32_t>& order = analysisBuffers().order;
+    std::vector<int32_t>& structuralCells = analysisBuffers().structural;
+    std::vector<int32_t>& seeds = analysisBuffers().seeds;
 
     int32_t layer() const { return w * d; }
     int32_t xOf(int32_t i) const { return i % w; }
@@ -128,26 +132,42 @@ struct Analysis {
 };
 
 void Analysis::seed() {
+    // Only structural cells are ever read back from level and load (every other
+    // read is behind a structural or done flag), so those two are cleared cell
+    // by cell below instead of across the box: a map-wide box is mostly air.
     const size_t cells = size_t(w) * size_t(h) * size_t(d);
-    level.assign(cells, 0);
+    if (level.size() < cells) level.resize(cells);
+    if (load.size() < cells) load.resize(cells);
     flags.assign(cells, 0);
-    load.assign(cells, 0.0f);
     order.clear();
-    for (int32_t i = 0; i < int32_t(cells); ++i)
-        if (structural(bytes[i])) flags[size_t(i)] = kStructural;
+    structuralCells.clear();
+    seeds.clear();
+    bool isStructural[256];
+    for (int m = 0; m < 256; ++m) isStructural[m] = structural(uint8_t(m));
 
+    // One pass in box order: the cell below has its flag by the time a cell
+    // asks whether it stands on a non-structural base.
+    uint8_t* const f = flags.data();
+    uint8_t* const lv = level.data();
+    float* const ld = load.data();
+    const int32_t layerCells = layer();
     for (int32_t y = 0, i = 0; y < h; ++y) {
         for (int32_t z = 0; z < d; ++z) {
             for (int32_t x = 0; x < w; ++x, ++i) {
-                if (!(flags[size_t(i)] & kStructural)) continue;
+                if (!isStructural[bytes[i]]) continue;
+                f[i] = kStructural;
+                lv[i] = 0;
+                ld[i] = 0.0f;
+                structuralCells.push_back(i);
                 bool isSeed = min.y + y <= 1 || y == 0 || x == 0 || x == w - 1 || z == 0 || z == d - 1;
                 if (!isSeed) {
-                    const int32_t below = i - layer();
-                    isSeed = bytes[below] != 0 && !(flags[size_t(below)] & kStructural);
+                    const int32_t below = i - layerCells;
+                    isSeed = bytes[below] != 0 && !(f[below] & kStructural);
                 }
                 if (!isSeed) continue;
-                flags[size_t(i)] |= kSeed;
-                level[size_t(i)] = 255;
+                f[i] |= kSeed;
+                lv[i] = 255;
+                seeds.push_back(i);
             }
         }
     }
@@ -156,8 +176,7 @@ void Analysis::seed() {
 void Analysis::spreadLevels() {
     // A bucket queue that always serves the highest level; stale entries are skipped.
     std::vector<std::vector<int32_t>> buckets(kLevels);
-    for (int32_t i = 0; i < int32_t(flags.size()); ++i)
-        if (flags[size_t(i)] & kSeed) buckets[255].push_back(i);
+    buckets[255] = seeds;
 
     for (int o = kLevels - 1; o >= 1; --o) {
         std::vector<int32_t>& bucket = buckets[size_t(o)];
@@ -299,9 +318,9 @@ void Analysis::run(VoxelList& out, float* maxRatioOut, glm::ivec3* peakOut) {
     if (peakOut && peakFound) *peakOut = peak;
     spreadFailure();
 
-    for (int32_t i = 0; i < int32_t(cells); ++i) {
+    for (const int32_t i : structuralCells) {
         const uint8_t f = flags[size_t(i)];
-        if ((f & kStructural) && (!(f & kDone) || (f & kFailed))) out.push_back(gridOf(i));
+        if (!(f & kDone) || (f & kFailed)) out.push_back(gridOf(i));
     }
 }
 
@@ -343,10 +362,17 @@ void analyseSupport(const Terrain& terrain, const glm::ivec3& min, const glm::iv
                     float capacityFactor, VoxelList& out, float* maxRatio, glm::ivec3* peakCell) {
     if (maxRatio) *maxRatio = 0.0f;
     if (min.x > max.x || min.y > max.y || min.z > max.z) return;
-    std::vector<uint8_t>& bytes = analysisBuffers().box;
-    copyTerrainBox(terrain, min, max, bytes);
     Analysis a;
-    a.bytes = bytes.data();
+    // A fixed grid is stored in box order: the whole grid is read in place.
+    const glm::ivec3 gridMax(terrain.nx - 1, terrain.ny - 1, terrain.nz - 1);
+    if (!terrain.streamed && min == glm::ivec3(0) && max == gridMax &&
+        terrain.voxels.size() >= size_t(terrain.nx) * size_t(terrain.ny) * size_t(terrain.nz)) {
+        a.bytes = terrain.voxels.data();
+    } else {
+        std::vector<uint8_t>& bytes = analysisBuffers().box;
+        copyTerrainBox(terrain, min, max, bytes);
+        a.bytes = bytes.data();
+    }
     a.min = min;
     a.w = max.x - min.x + 1;
     a.h = max.y - min.y + 1;
