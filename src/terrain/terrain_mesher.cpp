@@ -27,7 +27,12 @@ constexpr uint8_t kTerrainAo[4] = {114, 163, 211, 255};
 struct PaddedChunk {
     uint8_t solid[kPadCells];
     uint8_t faceMask[kChunkSize * kChunkSize * kChunkSize];
+    uint8_t rowFill[kPad * kPad];  // per padded row (z, then y): kRowEmpty, kRowMixed or kRowFull
 };
+
+constexpr uint8_t kRowEmpty = 0, kRowMixed = 1, kRowFull = 2;
+
+uint8_t& rowFill(PaddedChunk& p, int py, int pz) { return p.rowFill[pz + kPad * py]; }
 
 uint8_t* padRow(PaddedChunk& p, int py, int pz) { return &p.solid[kPad * (pz + kPad * py)]; }
 
@@ -47,10 +52,13 @@ bool fillPadded(const Terrain& t, const TerrainChunk& c, PaddedChunk& p) {
         for (int pz = 0; pz < kPad; ++pz) {
             const int32_t gz = z0 + pz - 1;
             uint8_t* row = padRow(p, py, pz);
+            uint8_t& fill = rowFill(p, py, pz);
             if (gy < 0) {
                 std::memset(row, 1, kPad);
+                fill = kRowFull;
                 continue;
             }
+            fill = kRowEmpty;
             if (gy >= t.ny || gz < 0 || gz >= t.nz) {
                 std::memset(row, 0, kPad);
                 continue;
@@ -58,15 +66,19 @@ bool fillPadded(const Terrain& t, const TerrainChunk& c, PaddedChunk& p) {
             row[0] = borderCell(t, x0 - 1, gy, gz);
             row[kPad - 1] = borderCell(t, x0 + kChunkSize, gy, gz);
             std::memset(row + 1, 0, kChunkSize);
+            const int ends = row[0] + row[kPad - 1];
+            if (ends != 0) fill = kRowMixed;
             // Border rows in z belong to the neighbouring column, which may be absent.
             if (insideX == 0 || (t.streamed && !t.isChunkColumnLoaded(x0, gz))) continue;
             const uint8_t* src = &t.voxels[size_t(t.cellIndex(x0, gy, gz))];
-            uint8_t seen = 0;
+            int solidCount = 0;
             for (int i = 0; i < insideX; ++i) {
                 const uint8_t s = src[i] != 0;
                 row[1 + i] = s;
-                seen |= s;
+                solidCount += s;
             }
+            const uint8_t seen = solidCount != 0;
+            if (seen) fill = ends == 2 && solidCount == kChunkSize ? kRowFull : kRowMixed;
             // Border rows belong to neighbours; only the chunk's own voxels count.
             if (py >= 1 && py <= kChunkSize && pz >= 1 && pz <= kChunkSize && seen) any = true;
         }
@@ -77,15 +89,20 @@ bool fillPadded(const Terrain& t, const TerrainChunk& c, PaddedChunk& p) {
 } // namespace
 
 void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, std::vector<uint32_t>& indices) const {
-    vertices.clear();
-    indices.clear();
-    if (chunkIndex < 0 || size_t(chunkIndex) >= chunks.size()) return;
+    // The arrays are sized to the faces below without being emptied first: every
+    // element is written, and growing from the last chunk's size clears only the
+    // elements it adds.
+    const auto empty = [&] {
+        vertices.clear();
+        indices.clear();
+    };
+    if (chunkIndex < 0 || size_t(chunkIndex) >= chunks.size()) return empty();
     const TerrainChunk& chunk = chunks[size_t(chunkIndex)];
     // The game library's per-thread scratch is "initial-exec" throughout: the
     // library is loaded with the program, so a thread reaches its copy without a
     // lookup call per use (the sanitizer build wraps that call at some cost).
     [[gnu::tls_model("initial-exec")]] thread_local PaddedChunk pad;
-    if (!fillPadded(*this, chunk, pad)) return;
+    if (!fillPadded(*this, chunk, pad)) return empty();
 
     const int32_t x0 = chunk.cx * kChunkSize, y0 = chunk.cy * kChunkSize, z0 = chunk.cz * kChunkSize;
     const int countX = std::clamp(nx - x0, 0, kChunkSize);
@@ -97,13 +114,22 @@ void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, 
 
     // First pass: the exposed faces of every voxel (bit 2a + side), so the arrays
     // are sized once and buried voxels cost one test in the second pass.
+    // A row with no solid voxel, or a full row between full rows, has no face.
     uint32_t maskCount[64] = {};
     for (int y = 0; y < countY; ++y) {
         for (int z = 0; z < countZ; ++z) {
             const uint8_t* p = solid + (1 + st[2] * (z + 1) + st[1] * (y + 1));
             uint8_t* masks = &pad.faceMask[kChunkSize * (z + kChunkSize * y)];
+            const uint8_t fill = rowFill(pad, y + 1, z + 1);
+            if (fill == kRowEmpty ||
+                (fill == kRowFull && rowFill(pad, y, z + 1) == kRowFull && rowFill(pad, y + 2, z + 1) == kRowFull &&
+                 rowFill(pad, y + 1, z) == kRowFull && rowFill(pad, y + 1, z + 2) == kRowFull)) {
+                std::memset(masks, 0, size_t(countX));
+                maskCount[0] += uint32_t(countX);
+                continue;
+            }
             for (int x = 0; x < countX; ++x, ++p) {
-                const unsigned mask = exposedFaceMask(p, st);
+                const unsigned mask = *p ? exposedFaceMask(p, st) : 0u;
                 masks[x] = uint8_t(mask);
                 ++maskCount[mask];
             }
@@ -123,7 +149,7 @@ void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, 
         baseDir[dir] = uint32_t(faces * 4);
         faces += dirFaces[dir];
     }
-    if (faces == 0) return;
+    if (faces == 0) return empty();
     vertices.resize(faces * 4);
     indices.resize(faces * 6);
     for (int dir = 0; dir < kTerrainFaceDirections; ++dir) {

@@ -72,6 +72,42 @@ TEST(TerrainMesh, FaceCountsOfSmallTerrains) {
     }
 }
 
+// Solid ground 40 voxels deep: whole rows of solid between solid rows show no
+// face, and a single hole anywhere in them shows the faces around it.
+TEST(TerrainMesh, HolesInSolidGroundShowTheFacesAroundThem) {
+    struct Case {
+        const char* what;
+        std::vector<glm::ivec3> holes;
+        int extraFaces;
+        int bottomFaces;
+    };
+    const Case cases[] = {
+        {"unbroken ground shows its top and the grid's sides", {}, 0, 0},
+        {"a hole inside a chunk shows six", {{10, 20, 10}}, 6, 1},
+        {"a hole on a chunk border in x", {{31, 20, 10}}, 6, 1},
+        {"a hole past a chunk border in x", {{32, 20, 10}}, 6, 1},
+        {"a hole on a vertical chunk border", {{10, 31, 10}}, 6, 1},
+        {"a hole past a vertical chunk border", {{10, 32, 10}}, 6, 1},
+        {"a hole past a chunk border in z", {{10, 20, 32}}, 6, 1},
+        {"a hole in the bottom layer shows no floor under it", {{10, 0, 10}}, 5, 1},
+        {"a hole in the grid's side opens it", {{0, 20, 10}}, 4, 1},
+        {"holes in a row along x", {{40, 20, 40}, {41, 20, 40}, {42, 20, 40}}, 14, 3},
+    };
+    // The top (64 x 64) and the grid's four sides (64 x 40 each).
+    const int ground = 64 * 64 + 4 * 64 * 40;
+    for (const Case& c : cases) {
+        Terrain t;
+        makeGrid(t, 64, 48, 64);
+        for (int y = 0; y < 40; ++y)
+            for (int z = 0; z < 64; ++z)
+                for (int x = 0; x < 64; ++x) set(t, x, y, z, MatStone);
+        for (const glm::ivec3& v : c.holes) set(t, v.x, v.y, v.z, 0);
+        const Faces f = countFaces(t);
+        EXPECT_EQ(f.total, ground + c.extraFaces) << c.what;
+        EXPECT_EQ(f.perDir[2], c.bottomFaces) << c.what;
+    }
+}
+
 TEST(TerrainMesh, FacesWindCounterClockwiseSeenFromOutsideAndSitInWorldSpace) {
     Terrain t;
     makeGrid(t, 32, 32, 32, glm::vec3(-4.0f, -2.0f, 1.0f));
@@ -235,11 +271,14 @@ TEST(TerrainMesh, ParallelBuildEqualsSerialBuild) {
                                  serial[c].vertices.size() * sizeof(MeshVertex)));
         EXPECT_EQ(serial[c].indices, parallel[c].indices);
         EXPECT_EQ(serialBoxes[c], parallelBoxes[c]);
-        // And both equal the one-chunk builder.
+        // And both equal the one-chunk builder into fresh arrays (the builds
+        // above reuse theirs from chunk to chunk).
         std::vector<MeshVertex> v;
         std::vector<uint32_t> i;
         t.buildChunkMesh(int(c), v, i);
         EXPECT_EQ(i, serial[c].indices);
+        ASSERT_EQ(v.size(), serial[c].vertices.size()) << "chunk " << c;
+        EXPECT_EQ(0, std::memcmp(v.data(), serial[c].vertices.data(), v.size() * sizeof(MeshVertex))) << "chunk " << c;
         nonEmpty += serial[c].indices.empty() ? 0 : 1;
     }
     EXPECT_GT(nonEmpty, all.size() / 2);
