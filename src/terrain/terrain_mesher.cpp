@@ -8,6 +8,7 @@
 // reverse, and the quad is cut along the diagonal whose corners are brighter
 // together, so occlusion gradients do not crease.
 #include "voxel/FaceMask.h"
+#include "voxel/SolidBytes.h"
 #include "terrain/Terrain.h"
 
 #include <algorithm>
@@ -71,12 +72,7 @@ bool fillPadded(const Terrain& t, const TerrainChunk& c, PaddedChunk& p) {
             // Border rows in z belong to the neighbouring column, which may be absent.
             if (insideX == 0 || (t.streamed && !t.isChunkColumnLoaded(x0, gz))) continue;
             const uint8_t* src = &t.voxels[size_t(t.cellIndex(x0, gy, gz))];
-            int solidCount = 0;
-            for (int i = 0; i < insideX; ++i) {
-                const uint8_t s = src[i] != 0;
-                row[1 + i] = s;
-                solidCount += s;
-            }
+            const int solidCount = solidFlags(src, row + 1, insideX);
             const uint8_t seen = solidCount != 0;
             if (seen) fill = ends == 2 && solidCount == kChunkSize ? kRowFull : kRowMixed;
             // Border rows belong to neighbours; only the chunk's own voxels count.

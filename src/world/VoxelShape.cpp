@@ -2,7 +2,9 @@
 #include "world/VoxelShape.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "voxel/SolidBytes.h"
 #include "world/PhysicsInternal.h"
 
 VoxelGridView VoxelGridView::ofModel(int nx, int ny, int nz, float voxelSize, const uint8_t* voxels) {
@@ -50,16 +52,22 @@ void coverVoxels(const VoxelGridView& grid, int boxLimit, VoxelCover& out) {
         for (int y = 0; y < ny; ++y) {
             uint8_t* row = &open[rowY * static_cast<size_t>(y) + rowZ * static_cast<size_t>(z)];
             const uint8_t* m = grid.material + y * grid.strideY + z * grid.strideZ;
-            bool any = false;
-            for (int x = 0; x < nx; ++x, m += grid.strideX) {
-                row[x] = *m != 0;
-                if (!row[x]) continue;
-                // The fallback box spans every solid voxel.
-                if (!any) lo[0] = std::min(lo[0], x);
-                hi[0] = std::max(hi[0], x);
-                any = true;
+            int solid = 0;
+            if (grid.strideX == 1) {
+                solid = solidFlags(m, row, nx);
+            } else {
+                for (int x = 0; x < nx; ++x, m += grid.strideX) {
+                    row[x] = *m != 0;
+                    solid += row[x];
+                }
             }
-            if (!any) continue;
+            if (solid == 0) continue;
+            // The fallback box spans every solid voxel.
+            int first = 0, last = nx - 1;
+            while (!row[first]) ++first;
+            while (!row[last]) --last;
+            lo[0] = std::min(lo[0], first);
+            hi[0] = std::max(hi[0], last);
             lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
             lo[2] = std::min(lo[2], z), hi[2] = std::max(hi[2], z);
         }
@@ -73,8 +81,12 @@ void coverVoxels(const VoxelGridView& grid, int boxLimit, VoxelCover& out) {
     };
     for (int z = 0; z < nz; ++z) {
         for (int y = 0; y < ny; ++y) {
+            const uint8_t* openRow = &at(0, y, z);
             for (int x = 0; x < nx; ++x) {
-                if (!at(x, y, z)) continue;
+                // Eight voxels at a time past the empty or covered stretches.
+                for (uint64_t word = 0; x + 8 <= nx && (std::memcpy(&word, openRow + x, 8), word == 0);) x += 8;
+                if (x >= nx) break;
+                if (!openRow[x]) continue;
                 int x1 = x;
                 while (x1 + 1 < nx && at(x1 + 1, y, z)) ++x1;
                 int y1 = y;

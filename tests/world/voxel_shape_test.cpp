@@ -225,7 +225,13 @@ TEST(VoxelShape, CoverMatchesThePlainGreedyOnRandomGrids) {
         {12, 20, 7, 0.6f, kNoBoxLimit, false},   {12, 20, 7, 0.6f, 10, false},
         {16, 16, 16, 0.3f, kObjectBoxLimit, false}, {16, 8, 16, 0.8f, kNoBoxLimit, true},
         {16, 8, 16, 0.5f, 5, true},              {3, 9, 2, 0.7f, 0, false},
+        // Terrain rows read eight bytes at a time: widths that leave a tail,
+        // sparse rows that are skipped in long stretches.
+        {21, 6, 5, 0.6f, kNoBoxLimit, true},     {37, 4, 3, 0.15f, kNoBoxLimit, true},
+        {13, 5, 9, 0.9f, kNoBoxLimit, true},
     };
+    // Any nonzero byte is solid, the top bit alone too.
+    const uint8_t kSolid[] = {1, 5, 0x80, 0xFF, 13};
     uint32_t state = 12345u;
     auto next = [&]() {
         state = state * 1664525u + 1013904223u;
@@ -244,7 +250,7 @@ TEST(VoxelShape, CoverMatchesThePlainGreedyOnRandomGrids) {
                     bool solid = next() < c.fill;
                     for (int x = 0; x < c.nx; ++x) {
                         if (next() < 0.3f) solid = next() < c.fill;
-                        const uint8_t m = solid ? uint8_t(1 + (x + y) % 5) : uint8_t(0);
+                        const uint8_t m = solid ? kSolid[(x + y) % 5] : uint8_t(0);
                         if (c.terrain) terrain[(x + 2) + gx * ((z + 1) + gz * (y + 1))] = m;
                         else model.set(x, y, z, m);
                     }

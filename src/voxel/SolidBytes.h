@@ -1,0 +1,27 @@
+// Solid flags of a run of material bytes, eight bytes at a time: the chunk
+// mesher and the box cover read whole rows of a grid this way.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+// Writes 1 to dst for each nonzero byte of src and 0 for each zero byte, n bytes
+// in all; returns how many were nonzero. src and dst may not overlap.
+inline int solidFlags(const uint8_t* src, uint8_t* dst, int n) {
+    // Per byte: the low seven bits plus 0x7F carry into the top bit when any is
+    // set, and never past it, so no byte reads its neighbour.
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
+    int count = 0, i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, src + i, 8);
+        const uint64_t flags = ((((v & kLow7) + kLow7) | v) >> 7) & kOnes;
+        std::memcpy(dst + i, &flags, 8);
+        count += __builtin_popcountll(flags);
+    }
+    for (; i < n; ++i) {
+        const uint8_t s = src[i] != 0;
+        dst[i] = s;
+        count += s;
+    }
+    return count;
+}
