@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "terrain/MapBuild.h"
+#include "terrain/ValueNoiseColumn.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -234,6 +235,7 @@ void Terrain::generateForest(int32_t forestSeed) {
             const int32_t soil = 5 + int32_t(5.0f * valueNoise2D(0.15f * x, 0.15f * z, seed + 5));
             const float n = nearestLakeDistance(forestLakes, x, z);
             const bool lakeBed = h < lakeLevel && n < 1.3f;
+            ValueNoiseColumn ore(0.35f * x, 0.35f * z, seed + 7);
 
             uint8_t* column = &voxels[size_t(i) + size_t(nx) * size_t(k)];
             column[0] = MatBedrock;
@@ -250,7 +252,7 @@ void Terrain::generateForest(int32_t forestSeed) {
                 if (v <= 1 && lakeBed) {
                     m = MatDirt;
                 } else if (m == MatStone && v > 4 &&
-                           valueNoise3D(0.35f * x, 0.35f * (0.25f * float(j) - 8.0f), 0.35f * z, seed + 7) > 0.82f) {
+                           ore.at(0.35f * (0.25f * float(j) - 8.0f)) > 0.82f) {
                     m = MatOre;
                 }
                 column[layer * size_t(j)] = m;

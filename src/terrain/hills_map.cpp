@@ -12,6 +12,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "terrain/MapBuild.h"
+#include "terrain/ValueNoiseColumn.h"
 #include "voxel/Materials.h"
 #include "voxel/PropModels.h"
 #include "voxel/Random.h"
@@ -41,9 +42,10 @@ float hillsHeight(float x, float z, int32_t seed) {
 }
 
 // Ore grows more frequent with depth below 0 m.
-bool isOre(float x, float yc, float z, int32_t seed) {
+// The column's noise is asked bottom to top (see ValueNoiseColumn).
+bool isOre(ValueNoiseColumn& column, float yc) {
     const float threshold = 0.8f - std::min(0.1f, std::max(0.0f, -0.012f * yc));
-    return valueNoise3D(0.35f * x, 0.35f * yc, 0.35f * z, seed + 7) > threshold;
+    return column.at(0.35f * yc) > threshold;
 }
 
 }  // namespace
@@ -77,6 +79,7 @@ void Terrain::generateHills(int32_t hillSeed) {
 
             uint8_t* column = &voxels[size_t(i) + size_t(nx) * size_t(k)];
             column[0] = MatBedrock;
+            ValueNoiseColumn ore(0.35f * x, 0.35f * z, seed + 7);
             for (int32_t y = 1; y < n; ++y) {
                 const int32_t t = n - 1 - y;  // depth below the top layer
                 uint8_t m = MatStone;
@@ -85,7 +88,7 @@ void Terrain::generateHills(int32_t hillSeed) {
                 } else if (t <= dirtDepth && !steep) {
                     m = MatDirt;
                 }
-                if (m == MatStone && t > 3 && isOre(x, (float(y) + 0.5f) * kVoxel - 8.0f, z, seed)) m = MatOre;
+                if (m == MatStone && t > 3 && isOre(ore, (float(y) + 0.5f) * kVoxel - 8.0f)) m = MatOre;
                 column[layer * size_t(y)] = m;
             }
         }

@@ -2,6 +2,7 @@
 // and map generators share. All of it is pure in the coordinates: the same voxel
 // always gets the same colour, so a rebuilt chunk never flickers.
 #include "terrain/Terrain.h"
+#include "terrain/ValueNoiseColumn.h"
 
 #include <cmath>
 
@@ -43,20 +44,63 @@ const glm::vec3 kPaintBands[4] = {{0.75f, 0.12f, 0.1f}, {0.1f, 0.4f, 0.2f}, {0.1
 
 float valueNoise2D(float x, float z, int32_t seed) { return valueNoise2DKey(x, z, uint32_t(seed) * G); }
 
+namespace {
+
+float noiseLerp(float a, float b, float t) { return a * (1.0f - t) + b * t; }
+
+// One y layer of the 3D noise lattice around (ix, iz), blended along x: at z
+// (out[0]) and at z + 1 (out[1]).
+void noiseLayer(int32_t ix, int32_t iy, int32_t iz, float sx, uint32_t key, float out[2]) {
+    auto v = [key](int32_t i, int32_t j, int32_t k) {
+        return unitMix((uint32_t(i) * P1) ^ (uint32_t(j) * P3) ^ (uint32_t(k) * P2) ^ key);
+    };
+    out[0] = noiseLerp(v(ix, iy, iz), v(ix + 1, iy, iz), sx);
+    out[1] = noiseLerp(v(ix, iy, iz + 1), v(ix + 1, iy, iz + 1), sx);
+}
+
+// Two layers blended along y, then along z.
+float noiseBetweenLayers(const float lo[2], const float hi[2], float sy, float sz) {
+    return noiseLerp(noiseLerp(lo[0], hi[0], sy), noiseLerp(lo[1], hi[1], sy), sz);
+}
+
+} // namespace
+
 float valueNoise3D(float x, float y, float z, int32_t seed) {
     const float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
     const int32_t ix = int32_t(fx), iy = int32_t(fy), iz = int32_t(fz);
     const float sx = smooth(x - fx), sy = smooth(y - fy), sz = smooth(z - fz);
     const uint32_t key = uint32_t(seed) * G;
-    auto v = [key](int32_t i, int32_t j, int32_t k) {
-        return unitMix((uint32_t(i) * P1) ^ (uint32_t(j) * P3) ^ (uint32_t(k) * P2) ^ key);
-    };
-    auto lerp = [](float a, float b, float t) { return a * (1.0f - t) + b * t; };
-    const float x00 = lerp(v(ix, iy, iz), v(ix + 1, iy, iz), sx);
-    const float x10 = lerp(v(ix, iy + 1, iz), v(ix + 1, iy + 1, iz), sx);
-    const float x01 = lerp(v(ix, iy, iz + 1), v(ix + 1, iy, iz + 1), sx);
-    const float x11 = lerp(v(ix, iy + 1, iz + 1), v(ix + 1, iy + 1, iz + 1), sx);
-    return lerp(lerp(x00, x10, sy), lerp(x01, x11, sy), sz);
+    float lo[2], hi[2];
+    noiseLayer(ix, iy, iz, sx, key, lo);
+    noiseLayer(ix, iy + 1, iz, sx, key, hi);
+    return noiseBetweenLayers(lo, hi, sy, sz);
+}
+
+ValueNoiseColumn::ValueNoiseColumn(float x, float z, int32_t seed) {
+    const float fx = std::floor(x), fz = std::floor(z);
+    ix_ = int32_t(fx);
+    iz_ = int32_t(fz);
+    sx_ = smooth(x - fx);
+    sz_ = smooth(z - fz);
+    key_ = uint32_t(seed) * G;
+}
+
+float ValueNoiseColumn::at(float y) {
+    const float fy = std::floor(y);
+    const int32_t iy = int32_t(fy);
+    if (!kept_ || iy != layer_) {
+        // One layer up keeps the upper layer as the new lower one.
+        if (kept_ && iy == layer_ + 1) {
+            lo_[0] = hi_[0];
+            lo_[1] = hi_[1];
+        } else {
+            noiseLayer(ix_, iy, iz_, sx_, key_, lo_);
+        }
+        noiseLayer(ix_, iy + 1, iz_, sx_, key_, hi_);
+        layer_ = iy;
+        kept_ = true;
+    }
+    return noiseBetweenLayers(lo_, hi_, smooth(y - fy), sz_);
 }
 
 float fbmNoise2D(float x, float z, int32_t seed, int octaves) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "terrain/ValueNoiseColumn.h"
 #include "terrain_fixture.h"
 #include "voxel/Random.h"
 #include "voxel/VoxelModel.h"
@@ -266,4 +268,35 @@ TEST(TerrainEdits, NoiseStaysInRangeAndFbmStartsWithValueNoise) {
     // At lattice points value noise is the lattice hash; it is continuous between.
     EXPECT_NEAR(valueNoise2D(3.0f, 4.0f, 1), valueNoise2D(2.9999f, 3.9999f, 1), 1e-3f);
     EXPECT_NE(valueNoise2D(3.5f, 4.5f, 1), valueNoise2D(3.5f, 4.5f, 2));
+}
+
+// The column noise is the 3D noise bit for bit, however the column is walked:
+// upward a voxel at a time (as the generators do), with gaps, downward, and
+// across negative lattice cells.
+TEST(TerrainEdits, ColumnNoiseEqualsTheThreeDimensionalNoiseEverywhere) {
+    struct Walk {
+        const char* what;
+        float start, step;
+        int count;
+    };
+    const Walk walks[] = {
+        {"upward a voxel at a time", -3.1f, 0.0875f, 200},
+        {"upward with gaps", -10.0f, 0.61f, 60},
+        {"downward", 12.0f, -0.35f, 80},
+        {"on lattice layers", -4.0f, 1.0f, 9},
+    };
+    for (const Walk& w : walks) {
+        for (int c = 0; c < 12; ++c) {
+            const float x = c * 3.71f - 20.3f, z = 15.2f - c * 2.93f;
+            const int32_t seed = 100 + c;
+            ValueNoiseColumn column(x, z, seed);
+            for (int i = 0; i < w.count; ++i) {
+                const float y = w.start + w.step * float(i);
+                const float expected = valueNoise3D(x, y, z, seed);
+                const float got = column.at(y);
+                ASSERT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0)
+                    << w.what << " column " << c << " y " << y << ": " << got << " against " << expected;
+            }
+        }
+    }
 }
