@@ -154,6 +154,12 @@ void Analysis::seed() {
     for (int32_t y = 0, i = 0; y < h; ++y) {
         for (int32_t z = 0; z < d; ++z) {
             for (int32_t x = 0; x < w; ++x, ++i) {
+                // Air eight cells at a time: a map-wide box is mostly air.
+                for (uint64_t word = 0; x + 8 <= w && (std::memcpy(&word, bytes + i, 8), word == 0);) {
+                    x += 8;
+                    i += 8;
+                }
+                if (x >= w) break;
                 if (!isStructural[bytes[i]]) continue;
                 f[i] = kStructural;
                 lv[i] = 0;

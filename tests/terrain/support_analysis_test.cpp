@@ -177,29 +177,38 @@ TEST(SupportAnalysis, ACopiedBoxGivesTheSameAnswerAsTheLiveTerrain) {
     column(t, 38, 20, 18, 30, MatBrick);
     t.fillBox(22, 26, 25, 25, 22, 22, MatBrick);  // a beam floating above the roof
 
-    glm::ivec3 lo(5, 2, 5), hi(42, 35, 42);
-    VoxelList live;
-    float liveRatio = -1.0f;
-    t.findUnsupported(lo, hi, live, &liveRatio);
-    const glm::ivec3 livePeak = t.worldToCell(t.peakLoadPoint);
-
-    glm::ivec3 clo(5, 2, 5), chi(42, 35, 42);
+    // A box inside the grid, the whole grid (read in place on the live
+    // terrain) and a box whose rows are no multiple of eight cells long.
+    const std::pair<glm::ivec3, glm::ivec3> boxes[] = {
+        {{5, 2, 5}, {42, 35, 42}}, {{0, 0, 0}, {47, 39, 47}}, {{3, 0, 7}, {43, 30, 40}}};
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(t.copyBox(clo, chi, bytes));
-    EXPECT_EQ(bytes.size(), size_t(38 * 34 * 38));
+    for (const auto& [boxLo, boxHi] : boxes) {
+        SCOPED_TRACE(::testing::Message() << "box from " << boxLo.x << "," << boxLo.y << "," << boxLo.z);
+        glm::ivec3 lo = boxLo, hi = boxHi;
+        VoxelList live;
+        float liveRatio = -1.0f;
+        t.findUnsupported(lo, hi, live, &liveRatio);
+        const glm::ivec3 livePeak = t.worldToCell(t.peakLoadPoint);
+
+        glm::ivec3 clo = boxLo, chi = boxHi;
+        ASSERT_TRUE(t.copyBox(clo, chi, bytes));
+        const glm::ivec3 size = boxHi - boxLo + 1;
+        EXPECT_EQ(bytes.size(), size_t(size.x) * size_t(size.y) * size_t(size.z));
+        VoxelList copied;
+        float copyRatio = -1.0f;
+        glm::ivec3 copyPeak(-1);
+        solveSupportInCopy(bytes, clo, chi, t.glassIsStructural, t.loadCapacityFactor, copied, &copyRatio, &copyPeak);
+        EXPECT_FALSE(live.empty());
+        EXPECT_EQ(live, copied);
+        EXPECT_EQ(liveRatio, copyRatio);
+        EXPECT_EQ(livePeak, copyPeak);
+        EXPECT_GT(liveRatio, 0.0f);
+    }
+    // A copy shorter than its corners is refused, not read past its end.
+    glm::ivec3 clo(5, 2, 5), chi(42, 35, 42);
     VoxelList copied;
     float copyRatio = -1.0f;
-    glm::ivec3 copyPeak(-1);
-    solveSupportInCopy(bytes, clo, chi, t.glassIsStructural, t.loadCapacityFactor, copied, &copyRatio, &copyPeak);
-    EXPECT_FALSE(live.empty());
-    EXPECT_EQ(live, copied);
-    EXPECT_EQ(liveRatio, copyRatio);
-    EXPECT_EQ(livePeak, copyPeak);
-    EXPECT_GT(liveRatio, 0.0f);
-
-    // A copy shorter than its corners is refused, not read past its end.
     bytes.resize(10);
-    copied.clear();
     solveSupportInCopy(bytes, clo, chi, true, 1.0f, copied, &copyRatio, nullptr);
     EXPECT_TRUE(copied.empty());
     EXPECT_EQ(copyRatio, 0.0f);
