@@ -45,16 +45,18 @@ const MeshVertex* findCorner(const std::vector<MeshVertex>& v, int axis, int sig
     return nullptr;
 }
 
+// A terrain of a few changed voxels, the faces it shows in all and facing down.
+struct FaceCase {
+    const char* what;
+    std::vector<glm::ivec3> voxels;
+    int faces;
+    int bottomFaces;
+};
+
 } // namespace
 
 TEST(TerrainMesh, FaceCountsOfSmallTerrains) {
-    struct Case {
-        const char* what;
-        std::vector<glm::ivec3> solid;
-        int faces;
-        int bottomFaces;
-    };
-    const Case cases[] = {
+    const FaceCase cases[] = {
         {"a voxel on the floor shows no bottom face", {{10, 0, 10}}, 5, 0},
         {"a floating voxel shows six", {{10, 5, 10}}, 6, 1},
         {"two voxels side by side share no face", {{10, 5, 10}, {11, 5, 10}}, 10, 2},
@@ -62,10 +64,10 @@ TEST(TerrainMesh, FaceCountsOfSmallTerrains) {
         {"neighbours across a vertical chunk border", {{10, 31, 10}, {10, 32, 10}}, 10, 1},
         {"grid sides and the top layer show outward faces", {{0, 47, 0}, {63, 47, 63}}, 12, 2},
     };
-    for (const Case& c : cases) {
+    for (const FaceCase& c : cases) {
         Terrain t;
         makeGrid(t, 64, 48, 64);
-        for (const glm::ivec3& v : c.solid) set(t, v.x, v.y, v.z, MatStone);
+        for (const glm::ivec3& v : c.voxels) set(t, v.x, v.y, v.z, MatStone);
         const Faces f = countFaces(t);
         EXPECT_EQ(f.total, c.faces) << c.what;
         EXPECT_EQ(f.perDir[2], c.bottomFaces) << c.what;
@@ -75,13 +77,7 @@ TEST(TerrainMesh, FaceCountsOfSmallTerrains) {
 // Solid ground 40 voxels deep: whole rows of solid between solid rows show no
 // face, and a single hole anywhere in them shows the faces around it.
 TEST(TerrainMesh, HolesInSolidGroundShowTheFacesAroundThem) {
-    struct Case {
-        const char* what;
-        std::vector<glm::ivec3> holes;
-        int extraFaces;
-        int bottomFaces;
-    };
-    const Case cases[] = {
+    const FaceCase cases[] = {
         {"unbroken ground shows its top and the grid's sides", {}, 0, 0},
         {"a hole inside a chunk shows six", {{10, 20, 10}}, 6, 1},
         {"a hole on a chunk border in x", {{31, 20, 10}}, 6, 1},
@@ -93,17 +89,18 @@ TEST(TerrainMesh, HolesInSolidGroundShowTheFacesAroundThem) {
         {"a hole in the grid's side opens it", {{0, 20, 10}}, 4, 1},
         {"holes in a row along x", {{40, 20, 40}, {41, 20, 40}, {42, 20, 40}}, 14, 3},
     };
-    // The top (64 x 64) and the grid's four sides (64 x 40 each).
+    // The top (64 x 64) and the grid's four sides (64 x 40 each); a case's faces
+    // are those its holes add.
     const int ground = 64 * 64 + 4 * 64 * 40;
-    for (const Case& c : cases) {
+    for (const FaceCase& c : cases) {
         Terrain t;
         makeGrid(t, 64, 48, 64);
         for (int y = 0; y < 40; ++y)
             for (int z = 0; z < 64; ++z)
                 for (int x = 0; x < 64; ++x) set(t, x, y, z, MatStone);
-        for (const glm::ivec3& v : c.holes) set(t, v.x, v.y, v.z, 0);
+        for (const glm::ivec3& v : c.voxels) set(t, v.x, v.y, v.z, 0);
         const Faces f = countFaces(t);
-        EXPECT_EQ(f.total, ground + c.extraFaces) << c.what;
+        EXPECT_EQ(f.total, ground + c.faces) << c.what;
         EXPECT_EQ(f.perDir[2], c.bottomFaces) << c.what;
     }
 }
