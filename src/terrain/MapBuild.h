@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <sched.h>
 
 #include "render/Mesh.h"
 #include "terrain/MapLayouts.h"
@@ -58,7 +59,17 @@ bool demolitionPlaceHoldsZombie(size_t place, bool zombiesOn);
 // The map timing lines print the milliseconds since this point.
 double millisecondsSince(const std::chrono::steady_clock::time_point& start);
 
-// Runs rowJob(k) for every row 0..rows-1 on every core. Rows must be independent,
+// The processors this process may run on. A run limited to two of eight (a
+// container's share, or taskset) has two to share out, not eight: more threads
+// than that only wait for each other.
+inline unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return unsigned(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Runs rowJob(k) for every row 0..rows-1 on every usable core. Rows must be independent,
 // so the result does not depend on how they are shared out.
 template <class RowJob>
 void forEachMapRow(int32_t rows, const RowJob& rowJob) {
@@ -67,7 +78,7 @@ void forEachMapRow(int32_t rows, const RowJob& rowJob) {
         for (int32_t k = next++; k < rows; k = next++) rowJob(k);
     };
     std::vector<std::thread> pool;
-    const unsigned helpers = std::max(1u, std::thread::hardware_concurrency()) - 1;
+    const unsigned helpers = usableCores() - 1;
     for (unsigned i = 0; i < helpers; ++i) {
         try {
             pool.emplace_back(work);

@@ -8,6 +8,7 @@
 // (terrain/ChunkBuildReuse.h).
 #include "terrain/Terrain.h"
 #include "terrain/ChunkBuildReuse.h"
+#include "terrain/MapBuild.h"
 
 #include "render/FrameMath.h"
 
@@ -33,9 +34,9 @@ constexpr int kCursorStep = 7;             // chunks the upkeep scan moves per c
 constexpr size_t kMinWindow = 64;          // finished chunks that may wait for the consumer
 constexpr size_t kResultsPerWorker = 16;
 
-// Every core but the calling thread's, which uploads and makes the bodies.
+// Every usable core but the calling thread's, which uploads and makes the bodies.
 int workerCount(int requested, size_t jobs) {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = int(usableCores());
     const int n = requested > 0 ? requested : std::max(cores - 1, 1);
     return int(std::min<size_t>(size_t(n), jobs));
 }

@@ -3,9 +3,16 @@
 // build by kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include <sched.h>
 
 #include "editors/maps/MapDoc.h"
 #include "terrain/MapBuild.h"
@@ -111,6 +118,45 @@ TEST_F(HillsMap, ColumnsStayInsideTheGridAndHighTopsAreStone) {
     }
     EXPECT_GT(high, 0);  // the hills do rise that far
     EXPECT_GT(ore, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Rows shared out over the usable processors
+// ---------------------------------------------------------------------------
+// A run held to one processor (taskset, a container's share) builds its map rows
+// on the calling thread alone; with the whole machine every row still runs once.
+TEST(MapRows, ShareRowsOnlyOverTheProcessorsTheRunMayUse) {
+    cpu_set_t whole;
+    ASSERT_EQ(sched_getaffinity(0, sizeof whole, &whole), 0);
+    const auto countRows = [](std::vector<int>& visits, std::set<std::thread::id>& threads) {
+        std::mutex mutex;
+        forEachMapRow(int32_t(visits.size()), [&](int32_t k) {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++visits[size_t(k)];
+            threads.insert(std::this_thread::get_id());
+        });
+    };
+
+    int first = 0;
+    while (!CPU_ISSET(first, &whole)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(usableCores(), 1u);
+    std::vector<int> visits(96, 0);
+    std::set<std::thread::id> threads;
+    countRows(visits, threads);
+    ASSERT_EQ(sched_setaffinity(0, sizeof whole, &whole), 0);
+    EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(std::count(visits.begin(), visits.end(), 1), 96);
+
+    EXPECT_EQ(usableCores(), unsigned(CPU_COUNT(&whole)));
+    std::fill(visits.begin(), visits.end(), 0);
+    threads.clear();
+    countRows(visits, threads);
+    EXPECT_EQ(std::count(visits.begin(), visits.end(), 1), 96);
+    EXPECT_LE(threads.size(), size_t(CPU_COUNT(&whole)));
 }
 
 // ---------------------------------------------------------------------------
