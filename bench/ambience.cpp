@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "terrain/MapLayouts.h"
 #include "world/PlayerInput.h"
 #include "world/RainMask.h"
@@ -34,9 +35,6 @@
 #include "world/World.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 

@@ -22,13 +22,11 @@
 
 #include "animals/Quadruped.h"
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 
 // Deer i of a herd in rows of ten, 2.6 m apart, facing +x.
 glm::vec3 herdPoint(int i) { return glm::vec3(-20.0f + 2.6f * float(i / 10), 0.0f, -13.0f + 2.6f * float(i % 10)); }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
 #include "world/FrameProfiler.h"
@@ -32,8 +33,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kRagdolls = 90;
 constexpr int kBattleWarmUp = 600;  // 10 s
 constexpr int kMeasured = 120;      // 2 s

@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "destruction/BloodPools.h"
+#include "support/timing.h"
 #include "terrain/Terrain.h"
 #include "voxel/Random.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 

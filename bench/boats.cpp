@@ -22,6 +22,7 @@
 
 #include "aircraft/Boats.h"
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Materials.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
@@ -50,8 +51,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr float kSea = 420.0f;
 constexpr int kWarm = 120;      // 2 s for the crates to settle and the boats to get under way
 constexpr int kMeasured = 300;  // 5 s

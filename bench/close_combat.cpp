@@ -14,12 +14,11 @@
 #include <vector>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Skeleton.h"
 #include "world/World.h"
 
 namespace {
-
-constexpr float kStep = 1.0f / 60.0f;
 
 // The swing time at which the blade's angle is `angle` (the sweep's curve inverted).
 float swingTimeAt(float angle) {

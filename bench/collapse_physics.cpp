@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "world/FrameProfiler.h"
@@ -57,8 +58,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kRunFrames = 600;  // 10 s of game time
 
 struct Scene {

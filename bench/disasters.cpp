@@ -22,12 +22,11 @@
 
 #include "destruction/QuakeRegion.h"
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 double millis(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 

@@ -23,13 +23,12 @@
 
 #include "modes/DroneMission.h"
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kVillage = 13;
 constexpr int kLevel = 3;
 constexpr int kWarmUp = 60;

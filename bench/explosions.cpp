@@ -45,15 +45,13 @@
 #include <vector>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "world/PhysicsInternal.h"
 #include "world/World.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 
 void brickBlock(Terrain& t, const glm::vec3& lo, const glm::vec3& hi) {
     const glm::ivec3 a = t.worldToCell(lo), b = t.worldToCell(hi);

@@ -17,13 +17,12 @@
 
 #include "modes/WaveMode.h"
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kEnemies = 12;
 constexpr int kWarmUp = 120;
 constexpr int kMeasured = 240;

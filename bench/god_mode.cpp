@@ -18,13 +18,11 @@
 #include <cmath>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Materials.h"
 #include "world/World.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 
 void BM_StepGodTools(benchmark::State& state) {
     const int count = int(state.range(0));

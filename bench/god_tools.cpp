@@ -16,12 +16,10 @@
 #include <cmath>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "world/World.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 
 void BM_GodToolsStep(benchmark::State& state) {
     const int count = int(state.range(0));

@@ -20,13 +20,12 @@
 
 #include "player/combat/MeleeRules.h"
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Materials.h"
 #include "world/World.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kBat = 8;
 
 void fillTerrain(World& world, const glm::vec3& lo, const glm::vec3& hi, uint8_t material) {

@@ -28,13 +28,12 @@
 
 #include "modes/OpenWorld.h"
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr float kSpeed = 20.0f;  // m/s
 constexpr float kTurn = 150.0f;  // the walk turns back this far from the start
 constexpr int kPedestrians = 48;

@@ -15,6 +15,7 @@
 
 #include "destruction/ParticleSystem.h"
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "terrain/Terrain.h"
 #include "voxel/Random.h"
 #include "world/Physics.h"
@@ -22,10 +23,8 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int32_t kHillsSeed = 4242;
 
-using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 

@@ -67,15 +67,13 @@
 #include "people/Undead.h"
 #include "render/Renderer.h"
 #include "people/balancer/Balancer.h"
+#include "support/timing.h"
 #include "voxel/Skeleton.h"
 #include "world/World.h"
 
 #include "support/raw_ragdolls.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 
 // Where person i of n stands: rows of ten, 1.6 m apart, in front of the player.
 

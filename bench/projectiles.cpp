@@ -25,12 +25,11 @@
 #include <chrono>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "world/World.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kProjectiles = 50, kRockets = 8;
 
 struct Flight {

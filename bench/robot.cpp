@@ -26,6 +26,7 @@
 #include <new>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -83,7 +84,6 @@ template struct Expose<MovementStep, &World::updateRobotMovement>;
 void robotControls(World& world, float dt, const PlayerInput& in) { (world.*stepOf(ControlsStep{}))(dt, in); }
 void robotMovement(World& world, float dt, const PlayerInput& in) { (world.*stepOf(MovementStep{}))(dt, in); }
 
-constexpr float kStep = 1.0f / 60.0f;
 constexpr float kCircleTurn = 0.01f;  // rad per step: at 4.3 m/s a circle of about 7 m
 
 // A headless World on the hills with the player standing in robot form.

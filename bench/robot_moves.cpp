@@ -20,14 +20,12 @@
 
 #include "render/Renderer.h"
 #include "robot/RobotMoves.h"
+#include "support/timing.h"
 #include "voxel/Materials.h"
 #include "voxel/Skeleton.h"
 #include "world/World.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 
 struct RobotScene {
     Renderer renderer;

@@ -24,11 +24,10 @@
 #include "ocean/Sonar.h"
 #include "ocean/Submarines.h"
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "world/World.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 double microsecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();

@@ -27,14 +27,13 @@
 #include "aircraft/Seaplane.h"
 #include "aircraft/SeaplaneModel.h"
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/VoxelModel.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr float kSea = 420.0f;
 constexpr int kMeasured = 240;
 

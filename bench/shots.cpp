@@ -17,13 +17,12 @@
 #include <vector>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Materials.h"
 #include "world/World.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kLines = 1000;
 
 // A headless World on the flat test map with a concrete wall 10 m ahead of the

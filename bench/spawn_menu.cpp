@@ -13,11 +13,10 @@
 #include "god/SpawnMenu.h"
 #include "imgui.h"
 #include "support/headless_ui.h"
+#include "support/timing.h"
 #include "ui/UiDraw.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 

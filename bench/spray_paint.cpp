@@ -9,13 +9,12 @@
 #include <memory>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Random.h"
 #include "weapons/SprayPaint.h"
 #include "world/World.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 

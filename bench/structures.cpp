@@ -23,13 +23,12 @@
 #include <vector>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 double millis(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 

@@ -17,14 +17,13 @@
 #include "ocean/SubmarineModel.h"
 #include "ocean/Submarines.h"
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/VoxelModel.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr float kSea = 420.0f;
 constexpr int kWarm = 120;
 constexpr int kMeasured = 300;

@@ -25,14 +25,13 @@
 #include <vector>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kFlatMap = 2;
 
 struct WallScene {

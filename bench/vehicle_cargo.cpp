@@ -19,15 +19,13 @@
 
 #include "people/Person.h"
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "vehicles/VehicleTypes.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 
 struct CargoWorld {
     Renderer renderer;

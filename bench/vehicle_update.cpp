@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "world/FrameProfiler.h"
 #include "vehicles/VehicleTurnTimer.h"
 #include "vehicles/VehicleTypes.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kWarm = 30;
 constexpr int kMeasured = 240;  // 4 s
 constexpr int kLanes = 10;

@@ -23,6 +23,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "support/timing.h"
 #include "vehicles/VehicleKinds.h"
 #include "vehicles/VehicleTypes.h"
 #include "world/Physics.h"
@@ -33,7 +34,6 @@ using namespace vehicles;
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kHillSize = 256;  // voxels a side: 64 m
 
 float hillHeight(float x, float z) { return 2.0f + 1.5f * std::sin(x * 0.11f) * std::cos(z * 0.09f) + 0.6f * std::sin(z * 0.31f); }

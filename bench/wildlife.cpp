@@ -24,13 +24,12 @@
 
 #include "animals/Quadruped.h"
 #include "render/Renderer.h"
+#include "support/timing.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kWarm = 30;       // sub-steps before a measured window
 constexpr int kMeasured = 240;  // 4 s; the noise at the half
 
