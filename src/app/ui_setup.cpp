@@ -41,6 +41,19 @@ const SystemFont kSystemFonts[] = {
 
 const ImWchar kCyrillicMerge[] = {0x0400, 0x04FF, 0};
 
+// Glyphs are rasterised at three horizontal offsets so small text keeps its
+// shape at any sub-pixel position. From this size up a glyph's edges span enough
+// pixels that one rendering draws the same letters, at a third of the atlas work
+// (the title and heading faces are most of the atlas).
+constexpr float kSingleSampleFromPixels = 36.0f;
+
+// The atlas's settings for a face at sizePixels.
+ImFontConfig faceConfig(float sizePixels) {
+    ImFontConfig config;
+    if (sizePixels >= kSingleSampleFromPixels) config.OversampleH = 1;
+    return config;
+}
+
 void setStyle() {
     ImGui::StyleColorsDark();
     ImGuiStyle& style = ImGui::GetStyle();
@@ -93,12 +106,13 @@ ImFont* FontLoader::load(const std::string& fileName, float sizePixels) {
     if (path.empty()) return nullptr;
     const bool bebas = fileName.find("Bebas") != std::string::npos;
     const ImWchar* ranges = bebas ? atlas_->GetGlyphRangesDefault() : atlas_->GetGlyphRangesCyrillic();
-    ImFont* font = atlas_->AddFontFromFileTTF(path.c_str(), sizePixels, nullptr, ranges);
+    const ImFontConfig config = faceConfig(sizePixels);
+    ImFont* font = atlas_->AddFontFromFileTTF(path.c_str(), sizePixels, &config, ranges);
     if (!font || !bebas) return font;
 
     const std::string cyr = find("Oswald-SemiBold-Cyr.ttf");
     if (!cyr.empty()) {
-        ImFontConfig merge;
+        ImFontConfig merge = faceConfig(sizePixels);
         merge.MergeMode = true;
         atlas_->AddFontFromFileTTF(cyr.c_str(), 0.864f * sizePixels, &merge, kCyrillicMerge);
     }

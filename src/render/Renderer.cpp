@@ -24,27 +24,30 @@ glm::vec3 toLinear(const glm::vec3& c) { return glm::pow(c, glm::vec3(2.2f)); }
 // ---------------------------------------------------------------------------
 
 bool Renderer::init() {
-    // Step 1: every program is attempted so one log shows all failures.
+    // Step 1: the two programs every scene pass sets up are built now, both
+    // attempted so one log shows all failures. The rest wait for their first
+    // draw: the shadow pass, the variants and the water without the shadow
+    // lookup, the skies, the sight glass and the overlay may never be drawn in
+    // a session that keeps their settings off.
     bool ok = true;
     ok &= lit.build(shaders::sceneVertex, shaders::sceneFragment, "");
     ok &= litInstanced.build(shaders::sceneVertex, shaders::sceneFragment, "#define INSTANCED\n");
-    ok &= shadow.build(shaders::sceneVertex, shaders::sceneFragment, "#define SHADOW\n");
-    ok &= shadowInstanced.build(shaders::sceneVertex, shaders::sceneFragment, "#define INSTANCED\n#define SHADOW\n");
-    ok &= screen.build(shaders::screenVertex, shaders::screenFragment, "");
-    ok &= water.build(shaders::waterVertex, shaders::waterFragment, "");
+    shadow.defer(shaders::sceneVertex, shaders::sceneFragment, "#define SHADOW\n");
+    shadowInstanced.defer(shaders::sceneVertex, shaders::sceneFragment, "#define INSTANCED\n#define SHADOW\n");
+    screen.defer(shaders::screenVertex, shaders::screenFragment, "");
+    water.defer(shaders::waterVertex, shaders::waterFragment, "");
     for (int variant = 1; variant < kSceneVariants; ++variant) {
         std::string defines;
         if (variant & kNoShadowMap) defines += "#define NO_SHADOW_MAP\n";
         if (variant & kNoPointLights) defines += "#define NO_POINT_LIGHTS\n";
         if (variant & kNoWetSeaThermal) defines += "#define NO_WET_SEA_THERMAL\n";
-        ok &= litVariant(variant).build(shaders::sceneVertex, shaders::sceneFragment, defines.c_str());
-        ok &= litInstancedVariant(variant).build(shaders::sceneVertex, shaders::sceneFragment,
-                                                 ("#define INSTANCED\n" + defines).c_str());
+        litVariant(variant).defer(shaders::sceneVertex, shaders::sceneFragment, defines);
+        litInstancedVariant(variant).defer(shaders::sceneVertex, shaders::sceneFragment, "#define INSTANCED\n" + defines);
     }
-    ok &= waterUnshadowed_.build(shaders::waterVertex, shaders::waterFragment, "#define NO_SHADOW_MAP\n");
-    ok &= sightGlass.build(shaders::sightVertex, shaders::sightFragment, "");
-    ok &= sky.build(shaders::skyVertex, shaders::skyFragment, "");
-    ok &= skyWithoutStars_.build(shaders::skyVertex, shaders::skyFragment, "#define NO_STARS\n");
+    waterUnshadowed_.defer(shaders::waterVertex, shaders::waterFragment, "#define NO_SHADOW_MAP\n");
+    sightGlass.defer(shaders::sightVertex, shaders::sightFragment, "");
+    sky.defer(shaders::skyVertex, shaders::skyFragment, "");
+    skyWithoutStars_.defer(shaders::skyVertex, shaders::skyFragment, "#define NO_STARS\n");
 
     // Step 2: the unit quad.
     static const float quad[12] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
@@ -108,6 +111,19 @@ bool Renderer::init() {
     return ok;
 }
 
+bool Renderer::buildAllPrograms() {
+    bool ok = true;
+    for (ShaderProgram* program : {&lit, &litInstanced, &shadow, &shadowInstanced, &screen, &water, &sightGlass, &sky,
+                                   &waterUnshadowed_, &skyWithoutStars_}) {
+        ok &= program->buildNow();
+    }
+    for (int variant = 1; variant < kSceneVariants; ++variant) {
+        ok &= litVariant(variant).buildNow();
+        ok &= litInstancedVariant(variant).buildNow();
+    }
+    return ok;
+}
+
 void Renderer::destroy() {
     const GLuint buffers[4] = {cubeVbo, cubeIbo, screenVbo, quadVbo};
     glDeleteBuffers(4, buffers);
@@ -162,9 +178,9 @@ void Renderer::beginShadowPass(const glm::vec3& focus, float halfExtent) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
-    glUseProgram(shadow.id);
+    shadow.use();
     shadow.setMat4("uLightVP", lightViewProj);
-    glUseProgram(shadowInstanced.id);
+    shadowInstanced.use();
     shadowInstanced.setMat4("uLightVP", lightViewProj);
     pass = 1;
 }
@@ -254,7 +270,7 @@ void Renderer::drawSky(const CameraView& camera, int width, int height) {
     glBlendFunc(GL_ONE, GL_ONE);
     // Without stars the program that leaves them out draws the same sky.
     ShaderProgram& program = env.stars > 0.0f ? sky : skyWithoutStars_;
-    glUseProgram(program.id);
+    program.use();
     program.setMat4("uInvViewProj", skyInverseViewProj(camera));
     program.setMat4("uTurn", skyTurnMatrix(env.skyTurn));
     program.setFloat("uStars", env.stars);
@@ -274,7 +290,7 @@ void Renderer::drawSky(const CameraView& camera, int width, int height) {
 }
 
 void Renderer::setLitUniforms(ShaderProgram& program, const CameraView& camera) {
-    glUseProgram(program.id);
+    program.use();
     program.setMat4("uViewProj", camera.proj * camera.view);
     program.setMat4("uLightVP", lightViewProj);
     program.setVec3("uSunDir", sunDir);
@@ -336,7 +352,7 @@ void Renderer::drawMesh(const Mesh& mesh, const glm::mat4& model, const glm::vec
         if (capture->recordOnly) return;
     }
     ShaderProgram& program = pass == 1 ? shadow : *litScene_;
-    glUseProgram(program.id);
+    program.use();
     program.setMat4("uModel", model);
     if (pass != 1) {
         program.setVec3("uTint", tint);
@@ -372,7 +388,7 @@ void Renderer::drawMeshFaces(const Mesh& mesh, const glm::mat4& model, const Fac
     }
     if (n == 0) return;
     ShaderProgram& program = pass == 1 ? shadow : *litScene_;
-    glUseProgram(program.id);
+    program.use();
     program.setMat4("uModel", model);
     if (pass != 1) {
         program.setVec3("uTint", glm::vec3(1.0f));
@@ -426,7 +442,7 @@ void Renderer::drawInstanced(InstancedMesh& mesh) {
         if (capture->recordOnly) return;
     }
     ShaderProgram& program = pass == 1 ? shadowInstanced : *litInstancedScene_;
-    glUseProgram(program.id);
+    program.use();
     glBindVertexArray(mesh.vao);
     glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, mesh.count);
 }

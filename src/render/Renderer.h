@@ -38,9 +38,13 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Builds the programs (all are attempted; false when any failed), the cube,
-    // the quad, the shadow map and the 2-D overlay. Once, after loadGlFunctions.
+    // Builds lit and litInstanced (both attempted; false when either failed), the
+    // cube, the quad, the shadow map and the 2-D overlay. Once, after
+    // loadGlFunctions. Every other program is built by its first draw, which
+    // reports a failed build on stderr as init does.
     bool init();
+    // Builds every program not built yet; false when any build failed.
+    bool buildAllPrograms();
     // Deletes the cube, quad, shadow texture and overlay buffers; before the window goes.
     void destroy();
     // The shell's name for destroy().

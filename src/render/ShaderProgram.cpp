@@ -4,6 +4,7 @@
 #include "render/gl.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -46,6 +47,7 @@ uint32_t compileShader(uint32_t type, const char* defines, const char* source) {
 }
 
 bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, const char* defines) {
+    linked = false;
     GLuint vs = compileShader(GL_VERTEX_SHADER, defines, vertexSource);
     GLuint fs = compileShader(GL_FRAGMENT_SHADER, defines, fragmentSource);
     if (!vs || !fs) {
@@ -63,10 +65,29 @@ bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, 
     uniforms.clear();
     GLint status = 0;
     glGetProgramiv(id, GL_LINK_STATUS, &status);
-    if (status) return true;
+    linked = status != 0;
+    if (linked) return true;
     std::vector<char> log = readProgramLog(id);
     std::fprintf(stderr, "Error linkeando shader:\n%s\n", log.data());
     return false;
+}
+
+void ShaderProgram::defer(const char* vertexSource, const char* fragmentSource, std::string defines) {
+    deferredVertex = vertexSource;
+    deferredFragment = fragmentSource;
+    deferredDefines = std::move(defines);
+}
+
+bool ShaderProgram::buildNow() {
+    if (!deferredVertex) return linked;
+    const char* vertexSource = deferredVertex;
+    deferredVertex = nullptr;
+    return build(vertexSource, deferredFragment, deferredDefines.c_str());
+}
+
+void ShaderProgram::use() {
+    buildNow();
+    glUseProgram(id);
 }
 
 int32_t ShaderProgram::uniform(std::string_view name) {

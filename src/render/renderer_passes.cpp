@@ -183,7 +183,7 @@ void Renderer::drawSightGlass(const CameraView& camera, const glm::mat4& model, 
 
     // Step 2: where the weapon points, in camera space.
     const glm::mat4 modelView = camera.view * model;
-    glUseProgram(sightGlass.id);
+    sightGlass.use();
     sightGlass.setMat4("uViewProj", camera.proj * camera.view);
     sightGlass.setMat4("uModel", model);
     sightGlass.setVec3("uMin", minCorner);
@@ -239,7 +239,7 @@ void Renderer::flush2D() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Coordinates are window pixels, whatever size the last pass drew at.
     glViewport(0, 0, screenWidth, screenHeight);
-    glUseProgram(screen.id);
+    screen.use();
     screen.setVec2("uScreen", glm::vec2(static_cast<float>(screenWidth), static_cast<float>(screenHeight)));
     glBindVertexArray(screenVao);
     glBindBuffer(GL_ARRAY_BUFFER, screenVbo);

@@ -2,11 +2,13 @@
 // faces turned away from the camera or the sun left out of the draw, a frame
 // without a shadow pass next to one with an empty shadow map, and the scene
 // programs without point lights next to the full ones with a light that adds
-// nothing. Pictures are compared byte for byte.
+// nothing; and programs first built when a frame needs them next to programs all
+// built at start-up. Pictures are compared byte for byte.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -56,34 +58,39 @@ protected:
     }
 
     // Every chunk mesh whole: what the terrain drew before it left faces out.
-    void drawWholeTerrain(bool shadowPass, const glm::vec3& focus) {
+    void drawWholeTerrain(Renderer& r, bool shadowPass, const glm::vec3& focus) {
         for (const TerrainChunk& c : terrain.chunks) {
             if (c.mesh.indexCount == 0) continue;
             const glm::vec3 mid = (c.boundsMin + c.boundsMax) * 0.5f;
             const float dx = mid.x - focus.x, dz = mid.z - focus.z;
             if (shadowPass && dx * dx + dz * dz > 28.0f * 28.0f) continue;
-            renderer.drawMesh(c.mesh, glm::mat4(1.0f));
+            r.drawMesh(c.mesh, glm::mat4(1.0f));
         }
     }
 
     enum class Shadows { Drawn, Empty, Skipped };
 
     std::vector<uint8_t> render(const CameraView& camera, bool wholeTerrain, Shadows shadows) {
+        return renderWith(renderer, camera, wholeTerrain, shadows);
+    }
+
+    std::vector<uint8_t> renderWith(Renderer& r, const CameraView& camera, bool wholeTerrain, Shadows shadows) {
+        r.sceneFbo = target.fbo;
         if (shadows == Shadows::Skipped) {
-            renderer.skipShadowPass();
+            r.skipShadowPass();
         } else {
-            renderer.beginShadowPass(camera.eye, 20.0f);
+            r.beginShadowPass(camera.eye, 20.0f);
             if (shadows == Shadows::Drawn) {
-                if (wholeTerrain) drawWholeTerrain(true, camera.eye);
-                else terrain.draw(renderer, glm::mat4(1.0f), true, camera.eye);
-                renderer.drawInstanced(boxes);
+                if (wholeTerrain) drawWholeTerrain(r, true, camera.eye);
+                else terrain.draw(r, glm::mat4(1.0f), true, camera.eye);
+                r.drawInstanced(boxes);
             }
-            renderer.endShadowPass();
+            r.endShadowPass();
         }
-        renderer.beginScene(camera, kW, kH);
-        if (wholeTerrain) drawWholeTerrain(false, camera.eye);
-        else terrain.draw(renderer, camera.proj * camera.view, false, camera.eye);
-        renderer.drawInstanced(boxes);
+        r.beginScene(camera, kW, kH);
+        if (wholeTerrain) drawWholeTerrain(r, false, camera.eye);
+        else terrain.draw(r, camera.proj * camera.view, false, camera.eye);
+        r.drawInstanced(boxes);
         return testgl::readPixels(target.fbo, kW, kH);
     }
 
@@ -195,4 +202,51 @@ TEST_F(GlCheapPaths, WithoutRainSeaOrThermalViewTheSceneIsWhatTheFullProgramsDra
     EXPECT_NE(render(camera, false, Shadows::Drawn), plain) << "the thermal view still shows";
     renderer.thermal = 0;
     EXPECT_EQ(render(camera, false, Shadows::Drawn), plain);
+}
+
+TEST_F(GlCheapPaths, ProgramsBuiltWhenShadowsAndLightsAreSwitchedOnLaterDrawWhatProgramsBuiltAtStartDraw) {
+    // A session that starts with shadows off and no lights: its frames leave the
+    // shadow pass and the full scene programs unbuilt.
+    const CameraView camera = look({-4.0f, 14.0f, -6.0f}, {10.0f, 4.0f, 10.0f});
+    for (int frame = 0; frame < 3; ++frame) render(camera, false, Shadows::Skipped);
+    EXPECT_EQ(renderer.shadow.id, 0u) << "no shadow program before the first shadow pass";
+
+    Renderer whole;
+    ASSERT_TRUE(whole.init());
+    ASSERT_TRUE(whole.buildAllPrograms());
+    whole.sunDir = renderer.sunDir;
+    struct Step {
+        Shadows shadows;
+        bool light;
+        bool water;
+        const char* what;
+    };
+    const Step steps[] = {
+        {Shadows::Drawn, false, false, "shadows switched on"},
+        {Shadows::Drawn, true, false, "a point light added"},
+        {Shadows::Skipped, true, true, "shadows off again, lake without the shadow lookup"},
+        {Shadows::Drawn, true, true, "lake with the shadow lookup"},
+    };
+    WaterMesh lake;
+    const std::vector<glm::vec2> lakeXz = {{-8.0f, -8.0f}, {24.0f, -8.0f}, {24.0f, 24.0f},
+                                           {-8.0f, -8.0f}, {24.0f, 24.0f}, {-8.0f, 24.0f}};
+    renderer.uploadWaterMesh(lake, lakeXz);
+    const std::array<glm::vec4, kWaterRipples> ripples{};
+    for (const Step& step : steps) {
+        const std::vector<PointLight> lights =
+            step.light ? std::vector<PointLight>{{glm::vec3(4.0f, 8.0f, 4.0f), glm::vec3(3.0f, 0.5f, 0.0f), 30.0f}}
+                       : std::vector<PointLight>{};
+        std::vector<uint8_t> pictures[2];
+        Renderer* renderers[2] = {&renderer, &whole};
+        for (int i = 0; i < 2; ++i) {
+            renderers[i]->setLights(lights, SpotLight{});
+            renderWith(*renderers[i], camera, false, step.shadows);
+            if (step.water) renderers[i]->drawWater(lake, camera, 4.5f, glm::vec4(0.0f), 0.0f, ripples);
+            pictures[i] = testgl::readPixels(target.fbo, kW, kH);
+        }
+        EXPECT_EQ(pictures[0], pictures[1]) << step.what;
+    }
+    EXPECT_NE(renderer.shadow.id, 0u);
+    lake.release();
+    whole.destroy();
 }

@@ -13,7 +13,8 @@ protected:
 TEST_F(GlPrograms, RendererBuildsAllEightPrograms) {
     Renderer renderer;
     ::testing::internal::CaptureStderr();
-    const bool ok = renderer.init();
+    // The programs init leaves for their first draw, built at once here.
+    const bool ok = renderer.init() && renderer.buildAllPrograms();
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ok) << log;
     EXPECT_EQ(log, "") << "no shader or framebuffer complaint";
