@@ -33,7 +33,9 @@ TEST_F(AnimalBrain, ADeerFleesAStandingCrouchingAndPronePlayerAtItsPanicRangeTim
             ASSERT_NEAR(glm::distance(world->playerPosition(), deer.position), near ? c.flees : c.stays, 1e-3f);
             deer.think(*world, kFrame);
             EXPECT_EQ(deer.state == QuadFlee, near);
-            if (!near) EXPECT_EQ(deer.state, QuadAlert);  // seen, not yet feared
+            if (!near) {  // seen, not yet feared
+                EXPECT_EQ(deer.state, QuadAlert);
+            }
         }
     }
 }

@@ -33,7 +33,9 @@ TEST(VoiceLines, TheTableNamesEachLineOncePerVoiceWithASpanishText) {
     std::set<std::pair<std::string_view, int>> spoken;
     for (const VoiceLine& row : kVoiceLines) {
         for (int bit = 1; bit <= 16; bit <<= 1)
-            if (row.voices & bit) EXPECT_TRUE(spoken.insert({row.line, bit}).second) << row.line;
+            if (row.voices & bit) {
+                EXPECT_TRUE(spoken.insert({row.line, bit}).second) << row.line;
+            }
         EXPECT_NE(row.voices, 0) << row.line;
         EXPECT_FALSE(row.text.empty()) << row.line;
         EXPECT_EQ(row.line.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"), std::string_view::npos) << row.line;

@@ -162,6 +162,8 @@ TEST_F(Crushing, AStruckPartIsNeverThrownFasterThanTheFragment) {
         EXPECT_LE(glm::length(v), c.speed * 1.001f);
         EXPECT_LT(v.y, 0.0f) << "pushed the way the fragment moves";
         // A part heavy enough for the whole blow takes all of it.
-        if (blow.impulse < mass * c.speed) EXPECT_NEAR(glm::length(v), blow.impulse / mass, 0.05f);
+        if (blow.impulse < mass * c.speed) {
+            EXPECT_NEAR(glm::length(v), blow.impulse / mass, 0.05f);
+        }
     }
 }

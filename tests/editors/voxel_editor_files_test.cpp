@@ -323,8 +323,12 @@ TEST(VoxelEditorScreen, RequestsTable) {
         EXPECT_EQ(calls, c.calls) << c.what;
         EXPECT_EQ(s.screen, c.screen) << c.what;
         EXPECT_EQ(s.editorFromMenu, c.stillFromMenu) << c.what;
-        if (c.test) EXPECT_EQ(spawnedAt, glm::vec3(0.0f, 0.0f, 8.0f)) << c.what;
-        if (calls.find('c') != std::string::npos) EXPECT_TRUE(captured) << c.what;
+        if (c.test) {
+            EXPECT_EQ(spawnedAt, glm::vec3(0.0f, 0.0f, 8.0f)) << c.what;
+        }
+        if (calls.find('c') != std::string::npos) {
+            EXPECT_TRUE(captured) << c.what;
+        }
     }
     // Test runs never capture the mouse.
     ShellState s;

@@ -287,7 +287,9 @@ TEST_F(GadgetWorld, GrenadeDroneDropsThreeAndComesBackWithoutABlast) {
         fire.jumpHeld = true;
         world->update(kFrame, fire);
         most = std::max(most, world->weaponSide.liveGrenades.size());
-        if (frame == 15) EXPECT_EQ(drone.grenadesLeft, 3);
+        if (frame == 15) {
+            EXPECT_EQ(drone.grenadesLeft, 3);
+        }
     }
     EXPECT_EQ(drone.grenadesLeft, 1);
     for (; frame < 12 * 60 && drone.state == FpvDrone::Flying; ++frame) {

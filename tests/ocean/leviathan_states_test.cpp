@@ -92,7 +92,9 @@ TEST_F(LeviathanStates, EveryEdgeOfTheStateTable) {
             EXPECT_LT(m.stateTime, 0.1f);
             EXPECT_FALSE(m.roared);
         }
-        if (e.from == S::Pass) EXPECT_EQ(m.side, -side);
+        if (e.from == S::Pass) {
+            EXPECT_EQ(m.side, -side);
+        }
         if (e.to == S::Dive || (e.from == S::Dive && e.to == S::Ram)) {
             EXPECT_FALSE(m.rammed);
             EXPECT_FALSE(m.catchBlocked);

@@ -357,7 +357,9 @@ TEST_F(RobotHolding, HoldingFireOnAHeadAndFootHoldTearsThePersonInTwo) {
     for (; frame < 132 && world->robot.splitCount == splits; ++frame) {
         stretchAtSplit = world->robot.stretch;
         world->update(kFrame, pull);
-        if (world->robot.stretch <= 0.35f) EXPECT_EQ(world->robot.tearProgress, 0.0f) << frame;
+        if (world->robot.stretch <= 0.35f) {
+            EXPECT_EQ(world->robot.tearProgress, 0.0f) << frame;
+        }
     }
     EXPECT_EQ(world->robot.splitCount, splits + 1);
     EXPECT_GT(stretchAtSplit, 0.35f);

@@ -388,7 +388,9 @@ TEST_F(WorldMaps, KindsBuildTheirMapAndTurnThePlayer) {
         world->player.pitch = 0.7f;
         world->player.velocity = glm::vec3(4.0f);
         world->newGame(c.kind, c.wave);
-        if (c.seed >= 0) EXPECT_EQ(world->terrain.seed, c.seed) << c.kind;
+        if (c.seed >= 0) {
+            EXPECT_EQ(world->terrain.seed, c.seed) << c.kind;
+        }
         EXPECT_EQ(world->terrain.nx, c.nx) << c.kind;
         EXPECT_FLOAT_EQ(world->player.yaw, c.yaw) << c.kind;
         EXPECT_FLOAT_EQ(world->player.pitch, -0.1f) << c.kind;

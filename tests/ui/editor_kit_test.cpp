@@ -97,12 +97,16 @@ TEST(EditorKit, TheMeasuringPassAdvancesLikeTheDrawingPassAndDrawsNothing) {
                 ui::Kit paint = state.kit(true, 100.0f);
                 w.call(paint);
                 drawn = paint.y - 100.0f;
-                if (frame == 1) EXPECT_GT(draw->VtxBuffer.Size, vertices) << w.name << ": the drawing pass drew nothing";
+                if (frame == 1) {
+                    EXPECT_GT(draw->VtxBuffer.Size, vertices) << w.name << ": the drawing pass drew nothing";
+                }
                 ImGui::End();
             });
         }
         EXPECT_FLOAT_EQ(measured, drawn) << w.name;
-        if (w.expected >= 0.0f) EXPECT_NEAR(drawn, w.expected, 1e-3f) << w.name;
+        if (w.expected >= 0.0f) {
+            EXPECT_NEAR(drawn, w.expected, 1e-3f) << w.name;
+        }
     }
 }
 
@@ -158,8 +162,12 @@ TEST(EditorKit, DisabledButtonsAndTheSelectedCellNeverClick) {
             });
         }
         EXPECT_EQ(clicks, c.clicks ? 1 : 0) << c.name;
-        if (!c.enabled) EXPECT_EQ(state.hovered, -1) << "a disabled button never counts as hovered";
-        if (c.gridCell >= 0) EXPECT_EQ(selected, c.clicks ? c.gridCell : 0) << c.name;
+        if (!c.enabled) {
+            EXPECT_EQ(state.hovered, -1) << "a disabled button never counts as hovered";
+        }
+        if (c.gridCell >= 0) {
+            EXPECT_EQ(selected, c.clicks ? c.gridCell : 0) << c.name;
+        }
     }
 }
 

@@ -298,7 +298,9 @@ TEST(PhysicsBoxPairs, SameStepsAsTheLibraryAlgorithm) {
             seenPoints = std::max(seenPoints, pointsHeld(twin.library, false));
         }
         EXPECT_GT(seenPoints, 40) << "boxes rest on boxes";
-        if (scene.name != "a heap on map slabs") EXPECT_GT(unseenPoints, 0) << "kinematic boxes touch the floor or each other";
+        if (scene.name != "a heap on map slabs") {
+            EXPECT_GT(unseenPoints, 0) << "kinematic boxes touch the floor or each other";
+        }
     }
 }
 

@@ -212,7 +212,9 @@ TEST(PhysicsBoxSetPairs, ContactsMatchTheLibraryAndNothingSinks) {
                 EXPECT_GT(a.y, kFloorTop) << "on the ground";
                 EXPECT_FALSE(ours.isActive(oursIds[k])) << "came to rest";
                 // At rest nothing moves: both runs leave it where it was put.
-                if (!atSpeed) EXPECT_LT(glm::length(a - b), 0.05f) << "rests where the library's run rests";
+                if (!atSpeed) {
+                    EXPECT_LT(glm::length(a - b), 0.05f) << "rests where the library's run rests";
+                }
             }
         }
     }

@@ -54,7 +54,9 @@ TEST(EditorRun, ModelRoundTripSaysOkOnlyWhenEverythingComesBack) {
         const ModelRoundTrip trip = checkModelRoundTrip(model, c.path);
         EXPECT_EQ(trip.ok, c.ok) << c.what;
         EXPECT_EQ(trip.voxels, c.counted ? model.model.countSolid() : 0) << c.what;
-        if (c.counted) EXPECT_GT(trip.voxels, 0) << c.what;
+        if (c.counted) {
+            EXPECT_GT(trip.voxels, 0) << c.what;
+        }
     }
     fs::remove_all(dir);
 }
