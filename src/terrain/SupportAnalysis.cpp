@@ -3,6 +3,8 @@
 // their buildings left unsupported.
 #include "terrain/SupportAnalysis.h"
 
+#include "voxel/SolidBytes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -155,10 +157,9 @@ void Analysis::seed() {
         for (int32_t z = 0; z < d; ++z) {
             for (int32_t x = 0; x < w; ++x, ++i) {
                 // Air eight cells at a time: a map-wide box is mostly air.
-                for (uint64_t word = 0; x + 8 <= w && (std::memcpy(&word, bytes + i, 8), word == 0);) {
-                    x += 8;
-                    i += 8;
-                }
+                const int32_t skipped = skipZeroWords(bytes + (i - x), x, w) - x;
+                x += skipped;
+                i += skipped;
                 if (x >= w) break;
                 if (!isStructural[bytes[i]]) continue;
                 f[i] = kStructural;

@@ -1,5 +1,6 @@
 // Solid flags of a run of material bytes, eight bytes at a time: the chunk
-// mesher and the box cover read whole rows of a grid this way.
+// mesher and the box cover read whole rows of a grid this way, and the support
+// analysis and the box cover step over empty stretches the same way.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -24,4 +25,15 @@ inline int solidFlags(const uint8_t* src, uint8_t* dst, int n) {
         count += s;
     }
     return count;
+}
+
+// The first index from `from` on whose eight bytes are not all zero, stepping
+// eight at a time while a whole word of row fits before n; the bytes past the
+// last whole word are left to the caller.
+inline int skipZeroWords(const uint8_t* row, int from, int n) {
+    for (uint64_t word = 0; from + 8 <= n; from += 8) {
+        std::memcpy(&word, row + from, 8);
+        if (word != 0) break;
+    }
+    return from;
 }

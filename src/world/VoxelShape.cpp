@@ -2,7 +2,6 @@
 #include "world/VoxelShape.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "voxel/SolidBytes.h"
 #include "world/PhysicsInternal.h"
@@ -84,7 +83,7 @@ void coverVoxels(const VoxelGridView& grid, int boxLimit, VoxelCover& out) {
             const uint8_t* openRow = &at(0, y, z);
             for (int x = 0; x < nx; ++x) {
                 // Eight voxels at a time past the empty or covered stretches.
-                for (uint64_t word = 0; x + 8 <= nx && (std::memcpy(&word, openRow + x, 8), word == 0);) x += 8;
+                x = skipZeroWords(openRow, x, nx);
                 if (x >= nx) break;
                 if (!openRow[x]) continue;
                 int x1 = x;
