@@ -125,7 +125,8 @@ void mainLoop(App& app) {
             }
         }
 
-        s.capturePath.clear();
+        s.capturePath.swap(s.lateCapture);
+        s.lateCapture.clear();
         s.drawn = true;
         switch (s.screen) {
             case kScreenEditor: editorScreen(app, t); break;

@@ -50,10 +50,9 @@ bool decideFrameDrawn(App& app) {
     // A recording replay's capture is no picture: the game screen records an
     // undrawn frame without rasterising it (recordUndrawnFrame).
     const bool pictureWanted = !s.capturePath.empty() || !s.stillPath.empty() || app.photoMode->shotRequested;
-    // The script's and the run's asks: the sparser wins.
-    const int asked = std::max(app.world->selfTest.drawInterval, s.drawInterval);
+    // A run may ask for another interval ("TS_DRAW_EVERY").
     s.drawn = drawsFrame(fixedStepTestRun, app.clock ? app.clock->frames() : 0, pictureWanted,
-                         asked > 0 ? asked : kTestDrawInterval);
+                         s.drawInterval > 0 ? s.drawInterval : kTestDrawInterval);
     return s.drawn;
 }
 
@@ -65,7 +64,10 @@ void frameEnd(App& app, bool rebind, bool presence, bool title, float dt, int fb
     if (s.drawn) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
     if (!s.capturePath.empty() && fbWidth >= 1 && fbHeight >= 1) {
-        app.scenarios->noteCapture(s.capturePath, captureBmp(s.capturePath, fbWidth, fbHeight));
+        // A picture asked for after this frame's draw was decided (by an overlay)
+        // would read an undrawn frame: it is taken on the next frame, which is drawn.
+        if (s.drawn) app.scenarios->noteCapture(s.capturePath, captureBmp(s.capturePath, fbWidth, fbHeight));
+        else s.lateCapture = std::move(s.capturePath);
     }
 
     if (presence) {

@@ -21,14 +21,16 @@ TickChoice chooseTick(bool replayViewerOpen, bool photoActive, float photoTimeSp
 
 // Whether this frame is drawn. A test run on the fixed frame step draws the
 // frames something looks at (a capture, a still, a photo) and one frame in
-// `interval` besides (kTestDrawInterval, one a second, unless the run asks for
-// another), so the drawing code still runs as the world changes; the frames
-// between are ticked, never drawn, which no check can tell apart because drawing
-// changes nothing in the game. The 30 frames a second a recording replay
-// captures are recorded drawn or not: an undrawn one walks the World's draws for
-// the recording without rasterising them. On the software rasteriser drawing one frame in four was a third
-// to a half of a short run's processor time. Every other run draws every frame.
-constexpr long long kTestDrawInterval = 60;
+// `interval` besides (kTestDrawInterval, one every five seconds of game time,
+// unless the run asks for another), so the drawing code still runs as the world
+// changes; the frames between are ticked, never drawn, which no check can tell
+// apart because drawing changes nothing in the game. The 30 frames a second a
+// recording replay captures are recorded drawn or not: an undrawn one walks the
+// World's draws for the recording without rasterising them. On the software
+// rasteriser a drawn frame of a crowded map costs as much as dozens of ticked
+// ones: drawing one frame a second was an eighth of the scenario runs'
+// processor time, and a quarter of a battle's. Every other run draws every frame.
+constexpr long long kTestDrawInterval = 300;
 bool drawsFrame(bool fixedStepTestRun, long long frame, bool pictureWanted, long long interval = kTestDrawInterval);
 
 // The size the World is drawn at and what the post-processing stage does.

@@ -10,6 +10,7 @@ struct ShellState {
     bool testRun = false;
     std::string outDir = ".";
     std::string capturePath;  // BMP written after the current frame; emptied every frame
+    std::string lateCapture;  // a picture asked for once the frame's draw was decided: taken next frame
     std::string stillPath;    // high-resolution still requested by a script
     bool drawn = true;        // whether the current frame is drawn (see drawsFrame)
     int drawInterval = 0;     // a test run's "TS_DRAW_EVERY" (0: the usual interval)

@@ -59,10 +59,6 @@ struct SelfTestState {
     // wall clock elsewhere is paced by frames, so results do not depend on how
     // busy the machine is.
     bool fixedStep = false;
-    // A long, crowded run draws one frame in this many besides the frames its
-    // captures look at (0: the usual test interval); drawing changes nothing in
-    // the game, and a battle's picture costs more than its frame.
-    int drawInterval = 0;
     // Stands in for a game mode that forbids structural collapse, until the modes
     // exist to say so themselves.
     bool forbidCollapse = false;

@@ -60,7 +60,7 @@ TEST(GameFramePicture, RenderScaleAndPostProcessingChooseTheSceneSize) {
     EXPECT_EQ(tiny.height, 1);
 }
 
-TEST(GameFrameDrawing, FixedStepTestRunsDrawWhatIsLookedAtAndOneFrameASecond) {
+TEST(GameFrameDrawing, FixedStepTestRunsDrawWhatIsLookedAtAndOneFrameInFiveSeconds) {
     struct Case {
         const char* name;
         bool fixedStepTestRun;
@@ -72,21 +72,23 @@ TEST(GameFrameDrawing, FixedStepTestRunsDrawWhatIsLookedAtAndOneFrameASecond) {
         {"a player's run draws every frame", false, 1, false, true},
         {"a player's run, any frame", false, 7, false, true},
         {"test run, frame between", true, 1, false, false},
-        {"test run, frame between, later", true, 59, false, false},
-        {"test run, one a second", true, 120, false, true},
+        {"test run, frame between, later", true, 299, false, false},
+        {"test run, a second in", true, 60, false, false},
+        {"test run, one in five seconds", true, 600, false, true},
         {"test run, the first frame", true, 0, false, true},
         {"test run, a capture between", true, 5, true, true},
     };
     for (const Case& c : cases) EXPECT_EQ(drawsFrame(c.fixedStepTestRun, c.frame, c.pictureWanted), c.drawn) << c.name;
-    // Never more than a second's frames in a row go undrawn.
+    // Never more than five seconds' frames in a row go undrawn.
+    EXPECT_EQ(kTestDrawInterval, 300);
     int gap = 0, longest = 0;
-    for (long long frame = 1; frame < 200; ++frame) {
+    for (long long frame = 1; frame < 1000; ++frame) {
         gap = drawsFrame(true, frame, false) ? 0 : gap + 1;
         longest = std::max(longest, gap);
     }
     EXPECT_EQ(longest, int(kTestDrawInterval) - 1);
 
-    // A crowded run that asks for one frame a second still draws its captures;
+    // A run that asks for one frame a second still draws its captures;
     // a nonsense interval draws every frame.
     EXPECT_TRUE(drawsFrame(true, 120, false, 60));
     EXPECT_FALSE(drawsFrame(true, 100, false, 60));

@@ -119,8 +119,16 @@ bool laserScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 P0{0.0f};
+    static bool pictured = false;
     const auto [ctx, world, elapsed, crossed, shot] =
         scriptFrame(frame.scenario, clock, "/laser", shots, Invulnerable::Yes);
+
+    // The beams the picture shows: the render walk counts them as it draws, so
+    // they are read the frame after the picture's.
+    if (pictured) {
+        std::printf("lasers=%d\n", world.renderWalk.laserCount);
+        pictured = false;
+    }
 
     if (crossed(0.2)) {
         world.scenario.environment.hour = 23.0f;
@@ -131,7 +139,7 @@ bool laserScript(ScenarioFrameContext& frame) {
     if (elapsed > 0.3) world.setFixedCamera(true, P0 + glm::vec3(7.0f, 2.5f, 3.0f), P0 + glm::vec3(0.0f, 1.0f, -7.0f));
     if (crossed(4.0)) {
         shot();
-        std::printf("lasers=%d\n", world.renderWalk.laserCount);
+        pictured = true;
     }
     return elapsed > 4.5;
 }

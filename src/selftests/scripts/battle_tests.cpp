@@ -76,11 +76,6 @@ float rocketLaneX(const World& world) {
     return 84.0f;
 }
 
-// A battlefield's objects take far longer to draw than the battle takes to step
-// (the war's thousand: 310-370 ms a frame on the software rasteriser against
-// 14-20 ms), so the battle runs draw one frame a second besides their captures.
-constexpr int kBattleDrawInterval = 60;
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -92,7 +87,6 @@ bool warTest(ScenarioContext& ctx) {
     static int reports = 0;
     static float worstDt = 0.0f;
     const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/war", shots, Invulnerable::Yes);
-    world.selfTest.drawInterval = kBattleDrawInterval;
     auto* war = dynamic_cast<WarMode*>(world.gameMode());
     if (war == nullptr) {
         std::printf("guerra: el modo no esta activo\n");
@@ -225,7 +219,6 @@ bool trenchTest(ScenarioContext& ctx) {
     static int reports = 0;
     static float worstDt = 0.0f;
     const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/trench", shots, Invulnerable::Yes);
-    world.selfTest.drawInterval = kBattleDrawInterval;
     auto* trench = dynamic_cast<TrenchMode*>(world.gameMode());
     if (trench == nullptr) {
         std::printf("trincheras: el modo no esta activo\n");
@@ -294,7 +287,6 @@ bool trenchNightTest(ScenarioContext& ctx) {
     static ScriptClock clock;
     static int shots = 0;
     const auto [c, world, elapsed, crossed, shot] = scriptFrame(ctx, clock, "/night", shots, Invulnerable::Yes);
-    world.selfTest.drawInterval = kBattleDrawInterval;
     auto* trench = dynamic_cast<TrenchMode*>(world.gameMode());
     if (trench == nullptr) {
         std::printf("noche: el modo no esta activo\n");
@@ -368,7 +360,6 @@ bool perfTest(ScenarioContext& ctx) {
     static double windowStart = 0.0;
     static float worstDt = 0.0f;
     const auto [c, world, elapsed, crossed] = scriptFrame(ctx, clock, Invulnerable::Yes);
-    world.selfTest.drawInterval = kBattleDrawInterval;
     if (elapsed < 2.0) {
         resetProfile();
         frames = 0;
