@@ -17,17 +17,24 @@
 #
 # times every scenario CTest knows in BUILD_DIR (a configured test tree), once
 # each, at the look and with the arguments of its CTest entry, and prints a
-# Markdown table (docs/ci_costs.md keeps such figures). The binary defaults
-# to the release build, build/tessaranth.
+# Markdown table (docs/ci_costs.md keeps such figures): frames, processor
+# seconds, processor milliseconds a frame and whether the run passed its
+# checks. The binary defaults to the release build, build/tessaranth. Runs go
+# one to a processor, as many at a time as the script may use (`taskset -c 2-7
+# tools/frame_timing.sh ...` runs six at once, each pinned to one of them), under
+# one virtual display.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 if [ "${1:-}" = "--registered" ]; then
+  if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+  fi
   build_dir=$(realpath "$2")
   binary=$(realpath "${3:-$root/build/tessaranth}")
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
-  # Each scenario entry as one line: name, then its environment and runner
+  # Each scenario entry as one line: name, tier, then its environment and runner
   # arguments, tab-separated, with the program and the work folder replaced.
   (cd "$build_dir" && ctest -N --show-only=json-v1) | python3 -c '
 import json, sys
@@ -42,30 +49,52 @@ for t in json.load(sys.stdin)["tests"]:
     cmd[i + 1] = binary
     w = cmd.index("--work")
     cmd[w + 1] = scratch + "/" + t["name"]
+    props = {p["name"]: p["value"] for p in t.get("properties", [])}
+    tier = "full" if "scenario-full" in props.get("LABELS", []) else "scenario"
     # The environment each entry carries (ENV, DRAW_EVERY) goes in front of the runner.
-    envs = [v for p in t.get("properties", []) if p["name"] == "ENVIRONMENT" for v in p["value"] if v]
-    print("\t".join([t["name"], "env"] + envs + cmd))
+    envs = [v for v in props.get("ENVIRONMENT", []) if v]
+    print("\t".join([t["name"], tier, "env"] + envs + cmd))
 ' "$binary" "$scratch" > "$scratch/list.tsv"
-  echo "| scenario | frames | cpu s | cpu ms/frame | passed |"
-  echo "|---|---:|---:|---:|---|"
-  total=0
-  while IFS=$'\t' read -r -a entry; do
-    name=${entry[0]}
-    TIMEFORMAT='%U %S'
-    status=yes
-    { time (env ALSOFT_DRIVERS=null TS_FIXED_STEP=1 LP_NUM_THREADS=0 "${entry[@]:1}" > "$scratch/$name.log" 2>&1) \
-      || status=no; } 2> "$scratch/$name.time" || status=no
-    read -r user sys < "$scratch/$name.time"
-    cpu=$(echo "$user + $sys" | bc)
-    total=$(echo "$total + $cpu" | bc)
-    frames=$(sed -nE 's/^prueba: ([0-9]+) cuadros$/\1/p' "$scratch/$name/stderr.txt" 2>/dev/null | tail -n 1)
-    if [ -n "$frames" ] && [ "$frames" -gt 0 ]; then
-      printf '| %s | %d | %.1f | %.1f | %s |\n' "${name#scenario_}" "$frames" "$cpu" "$(echo "1000 * $cpu / $frames" | bc -l)" "$status"
-    else
-      printf '| %s | ? | %.1f | ? | %s |\n' "${name#scenario_}" "$cpu" "$status"
-    fi
+  mapfile -t cores < <(python3 -c 'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))')
+  # One queue of entries per processor, dealt out in turn.
+  queue=0
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >> "$scratch/queue.$queue"
+    queue=$(( (queue + 1) % ${#cores[@]} ))
   done < "$scratch/list.tsv"
-  printf '\nTotal: %.0f processor seconds.\n' "$total"
+  run_queue() {
+    local core=$1 file=$2 name tier user sys cpu frames status
+    local -a entry
+    while IFS=$'\t' read -r -a entry; do
+      name=${entry[0]} tier=${entry[1]} status=yes
+      TIMEFORMAT='%U %S'
+      { time (env ALSOFT_DRIVERS=null TS_FIXED_STEP=1 LP_NUM_THREADS=0 taskset -c "$core" "${entry[@]:2}" \
+          > "$scratch/$name.log" 2>&1) || status=no; } 2> "$scratch/$name.time" || status=no
+      read -r user sys < "$scratch/$name.time"
+      cpu=$(echo "$user + $sys" | bc)
+      frames=$(sed -nE 's/^prueba: ([0-9]+) cuadros$/\1/p' "$scratch/$name/stderr.txt" 2>/dev/null | tail -n 1)
+      if [ -n "$frames" ] && [ "$frames" -gt 0 ]; then
+        printf '| %s | %s | %d | %.1f | %.1f | %s |\n' "${name#scenario_}" "$tier" "$frames" "$cpu" \
+          "$(echo "1000 * $cpu / $frames" | bc -l)" "$status" > "$scratch/$name.row"
+      else
+        printf '| %s | %s | ? | %.1f | ? | %s |\n' "${name#scenario_}" "$tier" "$cpu" "$status" > "$scratch/$name.row"
+      fi
+      rm -rf "${scratch:?}/$name"
+    done < "$file"
+  }
+  for q in "${!cores[@]}"; do
+    [ -f "$scratch/queue.$q" ] && run_queue "${cores[$q]}" "$scratch/queue.$q" &
+  done
+  wait
+  echo "| scenario | tier | frames | cpu s | cpu ms/frame | passed |"
+  echo "|---|---|---:|---:|---:|---|"
+  total=0
+  while IFS=$'\t' read -r name _; do
+    cat "$scratch/$name.row"
+    cpu=$(cut -d'|' -f5 "$scratch/$name.row")
+    total=$(echo "$total + $cpu" | bc)
+  done < "$scratch/list.tsv"
+  printf '\n%d runs, %.0f processor seconds in all.\n' "$(wc -l < "$scratch/list.tsv")" "$total"
   exit 0
 fi
 binary=$(realpath "${1:-$root/build/tessaranth}")
