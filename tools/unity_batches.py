@@ -42,6 +42,9 @@ def strip_comments_and_strings(text):
     return text
 
 
+BREAKS = re.compile(r'[#{};]')
+
+
 def file_scope_statements(text):
     """Statements and block heads whose enclosing scopes are all namespaces."""
     scopes = []
@@ -49,7 +52,12 @@ def file_scope_statements(text):
     start = 0
     i = 0
     n = len(text)
-    while i < n:
+    while True:
+        # Only these characters end a statement or change the scope.
+        m = BREAKS.search(text, i)
+        if m is None:
+            break
+        i = m.start()
         c = text[i]
         if c == '#':
             # A preprocessor line (with continuations) is not part of a statement.
