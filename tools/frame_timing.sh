@@ -22,7 +22,8 @@
 # checks. The binary defaults to the release build, build/tessaranth. Runs go
 # one to a processor, as many at a time as the script may use (`taskset -c 2-7
 # tools/frame_timing.sh ...` runs six at once, each pinned to one of them), under
-# one virtual display.
+# one virtual display. TIMING_ONLY=regex times only the entries whose names
+# match it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -37,11 +38,13 @@ if [ "${1:-}" = "--registered" ]; then
   # Each scenario entry as one line: name, tier, then its environment and runner
   # arguments, tab-separated, with the program and the work folder replaced.
   (cd "$build_dir" && ctest -N --show-only=json-v1) | python3 -c '
-import json, sys
-binary, scratch = sys.argv[1], sys.argv[2]
+import json, re, sys
+binary, scratch, only = sys.argv[1], sys.argv[2], sys.argv[3]
 for t in json.load(sys.stdin)["tests"]:
     cmd = t.get("command") or []
     if not t["name"].startswith("scenario_") or "--exe" not in cmd:
+        continue
+    if only and not re.search(only, t["name"]):
         continue
     i = cmd.index("--exe")
     if not cmd[i + 1].endswith("/tessaranth"):
@@ -54,7 +57,7 @@ for t in json.load(sys.stdin)["tests"]:
     # The environment each entry carries (ENV, DRAW_EVERY) goes in front of the runner.
     envs = [v for v in props.get("ENVIRONMENT", []) if v]
     print("\t".join([t["name"], tier, "env"] + envs + cmd))
-' "$binary" "$scratch" > "$scratch/list.tsv"
+' "$binary" "$scratch" "${TIMING_ONLY:-}" > "$scratch/list.tsv"
   mapfile -t cores < <(python3 -c 'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))')
   # One queue of entries per processor, dealt out in turn.
   queue=0
