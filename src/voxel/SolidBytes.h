@@ -17,7 +17,9 @@ inline int solidFlags(const uint8_t* src, uint8_t* dst, int n) {
         std::memcpy(&v, src + i, 8);
         const uint64_t flags = ((((v & kLow7) + kLow7) | v) >> 7) & kOnes;
         std::memcpy(dst + i, &flags, 8);
-        count += __builtin_popcountll(flags);
+        // The flags' sum lands in the top byte (at most 8): one multiply, where a
+        // bit count is a library call on the baseline processor the game targets.
+        count += int((flags * kOnes) >> 56);
     }
     for (; i < n; ++i) {
         const uint8_t s = src[i] != 0;
@@ -36,4 +38,13 @@ inline int skipZeroWords(const uint8_t* row, int from, int n) {
         if (word != 0) break;
     }
     return from;
+}
+
+// Whether any of the n bytes from row is nonzero, eight at a time.
+inline bool anyNonZero(const uint8_t* row, int n) {
+    const int words = skipZeroWords(row, 0, n);
+    if (words + 8 <= n) return true;
+    for (int i = words; i < n; ++i)
+        if (row[i] != 0) return true;
+    return false;
 }
