@@ -103,6 +103,78 @@ void Terrain::prepareMarks() {
     }
 }
 
+namespace {
+
+// The loose-piece search on a fixed map's grid: the same flood, order and marks
+// as the general one in Terrain::findLoosePieces, with each popped cell's index
+// worked out once and its neighbours stepped to by strides, each bounds test on
+// the one coordinate that moved.
+void fixedGridLoosePieces(const Terrain& t, std::vector<uint8_t>& marks, std::vector<glm::ivec3>& stack,
+                          const VoxelList& damaged, int maxPieceSize, uint8_t visited, uint8_t anchored,
+                          std::vector<VoxelList>& out) {
+    const int32_t nx = t.nx, ny = t.ny, nz = t.nz;
+    const int64_t strideZ = nx, strideY = int64_t(nx) * int64_t(nz);
+    const uint8_t* const cells = t.voxels.data();
+    uint8_t* const marked = marks.data();
+    auto inside = [&](const glm::ivec3& v) { return v.x >= 0 && v.y >= 0 && v.z >= 0 && v.x < nx && v.y < ny && v.z < nz; };
+    auto indexOf = [&](const glm::ivec3& v) { return int64_t(v.x) + strideZ * int64_t(v.z) + strideY * int64_t(v.y); };
+    const int64_t offsets[6] = {1, -1, strideY, -strideY, strideZ, -strideZ};
+
+    VoxelList members;
+    for (const glm::ivec3& d : damaged) {
+        for (const glm::ivec3& step : kSteps) {
+            const glm::ivec3 start = d + step;
+            if (!inside(start)) continue;
+            const int64_t startIndex = indexOf(start);
+            if (cells[startIndex] == 0) continue;
+            const uint8_t m = marked[startIndex];
+            if (m == visited || m == anchored) continue;
+
+            members.clear();
+            stack.clear();
+            marked[startIndex] = visited;
+            stack.push_back(start);
+            bool isAnchored = false;
+            while (!stack.empty() && !isAnchored) {
+                const glm::ivec3 v = stack.back();
+                stack.pop_back();
+                members.push_back(v);
+                // Reaching the two bottom layers, or growing too big to be a piece, anchors the group.
+                if (v.y <= 1 || int(members.size()) > maxPieceSize) {
+                    isAnchored = true;
+                    break;
+                }
+                const int64_t at = indexOf(v);
+                // The neighbours in the order of kSteps: +x, -x, +y, -y, +z, -z.
+                const bool open[6] = {v.x + 1 < nx, v.x > 0, v.y + 1 < ny, v.y > 0, v.z + 1 < nz, v.z > 0};
+                for (int s = 0; s < 6; ++s) {
+                    if (!open[s]) continue;
+                    const int64_t n = at + offsets[s];
+                    if (cells[n] == 0) continue;
+                    uint8_t& nm = marked[n];
+                    if (nm == anchored) {
+                        isAnchored = true;
+                        break;
+                    }
+                    if (nm != visited) {
+                        nm = visited;
+                        stack.push_back(v + kSteps[s]);
+                    }
+                }
+            }
+            if (!isAnchored) {
+                out.push_back(members);
+                continue;
+            }
+            // Later floods that touch this group stop at once.
+            for (const glm::ivec3& v : members) marked[indexOf(v)] = anchored;
+            for (const glm::ivec3& v : stack) marked[indexOf(v)] = anchored;
+        }
+    }
+}
+
+} // namespace
+
 void Terrain::findLoosePieces(const VoxelList& damaged, int maxPieceSize, std::vector<VoxelList>& out) {
     prepareMarks();
     if (markGeneration >= 253) {
@@ -111,18 +183,15 @@ void Terrain::findLoosePieces(const VoxelList& damaged, int maxPieceSize, std::v
     }
     markGeneration = uint8_t(markGeneration + 2);
     const uint8_t visited = uint8_t(markGeneration - 1), anchored = markGeneration;
-    // On a fixed grid a cell's index is plain arithmetic; streamed grids ask
-    // the ring. The flood's order is the same either way.
-    const bool fixedGrid = !streamed;
-    const int64_t strideZ = nx, strideY = int64_t(nx) * int64_t(nz);
-    auto indexOf = [&](const glm::ivec3& v) -> size_t {
-        return fixedGrid ? size_t(int64_t(v.x) + strideZ * int64_t(v.z) + strideY * int64_t(v.y))
-                         : size_t(cellIndex(v.x, v.y, v.z));
-    };
-    auto markOf = [&](const glm::ivec3& v) -> uint8_t& { return marks[indexOf(v)]; };
+    if (!streamed) {
+        fixedGridLoosePieces(*this, marks, stack_, damaged, maxPieceSize, visited, anchored, out);
+        return;
+    }
+    // A streamed grid: columns come and go, so every step asks whether its
+    // cell is resident.
+    auto markOf = [&](const glm::ivec3& v) -> uint8_t& { return marks[size_t(cellIndex(v.x, v.y, v.z))]; };
     auto solidAt = [&](const glm::ivec3& v) {
-        const bool valid = fixedGrid ? insideGrid(v.x, v.y, v.z) : isCellValid(v.x, v.y, v.z);
-        return valid && voxels[indexOf(v)] != 0;
+        return isCellValid(v.x, v.y, v.z) && voxels[size_t(cellIndex(v.x, v.y, v.z))] != 0;
     };
 
     VoxelList members;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "terrain_fixture.h"
@@ -87,6 +88,96 @@ TEST(LoosePieces, SearchesNeverSeeEachOthersMarksOverManyCalls) {
         EXPECT_EQ(lo, glm::ivec3(20, 0, 20));
         EXPECT_EQ(hi, glm::ivec3(20, 9, 20));
     }
+}
+
+namespace {
+
+// The loose-piece search the slow way: marks in a map, every step a fresh look
+// at the grid, the same order of steps and the same marks between the floods of
+// one call.
+std::vector<VoxelList> referenceLoosePieces(const Terrain& t, const VoxelList& damaged, int maxPieceSize) {
+    const glm::ivec3 steps[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    enum : int { kVisited = 1, kAnchored = 2 };
+    std::map<Cell, int> marks;
+    auto markOf = [&](const glm::ivec3& v) -> int& { return marks[{v.x, v.y, v.z}]; };
+    auto solid = [&](const glm::ivec3& v) { return t.cellAt(v.x, v.y, v.z) != 0; };
+    std::vector<VoxelList> out;
+    for (const glm::ivec3& d : damaged)
+        for (const glm::ivec3& step : steps) {
+            const glm::ivec3 start = d + step;
+            if (!solid(start) || markOf(start) != 0) continue;
+            VoxelList members, stack{start};
+            markOf(start) = kVisited;
+            bool anchored = false;
+            while (!stack.empty() && !anchored) {
+                const glm::ivec3 v = stack.back();
+                stack.pop_back();
+                members.push_back(v);
+                if (v.y <= 1 || int(members.size()) > maxPieceSize) {
+                    anchored = true;
+                    break;
+                }
+                for (const glm::ivec3& s : steps) {
+                    const glm::ivec3 n = v + s;
+                    if (!solid(n)) continue;
+                    if (markOf(n) == kAnchored) {
+                        anchored = true;
+                        break;
+                    }
+                    if (markOf(n) != kVisited) {
+                        markOf(n) = kVisited;
+                        stack.push_back(n);
+                    }
+                }
+            }
+            if (!anchored) {
+                out.push_back(members);
+                continue;
+            }
+            for (const glm::ivec3& v : members) markOf(v) = kAnchored;
+            for (const glm::ivec3& v : stack) markOf(v) = kAnchored;
+        }
+    return out;
+}
+
+} // namespace
+
+// Blobs standing on the floor and floating ones, cut at random and searched
+// with small and large size limits: every call gives the pieces, each in its
+// order, that the cell-by-cell search gives, grid edges and all.
+TEST(LoosePieces, RandomCutsFindThePiecesOfTheCellByCellSearch) {
+    Terrain t;
+    makeGrid(t, 37, 19, 29);
+    uint32_t state = 2024u;
+    auto next = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    for (int blob = 0; blob < 60; ++blob) {
+        const glm::ivec3 c(int(next(37)), int(next(19)), int(next(29)));
+        const glm::ivec3 half(int(next(4)), int(next(3)), int(next(4)));
+        t.fillBox(std::max(c.x - half.x, 0), std::min(c.x + half.x, 36), std::max(c.y - half.y, 0),
+                  std::min(c.y + half.y, 18), std::max(c.z - half.z, 0), std::min(c.z + half.z, 28),
+                  blob % 3 ? MatBrick : MatStone);
+    }
+    const int limits[3] = {4, 40, 3000};
+    size_t pieces = 0;
+    for (int call = 0; call < 40; ++call) {
+        VoxelList damaged;
+        for (int k = 0; k < 6; ++k) {
+            const glm::ivec3 v(int(next(37)), int(next(19)), int(next(29)));
+            t.removeVoxel(v);
+            damaged.push_back(v);
+        }
+        const int limit = limits[call % 3];
+        const std::vector<VoxelList> expected = referenceLoosePieces(t, damaged, limit);
+        std::vector<VoxelList> got;
+        t.findLoosePieces(damaged, limit, got);
+        ASSERT_EQ(got.size(), expected.size()) << "call " << call;
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "call " << call << " piece " << i;
+        pieces += got.size();
+    }
+    EXPECT_GT(pieces, 10u) << "the cuts free pieces";
 }
 
 TEST(StructureBox, DirtHasNoStructure) {
