@@ -198,8 +198,9 @@ public:
     // ---- cell access --------------------------------------------------------
     // Sets the grid size and replaces the voxels with nx*ny*nz empty bytes.
     void resize(int32_t sizeX, int32_t sizeY, int32_t sizeZ);
-    // The accessors below are inline (after the class): the mesher, the
-    // generators and the searches ask them once a voxel.
+    // The accessors below are inline (after the class), forced so: the mesher,
+    // the generators and the searches ask them once a voxel, and the sanitizer
+    // build's inliner would otherwise leave many of them calls.
     // Index of a voxel in `voxels`; no bounds check.
     int32_t cellIndex(int32_t x, int32_t y, int32_t z) const;
     // Streamed only: whether the ring slot of (x, z) is resident and holds that column.
@@ -413,13 +414,13 @@ private:
     std::vector<int> nearChunks_;
 };
 
-inline int32_t Terrain::cellIndex(int32_t x, int32_t y, int32_t z) const {
+[[gnu::always_inline]] inline int32_t Terrain::cellIndex(int32_t x, int32_t y, int32_t z) const {
     if (!streamed) return x + nx * (z + nz * y);
     const int32_t d = ringVoxels;
     return (x % d) + d * ((z % d) + d * y);
 }
 
-inline bool Terrain::isChunkColumnLoaded(int32_t x, int32_t z) const {
+[[gnu::always_inline]] inline bool Terrain::isChunkColumnLoaded(int32_t x, int32_t z) const {
     if (x < 0 || z < 0) return false;
     const int32_t n = ringColumns;
     const int32_t columnX = x / kChunkSize, columnZ = z / kChunkSize;
@@ -429,16 +430,16 @@ inline bool Terrain::isChunkColumnLoaded(int32_t x, int32_t z) const {
     return s.resident && s.x == columnX && s.z == columnZ;
 }
 
-inline bool Terrain::isCellValid(int32_t x, int32_t y, int32_t z) const {
+[[gnu::always_inline]] inline bool Terrain::isCellValid(int32_t x, int32_t y, int32_t z) const {
     if (!insideGrid(x, y, z)) return false;
     return !streamed || isChunkColumnLoaded(x, z);
 }
 
-inline uint8_t Terrain::cellAt(int32_t x, int32_t y, int32_t z) const {
+[[gnu::always_inline]] inline uint8_t Terrain::cellAt(int32_t x, int32_t y, int32_t z) const {
     return isCellValid(x, y, z) ? voxels[size_t(cellIndex(x, y, z))] : 0;
 }
 
-inline uint8_t Terrain::rawCell(int32_t x, int32_t y, int32_t z) const {
+[[gnu::always_inline]] inline uint8_t Terrain::rawCell(int32_t x, int32_t y, int32_t z) const {
     if (streamed && !isChunkColumnLoaded(x, z)) return 0;
     return voxels[size_t(cellIndex(x, y, z))];
 }

@@ -59,6 +59,14 @@ constexpr CornerTable makeCornerTable() {
 }
 constexpr CornerTable kCorners = makeCornerTable();
 
+// A colour channel clamped to 0..1 as glm::clamp does it (the larger of the
+// value and 0, then the smaller of that and 1), then scaled to a byte.
+uint8_t colourByte(float c) {
+    c = c < 0.0f ? 0.0f : c;
+    c = 1.0f < c ? 1.0f : c;
+    return uint8_t(c * 255.0f);
+}
+
 // Whether any voxel of the chunk itself is solid. Only the chunk's own voxels
 // have faces, so a chunk of air needs none of its border read.
 bool chunkHasSolid(const Terrain& t, int32_t x0, int32_t y0, int32_t z0) {
@@ -217,13 +225,12 @@ void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, 
                     const int local[3] = {x, y, z};
                     const int p = rowBase + x;
                     const uint8_t material = voxels[gridRow + size_t(x)];
-                    const glm::vec3 colour = glm::clamp(voxelColor(glm::ivec3(x0 + x, y0 + y, z0 + z), material),
-                                                        glm::vec3(0.0f), glm::vec3(1.0f));
+                    const glm::vec3 colour = voxelColor(glm::ivec3(x0 + x, y0 + y, z0 + z), material);
                     // What the face's four corners share; position and brightness per corner.
                     MeshVertex corner{};
-                    corner.color[0] = uint8_t(colour.r * 255.0f);
-                    corner.color[1] = uint8_t(colour.g * 255.0f);
-                    corner.color[2] = uint8_t(colour.b * 255.0f);
+                    corner.color[0] = colourByte(colour.r);
+                    corner.color[1] = colourByte(colour.g);
+                    corner.color[2] = colourByte(colour.b);
 
                     // Bits in ascending order give the faces as -x, +x, -y, +y, -z, +z.
                     for (; mask != 0; mask &= mask - 1) {
