@@ -87,6 +87,23 @@ struct BoxCell {
     int32_t x = 0, y = 0, z = 0;
 };
 
+// Division by a divisor fixed for the whole analysis, as a multiply and a
+// shift: exact for every dividend below 2^31 (a box holds at most that many
+// cells). With L = ceil(log2 d) and m = ceil(2^(32 + L) / d), n * m / 2^(32 + L)
+// exceeds n / d by less than 2^-L <= 1 / d, too little to reach the next whole
+// number; m < 2^33, so n * m fits 64 bits.
+struct FixedDivisor {
+    uint64_t multiplier = 1;
+    int shift = 0;
+    explicit FixedDivisor(int32_t d = 1) {
+        int bits = 0;
+        while ((int64_t(1) << bits) < int64_t(d)) ++bits;
+        shift = 32 + bits;
+        multiplier = ((uint64_t(1) << shift) + uint64_t(d) - 1) / uint64_t(d);
+    }
+    int32_t divide(int32_t n) const { return int32_t((uint64_t(uint32_t(n)) * multiplier) >> shift); }
+};
+
 struct Analysis {
     const uint8_t* bytes = nullptr;
     glm::ivec3 min{0};
@@ -110,11 +127,13 @@ struct Analysis {
     float sectionLimit[256];
     float spanLimit[256];
 
+    FixedDivisor byWidth, byDepth;  // set with the box's size before run()
+
     int32_t layer() const { return w * d; }
     // Two divisions for all three coordinates: the walks below ask them once a
     // cell and step to its neighbours from there.
     BoxCell cellOf(int32_t i) const {
-        const int32_t row = i / w, y = row / d;
+        const int32_t row = byWidth.divide(i), y = byDepth.divide(row);
         return {i - row * w, y, row - y * d};
     }
     glm::ivec3 gridOf(int32_t i) const {
@@ -354,6 +373,8 @@ void Analysis::run(VoxelList& out, float* maxRatioOut, glm::ivec3* peakOut) {
     const int64_t cells = int64_t(w) * int64_t(h) * int64_t(d);
     if (w <= 0 || h <= 0 || d <= 0 || cells > int64_t(INT32_MAX) || bytes == nullptr) return;
 
+    byWidth = FixedDivisor(w);
+    byDepth = FixedDivisor(d);
     for (int m = 0; m < 256; ++m) {
         const SupportRow& row = supportRow(uint8_t(m));
         lateral[m] = row.lateralCost;
