@@ -25,6 +25,20 @@ public:
         return noiseLerp(noiseLerp(lo_[0], hi_[0], sy), noiseLerp(lo_[1], hi_[1], sy), sz_);
     }
 
+    // at(y) > threshold. The blend is a weighted mean of the four kept values
+    // (weights in 0..1), so it never passes the largest of them by more than
+    // its rounding, some millionths: below the margin, a threshold the kept
+    // layers cannot reach is answered without the blend. Most of a column's
+    // layers stay below the ore's thresholds.
+    bool exceeds(float y, float threshold) {
+        const float fy = std::floor(y);
+        const int32_t iy = int32_t(fy);
+        if (!kept_ || iy != layer_) keepLayers(iy);
+        if (peak_ + 1.0e-3f < threshold) return false;
+        const float sy = noiseSmooth(y - fy);
+        return noiseLerp(noiseLerp(lo_[0], hi_[0], sy), noiseLerp(lo_[1], hi_[1], sy), sz_) > threshold;
+    }
+
 private:
     // Makes the layers iy and iy + 1 the kept ones.
     void keepLayers(int32_t iy);
@@ -35,4 +49,5 @@ private:
     int32_t layer_ = 0;  // the lower of the two kept layers
     bool kept_ = false;
     float lo_[2] = {}, hi_[2] = {};  // per kept layer: blended along x at z and at z + 1
+    float peak_ = 0.0f;              // the largest of the four
 };

@@ -4,6 +4,7 @@
 #include "terrain/Terrain.h"
 #include "terrain/ValueNoiseColumn.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "voxel/Materials.h"
@@ -92,6 +93,7 @@ void ValueNoiseColumn::keepLayers(int32_t iy) {
         noiseLayer(ix_, iy, iz_, sx_, key_, lo_);
     }
     noiseLayer(ix_, iy + 1, iz_, sx_, key_, hi_);
+    peak_ = std::max(std::max(lo_[0], lo_[1]), std::max(hi_[0], hi_[1]));
     layer_ = iy;
     kept_ = true;
 }
