@@ -8,11 +8,6 @@
 constexpr int kCornerDu[2][4] = {{0, 1, 1, 0}, {0, 1, 1, 0}};
 constexpr int kCornerDv[2][4] = {{1, 1, 0, 0}, {0, 0, 1, 1}};
 
-// Number of set bits of a 6-bit face mask.
-constexpr uint8_t kBitCount[64] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 1, 2, 2, 3, 2, 3, 3, 4,
-                                   2, 3, 3, 4, 3, 4, 4, 5, 1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5,
-                                   2, 3, 3, 4, 3, 4, 4, 5, 3, 4, 4, 5, 4, 5, 5, 6};
-
 // The faces of a solid cell that touch an empty neighbour, as bit 2 * axis + side
 // (0 for an empty cell). p points at the cell in a padded 0/1 solid array whose
 // strides along x, y and z are st[0] (always 1), st[1] and st[2].

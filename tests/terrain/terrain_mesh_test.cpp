@@ -135,7 +135,9 @@ void expectReferenceMeshes(const Terrain& t, const char* what) {
         t.buildChunkMesh(int(c), v, i);
         referenceChunkMesh(t, int(c), rv, ri);
         ASSERT_EQ(v.size(), rv.size()) << what << ", chunk " << c;
-        EXPECT_EQ(0, std::memcmp(v.data(), rv.data(), v.size() * sizeof(MeshVertex))) << what << ", chunk " << c;
+        if (!v.empty()) {
+            EXPECT_EQ(0, std::memcmp(v.data(), rv.data(), v.size() * sizeof(MeshVertex))) << what << ", chunk " << c;
+        }
         EXPECT_EQ(i, ri) << what << ", chunk " << c;
     }
 }
