@@ -86,12 +86,19 @@ void Mesh::upload(const Vertex20* vertices, size_t vertexCount, const uint32_t* 
     byteSize = vertexBytes + indexBytes;
     boundsMin = boundsMax = glm::vec3(0.0f);
     if (vertexCount > 0) {
-        boundsMin = boundsMax = glm::vec3(vertices[0].pos[0], vertices[0].pos[1], vertices[0].pos[2]);
+        // Plain floats, as glm::min and glm::max compare (a terrain chunk has
+        // tens of thousands of vertices, and the vector calls cost far more).
+        float lo[3] = {vertices[0].pos[0], vertices[0].pos[1], vertices[0].pos[2]};
+        float hi[3] = {lo[0], lo[1], lo[2]};
         for (size_t i = 1; i < vertexCount; ++i) {
-            const glm::vec3 p(vertices[i].pos[0], vertices[i].pos[1], vertices[i].pos[2]);
-            boundsMin = glm::min(boundsMin, p);
-            boundsMax = glm::max(boundsMax, p);
+            const float* p = vertices[i].pos;
+            for (int a = 0; a < 3; ++a) {
+                if (p[a] < lo[a]) lo[a] = p[a];
+                if (hi[a] < p[a]) hi[a] = p[a];
+            }
         }
+        boundsMin = glm::vec3(lo[0], lo[1], lo[2]);
+        boundsMax = glm::vec3(hi[0], hi[1], hi[2]);
     }
 }
 

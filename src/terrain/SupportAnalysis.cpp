@@ -73,12 +73,36 @@ struct AnalysisBuffers {
     std::vector<int32_t> structural;  // the structural cells, in box order
     std::vector<int32_t> seeds;       // the seed cells, in box order
     std::vector<uint8_t> box;  // the terrain box copied for a terrain analysis
+    std::vector<std::vector<int32_t>> buckets;  // the level spread's queue, one list a level
+    std::vector<int32_t> members, stack;        // the section walk's
 };
 
 AnalysisBuffers& analysisBuffers() {
     [[gnu::tls_model("initial-exec")]] thread_local AnalysisBuffers buffers;
     return buffers;
 }
+
+// A cell's place in the box.
+struct BoxCell {
+    int32_t x = 0, y = 0, z = 0;
+};
+
+// Division by a divisor fixed for the whole analysis, as a multiply and a
+// shift: exact for every dividend below 2^31 (a box holds at most that many
+// cells). With L = ceil(log2 d) and m = ceil(2^(32 + L) / d), n * m / 2^(32 + L)
+// exceeds n / d by less than 2^-L <= 1 / d, too little to reach the next whole
+// number; m < 2^33, so n * m fits 64 bits.
+struct FixedDivisor {
+    uint64_t multiplier = 1;
+    int shift = 0;
+    explicit FixedDivisor(int32_t d = 1) {
+        int bits = 0;
+        while ((int64_t(1) << bits) < int64_t(d)) ++bits;
+        shift = 32 + bits;
+        multiplier = ((uint64_t(1) << shift) + uint64_t(d) - 1) / uint64_t(d);
+    }
+    int32_t divide(int32_t n) const { return int32_t((uint64_t(uint32_t(n)) * multiplier) >> shift); }
+};
 
 struct Analysis {
     const uint8_t* bytes = nullptr;
@@ -97,29 +121,44 @@ struct Analysis {
     std::vector<int32_t>& structuralCells = analysisBuffers().structural;
     std::vector<int32_t>& seeds = analysisBuffers().seeds;
 
+    // The material table by byte, the capacities already scaled by the factor
+    // (the same product the checks would form).
+    int32_t lateral[256];
+    float sectionLimit[256];
+    float spanLimit[256];
+
+    FixedDivisor byWidth, byDepth;  // set with the box's size before run()
+
     int32_t layer() const { return w * d; }
-    int32_t xOf(int32_t i) const { return i % w; }
-    int32_t zOf(int32_t i) const { return (i / w) % d; }
-    int32_t yOf(int32_t i) const { return i / layer(); }
-    glm::ivec3 gridOf(int32_t i) const { return min + glm::ivec3(xOf(i), yOf(i), zOf(i)); }
+    // Two divisions for all three coordinates: the walks below ask them once a
+    // cell and step to its neighbours from there.
+    BoxCell cellOf(int32_t i) const {
+        const int32_t row = byWidth.divide(i), y = byDepth.divide(row);
+        return {i - row * w, y, row - y * d};
+    }
+    glm::ivec3 gridOf(int32_t i) const {
+        const BoxCell c = cellOf(i);
+        return min + glm::ivec3(c.x, c.y, c.z);
+    }
 
     bool structural(uint8_t m) const { return isStructuralMaterial(m) && (m != MatGlass || glass); }
 
-    // Neighbour of i in direction dir (0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z), or -1 outside the box.
-    int32_t neighbour(int32_t i, int dir) const {
+    // Neighbour of cell i at c in direction dir (0 +x, 1 -x, 2 +y, 3 -y, 4 +z,
+    // 5 -z), or -1 outside the box.
+    [[gnu::always_inline]] int32_t neighbour(int32_t i, const BoxCell& c, int dir) const {
         switch (dir) {
-        case 0: return xOf(i) + 1 < w ? i + 1 : -1;
-        case 1: return xOf(i) > 0 ? i - 1 : -1;
-        case 2: return yOf(i) + 1 < h ? i + layer() : -1;
-        case 3: return yOf(i) > 0 ? i - layer() : -1;
-        case 4: return zOf(i) + 1 < d ? i + w : -1;
-        default: return zOf(i) > 0 ? i - w : -1;
+        case 0: return c.x + 1 < w ? i + 1 : -1;
+        case 1: return c.x > 0 ? i - 1 : -1;
+        case 2: return c.y + 1 < h ? i + layer() : -1;
+        case 3: return c.y > 0 ? i - layer() : -1;
+        case 4: return c.z + 1 < d ? i + w : -1;
+        default: return c.z > 0 ? i - w : -1;
         }
     }
 
     // The cell directly below carries i's whole load when it is done and at least as strong.
-    int32_t verticalSupport(int32_t i) const {
-        const int32_t below = neighbour(i, 3);
+    [[gnu::always_inline]] int32_t verticalSupport(int32_t i, const BoxCell& c) const {
+        const int32_t below = neighbour(i, c, 3);
         if (below < 0 || !(flags[size_t(below)] & kDone)) return -1;
         return level[size_t(below)] >= level[size_t(i)] ? below : -1;
     }
@@ -181,81 +220,97 @@ void Analysis::seed() {
 }
 
 void Analysis::spreadLevels() {
-    // A bucket queue that always serves the highest level; stale entries are skipped.
-    std::vector<std::vector<int32_t>> buckets(kLevels);
+    // A bucket queue that always serves the highest level; stale entries are
+    // skipped. The lists keep their room from one analysis to the next.
+    std::vector<std::vector<int32_t>>& buckets = analysisBuffers().buckets;
+    buckets.resize(kLevels);
+    for (std::vector<int32_t>& bucket : buckets) bucket.clear();
     buckets[255] = seeds;
 
+    uint8_t* const f = flags.data();
+    uint8_t* const lv = level.data();
+    order.reserve(structuralCells.size());
     for (int o = kLevels - 1; o >= 1; --o) {
         std::vector<int32_t>& bucket = buckets[size_t(o)];
+        // Climbing keeps the level, so the list may grow while it is served.
         for (size_t k = 0; k < bucket.size(); ++k) {
             const int32_t i = bucket[k];
-            if (level[size_t(i)] != o || (flags[size_t(i)] & kDone)) continue;
-            flags[size_t(i)] |= kDone;
+            if (lv[i] != o || (f[i] & kDone)) continue;
+            f[i] |= kDone;
             order.push_back(i);
+            const BoxCell c = cellOf(i);
             for (int dir = 0; dir < 6; ++dir) {
                 if (dir == 3) continue;  // support never flows downward
-                const int32_t j = neighbour(i, dir);
+                const int32_t j = neighbour(i, c, dir);
                 if (j < 0) continue;
-                const uint8_t f = flags[size_t(j)];
-                if (!(f & kStructural) || (f & kDone)) continue;
-                const int candidate = dir == 2 ? o : o - supportRow(bytes[j]).lateralCost;
-                if (candidate <= int(level[size_t(j)])) continue;
-                level[size_t(j)] = uint8_t(candidate);
+                const uint8_t fj = f[j];
+                if (!(fj & kStructural) || (fj & kDone)) continue;
+                const int candidate = dir == 2 ? o : o - lateral[bytes[j]];
+                if (candidate <= int(lv[j])) continue;
+                lv[j] = uint8_t(candidate);
                 buckets[size_t(candidate)].push_back(j);
             }
         }
-        std::vector<int32_t>().swap(bucket);
+        bucket.clear();
     }
 }
 
 void Analysis::addLoads() {
     static const int kHorizontal[4] = {0, 1, 4, 5};
+    uint8_t* const f = flags.data();
+    const uint8_t* const lv = level.data();
+    float* const ld = load.data();
     for (size_t k = order.size(); k-- > 0;) {
         const int32_t i = order[k];
-        load[size_t(i)] += 1.0f;
-        if (flags[size_t(i)] & kSeed) continue;
-        const int32_t below = verticalSupport(i);
+        ld[i] += 1.0f;
+        if (f[i] & kSeed) continue;
+        const BoxCell c = cellOf(i);
+        const int32_t below = verticalSupport(i, c);
         if (below >= 0) {
-            load[size_t(below)] += load[size_t(i)];
-            flags[size_t(i)] |= kVertical;
+            ld[below] += ld[i];
+            f[i] |= kVertical;
             continue;
         }
         int32_t supports[4];
         int count = 0;
         for (int dir : kHorizontal) {
-            const int32_t j = neighbour(i, dir);
-            if (j >= 0 && (flags[size_t(j)] & kDone) && level[size_t(j)] > level[size_t(i)]) supports[count++] = j;
+            const int32_t j = neighbour(i, c, dir);
+            if (j >= 0 && (f[j] & kDone) && lv[j] > lv[i]) supports[count++] = j;
         }
         if (count == 0) continue;
-        const float share = load[size_t(i)] / float(count);
-        for (int s = 0; s < count; ++s) load[size_t(supports[s])] += share;
+        const float share = ld[i] / float(count);
+        for (int s = 0; s < count; ++s) ld[supports[s]] += share;
     }
 }
 
 void Analysis::checkSections(float& maxRatio, glm::ivec3& peak, bool& peakFound) {
     static const int kHorizontal[4] = {0, 1, 4, 5};
-    std::vector<int32_t> members, stack;
+    std::vector<int32_t>& members = analysisBuffers().members;
+    std::vector<int32_t>& stack = analysisBuffers().stack;
+    uint8_t* const f = flags.data();
+    const float* const ld = load.data();
     for (const int32_t first : order) {
-        if (!(flags[size_t(first)] & kVertical) || (flags[size_t(first)] & kInSection)) continue;
+        if (!(f[first] & kVertical) || (f[first] & kInSection)) continue;
         members.clear();
         stack.assign(1, first);
-        flags[size_t(first)] |= kInSection;
+        f[first] |= kInSection;
         float sum = 0.0f, capacity = 0.0f;
         bool anyCapacity = false;
         while (!stack.empty()) {
             const int32_t i = stack.back();
             stack.pop_back();
             members.push_back(i);
-            sum += load[size_t(i)];
-            const float k = supportRow(bytes[i]).sectionCapacity * factor;
+            sum += ld[i];
+            const float k = sectionLimit[bytes[i]];
             capacity = anyCapacity ? std::min(capacity, k) : k;
             anyCapacity = true;
+            const BoxCell c = cellOf(i);
             for (int dir : kHorizontal) {
-                const int32_t j = neighbour(i, dir);
+                const int32_t j = neighbour(i, c, dir);
                 if (j < 0) continue;
-                const uint8_t f = flags[size_t(j)];
-                if (!(f & kVertical) || (f & kInSection)) continue;
-                flags[size_t(j)] |= kInSection;
+                const uint8_t fj = f[j];
+                if (!(fj & kVertical) || (fj & kInSection)) continue;
+                f[j] |= kInSection;
                 stack.push_back(j);
             }
         }
@@ -271,40 +326,45 @@ void Analysis::checkSections(float& maxRatio, glm::ivec3& peak, bool& peakFound)
             peakFound = true;
         }
         if (ratio > 1.0f)
-            for (const int32_t m : members) flags[size_t(m)] |= kFailed;
+            for (const int32_t m : members) f[m] |= kFailed;
     }
 }
 
 void Analysis::checkSpans(float& maxRatio, glm::ivec3& peak, bool& peakFound) {
+    uint8_t* const f = flags.data();
+    const float* const ld = load.data();
     for (const int32_t i : order) {
-        if (flags[size_t(i)] & (kVertical | kSeed | kFailed)) continue;
-        const float ratio = load[size_t(i)] / (supportRow(bytes[i]).spanCapacity * factor);
+        if (f[i] & (kVertical | kSeed | kFailed)) continue;
+        const float ratio = ld[i] / spanLimit[bytes[i]];
         if (ratio > maxRatio) {
             maxRatio = ratio;
             peak = gridOf(i);
             peakFound = true;
         }
-        if (ratio > 1.0f) flags[size_t(i)] |= kFailed;
+        if (ratio > 1.0f) f[i] |= kFailed;
     }
 }
 
 void Analysis::spreadFailure() {
     static const int kHorizontal[4] = {0, 1, 4, 5};
+    uint8_t* const f = flags.data();
+    const uint8_t* const lv = level.data();
     for (const int32_t i : order) {
-        if (flags[size_t(i)] & (kFailed | kSeed)) continue;
-        const int32_t below = verticalSupport(i);
+        if (f[i] & (kFailed | kSeed)) continue;
+        const BoxCell c = cellOf(i);
+        const int32_t below = verticalSupport(i, c);
         if (below >= 0) {
-            if (flags[size_t(below)] & kFailed) flags[size_t(i)] |= kFailed;
+            if (f[below] & kFailed) f[i] |= kFailed;
             continue;
         }
         int supports = 0, failed = 0;
         for (int dir : kHorizontal) {
-            const int32_t j = neighbour(i, dir);
-            if (j < 0 || !(flags[size_t(j)] & kDone) || level[size_t(j)] <= level[size_t(i)]) continue;
+            const int32_t j = neighbour(i, c, dir);
+            if (j < 0 || !(f[j] & kDone) || lv[j] <= lv[i]) continue;
             ++supports;
-            if (flags[size_t(j)] & kFailed) ++failed;
+            if (f[j] & kFailed) ++failed;
         }
-        if (supports > 0 && failed == supports) flags[size_t(i)] |= kFailed;
+        if (supports > 0 && failed == supports) f[i] |= kFailed;
     }
 }
 
@@ -313,6 +373,14 @@ void Analysis::run(VoxelList& out, float* maxRatioOut, glm::ivec3* peakOut) {
     const int64_t cells = int64_t(w) * int64_t(h) * int64_t(d);
     if (w <= 0 || h <= 0 || d <= 0 || cells > int64_t(INT32_MAX) || bytes == nullptr) return;
 
+    byWidth = FixedDivisor(w);
+    byDepth = FixedDivisor(d);
+    for (int m = 0; m < 256; ++m) {
+        const SupportRow& row = supportRow(uint8_t(m));
+        lateral[m] = row.lateralCost;
+        sectionLimit[m] = row.sectionCapacity * factor;
+        spanLimit[m] = row.spanCapacity * factor;
+    }
     seed();
     spreadLevels();
     addLoads();

@@ -1,5 +1,5 @@
-// The terrain grid itself: size, cell addressing in both layouts, and the chunk
-// layout of a fixed map.
+// The terrain grid itself: its size and the chunk layout of a fixed map (cell
+// addressing in both layouts is inline in Terrain.h).
 #include "terrain/Terrain.h"
 
 #include <algorithm>
@@ -38,44 +38,6 @@ void Terrain::resize(int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
     nz = std::max(sizeZ, 0);
     clearCells(voxels, size_t(nx) * size_t(ny) * size_t(nz));
 }
-
-// ---------------------------------------------------------------------------
-// Cell access
-// ---------------------------------------------------------------------------
-int32_t Terrain::cellIndex(int32_t x, int32_t y, int32_t z) const {
-    if (!streamed) return x + nx * (z + nz * y);
-    const int32_t d = ringVoxels;
-    return (x % d) + d * ((z % d) + d * y);
-}
-
-bool Terrain::isChunkColumnLoaded(int32_t x, int32_t z) const {
-    if (x < 0 || z < 0) return false;
-    const int32_t n = ringColumns;
-    const int32_t columnX = x / kChunkSize, columnZ = z / kChunkSize;
-    const size_t slot = size_t(columnX % n) + size_t(n) * size_t(columnZ % n);
-    if (slot >= columnSlots.size()) return false;
-    const ColumnSlot& s = columnSlots[slot];
-    return s.resident && s.x == columnX && s.z == columnZ;
-}
-
-bool Terrain::isCellValid(int32_t x, int32_t y, int32_t z) const {
-    if (!insideGrid(x, y, z)) return false;
-    return !streamed || isChunkColumnLoaded(x, z);
-}
-
-uint8_t Terrain::cellAt(int32_t x, int32_t y, int32_t z) const {
-    return isCellValid(x, y, z) ? voxels[size_t(cellIndex(x, y, z))] : 0;
-}
-
-uint8_t Terrain::rawCell(int32_t x, int32_t y, int32_t z) const {
-    if (streamed && !isChunkColumnLoaded(x, z)) return 0;
-    return voxels[size_t(cellIndex(x, y, z))];
-}
-
-glm::vec3 Terrain::voxelCenter(int32_t x, int32_t y, int32_t z) const {
-    return origin + (glm::vec3(float(x), float(y), float(z)) + 0.5f) * voxelSize;
-}
-
 
 // ---------------------------------------------------------------------------
 // Chunk layout

@@ -19,10 +19,11 @@
 // 1048576, 1048576) once, and every frame streamAround(physics, player, 8 or 4)
 // before its usual updateChunks(physics, 3, 10).
 //
-// Features live in one file each: Terrain.cpp (grid, layout, cell access),
-// terrain_chunks.cpp (rebuilds, bodies, drawing), terrain_mesher.cpp (chunk
-// faces), terrain_edits.cpp (queries and edits), terrain_colors.cpp (voxel
-// colours, noise), terrain_pieces.cpp (loose pieces, structure box),
+// Features live in one file each: Terrain.cpp (grid, layout; cell access is
+// inline below), terrain_chunks.cpp (rebuilds, bodies, drawing),
+// terrain_mesher.cpp (chunk faces), terrain_edits.cpp (queries and edits),
+// terrain_colors.cpp (voxel colours, noise), terrain_pieces.cpp (loose
+// pieces, structure box),
 // SupportAnalysis.cpp (structural support and support pillars), the map
 // builders (flat_maps.cpp, hills_map.cpp, demolition_map.cpp, forest_map.cpp,
 // urban_block_map.cpp, village_map.cpp, trench_map.cpp, war_map.cpp),
@@ -197,6 +198,9 @@ public:
     // ---- cell access --------------------------------------------------------
     // Sets the grid size and replaces the voxels with nx*ny*nz empty bytes.
     void resize(int32_t sizeX, int32_t sizeY, int32_t sizeZ);
+    // The accessors below are inline (after the class), forced so: the mesher,
+    // the generators and the searches ask them once a voxel, and the sanitizer
+    // build's inliner would otherwise leave many of them calls.
     // Index of a voxel in `voxels`; no bounds check.
     int32_t cellIndex(int32_t x, int32_t y, int32_t z) const;
     // Streamed only: whether the ring slot of (x, z) is resident and holds that column.
@@ -409,6 +413,40 @@ private:
     std::vector<ChunkPriority> rebuildOrder_;
     std::vector<int> nearChunks_;
 };
+
+[[gnu::always_inline]] inline int32_t Terrain::cellIndex(int32_t x, int32_t y, int32_t z) const {
+    if (!streamed) return x + nx * (z + nz * y);
+    const int32_t d = ringVoxels;
+    return (x % d) + d * ((z % d) + d * y);
+}
+
+[[gnu::always_inline]] inline bool Terrain::isChunkColumnLoaded(int32_t x, int32_t z) const {
+    if (x < 0 || z < 0) return false;
+    const int32_t n = ringColumns;
+    const int32_t columnX = x / kChunkSize, columnZ = z / kChunkSize;
+    const size_t slot = size_t(columnX % n) + size_t(n) * size_t(columnZ % n);
+    if (slot >= columnSlots.size()) return false;
+    const ColumnSlot& s = columnSlots[slot];
+    return s.resident && s.x == columnX && s.z == columnZ;
+}
+
+[[gnu::always_inline]] inline bool Terrain::isCellValid(int32_t x, int32_t y, int32_t z) const {
+    if (!insideGrid(x, y, z)) return false;
+    return !streamed || isChunkColumnLoaded(x, z);
+}
+
+[[gnu::always_inline]] inline uint8_t Terrain::cellAt(int32_t x, int32_t y, int32_t z) const {
+    return isCellValid(x, y, z) ? voxels[size_t(cellIndex(x, y, z))] : 0;
+}
+
+[[gnu::always_inline]] inline uint8_t Terrain::rawCell(int32_t x, int32_t y, int32_t z) const {
+    if (streamed && !isChunkColumnLoaded(x, z)) return 0;
+    return voxels[size_t(cellIndex(x, y, z))];
+}
+
+inline glm::vec3 Terrain::voxelCenter(int32_t x, int32_t y, int32_t z) const {
+    return origin + (glm::vec3(float(x), float(y), float(z)) + 0.5f) * voxelSize;
+}
 
 inline bool Terrain::isSolidAt(const glm::vec3& point) const {
     const float fx = (point.x - origin.x) / voxelSize;

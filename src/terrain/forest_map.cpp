@@ -197,7 +197,8 @@ void Terrain::generateForest(int32_t forestSeed) {
 
     // Surface heights with the lake beds and their banks carved in.
     auto columnCentre = [this](int32_t i) { return (float(i) + 0.5f) * kVoxel - kHalf; };
-    std::vector<float> heights(size_t(nx) * size_t(nz));
+    // Each column's distance to the nearest shore is kept for the column pass.
+    std::vector<float> heights(size_t(nx) * size_t(nz)), shores(size_t(nx) * size_t(nz));
     forEachMapRow(nz, [&](int32_t k) {
         const float z = columnCentre(k);
         for (int32_t i = 0; i < nx; ++i) {
@@ -205,6 +206,7 @@ void Terrain::generateForest(int32_t forestSeed) {
             float h = forestHeight(p, x, z);
             size_t lake = 0;
             const float n = nearestLakeDistance(forestLakes, x, z, &lake);
+            shores[size_t(i) + size_t(nx) * size_t(k)] = n;
             if (n < 1.0f) {
                 const float bed = lakeLevel - 0.08f - (1.0f - n * n) * forestLakes[lake].depth * (1.0f - 0.35f * n * n);
                 h = std::min(h, bed);
@@ -233,7 +235,7 @@ void Terrain::generateForest(int32_t forestSeed) {
             const float dz = heightOf(i, k + 1) - heightOf(i, k - 1);
             const bool rocky = std::sqrt(dx * dx + dz * dz) > 0.9f || h > 14.0f;
             const int32_t soil = 5 + int32_t(5.0f * valueNoise2D(0.15f * x, 0.15f * z, seed + 5));
-            const float n = nearestLakeDistance(forestLakes, x, z);
+            const float n = shores[size_t(i) + size_t(nx) * size_t(k)];
             const bool lakeBed = h < lakeLevel && n < 1.3f;
             ValueNoiseColumn ore(0.35f * x, 0.35f * z, seed + 7);
 
@@ -251,8 +253,7 @@ void Terrain::generateForest(int32_t forestSeed) {
                 if (n < 1.6f && m == MatStone && v <= soil) m = v == 0 ? MatGrass : MatDirt;
                 if (v <= 1 && lakeBed) {
                     m = MatDirt;
-                } else if (m == MatStone && v > 4 &&
-                           ore.at(0.35f * (0.25f * float(j) - 8.0f)) > 0.82f) {
+                } else if (m == MatStone && v > 4 && ore.exceeds(0.35f * (0.25f * float(j) - 8.0f), 0.82f)) {
                     m = MatOre;
                 }
                 column[layer * size_t(j)] = m;

@@ -45,7 +45,7 @@ float hillsHeight(float x, float z, int32_t seed) {
 // The column's noise is asked bottom to top (see ValueNoiseColumn).
 bool isOre(ValueNoiseColumn& column, float yc) {
     const float threshold = 0.8f - std::min(0.1f, std::max(0.0f, -0.012f * yc));
-    return column.at(0.35f * yc) > threshold;
+    return column.exceeds(0.35f * yc, threshold);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "render/Renderer.h"
+#include "voxel/SolidBytes.h"
 #include "world/PhysicsWake.h"
 #include "world/VoxelShape.h"
 
@@ -147,6 +148,11 @@ ShapeRef Terrain::buildChunkShape(int chunkIndex) const {
     const int countZ = std::min(kChunkSize, nz - z0);
     const int32_t rows = rowStride(), layers = layerStride();
     const uint8_t* first = &voxels[size_t(cellIndex(x0, y0, z0))];
+    // A chunk of air has no shape: a look along its rows is cheaper than the cover's pass.
+    bool any = false;
+    for (int y = 0; y < countY && !any; ++y)
+        for (int z = 0; z < countZ && !any; ++z) any = anyNonZero(first + size_t(layers) * y + size_t(rows) * z, countX);
+    if (!any) return nullptr;
     if (countX == kChunkSize && countY == kChunkSize && countZ == kChunkSize) {
         const VoxelGridView view = VoxelGridView::ofTerrainBlock(first, rows, layers / rows, 0, 0, 0, kChunkSize,
                                                                  kChunkSize, kChunkSize, voxelSize);

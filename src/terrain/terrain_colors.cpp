@@ -4,6 +4,7 @@
 #include "terrain/Terrain.h"
 #include "terrain/ValueNoiseColumn.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "voxel/Materials.h"
@@ -19,10 +20,10 @@ constexpr uint32_t G = 2654435761u;
 
 float unitMix(uint32_t h) { return hashUnit(hashMix(h)); }
 
-float smooth(float t) { return (3.0f - 2.0f * t) * t * t; }
+float smooth(float t) { return noiseSmooth(t); }
 
 // valueNoise2D with the seed term given as an already formed key.
-float valueNoise2DKey(float x, float z, uint32_t key) {
+[[gnu::always_inline]] inline float valueNoise2DKey(float x, float z, uint32_t key) {
     const float fx = std::floor(x), fz = std::floor(z);
     const int32_t ix = int32_t(fx), iz = int32_t(fz);
     const float sx = smooth(x - fx), sz = smooth(z - fz);
@@ -45,8 +46,6 @@ const glm::vec3 kPaintBands[4] = {{0.75f, 0.12f, 0.1f}, {0.1f, 0.4f, 0.2f}, {0.1
 float valueNoise2D(float x, float z, int32_t seed) { return valueNoise2DKey(x, z, uint32_t(seed) * G); }
 
 namespace {
-
-float noiseLerp(float a, float b, float t) { return a * (1.0f - t) + b * t; }
 
 // One y layer of the 3D noise lattice around (ix, iz), blended along x: at z
 // (out[0]) and at z + 1 (out[1]).
@@ -85,22 +84,18 @@ ValueNoiseColumn::ValueNoiseColumn(float x, float z, int32_t seed) {
     key_ = uint32_t(seed) * G;
 }
 
-float ValueNoiseColumn::at(float y) {
-    const float fy = std::floor(y);
-    const int32_t iy = int32_t(fy);
-    if (!kept_ || iy != layer_) {
-        // One layer up keeps the upper layer as the new lower one.
-        if (kept_ && iy == layer_ + 1) {
-            lo_[0] = hi_[0];
-            lo_[1] = hi_[1];
-        } else {
-            noiseLayer(ix_, iy, iz_, sx_, key_, lo_);
-        }
-        noiseLayer(ix_, iy + 1, iz_, sx_, key_, hi_);
-        layer_ = iy;
-        kept_ = true;
+void ValueNoiseColumn::keepLayers(int32_t iy) {
+    // One layer up keeps the upper layer as the new lower one.
+    if (kept_ && iy == layer_ + 1) {
+        lo_[0] = hi_[0];
+        lo_[1] = hi_[1];
+    } else {
+        noiseLayer(ix_, iy, iz_, sx_, key_, lo_);
     }
-    return noiseBetweenLayers(lo_, hi_, smooth(y - fy), sz_);
+    noiseLayer(ix_, iy + 1, iz_, sx_, key_, hi_);
+    peak_ = std::max(std::max(lo_[0], lo_[1]), std::max(hi_[0], hi_[1]));
+    layer_ = iy;
+    kept_ = true;
 }
 
 float fbmNoise2D(float x, float z, int32_t seed, int octaves) {

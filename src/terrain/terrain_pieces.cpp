@@ -103,72 +103,131 @@ void Terrain::prepareMarks() {
     }
 }
 
-void Terrain::findLoosePieces(const VoxelList& damaged, int maxPieceSize, std::vector<VoxelList>& out) {
-    prepareMarks();
-    if (markGeneration >= 253) {
-        std::fill(marks.begin(), marks.end(), uint8_t(0));
-        markGeneration = 0;
-    }
-    markGeneration = uint8_t(markGeneration + 2);
-    const uint8_t visited = uint8_t(markGeneration - 1), anchored = markGeneration;
-    // On a fixed grid a cell's index is plain arithmetic; streamed grids ask
-    // the ring. The flood's order is the same either way.
-    const bool fixedGrid = !streamed;
-    const int64_t strideZ = nx, strideY = int64_t(nx) * int64_t(nz);
-    auto indexOf = [&](const glm::ivec3& v) -> size_t {
-        return fixedGrid ? size_t(int64_t(v.x) + strideZ * int64_t(v.z) + strideY * int64_t(v.y))
-                         : size_t(cellIndex(v.x, v.y, v.z));
-    };
-    auto markOf = [&](const glm::ivec3& v) -> uint8_t& { return marks[indexOf(v)]; };
-    auto solidAt = [&](const glm::ivec3& v) {
-        const bool valid = fixedGrid ? insideGrid(v.x, v.y, v.z) : isCellValid(v.x, v.y, v.z);
-        return valid && voxels[indexOf(v)] != 0;
-    };
+namespace {
 
-    VoxelList members;
+// The loose-piece search over either layout. `Grid` gives each cell's index in
+// `voxels` and `marks`, or -1 for a cell that is off the grid or not resident.
+//
+// A flood from a damaged cell's neighbour is anchored when its group of
+// touching solid cells reaches the two bottom layers or has more than
+// maxPieceSize cells; only a group that is neither comes back, its cells in
+// the order the flood met them. Whether a group is anchored does not depend on
+// the order it is searched in, so each new group is first probed down first
+// (ground reaches the bottom layers in a few dozen steps where the flood would
+// wander through thousands of cells), and only a group the probe finds loose
+// is flooded in the search's own order for its list. Cells of an anchored
+// group take the anchored mark, so later floods that touch it stop at once; a
+// loose group's cells take the visited mark, as its flood leaves them.
+template <class Grid>
+void loosePieces(const Terrain& t, const Grid& grid, std::vector<uint8_t>& marks, std::vector<glm::ivec3>& stack,
+                 const VoxelList& damaged, int maxPieceSize, uint8_t probed, uint8_t visited, uint8_t anchored,
+                 std::vector<VoxelList>& out) {
+    const uint8_t* const cells = t.voxels.data();
+    uint8_t* const marked = marks.data();
+    // The probe steps down first, then sideways, then up: the last pushed is popped first.
+    const int kProbeOrder[6] = {2, 0, 1, 4, 5, 3};
+
+    VoxelList members, reached;
     for (const glm::ivec3& d : damaged) {
         for (const glm::ivec3& step : kSteps) {
             const glm::ivec3 start = d + step;
-            if (!solidAt(start)) continue;
-            const uint8_t m = markOf(start);
+            const int64_t startIndex = grid.index(start);
+            if (startIndex < 0 || cells[startIndex] == 0) continue;
+            const uint8_t m = marked[startIndex];
             if (m == visited || m == anchored) continue;
 
-            members.clear();
-            stack_.clear();
-            markOf(start) = visited;
-            stack_.push_back(start);
+            // The probe: every cell it reaches is kept, so its marks can be
+            // turned into the group's mark afterwards.
+            reached.clear();
+            stack.clear();
+            marked[startIndex] = probed;
+            reached.push_back(start);
+            stack.push_back(start);
             bool isAnchored = false;
-            while (!stack_.empty() && !isAnchored) {
-                const glm::ivec3 v = stack_.back();
-                stack_.pop_back();
-                members.push_back(v);
-                // Reaching the two bottom layers, or growing too big to be a piece, anchors the group.
-                if (v.y <= 1 || int(members.size()) > maxPieceSize) {
+            int popped = 0;
+            while (!stack.empty() && !isAnchored) {
+                const glm::ivec3 v = stack.back();
+                stack.pop_back();
+                if (v.y <= 1 || ++popped > maxPieceSize) {
                     isAnchored = true;
                     break;
                 }
-                for (const glm::ivec3& s : kSteps) {
-                    const glm::ivec3 n = v + s;
-                    if (!solidAt(n)) continue;
-                    uint8_t& nm = markOf(n);
+                for (const int s : kProbeOrder) {
+                    const glm::ivec3 n = v + kSteps[s];
+                    const int64_t at = grid.index(n);
+                    if (at < 0 || cells[at] == 0) continue;
+                    const uint8_t nm = marked[at];
                     if (nm == anchored) {
                         isAnchored = true;
                         break;
                     }
-                    if (nm != visited) {
-                        nm = visited;
-                        stack_.push_back(n);
+                    if (nm != probed) {
+                        marked[at] = probed;
+                        reached.push_back(n);
+                        stack.push_back(n);
                     }
                 }
             }
-            if (!isAnchored) {
-                out.push_back(members);
+            if (isAnchored) {
+                for (const glm::ivec3& v : reached) marked[grid.index(v)] = anchored;
                 continue;
             }
-            // Later floods that touch this group stop at once.
-            for (const glm::ivec3& v : members) markOf(v) = anchored;
-            for (const glm::ivec3& v : stack_) markOf(v) = anchored;
+
+            // A loose group, all of it probed: the flood lists it in its order.
+            members.clear();
+            stack.clear();
+            marked[startIndex] = visited;
+            stack.push_back(start);
+            while (!stack.empty()) {
+                const glm::ivec3 v = stack.back();
+                stack.pop_back();
+                members.push_back(v);
+                for (const glm::ivec3& s : kSteps) {
+                    const glm::ivec3 n = v + s;
+                    const int64_t at = grid.index(n);
+                    if (at < 0 || cells[at] == 0 || marked[at] == visited) continue;
+                    marked[at] = visited;
+                    stack.push_back(n);
+                }
+            }
+            out.push_back(members);
         }
+    }
+}
+
+// A fixed map's grid: plain index arithmetic.
+struct FixedCells {
+    int32_t nx, ny, nz;
+    int64_t strideZ, strideY;
+    int64_t index(const glm::ivec3& v) const {
+        if (v.x < 0 || v.y < 0 || v.z < 0 || v.x >= nx || v.y >= ny || v.z >= nz) return -1;
+        return int64_t(v.x) + strideZ * int64_t(v.z) + strideY * int64_t(v.y);
+    }
+};
+
+// A streamed ring: columns come and go, so every cell asks whether it is resident.
+struct RingCells {
+    const Terrain& t;
+    int64_t index(const glm::ivec3& v) const {
+        return t.isCellValid(v.x, v.y, v.z) ? int64_t(t.cellIndex(v.x, v.y, v.z)) : -1;
+    }
+};
+
+} // namespace
+
+void Terrain::findLoosePieces(const VoxelList& damaged, int maxPieceSize, std::vector<VoxelList>& out) {
+    prepareMarks();
+    if (markGeneration >= 252) {
+        std::fill(marks.begin(), marks.end(), uint8_t(0));
+        markGeneration = 0;
+    }
+    markGeneration = uint8_t(markGeneration + 3);
+    const uint8_t probed = uint8_t(markGeneration - 2), visited = uint8_t(markGeneration - 1), anchored = markGeneration;
+    if (!streamed) {
+        const FixedCells grid{nx, ny, nz, int64_t(nx), int64_t(nx) * int64_t(nz)};
+        loosePieces(*this, grid, marks, stack_, damaged, maxPieceSize, probed, visited, anchored, out);
+    } else {
+        loosePieces(*this, RingCells{*this}, marks, stack_, damaged, maxPieceSize, probed, visited, anchored, out);
     }
 }
 

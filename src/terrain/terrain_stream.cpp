@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "terrain/CityRoofs.h"
+#include "voxel/SolidBytes.h"
 
 namespace {
 
@@ -170,19 +171,26 @@ void Terrain::loadColumn(int32_t slot, int32_t columnX, int32_t columnZ) {
         }
     }
 
-    // Height map: highest solid voxel + 1 per voxel column.
-    for (int32_t lz = 0; lz < kChunkSize; ++lz) {
-        for (int32_t lx = 0; lx < kChunkSize; ++lx) {
-            int32_t top = 0;
-            for (int32_t y = ny - 1; y >= 0; --y) {
-                if (scratch[size_t(y) * kColumnArea + size_t(lz) * kChunkSize + size_t(lx)] != 0) {
-                    top = y + 1;
-                    break;
-                }
+    // Height map: highest solid voxel + 1 per voxel column, from the layers
+    // downward, eight voxels at a time, until every voxel column has its top.
+    uint8_t tops[kColumnArea] = {};  // 0 until found: a found top is at least 1
+    int32_t missing = kColumnArea;
+    for (int32_t y = ny - 1; y >= 0 && missing > 0; --y) {
+        const uint8_t* layer = scratch + size_t(y) * kColumnArea;
+        for (int32_t i = 0; i < kColumnArea; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, layer + i, 8);
+            for (; word != 0; word &= ~(uint64_t(0xFF) << (__builtin_ctzll(word) & ~7))) {
+                const int32_t at = i + (__builtin_ctzll(word) >> 3);
+                if (tops[at] != 0) continue;
+                tops[at] = uint8_t(y + 1);
+                --missing;
             }
-            heightMap[size_t((x0 + lx) % d) + size_t(d) * size_t((z0 + lz) % d)] = uint8_t(top);
         }
     }
+    for (int32_t lz = 0; lz < kChunkSize; ++lz)
+        for (int32_t lx = 0; lx < kChunkSize; ++lx)
+            heightMap[size_t((x0 + lx) % d) + size_t(d) * size_t((z0 + lz) % d)] = tops[lz * kChunkSize + lx];
 
     // The slot's chunk records take the new column; all-air levels need nothing built.
     const float side = float(kChunkSize) * voxelSize;
@@ -195,7 +203,7 @@ void Terrain::loadColumn(int32_t slot, int32_t columnX, int32_t columnZ) {
         c.boundsMax = c.boundsMin + glm::vec3(side);
         const size_t first = size_t(cy) * kChunkSize * kColumnArea;
         const size_t last = std::min(columnBytes, first + size_t(kChunkSize) * kColumnArea);
-        const bool any = std::any_of(scratch + first, scratch + last, [](uint8_t m) { return m != 0; });
+        const bool any = anyNonZero(scratch + first, int(last - first));
         c.meshDirty = c.collisionDirty = any;
     }
 

@@ -2,15 +2,11 @@
 // order of a face and the mask of a cell's exposed faces.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 // Corner offsets (du, dv) per side: index 0 is the - side, 1 the + side.
 constexpr int kCornerDu[2][4] = {{0, 1, 1, 0}, {0, 1, 1, 0}};
 constexpr int kCornerDv[2][4] = {{1, 1, 0, 0}, {0, 0, 1, 1}};
-
-// Number of set bits of a 6-bit face mask.
-constexpr uint8_t kBitCount[64] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 1, 2, 2, 3, 2, 3, 3, 4,
-                                   2, 3, 3, 4, 3, 4, 4, 5, 1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5,
-                                   2, 3, 3, 4, 3, 4, 4, 5, 3, 4, 4, 5, 4, 5, 5, 6};
 
 // The faces of a solid cell that touch an empty neighbour, as bit 2 * axis + side
 // (0 for an empty cell). p points at the cell in a padded 0/1 solid array whose
@@ -19,6 +15,26 @@ inline unsigned exposedFaceMask(const uint8_t* p, const int st[3]) {
     const unsigned mask = unsigned(p[-1] ^ 1) | unsigned(p[1] ^ 1) << 1 | unsigned(p[-st[1]] ^ 1) << 2 |
                           unsigned(p[st[1]] ^ 1) << 3 | unsigned(p[-st[2]] ^ 1) << 4 | unsigned(p[st[2]] ^ 1) << 5;
     return mask & (*p ? 0x3Fu : 0u);
+}
+
+// exposedFaceMask of eight cells of a row at once: byte k of the result is the
+// mask of cell p + k. The padded array must hold only 0 and 1; reads p[-1] to
+// p[8] and eight cells each way along y and z.
+inline uint64_t exposedFaceMasks8(const uint8_t* p, const int st[3]) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const auto load = [](const uint8_t* q) {
+        uint64_t v;
+        std::memcpy(&v, q, 8);
+        return v;
+    };
+    const uint64_t solid = load(p);
+    if (solid == 0) return 0;
+    // Each open neighbour sets its one bit in the byte of its cell; no bit
+    // reaches past bit 5, so no byte spills into the next.
+    const uint64_t open = (load(p - 1) ^ kOnes) | (load(p + 1) ^ kOnes) << 1 | (load(p - st[1]) ^ kOnes) << 2 |
+                          (load(p + st[1]) ^ kOnes) << 3 | (load(p - st[2]) ^ kOnes) << 4 |
+                          (load(p + st[2]) ^ kOnes) << 5;
+    return open & (solid * 0x3Fu);
 }
 
 // Occlusion levels (0 darkest .. 3 open) of the four corners of the face of

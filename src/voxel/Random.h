@@ -60,7 +60,7 @@ inline float hashUnit(uint32_t h) { return float((h ^ (h >> 15)) & 0xFFFFu) / 65
 
 // Repeatable value in [0, 1] for a cell and a key; negative coordinates hash as
 // their two's-complement bit patterns.
-inline float voxelHash(int x, int y, int z, uint32_t key) {
+[[gnu::always_inline]] inline float voxelHash(int x, int y, int z, uint32_t key) {
     const uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u) ^
                        (uint32_t(z) * 83492791u) ^ key;
     return hashUnit(hashMix(h));

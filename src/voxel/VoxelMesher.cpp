@@ -6,6 +6,8 @@
 // apart so occlusion gradients do not crease.
 #include "voxel/VoxelModel.h"
 
+#include <cstring>
+
 #include "voxel/FaceMask.h"
 
 namespace {
@@ -15,6 +17,10 @@ constexpr uint8_t kAoBrightness[4] = {107, 158, 209, 255};
 
 // Occupancy of the grid with a one-cell empty border, so neighbour and occlusion
 // reads need no bounds tests. Kept per thread and reused to avoid allocating per call.
+// The face masks are found eight cells at a time, so the array ends in a few
+// spare empty bytes that the last row's words read.
+constexpr size_t kWordSlack = 16;
+
 struct PaddedOccupancy {
     std::vector<uint8_t> solid;
     int stride[3] = {1, 0, 0};
@@ -24,7 +30,7 @@ struct PaddedOccupancy {
         stride[0] = 1;
         stride[1] = px;
         stride[2] = px * py;
-        solid.assign(size_t(px) * size_t(py) * size_t(pz), 0);
+        solid.assign(size_t(px) * size_t(py) * size_t(pz) + kWordSlack, 0);
         const Voxel* src = m.voxels.data();
         for (int z = 0; z < m.nz; ++z) {
             for (int y = 0; y < m.ny; ++y) {
@@ -70,19 +76,28 @@ void VoxelModel::buildMesh(std::vector<MeshVertex>& vertices, std::vector<uint32
     const uint8_t* solid = occ.solid.data();
     const int st[3] = {occ.stride[0], occ.stride[1], occ.stride[2]};
 
-    // First pass: a mask of exposed faces per cell (bit dir = 2 * axis + side), so
-    // the arrays are sized once and buried cells cost one test in the second pass.
+    // First pass: a mask of exposed faces per cell (bit dir = 2 * axis + side),
+    // eight cells at a time, so the arrays are sized once and the second pass
+    // visits only the cells with a face. Mask rows start on whole words; the
+    // bytes of a row's last word past its end are cleared (their flags belong
+    // to the border and the next row).
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const int maskRow = (nx + 7) & ~7;
     [[gnu::tls_model("initial-exec")]] thread_local std::vector<uint8_t> faceMaskStore;
-    faceMaskStore.resize(voxels.size());
+    faceMaskStore.resize(size_t(maskRow) * size_t(ny) * size_t(nz));
     uint8_t* faceMask = faceMaskStore.data();
     size_t faces = 0;
-    for (int z = 0, i = 0; z < nz; ++z) {
+    for (int z = 0; z < nz; ++z) {
         for (int y = 0; y < ny; ++y) {
             const uint8_t* p = solid + 1 + st[1] * (y + 1) + st[2] * (z + 1);
-            for (int x = 0; x < nx; ++x, ++p, ++i) {
-                const unsigned mask = exposedFaceMask(p, st);
-                faceMask[i] = uint8_t(mask);
-                faces += kBitCount[mask];
+            uint8_t* masks = faceMask + size_t(maskRow) * size_t(y + ny * z);
+            for (int x = 0; x < nx; x += 8) {
+                uint64_t m = exposedFaceMasks8(p + x, st);
+                if (nx - x < 8) m &= (uint64_t(1) << (8 * (nx - x))) - 1;
+                std::memcpy(masks + x, &m, 8);
+                // Each byte's bit `dir` is 0 or 1: their sum lands in the top byte.
+                if (m != 0)
+                    for (int dir = 0; dir < 6; ++dir) faces += size_t((((m >> dir) & kOnes) * kOnes) >> 56);
             }
         }
     }
@@ -110,40 +125,43 @@ void VoxelModel::buildMesh(std::vector<MeshVertex>& vertices, std::vector<uint32
     for (int z = 0; z < nz; ++z) {
         for (int y = 0; y < ny; ++y) {
             const int row = 1 + st[1] * (y + 1) + st[2] * (z + 1);
-            const size_t first = size_t(nx) * size_t(y + ny * z);
-            const Voxel* cells = &voxels[first];
-            const uint8_t* masks = &faceMask[first];
-            for (int x = 0; x < nx; ++x) {
-                unsigned mask = masks[x];
-                if (mask == 0) continue;
-                const int p = row + x;
-                const Voxel& cell = cells[x];
-                // Bits in ascending order give the faces as -x, +x, -y, +y, -z, +z.
-                for (; mask != 0; mask &= mask - 1) {
-                    const int dir = __builtin_ctz(mask);
-                    int level[4];
-                    faceCornerOcclusion(solid, p, st, dir, level);
+            const Voxel* cells = &voxels[size_t(nx) * size_t(y + ny * z)];
+            const uint8_t* masks = faceMask + size_t(maskRow) * size_t(y + ny * z);
+            for (int xw = 0; xw < nx; xw += 8) {
+                uint64_t word;
+                std::memcpy(&word, masks + xw, 8);
+                // The cells with a face in ascending x: the lowest nonzero byte first.
+                for (; word != 0; word &= ~(uint64_t(0xFF) << (__builtin_ctzll(word) & ~7))) {
+                    const int x = xw + (__builtin_ctzll(word) >> 3);
+                    const int p = row + x;
+                    const Voxel& cell = cells[x];
+                    // Bits in ascending order give the faces as -x, +x, -y, +y, -z, +z.
+                    for (unsigned mask = masks[x]; mask != 0; mask &= mask - 1) {
+                        const int dir = __builtin_ctz(mask);
+                        int level[4];
+                        faceCornerOcclusion(solid, p, st, dir, level);
 
-                    const int8_t* normal = kFaces.normal[dir];
-                    for (int c = 0; c < 4; ++c) {
-                        const int* off = kFaces.corner[dir][c];
-                        MeshVertex& out = vOut[c];
-                        out.pos[0] = cx[x + off[0]];
-                        out.pos[1] = cy[y + off[1]];
-                        out.pos[2] = cz[z + off[2]];
-                        out.normal[0] = normal[0];
-                        out.normal[1] = normal[1];
-                        out.normal[2] = normal[2];
-                        out.pad = 0;
-                        out.color[0] = cell.r;
-                        out.color[1] = cell.g;
-                        out.color[2] = cell.b;
-                        out.ao = kAoBrightness[level[c]];
+                        const int8_t* normal = kFaces.normal[dir];
+                        for (int c = 0; c < 4; ++c) {
+                            const int* off = kFaces.corner[dir][c];
+                            MeshVertex& out = vOut[c];
+                            out.pos[0] = cx[x + off[0]];
+                            out.pos[1] = cy[y + off[1]];
+                            out.pos[2] = cz[z + off[2]];
+                            out.normal[0] = normal[0];
+                            out.normal[1] = normal[1];
+                            out.normal[2] = normal[2];
+                            out.pad = 0;
+                            out.color[0] = cell.r;
+                            out.color[1] = cell.g;
+                            out.color[2] = cell.b;
+                            out.ao = kAoBrightness[level[c]];
+                        }
+                        vOut += 4;
+
+                        iOut = emitQuadIndices(iOut, base, level);
+                        base += 4;
                     }
-                    vOut += 4;
-
-                    iOut = emitQuadIndices(iOut, base, level);
-                    base += 4;
                 }
             }
         }

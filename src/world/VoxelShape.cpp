@@ -62,11 +62,8 @@ void coverVoxels(const VoxelGridView& grid, int boxLimit, VoxelCover& out) {
             }
             if (solid == 0) continue;
             // The fallback box spans every solid voxel.
-            int first = 0, last = nx - 1;
-            while (!row[first]) ++first;
-            while (!row[last]) --last;
-            lo[0] = std::min(lo[0], first);
-            hi[0] = std::max(hi[0], last);
+            lo[0] = std::min(lo[0], firstFlagSet(row, nx));
+            hi[0] = std::max(hi[0], lastFlagSet(row, nx));
             lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
             lo[2] = std::min(lo[2], z), hi[2] = std::max(hi[2], z);
         }
@@ -75,6 +72,7 @@ void coverVoxels(const VoxelGridView& grid, int boxLimit, VoxelCover& out) {
     out.bounds = VoxelBox{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
 
     // Greedy: from each open voxel in x, y, z order, grow along x, then y, then z.
+    // Runs and rows are read eight flags at a time.
     auto at = [&](int x, int y, int z) -> uint8_t& {
         return open[static_cast<size_t>(x) + rowY * static_cast<size_t>(y) + rowZ * static_cast<size_t>(z)];
     };
@@ -82,24 +80,17 @@ void coverVoxels(const VoxelGridView& grid, int boxLimit, VoxelCover& out) {
         for (int y = 0; y < ny; ++y) {
             const uint8_t* openRow = &at(0, y, z);
             for (int x = 0; x < nx; ++x) {
-                // Eight voxels at a time past the empty or covered stretches.
+                // Past the empty or covered stretches.
                 x = skipZeroWords(openRow, x, nx);
                 if (x >= nx) break;
                 if (!openRow[x]) continue;
-                int x1 = x;
-                while (x1 + 1 < nx && at(x1 + 1, y, z)) ++x1;
+                const int x1 = flagRunEnd(openRow, x, nx) - 1;
+                const int span = x1 - x + 1;
                 int y1 = y;
-                for (bool grow = true; grow && y1 + 1 < ny;) {
-                    const uint8_t* row = &at(x, y1 + 1, z);
-                    for (int i = 0; i <= x1 - x && grow; ++i) grow = row[i] != 0;
-                    if (grow) ++y1;
-                }
+                while (y1 + 1 < ny && allFlagsSet(&at(x, y1 + 1, z), span)) ++y1;
                 int z1 = z;
                 for (bool grow = true; grow && z1 + 1 < nz;) {
-                    for (int j = y; j <= y1 && grow; ++j) {
-                        const uint8_t* row = &at(x, j, z1 + 1);
-                        for (int i = 0; i <= x1 - x && grow; ++i) grow = row[i] != 0;
-                    }
+                    for (int j = y; j <= y1 && grow; ++j) grow = allFlagsSet(&at(x, j, z1 + 1), span);
                     if (grow) ++z1;
                 }
                 for (int k = z; k <= z1; ++k)

@@ -296,6 +296,12 @@ TEST(TerrainEdits, ColumnNoiseEqualsTheThreeDimensionalNoiseEverywhere) {
                 const float got = column.at(y);
                 ASSERT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0)
                     << w.what << " column " << c << " y " << y << ": " << got << " against " << expected;
+                // The threshold test answers as the value does, also for thresholds
+                // next to the value itself and out of its reach.
+                for (const float threshold : {0.0f, 0.5f, 0.7f, 0.82f, 0.999f, expected, std::nextafter(expected, 0.0f),
+                                              std::nextafter(expected, 1.0f)})
+                    ASSERT_EQ(column.exceeds(y, threshold), expected > threshold)
+                        << w.what << " column " << c << " y " << y << " threshold " << threshold;
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "terrain_fixture.h"
+#include "voxel/FaceMask.h"
 #include "world/VoxelShape.h"
 
 using namespace terraintest;
@@ -52,6 +53,94 @@ struct FaceCase {
     int faces;
     int bottomFaces;
 };
+
+// The chunk's mesh the plain way: every voxel of the chunk in y, z, x order,
+// each face toward a cell that is not solid (below the world is solid; past
+// the grid and in columns that are not resident, empty), its corners shaded
+// from the cells around it, the quads grouped by direction.
+void referenceChunkMesh(const Terrain& t, int chunkIndex, std::vector<MeshVertex>& vertices,
+                        std::vector<uint32_t>& indices) {
+    const TerrainChunk& c = t.chunks[size_t(chunkIndex)];
+    const glm::ivec3 first(c.cx * kChunkSize, c.cy * kChunkSize, c.cz * kChunkSize);
+    constexpr uint8_t kBrightness[4] = {114, 163, 211, 255};  // the terrain's table per occlusion level
+    auto solid = [&](glm::ivec3 v) -> uint8_t { return v.y < 0 ? 1 : t.cellAt(v.x, v.y, v.z) != 0; };
+    std::vector<MeshVertex> quads[6];
+    std::vector<int> splits[6];
+    for (int y = first.y; y < std::min(first.y + kChunkSize, t.ny); ++y)
+        for (int z = first.z; z < std::min(first.z + kChunkSize, t.nz); ++z)
+            for (int x = first.x; x < std::min(first.x + kChunkSize, t.nx); ++x) {
+                const glm::ivec3 v(x, y, z);
+                if (!solid(v)) continue;
+                // The 3 x 3 x 3 cells around the voxel, laid out as the mesher's padded block.
+                uint8_t cube[27];
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dz = -1; dz <= 1; ++dz)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            cube[(dx + 1) + 3 * (dz + 1) + 9 * (dy + 1)] = solid(v + glm::ivec3(dx, dy, dz));
+                const int st[3] = {1, 9, 3};
+                const glm::vec3 colour = glm::clamp(t.voxelColor(v, t.cellAt(x, y, z)), glm::vec3(0.0f), glm::vec3(1.0f));
+                for (int dir = 0; dir < 6; ++dir) {
+                    const int a = dir / 2, side = dir % 2, u = (a + 1) % 3, w = (a + 2) % 3;
+                    glm::ivec3 n = v;
+                    n[a] += side ? 1 : -1;
+                    if (solid(n)) continue;
+                    int level[4];
+                    faceCornerOcclusion(cube, 13, st, dir, level);
+                    for (int k = 0; k < 4; ++k) {
+                        glm::ivec3 corner = v;
+                        corner[a] += side;
+                        corner[u] += kCornerDu[side][k];
+                        corner[w] += kCornerDv[side][k];
+                        MeshVertex m{};
+                        for (int e = 0; e < 3; ++e) m.pos[e] = t.origin[e] + t.voxelSize * float(corner[e]);
+                        m.normal[a] = int8_t(side ? 127 : -127);
+                        m.color[0] = uint8_t(colour.r * 255.0f);
+                        m.color[1] = uint8_t(colour.g * 255.0f);
+                        m.color[2] = uint8_t(colour.b * 255.0f);
+                        m.ao = kBrightness[level[k]];
+                        quads[dir].push_back(m);
+                    }
+                    splits[dir].insert(splits[dir].end(), level, level + 4);
+                }
+            }
+    vertices.clear();
+    indices.clear();
+    for (int dir = 0; dir < 6; ++dir) {
+        for (size_t q = 0; q < quads[dir].size(); q += 4) {
+            const uint32_t base = uint32_t(vertices.size());
+            vertices.insert(vertices.end(), quads[dir].begin() + ptrdiff_t(q), quads[dir].begin() + ptrdiff_t(q) + 4);
+            uint32_t six[6];
+            emitQuadIndices(six, base, &splits[dir][q]);
+            indices.insert(indices.end(), six, six + 6);
+        }
+    }
+}
+
+// Random voxels of a few materials at the given density (0..1) over the box.
+void scatter(Terrain& t, uint32_t seed, float density, glm::ivec3 lo, glm::ivec3 hi) {
+    const uint8_t materials[4] = {MatStone, MatGrass, MatBrick, MatSand};
+    uint32_t s = seed;
+    for (int y = lo.y; y <= hi.y; ++y)
+        for (int z = lo.z; z <= hi.z; ++z)
+            for (int x = lo.x; x <= hi.x; ++x) {
+                s = s * 1664525u + 1013904223u;
+                if (float(s >> 8) / 16777216.0f < density) t.voxels[size_t(t.cellIndex(x, y, z))] = materials[s % 4];
+            }
+}
+
+void expectReferenceMeshes(const Terrain& t, const char* what) {
+    std::vector<MeshVertex> v, rv;
+    std::vector<uint32_t> i, ri;
+    for (size_t c = 0; c < t.chunks.size(); ++c) {
+        t.buildChunkMesh(int(c), v, i);
+        referenceChunkMesh(t, int(c), rv, ri);
+        ASSERT_EQ(v.size(), rv.size()) << what << ", chunk " << c;
+        if (!v.empty()) {
+            EXPECT_EQ(0, std::memcmp(v.data(), rv.data(), v.size() * sizeof(MeshVertex))) << what << ", chunk " << c;
+        }
+        EXPECT_EQ(i, ri) << what << ", chunk " << c;
+    }
+}
 
 } // namespace
 
@@ -317,4 +406,54 @@ TEST(TerrainMesh, QuadsComeGroupedByDirectionAndTheStartsFindEachGroup) {
     FaceGroups starts;
     terrainFaceStarts(none, starts);
     for (uint32_t s : starts) EXPECT_EQ(s, 0u);
+}
+
+// The mesher reads rows eight voxels at a time, skips chunks of air, empty rows
+// and buried full rows: on grids of odd sizes (chunks cut off by the grid's end
+// in every axis), sparse and dense, with solid slabs and holes in them, every
+// chunk's arrays equal the plain voxel-by-voxel walk byte for byte.
+TEST(TerrainMesh, EveryChunkEqualsThePlainWalkOverItsVoxels) {
+    struct GridCase {
+        const char* what;
+        glm::ivec3 size;
+        float density;
+        int slabTop;  // solid ground below this layer, with random holes
+    };
+    const GridCase cases[] = {
+        {"sparse voxels in a grid of odd sizes", {45, 37, 41}, 0.15f, 0},
+        {"dense voxels", {70, 40, 33}, 0.8f, 0},
+        {"holed ground under scattered voxels", {67, 50, 69}, 0.05f, 35},
+        {"a grid narrower than a chunk", {5, 70, 9}, 0.5f, 20},
+    };
+    for (const GridCase& g : cases) {
+        Terrain t;
+        makeGrid(t, g.size.x, g.size.y, g.size.z, glm::vec3(-3.0f, -1.25f, 2.5f));
+        scatter(t, 7u + uint32_t(g.size.x), g.density, glm::ivec3(0), g.size - 1);
+        for (int y = 0; y < g.slabTop; ++y)
+            for (int z = 0; z < g.size.z; ++z)
+                for (int x = 0; x < g.size.x; ++x)
+                    if ((x * 7 + y * 13 + z * 5) % 97 != 0) set(t, x, y, z, MatDirt);
+        expectReferenceMeshes(t, g.what);
+    }
+}
+
+// A streamed ring with some columns resident and some not: the faces toward a
+// missing column are drawn, and a chunk of a missing column has none.
+TEST(TerrainMesh, StreamedChunksEqualThePlainWalkBesideMissingColumns) {
+    Terrain t;
+    t.uploadMeshes = false;
+    t.initStreamed(6, 70, 3, [](int32_t cx, int32_t cz, uint8_t* column) {
+        for (int y = 0; y < 70; ++y)
+            for (int i = 0; i < 1024; ++i) {
+                const uint32_t h = uint32_t(cx) * 73856093u ^ uint32_t(cz) * 19349663u ^ uint32_t(y * 1024 + i) * 83492791u;
+                const bool ground = y < 20 + (cx + cz) % 3 && (h >> 7) % 50 != 0;
+                column[size_t(y) * 1024 + size_t(i)] = ground || (h >> 9) % 9 == 0 ? MatStone : 0;
+            }
+    }, 2);
+    // Ring of 3 x 3 columns over a world of 6 x 6: columns 1..3 in x and z, the
+    // middle row and the corners left out.
+    for (const glm::ivec2 c : {glm::ivec2(1, 1), glm::ivec2(2, 1), glm::ivec2(3, 1), glm::ivec2(1, 3), glm::ivec2(3, 3),
+                               glm::ivec2(2, 3)})
+        t.loadColumn(c.x % 3 + 3 * (c.y % 3), c.x, c.y);
+    expectReferenceMeshes(t, "streamed ring");
 }

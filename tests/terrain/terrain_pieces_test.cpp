@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "terrain_fixture.h"
@@ -86,6 +87,118 @@ TEST(LoosePieces, SearchesNeverSeeEachOthersMarksOverManyCalls) {
         ASSERT_TRUE(t.structureBox({{20, 9, 20}}, 80, lo, hi)) << "call " << call;
         EXPECT_EQ(lo, glm::ivec3(20, 0, 20));
         EXPECT_EQ(hi, glm::ivec3(20, 9, 20));
+    }
+}
+
+namespace {
+
+// The loose-piece search the slow way: marks in a map, every step a fresh look
+// at the grid, the same order of steps and the same marks between the floods of
+// one call.
+std::vector<VoxelList> referenceLoosePieces(const Terrain& t, const VoxelList& damaged, int maxPieceSize) {
+    const glm::ivec3 steps[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    enum : int { kVisited = 1, kAnchored = 2 };
+    std::map<Cell, int> marks;
+    auto markOf = [&](const glm::ivec3& v) -> int& { return marks[{v.x, v.y, v.z}]; };
+    auto solid = [&](const glm::ivec3& v) { return t.cellAt(v.x, v.y, v.z) != 0; };
+    std::vector<VoxelList> out;
+    for (const glm::ivec3& d : damaged)
+        for (const glm::ivec3& step : steps) {
+            const glm::ivec3 start = d + step;
+            if (!solid(start) || markOf(start) != 0) continue;
+            VoxelList members, stack{start};
+            markOf(start) = kVisited;
+            bool anchored = false;
+            while (!stack.empty() && !anchored) {
+                const glm::ivec3 v = stack.back();
+                stack.pop_back();
+                members.push_back(v);
+                if (v.y <= 1 || int(members.size()) > maxPieceSize) {
+                    anchored = true;
+                    break;
+                }
+                for (const glm::ivec3& s : steps) {
+                    const glm::ivec3 n = v + s;
+                    if (!solid(n)) continue;
+                    if (markOf(n) == kAnchored) {
+                        anchored = true;
+                        break;
+                    }
+                    if (markOf(n) != kVisited) {
+                        markOf(n) = kVisited;
+                        stack.push_back(n);
+                    }
+                }
+            }
+            if (!anchored) {
+                out.push_back(members);
+                continue;
+            }
+            for (const glm::ivec3& v : members) markOf(v) = kAnchored;
+            for (const glm::ivec3& v : stack) markOf(v) = kAnchored;
+        }
+    return out;
+}
+
+} // namespace
+
+// Blobs standing on the floor and floating ones, cut at random and searched
+// with small and large size limits: every call gives the pieces, each in its
+// order, that the cell-by-cell search gives, grid edges and all. On a fixed
+// grid and on a streamed ring with a column missing (its cells are not solid).
+TEST(LoosePieces, RandomCutsFindThePiecesOfTheCellByCellSearch) {
+    constexpr int kSide = 64, kHeight = 19;
+    std::vector<uint8_t> world(size_t(kSide) * kHeight * kSide, 0);  // x + side (z + side y)
+    uint32_t state = 2024u;
+    auto next = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % n);
+    };
+    for (int blob = 0; blob < 140; ++blob) {
+        const glm::ivec3 c(next(kSide), next(kHeight), next(kSide));
+        const glm::ivec3 half(next(4), next(3), next(4));
+        for (int y = std::max(c.y - half.y, 0); y <= std::min(c.y + half.y, kHeight - 1); ++y)
+            for (int z = std::max(c.z - half.z, 0); z <= std::min(c.z + half.z, kSide - 1); ++z)
+                for (int x = std::max(c.x - half.x, 0); x <= std::min(c.x + half.x, kSide - 1); ++x)
+                    world[size_t(x) + size_t(kSide) * (size_t(z) + size_t(kSide) * size_t(y))] = blob % 3 ? MatBrick : MatStone;
+    }
+    for (const bool streamed : {false, true}) {
+        Terrain t;
+        if (!streamed) {
+            makeGrid(t, kSide - 5, kHeight, kSide - 9);
+            for (int y = 0; y < kHeight; ++y)
+                for (int z = 0; z < t.nz; ++z)
+                    for (int x = 0; x < t.nx; ++x) set(t, x, y, z, world[size_t(x) + size_t(kSide) * (size_t(z) + size_t(kSide) * size_t(y))]);
+        } else {
+            t.uploadMeshes = false;
+            t.initStreamed(2, kHeight, 2, [&world](int32_t cx, int32_t cz, uint8_t* column) {
+                for (int y = 0; y < kHeight; ++y)
+                    for (int z = 0; z < 32; ++z)
+                        for (int x = 0; x < 32; ++x)
+                            column[size_t(x) + 32 * size_t(z) + 1024 * size_t(y)] =
+                                world[size_t(32 * cx + x) + size_t(kSide) * (size_t(32 * cz + z) + size_t(kSide) * size_t(y))];
+            }, 0);
+            for (const glm::ivec2 c : {glm::ivec2(0, 0), glm::ivec2(1, 0), glm::ivec2(1, 1)}) t.loadColumn(c.x + 2 * c.y, c.x, c.y);
+        }
+        const int limits[3] = {4, 40, 3000};
+        size_t pieces = 0;
+        for (int call = 0; call < 40; ++call) {
+            VoxelList damaged;
+            for (int k = 0; k < 6; ++k) {
+                const glm::ivec3 v(next(t.nx), next(kHeight), next(t.nz));
+                t.removeVoxel(v);
+                damaged.push_back(v);
+            }
+            const int limit = limits[call % 3];
+            const std::vector<VoxelList> expected = referenceLoosePieces(t, damaged, limit);
+            std::vector<VoxelList> got;
+            t.findLoosePieces(damaged, limit, got);
+            ASSERT_EQ(got.size(), expected.size()) << (streamed ? "ring" : "grid") << ", call " << call;
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_EQ(got[i], expected[i]) << (streamed ? "ring" : "grid") << ", call " << call << " piece " << i;
+            pieces += got.size();
+        }
+        EXPECT_GT(pieces, 10u) << (streamed ? "ring" : "grid") << ": the cuts free pieces";
     }
 }
 

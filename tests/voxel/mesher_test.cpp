@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <glm/geometric.hpp>
 
 #include "mesh_check.h"
+#include "voxel/FaceMask.h"
 #include "voxel/Random.h"
 
 namespace {
@@ -263,5 +265,104 @@ TEST(Mesher, RandomGridsAreClosedAndCountMatches) {
         m.buildMesh(v, i);
         ASSERT_EQ(v.size(), meshcheck::exposedFaces(m) * 4);
         ASSERT_TRUE(meshcheck::isClosed(m, v, i));
+    }
+}
+
+namespace {
+
+// The model's mesh the plain way: every cell in z, y, x order, each face toward
+// an empty cell (outside the grid is empty), its corners shaded from the cells
+// around it, the four corners and the split as the mesher's own pieces give them.
+void referenceModelMesh(const VoxelModel& m, std::vector<MeshVertex>& vertices, std::vector<uint32_t>& indices) {
+    constexpr uint8_t kBrightness[4] = {107, 158, 209, 255};  // the models' table per occlusion level
+    auto solid = [&](int x, int y, int z) -> uint8_t {
+        return m.solidAt(x, y, z);
+    };
+    auto coord = [&](int axisCount, int i) { return float(i) * m.voxelSize - float(axisCount) * m.voxelSize * 0.5f; };
+    vertices.clear();
+    indices.clear();
+    for (int z = 0; z < m.nz; ++z)
+        for (int y = 0; y < m.ny; ++y)
+            for (int x = 0; x < m.nx; ++x) {
+                if (!solid(x, y, z)) continue;
+                uint8_t cube[27];  // the 3 x 3 x 3 cells around, strides 1, 9 (y) and 3 (z)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dz = -1; dz <= 1; ++dz)
+                        for (int dx = -1; dx <= 1; ++dx) cube[(dx + 1) + 3 * (dz + 1) + 9 * (dy + 1)] = solid(x + dx, y + dy, z + dz);
+                const int st[3] = {1, 9, 3};
+                const int cell[3] = {x, y, z}, counts[3] = {m.nx, m.ny, m.nz};
+                for (int dir = 0; dir < 6; ++dir) {
+                    const int a = dir / 2, side = dir % 2, u = (a + 1) % 3, w = (a + 2) % 3;
+                    int n[3] = {x, y, z};
+                    n[a] += side ? 1 : -1;
+                    if (solid(n[0], n[1], n[2])) continue;
+                    int level[4];
+                    faceCornerOcclusion(cube, 13, st, dir, level);
+                    const uint32_t base = uint32_t(vertices.size());
+                    for (int k = 0; k < 4; ++k) {
+                        int corner[3] = {x, y, z};
+                        corner[a] = cell[a] + side;
+                        corner[u] = cell[u] + kCornerDu[side][k];
+                        corner[w] = cell[w] + kCornerDv[side][k];
+                        MeshVertex v{};
+                        for (int e = 0; e < 3; ++e) v.pos[e] = coord(counts[e], corner[e]);
+                        v.normal[a] = int8_t(side ? 127 : -127);
+                        const Voxel& c = m.voxels[size_t(m.index(x, y, z))];
+                        v.color[0] = c.r;
+                        v.color[1] = c.g;
+                        v.color[2] = c.b;
+                        v.ao = kBrightness[level[k]];
+                        vertices.push_back(v);
+                    }
+                    uint32_t six[6];
+                    emitQuadIndices(six, base, level);
+                    indices.insert(indices.end(), six, six + 6);
+                }
+            }
+}
+
+} // namespace
+
+// The mesher finds faces eight cells at a time and visits only the cells with
+// one: on models of odd sizes, sparse and dense, its arrays equal the plain
+// cell-by-cell walk byte for byte.
+TEST(Mesher, RandomModelsEqualThePlainWalkOverTheirCells) {
+    const std::array<int, 4> sizes[] = {{1, 1, 1, 0}, {9, 3, 5, 0}, {17, 11, 4, 0}, {40, 6, 7, 0}, {5, 30, 13, 0}};
+    uint64_t s = 4242;
+    for (const auto& size : sizes) {
+        for (const float fill : {0.1f, 0.5f, 0.93f}) {
+            VoxelModel m = grid(size[0], size[1], size[2], {});
+            for (Voxel& c : m.voxels) {
+                c.material = rngFloat(s) < fill ? 12 : 0;
+                c.r = uint8_t(rngMod(s, 256));
+                c.g = uint8_t(rngMod(s, 256));
+                c.b = uint8_t(rngMod(s, 256));
+            }
+            std::vector<MeshVertex> v, rv;
+            std::vector<uint32_t> i, ri;
+            m.buildMesh(v, i);
+            referenceModelMesh(m, rv, ri);
+            ASSERT_EQ(v.size(), rv.size()) << size[0] << "x" << size[1] << "x" << size[2] << " fill " << fill;
+            if (!v.empty()) {
+                EXPECT_EQ(0, std::memcmp(v.data(), rv.data(), v.size() * sizeof(MeshVertex)))
+                    << size[0] << "x" << size[1] << "x" << size[2] << " fill " << fill;
+            }
+            EXPECT_EQ(i, ri) << size[0] << "x" << size[1] << "x" << size[2] << " fill " << fill;
+        }
+    }
+}
+
+// The face masks of eight cells at once equal the masks cell by cell, on a
+// padded block of random flags.
+TEST(Mesher, EightCellFaceMasksEqualTheCellByCellMasks) {
+    const int st[3] = {1, 12, 12 * 5};
+    std::vector<uint8_t> flags(size_t(12 * 5 * 5) + 16, 0);
+    uint64_t s = 7;
+    for (int round = 0; round < 200; ++round) {
+        for (size_t k = 0; k + 16 < flags.size(); ++k) flags[k] = rngFloat(s) < 0.6f ? 1 : 0;
+        const uint8_t* p = flags.data() + 1 + st[1] * 2 + st[2] * 2;
+        const uint64_t masks = exposedFaceMasks8(p, st);
+        for (int k = 0; k < 8; ++k)
+            ASSERT_EQ(unsigned((masks >> (8 * k)) & 0xFF), exposedFaceMask(p + k, st)) << "round " << round << " cell " << k;
     }
 }

@@ -229,6 +229,9 @@ TEST(VoxelShape, CoverMatchesThePlainGreedyOnRandomGrids) {
         // sparse rows that are skipped in long stretches.
         {21, 6, 5, 0.6f, kNoBoxLimit, true},     {37, 4, 3, 0.15f, kNoBoxLimit, true},
         {13, 5, 9, 0.9f, kNoBoxLimit, true},
+        // Long runs and wide boxes: runs, rows and layers grow eight flags at a time.
+        {70, 6, 5, 0.97f, kNoBoxLimit, true},    {41, 9, 4, 1.0f, kNoBoxLimit, true},
+        {33, 3, 3, 0.97f, 10, false},
     };
     // Any nonzero byte is solid, the top bit alone too.
     const uint8_t kSolid[] = {1, 5, 0x80, 0xFF, 13};
