@@ -201,6 +201,7 @@ Physics::Impl::Impl() {
     useSparseCompoundPairs(dispatcher);
     useQuickBoxPairs(dispatcher);
     useBoxSetPairs(dispatcher);
+    dispatcher.setNearCallback(&gameNearCallback);
     world = std::make_unique<GameDynamicsWorld>(&dispatcher, &broadphase, &solver, &collisionConfig);
     islands = std::make_unique<ContactIslandManager>(*this);
     world->useIslandManager(islands.get());

@@ -86,13 +86,16 @@ int pointsHeld(const Physics& physics, bool unseen) {
     return points;
 }
 
-// Two worlds, the wrapper's and the library's, with the same bodies.
+// Two worlds, the wrapper's and the library's, with the same bodies. The
+// library's world also runs the library's near callback: its pairs carry no
+// mark, so its islands ask the manifolds for their points.
 struct Twin {
     Physics ours, library;
     Twin() {
         EXPECT_TRUE(ours.init());
         EXPECT_TRUE(library.init());
         useLibraryBoxPairs(library.impl()->dispatcher, library.impl()->collisionConfig);
+        library.impl()->dispatcher.setNearCallback(&btCollisionDispatcher::defaultNearCallback);
     }
     template <class F>
     void both(F f) {
