@@ -6,29 +6,58 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
+#include <xmmintrin.h>
+
+namespace {
+
+// Lanes of a library vector (the fourth is never looked at).
+inline __m128 lanes(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
+template <int Lane>
+inline __m128 spread(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+}
+inline __m128 magnitude(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
+inline btScalar lane0(__m128 v) { return _mm_cvtss_f32(v); }
+// a * x + b * y + c * z lane by lane, summed in that order.
+inline __m128 combine(__m128 a, __m128 x, __m128 b, __m128 y, __m128 c, __m128 z) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, x), _mm_mul_ps(b, y)), _mm_mul_ps(c, z));
+}
+
+}  // namespace
+
 bool boxesClearlyApart(const btVector3& halfA, const btTransform& a, const btVector3& halfB, const btTransform& b) {
-    const btVector3 d = b.getOrigin() - a.getOrigin();
-    const btMatrix3x3& ra = a.getBasis();
-    const btMatrix3x3& rb = b.getBasis();
+    // Four lanes at a time; each lane does the scalar sums in the scalar order
+    // (a product, then the next added, then the last), so every value is the one
+    // a term-by-term evaluation gives, bit for bit.
+    const __m128 a0 = lanes(a.getBasis()[0]), a1 = lanes(a.getBasis()[1]), a2 = lanes(a.getBasis()[2]);
+    const __m128 b0 = lanes(b.getBasis()[0]), b1 = lanes(b.getBasis()[1]), b2 = lanes(b.getBasis()[2]);
+    const __m128 d = _mm_sub_ps(lanes(b.getOrigin()), lanes(a.getOrigin()));
+    const __m128 hA = lanes(halfA), hB = lanes(halfB);
     // The library's test sums a few products of these sizes; its rounding is a
     // few parts in ten million of them. Only a gap far beyond that counts.
-    const btScalar slack = btScalar(1e-4) * (btFabs(d.x()) + btFabs(d.y()) + btFabs(d.z()) + halfA.x() + halfA.y() +
-                                             halfA.z() + halfB.x() + halfB.y() + halfB.z());
-    // r[i][j]: axis i of box A against axis j of box B, a row at a time, so that
-    // a gap along an early axis of A spares the rest.
-    btScalar r[3][3];
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) r[i][j] = btFabs(ra[0][i] * rb[0][j] + ra[1][i] * rb[1][j] + ra[2][i] * rb[2][j]);
-        const btScalar along = ra[0][i] * d.x() + ra[1][i] * d.y() + ra[2][i] * d.z();
-        const btScalar reachB = halfB.x() * r[i][0] + halfB.y() * r[i][1] + halfB.z() * r[i][2];
-        if (btFabs(along) - halfA[i] - reachB > slack) return true;
-    }
-    for (int j = 0; j < 3; ++j) {
-        const btScalar along = rb[0][j] * d.x() + rb[1][j] * d.y() + rb[2][j] * d.z();
-        const btScalar reachA = halfA.x() * r[0][j] + halfA.y() * r[1][j] + halfA.z() * r[2][j];
-        if (btFabs(along) - halfB[j] - reachA > slack) return true;
-    }
-    return false;
+    const __m128 dAbs = magnitude(d);
+    const btScalar sum = lane0(dAbs) + lane0(spread<1>(dAbs)) + lane0(spread<2>(dAbs)) + lane0(hA) +
+                         lane0(spread<1>(hA)) + lane0(spread<2>(hA)) + lane0(hB) + lane0(spread<1>(hB)) +
+                         lane0(spread<2>(hB));
+    const __m128 slack = _mm_set1_ps(btScalar(1e-4) * sum);
+    const __m128 dx = spread<0>(d), dy = spread<1>(d), dz = spread<2>(d);
+    // r[i][j] = |axis i of A . axis j of B|, as column j (lanes i) and as row i (lanes j).
+    const __m128 column0 = magnitude(combine(a0, spread<0>(b0), a1, spread<0>(b1), a2, spread<0>(b2)));
+    const __m128 column1 = magnitude(combine(a0, spread<1>(b0), a1, spread<1>(b1), a2, spread<1>(b2)));
+    const __m128 column2 = magnitude(combine(a0, spread<2>(b0), a1, spread<2>(b1), a2, spread<2>(b2)));
+    const __m128 row0 = magnitude(combine(spread<0>(a0), b0, spread<0>(a1), b1, spread<0>(a2), b2));
+    const __m128 row1 = magnitude(combine(spread<1>(a0), b0, spread<1>(a1), b1, spread<1>(a2), b2));
+    const __m128 row2 = magnitude(combine(spread<2>(a0), b0, spread<2>(a1), b1, spread<2>(a2), b2));
+    // Along each axis of A (lanes i): the centres' distance less both boxes' reach.
+    const __m128 alongA = combine(a0, dx, a1, dy, a2, dz);
+    const __m128 reachB = combine(spread<0>(hB), column0, spread<1>(hB), column1, spread<2>(hB), column2);
+    const __m128 gapA = _mm_sub_ps(_mm_sub_ps(magnitude(alongA), hA), reachB);
+    // Along each axis of B (lanes j).
+    const __m128 alongB = combine(b0, dx, b1, dy, b2, dz);
+    const __m128 reachA = combine(spread<0>(hA), row0, spread<1>(hA), row1, spread<2>(hA), row2);
+    const __m128 gapB = _mm_sub_ps(_mm_sub_ps(magnitude(alongB), hB), reachA);
+    const __m128 apart = _mm_or_ps(_mm_cmpgt_ps(gapA, slack), _mm_cmpgt_ps(gapB, slack));
+    return (_mm_movemask_ps(apart) & 7) != 0;
 }
 
 namespace {
@@ -56,8 +85,8 @@ public:
             return;
         const auto* box0 = static_cast<const btBoxShape*>(body0->getCollisionShape());
         const auto* box1 = static_cast<const btBoxShape*>(body1->getCollisionShape());
-        if (boxesClearlyApart(box0->getHalfExtentsWithMargin(), body0->getWorldTransform(),
-                              box1->getHalfExtentsWithMargin(), body1->getWorldTransform())) {
+        if (boxesClearlyApart(halfWithMargin(*box0), body0->getWorldTransform(), halfWithMargin(*box1),
+                              body1->getWorldTransform())) {
             resultOut->refreshContactPoints();
             return;
         }
@@ -107,8 +136,8 @@ void collideBoxPair(btBroadphasePair& pair, btCollisionObject* object0, btCollis
     if (object0->isStaticOrKinematicObject() && object1->isStaticOrKinematicObject()) return;
     const auto* box0 = static_cast<const btBoxShape*>(object0->getCollisionShape());
     const auto* box1 = static_cast<const btBoxShape*>(object1->getCollisionShape());
-    const bool apart = boxesClearlyApart(box0->getHalfExtentsWithMargin(), object0->getWorldTransform(),
-                                         box1->getHalfExtentsWithMargin(), object1->getWorldTransform());
+    const bool apart = boxesClearlyApart(halfWithMargin(*box0), object0->getWorldTransform(), halfWithMargin(*box1),
+                                         object1->getWorldTransform());
     // Apart with an empty manifold: the refresh would find no point to look at.
     if (apart && !holds) return;
     btCollisionObjectWrapper wrap0(nullptr, box0, object0, object0->getWorldTransform(), -1, -1);

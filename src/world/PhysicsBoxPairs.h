@@ -62,3 +62,9 @@ void useLibraryBoxPairs(btCollisionDispatcher& dispatcher, btCollisionConfigurat
 // box test in single precision finds no overlap. Boxes are given by their half
 // extents with margin and their world transforms. (Exposed for tests.)
 bool boxesClearlyApart(const btVector3& halfA, const btTransform& a, const btVector3& halfB, const btTransform& b);
+// The box's half extents with its margin, as `getHalfExtentsWithMargin` gives
+// them, asking the (virtual) margin once instead of three times.
+inline btVector3 halfWithMargin(const btBoxShape& box) {
+    const btScalar margin = box.getMargin();
+    return box.getHalfExtentsWithoutMargin() + btVector3(margin, margin, margin);
+}

@@ -120,7 +120,7 @@ void BoxSetPairAlgorithm::Visitor::process(int index) {
     const btBoxShape* box1 = walkedIsBody0 ? otherBox : box;
     const btTransform& world0 = walkedIsBody0 ? boxWorld : otherWorld;
     const btTransform& world1 = walkedIsBody0 ? otherWorld : boxWorld;
-    if (boxesClearlyApart(box0->getHalfExtentsWithMargin(), world0, box1->getHalfExtentsWithMargin(), world1)) return;
+    if (boxesClearlyApart(halfWithMargin(*box0), world0, halfWithMargin(*box1), world1)) return;
     router.setShapeIdentifiersA(-1, walkedIsBody0 ? boxIndex : index);
     router.setShapeIdentifiersB(-1, walkedIsBody0 ? index : boxIndex);
     btDiscreteCollisionDetectorInterface::ClosestPointInput input;
