@@ -160,6 +160,25 @@ bool holdsPoint(btCollisionAlgorithm* algorithm) {
 
 }  // namespace
 
+bool isQuickBoxAlgorithm(const btCollisionAlgorithm* algorithm) {
+    return dynamic_cast<const QuickBoxBoxAlgorithm*>(algorithm) != nullptr;
+}
+
+bool collideQuickBoxes(btCollisionAlgorithm* algorithm, const btCollisionObjectWrapper* body0,
+                       const btCollisionObjectWrapper* body1, const btDispatcherInfo& info, btManifoldResult* resultOut,
+                       bool holds) {
+    if (body0->getCollisionObject()->isStaticOrKinematicObject() &&
+        body1->getCollisionObject()->isStaticOrKinematicObject())
+        return holds;
+    const auto* box0 = static_cast<const btBoxShape*>(body0->getCollisionShape());
+    const auto* box1 = static_cast<const btBoxShape*>(body1->getCollisionShape());
+    const bool apart = boxesClearlyApart(halfWithMargin(*box0), body0->getWorldTransform(), halfWithMargin(*box1),
+                                         body1->getWorldTransform());
+    if (apart && !holds) return false;
+    auto* quick = static_cast<QuickBoxBoxAlgorithm*>(algorithm);
+    return apart ? quick->refreshPoints(resultOut) : quick->testBoxes(body0, body1, info, resultOut);
+}
+
 void gameNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     auto* object0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* object1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);

@@ -53,6 +53,17 @@ inline int pairHoldsMark(const btBroadphasePair& pair) {
     return (pair.m_internalTmpValue & kPairHolds) != 0 ? 1 : 0;
 }
 
+// Whether the algorithm is this box-box algorithm (the dispatcher's for box
+// pairs unless a test put the library's back).
+bool isQuickBoxAlgorithm(const btCollisionAlgorithm* algorithm);
+// `processCollision` of this box-box algorithm, for a manifold known to hold a
+// point (`holds`) or none; answers whether it holds one afterwards. With nothing
+// held, boxes both static or kinematic or clearly apart are left without a read
+// of the algorithm or its manifold. (For the children of a compound pair.)
+bool collideQuickBoxes(btCollisionAlgorithm* algorithm, const btCollisionObjectWrapper* body0,
+                       const btCollisionObjectWrapper* body1, const btDispatcherInfo& info, btManifoldResult* resultOut,
+                       bool holds);
+
 // Registers the algorithm for box-box contact pairs on the dispatcher. The create
 // function is process-wide and stateless.
 void useQuickBoxPairs(btCollisionDispatcher& dispatcher);
