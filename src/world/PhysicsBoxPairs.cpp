@@ -188,8 +188,10 @@ void gameNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
         collideBoxPair(pair, object0, object1, info);
         return;
     }
-    btCollisionObjectWrapper wrap0(nullptr, object0->getCollisionShape(), object0, object0->getWorldTransform(), -1, -1);
-    btCollisionObjectWrapper wrap1(nullptr, object1->getCollisionShape(), object1, object1->getWorldTransform(), -1, -1);
+    const btCollisionShape* shape0 = object0->getCollisionShape();
+    const btCollisionShape* shape1 = object1->getCollisionShape();
+    btCollisionObjectWrapper wrap0(nullptr, shape0, object0, object0->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper wrap1(nullptr, shape1, object1, object1->getWorldTransform(), -1, -1);
     // The dispatcher keeps the algorithm in the pair from step to step.
     if (pair.m_algorithm == nullptr) {
         pair.m_algorithm = dispatcher.findAlgorithm(&wrap0, &wrap1, nullptr, BT_CONTACT_POINT_ALGORITHMS);

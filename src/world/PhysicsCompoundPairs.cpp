@@ -177,7 +177,8 @@ void SparseCompoundAlgorithm::processChild(const btCollisionShape* childShape, i
         child->holds = collideQuickBoxes(algorithm, &childWrap, v.otherWrap, v.dispatchInfo, v.resultOut, child->holds);
     } else {
         algorithm->processCollision(&childWrap, v.otherWrap, v.dispatchInfo, v.resultOut);
-        if (child != nullptr && child->boxes) child->holds = child->manifold != nullptr && child->manifold->getNumContacts() > 0;
+        if (child != nullptr && child->boxes)
+            child->holds = child->manifold != nullptr && child->manifold->getNumContacts() > 0;
     }
     if (v.resultOut->getBody0Internal() == v.compoundWrap->getCollisionObject()) {
         v.resultOut->setBody0Wrap(kept);
