@@ -187,7 +187,7 @@ void GameBroadphase::pairWithLeaves(const btDbvtNode* root, const btDbvtVolume& 
             pending[top++] = n->childs[0];
             pending[top++] = n->childs[1];
         } else if (n != own) {
-            cache_->addOverlappingPair(static_cast<btBroadphaseProxy*>(n->data), proxy);
+            cache_->addNewPair(static_cast<btBroadphaseProxy*>(n->data), proxy);
             ++m_newpairs;
         }
     }
@@ -201,6 +201,7 @@ Physics::Impl::Impl() {
     useSparseCompoundPairs(dispatcher);
     useQuickBoxPairs(dispatcher);
     useBoxSetPairs(dispatcher);
+    dispatcher.setNearCallback(&gameNearCallback);
     world = std::make_unique<GameDynamicsWorld>(&dispatcher, &broadphase, &solver, &collisionConfig);
     islands = std::make_unique<ContactIslandManager>(*this);
     world->useIslandManager(islands.get());

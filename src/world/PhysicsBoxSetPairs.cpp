@@ -83,6 +83,7 @@ private:
         BoxSetPairAlgorithm& owner;
         const Side& other;
         const btBoxShape* box = nullptr;
+        btVector3 boxHalf;  // its half extents with margin
         btTransform boxWorld;
         int boxIndex = 0;
         bool walkedIsBody0 = true;
@@ -113,14 +114,53 @@ private:
 // algorithm, 192 bytes, and does not check the size asked for.
 static_assert(sizeof(BoxSetPairAlgorithm) <= 192, "fits the dispatcher's algorithm pool");
 
+namespace {
+
+// A box of the other set as this pass placed it. Each box of the walked set
+// meets the same few boxes of the other set as its neighbours do, so the boxes
+// placed are kept for the pass, one slot per low bits of the child index.
+struct PlacedBox {
+    int index = -1;
+    uint32_t pass = 0;
+    btVector3 half;     // half extents with margin
+    btTransform world;  // the set's frame times the child's
+};
+constexpr int kPlacedSlots = 64;
+// One table per thread: the algorithms live in the dispatcher's pool, whose
+// elements leave no room for it.
+PlacedBox* placedBoxes() {
+    [[gnu::tls_model("initial-exec")]] thread_local PlacedBox placed[kPlacedSlots];
+    return placed;
+}
+[[gnu::tls_model("initial-exec")]] thread_local uint32_t tPlacedPass = 0;
+
+// Starts a pass: nothing placed yet.
+void newPlacedPass() {
+    if (++tPlacedPass == 0) {
+        PlacedBox* placed = placedBoxes();
+        for (int i = 0; i < kPlacedSlots; ++i) placed[i].pass = 0;
+        tPlacedPass = 1;
+    }
+}
+
+}  // namespace
+
 void BoxSetPairAlgorithm::Visitor::process(int index) {
     const auto* otherBox = static_cast<const btBoxShape*>(other.set->getChildShape(index));
-    const btTransform otherWorld = other.world * other.set->getChildTransform(index);
+    PlacedBox& placed = placedBoxes()[index & (kPlacedSlots - 1)];
+    if (placed.pass != tPlacedPass || placed.index != index) {
+        placed.index = index;
+        placed.pass = tPlacedPass;
+        placed.half = halfWithMargin(*otherBox);
+        placed.world = other.world * other.set->getChildTransform(index);
+    }
+    const btTransform& otherWorld = placed.world;
     const btBoxShape* box0 = walkedIsBody0 ? box : otherBox;
     const btBoxShape* box1 = walkedIsBody0 ? otherBox : box;
     const btTransform& world0 = walkedIsBody0 ? boxWorld : otherWorld;
     const btTransform& world1 = walkedIsBody0 ? otherWorld : boxWorld;
-    if (boxesClearlyApart(box0->getHalfExtentsWithMargin(), world0, box1->getHalfExtentsWithMargin(), world1)) return;
+    if (boxesClearlyApart(walkedIsBody0 ? boxHalf : placed.half, world0, walkedIsBody0 ? placed.half : boxHalf, world1))
+        return;
     router.setShapeIdentifiersA(-1, walkedIsBody0 ? boxIndex : index);
     router.setShapeIdentifiersB(-1, walkedIsBody0 ? index : boxIndex);
     btDiscreteCollisionDetectorInterface::ClosestPointInput input;
@@ -159,6 +199,7 @@ void BoxSetPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     other.set->getAabb(btTransform::getIdentity(), otherMin, otherMax);
     Visitor visitor(*this, other, router, dispatchInfo);
     visitor.walkedIsBody0 = walkFirst;
+    newPlacedPass();
     const btDbvt* tree = other.set->getDynamicAabbTree();
     if (other.set != keptOther_ || other.set->getUpdateRevision() != keptRevision_) {
         near_.reset();
@@ -175,6 +216,7 @@ void BoxSetPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0
         hi += extend;
         if (!TestAabbAgainstAabb2(lo, hi, otherMin, otherMax)) continue;
         visitor.box = static_cast<const btBoxShape*>(child);
+        visitor.boxHalf = halfWithMargin(*visitor.box);
         visitor.boxWorld = walked.world * walked.set->getChildTransform(i);
         visitor.boxIndex = i;
         const ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(lo, hi);

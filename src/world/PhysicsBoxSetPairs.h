@@ -14,6 +14,9 @@
 // its support, one in a corner four on the floor and four on the wall. The
 // manifolds' own upkeep (matching points from step to step, keeping the four
 // that span the most area, dropping those that drifted apart) is the library's.
+// Neighbouring boxes of the walked set meet the same boxes of the other set, so
+// a pass places each of those in the world once (a small table per thread) and
+// takes each box's half extents with margin once.
 //
 // A compound wrapping one compound (the turn of a dynamic body into its
 // principal axes) is looked through. Pairs where either side is not a compound

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btBoxBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
+#include "world/PhysicsBoxPairs.h"
 #include "world/PhysicsNearLeaves.h"
 
 namespace {
@@ -42,6 +44,13 @@ private:
     struct Child {
         int index = 0;
         btCollisionAlgorithm* algorithm = nullptr;
+        // A box-box algorithm keeps the manifolds it was made with for life (its
+        // own, or none), so they are taken once; others are asked each time.
+        bool boxes = false;
+        bool quick = false;      // the game's box-box algorithm (world/PhysicsBoxPairs.h)
+        bool holds = false;      // box-box: its manifold held a point after its last pass or refresh
+        btPersistentManifold* manifold = nullptr;  // box-box: its one manifold, or none
+        uint32_t pass = 0;       // the pass whose bounds test it met (see `processCollision`)
     };
 
     // This step's pair, as each child near the other body sees it.
@@ -66,7 +75,9 @@ private:
     };
 
     void processChild(const btCollisionShape* childShape, int index, Visitor& v);
-    btCollisionAlgorithm*& slotFor(int index);
+    Child& slotFor(int index);
+    // Notes what kind of algorithm a child was given.
+    static void describe(Child& child);
     void freeAlgorithm(btCollisionAlgorithm* algorithm) {
         algorithm->~btCollisionAlgorithm();
         m_dispatcher->freeCollisionAlgorithm(algorithm);
@@ -77,6 +88,7 @@ private:
     }
 
     std::vector<Child> children_;  // ascending child index, each with its algorithm
+    uint32_t pass_ = 0;            // counts this algorithm's passes
     bool swapped_ = false;
     btPersistentManifold* sharedManifold_ = nullptr;
     int revision_ = 0;
@@ -86,12 +98,27 @@ private:
 // algorithm, 192 bytes, and does not check the size asked for.
 static_assert(sizeof(SparseCompoundAlgorithm) <= 192, "fits the dispatcher's algorithm pool");
 
-// The algorithm slot of a child, made empty on first use; children stay sorted.
-btCollisionAlgorithm*& SparseCompoundAlgorithm::slotFor(int index) {
+// The slot of a child, made empty on first use; children stay sorted.
+SparseCompoundAlgorithm::Child& SparseCompoundAlgorithm::slotFor(int index) {
     auto at = std::lower_bound(children_.begin(), children_.end(), index,
                                [](const Child& c, int i) { return c.index < i; });
-    if (at == children_.end() || at->index != index) at = children_.insert(at, Child{index, nullptr});
-    return at->algorithm;
+    if (at == children_.end() || at->index != index) {
+        Child made;
+        made.index = index;
+        at = children_.insert(at, made);
+    }
+    return *at;
+}
+
+void SparseCompoundAlgorithm::describe(Child& child) {
+    child.boxes = dynamic_cast<const btBoxBoxCollisionAlgorithm*>(child.algorithm) != nullptr;
+    if (!child.boxes) return;
+    child.quick = isQuickBoxAlgorithm(child.algorithm);
+    [[gnu::tls_model("initial-exec")]] thread_local btManifoldArray own;
+    own.resize(0);
+    child.algorithm->getAllContactManifolds(own);
+    child.manifold = own.size() > 0 ? own[0] : nullptr;
+    child.holds = child.manifold != nullptr && child.manifold->getNumContacts() > 0;
 }
 
 void SparseCompoundAlgorithm::processChild(const btCollisionShape* childShape, int index, Visitor& v) {
@@ -118,13 +145,21 @@ void SparseCompoundAlgorithm::processChild(const btCollisionShape* childShape, i
                                        preTransform, -1, index);
 
     btCollisionAlgorithm* algorithm = nullptr;
+    Child* child = nullptr;
     const bool temporary = v.resultOut->m_closestPointDistanceThreshold > 0;
     if (temporary) {
         algorithm = m_dispatcher->findAlgorithm(&childWrap, v.otherWrap, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
     } else {
-        btCollisionAlgorithm*& slot = slotFor(index);
-        if (!slot) slot = m_dispatcher->findAlgorithm(&childWrap, v.otherWrap, sharedManifold_, BT_CONTACT_POINT_ALGORITHMS);
-        algorithm = slot;
+        child = &slotFor(index);
+        if (!child->algorithm) {
+            child->algorithm =
+                m_dispatcher->findAlgorithm(&childWrap, v.otherWrap, sharedManifold_, BT_CONTACT_POINT_ALGORITHMS);
+            describe(*child);
+        }
+        algorithm = child->algorithm;
+        // The same bounds test as the drop of far children below (with no
+        // margin added, the same numbers): this child stays.
+        if (extra == btScalar(0)) child->pass = pass_;
     }
 
     const bool compoundFirst = v.resultOut->getBody0Internal() == v.compoundWrap->getCollisionObject();
@@ -138,7 +173,13 @@ void SparseCompoundAlgorithm::processChild(const btCollisionShape* childShape, i
         v.resultOut->setBody1Wrap(&childWrap);
         v.resultOut->setShapeIdentifiersB(-1, index);
     }
-    algorithm->processCollision(&childWrap, v.otherWrap, v.dispatchInfo, v.resultOut);
+    if (child != nullptr && child->quick) {
+        child->holds = collideQuickBoxes(algorithm, &childWrap, v.otherWrap, v.dispatchInfo, v.resultOut, child->holds);
+    } else {
+        algorithm->processCollision(&childWrap, v.otherWrap, v.dispatchInfo, v.resultOut);
+        if (child != nullptr && child->boxes)
+            child->holds = child->manifold != nullptr && child->manifold->getNumContacts() > 0;
+    }
     if (v.resultOut->getBody0Internal() == v.compoundWrap->getCollisionObject()) {
         v.resultOut->setBody0Wrap(kept);
     } else {
@@ -164,10 +205,20 @@ void SparseCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* b
     const btDbvt* tree = compound->getDynamicAabbTree();
     if (!tree) return;  // never: such compounds get the library's algorithm
 
+    ++pass_;
     // Refresh the contact points the children already hold (one list per
     // thread: the algorithm's pool element has no room for one).
     [[gnu::tls_model("initial-exec")]] thread_local btManifoldArray manifolds;
-    for (const Child& child : children_) {
+    for (Child& child : children_) {
+        if (child.boxes) {
+            // An empty manifold has nothing to refresh.
+            if (!child.holds) continue;
+            resultOut->setPersistentManifold(child.manifold);
+            resultOut->refreshContactPoints();
+            resultOut->setPersistentManifold(nullptr);
+            child.holds = child.manifold->getNumContacts() > 0;
+            continue;
+        }
         manifolds.resize(0);
         child.algorithm->getAllContactManifolds(manifolds);
         for (int m = 0; m < manifolds.size(); ++m) {
@@ -204,6 +255,10 @@ void SparseCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* b
     for (size_t i = 0; i < children_.size(); ++i) {
         Child child = children_[i];
         if (!child.algorithm) continue;  // a slot made for a child that found nothing
+        if (child.pass == pass_) {
+            children_[kept++] = child;
+            continue;
+        }
         const btTransform childWorld = orgTrans * compound->getChildTransform(child.index);
         btVector3 aabbMin0, aabbMax0;
         compound->getChildShape(child.index)->getAabb(childWorld, aabbMin0, aabbMax0);

@@ -15,6 +15,13 @@
 // children near the box are kept from step to step (world/PhysicsNearLeaves.h)
 // and are the ones the tree's walk would find, in its order.
 //
+// A child whose algorithm is a box-box one (a box of the compound against the
+// box) keeps that algorithm's manifold and whether it held a point: an empty one
+// has nothing to refresh, and the game's box-box algorithm skips it without a
+// read while the boxes stay clearly apart (world/PhysicsBoxPairs.h). A child
+// that passed the bounds test this step keeps its algorithm without the test
+// being worked out a second time for the drop of far children.
+//
 // Compounds without a child tree keep the library's algorithm.
 // Included only by the wrapper's own .cpp files in src/world/.
 #pragma once

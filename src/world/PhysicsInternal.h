@@ -227,6 +227,7 @@ private:
     bool restsQuickly(const btCollisionObject* object) const;
     const Physics::Impl& impl_;
     btManifoldArray manifolds_;
+    std::vector<char> quick_;  // by island tag: the body rests quickly
 };
 
 // The library's world with a cheaper way out. Leaving the world looks the body

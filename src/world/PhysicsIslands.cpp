@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "world/PhysicsBoxPairs.h"
 #include "world/PhysicsInternal.h"
 #include "world/RestByDrift.h"
 
@@ -132,10 +133,17 @@ bool ContactIslandManager::restsQuickly(const btCollisionObject* object) const {
 // The library's own tagging and union pass; only the test of a pair differs.
 void ContactIslandManager::updateActivationState(btCollisionWorld* world, btDispatcher* /*dispatcher*/) {
     btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    // Whether each tagged body rests quickly, by its tag: looked up once a step
+    // here instead of for both bodies of every pair below.
+    quick_.clear();
+    const bool anyQuick = impl_.quickSleepers > 0;
     int index = 0;
     for (int i = 0; i < objects.size(); ++i) {
         btCollisionObject* object = objects[i];
-        if (!object->isStaticOrKinematicObject()) object->setIslandTag(index++);
+        if (!object->isStaticOrKinematicObject()) {
+            object->setIslandTag(index++);
+            quick_.push_back(anyQuick && restsQuickly(object) ? 1 : 0);
+        }
         object->setCompanionId(-1);
         object->setHitFraction(btScalar(1.));
     }
@@ -148,19 +156,27 @@ void ContactIslandManager::updateActivationState(btCollisionWorld* world, btDisp
         const auto* a = static_cast<const btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
         const auto* b = static_cast<const btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
         if (a == nullptr || b == nullptr || !a->mergesSimulationIslands() || !b->mergesSimulationIslands()) continue;
-        if (restsQuickly(a) || restsQuickly(b)) {
+        // Bodies that merge islands are neither static nor kinematic: tagged above.
+        const int tagA = a->getIslandTag();
+        const int tagB = b->getIslandTag();
+        if (quick_[static_cast<size_t>(tagA)] != 0 || quick_[static_cast<size_t>(tagB)] != 0) {
             // Already one island through other pairs: joining them changes
             // nothing, so their contact points need not be looked at.
-            if (getUnionFind().find(a->getIslandTag()) == getUnionFind().find(b->getIslandTag())) continue;
-            bool touching = false;
-            if (pair[i].m_algorithm != nullptr) {
-                manifolds_.resize(0);
-                pair[i].m_algorithm->getAllContactManifolds(manifolds_);
-                for (int m = 0; m < manifolds_.size() && !touching; ++m) touching = manifolds_[m]->getNumContacts() > 0;
+            if (getUnionFind().find(tagA) == getUnionFind().find(tagB)) continue;
+            // The near callback's mark says whether the pair's manifolds hold a point.
+            int holds = pairHoldsMark(pair[i]);
+            if (holds < 0) {
+                holds = 0;
+                if (pair[i].m_algorithm != nullptr) {
+                    manifolds_.resize(0);
+                    pair[i].m_algorithm->getAllContactManifolds(manifolds_);
+                    for (int m = 0; m < manifolds_.size() && holds == 0; ++m)
+                        holds = manifolds_[m]->getNumContacts() > 0 ? 1 : 0;
+                }
             }
-            if (!touching) continue;
+            if (holds == 0) continue;
         }
-        getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
+        getUnionFind().unite(tagA, tagB);
     }
 }
 

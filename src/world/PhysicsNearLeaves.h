@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include <btBulletCollisionCommon.h>
 
 class NearLeaves {
@@ -50,8 +52,16 @@ public:
         Entry& kept = entryAt(entry);
         if (!kept.valid || !kept.reach.Contain(bounds)) gather(tree, kept, bounds);
         const Leaf* leaf = leaves_.data() + kept.first;
-        for (int i = 0; i < kept.count; ++i)
-            if (Intersect(leaf[i].volume, bounds)) visit(leaf[i].child);
+        // The tree walk's overlap test (`Intersect`: every min at most the
+        // other's max, every max at least its min), three axes in one go.
+        const __m128 lo = _mm_loadu_ps(bounds.Mins().m_floats);
+        const __m128 hi = _mm_loadu_ps(bounds.Maxs().m_floats);
+        for (int i = 0; i < kept.count; ++i) {
+            const __m128 min = _mm_loadu_ps(leaf[i].volume.Mins().m_floats);
+            const __m128 max = _mm_loadu_ps(leaf[i].volume.Maxs().m_floats);
+            if ((_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(min, hi), _mm_cmpge_ps(max, lo))) & 7) == 7)
+                visit(leaf[i].child);
+        }
     }
 
 private:

@@ -7,6 +7,16 @@
 #include <utility>
 
 btBroadphasePair* IndexedPairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
+    // The broad phase offers the pairs it already holds again and again, every
+    // step a moving body's bounds are refreshed. The library's add asks the pair
+    // filter first and then leaves a held pair as it is whatever the filter says,
+    // so a held pair is looked up first and the filter is asked for new ones only
+    // (the broad phase's callers never read what an add answers).
+    if (btBroadphasePair* held = findPair(proxy0, proxy1)) return held;
+    return addNewPair(proxy0, proxy1);
+}
+
+btBroadphasePair* IndexedPairCache::addNewPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
     const int before = getNumOverlappingPairs();
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
     // An existing pair comes back as it is: only a grown array is a new pair.

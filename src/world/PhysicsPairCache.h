@@ -11,6 +11,11 @@
 // first, and after a removal (which moves the last pair into the freed slot)
 // the same slot again. So the pair array, and with it the order in which the
 // solver meets the contacts, is exactly what the plain cache would have left.
+//
+// A pair the broad phase offers again (every step a moving body's bounds are
+// refreshed, for each body they meet) is looked up before the pair filter is
+// asked: the library's add asks the filter and then leaves a held pair as it
+// is whatever the answer, so only new pairs need the filter.
 // Included only by the wrapper's own .cpp files in src/world/.
 #pragma once
 
@@ -23,6 +28,8 @@
 class IndexedPairCache final : public btHashedOverlappingPairCache {
 public:
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+    // The same for a pair the cache cannot hold yet (a proxy's first search).
+    btBroadphasePair* addNewPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1);
     void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;

@@ -2,7 +2,8 @@
 // library's own algorithm leaves wherever the solver can see them: the same
 // points, normals, depths and kept impulses, in the same order, pose after pose
 // around the touching distance and step after step in heaps of boxes with
-// kinematic boxes pushing through and turning dynamic.
+// kinematic boxes pushing through and turning dynamic; and the face-axis test
+// that spares most pairs the library's test answers as its sums written out do.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -86,13 +87,16 @@ int pointsHeld(const Physics& physics, bool unseen) {
     return points;
 }
 
-// Two worlds, the wrapper's and the library's, with the same bodies.
+// Two worlds, the wrapper's and the library's, with the same bodies. The
+// library's world also runs the library's near callback: its pairs carry no
+// mark, so its islands ask the manifolds for their points.
 struct Twin {
     Physics ours, library;
     Twin() {
         EXPECT_TRUE(ours.init());
         EXPECT_TRUE(library.init());
         useLibraryBoxPairs(library.impl()->dispatcher, library.impl()->collisionConfig);
+        library.impl()->dispatcher.setNearCallback(&btCollisionDispatcher::defaultNearCallback);
     }
     template <class F>
     void both(F f) {
@@ -195,6 +199,87 @@ TEST(PhysicsBoxPairs, ManifoldsMatchTheLibraryAroundTheTouchingDistance) {
     EXPECT_GT(clearlyApartEmpty, 50);
     EXPECT_GT(apartButTested, 50);
     EXPECT_GT(touching, 500);
+}
+
+// The face-axis test as written axis by axis, one product and sum at a time.
+bool clearlyApartAxisByAxis(const btVector3& halfA, const btTransform& a, const btVector3& halfB, const btTransform& b) {
+    const btVector3 d = b.getOrigin() - a.getOrigin();
+    const btMatrix3x3& ra = a.getBasis();
+    const btMatrix3x3& rb = b.getBasis();
+    const btScalar slack = btScalar(1e-4) * (btFabs(d.x()) + btFabs(d.y()) + btFabs(d.z()) + halfA.x() + halfA.y() +
+                                             halfA.z() + halfB.x() + halfB.y() + halfB.z());
+    btScalar r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = btFabs(ra[0][i] * rb[0][j] + ra[1][i] * rb[1][j] + ra[2][i] * rb[2][j]);
+    for (int i = 0; i < 3; ++i) {
+        const btScalar along = ra[0][i] * d.x() + ra[1][i] * d.y() + ra[2][i] * d.z();
+        const btScalar reachB = halfB.x() * r[i][0] + halfB.y() * r[i][1] + halfB.z() * r[i][2];
+        if (btFabs(along) - halfA[i] - reachB > slack) return true;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const btScalar along = rb[0][j] * d.x() + rb[1][j] * d.y() + rb[2][j] * d.z();
+        const btScalar reachA = halfA.x() * r[0][j] + halfA.y() * r[1][j] + halfA.z() * r[2][j];
+        if (btFabs(along) - halfB[j] - reachA > slack) return true;
+    }
+    return false;
+}
+
+// The test runs four lanes at a time; it must answer what the axis-by-axis sums
+// answer, most of all at the very edge of "apart", where one rounding decides.
+TEST(PhysicsBoxPairs, ClearlyApartAnswersAsTheAxisByAxisSums) {
+    struct Case {
+        const char* name;
+        float scaleA, scaleB;  // half extents up to these
+        float far;             // how far from the origin the pair stands
+        bool turnA, turnB;
+    };
+    const Case cases[] = {
+        {"debris chunks, turned", 0.1f, 0.1f, 50.0f, true, true},
+        {"a chunk by a level map slab", 4.0f, 0.08f, 200.0f, false, true},
+        {"two level boxes", 0.5f, 0.5f, 10.0f, false, false},
+        {"a casing far out", 0.2f, 0.02f, 3000.0f, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rng rng{29u};
+        int apart = 0, near = 0, flips = 0;
+        for (int trial = 0; trial < 400; ++trial) {
+            const btVector3 halfA(rng.range(0.1f, 1.0f) * c.scaleA, rng.range(0.1f, 1.0f) * c.scaleA,
+                                  rng.range(0.1f, 1.0f) * c.scaleA);
+            const btVector3 halfB(rng.range(0.1f, 1.0f) * c.scaleB, rng.range(0.1f, 1.0f) * c.scaleB,
+                                  rng.range(0.1f, 1.0f) * c.scaleB);
+            const btVector3 at(rng.range(-c.far, c.far), rng.range(-c.far, c.far), rng.range(-c.far, c.far));
+            const btTransform a(c.turnA ? toBt(rng.rotation()) : btQuaternion::getIdentity(), at);
+            const btQuaternion turnB = c.turnB ? toBt(rng.rotation()) : btQuaternion::getIdentity();
+            const btVector3 dir =
+                btVector3(rng.range(-1, 1), rng.range(-1, 1), rng.range(-1, 1)).normalized();
+            const float reach = 2.0f * (halfA.length() + halfB.length());
+            auto poseB = [&](float t) { return btTransform(turnB, at + t * dir); };
+            auto same = [&](float t) {
+                const bool reference = clearlyApartAxisByAxis(halfA, a, halfB, poseB(t));
+                EXPECT_EQ(boxesClearlyApart(halfA, a, halfB, poseB(t)), reference) << "trial " << trial << " t " << t;
+                return reference;
+            };
+            for (int k = 0; k <= 8; ++k) (same(reach * float(k) / 8.0f) ? apart : near)++;
+            // The last float steps on either side of where the answer turns.
+            float lo = 0.0f, hi = reach;
+            if (same(lo) || !same(hi)) continue;
+            for (int i = 0; i < 60 && std::nextafter(lo, hi) < hi; ++i) {
+                const float mid = 0.5f * (lo + hi);
+                (same(mid) ? hi : lo) = mid;
+            }
+            for (int k = 0; k < 4; ++k) {
+                same(lo);
+                same(hi);
+                lo = std::nextafter(lo, -1.0f);
+                hi = std::nextafter(hi, 2.0f * reach);
+            }
+            ++flips;
+        }
+        EXPECT_GT(apart, 400);
+        EXPECT_GT(near, 400);
+        EXPECT_GT(flips, 300);
+    }
 }
 
 struct Scene {

@@ -144,6 +144,8 @@ TEST(PhysicsCompoundPairs, SameStepsAsTheLibraryAlgorithm) {
         ASSERT_TRUE(ours.init());
         ASSERT_TRUE(library.init());
         useLibraryCompoundPairs(library.impl()->dispatcher, library.impl()->collisionConfig);
+        // And the library's near callback: no pair marks, its islands ask the manifolds.
+        library.impl()->dispatcher.setNearCallback(&btCollisionDispatcher::defaultNearCallback);
         scene.build(ours, -1);
         scene.build(library, -1);
         int touching = 0;
