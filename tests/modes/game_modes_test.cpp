@@ -877,7 +877,9 @@ TEST_F(ModeWorld, MenuShowKeepsItsCameraUpAndTenPeople) {
     float lowest = 1e9f;
     int fewest = 100;
     int blasts = 0;
-    for (int i = 0; i < 600; ++i) {
+    // Ten seconds of the show at most, and no more once the second blast has
+    // come and gone: each blast leaves hundreds of chunks for the physics.
+    for (int i = 0; i < 600 && blasts < 2; ++i) {
         const float timer = world->scenario.menuCameraTimer;
         world->updateMenuScene(kFrame);
         if (world->scenario.menuCameraTimer > timer) {  // a blast: the crowd is topped up at once
