@@ -249,6 +249,7 @@ TEST_F(TankDriving, FiresOncePerPressAndNotWhileReloading) {
     World& w = *world;
     World::Vehicle* tank = boardTank();
     ASSERT_NE(tank, nullptr);
+    w.particles.debrisCap = 1;  // one loose chunk at a time: the shells' craters are not what is counted
     const size_t shellsBefore = w.weaponSide.projectiles.size();
     PlayerInput press;
     press.firePressed = press.fireHeld = true;
