@@ -129,6 +129,7 @@ TEST_F(DroneMissionWorld, AHostileFallsToCannonFireAndTheLastDownWinsTheMissionW
     // shelling every compound brings the village's walls down, minutes of
     // debris under the sanitizers.
     const Ref<Person> first = m.hostiles.front();
+    world->particles.debrisCap = 1;  // one loose chunk at a time: the shells' craters are not what is read
     for (int i = 0; i < 60 * 15 && world->hasPerson(first) && first->isAlive(); ++i) {
         m.aimX = first->position.x;
         m.aimZ = first->position.z;
@@ -145,7 +146,7 @@ TEST_F(DroneMissionWorld, AHostileFallsToCannonFireAndTheLastDownWinsTheMissionW
     EXPECT_EQ(m.kills, m.hostilesTotal);
     EXPECT_EQ(m.hostilesAlive, 0);
     EXPECT_GT(m.score, 500);
-    for (int i = 0; i < 120; ++i) frame();
+    for (int i = 0; i < 120 && !world->isGameOver(); ++i) frame();
     ASSERT_TRUE(world->isGameOver());
     Results results;
     ASSERT_TRUE(world->buildResults(results));
