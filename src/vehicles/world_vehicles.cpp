@@ -8,7 +8,10 @@
 // the physics first, the body marked destroyed, the cargo released, the record
 // erased.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
+#include <type_traits>
 
 #include "vehicles/CarPartModels.h"
 #include "vehicles/VehicleModels.h"
@@ -38,6 +41,16 @@ BodySpec vehicleBodySpec(const glm::vec3& position, float yaw, float mass, const
     spec.angularDamping = 0.12f;
     spec.shape = shape;
     return spec;
+}
+
+// The jeep's body in each of its paints, built at the first spawn in that paint
+// and copied after: the model is pure in its paint, and most maps (the flat
+// test map among them) put a jeep down every time they are built.
+const VoxelModel& jeepBodyInPaint(size_t paintIndex) {
+    static std::array<VoxelModel, std::tuple_size_v<std::decay_t<decltype(jeepPaints)>>> kept;
+    VoxelModel& model = kept[paintIndex];
+    if (model.voxels.empty()) buildJeepBodyModel(model, jeepPaints[paintIndex]);
+    return model;
 }
 }  // namespace
 
@@ -87,11 +100,12 @@ World::Vehicle* World::spawnCar(int type, const glm::vec3& point, float yaw, int
 
 World::Vehicle* World::spawnJeep(const glm::vec3& point, float yaw, int paint) {
     auto vehicle = std::make_unique<Vehicle>();
-    vehicle->paint = jeepPaints[size_t(jeepPaintIndex(paint, rng()))];
+    const size_t paintIndex = size_t(jeepPaintIndex(paint, rng()));
+    vehicle->paint = jeepPaints[paintIndex];
     vehicle->typeIndex = kJeep;
     VoxelObjectPtr object = makeVoxelObject();
     if (!object) return nullptr;
-    buildJeepBodyModel(object->model, vehicle->paint);
+    object->model = jeepBodyInPaint(paintIndex);
     const glm::vec3 home = point + glm::vec3(0.0f, kCarSpawnHeight, 0.0f);
     BodySpec spec = vehicleBodySpec(home, yaw, 1500.0f, makeOffsetBodyShape(jeepBodyBoxes(), glm::vec3(0.0f, -0.55f, 0.0f)));
     vehicle->homeYaw = yaw;

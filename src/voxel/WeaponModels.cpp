@@ -5,6 +5,7 @@
 // without a salt are shaded by a fixed key of their own below.
 #include "voxel/WeaponModels.h"
 
+#include <array>
 #include <cmath>
 #include <glm/common.hpp>
 #include <glm/vec2.hpp>
@@ -589,18 +590,21 @@ const DesignBuilder kDesigns[kBuiltinWeaponModelCount] = {
 
 void setWeaponModelLookup(WeaponModelLookup lookup) { gWeaponModelLookup = lookup; }
 
-void buildWeaponTypeModel(VoxelModel& model, int weaponId) {
+const VoxelModel& weaponTypeModel(int weaponId) {
     const VoxelModel* custom = gWeaponModelLookup ? gWeaponModelLookup(weaponId) : nullptr;
-    if (custom) {
-        model = *custom;
-        return;
-    }
-    if (weaponId >= 0 && weaponId < kBuiltinWeaponModelCount) {
-        kDesigns[weaponId](model);
-        return;
-    }
-    start(model, 1, 1, 1);
+    if (custom) return *custom;
+    // The built-in designs by id, then the empty cell of every other id.
+    static const std::array<VoxelModel, kBuiltinWeaponModelCount + 1> kept = [] {
+        std::array<VoxelModel, kBuiltinWeaponModelCount + 1> models;
+        for (int id = 0; id < kBuiltinWeaponModelCount; ++id) kDesigns[id](models[size_t(id)]);
+        start(models.back(), 1, 1, 1);
+        return models;
+    }();
+    const bool builtIn = weaponId >= 0 && weaponId < kBuiltinWeaponModelCount;
+    return kept[size_t(builtIn ? weaponId : kBuiltinWeaponModelCount)];
 }
+
+void buildWeaponTypeModel(VoxelModel& model, int weaponId) { model = weaponTypeModel(weaponId); }
 
 // ---------------------------------------------------------------------------
 // Launchers and the rotary gun's parts

@@ -17,7 +17,11 @@ void setWeaponModelLookup(WeaponModelLookup lookup);
 
 // The model of a weapon id: a loaded definition's model when there is one (it may
 // replace a built-in look), else the built-in design of ids 0..29, else one empty
-// 0.012 m cell.
+// 0.012 m cell. The designs are pure in their id, so they are built once, at the
+// first ask, and kept for the whole run; a definition's model lasts as long as
+// the definitions that gave it.
+const VoxelModel& weaponTypeModel(int weaponId);
+// The same model, copied into `model`.
 void buildWeaponTypeModel(VoxelModel& model, int weaponId);
 
 // The RPG-7 launcher, with or without a rocket in its muzzle (10 x 17 x 90).

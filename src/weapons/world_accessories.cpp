@@ -15,6 +15,7 @@
 #include "app/shown_text.h"
 #include "app/text_files.h"
 #include "render/Renderer.h"
+#include "voxel/WeaponModels.h"
 #include "world/World.h"
 
 namespace fs = std::filesystem;
@@ -105,7 +106,7 @@ void World::loadAccessories() {
 
     for (int id = 0; id < kWeaponCount; ++id) {
         fittings.fitted[size_t(id)].fill(-1);
-        const VoxelModel model = buildWeaponTypeModel(id);
+        const VoxelModel& model = weaponTypeModel(id);
         const size_t i = size_t(id);
         fittings.mountPoints[i] = weaponMountPoints(model, weaponView.weaponSightPoint[i], weaponView.weaponGripLeft[i],
                                                     weaponView.weaponLaserPoint[i], weaponDef(id));

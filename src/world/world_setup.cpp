@@ -8,6 +8,7 @@
 
 #include "audio/Audio.h"
 #include "render/Renderer.h"
+#include "voxel/WeaponModels.h"
 #include "world/World.h"
 #include "world/first_map.h"
 
@@ -257,7 +258,7 @@ void World::rebuildWeaponModels() {
 void World::buildWeaponViewGeometry() {
     WeaponViewGeometry& g = weaponView;
     for (int id = 0; id < kWeaponCount; ++id) {
-        const VoxelModel model = buildWeaponTypeModel(id);
+        const VoxelModel& model = weaponTypeModel(id);
         const WeaponViewPoints p = weaponViewPoints(id, glm::ivec3(model.nx, model.ny, model.nz), model.voxelSize,
                                                     defaultAdsPoint(model), weaponPointKeys(id));
         const size_t i = size_t(id);

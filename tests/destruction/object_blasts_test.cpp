@@ -120,6 +120,7 @@ TEST_F(ObjectBlasts, AMineArmsAfterASecondAndAHalfAndSparesAllies) {
     spawnAt(glm::vec3(0.0f, 0.0f, 4.0f));
     Person& ally = spawnAt(glm::vec3(14.0f, 0.0f, 4.0f));
     ally.isSquad = true;
+    world->particles.debrisCap = 1;  // one loose chunk at a time: the blast's crater is not what is read
     run(85);  // 1.42 s
     EXPECT_TRUE(pending().empty()) << "not armed yet";
     EXPECT_TRUE(first.explosive);

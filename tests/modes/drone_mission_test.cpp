@@ -78,12 +78,19 @@ TEST_F(DroneMissionWorld, WeaponsFireAtTheirCadenceAndClickWhenTheyCannot) {
     world->startDroneMission(true, 2);
     DroneMission& m = mission();
     m.engaged = true;  // keep the first impact from timing the enemy's missile
+    // The case counts shots, so each one is dropped as it leaves: their landing
+    // among the compounds (walls and people blown apart) cost the physics twice
+    // what the rest of the case does. Where shots land is the next cases' part.
+    const auto fireFrame = [&](const GodInput& in) {
+        frame(in);
+        m.projectiles.clear();
+    };
     GodInput hold;
     hold.primaryHeld = true;
     hold.primaryPressed = true;
-    frame(hold);
+    fireFrame(hold);
     hold.primaryPressed = false;
-    for (int i = 0; i < 59; ++i) frame(hold);  // one second held
+    for (int i = 0; i < 59; ++i) fireFrame(hold);  // one second held
     EXPECT_EQ(m.shotsFired[0], 10);  // every 0.085 s, that is every sixth 60 Hz frame
     struct Case {
         int weapon;
@@ -95,16 +102,16 @@ TEST_F(DroneMissionWorld, WeaponsFireAtTheirCadenceAndClickWhenTheyCannot) {
         SCOPED_TRACE(c.weapon);
         GodInput pick;
         pick.slot = c.weapon;
-        frame(pick);
+        fireFrame(pick);
         EXPECT_EQ(m.weapon, c.weapon);
         const int before = m.shotsFired[size_t(c.weapon)];
         for (int p = 0; p < c.pressesOneSecondApart; ++p) {
             GodInput press;
             press.primaryPressed = press.primaryHeld = true;
-            frame(press);
+            fireFrame(press);
             GodInput held;
             held.primaryHeld = true;
-            for (int i = 0; i < 62; ++i) frame(held);  // holding never fires again
+            for (int i = 0; i < 62; ++i) fireFrame(held);  // holding never fires again
         }
         EXPECT_EQ(m.shotsFired[size_t(c.weapon)] - before, c.fired);
     }
@@ -122,6 +129,7 @@ TEST_F(DroneMissionWorld, AHostileFallsToCannonFireAndTheLastDownWinsTheMissionW
     // shelling every compound brings the village's walls down, minutes of
     // debris under the sanitizers.
     const Ref<Person> first = m.hostiles.front();
+    world->particles.debrisCap = 1;  // one loose chunk at a time: the shells' craters are not what is read
     for (int i = 0; i < 60 * 15 && world->hasPerson(first) && first->isAlive(); ++i) {
         m.aimX = first->position.x;
         m.aimZ = first->position.z;
@@ -138,7 +146,7 @@ TEST_F(DroneMissionWorld, AHostileFallsToCannonFireAndTheLastDownWinsTheMissionW
     EXPECT_EQ(m.kills, m.hostilesTotal);
     EXPECT_EQ(m.hostilesAlive, 0);
     EXPECT_GT(m.score, 500);
-    for (int i = 0; i < 120; ++i) frame();
+    for (int i = 0; i < 120 && !world->isGameOver(); ++i) frame();
     ASSERT_TRUE(world->isGameOver());
     Results results;
     ASSERT_TRUE(world->buildResults(results));

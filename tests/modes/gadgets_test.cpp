@@ -277,6 +277,7 @@ TEST_F(GadgetWorld, GrenadeDroneDropsThreeAndComesBackWithoutABlast) {
     auto& drone = dynamic_cast<GrenadeDrone&>(gadget(1));
     ASSERT_EQ(drone.state, FpvDrone::Flying);
     EXPECT_EQ(drone.grenadesLeft, 3);
+    world->particles.debrisCap = 1;  // one loose chunk at a time: the grenades' chunks are not what is counted
     const size_t before = world->weaponSide.liveGrenades.size();
     size_t most = before;
     int frame = 0;
@@ -323,6 +324,9 @@ TEST_F(GadgetWorld, MortarSalvoLandsAroundTheAimInFiveTimedBlasts) {
                 0.1f);
     world->scenario.halfMapSize = 30.0f;  // the aim is pulled back onto the map
     world->objectDamage.pendingExplosions.clear();
+    // One loose chunk at a time: the case times the salvo, and the hundreds of
+    // chunks its five blasts throw out of the floor cost four times the rest.
+    world->particles.debrisCap = 1;
     PlayerInput fire;
     fire.firePressed = true;
     world->update(kFrame, fire);

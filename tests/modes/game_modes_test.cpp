@@ -874,10 +874,12 @@ TEST_F(ModeWorld, MenuShowKeepsItsCameraUpAndTenPeople) {
     world->updateMenuScene(1.0f);
     EXPECT_FLOAT_EQ(world->scenario.menuShowTime, 0.0f) << "outside the menu scene nothing happens";
     world->loadMenuScene();
+    world->particles.debrisCap = 1;  // one loose chunk at a time: each blast threw hundreds out of the hill
     float lowest = 1e9f;
     int fewest = 100;
     int blasts = 0;
-    for (int i = 0; i < 600; ++i) {
+    // Ten seconds of the show at most, and no more once the second blast has come.
+    for (int i = 0; i < 600 && blasts < 2; ++i) {
         const float timer = world->scenario.menuCameraTimer;
         world->updateMenuScene(kFrame);
         if (world->scenario.menuCameraTimer > timer) {  // a blast: the crowd is topped up at once

@@ -153,8 +153,12 @@ TEST_F(PoliceWorld, ShotsWithin4SecondsJoinOneCrimeAndALaterShotStartsANewOne) {
 }
 
 TEST_F(PoliceWorld, ThePlayersShotsReportOneContinuingCrimeAndNoise) {
-    spoilsTheMap();  // the shots chip it
     holdDispatch();
+    // Shot at the sky, so the block stays as the next test expects it; the view
+    // and the held weapon are put back after.
+    const float pitch = world->player.pitch;
+    const int held = world->weapons.weaponId;
+    world->player.pitch = 1.2f;
     world->fireWeaponAs(0);  // the pistol
     ASSERT_EQ(world->police.crimes.size(), 1u);
     EXPECT_FLOAT_EQ(world->police.crimes[0].severity, 0.3f);
@@ -163,6 +167,8 @@ TEST_F(PoliceWorld, ThePlayersShotsReportOneContinuingCrimeAndNoise) {
     world->fireWeaponAs(0);
     EXPECT_EQ(world->police.crimes.size(), 1u);  // joined: the shots continue one crime
     EXPECT_NEAR(world->police.gunfireNoise, 0.06f, 1e-6f);
+    world->player.pitch = pitch;
+    world->weapons.weaponId = held;
 }
 
 TEST_F(PoliceWorld, AnOfficerRaisesAtOnceAndACivilianCallsAfter6To11Seconds) {

@@ -58,6 +58,10 @@ TEST_F(CloseFire, LaunchersFireAgainAfterTheirReload) {
         {"grenade launcher with the reload key", 4, true},
         {"grenade launcher, fire on the empty tube", 4, false},
     };
+    // Aimed above the floor, the rockets burst in the air at the end of their
+    // flight: shot into the floor 9 m ahead, each one carved it into a hundred
+    // loose chunks that the physics then carried through the rest of the case.
+    world->player.pitch = 0.6f;
     for (const Case& c : cases) {
         holdWeapon(c.id);
         for (int i = 0; i < 600 && world->isReloading(); ++i) run(1);  // the last case's rocket reloads itself

@@ -115,12 +115,14 @@ TEST_F(GrabWorld, ADraggedCorpseLeavesItsOwnBloodOnTheGroundUnlessLifted) {
         bool alive;
         Colour trail;
     };
+    // The bloater comes last: its burst blows a few hundred chunks out of the
+    // floor, which would weigh on every later case's settling.
     const Case cases[] = {
         {"a civilian's corpse", false, 0.2f, false, Red},
-        {"a bloater's corpse", true, 0.2f, false, Bile},
         {"a corpse held 0.55 m up", false, 0.55f, false, Red},
         {"a corpse lifted 0.65 m off the ground", false, 0.65f, false, None},
         {"a living person", false, 0.2f, true, None},
+        {"a bloater's corpse", true, 0.2f, false, Bile},
     };
     for (const Case& c : cases) {
         Person& p = lying(c.bloater, c.alive);

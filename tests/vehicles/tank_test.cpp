@@ -249,6 +249,7 @@ TEST_F(TankDriving, FiresOncePerPressAndNotWhileReloading) {
     World& w = *world;
     World::Vehicle* tank = boardTank();
     ASSERT_NE(tank, nullptr);
+    w.particles.debrisCap = 1;  // one loose chunk at a time: the shells' craters are not what is counted
     const size_t shellsBefore = w.weaponSide.projectiles.size();
     PlayerInput press;
     press.firePressed = press.fireHeld = true;
@@ -403,7 +404,7 @@ TEST_F(TankDriving, GrindsBrickNinetyCellsAFrameAndLeavesTheGround) {
 // column that keeps its cells where the far column's would go loses nothing.
 TEST_F(TankDriving, AColumnNotStreamedInIsSkipped) {
     World& w = *world;
-    w.newGame(19, false);
+    w.newGame(20, false);  // the open desert, the streamed map quickest to build
     Terrain& t = w.terrain;
     ASSERT_TRUE(t.streamed);
     const int32_t ring = t.ringColumns * kChunkSize;

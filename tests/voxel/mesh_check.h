@@ -1,9 +1,11 @@
 // Test helpers: reading a mesher's output back in cell coordinates, and checking
 // that a mesh is a closed surface.
 #pragma once
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdint>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "voxel/VoxelModel.h"
@@ -19,22 +21,31 @@ inline Key cornerOf(const VoxelModel& m, const MeshVertex& v) {
             int(std::lround((v.pos[2] + m.nz * s * 0.5f) / s))};
 }
 
+// A corner in one number, 21 bits a coordinate (far more than any model's grid).
+inline uint64_t packedCorner(const Key& k) {
+    const auto field = [](int v) { return uint64_t(uint32_t(v + (1 << 20)) & 0x1FFFFFu); };
+    return field(std::get<0>(k)) << 42 | field(std::get<1>(k)) << 21 | field(std::get<2>(k));
+}
+
 // Every directed triangle edge must be matched by the same edge the other way round
 // (voxel faces all have the same size, so there are no T-junctions): then the mesh
-// has no holes and consistent winding.
+// has no holes and consistent winding. The edges, each once as drawn and once
+// reversed, sorted: every edge is matched when the two lists are the same.
 inline bool isClosed(const VoxelModel& m, const std::vector<MeshVertex>& verts, const std::vector<uint32_t>& idx) {
-    std::map<std::pair<Key, Key>, int> balance;
+    std::vector<std::pair<uint64_t, uint64_t>> drawn, reversed;
+    drawn.reserve(idx.size());
+    reversed.reserve(idx.size());
     for (size_t t = 0; t + 2 < idx.size(); t += 3) {
         for (int e = 0; e < 3; ++e) {
-            const Key a = cornerOf(m, verts[idx[t + size_t(e)]]);
-            const Key b = cornerOf(m, verts[idx[t + size_t((e + 1) % 3)]]);
-            ++balance[{a, b}];
-            --balance[{b, a}];
+            const uint64_t a = packedCorner(cornerOf(m, verts[idx[t + size_t(e)]]));
+            const uint64_t b = packedCorner(cornerOf(m, verts[idx[t + size_t((e + 1) % 3)]]));
+            drawn.emplace_back(a, b);
+            reversed.emplace_back(b, a);
         }
     }
-    for (const auto& [edge, n] : balance)
-        if (n != 0) return false;
-    return true;
+    std::sort(drawn.begin(), drawn.end());
+    std::sort(reversed.begin(), reversed.end());
+    return drawn == reversed;
 }
 
 // Exposed faces counted straight from the grid, independently of the mesher.

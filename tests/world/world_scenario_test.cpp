@@ -40,8 +40,10 @@ int animalJoints(const World& world) {
 
 }  // namespace
 
-// Every map kind is built twice in a row, the kinds one after another, in four
-// runs of consecutive kinds so the runs can share the machine's cores.
+// Every map kind is built twice in a row, the kinds one after another, in runs
+// of consecutive kinds that each cost about the same (the forest kinds, the
+// urban block and the cities take several seconds a build), so that the runs
+// can share the machine's cores.
 class WorldScenarioMapKinds : public HeadlessWorld, public testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(WorldScenarioMapKinds, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehind) {
@@ -101,7 +103,8 @@ TEST_P(WorldScenarioMapKinds, NewGameOnEveryMapKindTwiceLeavesNoBodyOrObjectBehi
 }
 
 INSTANTIATE_TEST_SUITE_P(KindRuns, WorldScenarioMapKinds,
-                         testing::Values(std::pair{0, 6}, std::pair{6, 11}, std::pair{11, 16}, std::pair{16, 22}));
+                         testing::Values(std::pair{0, 4}, std::pair{4, 7}, std::pair{7, 11}, std::pair{11, 13},
+                                         std::pair{13, 18}, std::pair{18, 19}, std::pair{19, 22}));
 
 TEST_F(WorldScenario, ResetLevelEmptiesTheLevelAndKeepsWhatOutlivesIt) {
     world->newGame(5, false);
