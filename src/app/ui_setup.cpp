@@ -13,6 +13,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/asset_folders.h"
+#include "app/font_raster.h"
 #include "app/key_tap_latch.h"
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
@@ -158,6 +159,8 @@ void initUi(GLFWwindow* window) {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
+    // The atlas is built at the first frame; its glyphs are drawn in this block.
+    reserveGlyphScratch();
 
     for (const std::string& path : baseFontCandidates()) {
         if (!fileExists(path)) continue;
