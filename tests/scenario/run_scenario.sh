@@ -12,7 +12,8 @@
 #
 # The game runs as `PATH FLAG out ARG...` inside DIR (emptied first), with
 # ALSOFT_DRIVERS=null, TS_FIXED_STEP=1, the rasteriser in the calling thread
-# (LP_NUM_THREADS=0 unless set) and TS_WINDOW=WxH, under xvfb-run when there is no
+# (LP_NUM_THREADS=0 unless set), an empty X compose table (XCOMPOSEFILE=/dev/null
+# unless set) and TS_WINDOW=WxH, under xvfb-run when there is no
 # display. Each --setting line is written to the folder's "settings.ini" before the
 # run (scenario runs lower the graphics settings there so software rendering keeps up).
 # Checks: the run ends before the timeout (a hang guard: the game's own clock is the
@@ -80,6 +81,10 @@ export ALSOFT_DRIVERS=null
 export TS_FIXED_STEP=1
 export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 if [ -n "$window" ]; then export TS_WINDOW="$window"; fi
+# The window library opens the X input method, which reads the locale's whole
+# compose table (thousands of lines, about 30 ms of a run under the sanitizers).
+# A scenario types nothing through the X server, so an empty table serves.
+export XCOMPOSEFILE="${XCOMPOSEFILE:-/dev/null}"
 # Leaks inside the system's graphics and audio libraries are not the game's.
 if [ -z "${LSAN_OPTIONS:-}" ] && [ -f "$repo/scripts/lsan.supp" ]; then
   export LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp:print_suppressions=0"
