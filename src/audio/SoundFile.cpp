@@ -5,6 +5,7 @@
 #include "app/asset_folders.h"
 
 #include <mpg123.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -162,12 +163,10 @@ std::uint64_t measureOnset(const Pcm& pcm) {
     return 0;
 }
 
-bool fileReadable(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
+// Asked of every possible variant of every sound at start-up, most of which do
+// not exist: a permission check costs one system call, where opening a stream
+// also made and dropped a stream buffer each time.
+bool fileReadable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
 const std::vector<std::string>& soundFolders() {
     static const std::vector<std::string> folders = {
