@@ -38,7 +38,11 @@ struct WeaponViewGeometry {
 // Meshes of weapons and of the player's kicking leg that the small visuals draw
 // (player body and weapons build them; an empty mesh draws nothing).
 struct WeaponMeshes {
-    std::array<Mesh, kWeaponCount> byWeapon{};  // one per weapon model
+    // One per weapon model, made at its first draw: read them through
+    // World::weaponModelMesh, which builds one asked for since.
+    std::array<Mesh, kWeaponCount> byWeapon{};
+    std::array<bool, kWeaponCount> asked{};        // asked for and not made yet
+    std::array<int8_t, kWeaponCount> askedFinish{};  // the finish it was asked with
     Mesh held;            // the player's own weapon, with finish and blood
     Mesh sawBlade;
     Mesh crossbowBolt;

@@ -456,7 +456,7 @@ glm::mat4 World::spearHoldOffset(const glm::mat4& camera) const {
 }
 
 void World::drawFlyingSpears(Renderer& renderer) {
-    const Mesh& mesh = weaponMeshes.byWeapon[size_t(thrown::kSpearId)];
+    const Mesh& mesh = weaponModelMesh(thrown::kSpearId);
     const float L = spearLength();
     for (const FlyingSpear& spear : thrownWeapons.spear.flying) {
         if (spear.age <= 0.03f) continue;
@@ -465,7 +465,7 @@ void World::drawFlyingSpears(Renderer& renderer) {
     }
 }
 
-const Mesh& World::heldWeaponMesh() const {
+const Mesh& World::heldWeaponMesh() {
     static const Mesh kNone{};
     const int id = std::clamp(weapons.weaponId, 0, kWeaponCount - 1);
     if (id == thrown::kSpearId && weapons.magazine[size_t(id)] <= 0) return kNone;
@@ -473,5 +473,5 @@ const Mesh& World::heldWeaponMesh() const {
     if (id == kRpg || id == 26) {
         if (const Mesh* tool = heldToolMesh()) return *tool;
     }
-    return weaponMeshes.byWeapon[size_t(id)];
+    return weaponModelMesh(id);
 }

@@ -1188,7 +1188,9 @@ public:
     glm::mat4 spearHoldOffset(const glm::mat4& camera) const;
     int countSpearsInAnimals() const;
     void drawFlyingSpears(Renderer& renderer);
-    const Mesh& heldWeaponMesh() const;
+    const Mesh& heldWeaponMesh();
+    // A weapon model's mesh, built here when it was asked for since its last build.
+    const Mesh& weaponModelMesh(int weaponId);
     void resetSpears();
     void resetSpearReady();
     void initLassoMesh(Renderer& renderer);

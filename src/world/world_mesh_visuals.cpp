@@ -52,13 +52,13 @@ void World::drawThrownAndStuck(Renderer& renderer) {
                 renderer.drawMesh(meshes.sawBlade, at * turn(kForward, v) * glm::rotate(glm::mat4(1.0f), -4.0f * w, kX));
                 break;
             case ProjectileKind::Molotov:
-                renderer.drawMesh(meshes.byWeapon[kMolotovWeapon], at * turn(kBack, v) * glm::rotate(glm::mat4(1.0f), w, kX));
+                renderer.drawMesh(weaponModelMesh(kMolotovWeapon), at * turn(kBack, v) * glm::rotate(glm::mat4(1.0f), w, kX));
                 break;
             case ProjectileKind::Knife:
-                renderer.drawMesh(meshes.byWeapon[kKnifeWeapon], at * turn(kBack, v) * glm::rotate(glm::mat4(1.0f), 2.2f * w, kX));
+                renderer.drawMesh(weaponModelMesh(kKnifeWeapon), at * turn(kBack, v) * glm::rotate(glm::mat4(1.0f), 2.2f * w, kX));
                 break;
             case ProjectileKind::Mine:
-                renderer.drawMesh(meshes.byWeapon[kMineWeapon], glm::rotate(at, w, glm::vec3(1.0f, 0.0f, 0.3f)));
+                renderer.drawMesh(weaponModelMesh(kMineWeapon), glm::rotate(at, w, glm::vec3(1.0f, 0.0f, 0.3f)));
                 break;
             case ProjectileKind::TankShell:
             case ProjectileKind::Harpoon:
@@ -78,7 +78,7 @@ void World::drawThrownAndStuck(Renderer& renderer) {
         m = glm::rotate(m, turret->yaw, kY);
         m = glm::rotate(m, turret->pitch, kX);
         m = glm::rotate(m, turret->barrelSpin, kZ);
-        renderer.drawMesh(meshes.byWeapon[kMinigunWeapon], m);
+        renderer.drawMesh(weaponModelMesh(kMinigunWeapon), m);
     }
 
     for (const LyingSawBlade& blade : weaponSide.lyingSawBlades) {
@@ -88,7 +88,7 @@ void World::drawThrownAndStuck(Renderer& renderer) {
     for (const StuckWeapon& item : weaponSide.stuckWeapons) {
         if (!validWeapon(item.weaponId) || !physics.isValid(item.body) || item.object == nullptr || item.object->destroyed)
             continue;
-        renderer.drawMesh(meshes.byWeapon[size_t(item.weaponId)], item.object->transform * item.local);
+        renderer.drawMesh(weaponModelMesh(item.weaponId), item.object->transform * item.local);
     }
 
     drawHarpoonLine(renderer);

@@ -241,7 +241,7 @@ void World::drawPlayerBody(Renderer& renderer, int pass) {
     // The driver's weapon shows once the right hand has left the controls.
     if (drivenCar && driving.weaponRaise < 0.5f) return;
     if (id == kMinigunId) {
-        renderer.drawMesh(weaponMeshes.byWeapon[size_t(kMinigunId)], pose.bodyWeaponMatrix);
+        renderer.drawMesh(weaponModelMesh(kMinigunId), pose.bodyWeaponMatrix);
         return;
     }
     renderer.drawMesh(heldWeaponMesh(), pose.bodyWeaponMatrix);
@@ -331,6 +331,7 @@ void World::buildPlayerLimbMeshes() {
 
 void World::releaseWeaponMeshes() {
     for (Mesh& mesh : weaponMeshes.byWeapon) mesh.release();
+    weaponMeshes.asked.fill(false);
     for (Mesh& mesh : body.playerPartMeshes) mesh.release();
     weaponMeshes.thigh.release();
     weaponMeshes.shin.release();

@@ -29,18 +29,30 @@ constexpr MeleeFeel kMeleeFeel[] = {
 };
 }  // namespace
 
+// The mesh itself is made at the weapon's first draw (weaponModelMesh), with
+// the finish and the blood of this call: of the 94 models a session draws a
+// few, and building all of them took a tenth of a short test run.
 void World::buildWeaponModel(int weaponId) {
     if (weaponId < 0 || weaponId >= kWeaponCount) return;
-    const int tenths = bloodTenths(weapons.weaponBlood[size_t(weaponId)]);
-    body.bloodTenthsBuilt[size_t(weaponId)] = tenths;
+    const size_t i = size_t(weaponId);
+    body.bloodTenthsBuilt[i] = bloodTenths(weapons.weaponBlood[i]);
     body.weaponBuilds += 1;
     if (!gpuMeshes_) return;
-    VoxelModel model = buildWeaponTypeModel(weaponId);
-    paintWeaponModel(model, weaponId, options.weaponSkin, tenths);
-    model.buildMesh(meshScratch_);
-    Mesh& mesh = weaponMeshes.byWeapon[size_t(weaponId)];
-    mesh.release();
-    mesh.upload(meshScratch_.vertices, meshScratch_.indices);
+    weaponMeshes.byWeapon[i].release();
+    weaponMeshes.asked[i] = true;
+    weaponMeshes.askedFinish[i] = int8_t(options.weaponSkin);
+}
+
+const Mesh& World::weaponModelMesh(int weaponId) {
+    const size_t i = size_t(std::clamp(weaponId, 0, kWeaponCount - 1));
+    if (weaponMeshes.asked[i]) {
+        weaponMeshes.asked[i] = false;
+        VoxelModel model = buildWeaponTypeModel(int(i));
+        paintWeaponModel(model, int(i), weaponMeshes.askedFinish[i], body.bloodTenthsBuilt[i]);
+        model.buildMesh(meshScratch_);
+        weaponMeshes.byWeapon[i].upload(meshScratch_.vertices, meshScratch_.indices);
+    }
+    return weaponMeshes.byWeapon[i];
 }
 
 // A weapon's mesh follows its blood a tenth at a time.

@@ -110,7 +110,7 @@ void renderWeaponIcon(ArsenalScreen&, Renderer& renderer, RenderTarget& target, 
     const float d = std::max(glm::length(size), 0.05f) / std::tan(glm::radians(15.0f)) * 0.92f;
     Renderer::PreviewExtras extras;
     world.collectAttachmentInstances(weapon, model, extras);
-    renderer.renderPreview(target, world.weaponMeshes.byWeapon[size_t(weapon)], model, glm::vec3(0.0f, 0.0f, d),
+    renderer.renderPreview(target, world.weaponModelMesh(weapon), model, glm::vec3(0.0f, 0.0f, d),
                            30.0f, kBackground, &extras);
 }
 
