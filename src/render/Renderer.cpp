@@ -70,11 +70,15 @@ bool Renderer::init() {
     glBindBuffer(GL_ARRAY_BUFFER, cubeIbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof(cube.indices), cube.indices, GL_STATIC_DRAW);
 
-    // Step 4: the shadow map, compared in the sampler with less-or-equal.
+    // Step 4: the shadow map, compared in the sampler with less-or-equal. It is
+    // one texel until the first shadow pass gives it its full size: a frame
+    // without shadows clears it, and every texel of a cleared map samples the
+    // same, so a session with shadows off never fills the 16 MB of the full map
+    // (the software rasteriser clears new textures).
     glGenTextures(1, &shadowDepthTex);
     glBindTexture(GL_TEXTURE_2D, shadowDepthTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    shadowMapFull_ = false;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -170,6 +174,14 @@ void Renderer::uploadRainMask(const float* tops, int width, int height, const gl
 // ---------------------------------------------------------------------------
 
 void Renderer::beginShadowPass(const glm::vec3& focus, float halfExtent) {
+    if (!shadowMapFull_) {
+        // The scene pass binds the map again before it samples it.
+        glBindTexture(GL_TEXTURE_2D, shadowDepthTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        shadowMapFull_ = true;
+    }
     shadowMapLive_ = true;
     shadowMapEmpty_ = false;
     lightViewProj = computeShadowBox(sunDir, focus, halfExtent, shadowSize).viewProj;

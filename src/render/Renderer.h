@@ -184,4 +184,5 @@ private:
     ShaderProgram* waterScene_ = &water;
     bool shadowMapLive_ = true;    // false from skipShadowPass to the next beginShadowPass
     bool shadowMapEmpty_ = false;  // cleared by skipShadowPass and not drawn since
+    bool shadowMapFull_ = false;   // the map has its full size (from the first beginShadowPass)
 };
