@@ -75,7 +75,10 @@ for t in json.load(sys.stdin)["tests"]:
           > "$scratch/$name.log" 2>&1) || status=no; } 2> "$scratch/$name.time" || status=no
       read -r user sys < "$scratch/$name.time"
       cpu=$(echo "$user + $sys" | bc)
-      frames=$(sed -nE 's/^prueba: ([0-9]+) cuadros$/\1/p' "$scratch/$name/stderr.txt" 2>/dev/null | tail -n 1)
+      # An entry that runs the game more than once (the seed checks) keeps each
+      # run's output in a folder of its own: its frames are those of all its runs.
+      frames=$(find "$scratch/$name" -name stderr.txt -exec sed -nE 's/^prueba: ([0-9]+) cuadros$/\1/p' {} + 2>/dev/null |
+        awk '{ n += $1 } END { if (NR) print n }' || true)
       if [ -n "$frames" ] && [ "$frames" -gt 0 ]; then
         printf '| %s | %s | %d | %.1f | %.1f | %s |\n' "${name#scenario_}" "$tier" "$frames" "$cpu" \
           "$(echo "1000 * $cpu / $frames" | bc -l)" "$status" > "$scratch/$name.row"
