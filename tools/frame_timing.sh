@@ -17,7 +17,7 @@
 #
 # times every scenario CTest knows in BUILD_DIR (a configured test tree), once
 # each, at the look and with the arguments of its CTest entry, and prints a
-# Markdown table (docs/ci_costs.md keeps such figures): frames, processor
+# Markdown table (docs/ci_costs.md keeps such figures): its flag, frames, processor
 # seconds, processor milliseconds a frame and whether the run passed its
 # checks. The binary defaults to the release build, build/tessaranth. Runs go
 # one to a processor, as many at a time as the script may use (`taskset -c 2-7
@@ -54,9 +54,10 @@ for t in json.load(sys.stdin)["tests"]:
     cmd[w + 1] = scratch + "/" + t["name"]
     props = {p["name"]: p["value"] for p in t.get("properties", [])}
     tier = "full" if "scenario-full" in props.get("LABELS", []) else "scenario"
+    flag = cmd[cmd.index("--flag") + 1] if "--flag" in cmd else ""
     # The environment each entry carries (ENV, DRAW_EVERY) goes in front of the runner.
     envs = [v for v in props.get("ENVIRONMENT", []) if v]
-    print("\t".join([t["name"], tier, "env"] + envs + cmd))
+    print("\t".join([t["name"], tier, flag, "env"] + envs + cmd))
 ' "$binary" "$scratch" "${TIMING_ONLY:-}" > "$scratch/list.tsv"
   mapfile -t cores < <(python3 -c 'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))')
   # One queue of entries per processor, dealt out in turn.
@@ -66,12 +67,12 @@ for t in json.load(sys.stdin)["tests"]:
     queue=$(( (queue + 1) % ${#cores[@]} ))
   done < "$scratch/list.tsv"
   run_queue() {
-    local core=$1 file=$2 name tier user sys cpu frames status
+    local core=$1 file=$2 name tier flag user sys cpu frames status
     local -a entry
     while IFS=$'\t' read -r -a entry; do
-      name=${entry[0]} tier=${entry[1]} status=yes
+      name=${entry[0]} tier=${entry[1]} flag=${entry[2]} status=yes
       TIMEFORMAT='%U %S'
-      { time (env ALSOFT_DRIVERS=null TS_FIXED_STEP=1 LP_NUM_THREADS=0 taskset -c "$core" "${entry[@]:2}" \
+      { time (env ALSOFT_DRIVERS=null TS_FIXED_STEP=1 LP_NUM_THREADS=0 taskset -c "$core" "${entry[@]:3}" \
           > "$scratch/$name.log" 2>&1) || status=no; } 2> "$scratch/$name.time" || status=no
       read -r user sys < "$scratch/$name.time"
       cpu=$(echo "$user + $sys" | bc)
@@ -80,10 +81,10 @@ for t in json.load(sys.stdin)["tests"]:
       frames=$(find "$scratch/$name" -name stderr.txt -exec sed -nE 's/^prueba: ([0-9]+) cuadros$/\1/p' {} + 2>/dev/null |
         awk '{ n += $1 } END { if (NR) print n }' || true)
       if [ -n "$frames" ] && [ "$frames" -gt 0 ]; then
-        printf '| %s | %s | %d | %.1f | %.1f | %s |\n' "${name#scenario_}" "$tier" "$frames" "$cpu" \
+        printf '| %s | `%s` | %s | %d | %.1f | %.1f | %s |\n' "${name#scenario_}" "$flag" "$tier" "$frames" "$cpu" \
           "$(echo "1000 * $cpu / $frames" | bc -l)" "$status" > "$scratch/$name.row"
       else
-        printf '| %s | %s | ? | %.1f | ? | %s |\n' "${name#scenario_}" "$tier" "$cpu" "$status" > "$scratch/$name.row"
+        printf '| %s | `%s` | %s | ? | %.1f | ? | %s |\n' "${name#scenario_}" "$flag" "$tier" "$cpu" "$status" > "$scratch/$name.row"
       fi
       rm -rf "${scratch:?}/$name"
     done < "$file"
@@ -92,12 +93,12 @@ for t in json.load(sys.stdin)["tests"]:
     [ -f "$scratch/queue.$q" ] && run_queue "${cores[$q]}" "$scratch/queue.$q" &
   done
   wait
-  echo "| scenario | tier | frames | cpu s | cpu ms/frame | passed |"
-  echo "|---|---|---:|---:|---:|---|"
+  echo "| scenario | flag | tier | frames | cpu s | cpu ms/frame | passed |"
+  echo "|---|---|---|---:|---:|---:|---|"
   total=0
   while IFS=$'\t' read -r name _; do
     cat "$scratch/$name.row"
-    cpu=$(cut -d'|' -f5 "$scratch/$name.row")
+    cpu=$(cut -d'|' -f6 "$scratch/$name.row")
     total=$(echo "$total + $cpu" | bc)
   done < "$scratch/list.tsv"
   printf '\n%d runs, %.0f processor seconds in all.\n' "$(wc -l < "$scratch/list.tsv")" "$total"
