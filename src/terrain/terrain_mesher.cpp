@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kPad = kChunkSize + 2;  // the chunk with a one-voxel border
 constexpr int kPadCells = kPad * kPad * kPad;
-constexpr uint64_t kByteOnes = 0x0101010101010101ull;
 
 // The terrain's own brightness per occlusion level: trunc({0.45, 0.64, 0.83, 1} * 255).
 constexpr uint8_t kTerrainAo[4] = {114, 163, 211, 255};
@@ -179,9 +178,7 @@ void Terrain::buildChunkMesh(int chunkIndex, std::vector<MeshVertex>& vertices, 
                 std::memcpy(masks + x, &m, 8);
                 if (m == 0) continue;
                 faces = 1;
-                // Each byte's bit `dir` is 0 or 1: their sum lands in the top byte.
-                for (int dir = 0; dir < kTerrainFaceDirections; ++dir)
-                    dirFaces[dir] += size_t((((m >> dir) & kByteOnes) * kByteOnes) >> 56);
+                for (int dir = 0; dir < kTerrainFaceDirections; ++dir) dirFaces[dir] += size_t(facesToward8(m, dir));
             }
         }
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "voxel/SolidBytes.h"
+
 // Corner offsets (du, dv) per side: index 0 is the - side, 1 the + side.
 constexpr int kCornerDu[2][4] = {{0, 1, 1, 0}, {0, 1, 1, 0}};
 constexpr int kCornerDv[2][4] = {{1, 1, 0, 0}, {0, 0, 1, 1}};
@@ -21,7 +23,6 @@ inline unsigned exposedFaceMask(const uint8_t* p, const int st[3]) {
 // mask of cell p + k. The padded array must hold only 0 and 1; reads p[-1] to
 // p[8] and eight cells each way along y and z.
 inline uint64_t exposedFaceMasks8(const uint8_t* p, const int st[3]) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
     const auto load = [](const uint8_t* q) {
         uint64_t v;
         std::memcpy(&v, q, 8);
@@ -31,10 +32,17 @@ inline uint64_t exposedFaceMasks8(const uint8_t* p, const int st[3]) {
     if (solid == 0) return 0;
     // Each open neighbour sets its one bit in the byte of its cell; no bit
     // reaches past bit 5, so no byte spills into the next.
-    const uint64_t open = (load(p - 1) ^ kOnes) | (load(p + 1) ^ kOnes) << 1 | (load(p - st[1]) ^ kOnes) << 2 |
-                          (load(p + st[1]) ^ kOnes) << 3 | (load(p - st[2]) ^ kOnes) << 4 |
-                          (load(p + st[2]) ^ kOnes) << 5;
+    const uint64_t open = (load(p - 1) ^ kFlagWord) | (load(p + 1) ^ kFlagWord) << 1 |
+                          (load(p - st[1]) ^ kFlagWord) << 2 | (load(p + st[1]) ^ kFlagWord) << 3 |
+                          (load(p - st[2]) ^ kFlagWord) << 4 | (load(p + st[2]) ^ kFlagWord) << 5;
     return open & (solid * 0x3Fu);
+}
+
+// How many of eight cells' masks (a byte each, as exposedFaceMasks8 gives them)
+// hold the face toward `dir`: each byte's bit is 0 or 1, so their sum lands in
+// the top byte.
+inline int facesToward8(uint64_t masks, int dir) {
+    return int((((masks >> dir) & kFlagWord) * kFlagWord) >> 56);
 }
 
 // Occlusion levels (0 darkest .. 3 open) of the four corners of the face of

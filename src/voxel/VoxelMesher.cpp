@@ -81,7 +81,6 @@ void VoxelModel::buildMesh(std::vector<MeshVertex>& vertices, std::vector<uint32
     // visits only the cells with a face. Mask rows start on whole words; the
     // bytes of a row's last word past its end are cleared (their flags belong
     // to the border and the next row).
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
     const int maskRow = (nx + 7) & ~7;
     [[gnu::tls_model("initial-exec")]] thread_local std::vector<uint8_t> faceMaskStore;
     faceMaskStore.resize(size_t(maskRow) * size_t(ny) * size_t(nz));
@@ -95,9 +94,8 @@ void VoxelModel::buildMesh(std::vector<MeshVertex>& vertices, std::vector<uint32
                 uint64_t m = exposedFaceMasks8(p + x, st);
                 if (nx - x < 8) m &= (uint64_t(1) << (8 * (nx - x))) - 1;
                 std::memcpy(masks + x, &m, 8);
-                // Each byte's bit `dir` is 0 or 1: their sum lands in the top byte.
                 if (m != 0)
-                    for (int dir = 0; dir < 6; ++dir) faces += size_t((((m >> dir) & kOnes) * kOnes) >> 56);
+                    for (int dir = 0; dir < 6; ++dir) faces += size_t(facesToward8(m, dir));
             }
         }
     }
