@@ -11,10 +11,17 @@
 //                      40 crates), then 10 s of game time.
 //
 // Each case reports, from the frame profiler's physics section:
-//   fall_mean_ms / fall_worst_ms   the physics step from the cut until every
-//                                  fragment sleeps (or the run ends)
-//   rest_ms                        the mean step once they all sleep (the last
-//                                  second when they never do; "settled" says which)
+//   fall_mean_ms / fall_worst_ms   the physics step from the cut until the heap
+//                                  sleeps (or the run ends)
+//   rest_ms                        the mean step once it sleeps (the last second
+//                                  when it never does; "settled" says which)
+//   step_10s_ms                    the step at 10 s: the mean of the last half second
+//   sleep_s                        seconds from the cut until the heap sleeps (-1: never)
+//   awake_5s / awake_10s           awake moving bodies on the map at 5 and 10 s
+//   heap_awake_5s / _10s           of them, those of the heap
+// The heap is the fragments and other loose pieces, the debris chunks, the dead
+// bodies and the props among them (not what fell off the map); it sleeps when
+// none of them is awake.
 //   bodies, fragments, pairs       at the busiest step: bodies in the world, loose
 //                                  pieces, pairs of bodies in touch
 //   base_mean_ms / base_worst_ms   the baseline, in the same run: one plain box of
@@ -35,7 +42,10 @@
 // body), and each person with an awake part (alive or not, the parts awake,
 // the fastest part, the parts fallen below the terrain grid); set to 4, from the
 // fifth second on it counts the awake bodies not yet ready to sleep by kind, and
-// lists each such dead body part with what it touches.
+// lists each such dead body part, and up to 40 other such bodies, with what it touches; set to 5, each second
+// it gives the heap's awake bodies by kind and how far the fragments moved.
+// TS_COLLAPSE_SEED sets the random draws' seed (the fracture's seeds among
+// them), to try the same scenes falling another way.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,6 +69,7 @@
 namespace {
 
 constexpr int kRunFrames = 600;  // 10 s of game time
+constexpr int kStepAt10Frames = 30;  // the step at 10 s: the mean of the run's last half second
 
 struct Scene {
     Renderer renderer;  // no GL: nothing is uploaded
@@ -68,7 +79,8 @@ struct Scene {
         world.selfTest.fixedStep = true;
         world.selfTest.playerInvulnerable = true;
         world.init(renderer);
-        rng() = 0x57A7u;
+        const char* seed = std::getenv("TS_COLLAPSE_SEED");
+        rng() = seed != nullptr ? std::strtoull(seed, nullptr, 0) : 0x57A7u;
     }
     ~Scene() { world.shutdown(); }
 };
@@ -181,10 +193,14 @@ void traceSleepBlockers(const World& world, int second) {
     btCollisionDispatcher& dispatcher = world.physics.impl()->dispatcher;
     const btAlignedObjectArray<btRigidBody*>& moving = impl.world->getNonStaticRigidBodies();
     std::map<std::string, int> counts;
+    constexpr int kListedBlockers = 40;  // other bodies listed, besides every dead part
+    int listed = 0;
     for (int i = 0; i < moving.size(); ++i) {
         const btRigidBody& body = *moving[i];
         if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
         if (body.getActivationState() == WANTS_DEACTIVATION) continue;
+        const BodySlot& own = impl.slots[size_t(body.getUserIndex())];
+        if (own.timeBeforeSleep > 0.0f && own.settledTime >= kSettleTime) continue;  // settled: at rest for its island
         float mass = 0.0f;
         const char* kind = bodyKindName(world, &body, mass);
         counts[kind] += 1;
@@ -204,11 +220,13 @@ void traceSleepBlockers(const World& world, int second) {
             }
             if (byPart) counts["  chunk on a dead part"] += 1;
         }
-        if (std::string(kind) != "dead part") continue;
+        if (std::string(kind) != "dead part" && ++listed > kListedBlockers) continue;
         const btVector3 at = body.getCenterOfMassPosition();
-        std::fprintf(stderr, "t=%d blocker %s %.1f kg v %.3f w %.2f island %d at (%.1f %.1f %.1f) touches:", second, kind,
-                     mass, body.getLinearVelocity().length(), body.getAngularVelocity().length(), body.getIslandTag(),
-                     at.x(), at.y(), at.z());
+        std::fprintf(stderr,
+                     "t=%d blocker %s %.2f kg v %.3f w %.2f rested %.2f s settled %.2f s island %d at (%.1f %.1f %.1f) "
+                     "touches:",
+                     second, kind, mass, body.getLinearVelocity().length(), body.getAngularVelocity().length(),
+                     body.getDeactivationTime(), own.settledTime, body.getIslandTag(), at.x(), at.y(), at.z());
         for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
             const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
             if (manifold->getNumContacts() == 0) continue;
@@ -230,9 +248,82 @@ void traceSleepBlockers(const World& world, int second) {
     std::fprintf(stderr, "\n");
 }
 
+// What a body is to the heap: fragments and other loose pieces, debris chunks
+// and dead bodies' parts are of it, and so is a prop in an island with one of
+// them; a living person's part or a vehicle is not, nor a prop on its own. A
+// body below the bottom of the terrain's grid has left the map and goes soon.
+enum class HeapRole { None, Heap, Prop, OffMap };
+HeapRole heapRole(const World& world, const btRigidBody& body) {
+    if (body.isStaticOrKinematicObject()) return HeapRole::None;
+    if (body.getWorldTransform().getOrigin().y() < world.terrain.origin.y) return HeapRole::OffMap;
+    const Physics::Impl& impl = *world.physics.impl();
+    const BodySlot& slot = impl.slots[size_t(body.getUserIndex())];
+    if (tagOfKind(slot.userData, BodyKind::DebrisChunk)) return HeapRole::Heap;
+    if (const BodyTag* tag = tagOfKind(slot.userData, BodyKind::VoxelObject)) {
+        const auto* o = static_cast<const VoxelObject*>(tag->owner);
+        if (o->ownerPerson != nullptr) return o->ownerPerson->isAlive() ? HeapRole::None : HeapRole::Heap;
+        if (o->loosePiece || o->crushes) return HeapRole::Heap;
+        if (o->vehicleBody || o->hull || o->gunshipBody) return HeapRole::None;
+    }
+    return HeapRole::Prop;
+}
+
+struct AwakeCount {
+    int heap = 0, all = 0;  // awake bodies of the heap; every awake moving body on the map
+};
+AwakeCount awakeBodies(const World& world) {
+    AwakeCount n;
+    const btAlignedObjectArray<btRigidBody*>& moving = world.physics.impl()->world->getNonStaticRigidBodies();
+    std::vector<int> heapIslands;
+    std::vector<int> propIslands;
+    for (int i = 0; i < moving.size(); ++i) {
+        if (!moving[i]->isActive() || moving[i]->isStaticOrKinematicObject()) continue;
+        const HeapRole role = heapRole(world, *moving[i]);
+        if (role == HeapRole::OffMap) continue;
+        ++n.all;
+        if (role == HeapRole::Heap) {
+            ++n.heap;
+            heapIslands.push_back(moving[i]->getIslandTag());
+        }
+        if (role == HeapRole::Prop) propIslands.push_back(moving[i]->getIslandTag());
+    }
+    for (const int island : propIslands)
+        n.heap += std::find(heapIslands.begin(), heapIslands.end(), island) != heapIslands.end() ? 1 : 0;
+    return n;
+}
+
+// TS_COLLAPSE_TRACE=5: each second, the heap's awake bodies by kind and how far
+// the fragments moved over the second (the median, the ninetieth percentile and
+// the most, in centimetres): a heap that creeps shows here long after its fall.
+void traceHeapSeconds(const World& world, int second, std::map<uint32_t, glm::vec3>& lastPlace) {
+    std::vector<float> moved;
+    for (const Fragment& fragment : fragmentsOf(world)) {
+        const glm::vec3 at = world.physics.bodyPosition(fragment.body);
+        const auto last = lastPlace.find(fragment.body);
+        if (last != lastPlace.end()) moved.push_back(100.0f * glm::length(at - last->second));
+        lastPlace[fragment.body] = at;
+    }
+    std::sort(moved.begin(), moved.end());
+    const auto share = [&moved](float q) { return moved.empty() ? 0.0f : moved[size_t(q * float(moved.size() - 1))]; };
+    std::map<std::string, int> awake;
+    const btAlignedObjectArray<btRigidBody*>& moving = world.physics.impl()->world->getNonStaticRigidBodies();
+    for (int i = 0; i < moving.size(); ++i) {
+        if (!moving[i]->isActive() || heapRole(world, *moving[i]) == HeapRole::OffMap ||
+            heapRole(world, *moving[i]) == HeapRole::None)
+            continue;
+        float mass = 0.0f;
+        awake[bodyKindName(world, moving[i], mass)] += 1;
+    }
+    std::fprintf(stderr, "t=%d fragments moved %.2f / %.2f / %.2f cm; heap awake:", second, share(0.5f), share(0.9f),
+                 share(1.0f));
+    for (const auto& [kind, n] : awake) std::fprintf(stderr, " %s %d", kind.c_str(), n);
+    std::fprintf(stderr, "\n");
+}
+
 struct RunFigures {
-    double fallMean = 0, fallWorst = 0, restMs = 0;
+    double fallMean = 0, fallWorst = 0, restMs = 0, stepAt10 = 0;
     int fallFrames = 0, bodies = 0, fragments = 0, pairs = 0;
+    int awakeAt5 = 0, awakeAt10 = 0, heapAwakeAt5 = 0, heapAwakeAt10 = 0;
     bool settled = false;
     std::vector<glm::vec3> sizes;  // the fragments at the busiest step
 };
@@ -242,18 +333,26 @@ struct RunFigures {
 RunFigures runAfterCut(World& world) {
     RunFigures f;
     std::vector<double> steps;
+    std::map<uint32_t, glm::vec3> lastPlace;
     int settledAt = -1, busiest = -1;
     for (int frame = 0; frame < kRunFrames; ++frame) {
         const double before = profileTotals[kProfilePhysics];
         world.update(kStep, PlayerInput{});
         steps.push_back(profileTotals[kProfilePhysics] - before);
         const std::vector<Fragment> fragments = fragmentsOf(world);
-        bool awake = false;
-        for (const Fragment& fragment : fragments) awake = awake || world.physics.isActive(fragment.body);
-        if (awake || fragments.empty()) {
+        const AwakeCount awake = awakeBodies(world);
+        if (awake.heap > 0 || fragments.empty()) {
             settledAt = -1;
         } else if (settledAt < 0) {
             settledAt = frame;
+        }
+        if (frame == kRunFrames / 2 - 1) {
+            f.awakeAt5 = awake.all;
+            f.heapAwakeAt5 = awake.heap;
+        }
+        if (frame == kRunFrames - 1) {
+            f.awakeAt10 = awake.all;
+            f.heapAwakeAt10 = awake.heap;
         }
         if (std::getenv("TS_COLLAPSE_TRACE") && frame % 60 == 59) {
             int activeFragments = 0, active = 0;
@@ -284,6 +383,8 @@ RunFigures runAfterCut(World& world) {
             traceAwakeIslands(world, frame / 60);
         if (const char* trace = std::getenv("TS_COLLAPSE_TRACE"); trace && trace[0] == '4' && frame % 60 == 59 && frame >= 300)
             traceSleepBlockers(world, frame / 60);
+        if (const char* trace = std::getenv("TS_COLLAPSE_TRACE"); trace && trace[0] == '5' && frame % 60 == 59)
+            traceHeapSeconds(world, frame / 60, lastPlace);
         const int pairs = contactPairs(world.physics);
         if (pairs > f.pairs || busiest < 0) {
             busiest = frame;
@@ -304,6 +405,8 @@ RunFigures runAfterCut(World& world) {
     f.fallMean /= double(f.fallFrames);
     for (int i = restFrom; i < kRunFrames; ++i) f.restMs += steps[size_t(i)];
     f.restMs /= double(std::max(kRunFrames - restFrom, 1));
+    for (int i = kRunFrames - kStepAt10Frames; i < kRunFrames; ++i) f.stepAt10 += steps[size_t(i)];
+    f.stepAt10 /= double(kStepAt10Frames);
     return f;
 }
 
@@ -346,7 +449,13 @@ void report(benchmark::State& state, const RunFigures& f) {
     state.counters["fall_worst_ms"] = f.fallWorst;
     state.counters["fall_s"] = double(f.fallFrames) * kStep;
     state.counters["rest_ms"] = f.restMs;
+    state.counters["step_10s_ms"] = f.stepAt10;
     state.counters["settled"] = f.settled ? 1 : 0;
+    state.counters["sleep_s"] = f.settled ? double(f.fallFrames) * kStep : -1.0;
+    state.counters["awake_5s"] = f.awakeAt5;
+    state.counters["awake_10s"] = f.awakeAt10;
+    state.counters["heap_awake_5s"] = f.heapAwakeAt5;
+    state.counters["heap_awake_10s"] = f.heapAwakeAt10;
     state.counters["bodies"] = f.bodies;
     state.counters["fragments"] = f.fragments;
     state.counters["pairs"] = f.pairs;
