@@ -17,6 +17,7 @@
 #include "destruction/PieceRest.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
+#include "world/RestByDrift.h"
 #include "world/World.h"
 
 namespace {
@@ -148,6 +149,7 @@ VoxelObject* World::addTerrainPiece(VoxelObjectPtr object, const glm::vec3& cent
 void restLikeAFallenPiece(Physics& physics, BodyId id) {
     physics.setSleepingThresholds(id, kPieceSleepSpeed, kPieceSleepSpeed);
     physics.setTimeBeforeSleep(id, kPieceSleepTime);
+    setRestDriftOfSize(physics, id, kPieceRestDrift, 0.0f);
 }
 
 // ---------------------------------------------------------------------------

@@ -171,6 +171,9 @@ void World::splitOffComponent(VoxelObject& object, const std::vector<int>& group
     const glm::vec3 at = spec.position;
     VoxelObject* added = addObject(std::move(piece), spec);
     if (added == nullptr) return;
+    // A loose bit rests as a crumb does: with the library's two seconds below its
+    // sleeping speeds, a piece of a few grams that ticks on the ground never slept.
+    setSmallPieceRest(physics, added->body, glm::length(spec.halfExtents));
     const glm::vec3 carried = object.isStatic ? glm::vec3(0.0f) : physics.pointVelocity(object.body, at);
     physics.setLinearVelocity(added->body, carried + randomUnitVector(state) * 0.6f);
 }

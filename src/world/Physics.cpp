@@ -17,6 +17,7 @@
 #include "world/PhysicsBoxPairs.h"
 #include "world/PhysicsCompoundPairs.h"
 #include "world/PhysicsBoxSetPairs.h"
+#include "world/RestByDrift.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
@@ -80,16 +81,6 @@ btCollisionShape* applyFrame(BodySlot& slot) {
     // Every read of a body's place turns back through this frame.
     slot.toOrigin = libraryFrameOf(slot).inverse();
     return dynamic ? shape.principalShape : shape.comShape;
-}
-
-void setLibraryMass(BodySlot& slot) {
-    btRigidBody& body = *slot.body;
-    if (slot.motionType == Motion::Dynamic) {
-        body.setMassProps(slot.mass, toBt(slot.principalInertia));
-    } else {
-        body.setMassProps(0.0f, btVector3(0, 0, 0));
-    }
-    body.updateInertiaTensor();
 }
 
 void setMotionFlags(btRigidBody& body, uint8_t motionType) {
@@ -374,6 +365,7 @@ BodyId Physics::createBody(const BodySpec& spec) {
     body.setUserPointer(reinterpret_cast<void*>(static_cast<uintptr_t>(spec.userData)));
     slot.sleepForbidden = false;
     slot.twitched = false;
+    slot.settledTime = 0.0f;
     slot.restDrift = slot.restTurn = 0.0f;
     setMotionFlags(body, slot.motionType);
     setLibraryMass(slot);
@@ -389,6 +381,37 @@ BodyId Physics::createBody(const BodySpec& spec) {
     return p.idOfSlot(index);
 }
 
+namespace {
+
+// Wakes the moving bodies at rest that touch `body` (their pair's manifolds
+// hold a point): a piece lying on a crumb that is shot away, or on a body that
+// goes, would else sleep on over the gap it left.
+void wakeWhatTouches(Physics::Impl& p, btRigidBody& body) {
+    btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+    if (proxy == nullptr) return;
+    btManifoldArray manifolds;
+    for (btBroadphaseProxy* partner : p.pairCache.partnersOf(proxy)) {
+        auto* other = static_cast<btCollisionObject*>(partner->m_clientObject);
+        if (other == nullptr || other->isStaticOrKinematicObject() ||
+            other->getActivationState() == ACTIVE_TAG || other->getActivationState() == DISABLE_DEACTIVATION)
+            continue;
+        btBroadphaseProxy* a = proxy;
+        btBroadphaseProxy* b = partner;
+        if (a->m_uniqueId > b->m_uniqueId) std::swap(a, b);  // pairs are kept lower id first
+        btBroadphasePair* pair = p.pairCache.findPair(a, b);
+        if (pair == nullptr || pair->m_algorithm == nullptr) continue;
+        manifolds.resize(0);
+        pair->m_algorithm->getAllContactManifolds(manifolds);
+        for (int m = 0; m < manifolds.size(); ++m) {
+            if (manifolds[m]->getNumContacts() == 0) continue;
+            other->activate(true);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 void Physics::removeBody(BodyId id) {
     if (!impl_) return;
     BodySlot* slot = impl_->find(id);
@@ -398,6 +421,7 @@ void Physics::removeBody(BodyId id) {
     const std::vector<ConstraintId> attached = slot->constraints;
     for (ConstraintId c : attached) removeConstraint(c);
     const uint32_t index = id & kSlotMask;
+    wakeWhatTouches(*impl_, *slot->body);
     impl_->world->removeRigidBody(slot->body.get());
     std::erase(impl_->kinematicSlots, index);
     slot->body.reset();
@@ -703,7 +727,10 @@ void Physics::activate(BodyId id) {
 
 void Physics::deactivate(BodyId id) {
     BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
-    if (slot && slot->motionType != Motion::Static) slot->body->setActivationState(ISLAND_SLEEPING);
+    if (!slot || slot->motionType == Motion::Static) return;
+    slot->body->setActivationState(ISLAND_SLEEPING);
+    slot->settleAnchor = slot->body->getWorldTransform();
+    slot->settledTime = kSettleTime;
 }
 
 void Physics::setSleepingThresholds(BodyId id, float linear, float angular) {
@@ -718,11 +745,14 @@ void Physics::setTimeBeforeSleep(BodyId id, float seconds) {
     const float time = std::max(seconds, 0.0f);
     if ((slot->timeBeforeSleep > 0.0f) != (time > 0.0f)) impl_->quickSleepers += time > 0.0f ? 1 : -1;
     slot->timeBeforeSleep = time;
+    btRigidBody& body = *slot->body;
+    body.setCollisionFlags(time > 0.0f ? body.getCollisionFlags() | kQuickRestFlag : body.getCollisionFlags() & ~kQuickRestFlag);
 }
 
 void setSmallPieceRest(Physics& physics, BodyId id, float radius) {
     physics.setSleepingThresholds(id, kPieceRestSpeed, kPieceRestSpeed / std::max(radius, 0.01f));
     physics.setTimeBeforeSleep(id, kPieceRestTime);
+    setRestDriftOfSize(physics, id, kSmallPieceDrift, kSmallPieceTurn);
 }
 
 bool Physics::isActive(BodyId id) const {

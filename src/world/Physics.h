@@ -233,9 +233,13 @@ struct MotorDrive {
 
 // Small loose pieces (debris chunks, spent casings): they rest once neither
 // their centre nor a corner `radius` metres out moves faster than
-// kPieceRestSpeed, and may sleep after kPieceRestTime at rest.
+// kPieceRestSpeed, or while they stay within kSmallPieceDrift of where their
+// rest began (world/RestByDrift.h: a crumb on a settling heap rocks and spins
+// in place), and may sleep after kPieceRestTime at rest.
 constexpr float kPieceRestSpeed = 0.1f;  // m/s
 constexpr float kPieceRestTime = 0.5f;   // s
+constexpr float kSmallPieceDrift = 0.02f;  // m
+constexpr float kSmallPieceTurn = 0.5f;    // rad it may turn at least while it rests
 class Physics;
 void setSmallPieceRest(Physics& physics, BodyId id, float radius);
 
@@ -321,6 +325,8 @@ public:
     // A kinematic body gets the velocities that carry it to the target in `dt`.
     void moveKinematic(BodyId id, const glm::vec3& position, const glm::quat& rotation, float dt);
     void activate(BodyId id);
+    // Puts the body to sleep where it is; a quick rester so stilled also counts
+    // as settled there, so it does not hold its island awake while it stays near.
     void deactivate(BodyId id);
     // Speeds (m/s, rad/s) below which a body counts as resting and may fall
     // asleep; every body starts at 0.05 and 0.05.

@@ -87,6 +87,10 @@ struct BodySlot {
     bool sleepForbidden = false;         // kept awake (balancing figures)
     float timeBeforeSleep = 0.0f;        // s at rest before it may sleep; 0: the library's
     bool twitched = false;               // such a body: its last step was above its resting speeds
+    // Such a body's settling (ContactIslandManager): how long it has stayed
+    // within kSettleRadius of where it was at `settleAnchor`.
+    btTransform settleAnchor = btTransform::getIdentity();
+    float settledTime = 0.0f;
     // Rest by drift (world/RestByDrift.h): 0 rests by speeds; else the body rests
     // while its centre stays within `restDrift` m and its turn within `restTurn`
     // rad of the library frame where its rest began.
@@ -194,8 +198,12 @@ public:
                        int islandId) override;
     // Solves what the batch holds and empties it.
     void solveBatch();
+    // The wrapper's slots, whose masses put back a body held still for a solve.
+    void useSlots(std::vector<BodySlot>* slots) { slots_ = slots; }
 
 private:
+    std::vector<BodySlot>* slots_ = nullptr;
+    std::vector<BodySlot*> held_;  // bodies of other islands held still for this solve
     btContactSolverInfo* info_ = nullptr;
     btConstraintSolver* solver_ = nullptr;
     btDispatcher* dispatcher_ = nullptr;
@@ -206,6 +214,7 @@ private:
     std::vector<btCollisionObject*> bodies_;
     std::vector<btPersistentManifold*> manifolds_;
     std::vector<btTypedConstraint*> constraints_;
+    std::vector<btPersistentManifold*> ownManifolds_;  // an island's manifolds less the foreign empty ones
 };
 
 // The library's islands, with one change for bodies that rest quickly (those
@@ -218,16 +227,57 @@ private:
 // point. The pair still meets in the narrow phase as before; an awake body
 // that reaches a sleeping one touches it in the same step, joins its island
 // and wakes it. Every other pair joins as the library joins it.
+//
+// An island also sleeps when each of its quick resters that is still awake has
+// settled: no point of it went kSettleRadius from where it was over
+// kSettleTime, whatever its speeds (`atRest`). In a heap every piece touches a few others, so one
+// island holds the whole heap, and a crumb of gore spinning where it lies, a
+// dead man's hand twitching under a slab or a piece rocking between two others
+// kept every piece awake for good though nothing visibly moved. Once the heap
+// has held still so long, it sleeps as a whole, the twitching with it.
+//
+// Nor does a light body lying on a much heavier quick rester that is at rest,
+// or touching one asleep without holding it up, join that body's island
+// (restsOnHeavierAtRest): a crumb of gore rocking on a settled slab of floor,
+// or a dead man's arm across it, kept the whole heap awake with every twitch,
+// and a body that died against a heap asleep woke all of it, though nothing
+// either does can move the slab. A crumb (a debris body) far lighter than the
+// slab only yields to it, wherever it touches: a slab that came to rest on gore
+// is not held up by it, and settles onto what can hold it. The light body's
+// island takes their contact and solves it with the slab held (it lies on the
+// slab as on the ground); the slab's island leaves it out. The light body still
+// wakes the slab when it strikes it (closing faster than kStrikeSpeed), and
+// once the slab moves again they join as before.
 class ContactIslandManager : public btSimulationIslandManager {
 public:
     explicit ContactIslandManager(const Physics::Impl& impl) : impl_(impl) {}
     void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+    // The library's island step (its buildIslands, then every awake island to
+    // the callback with its manifolds), with settled quick resters at rest.
+    // (The base's is not virtual: the world calls this one.)
+    void buildAndProcessIslands(btDispatcher* dispatcher, btCollisionWorld* world, IslandCallback* callback);
+
+    static constexpr float kLighterBy = 10.0f;   // mass ratio past which the light body cannot hold the heavy one awake
+    static constexpr float kStrikeSpeed = 1.0f;  // m/s closing on it that counts as a blow, not a rest
+    static constexpr float kLyingOnCos = 0.5f;   // a contact's normal within 60 degrees of straight up
+    static constexpr float kYieldsBy = 200.0f;   // mass ratio past which a crumb only yields to a body at rest
+
 
 private:
     bool restsQuickly(const btCollisionObject* object) const;
+    bool atRest(const btCollisionObject* object) const;
+    bool restsOnHeavierAtRest(const btCollisionObject* a, const btCollisionObject* b, btCollisionAlgorithm* algorithm);
     const Physics::Impl& impl_;
     btManifoldArray manifolds_;
     std::vector<char> quick_;  // by island tag: the body rests quickly
+    btAlignedObjectArray<btPersistentManifold*> islandManifolds_;
+    btAlignedObjectArray<btCollisionObject*> islandBodies_;
+    struct LyingOn {
+        int island;  // the light body's
+        btPersistentManifold* manifold;
+    };
+    std::vector<LyingOn> lyingOn_;                  // contacts of light bodies lying on heavy ones at rest
+    std::vector<btPersistentManifold*> withLying_;  // an island's manifolds and those contacts
 };
 
 // The library's world with a cheaper way out. Leaving the world looks the body
@@ -253,7 +303,10 @@ public:
     void releaseSweptContacts() { releasePredictiveContacts(); }
     // The wrapper's slots, for the bodies with a time before sleep of their own
     // (a world without them sleeps every body as the library does).
-    void useSlots(std::vector<BodySlot>* slots) { slots_ = slots; }
+    void useSlots(std::vector<BodySlot>* slots) {
+        slots_ = slots;
+        islandSolver_.useSlots(slots);
+    }
     // The library's sleep bookkeeping, except that a quick rester's rest time
     // survives one step above its resting speeds: a small piece lying on a heap
     // twitches for a step now and then as its contacts change, and with the
@@ -261,12 +314,13 @@ public:
     // above those speeds (a fall, a push, a roll) start the rest time anew.
     void updateActivationState(btScalar timeStep) override;
     // Hands the islands to `manager` (owned by the caller, outliving the world).
-    void useIslandManager(btSimulationIslandManager* manager) {
+    void useIslandManager(ContactIslandManager* manager) {
         if (m_ownsIslandManager) {
             m_islandManager->~btSimulationIslandManager();
             btAlignedFree(m_islandManager);
         }
         m_islandManager = manager;
+        contactIslands_ = manager;
         m_ownsIslandManager = false;
     }
     // The library's integration, except that the sweep of a fast body ignores a
@@ -276,6 +330,7 @@ public:
 private:
     void notePlace(btRigidBody* body);
     std::vector<BodySlot>* slots_ = nullptr;
+    ContactIslandManager* contactIslands_ = nullptr;
 
     // A joint with its island, sorted by island.
     struct IslandJoint {
@@ -311,12 +366,34 @@ private:
 // spring on a light part). Those rows take the update with the CFM in the mass
 // (same solution, and it converges); rows without CFM, contacts among them, run
 // the library's own code untouched. See world/PhysicsJoints.cpp.
+//
+// Contacts of a body that rests quickly (one with a time before sleep of its
+// own: a fallen piece, a fragment, a debris chunk, a casing, a corpse's part)
+// differ in two ways, so that a heap lies still instead of creeping:
+//  - the body carries the library's friction-anchor flag: while a contact's
+//    friction stays inside its cone the point is kept where it first touched and
+//    the friction rows pull back to it, instead of the point moving with the
+//    body each step and the friction only slowing the slide it lets through;
+//  - a contact closing slower than kHeapBounceSpeed does not bounce (the Parts'
+//    engine bounces nothing slower than 1 m/s either): a piece rocking on a heap
+//    at a few tenths of a metre a second was thrown up again by its own
+//    restitution at every touch.
 class SoftRowSolver : public btSequentialImpulseConstraintSolver {
 public:
+    void convertContacts(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info) override;
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                                           int numManifolds, btTypedConstraint** constraints, int numConstraints,
                                           const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
 };
+
+// A quick rester none of whose points goes further than this from where it was
+// for this long counts as at rest for its island's sleep (ContactIslandManager).
+constexpr float kSettleRadius = 0.10f;  // m
+constexpr float kSettleTime = 2.0f;     // s
+
+// The flag that marks a body resting quickly (SoftRowSolver), set with its time before sleep.
+constexpr int kQuickRestFlag = btCollisionObject::CF_HAS_FRICTION_ANCHOR;
+constexpr float kHeapBounceSpeed = 1.0f;  // m/s of closing speed below which a quick rester's contact does not bounce
 
 // The wheeled vehicles' table (world/VehiclePhysics.cpp).
 struct VehicleSystem;
@@ -367,6 +444,17 @@ struct Physics::Impl {
     BodyId idOfSlot(uint32_t slot) const;
     btTransform originTransform(const BodySlot& slot) const;
 };
+
+// The library body's mass and inertia from the slot's: none unless dynamic.
+inline void setLibraryMass(BodySlot& slot) {
+    btRigidBody& body = *slot.body;
+    if (slot.motionType == Motion::Dynamic) {
+        body.setMassProps(slot.mass, toBt(slot.principalInertia));
+    } else {
+        body.setMassProps(0.0f, btVector3(0, 0, 0));
+    }
+    body.updateInertiaTensor();
+}
 
 // Rebuilds the library frames of every joint on the body from their origin
 // frames and switches each joint on or off by its bodies' motion types.

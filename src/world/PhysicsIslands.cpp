@@ -43,6 +43,18 @@ bool withinRestDrift(const btRigidBody& body, BodySlot& slot) {
     return false;
 }
 
+// Whether a body is still settled where it settled: no point of its bounding
+// sphere has gone more than kSettleRadius from where it was, about (its centre
+// within that, and its turn within that over its radius).
+bool settledInPlace(const btRigidBody& body, const BodySlot& slot) {
+    const btTransform& now = body.getWorldTransform();
+    if ((now.getOrigin() - slot.settleAnchor.getOrigin()).length2() > kSettleRadius * kSettleRadius) return false;
+    btVector3 centre;
+    btScalar radius = 0.0f;
+    body.getCollisionShape()->getBoundingSphere(centre, radius);
+    return radius * now.getRotation().angleShortestPath(slot.settleAnchor.getRotation()) <= kSettleRadius;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -70,10 +82,66 @@ void IslandBatchSolver::processIsland(btCollisionObject** bodies, int numBodies,
         return;
     }
 
+    // A pair of bodies that rest quickly joins one island only when it touches
+    // (ContactIslandManager), so an island may be handed the empty manifold of a
+    // pair whose other body lies in another island. It holds no point, but the
+    // solver would still take that body in as one of this island's and write its
+    // velocity back with a second step of gravity in it: bodies lying near each
+    // other in a heap fell twice as fast into what held them, pressed in, were
+    // pushed out and never lay still. Such manifolds are left out.
+    const auto foreignEmpty = [islandId](const btPersistentManifold* m) {
+        if (m->getNumContacts() > 0) return false;
+        for (const btCollisionObject* body : {m->getBody0(), m->getBody1()})
+            if (!body->isStaticOrKinematicObject() && body->getIslandTag() != islandId) return true;
+        return false;
+    };
+    if (std::any_of(manifolds, manifolds + numManifolds, foreignEmpty)) {
+        ownManifolds_.clear();
+        for (int m = 0; m < numManifolds; ++m)
+            if (!foreignEmpty(manifolds[m])) ownManifolds_.push_back(manifolds[m]);
+        manifolds = firstOrNull(ownManifolds_);
+        numManifolds = static_cast<int>(ownManifolds_.size());
+    }
+
     // The island's joints: one run of the sorted list, or none.
     const auto [first, last] = std::equal_range(islandIds_, islandIds_ + count_, islandId);
     btTypedConstraint** joints = first != last ? sorted_ + (first - islandIds_) : nullptr;
     const int numJoints = static_cast<int>(last - first);
+
+    // A heavy body of another island that a light body of this one lies on or
+    // yields to (ContactIslandManager) is held for the solve, which then runs
+    // alone: batched with the heavy body's own island it would move it.
+    held_.clear();
+    if (slots_ != nullptr) {
+        for (int m = 0; m < numManifolds; ++m) {
+            for (const btCollisionObject* body : {manifolds[m]->getBody0(), manifolds[m]->getBody1()}) {
+                if (body->isStaticOrKinematicObject() || body->getIslandTag() == islandId) continue;
+                const auto slot = static_cast<size_t>(body->getUserIndex());
+                if (slot >= slots_->size() || (*slots_)[slot].body.get() != body) continue;
+                BodySlot* held = &(*slots_)[slot];
+                if (std::find(held_.begin(), held_.end(), held) == held_.end()) held_.push_back(held);
+            }
+        }
+    }
+    if (!held_.empty()) {
+        solveBatch();
+        // As a kinematic body of no mass: moved by nothing, it still carries its
+        // own velocity into the contact, so a slab falling on a crumb pushes it.
+        for (BodySlot* held : held_) {
+            btRigidBody& body = *held->body;
+            body.setMassProps(0.0f, btVector3(0, 0, 0));
+            body.updateInertiaTensor();
+            body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        }
+        solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, joints, numJoints, *info_, drawer_,
+                            dispatcher_);
+        for (BodySlot* held : held_) {
+            btRigidBody& body = *held->body;
+            body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            setLibraryMass(*held);
+        }
+        return;
+    }
 
     if (info_->m_minimumSolverBatchSize <= 1) {
         solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, joints, numJoints, *info_, drawer_,
@@ -116,7 +184,11 @@ void GameDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
     islandSolver_.setup(&solverInfo, m_constraintSolver, getDispatcher(), getDebugDrawer(), sorted,
                         sortedIslandIds_.data(), count);
     m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
-    m_islandManager->buildAndProcessIslands(getDispatcher(), this, &islandSolver_);
+    if (contactIslands_ != nullptr) {
+        contactIslands_->buildAndProcessIslands(getDispatcher(), this, &islandSolver_);
+    } else {
+        m_islandManager->buildAndProcessIslands(getDispatcher(), this, &islandSolver_);
+    }
     islandSolver_.solveBatch();
     m_constraintSolver->allSolved(solverInfo, m_debugDrawer);
 }
@@ -175,8 +247,164 @@ void ContactIslandManager::updateActivationState(btCollisionWorld* world, btDisp
                 }
             }
             if (holds == 0) continue;
+            if (restsOnHeavierAtRest(a, b, pair[i].m_algorithm)) continue;
         }
         getUnionFind().unite(tagA, tagB);
+    }
+}
+
+// A light body, at least kLighterBy times lighter than a quick rester at rest
+// (ready to sleep or asleep), that does not strike it (closing slower than
+// kStrikeSpeed) and that either lies on it (every point of their contact has
+// its normal, from the heavy body to the light one, within 60 degrees of
+// straight up), or is a crumb (a debris body) kYieldsBy times lighter, which
+// only ever yields to it, or touches it asleep without holding it up.
+bool ContactIslandManager::restsOnHeavierAtRest(const btCollisionObject* a, const btCollisionObject* b,
+                                               btCollisionAlgorithm* algorithm) {
+    const btRigidBody* ra = btRigidBody::upcast(a);
+    const btRigidBody* rb = btRigidBody::upcast(b);
+    if (ra == nullptr || rb == nullptr || algorithm == nullptr) return false;
+    const bool aHeavy = ra->getInvMass() < rb->getInvMass();
+    const btRigidBody& heavy = aHeavy ? *ra : *rb;
+    const btRigidBody& light = aHeavy ? *rb : *ra;
+    if (light.getInvMass() < kLighterBy * heavy.getInvMass() || !restsQuickly(&heavy)) return false;
+    const int state = heavy.getActivationState();
+    if (state != WANTS_DEACTIVATION && state != ISLAND_SLEEPING) return false;
+    const uint32_t lightSlot = Physics::Impl::slotOf(&light);
+    const bool crumb = light.getInvMass() >= kYieldsBy * heavy.getInvMass() && lightSlot < impl_.slots.size() &&
+                       impl_.slots[lightSlot].body.get() == &light && impl_.slots[lightSlot].layer == Layers::DEBRIS;
+    const btVector3 closing = light.getLinearVelocity() - heavy.getLinearVelocity();
+    manifolds_.resize(0);
+    algorithm->getAllContactManifolds(manifolds_);
+    int points = 0;
+    bool lies = true, holdsUp = false;
+    for (int m = 0; m < manifolds_.size(); ++m) {
+        const btPersistentManifold& manifold = *manifolds_[m];
+        // The library's normal points from body 1 to body 0: turned to point away from the heavy body.
+        const btScalar sign = manifold.getBody0() == &light ? btScalar(1) : btScalar(-1);
+        for (int c = 0; c < manifold.getNumContacts(); ++c) {
+            const btVector3 out = manifold.getContactPoint(c).m_normalWorldOnB * sign;
+            if (closing.dot(out) < -kStrikeSpeed) return false;
+            lies = lies && out.y() >= kLyingOnCos;
+            holdsUp = holdsUp || out.y() <= -kLyingOnCos;
+            ++points;
+        }
+    }
+    return points > 0 && (lies || crumb || (state == ISLAND_SLEEPING && !holdsUp));
+}
+
+// Whether a body counts as at rest for its island's sleep: ready to sleep or
+// asleep by its own rule, or a quick rester that has stayed settled long enough.
+bool ContactIslandManager::atRest(const btCollisionObject* object) const {
+    const int state = object->getActivationState();
+    if (state != ACTIVE_TAG && state != DISABLE_DEACTIVATION) return true;
+    if (state == DISABLE_DEACTIVATION) return false;
+    const uint32_t slot = Physics::Impl::slotOf(object);
+    return slot < impl_.slots.size() && impl_.slots[slot].body.get() == object &&
+           impl_.slots[slot].timeBeforeSleep > 0.0f && impl_.slots[slot].settledTime >= kSettleTime;
+}
+
+void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCollisionWorld* world,
+                                                  IslandCallback* callback) {
+    if (!getSplitIslands()) {
+        btSimulationIslandManager::buildAndProcessIslands(dispatcher, world, callback);
+        return;
+    }
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    btUnionFind& unionFind = getUnionFind();
+
+    // The library's islands: sorted, then each one asleep as a whole when none of
+    // its bodies is active, or its sleeping bodies made ready to sleep again.
+    unionFind.sortIslands();
+    const int elements = unionFind.getNumElements();
+    for (int start = 0, end = 0; start < elements; start = end) {
+        const int islandId = unionFind.getElement(start).m_id;
+        for (end = start + 1; end < elements && unionFind.getElement(end).m_id == islandId; ++end) {
+        }
+        bool allSleeping = true;
+        for (int i = start; i < end && allSleeping; ++i) {
+            const btCollisionObject* object = objects[unionFind.getElement(i).m_sz];
+            if (object->getIslandTag() == islandId && !atRest(object)) allSleeping = false;
+        }
+        for (int i = start; i < end; ++i) {
+            btCollisionObject* object = objects[unionFind.getElement(i).m_sz];
+            if (object->getIslandTag() != islandId) continue;
+            if (allSleeping) {
+                object->setActivationState(ISLAND_SLEEPING);
+            } else if (object->getActivationState() == ISLAND_SLEEPING) {
+                object->setActivationState(WANTS_DEACTIVATION);
+                object->setDeactivationTime(btScalar(0.));
+            }
+        }
+    }
+
+    // The library's manifolds for the solver, in its order, with its wake of
+    // what a moving kinematic body touches; the contacts of light bodies lying
+    // on heavy ones in other islands go to the light bodies' islands.
+    islandManifolds_.resize(0);
+    lyingOn_.clear();
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        if (world->getDispatchInfo().m_deterministicOverlappingPairs && manifold->getNumContacts() == 0) continue;
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING) continue;
+        if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse())
+            const_cast<btCollisionObject*>(b)->activate();
+        if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
+            const_cast<btCollisionObject*>(a)->activate();
+        if (!dispatcher->needsResponse(a, b)) continue;
+        if (a->getIslandTag() >= 0 && b->getIslandTag() >= 0 && a->getIslandTag() != b->getIslandTag() &&
+            manifold->getNumContacts() > 0) {
+            // A light body lying on a heavy one at rest, or yielding to it: the light body's island takes it.
+            const btRigidBody* ra = btRigidBody::upcast(a);
+            const btRigidBody* rb = btRigidBody::upcast(b);
+            const bool bLighter = ra != nullptr && rb != nullptr && rb->getInvMass() > ra->getInvMass();
+            lyingOn_.push_back({(bLighter ? b : a)->getIslandTag(), manifold});
+        } else {
+            islandManifolds_.push_back(manifold);
+        }
+    }
+
+    // By island, as the library sorts them: a manifold goes to its first body's
+    // island, or the second's when the first has none.
+    const auto islandOf = [](const btPersistentManifold* m) {
+        const int tag = m->getBody0()->getIslandTag();
+        return tag >= 0 ? tag : m->getBody1()->getIslandTag();
+    };
+    islandManifolds_.quickSort([&islandOf](const btPersistentManifold* lhs, const btPersistentManifold* rhs) {
+        return islandOf(lhs) < islandOf(rhs);
+    });
+    std::stable_sort(lyingOn_.begin(), lyingOn_.end(),
+                     [](const LyingOn& x, const LyingOn& y) { return x.island < y.island; });
+    size_t nextLying = 0;
+
+    // Each island that is not asleep, with its run of manifolds, in the library's order.
+    const int numManifolds = islandManifolds_.size();
+    int startManifold = 0;
+    for (int start = 0, end = 0; start < elements; start = end) {
+        const int islandId = unionFind.getElement(start).m_id;
+        bool asleep = true;
+        for (end = start; end < elements && unionFind.getElement(end).m_id == islandId; ++end) {
+            btCollisionObject* object = objects[unionFind.getElement(end).m_sz];
+            islandBodies_.push_back(object);
+            if (object->isActive()) asleep = false;
+        }
+        int endManifold = startManifold;
+        while (endManifold < numManifolds && islandOf(islandManifolds_[endManifold]) == islandId) ++endManifold;
+        btPersistentManifold** first = endManifold > startManifold ? &islandManifolds_[startManifold] : nullptr;
+        int count = endManifold - startManifold;
+        while (nextLying < lyingOn_.size() && lyingOn_[nextLying].island < islandId) ++nextLying;
+        if (nextLying < lyingOn_.size() && lyingOn_[nextLying].island == islandId) {
+            withLying_.assign(first, first + count);
+            for (; nextLying < lyingOn_.size() && lyingOn_[nextLying].island == islandId; ++nextLying)
+                withLying_.push_back(lyingOn_[nextLying].manifold);
+            first = withLying_.data();
+            count = static_cast<int>(withLying_.size());
+        }
+        if (!asleep) callback->processIsland(&islandBodies_[0], islandBodies_.size(), first, count, islandId);
+        startManifold = endManifold;
+        islandBodies_.resize(0);
     }
 }
 
@@ -208,6 +436,12 @@ void GameDynamicsWorld::updateActivationState(btScalar timeStep) {
             // its neighbourhood above its resting speeds is a real move: no step's grace.
             const bool byDrift = quick->restDrift > 0.0f;
             const bool resting = (byDrift && withinRestDrift(*body, *quick)) || slow;
+            if (settledInPlace(*body, *quick)) {
+                quick->settledTime += timeStep;
+            } else {
+                quick->settleAnchor = body->getWorldTransform();
+                quick->settledTime = 0.0f;
+            }
             if (resting) {
                 body->setDeactivationTime(body->getDeactivationTime() + timeStep);
                 quick->twitched = false;
@@ -252,6 +486,16 @@ void setRestDrift(Physics& physics, BodyId id, float drift, float turn) {
     slot->restDrift = std::max(drift, 0.0f);
     slot->restTurn = std::max(turn, 0.0f);
     slot->restAnchor = slot->body->getWorldTransform();
+}
+
+void setRestDriftOfSize(Physics& physics, BodyId id, float drift, float minTurn) {
+    Physics::Impl* impl = physics.impl();
+    BodySlot* slot = impl != nullptr ? impl->find(id) : nullptr;
+    if (slot == nullptr || !(drift > 0.0f)) return setRestDrift(physics, id, 0.0f, 0.0f);
+    btVector3 centre;
+    btScalar radius = 0.0f;
+    slot->body->getCollisionShape()->getBoundingSphere(centre, radius);
+    setRestDrift(physics, id, drift, std::max(drift / std::max(float(radius), drift), minTurn));
 }
 
 float restDrift(const Physics& physics, BodyId id) {

@@ -316,6 +316,17 @@ btScalar SoftRowSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies,
     return result;
 }
 
+void SoftRowSolver::convertContacts(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info) {
+    btContactSolverInfo heap = info;
+    heap.m_restitutionVelocityThreshold = std::max(info.m_restitutionVelocityThreshold, btScalar(kHeapBounceSpeed));
+    for (int i = 0; i < numManifolds; ++i) {
+        btPersistentManifold* manifold = manifolds[i];
+        const bool quick = ((manifold->getBody0()->getCollisionFlags() | manifold->getBody1()->getCollisionFlags()) &
+                            kQuickRestFlag) != 0;
+        convertContact(manifold, quick ? heap : info);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Shared joint bookkeeping
 // ---------------------------------------------------------------------------

@@ -73,6 +73,12 @@ size_t IndexedPairCache::partnerCount(const btBroadphaseProxy* proxy) const {
     return entry == nullptr ? 0 : lists_[entry->list].size();
 }
 
+const std::vector<btBroadphaseProxy*>& IndexedPairCache::partnersOf(const btBroadphaseProxy* proxy) const {
+    static const std::vector<btBroadphaseProxy*> none;
+    const ListEntry* entry = findEntry(proxy);
+    return entry == nullptr ? none : lists_[entry->list];
+}
+
 size_t IndexedPairCache::indexedProxies() const {
     size_t count = 0;
     for (const ListEntry& entry : table_)

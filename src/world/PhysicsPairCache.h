@@ -38,6 +38,9 @@ public:
     // holds any.
     size_t partnerCount(const btBroadphaseProxy* proxy) const;
     size_t indexedProxies() const;
+    // The proxies the proxy is paired with (empty when none), valid until a pair
+    // comes or goes.
+    const std::vector<btBroadphaseProxy*>& partnersOf(const btBroadphaseProxy* proxy) const;
 
 private:
     // The array indices of the proxy's pairs, ascending, in `indices_`.

@@ -22,4 +22,8 @@
 // Drift 0 (every body's start) puts the speeds back in charge; the rest begins
 // where the body is now.
 void setRestDrift(Physics& physics, BodyId id, float drift, float turn);
+// The same with the turn bounded by the body's size: no point of its shape's
+// bounding sphere goes more than about `drift` from where it was, however the
+// body turns, so a long slab may turn less than a crumb (but at least `minTurn`).
+void setRestDriftOfSize(Physics& physics, BodyId id, float drift, float minTurn);
 float restDrift(const Physics& physics, BodyId id);  // 0 when stale

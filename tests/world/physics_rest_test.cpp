@@ -120,7 +120,8 @@ TEST_F(QuickRest, ABodyThatReachesASleepingChunkWakesAndPushesIt) {
 
 // The rest time over a run of steps, by the speeds the body has after each
 // one: a single step above the resting speeds holds it, two in a row restart
-// it. A body with the library's settings restarts on any step above them.
+// it. A body with the library's settings restarts on any step above them. (The
+// speeds alone: a chunk also rests by drift, which these steps never leave.)
 TEST_F(QuickRest, OneStepsTwitchHoldsTheRestTimeTwoInARowRestartIt) {
     struct Case {
         const char* name;
@@ -139,6 +140,7 @@ TEST_F(QuickRest, OneStepsTwitchHoldsTheRestTimeTwoInARowRestartIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const BodyId id = chunk({0.0f, 2.0f, 0.0f});
+        setRestDrift(physics, id, 0.0f, 0.0f);
         if (!c.quick) physics.setTimeBeforeSleep(id, 0.0f);
         btRigidBody& b = body(id);
         b.setActivationState(ACTIVE_TAG);
