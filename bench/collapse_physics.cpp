@@ -24,6 +24,8 @@
 // none of them is awake.
 //   bodies, fragments, pairs       at the busiest step: bodies in the world, loose
 //                                  pieces, pairs of bodies in touch
+//   fragment_boxes                 the boxes of a loose piece's collision shape, on
+//                                  average, at that step
 //   base_mean_ms / base_worst_ms   the baseline, in the same run: one plain box of
 //                                  each fragment's bounds dropped on a plane in a
 //                                  physics world of its own, stepped as long as the
@@ -323,6 +325,7 @@ void traceHeapSeconds(const World& world, int second, std::map<uint32_t, glm::ve
 struct RunFigures {
     double fallMean = 0, fallWorst = 0, restMs = 0, stepAt10 = 0;
     int fallFrames = 0, bodies = 0, fragments = 0, pairs = 0;
+    double fragmentBoxes = 0;  // the mean boxes of a fragment's collision shape, at the busiest step
     int awakeAt5 = 0, awakeAt10 = 0, heapAwakeAt5 = 0, heapAwakeAt10 = 0;
     bool settled = false;
     std::vector<glm::vec3> sizes;  // the fragments at the busiest step
@@ -392,7 +395,12 @@ RunFigures runAfterCut(World& world) {
             f.bodies = world.physics.bodyCount();
             f.fragments = int(fragments.size());
             f.sizes.clear();
-            for (const Fragment& fragment : fragments) f.sizes.push_back(fragment.halfExtents);
+            int boxes = 0;
+            for (const Fragment& fragment : fragments) {
+                f.sizes.push_back(fragment.halfExtents);
+                if (const BodySlot* slot = world.physics.impl()->find(fragment.body)) boxes += int(slot->shape->boxes.size());
+            }
+            f.fragmentBoxes = fragments.empty() ? 0.0 : double(boxes) / double(fragments.size());
         }
     }
     f.settled = settledAt >= 0;
@@ -458,6 +466,7 @@ void report(benchmark::State& state, const RunFigures& f) {
     state.counters["heap_awake_10s"] = f.heapAwakeAt10;
     state.counters["bodies"] = f.bodies;
     state.counters["fragments"] = f.fragments;
+    state.counters["fragment_boxes"] = f.fragmentBoxes;
     state.counters["pairs"] = f.pairs;
     state.counters["base_mean_ms"] = baseMean;
     state.counters["base_worst_ms"] = baseWorst;
