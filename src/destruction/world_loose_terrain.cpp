@@ -150,6 +150,7 @@ void restLikeAFallenPiece(Physics& physics, BodyId id) {
     physics.setSleepingThresholds(id, kPieceSleepSpeed, kPieceSleepSpeed);
     physics.setTimeBeforeSleep(id, kPieceSleepTime);
     setRestDriftOfSize(physics, id, kPieceRestDrift, 0.0f);
+    anchorFriction(physics, id, true);
 }
 
 // ---------------------------------------------------------------------------

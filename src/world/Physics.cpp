@@ -197,6 +197,7 @@ Physics::Impl::Impl() {
     islands = std::make_unique<ContactIslandManager>(*this);
     world->useIslandManager(islands.get());
     world->useSlots(&slots);
+    solver.useSlots(&slots);
     world->getPairCache()->setOverlapFilterCallback(pairFilter.get());
     // Sleeping static bodies (every terrain chunk) keep their bounds untouched.
     world->setForceUpdateAllAabbs(false);
@@ -745,8 +746,6 @@ void Physics::setTimeBeforeSleep(BodyId id, float seconds) {
     const float time = std::max(seconds, 0.0f);
     if ((slot->timeBeforeSleep > 0.0f) != (time > 0.0f)) impl_->quickSleepers += time > 0.0f ? 1 : -1;
     slot->timeBeforeSleep = time;
-    btRigidBody& body = *slot->body;
-    body.setCollisionFlags(time > 0.0f ? body.getCollisionFlags() | kQuickRestFlag : body.getCollisionFlags() & ~kQuickRestFlag);
 }
 
 void setSmallPieceRest(Physics& physics, BodyId id, float radius) {

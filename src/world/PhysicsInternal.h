@@ -214,7 +214,6 @@ private:
     std::vector<btCollisionObject*> bodies_;
     std::vector<btPersistentManifold*> manifolds_;
     std::vector<btTypedConstraint*> constraints_;
-    std::vector<btPersistentManifold*> ownManifolds_;  // an island's manifolds less the foreign empty ones
 };
 
 // The library's islands, with one change for bodies that rest quickly (those
@@ -367,23 +366,23 @@ private:
 // (same solution, and it converges); rows without CFM, contacts among them, run
 // the library's own code untouched. See world/PhysicsJoints.cpp.
 //
-// Contacts of a body that rests quickly (one with a time before sleep of its
+// A contact of a body that rests quickly (one with a time before sleep of its
 // own: a fallen piece, a fragment, a debris chunk, a casing, a corpse's part)
-// differ in two ways, so that a heap lies still instead of creeping:
-//  - the body carries the library's friction-anchor flag: while a contact's
-//    friction stays inside its cone the point is kept where it first touched and
-//    the friction rows pull back to it, instead of the point moving with the
-//    body each step and the friction only slowing the slide it lets through;
-//  - a contact closing slower than kHeapBounceSpeed does not bounce (the Parts'
-//    engine bounces nothing slower than 1 m/s either): a piece rocking on a heap
-//    at a few tenths of a metre a second was thrown up again by its own
-//    restitution at every touch.
+// closing slower than kHeapBounceSpeed does not bounce: a piece rocking on a
+// heap at a few tenths of a metre a second was thrown up again by its own
+// restitution at every touch.
 class SoftRowSolver : public btSequentialImpulseConstraintSolver {
 public:
-    void convertContacts(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info) override;
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                                           int numManifolds, btTypedConstraint** constraints, int numConstraints,
                                           const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
+    void convertContacts(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info) override;
+    // The wrapper's slots, which say which bodies rest quickly.
+    void useSlots(const std::vector<BodySlot>* slots) { slots_ = slots; }
+
+private:
+    bool restsQuickly(const btCollisionObject* object) const;
+    const std::vector<BodySlot>* slots_ = nullptr;
 };
 
 // A quick rester none of whose points goes further than this from where it was
@@ -391,8 +390,6 @@ public:
 constexpr float kSettleRadius = 0.10f;  // m
 constexpr float kSettleTime = 2.0f;     // s
 
-// The flag that marks a body resting quickly (SoftRowSolver), set with its time before sleep.
-constexpr int kQuickRestFlag = btCollisionObject::CF_HAS_FRICTION_ANCHOR;
 constexpr float kHeapBounceSpeed = 1.0f;  // m/s of closing speed below which a quick rester's contact does not bounce
 
 // The wheeled vehicles' table (world/VehiclePhysics.cpp).

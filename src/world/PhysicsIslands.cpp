@@ -82,27 +82,6 @@ void IslandBatchSolver::processIsland(btCollisionObject** bodies, int numBodies,
         return;
     }
 
-    // A pair of bodies that rest quickly joins one island only when it touches
-    // (ContactIslandManager), so an island may be handed the empty manifold of a
-    // pair whose other body lies in another island. It holds no point, but the
-    // solver would still take that body in as one of this island's and write its
-    // velocity back with a second step of gravity in it: bodies lying near each
-    // other in a heap fell twice as fast into what held them, pressed in, were
-    // pushed out and never lay still. Such manifolds are left out.
-    const auto foreignEmpty = [islandId](const btPersistentManifold* m) {
-        if (m->getNumContacts() > 0) return false;
-        for (const btCollisionObject* body : {m->getBody0(), m->getBody1()})
-            if (!body->isStaticOrKinematicObject() && body->getIslandTag() != islandId) return true;
-        return false;
-    };
-    if (std::any_of(manifolds, manifolds + numManifolds, foreignEmpty)) {
-        ownManifolds_.clear();
-        for (int m = 0; m < numManifolds; ++m)
-            if (!foreignEmpty(manifolds[m])) ownManifolds_.push_back(manifolds[m]);
-        manifolds = firstOrNull(ownManifolds_);
-        numManifolds = static_cast<int>(ownManifolds_.size());
-    }
-
     // The island's joints: one run of the sorted list, or none.
     const auto [first, last] = std::equal_range(islandIds_, islandIds_ + count_, islandId);
     btTypedConstraint** joints = first != last ? sorted_ + (first - islandIds_) : nullptr;
@@ -114,6 +93,7 @@ void IslandBatchSolver::processIsland(btCollisionObject** bodies, int numBodies,
     held_.clear();
     if (slots_ != nullptr) {
         for (int m = 0; m < numManifolds; ++m) {
+            if (manifolds[m]->getNumContacts() == 0) continue;
             for (const btCollisionObject* body : {manifolds[m]->getBody0(), manifolds[m]->getBody1()}) {
                 if (body->isStaticOrKinematicObject() || body->getIslandTag() == islandId) continue;
                 const auto slot = static_cast<size_t>(body->getUserIndex());
@@ -496,6 +476,15 @@ void setRestDriftOfSize(Physics& physics, BodyId id, float drift, float minTurn)
     btScalar radius = 0.0f;
     slot->body->getCollisionShape()->getBoundingSphere(centre, radius);
     setRestDrift(physics, id, drift, std::max(drift / std::max(float(radius), drift), minTurn));
+}
+
+void anchorFriction(Physics& physics, BodyId id, bool on) {
+    Physics::Impl* impl = physics.impl();
+    BodySlot* slot = impl != nullptr ? impl->find(id) : nullptr;
+    if (slot == nullptr) return;
+    btRigidBody& body = *slot->body;
+    const int flag = btCollisionObject::CF_HAS_FRICTION_ANCHOR;
+    body.setCollisionFlags(on ? body.getCollisionFlags() | flag : body.getCollisionFlags() & ~flag);
 }
 
 float restDrift(const Physics& physics, BodyId id) {

@@ -316,13 +316,18 @@ btScalar SoftRowSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies,
     return result;
 }
 
+bool SoftRowSolver::restsQuickly(const btCollisionObject* object) const {
+    const auto slot = static_cast<size_t>(object->getUserIndex());
+    return slots_ != nullptr && slot < slots_->size() && (*slots_)[slot].body.get() == object &&
+           (*slots_)[slot].timeBeforeSleep > 0.0f;
+}
+
 void SoftRowSolver::convertContacts(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info) {
     btContactSolverInfo heap = info;
     heap.m_restitutionVelocityThreshold = std::max(info.m_restitutionVelocityThreshold, btScalar(kHeapBounceSpeed));
     for (int i = 0; i < numManifolds; ++i) {
         btPersistentManifold* manifold = manifolds[i];
-        const bool quick = ((manifold->getBody0()->getCollisionFlags() | manifold->getBody1()->getCollisionFlags()) &
-                            kQuickRestFlag) != 0;
+        const bool quick = restsQuickly(manifold->getBody0()) || restsQuickly(manifold->getBody1());
         convertContact(manifold, quick ? heap : info);
     }
 }

@@ -27,3 +27,11 @@ void setRestDrift(Physics& physics, BodyId id, float drift, float turn);
 // body turns, so a long slab may turn less than a crumb (but at least `minTurn`).
 void setRestDriftOfSize(Physics& physics, BodyId id, float drift, float minTurn);
 float restDrift(const Physics& physics, BodyId id);  // 0 when stale
+
+// Friction anchors for a heavy piece: while a contact's friction stays inside
+// its cone the library keeps the point where it first touched, and the
+// friction rows pull the body back to it, instead of the point moving with the
+// body each step and the friction only slowing the slide it lets through. A
+// slab on a heap so anchored does not creep down it. (Not for crumbs: their
+// kept points held them, and the islands they touch, awake.)
+void anchorFriction(Physics& physics, BodyId id, bool on);

@@ -51,6 +51,9 @@ protected:
         return id;
     }
     btRigidBody& body(BodyId id) { return *physics.impl()->find(id)->body; }
+    void stepSeconds(float seconds) {
+        for (int i = 0; i < int(seconds * 60.0f + 0.5f); ++i) physics.step(kStepTime);
+    }
     bool boundsOverlap(BodyId a, BodyId b) {
         const btBroadphaseProxy* pa = body(a).getBroadphaseHandle();
         const btBroadphaseProxy* pb = body(b).getBroadphaseHandle();
@@ -204,5 +207,73 @@ TEST_F(QuickRest, ABodyRestingByDriftRestsWhileItJittersInPlace) {
         }
         EXPECT_NEAR(b.getDeactivationTime(), float(c.restSteps) * kStepTime, 1e-4f);
         physics.removeBody(id);
+    }
+}
+
+// A light body lying on a slab at rest keeps an island of its own: the slab
+// sleeps while the light body (which never sleeps here) stays awake on it, held
+// up as by the ground. Struck by a body of the light one's mass falling on it
+// at more than 1 m/s, the slab wakes.
+TEST_F(QuickRest, ALightBodyLyingOnASlabAtRestDoesNotHoldItAwake) {
+    BodySpec slabSpec;
+    slabSpec.halfExtents = glm::vec3(0.75f, 0.125f, 0.75f);
+    slabSpec.position = glm::vec3(0.0f, 0.125f, 0.0f);
+    slabSpec.friction = 0.8f;
+    const BodyId slab = physics.createBody(slabSpec);  // 1125 kg
+    physics.setSleepingThresholds(slab, 0.3f, 0.3f);
+    physics.setTimeBeforeSleep(slab, 0.5f);
+    BodySpec lightSpec;
+    lightSpec.halfExtents = glm::vec3(0.1f);
+    lightSpec.position = glm::vec3(0.3f, 0.35f, 0.0f);
+    lightSpec.friction = 0.8f;
+    const BodyId light = physics.createBody(lightSpec);  // 8 kg
+    physics.setSleepAllowed(light, false);
+    stepSeconds(1.5f);
+    EXPECT_FALSE(physics.isActive(slab)) << "asleep under a body that never sleeps";
+    EXPECT_TRUE(physics.isActive(light));
+    const glm::vec3 at = physics.bodyPosition(light);
+    stepSeconds(1.0f);
+    EXPECT_FALSE(physics.isActive(slab));
+    EXPECT_LT(glm::length(physics.bodyPosition(light) - at), 0.005f) << "held up where it lay";
+
+    const BodyId struck = chunk({-0.3f, 1.2f, 0.0f}, 0.1f);
+    bool woke = false;
+    for (int i = 0; i < 60 && !woke; ++i) {
+        physics.step(kStepTime);
+        woke = physics.isActive(slab);
+    }
+    EXPECT_TRUE(woke) << "a piece falling on it wakes it";
+    (void)struck;
+}
+
+// An island of quick resters that no longer goes anywhere sleeps though one of
+// them never drops below its resting speeds: a box on another rocks back and
+// forth by a few centimetres each way, set so every step as a limb pinned under
+// a slab is. It sleeps once nothing has gone further than the settle radius
+// for the settle time; rocking further, it never does.
+TEST_F(QuickRest, AnIslandThatGoesNowhereSleepsThoughAPieceRocks) {
+    struct Case {
+        const char* name;
+        float swing;  // m each way
+        bool sleeps;
+    };
+    const Case cases[] = {{"rocks 3 cm each way", 0.03f, true}, {"swings 15 cm each way", 0.15f, false}};
+    float x = -3.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BodyId base = chunk({x, 0.1f, 0.0f}, 0.1f);
+        const BodyId rocker = chunk({x, 0.25f, 0.0f}, 0.05f);
+        stepSeconds(1.0f);
+        const glm::vec3 home = physics.bodyPosition(rocker);
+        bool asleep = false;
+        for (int i = 0; i < 60 * 6 && !asleep; ++i) {
+            const float side = (i / 6) % 2 == 0 ? 1.0f : -1.0f;  // a tenth of a second each way
+            physics.setPosition(rocker, home + glm::vec3(side * c.swing, 0.0f, 0.0f), true);
+            physics.setLinearVelocity(rocker, glm::vec3(side * 2.0f, 0.0f, 0.0f));
+            physics.step(kStepTime);
+            asleep = !physics.isActive(base) && !physics.isActive(rocker);
+        }
+        EXPECT_EQ(asleep, c.sleeps);
+        x += 3.0f;
     }
 }
