@@ -167,3 +167,21 @@ TEST_F(Crushing, AStruckPartIsNeverThrownFasterThanTheFragment) {
         }
     }
 }
+
+// The whole road: a slab of floor breaks off 2.5 m over a man and falls on him
+// under the physics. He is struck (knocked down at least) as it lands, and the
+// fragment ends up lying on or beside him, not hanging over him.
+TEST_F(Crushing, ASlabFallingOnAManStrikesHim) {
+    Person& man = spawnAt(glm::vec3(0.0f, 0.0f, 0.0f));
+    tick(30);
+    // 1.5 m square of concrete, 0.25 m thick, centred over him at 2.5 m.
+    build(glm::ivec3(29, 10, 29), glm::ivec3(34, 10, 34), MatConcrete);
+    world->fractureCells(cellsOf(glm::ivec3(29, 10, 29), glm::ivec3(34, 10, 34)), 90, std::nullopt, 0.0f, false, 160);
+    ASSERT_EQ(fragments(), 1);
+    for (int i = 0; i < 90 && tally().peopleStruck == 0; ++i) run(1);
+    EXPECT_EQ(tally().peopleStruck, 1);
+    EXPECT_TRUE(man.dead || man.stun >= 2.5f) << "knocked down";
+    run(60);
+    for (const VoxelObjectPtr& o : world->objects)
+        if (o && !o->destroyed && o->crushes) EXPECT_LT(world->physics.bodyPosition(o->body).y, 1.2f);
+}
