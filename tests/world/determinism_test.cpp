@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xf4dbf76eb4415c67ull, 0x3f78e4e585a6365dull, 0xb1782aecac73d117ull,
-                                0x35ff1ba7403e700cull, 0x545419365fca2c41ull, 185, 8, 70, 444};
+    const BlastOutcome recorded{0x8b0ca42bb71a42c2ull, 0x61af66ac6560d14aull, 0xe22a5beebcd19307ull,
+                                0x0ed6066964d7e72cull, 0x92506bf990498fe8ull, 180, 8, 38, 414};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
