@@ -1,6 +1,7 @@
 // Line reading, "key=value" parsing and atomic file replacement.
 #include "app/text_files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -69,7 +70,14 @@ AtomicFileWriter::~AtomicFileWriter() { discard(); }
 
 bool AtomicFileWriter::open() {
     discard();
-    file_ = std::fopen(tempPath_.c_str(), "w");
+    ::unlink(tempPath_.c_str());
+    const int fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    file_ = ::fdopen(fd, "w");
+    if (file_ == nullptr) {
+        ::close(fd);
+        ::unlink(tempPath_.c_str());
+    }
     return file_ != nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "app/asset_folders.h"
+#include "app/shown_text.h"
 #include "app/text_files.h"
 
 // ---------------------------------------------------------------------------
@@ -236,7 +237,7 @@ std::FILE* openMapFile(const std::string& path) {
         return nullptr;
     }
     if (uint64_t(info.st_size) > kMaxMapFileBytes) {
-        std::fprintf(stderr, "map file %s is larger than %llu bytes; not read\n", path.c_str(),
+        std::fprintf(stderr, "map file %s is larger than %llu bytes; not read\n", escapedText(path).c_str(),
                      static_cast<unsigned long long>(kMaxMapFileBytes));
         ::close(fd);
         return nullptr;
@@ -244,6 +245,38 @@ std::FILE* openMapFile(const std::string& path) {
     std::FILE* file = fdopen(fd, "r");
     if (file == nullptr) ::close(fd);
     return file;
+}
+
+// Holds every element to the map and cuts the list where painting it would
+// cost more than a map may: a few kilobytes of lines must not keep the game
+// busy for minutes, nor its meshes fill the memory.
+void boundMapWork(MapDoc& doc, const std::string& path) {
+    const MapGrid grid = mapGridFor(doc.size);
+    const uint64_t maxCells = kMapPaintFactor * grid.cells();
+    std::vector<MapElement> clamped;
+    clamped.reserve(doc.elements.size());
+    for (MapElement e : doc.elements)
+        if (clampMapElement(grid, e)) clamped.push_back(e);
+    const int32_t openFrom = mapOpenRow(grid, clamped);
+    uint64_t cells = 0, faces = 0;
+    std::vector<MapElement> kept;
+    kept.reserve(clamped.size());
+    for (size_t i = 0; i < clamped.size(); ++i) {
+        const MapElement& e = clamped[i];
+        const MapElementCost cost = mapElementCost(grid, e, openFrom);
+        if (cells + cost.cells > maxCells || faces + cost.faces > kMaxMapFaces) {
+            std::fprintf(stderr,
+                         "map file %s: its elements would paint more than %llu times the map's cells or show more "
+                         "than %llu faces; only the first %zu of %zu are read\n",
+                         escapedText(path).c_str(), static_cast<unsigned long long>(kMapPaintFactor),
+                         static_cast<unsigned long long>(kMaxMapFaces), i, clamped.size());
+            break;
+        }
+        cells += cost.cells;
+        faces += cost.faces;
+        kept.push_back(e);
+    }
+    doc.elements = std::move(kept);
 }
 
 }  // namespace
@@ -273,6 +306,7 @@ bool MapDoc::load(const std::string& filePath) {
         }
     }
     std::fclose(file);
+    boundMapWork(doc, filePath);
     *this = std::move(doc);
     return true;
 }
