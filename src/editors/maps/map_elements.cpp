@@ -327,37 +327,38 @@ MapGrid mapGridFor(float size) {
 namespace {
 
 // Clips the segment a–b (on x and z) to the square [lo, hi]^2, keeping its
-// direction; false when it misses the square.
+// direction; false when it misses the square. A point cut on an axis takes the
+// square's edge there exactly, so a line along an axis stays on it whatever the
+// length it came with.
 bool clipSegment(glm::vec3& a, glm::vec3& b, float lo, float hi) {
-    double t0 = 0.0, t1 = 1.0;
-    const double d[2] = {double(b.x) - a.x, double(b.z) - a.z};
     const double p[2] = {a.x, a.z};
+    const double d[2] = {double(b.x) - a.x, double(b.z) - a.z};
+    double t0 = 0.0, t1 = 1.0;
+    int axis0 = -1, axis1 = -1;
+    double edge0 = 0.0, edge1 = 0.0;
     for (int axis = 0; axis < 2; ++axis) {
         if (d[axis] == 0.0) {
             if (p[axis] < lo || p[axis] > hi) return false;
             continue;
         }
-        double u = (lo - p[axis]) / d[axis], v = (hi - p[axis]) / d[axis];
-        if (u > v) std::swap(u, v);
-        t0 = std::max(t0, u);
-        t1 = std::min(t1, v);
-        if (t0 > t1) return false;
+        const bool rising = d[axis] > 0.0;
+        const double enter = rising ? lo : hi, leave = rising ? hi : lo;
+        const double u = (enter - p[axis]) / d[axis], v = (leave - p[axis]) / d[axis];
+        if (u > t0) t0 = u, axis0 = axis, edge0 = enter;
+        if (v < t1) t1 = v, axis1 = axis, edge1 = leave;
     }
-    const glm::vec3 from = a, to = b;
-    const auto at = [&](double t, float x, float z, float ex, float ez) {
-        return glm::vec2(std::clamp(float(x + t * (double(ex) - x)), lo, hi),
-                         std::clamp(float(z + t * (double(ez) - z)), lo, hi));
+    if (t0 > t1) return false;
+    const auto point = [&](double t, int axis, double edge) {
+        double q[2];
+        for (int i = 0; i < 2; ++i) q[i] = i == axis ? edge : std::clamp(p[i] + t * d[i], double(lo), double(hi));
+        return glm::vec2(float(q[0]), float(q[1]));
     };
-    if (t0 > 0.0) {
-        const glm::vec2 q = at(t0, from.x, from.z, to.x, to.z);
-        a.x = q.x;
-        a.z = q.y;
-    }
-    if (t1 < 1.0) {
-        const glm::vec2 q = at(t1, from.x, from.z, to.x, to.z);
-        b.x = q.x;
-        b.z = q.y;
-    }
+    const glm::vec2 first = axis0 >= 0 ? point(t0, axis0, edge0) : glm::vec2(a.x, a.z);
+    const glm::vec2 last = axis1 >= 0 ? point(t1, axis1, edge1) : glm::vec2(b.x, b.z);
+    a.x = first.x;
+    a.z = first.y;
+    b.x = last.x;
+    b.z = last.y;
     return true;
 }
 
