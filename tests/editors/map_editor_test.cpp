@@ -264,15 +264,50 @@ TEST_F(MapEditorWorld, SavingWritesAUserMapAndReportsAFailure) {
     EXPECT_TRUE(read.load("maps/mi_casa.txt"));
     EXPECT_EQ(read.name, "Mi Casa!");
 
-    // A folder where the file should go: nothing written, still unsaved.
-    fs::remove("maps/mi_casa.txt");
-    fs::create_directories("maps/mi_casa.txt");
+    // No maps folder can be made: nothing written, still unsaved.
+    fs::remove_all("maps");
+    std::ofstream("maps") << "not a folder";
     state().dirty = true;
     EXPECT_FALSE(saveEditedMap(*world));
     EXPECT_TRUE(state().dirty);
     EXPECT_EQ(state().status, "No se pudo guardar el mapa");
     EXPECT_FALSE(openMapInEditor(*world, "maps/missing.txt"));
     EXPECT_EQ(state().status, "No se pudo abrir el mapa");
+    fs::current_path(before);
+    fs::remove_all(dir);
+}
+
+TEST_F(MapEditorWorld, SavingNeverReplacesAMapTheDocumentDidNotComeFrom) {
+    const fs::path dir = fs::temp_directory_path() / "ts_map_editor_keep";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "maps");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    std::ofstream("maps/mi_casa.txt") << "name = Mi casa\n";
+    std::ofstream("ejemplo.txt") << "name = Mi casa\n";
+
+    struct Step {
+        const char* name;
+        const char* from;   // the file the document was read from
+        const char* saved;  // where the save must write
+    };
+    const Step steps[] = {
+        {"MI CASA!", "", "maps/mi_casa_2.txt"},                    // a new map named like the player's
+        {"MI CASA!", "maps/mi_casa_2.txt", "maps/mi_casa_2.txt"},  // saved again: its own file
+        {"Mi casa", "ejemplo.txt", "maps/mi_casa_3.txt"},          // an example or Workshop map
+        {"Mi casa", "maps/mi_casa.txt", "maps/mi_casa.txt"},       // the player's own map
+    };
+    for (const Step& step : steps) {
+        mapDoc(*world).name = step.name;
+        mapDoc(*world).path = step.from;
+        EXPECT_TRUE(saveEditedMap(*world)) << step.name << " from " << step.from;
+        EXPECT_EQ(mapDoc(*world).path, step.saved) << step.name << " from " << step.from;
+    }
+    MapDoc read;
+    ASSERT_TRUE(read.load("ejemplo.txt"));
+    EXPECT_EQ(read.elements.size(), 0u);
+    ASSERT_TRUE(read.load("maps/mi_casa_2.txt"));
+    EXPECT_EQ(read.name, "MI CASA!");
     fs::current_path(before);
     fs::remove_all(dir);
 }

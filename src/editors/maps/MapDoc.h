@@ -129,6 +129,11 @@ void addWorkshopMaps(std::vector<MapListEntry>& list);
 void addMapFiles(std::vector<MapListEntry>& list, const std::string& folder, bool example);
 // "maps", created in the working directory when missing (a failure is ignored).
 std::string mapsFolder();
+// Where saving the document writes: "maps/<file name>.txt" when that is free or
+// is the file the document was read from, else the first free
+// "maps/<file name>_N.txt" (N from 2), so a save never replaces another map.
+// Empty when no name is free.
+std::string mapSavePath(const MapDoc& doc);
 // The file name stem made from the map's name: lower-case letters and digits,
 // a run of anything else as one "_", at most 40 characters, "mapa" when empty.
 std::string mapFileName(const MapDoc& doc);

@@ -403,6 +403,20 @@ std::string mapFileName(const MapDoc& doc) {
     return stem.empty() ? std::string("mapa") : stem;
 }
 
+std::string mapSavePath(const MapDoc& doc) {
+    namespace fs = std::filesystem;
+    const std::string stem = mapsFolder() + "/" + mapFileName(doc);
+    for (int n = 1; n <= 9999; ++n) {
+        const std::string path = n == 1 ? stem + ".txt" : stem + "_" + std::to_string(n) + ".txt";
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (!fs::exists(status)) return path;
+        // The file the document came from is its own to replace; any other is not.
+        if (!doc.path.empty() && fs::is_regular_file(status) && fs::equivalent(path, doc.path, error)) return path;
+    }
+    return {};
+}
+
 std::string mapsFolder() {
     std::error_code error;
     std::filesystem::create_directory("maps", error);
