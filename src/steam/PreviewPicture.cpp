@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include <stb/stb_image.h>
 
@@ -34,8 +35,37 @@ std::vector<uint8_t> averagedPixels(const uint8_t* rgba, int width, int height, 
     return out;
 }
 
+namespace {
+
+uint32_t bigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// A JPEG, or a PNG whose every chunk fits in the file. The decoder takes a PNG
+// chunk's declared length as the room to set aside before reading it, so an
+// 82-byte file could claim most of a gigabyte; and only these two kinds are
+// previews, so the decoder's other formats never see a stranger's bytes.
+bool plainPngOrJpeg(std::string_view body) {
+    const auto* b = reinterpret_cast<const unsigned char*>(body.data());
+    if (body.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return true;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (body.size() < 8 || std::memcmp(b, kSignature, 8) != 0) return false;
+    size_t at = 8;
+    while (at < body.size()) {
+        if (body.size() - at < 12) return false;
+        const uint64_t length = bigEndian32(b + at);
+        if (length > body.size() - at - 12) return false;
+        const bool end = std::memcmp(b + at + 4, "IEND", 4) == 0;
+        at += 12 + size_t(length);
+        if (end) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool decodePreviewPicture(std::string_view body, PreviewPixels& out) {
-    if (body.empty() || body.size() > size_t(INT_MAX)) return false;
+    if (body.empty() || body.size() > size_t(INT_MAX) || !plainPngOrJpeg(body)) return false;
     const auto* bytes = reinterpret_cast<const stbi_uc*>(body.data());
     int w = 0, h = 0, channels = 0;
     // The declared size first: a small file must not decode to gigabytes.

@@ -19,9 +19,10 @@ struct PreviewPixels {
     int width = 0, height = 0;
 };
 
-// Decodes an image file's bytes into at most kPreviewWidth x kPreviewHeight
-// pixels (a larger picture is shrunk, keeping its shape); false for anything
-// that is not a picture or declares a side over kMaxPreviewSide.
+// Decodes a JPEG or PNG file's bytes into at most kPreviewWidth x
+// kPreviewHeight pixels (a larger picture is shrunk, keeping its shape); false
+// for anything else, a PNG with a chunk longer than the file, or a picture
+// that declares a side over kMaxPreviewSide.
 bool decodePreviewPicture(std::string_view body, PreviewPixels& out);
 
 // The box-filtered average of a crop of RGBA pixels, at outWidth x outHeight,

@@ -487,6 +487,16 @@ TEST_F(WorkshopBrowse, PreviewsAreHeldAtACardsSizeAndOnlyWhileShown) {
         EXPECT_EQ(pixels.rgba.size(), size_t(c.keptW) * size_t(c.keptH) * 4);
     }
 
+    // Found by the fuzz run: an 82-byte PNG whose chunk claims 700 MB made the
+    // decoder set that much aside before reading. Not a picture.
+    std::vector<uint8_t> longChunk = pngBytes(4, 2);
+    const uint8_t claim[4] = {0x2C, 0x00, 0x00, 0x11};
+    std::copy(claim, claim + 4, longChunk.begin() + 33);  // the first chunk after the header
+    PreviewPixels none;
+    EXPECT_FALSE(decodePreviewPicture(std::string_view(reinterpret_cast<const char*>(longChunk.data()), longChunk.size()), none));
+    const std::string notAPreview = "BM" + std::string(60, '\0');  // another kind the decoder knows
+    EXPECT_FALSE(decodePreviewPicture(notAPreview, none));
+
     // Two pages of four cards: the first page's pictures go once only the
     // second is drawn, and come back when the first is drawn again.
     for (int i = 0; i < 8; ++i)

@@ -1,6 +1,6 @@
 // Map files: the tables of words a map file uses, the reader and writer of
 // the text format, the file name made from a map's name and the listing of the
-// map files on disk.
+// map files of a folder (the whole map list is in workshop_maps.cpp).
 #include "editors/maps/MapDoc.h"
 
 #include <fcntl.h>
@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <limits>
 
-#include "app/asset_folders.h"
 #include "app/shown_text.h"
 #include "app/text_files.h"
 
@@ -439,12 +438,4 @@ void addMapFiles(std::vector<MapListEntry>& list, const std::string& folder, boo
         MapDoc doc;
         if (doc.load(path)) list.push_back({path, doc.name, example, false});
     }
-}
-
-std::vector<MapListEntry> listMaps() {
-    std::vector<MapListEntry> list;
-    addMapFiles(list, assetsRoot() + "/maps", true);
-    addMapFiles(list, mapsFolder(), false);
-    addWorkshopMaps(list);
-    return list;
 }
