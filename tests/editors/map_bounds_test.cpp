@@ -205,3 +205,21 @@ TEST(MapBounds, ABuiltMapShowsNoMoreFacesThanItsElementsWereCounted) {
         EXPECT_GT(shown, 0u) << "round " << round;
     }
 }
+
+TEST(MapBounds, TheEditorAddsNothingThatWouldReadBackCut) {
+    // 100 m floors in the air on a 320 m map: twelve fit the face bound.
+    MapElement floor = element(MapElementKind::Slab, {-50, 10, -50}, {50, 10, 50}, 0.25f, 0);
+    MapDoc doc;
+    doc.size = 320.0f;
+    doc.elements.assign(11, floor);
+    EXPECT_TRUE(mapWithinBounds(doc, floor));
+    doc.elements.push_back(floor);
+    EXPECT_FALSE(mapWithinBounds(doc, floor));
+    // What the editor could make reads back whole.
+    const fs::path path = fs::temp_directory_path() / "ts_mapbounds_twelve_floors.txt";
+    ASSERT_TRUE(doc.save(path.string()));
+    MapDoc back;
+    ASSERT_TRUE(back.load(path.string()));
+    EXPECT_EQ(back.elements.size(), 12u);
+    fs::remove(path);
+}

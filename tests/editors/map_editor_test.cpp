@@ -312,6 +312,21 @@ TEST_F(MapEditorWorld, SavingNeverReplacesAMapTheDocumentDidNotComeFrom) {
     fs::remove_all(dir);
 }
 
+TEST_F(MapEditorWorld, AnElementPastTheReadersBoundIsNotAdded) {
+    // Twelve 100 m floors in the air already reach the face bound of a map.
+    MapElement floor;
+    floor.kind = MapElementKind::Slab;
+    floor.a = glm::vec3(-50, 10, -50);
+    floor.b = glm::vec3(50, 10, 50);
+    floor.height = 0.25f;
+    floor.material = MatConcrete;
+    mapDoc(*world).size = 320.0f;
+    mapDoc(*world).elements.assign(12, floor);
+    EXPECT_FALSE(addMapElement(*world, floor));
+    EXPECT_EQ(mapDoc(*world).elements.size(), 12u);
+    EXPECT_EQ(state().status, "El mapa llegó al máximo de elementos");
+}
+
 TEST_F(MapEditorWorld, ResizeKeepsTheElementsAndMarksTheMapChanged) {
     state().tool = MapTool::Object;
     click({1, 0, 1});

@@ -166,6 +166,9 @@ struct MapElementCost {
     uint64_t faces = 0;
 };
 MapElementCost mapElementCost(const MapGrid& grid, const MapElement& element, int32_t openFrom);
+// Whether the document with `added` after its elements stays within the
+// bounds the reader keeps (so that the editor never makes a map that reads back cut).
+bool mapWithinBounds(const MapDoc& doc, const MapElement& added);
 // The lowest row the document's holes reach, or the ground's first row above
 // the surface when none goes lower: rows under it are solid whatever is painted.
 int32_t mapOpenRow(const MapGrid& grid, const std::vector<MapElement>& elements);

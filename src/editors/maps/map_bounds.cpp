@@ -223,3 +223,17 @@ MapElementCost mapElementCost(const MapGrid& mapGrid, const MapElement& e, int32
     }
     return cost;
 }
+
+bool mapWithinBounds(const MapDoc& doc, const MapElement& added) {
+    const MapGrid grid = mapGridFor(doc.size);
+    std::vector<MapElement> elements = doc.elements;
+    elements.push_back(added);
+    const int32_t openFrom = mapOpenRow(grid, elements);
+    uint64_t cells = 0, faces = 0;
+    for (const MapElement& e : elements) {
+        const MapElementCost cost = mapElementCost(grid, e, openFrom);
+        cells += cost.cells;
+        faces += cost.faces;
+    }
+    return cells <= kMapPaintFactor * grid.cells() && faces <= kMaxMapFaces;
+}

@@ -387,7 +387,7 @@ void pushMapUndo(World& world) {
 
 bool addMapElement(World& world, const MapElement& element) {
     MapDoc& doc = mapDoc(world);
-    if (doc.elements.size() >= kMaxEditedMapElements) {
+    if (doc.elements.size() >= kMaxEditedMapElements || !mapWithinBounds(doc, element)) {
         setStatus(mapEditState(world), "El mapa llegó al máximo de elementos");
         return false;
     }
