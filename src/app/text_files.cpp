@@ -35,6 +35,19 @@ bool LineReader::next(std::string_view& line, bool& overlong) {
     return readAny;
 }
 
+bool parseDecimalWord(std::string_view word, uint64_t& value) {
+    if (word.empty() || word.size() > 20) return false;
+    uint64_t parsed = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9') return false;
+        const uint64_t digit = uint64_t(c - '0');
+        if (parsed > (UINT64_MAX - digit) / 10) return false;
+        parsed = parsed * 10 + digit;
+    }
+    value = parsed;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // "key=value" lines
 // ---------------------------------------------------------------------------

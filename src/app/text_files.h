@@ -3,6 +3,7 @@
 // temporary file beside it renamed over the old one, so a crash or a full disk
 // during a save leaves the previous file whole.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ private:
     size_t maxLineLength_ = 0;
     std::string line_;
 };
+
+// A whole word of decimal digits whose number fits 64 bits; false (value
+// untouched) for anything else: a sign, a space, an empty word, an overflow.
+bool parseDecimalWord(std::string_view word, uint64_t& value);
 
 // One "key=value" line in the option and counter formats: white space before
 // the key is skipped, the key runs up to the first "=" (1 .. maxKeyLength

@@ -28,7 +28,7 @@ std::string unescape(std::string_view text) {
 template <typename T>
 void readField(std::string_view word, T& field) {
     uint64_t value = 0;
-    if (readDecimal(word, value) && value <= uint64_t(T(~T(0)))) field = T(value);
+    if (parseDecimalWord(word, value) && value <= uint64_t(T(~T(0)))) field = T(value);
 }
 
 std::string_view nextWord(std::string_view& text) {
@@ -43,22 +43,9 @@ std::string_view nextWord(std::string_view& text) {
 
 }  // namespace
 
-bool readDecimal(std::string_view word, uint64_t& value) {
-    if (word.empty() || word.size() > 20) return false;
-    uint64_t parsed = 0;
-    for (const char c : word) {
-        if (c < '0' || c > '9') return false;
-        const uint64_t digit = uint64_t(c - '0');
-        if (parsed > (UINT64_MAX - digit) / 10) return false;
-        parsed = parsed * 10 + digit;
-    }
-    value = parsed;
-    return true;
-}
-
 bool itemIdFromName(std::string_view name, uint64_t& id) {
     uint64_t parsed = 0;
-    if (!readDecimal(name, parsed) || parsed == 0 || std::to_string(parsed) != name) return false;
+    if (!parseDecimalWord(name, parsed) || parsed == 0 || std::to_string(parsed) != name) return false;
     id = parsed;
     return true;
 }
@@ -77,7 +64,7 @@ void readStoreItemLines(std::FILE* file, StoreItem& item) {
         else if (key == "visibility") {
             uint64_t visibility = 0;
             // Anything but a known value keeps the item to its owner.
-            item.visibility = readDecimal(value, visibility) && visibility <= 2 ? int(visibility) : 2;
+            item.visibility = parseDecimalWord(value, visibility) && visibility <= 2 ? int(visibility) : 2;
         } else if (key == "tags") item.tags = unescape(value);
         else if (key == "votes_up") readField(value, item.votesUp);
         else if (key == "votes_down") readField(value, item.votesDown);
@@ -87,7 +74,7 @@ void readStoreItemLines(std::FILE* file, StoreItem& item) {
         else if (key == "banned") {
             uint64_t banned = 0;
             // A damaged flag counts as banned: the safe side for a store listing.
-            item.banned = !readDecimal(value, banned) || banned != 0;
+            item.banned = !parseDecimalWord(value, banned) || banned != 0;
         }
     }
 }
@@ -106,7 +93,7 @@ std::map<uint64_t, int64_t> readIdPairLines(std::FILE* file, size_t* lines) {
         if (!nextWord(rest).empty()) continue;
         uint64_t id = 0, magnitude = 0;
         const bool negative = !valueWord.empty() && valueWord[0] == '-';
-        if (!readDecimal(idWord, id) || !readDecimal(negative ? valueWord.substr(1) : valueWord, magnitude)) continue;
+        if (!parseDecimalWord(idWord, id) || !parseDecimalWord(negative ? valueWord.substr(1) : valueWord, magnitude)) continue;
         if (magnitude > (negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX))) continue;
         pairs[id] = negative ? int64_t(0 - magnitude) : int64_t(magnitude);
     }

@@ -22,8 +22,6 @@ constexpr size_t kMaxListLines = 10000;
 // Longest line of an item's "item.ini" that is read.
 constexpr size_t kMaxItemLine = 16384;
 
-// A whole decimal word, digits only, that fits 64 bits. False (value kept) otherwise.
-bool readDecimal(std::string_view word, uint64_t& value);
 // The item number a folder name spells: its canonical decimal form only, so
 // "01000" is not the item "1000".
 bool itemIdFromName(std::string_view name, uint64_t& id);

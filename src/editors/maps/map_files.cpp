@@ -126,20 +126,6 @@ float headerNumber(const std::string& value) {
     return float(std::clamp(parsed, -1e9, 1e9));
 }
 
-// One unsigned decimal word; false (value untouched) for anything else.
-bool readUnsigned(std::string_view word, uint64_t& value) {
-    if (word.empty() || word.size() > 20) return false;
-    uint64_t parsed = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-        const uint64_t digit = uint64_t(c - '0');
-        if (parsed > (UINT64_MAX - digit) / 10) return false;
-        parsed = parsed * 10 + digit;
-    }
-    value = parsed;
-    return true;
-}
-
 constexpr const char* kElementWords[] = {"wall", "slab", "road", "hole", "stairs", "prop", "spawn"};
 
 int32_t elementKind(std::string_view word) {
@@ -220,8 +206,8 @@ void readHeader(MapDoc& doc, const std::string& key, const std::string& value) {
         doc.description = std::move(text);
     } else if (key == "workshop") {
         const std::vector<std::string_view> words = splitWords(value);
-        if (!words.empty()) readUnsigned(words[0], doc.workshopItem);
-        if (words.size() > 1) readUnsigned(words[1], doc.workshopOwner);
+        if (!words.empty()) parseDecimalWord(words[0], doc.workshopItem);
+        if (words.size() > 1) parseDecimalWord(words[1], doc.workshopOwner);
     }
 }
 
