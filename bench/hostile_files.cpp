@@ -10,10 +10,11 @@
 // that its peak memory is its own. Cases: 0 the 320 m sample town, a real map
 // of that size; 1 the reported file, 160 slabs over the whole map; 2 a lattice
 // of full-height walls every half metre (cut at the face bound); 3 the worst
-// map the bounds allow: walls up to the face bound, then ground slabs up to
-// four grids of cells. Target: every case opens within 3 s and peaks at most
+// map the bounds allow: 54 ground slabs (near four grids of cells), then walls
+// up to the face bound. Target: every case opens within 3 s and peaks at most
 // 300 MB over the town. Counters: the elements kept, the faces meshed, the
-// peak memory in MB.
+// peak memory in MB, the processor seconds of the whole child (every thread,
+// the window's set-up included).
 //
 // BM_SubscribedMaps: 10,000 subscriptions (the most read) and the map list's
 // question of which are installed maps: the first call reads the file, a call
@@ -95,11 +96,13 @@ std::string mapText(int which) {
                 text += "wall " + std::to_string(x * 0.5 - 160) + " 0 -160 " + std::to_string(x * 0.5 - 160) + " 160 30 0.25 brick\n";
             break;
         default:
+            // Ground slabs show no face of their own: they take the cells up to
+            // the cell bound, and the walls after them the faces up to the face
+            // bound (the walls are cut where the faces pass it; what follows the
+            // cut is left out, so the slabs come first).
+            for (int i = 0; i < 54; ++i) text += "slab -1e30 -1e30 1e30 1e30 0 1e30 concrete\n";
             for (int x = 0; x < 640; ++x)
                 text += "wall " + std::to_string(x * 0.5 - 160) + " 0 -160 " + std::to_string(x * 0.5 - 160) + " 160 30 0.25 brick\n";
-            // (the walls are cut at the face bound; these ground slabs show no
-            // face and fill the rest of the cell bound)
-            for (int i = 0; i < 200; ++i) text += "slab -1e30 -1e30 1e30 1e30 0 1e30 concrete\n";
             break;
     }
     return text;
@@ -107,6 +110,7 @@ std::string mapText(int which) {
 
 struct Opened {
     double seconds = 0.0;
+    double processorSeconds = 0.0;
     double peakMb = 0.0;
     double elements = 0.0;
     double faces = 0.0;
@@ -152,6 +156,8 @@ Opened openInChild(int which) {
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
             r.peakMb = double(usage.ru_maxrss) / 1024.0;
+            r.processorSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         }
         if (write(out[1], &r, sizeof r) != ssize_t(sizeof r)) _exit(1);
         _exit(0);
@@ -175,6 +181,7 @@ void BM_OpenMap(benchmark::State& state) {
     state.counters["elements"] = opened.elements;
     state.counters["faces_M"] = opened.faces / 1e6;
     state.counters["peak_MB"] = opened.peakMb;
+    state.counters["cpu_s"] = opened.processorSeconds;
 }
 BENCHMARK(BM_OpenMap)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

@@ -175,8 +175,8 @@ TEST(MapBounds, AMapIsCutWhereItsSurfacePassesTheFaceBound) {
     }
     // Elements held within the bound are all kept.
     std::string text = "size = 320\n";
-    for (int i = 0; i < 4000; ++i) text += "wall 0 0 0 9 0 2.75 0.25 brick\n";
-    EXPECT_EQ(folder.load(text).elements.size(), 4000u);
+    for (int i = 0; i < 3000; ++i) text += "wall 0 0 0 9 0 2.75 0.25 brick\n";
+    EXPECT_EQ(folder.load(text).elements.size(), 3000u);
 }
 
 TEST(MapBounds, ABuiltMapShowsNoMoreFacesThanItsElementsWereCounted) {
@@ -207,11 +207,12 @@ TEST(MapBounds, ABuiltMapShowsNoMoreFacesThanItsElementsWereCounted) {
 }
 
 TEST(MapBounds, TheEditorAddsNothingThatWouldReadBackCut) {
-    // 100 m floors in the air on a 320 m map: twelve fit the face bound.
+    // 100 m floors in the air on a 320 m map (top, bottom and sides of 400 columns).
+    const size_t fit = size_t(kMaxMapFaces / (2 * 400 * 400 + 4 * 400));
     MapElement floor = element(MapElementKind::Slab, {-50, 10, -50}, {50, 10, 50}, 0.25f, 0);
     MapDoc doc;
     doc.size = 320.0f;
-    doc.elements.assign(11, floor);
+    doc.elements.assign(fit - 1, floor);
     EXPECT_TRUE(mapWithinBounds(doc, floor));
     doc.elements.push_back(floor);
     EXPECT_FALSE(mapWithinBounds(doc, floor));
@@ -220,6 +221,6 @@ TEST(MapBounds, TheEditorAddsNothingThatWouldReadBackCut) {
     ASSERT_TRUE(doc.save(path.string()));
     MapDoc back;
     ASSERT_TRUE(back.load(path.string()));
-    EXPECT_EQ(back.elements.size(), 12u);
+    EXPECT_EQ(back.elements.size(), fit);
     fs::remove(path);
 }

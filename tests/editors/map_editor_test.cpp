@@ -313,7 +313,8 @@ TEST_F(MapEditorWorld, SavingNeverReplacesAMapTheDocumentDidNotComeFrom) {
 }
 
 TEST_F(MapEditorWorld, AnElementPastTheReadersBoundIsNotAdded) {
-    // Twelve 100 m floors in the air already reach the face bound of a map.
+    // 100 m floors in the air up to the face bound of a map (each shows its
+    // top, its bottom and four sides of 400 columns).
     MapElement floor;
     floor.kind = MapElementKind::Slab;
     floor.a = glm::vec3(-50, 10, -50);
@@ -321,9 +322,10 @@ TEST_F(MapEditorWorld, AnElementPastTheReadersBoundIsNotAdded) {
     floor.height = 0.25f;
     floor.material = MatConcrete;
     mapDoc(*world).size = 320.0f;
-    mapDoc(*world).elements.assign(12, floor);
+    const size_t fit = size_t(kMaxMapFaces / (2 * 400 * 400 + 4 * 400));
+    mapDoc(*world).elements.assign(fit, floor);
     EXPECT_FALSE(addMapElement(*world, floor));
-    EXPECT_EQ(mapDoc(*world).elements.size(), 12u);
+    EXPECT_EQ(mapDoc(*world).elements.size(), fit);
     EXPECT_EQ(state().status, "El mapa llegó al máximo de elementos");
 }
 

@@ -91,7 +91,10 @@ constexpr size_t kMaxMapElements = 4000;
 constexpr size_t kMaxMapLineBytes = 4095;
 constexpr uint64_t kMaxMapFileBytes = 4u << 20;
 constexpr uint64_t kMapPaintFactor = 4;
-constexpr uint64_t kMaxMapFaces = 4000000;
+// The faces of a 320 m map's meshes and collision cost about 150 bytes each:
+// three million past the ground's own keep the heaviest map a file can make
+// within 300 MB of the 320 m sample town (bench/hostile_files.cpp).
+constexpr uint64_t kMaxMapFaces = 3000000;
 
 // One row of the building-material and ground tables: the voxel material, the
 // word the file uses and the Spanish label the panels show.
