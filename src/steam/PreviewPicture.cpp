@@ -41,13 +41,70 @@ uint32_t bigEndian32(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-// A JPEG, or a PNG whose every chunk fits in the file. The decoder takes a PNG
-// chunk's declared length as the room to set aside before reading it, so an
-// 82-byte file could claim most of a gigabyte; and only these two kinds are
+// A JPEG's segments as the decoder will take them: every Huffman table holds
+// at most 256 codes (the decoder writes more past its tables), and every scan
+// decodes with tables defined before it (the decoder reads an undefined one's
+// unset memory as lengths and codes, and indexes far outside it).
+bool soundJpeg(const unsigned char* b, size_t size) {
+    bool dc[4] = {}, ac[4] = {}, progressive = false;
+    size_t at = 2;
+    while (at < size) {
+        if (b[at] != 0xFF) return false;
+        while (at < size && b[at] == 0xFF) ++at;  // fill bytes
+        if (at >= size) return false;
+        const unsigned marker = b[at++];
+        if (marker == 0xD9) return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;
+        if (size - at < 2) return false;
+        const size_t length = size_t(b[at]) << 8 | b[at + 1];
+        if (length < 2 || length > size - at) return false;
+        const size_t end = at + length;
+        if (marker == 0xC2) progressive = true;
+        if (marker == 0xC4) {
+            for (size_t p = at + 2; p < end;) {
+                if (end - p < 17) return false;
+                const unsigned kind = b[p] >> 4, id = b[p] & 15;
+                if (kind > 1 || id > 3) return false;
+                size_t codes = 0;
+                for (int i = 1; i <= 16; ++i) codes += b[p + size_t(i)];
+                if (codes > 256 || codes > end - p - 17) return false;
+                (kind == 0 ? dc : ac)[id] = true;
+                p += 17 + codes;
+            }
+        }
+        if (marker == 0xDA) {
+            if (length < 3) return false;
+            const size_t components = b[at + 2];
+            if (length < 6 + 2 * components) return false;
+            const unsigned first = b[at + 3 + 2 * components], refining = b[at + 5 + 2 * components] >> 4;
+            // Which tables the scan decodes with: a baseline scan both; a
+            // progressive one its coefficients' kind, and a DC refinement none.
+            const bool usesDc = !progressive || (first == 0 && refining == 0);
+            const bool usesAc = !progressive || first != 0;
+            for (size_t c = 0; c < components; ++c) {
+                const unsigned tables = b[at + 4 + 2 * c];
+                if ((tables >> 4) > 3 || (tables & 15) > 3) return false;
+                if ((usesDc && !dc[tables >> 4]) || (usesAc && !ac[tables & 15])) return false;
+            }
+            // The coded data runs to the next marker that is not a stuffed byte or a restart.
+            at = end;
+            while (at + 1 < size && !(b[at] == 0xFF && b[at + 1] != 0x00 && (b[at + 1] < 0xD0 || b[at + 1] > 0xD7)))
+                ++at;
+            if (at + 1 >= size) return false;
+            continue;
+        }
+        at = end;
+    }
+    return false;
+}
+
+// A sound JPEG, or a PNG whose every chunk fits in the file. The decoder takes
+// a PNG chunk's declared length as the room to set aside before reading it, so
+// an 82-byte file could claim most of a gigabyte; and only these two kinds are
 // previews, so the decoder's other formats never see a stranger's bytes.
 bool plainPngOrJpeg(std::string_view body) {
     const auto* b = reinterpret_cast<const unsigned char*>(body.data());
-    if (body.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return true;
+    if (body.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return soundJpeg(b, body.size());
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (body.size() < 8 || std::memcmp(b, kSignature, 8) != 0) return false;
     size_t at = 8;

@@ -105,4 +105,6 @@ put("preview", "small.png", png(4, 2))
 put("preview", "card_size.png", png(640, 360))
 put("preview", "declares_huge.png", png(1, 1, declared=(100000, 100000)))
 put("preview", "declares_8192.png", png(1, 1, declared=(8192, 8192)))
-# small.jpg (a 64 x 36 JPEG) is kept as it was made, by an image tool.
+# small.jpg (a 64 x 36 JPEG) and progressive.jpg (700 x 400, progressive) are
+# kept as they were made, by an image tool; the found_* files are what the fuzz
+# runs found, kept as they were.

@@ -496,6 +496,17 @@ TEST_F(WorkshopBrowse, PreviewsAreHeldAtACardsSizeAndOnlyWhileShown) {
     EXPECT_FALSE(decodePreviewPicture(std::string_view(reinterpret_cast<const char*>(longChunk.data()), longChunk.size()), none));
     const std::string notAPreview = "BM" + std::string(60, '\0');  // another kind the decoder knows
     EXPECT_FALSE(decodePreviewPicture(notAPreview, none));
+    // Found by the fuzz run too: JPEGs whose scans read outside the decoder's
+    // tables. Good JPEGs, plain and progressive, still decode.
+    const std::string corpus = std::string(std::getenv("TS_SOURCE_DIR")) + "/tests/fuzz/corpus/preview/";
+    for (const auto& [file, good] : {std::pair{"found_jpeg_scan_with_an_undefined_table.jpg", false},
+                                     std::pair{"small.jpg", true}, std::pair{"progressive.jpg", true}})
+        EXPECT_EQ(decodePreviewPicture(readText(corpus + file), none), good) << file;
+    std::string tooManyCodes = readText(corpus + "small.jpg");
+    const size_t table = tooManyCodes.find("\xFF\xC4");
+    ASSERT_NE(table, std::string::npos);
+    for (size_t i = table + 5; i < table + 21; ++i) tooManyCodes[i] = char(0x40);  // 16 x 64 codes in one table
+    EXPECT_FALSE(decodePreviewPicture(tooManyCodes, none));
 
     // Two pages of four cards: the first page's pictures go once only the
     // second is drawn, and come back when the first is drawn again.
