@@ -209,16 +209,11 @@ TEST_F(WorkshopBrowse, AHostileContentFolderIsRefusedAndNothingIsWrittenOutside)
         writeText(content + "/mapa.txt", kMapText);
         c.make();
         forgetWorkshopState();
+        testing::internal::CaptureStderr();
+        const WorkshopItemStatus st = subscribeAndSettle(id);
+        const std::string err = testing::internal::GetCapturedStderr();
         WorkshopItem item;
         item.id = id;
-        setWorkshopSubscribed(item, true);
-        testing::internal::CaptureStderr();
-        WorkshopItemStatus st = workshopItemStatus(id);
-        for (int i = 0; i < 10; ++i) {
-            pump();
-            st = workshopItemStatus(id);
-        }
-        const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(st.failed) << c.name;
         EXPECT_FALSE(st.installed) << c.name;
         EXPECT_NE(err.find("Workshop: contenido rechazado"), std::string::npos) << c.name << err;
@@ -365,16 +360,11 @@ TEST_F(WorkshopBrowse, LinksOutOfTheStoreAreRefusedAtEveryLevel) {
     for (const Case& c : cases) {
         const uint64_t id = addMapItem(c.name, 0, kMapText);
         c.plant(id);
+        testing::internal::CaptureStderr();
+        const WorkshopItemStatus st = subscribeAndSettle(id);
+        testing::internal::GetCapturedStderr();
         WorkshopItem item;
         item.id = id;
-        setWorkshopSubscribed(item, true);
-        testing::internal::CaptureStderr();
-        WorkshopItemStatus st = workshopItemStatus(id);
-        for (int i = 0; i < 10; ++i) {
-            pump();
-            st = workshopItemStatus(id);
-        }
-        testing::internal::GetCapturedStderr();
         // Nothing of the outside folder is listed, copied or counted as installed:
         // every map file offered lies inside the store, and is no link.
         const fs::path store = fs::canonical(steam::workshopRoot());
@@ -410,14 +400,8 @@ TEST_F(WorkshopBrowse, NamesFromTheStoreReachTheTerminalEscaped) {
     const uint64_t id = addMapItem("Nombres", 0, kMapText);
     const std::string hostile = "\x1b]0;pwned\x07\x1b[2Jz.txt";
     std::filesystem::create_directories(steam::itemFolder(id) + "/content/" + hostile);
-    WorkshopItem item;
-    item.id = id;
     testing::internal::CaptureStderr();
-    setWorkshopSubscribed(item, true);
-    for (int i = 0; i < 10; ++i) {
-        pump();
-        workshopItemStatus(id);
-    }
+    subscribeAndSettle(id);
     // A map file over the size cap with such a name.
     writeText(folder.file(hostile), std::string(kMaxMapFileBytes + 1, '#'));
     MapDoc doc;
