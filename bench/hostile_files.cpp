@@ -48,8 +48,15 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A file in this run's own folder under the temporary folder, removed when the run ends.
 std::string scratchFile(const std::string& name) {
-    const fs::path folder = fs::temp_directory_path() / ("ts_bench_hostile_" + std::to_string(getpid()));
+    static const fs::path folder = fs::temp_directory_path() / ("ts_bench_hostile_" + std::to_string(getpid()));
+    static const struct Remover {
+        ~Remover() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } remover;
     fs::create_directories(folder);
     return (folder / name).string();
 }
