@@ -65,6 +65,7 @@ const std::deque<ScenarioTest>& scenarioTests();
 // Adds a test; refuses (false, reported on standard error) an empty flag, a missing
 // script or a flag that is already registered. Safe from static initialisers.
 bool registerScenarioTest(const char* flag, std::int32_t mapKind, ScenarioScript script);
+bool registerScenarioTest(const ScenarioTest& test);
 
 // The test whose flag equals the argument exactly, or null.
 const ScenarioTest* findScenarioTest(std::string_view arg);
