@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@ constexpr const char* kNotOnline = "El Workshop necesita Steam abierto y con con
 constexpr const char* kNoConnection = "Sin conexión con Steam. Probá de nuevo en un rato.";
 constexpr float kSubscriptionWindow = 15.0f;
 constexpr int kMaxPreviewsInFlight = 4;
+
 constexpr size_t kMaxPreviewBytes = 8388607;
 constexpr int kPreviewWidth = 640, kPreviewHeight = 360;
 constexpr const char* kStorePageAddress = "steam://url/CommunityFilePage/";
@@ -60,6 +62,7 @@ struct WorkshopState {
     steam::CallHandle pendingQuery = 0;
     std::string statusText;
     std::map<uint64_t, PreviewEntry> previews;
+    std::deque<uint64_t> previewOrder;  // the kept previews' items, oldest first
     std::set<uint64_t> previewRequested;
     std::vector<PreviewJob> previewJobs;
     std::map<uint64_t, int> votes;
@@ -135,13 +138,40 @@ void finishPreview(uint64_t id, const std::string& body) {
     PreviewEntry entry;
     if (w >= 1 && h >= 1) entry = {makeTexture(pixels, w, h), w, h};
     stbi_image_free(pixels);
-    ws().previews[id] = entry;
+    keepPreview(id, entry);
     for (WorkshopItem& item : ws().results)
         if (item.id == id) {
             item.previewTexture = entry.texture;
             item.previewWidth = entry.width;
             item.previewHeight = entry.height;
         }
+}
+
+// Keeps an item's picture, dropping the oldest kept ones beyond kKeptWorkshopPreviews:
+// their textures go, the items showing them lose them, and their items may ask
+// for them again.
+void keepPreview(uint64_t id, const PreviewEntry& entry) {
+    WorkshopState& s = ws();
+    if (auto old = s.previews.find(id); old != s.previews.end()) {
+        deleteTexture(old->second.texture);
+        std::erase(s.previewOrder, id);
+    }
+    s.previews[id] = entry;
+    s.previewOrder.push_back(id);
+    while (s.previews.size() > kKeptWorkshopPreviews && !s.previewOrder.empty()) {
+        const uint64_t oldest = s.previewOrder.front();
+        s.previewOrder.pop_front();
+        if (auto gone = s.previews.find(oldest); gone != s.previews.end()) {
+            deleteTexture(gone->second.texture);
+            s.previews.erase(gone);
+        }
+        s.previewRequested.erase(oldest);
+        for (WorkshopItem& item : s.results) {
+            if (item.id != oldest) continue;
+            item.previewTexture = 0;
+            item.previewWidth = item.previewHeight = 0;
+        }
+    }
 }
 
 void pumpPreviews() {
@@ -290,6 +320,8 @@ void WorkshopItem::requestPreview() const {
     if (previewTexture != 0 || previewUrl.empty() || !ws().previewRequested.insert(id).second) return;
     ws().previewJobs.push_back({id, previewUrl, 0});
 }
+
+int workshopPreviewsKept() { return int(ws().previews.size()); }
 
 int workshopPreviewJobs(int* inFlight) {
     if (inFlight) {
@@ -694,6 +726,7 @@ void forgetWorkshopState() {
 void shutdownWorkshop() {
     for (auto& [id, entry] : ws().previews) deleteTexture(entry.texture);
     ws().previews.clear();
+    ws().previewOrder.clear();
     for (WorkshopItem& item : ws().results) item.previewTexture = 0;
     deleteTexture(ps().previewTexture);
 }

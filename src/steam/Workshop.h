@@ -74,6 +74,12 @@ std::string cutUtf8(const std::string& text, size_t maxBytes);
 void forgetWorkshopState();
 // Preview jobs waiting or in flight, and how many are in flight.
 int workshopPreviewJobs(int* inFlight = nullptr);
+// Preview pictures are kept as textures, one an item shown, so that paging back
+// and forth does not fetch them again; browsing page after page had kept every
+// picture seen for the rest of the run. Past this many (two pages and a half)
+// the oldest go, and an item whose picture went fetches it again when shown.
+constexpr size_t kKeptWorkshopPreviews = 128;
+int workshopPreviewsKept();
 
 // ---- Publishing ----
 struct WorkshopPublishRequest {

@@ -276,6 +276,37 @@ TEST_F(WorkshopBrowse, PreviewsKeepFourInFlightAndRefuseBombs) {
     EXPECT_EQ(workshopPreviewJobs(), 0);
 }
 
+// Browsing page after page keeps a bounded number of pictures: the oldest go
+// first, and an item shown again fetches its picture again.
+TEST_F(WorkshopBrowse, KeptPreviewsStopAtTheirBoundOldestFirstAndComeBackWhenAskedAgain) {
+    const int items = int(kKeptWorkshopPreviews) + 6;
+    for (int i = 0; i < items; ++i) {
+        const uint64_t id = addMapItem("Foto " + std::to_string(i), uint32_t(items - i));
+        writeBytes(steam::itemFolder(id) + "/preview.jpg", pngBytes(2, 2));
+    }
+    browseWorkshop(TopRated, "");
+    settleQuery();
+    for (int page = 0; page < 10 && workshopHasMorePages(); ++page) {
+        loadNextWorkshopPage();
+        settleQuery();
+    }
+    ASSERT_EQ(int(workshopResults().size()), items);
+    const auto fetchAll = [] {
+        for (int i = 0; i < 2000 && workshopPreviewJobs() > 0; ++i) pump();
+    };
+    for (const WorkshopItem& item : workshopResults()) item.requestPreview();
+    fetchAll();
+    EXPECT_EQ(workshopPreviewsKept(), int(kKeptWorkshopPreviews));
+    for (int i = 0; i < items; ++i)
+        EXPECT_EQ(workshopResults()[size_t(i)].previewWidth, i < 6 ? 0 : 2) << i;
+
+    workshopResults()[0].requestPreview();
+    fetchAll();
+    EXPECT_EQ(workshopResults()[0].previewWidth, 2) << "fetched again";
+    EXPECT_EQ(workshopResults()[6].previewWidth, 0) << "the oldest kept one went in its place";
+    EXPECT_EQ(workshopPreviewsKept(), int(kKeptWorkshopPreviews));
+}
+
 TEST_F(WorkshopBrowse, WithTheClientDownBrowsingSaysSoAndSampleMapsStandIn) {
     steam::shutdown();
     browseWorkshop(TopRated, "");

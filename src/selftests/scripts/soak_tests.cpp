@@ -151,7 +151,7 @@ double stepLength(const SoakStep& step, const SoakPlan& plan) {
     switch (step.kind) {
     case SoakKind::VoxelEditor: return 0.5 * plan.play;
     case SoakKind::MapEditor: return kEditorDrawing + plan.play;
-    case SoakKind::Workshop: return std::max(1.2, 0.6 * plan.play);
+    case SoakKind::Workshop: return 1.5;
     default: return plan.play;
     }
 }
@@ -361,11 +361,10 @@ void leaveStep(ScenarioContext& ctx, World& world, ScenarioShell& shell, const S
     if (replay.isViewerOpen()) shell.closeReplayViewer();
     if (step.kind == SoakKind::MapEditor) mapEditState(world).scriptCursorOn = false;
     rng() = kMenuSeed;
-    if (step.kind == SoakKind::Workshop) {
-        if (ctx.menu != nullptr) ctx.menu->resetToTitle(false);
-        return;
-    }
     if (ctx.mouse != nullptr) *ctx.mouse = InjectedMouse{};
+    // The Workshop step ends on the menu too: the menu scene is built anew there
+    // as well, so every census is taken over the same fresh scene (left running,
+    // its show would have started to blow people up).
     shell.backToMenu();
 }
 

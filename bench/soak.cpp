@@ -1,0 +1,84 @@
+// The whole soak in one process: the game itself, started on "--soakrun" in a
+// scratch folder with a player's default settings and window, goes from the main
+// menu through every map kind and the modes each offers, both editors, a replay
+// and the Workshop browser, three rounds of 5 s of play each (see
+// selftests/scripts/soak_tests.cpp). One iteration; its lines (a census after
+// each scenario of each round) go to the log.
+//
+// Counters:
+//   peak_MiB           the highest resident memory of the run
+//   round_<n>_MiB      resident memory after round n's last scenario
+//   growth_<n>_pct     its growth over round n - 1
+//   worst_map_pct      the largest growth of one scenario's resident figure from
+//                      round 2 to round 3 (the soak holds it to 3 %)
+//   failures           breaches of the soak's rule (0 when memory levelled off)
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/app.h"
+#include "selftests/scripts/soak_tests.h"
+
+namespace {
+
+void BM_SoakThreeRounds(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path home = fs::current_path(ec);
+    char pattern[] = "/tmp/ts_soak_XXXXXX";
+    const char* scratch = mkdtemp(pattern);
+    if (scratch == nullptr || chdir(scratch) != 0) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    setenv("TS_FIXED_STEP", "1", 1);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    // What a drawn frame makes once (the rain's mask, a weapon's model) is made in
+    // round 1 when one frame in 60 is drawn; one in 300 may first draw it later.
+    setenv("TS_DRAW_EVERY", "60", 0);
+    int exitCode = 0;
+    for (auto _ : state) {
+        char program[] = "tessaranth";
+        char flag[] = "--soakrun";
+        char out[] = "out";
+        char* argv[] = {program, flag, out, nullptr};
+        exitCode = runApp(3, argv);
+    }
+    if (chdir(home.c_str()) != 0) std::fprintf(stderr, "bench: no se pudo volver a %s\n", home.c_str());
+    fs::remove_all(scratch, ec);
+
+    const std::vector<SoakRecord>& records = soakRecords();
+    if (records.empty()) {
+        state.SkipWithError("the soak took no census");
+        return;
+    }
+    double peak = 0.0;
+    for (const SoakRecord& r : records) peak = std::max(peak, r.census.peakMiB);
+    state.counters["peak_MiB"] = peak;
+    for (const SoakRoundSummary& round : soakRoundSummaries(records)) {
+        state.counters["round_" + std::to_string(round.round) + "_MiB"] = round.residentMiB;
+        if (round.round > 1) state.counters["growth_" + std::to_string(round.round) + "_pct"] = round.growthPercent;
+    }
+    double worst = 0.0;
+    for (const SoakRecord& later : records) {
+        if (later.round != 3) continue;
+        for (const SoakRecord& before : records) {
+            if (before.round != 2 || before.label != later.label || before.census.residentMiB <= 0.0) continue;
+            worst = std::max(worst, 100.0 * (later.census.residentMiB / before.census.residentMiB - 1.0));
+        }
+    }
+    state.counters["worst_map_pct"] = worst;
+    state.counters["failures"] = double(soakRoundFailures(records, 2, 3, ResidentBound{}).size());
+    if (exitCode != 0) state.SkipWithError("the soak failed (see its log)");
+}
+BENCHMARK(BM_SoakThreeRounds)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
