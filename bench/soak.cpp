@@ -12,6 +12,7 @@
 //   worst_map_pct      the largest growth of one scenario's resident figure from
 //                      round 2 to round 3 (the soak holds it to 3 %)
 //   failures           breaches of the soak's rule (0 when memory levelled off)
+//   exit_code          the game's (1 when the rule was breached)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,6 +45,10 @@ void BM_SoakThreeRounds(benchmark::State& state) {
     // What a drawn frame makes once (the rain's mask, a weapon's model) is made in
     // round 1 when one frame in 60 is drawn; one in 300 may first draw it later.
     setenv("TS_DRAW_EVERY", "60", 0);
+    // The rasteriser in the calling thread, as in every test run: its worker
+    // threads' own memory comes and goes with what they drew last, a noise of
+    // up to a hundred megabytes between two censuses of the same scenario.
+    setenv("LP_NUM_THREADS", "0", 0);
     int exitCode = 0;
     for (auto _ : state) {
         char program[] = "tessaranth";
@@ -76,8 +81,10 @@ void BM_SoakThreeRounds(benchmark::State& state) {
         }
     }
     state.counters["worst_map_pct"] = worst;
+    // A breach of the soak's rule fails the game's run (its exit code) and is
+    // counted here; the figures are reported either way.
     state.counters["failures"] = double(soakRoundFailures(records, 2, 3, ResidentBound{}).size());
-    if (exitCode != 0) state.SkipWithError("the soak failed (see its log)");
+    state.counters["exit_code"] = exitCode;
 }
 BENCHMARK(BM_SoakThreeRounds)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -826,7 +826,8 @@ void Audio::setLoop(Sfx id, bool on, float volume, float pitch) {
         return;
     }
     if (!slot.loopCreated) {
-        // Loops keep their channels and bypass the echo.
+        // Loops keep their channels and bypass the echo: made at a sound's first
+        // loop and kept for the run, at most one a looping sound.
         Pcm pcm;
         if (!decodeMp3(slot.basePath, pcm)) return;
         slot.loopBuffer = uploadPcm(pcm);

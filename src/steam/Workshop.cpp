@@ -124,29 +124,6 @@ bool fetchPreview(const std::string& url, std::string& body) {
     return body.size() == size;
 }
 
-void finishPreview(uint64_t id, const std::string& body) {
-    int w = 0, h = 0, channels = 0;
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(body.data());
-    // The declared size first: a small file must not decode to gigabytes.
-    if (!stbi_info_from_memory(bytes, int(body.size()), &w, &h, &channels) || w > kMaxTextureSide ||
-        h > kMaxTextureSide) {
-        std::fprintf(stderr, "Workshop: foto rechazada %llu\n", (unsigned long long)id);
-        return;
-    }
-    stbi_uc* pixels = stbi_load_from_memory(bytes, int(body.size()), &w, &h, &channels, 4);
-    if (!pixels) return;
-    PreviewEntry entry;
-    if (w >= 1 && h >= 1) entry = {makeTexture(pixels, w, h), w, h};
-    stbi_image_free(pixels);
-    keepPreview(id, entry);
-    for (WorkshopItem& item : ws().results)
-        if (item.id == id) {
-            item.previewTexture = entry.texture;
-            item.previewWidth = entry.width;
-            item.previewHeight = entry.height;
-        }
-}
-
 // Keeps an item's picture, dropping the oldest kept ones beyond kKeptWorkshopPreviews:
 // their textures go, the items showing them lose them, and their items may ask
 // for them again.
@@ -172,6 +149,29 @@ void keepPreview(uint64_t id, const PreviewEntry& entry) {
             item.previewWidth = item.previewHeight = 0;
         }
     }
+}
+
+void finishPreview(uint64_t id, const std::string& body) {
+    int w = 0, h = 0, channels = 0;
+    const auto* bytes = reinterpret_cast<const stbi_uc*>(body.data());
+    // The declared size first: a small file must not decode to gigabytes.
+    if (!stbi_info_from_memory(bytes, int(body.size()), &w, &h, &channels) || w > kMaxTextureSide ||
+        h > kMaxTextureSide) {
+        std::fprintf(stderr, "Workshop: foto rechazada %llu\n", (unsigned long long)id);
+        return;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(bytes, int(body.size()), &w, &h, &channels, 4);
+    if (!pixels) return;
+    PreviewEntry entry;
+    if (w >= 1 && h >= 1) entry = {makeTexture(pixels, w, h), w, h};
+    stbi_image_free(pixels);
+    keepPreview(id, entry);
+    for (WorkshopItem& item : ws().results)
+        if (item.id == id) {
+            item.previewTexture = entry.texture;
+            item.previewWidth = entry.width;
+            item.previewHeight = entry.height;
+        }
 }
 
 void pumpPreviews() {

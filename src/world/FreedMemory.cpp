@@ -10,3 +10,9 @@ void returnFreedMemory() {
     malloc_trim(0);
 #endif
 }
+
+void keepLargeBlocksApart() {
+#if !defined(__SANITIZE_ADDRESS__)
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
+}

@@ -2,10 +2,14 @@
 // the same scenario does, the caches meant to grow may grow, and memory stays
 // within its bound; and the rounds' summary.
 #include "selftests/soak_census.h"
+#include "world/FreedMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -135,4 +139,28 @@ TEST(ProcessMemory, ResidentPeakAndAllocationsAnswerForThisProcess) {
     EXPECT_GE(heapBytes(), before + (30u << 20));
     EXPECT_GE(residentBytes(), resident + (24u << 20)) << "the block was touched";
     EXPECT_EQ(block[12345], 1);
+}
+
+// What a worker thread freed among blocks still in use (as a map's row and
+// chunk workers leave it) stays with the allocator until it is handed back;
+// then the resident figure falls. The address sanitizer's allocator keeps its
+// pages by design.
+TEST(FreedMemory, HolesAWorkerLeftGoBackToTheSystem) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its pages";
+#else
+    constexpr size_t kBlock = 64u << 10, kBlocks = 1024;  // 64 MiB below the allocator's mmap threshold
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::thread worker([&blocks] {
+        for (size_t i = 0; i < kBlocks; ++i) {
+            blocks.emplace_back(new char[kBlock]);
+            std::memset(blocks.back().get(), 1, kBlock);
+        }
+        for (size_t i = 0; i < kBlocks; i += 2) blocks[i].reset();  // every other one freed
+    });
+    worker.join();
+    const uint64_t kept = residentBytes();
+    returnFreedMemory();
+    EXPECT_LT(residentBytes() + (24u << 20), kept) << "the 32 MiB of holes went back";
+#endif
 }
