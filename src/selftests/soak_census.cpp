@@ -156,11 +156,6 @@ std::vector<std::string> soakRoundFailures(const std::vector<SoakRecord>& record
                           before.census.residentMiB, after->census.residentMiB);
             failures.emplace_back(text);
         }
-        if (above(after->census.peakMiB, before.census.peakMiB, bound.slackMiB)) {
-            std::snprintf(text, sizeof text, "%s: pico %.1f -> %.1f MiB", before.label.c_str(), before.census.peakMiB,
-                          after->census.peakMiB);
-            failures.emplace_back(text);
-        }
         if (above(after->census.heapMiB, before.census.heapMiB, bound.heapSlackMiB)) {
             std::snprintf(text, sizeof text, "%s: monton %.1f -> %.1f MiB", before.label.c_str(), before.census.heapMiB,
                           after->census.heapMiB);

@@ -85,8 +85,10 @@ struct SoakRecord {
 };
 
 // How much a scenario's memory may grow from one round to the next: later <=
-// earlier * (1 + fraction) + slack, for the resident figure after it and its
-// peak (slackMiB) and for the allocations' bytes (heapSlackMiB).
+// earlier * (1 + fraction) + slack, for the resident figure after it
+// (slackMiB) and for the allocations' bytes (heapSlackMiB). The peak during
+// play follows how that play went (a blast more or less, debris resting or not)
+// and is reported, not held to the bound: what stays after the scenario is.
 struct ResidentBound {
     double fraction = 0.03;
     double slackMiB = 0.0;
@@ -95,7 +97,7 @@ struct ResidentBound {
 
 // One text per breach of the rule, for every scenario of round `earlier` that
 // round `later` has too: a count that must be equal and differs, a memory
-// figure above the bound. Empty when memory levelled off.
+// figure left after it above the bound. Empty when memory levelled off.
 std::vector<std::string> soakRoundFailures(const std::vector<SoakRecord>& records, int earlier, int later,
                                            const ResidentBound& bound);
 

@@ -58,7 +58,7 @@ TEST(SoakRounds, EachBreachIsNamedWithItsScenarioAndFigures) {
         {"a texture kept", [](SoakCensus& c) { c.textures += 1; }, "mapa 2: texturas 12 -> 13"},
         {"a voice kept", [](SoakCensus& c) { c.soundSources += 2; }, "mapa 2: fuentes 1628 -> 1630"},
         {"resident above 3 %", [](SoakCensus& c) { c.residentMiB = 412.5; }, "mapa 2: residente 400.0 -> 412.5 MiB"},
-        {"peak above 3 %", [](SoakCensus& c) { c.peakMiB = 425.0; }, "mapa 2: pico 410.0 -> 425.0 MiB"},
+
         {"allocations above 3 %", [](SoakCensus& c) { c.heapMiB = 258.0; }, "mapa 2: monton 250.0 -> 258.0 MiB"},
         // Caches meant to grow gain what a round used first, and what plays comes and goes.
         {"a weapon model drawn the first time", [](SoakCensus& c) { c.weaponMeshes += 1; }, ""},
@@ -66,6 +66,8 @@ TEST(SoakRounds, EachBreachIsNamedWithItsScenarioAndFigures) {
         {"a loop channel made", [](SoakCensus& c) { c.loopChannels += 1; }, ""},
         {"a sound still playing", [](SoakCensus& c) { c.soundsPlaying += 1; }, ""},
         {"less memory", [](SoakCensus& c) { c.residentMiB = 300.0; c.heapMiB = 100.0; }, ""},
+        // The peak during play follows the play; what stays after it is held.
+        {"a higher peak during play", [](SoakCensus& c) { c.peakMiB = 425.0; }, ""},
     };
     const ResidentBound bound{0.03, 0.0, 0.0};
     for (const Case& k : cases) {
