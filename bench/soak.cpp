@@ -1,9 +1,15 @@
 // The whole soak in one process: the game itself, started on "--soakrun" in a
-// scratch folder with a player's default settings and window, goes from the main
-// menu through every map kind and the modes each offers, both editors, a replay
-// and the Workshop browser, three rounds of 5 s of play each (see
-// selftests/scripts/soak_tests.cpp). One iteration; its lines (a census after
-// each scenario of each round) go to the log.
+// scratch folder, goes from the main menu through every map kind and the modes
+// each offers, both editors, a replay and the Workshop browser, three rounds of
+// 5 s of play each (see selftests/scripts/soak_tests.cpp). One iteration; its
+// lines (a census after each scenario of each round) go to the log.
+//
+// It runs at the scenario look (320 x 180, no multisampling, shadows, ambient
+// occlusion or bloom; TS_SOAK_LOOK=player keeps a player's defaults instead).
+// On the software rasteriser the GL objects' memory is the process's own: at a
+// player's 1600 x 900 its frame buffers come and go between two censuses of the
+// same scenario (about 44 MB either way), which would hide a 3 % growth; the
+// game's own allocations are the same at both looks.
 //
 // Counters:
 //   peak_MiB           the highest resident memory of the run
@@ -40,11 +46,21 @@ void BM_SoakThreeRounds(benchmark::State& state) {
         state.SkipWithError("no scratch folder");
         return;
     }
+    const char* look = std::getenv("TS_SOAK_LOOK");
+    if (look == nullptr || std::string(look) != "player") {
+        std::FILE* settings = std::fopen("settings.ini", "w");
+        if (settings != nullptr) {
+            std::fputs("shadows=0\nssao=0\nbloom=0\n", settings);
+            std::fclose(settings);
+        }
+        setenv("TS_WINDOW", "320x180", 0);
+        setenv("TS_WINDOW_SAMPLES", "0", 0);
+    }
     setenv("TS_FIXED_STEP", "1", 1);
     setenv("ALSOFT_DRIVERS", "null", 0);
     // What a drawn frame makes once (the rain's mask, a weapon's model) is made in
-    // round 1 when one frame in 60 is drawn; one in 300 may first draw it later.
-    setenv("TS_DRAW_EVERY", "60", 0);
+    // round 1 when one frame in 30 is drawn; one in 300 may first draw it later.
+    setenv("TS_DRAW_EVERY", "30", 0);
     // The rasteriser in the calling thread, as in every test run: its worker
     // threads' own memory comes and goes with what they drew last, a noise of
     // up to a hundred megabytes between two censuses of the same scenario.
