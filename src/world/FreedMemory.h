@@ -14,7 +14,7 @@
 // them, see scripts/test).
 void returnFreedMemory();
 
-// At start-up: blocks of a megabyte and more (voxel grids, columns, mesh data)
+// At start-up: blocks of 4 MB and more (voxel grids, columns, mesh data)
 // are mapped on their own and unmapped when freed, whatever size the program
 // freed before. By default the C library raises that size to the largest block
 // freed so far, up to 32 MB, after which such blocks share the arenas, and what
