@@ -49,6 +49,7 @@
 #include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "weapons/WeaponDefs.h"
+#include "world/FreedMemory.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 #include "world/first_map.h"
@@ -140,6 +141,7 @@ void mainLoop(App& app) {
 
 int runApp(int argc, char** argv) {
     installCrashHandler();
+    keepLargeBlocksApart();
     // Log lines show up at once even when the output is a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
