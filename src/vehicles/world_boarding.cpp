@@ -107,6 +107,8 @@ void World::leaveVehicle(bool thrown, const glm::vec3& velocity) {
     if (vehicle == nullptr) return;
     SeatFrame frame;
     const bool seated = driverSeatFrame(frame);
+    const glm::vec3 oldEye = eyePosition();
+    const glm::vec3 oldOffset = player.viewOffset;
     drivenCar = Ref<Vehicle>();
     driving.weaponRaise = 0.0f;
     driving.twoHandGrip = 0.0f;
@@ -128,9 +130,9 @@ void World::leaveVehicle(bool thrown, const glm::vec3& velocity) {
             player.character->setPosition(spot);
             player.character->setLinearVelocity(glm::vec3(0.0f));
         }
-        // No glide out: nothing lets a view offset die away on foot, so the eye
-        // would stay displaced.
+        // The view glides out of the seat to the standing eye.
         player.viewOffset = glm::vec3(0.0f);
+        player.viewOffset = oldEye - oldOffset - eyePosition();
         player.velocity = glm::vec3(0.0f);
         return;
     }

@@ -122,6 +122,23 @@ TEST_F(Boarding, ExitsBesideTheDriverOrTheOtherSideOfAWall) {
     }
 }
 
+// Out of the seat the view glides from the driver's eye down to the standing
+// eye beside the car and settles there.
+TEST_F(Boarding, GettingOutTheViewGlidesFromTheSeatToTheStandingEye) {
+    World& w = *world;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    w.enterVehicle(*car);
+    run(60);
+    ASSERT_EQ(w.drivenCar.get(), car);
+    const glm::vec3 seatEye = w.eyePosition();
+    w.leaveVehicle(false, glm::vec3(0.0f));
+    EXPECT_LT(glm::distance(w.eyePosition(), seatEye), 0.05f);
+    run(60);
+    const glm::vec3 standing = w.playerPosition() + glm::vec3(0.0f, w.player.eyeHeight - w.player.limpDip, 0.0f);
+    EXPECT_LT(glm::distance(w.eyePosition(), standing), 0.02f);
+}
+
 TEST_F(Boarding, RefusalsLeaveEverythingAsItWas) {
     World& w = *world;
     World::Vehicle* a = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
