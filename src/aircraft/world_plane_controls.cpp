@@ -21,6 +21,7 @@
 #include "audio/Audio.h"
 #include "destruction/ObjectDamage.h"
 #include "ocean/Submarines.h"
+#include "player/InteractionPrompt.h"
 #include "player/ViewEase.h"
 #include "render/FastTrig.h"
 #include "render/FrameMath.h"
@@ -483,8 +484,7 @@ void offerBoarding(World& world, PlayerInput& input) {
             best = int(i);
         }
     }
-    if (best < 0) return;
-    world.player.prompt = tr("[E] Subir al avion");
+    if (best < 0 || !claimPrompt(world.player.prompt, tr("[E] Subir al avion"))) return;
     if (!input.interactPressed) return;
     input.interactPressed = false;
     const glm::vec3 oldEye = world.eyePosition();

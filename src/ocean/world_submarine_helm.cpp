@@ -14,6 +14,7 @@
 #include "destruction/ObjectDamage.h"
 #include "ocean/Leviathan.h"
 #include "ocean/Submarines.h"
+#include "player/InteractionPrompt.h"
 #include "player/ViewEase.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -267,8 +268,7 @@ void World::updateSubmarineBoarding(PlayerInput& input) {
             best = int(i);
         }
     }
-    if (best < 0) return;
-    player.prompt = "[E] Entrar al submarino";
+    if (best < 0 || !claimPrompt(player.prompt, "[E] Entrar al submarino")) return;
     if (!input.interactPressed) return;
     input.interactPressed = false;
     boardSubmarine(*this, best);

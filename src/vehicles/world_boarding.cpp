@@ -10,6 +10,7 @@
 
 #include "aircraft/Boats.h"
 #include "audio/Audio.h"
+#include "player/InteractionPrompt.h"
 #include "vehicles/DrivingRules.h"
 #include "vehicles/VehicleTypes.h"
 #include "voxel/Random.h"
@@ -300,8 +301,7 @@ void World::vehiclePrompt(PlayerInput& input) {
     // The cargo at the back of a VAN, pickup or garbage truck comes first.
     if (updateCargoInteraction(input)) return;
     Vehicle* near = nearestVehicle(kBoardingReach);
-    if (near == nullptr) return;
-    player.prompt = "[E] Manejar";
+    if (near == nullptr || !claimPrompt(player.prompt, "[E] Manejar")) return;
     if (!input.interactPressed) return;
     input.interactPressed = false;
     enterVehicle(*near);
