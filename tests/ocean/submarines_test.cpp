@@ -263,6 +263,31 @@ TEST_F(Submarines, TheHarpoonReloadsAndAnEmptyLauncherOnlyClicks) {
     EXPECT_FLOAT_EQ(sub.harpoonReload, 0.4f);
 }
 
+// The harpoon's shot jolts the pilot's view a little and lets it settle, at
+// the fixed step and at a few frames a second: never more than about ten degrees.
+TEST_F(Submarines, TheHarpoonJoltsThePilotsViewAFewDegreesAtMost) {
+    for (const float dt : {kFrame, 0.25f}) {
+        SCOPED_TRACE(dt);
+        TearDown();
+        SetUp();
+        openSea();
+        Submarine& sub = spawn();
+        boardSubmarine(*world, 0);
+        run(10);
+        PlayerInput fire;
+        fire.firePressed = fire.fireHeld = true;
+        run(1, dt, fire);
+        EXPECT_EQ(sub.systems.harpoonsLeft, 5);
+        float most = std::fabs(world->view.kickPitch);
+        for (int i = 0; i < 30; ++i) {
+            run(1, dt);
+            most = std::max(most, std::fabs(world->view.kickPitch));
+        }
+        EXPECT_GT(most, 0.0f) << "a jolt";
+        EXPECT_LT(most, 0.2f) << "rad";
+    }
+}
+
 TEST_F(Submarines, AHarpoonIntoTheMonsterAheadCountsAsStuck) {
     openSea();
     Submarine& sub = spawn();
