@@ -230,7 +230,6 @@ void cockpitControls(PartList& parts, const Seaplane& plane, const CockpitLook& 
     };
 
     for (CockpitControl c : {CockpitControl::Master, CockpitControl::Lights}) {
-        const glm::vec3 p = controlPosition(c);
         plate(c, {0.06f, 0.08f});
         parts.box(toggleFrame(parts.hull, c, fm.control(c) != 0), {0.02f, 0.02f, 0.07f},
                   colour(c, c == CockpitControl::Master ? glm::vec3(0.75f, 0.1f, 0.08f) : glm::vec3(0.8f, 0.8f, 0.78f)),
