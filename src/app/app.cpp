@@ -89,6 +89,7 @@ void mainLoop(App& app) {
         if (glfwWindowShouldClose(app.window)) break;
         app.world->setMenuOverWorld((s.screen == kScreenMenu || s.pauseOpen) && app.menu->isCharacterScreen());
         startUiKeyFrame(app.window);
+        startInputFrame();
         glfwPollEvents();
         const FrameTime t = app.clock->tick(glfwGetTime());
         const float dt = t.dt;
@@ -190,6 +191,7 @@ int runApp(int argc, char** argv) {
 
     glfwSetCursorPosCallback(app.window, onCursorPos);
     glfwSetScrollCallback(app.window, onScroll);
+    glfwSetMouseButtonCallback(app.window, onMouseButton);
     setMouseCaptured(app.window, !app.shell.testRun);
     initUi(app.window);
 
