@@ -163,7 +163,9 @@ TEST_F(RidingWorld, OffTheHorseTheViewGlidesToTheStandingEyeAndStaysThere) {
             run(3, dt);
             const glm::vec3 saddleEye = world->eyePosition();
             world->dismountQuadruped(thrown);
-            if (!thrown) EXPECT_LT(glm::distance(world->eyePosition(), saddleEye), 0.05f) << "the glide starts at the saddle";
+            if (!thrown) {
+                EXPECT_LT(glm::distance(world->eyePosition(), saddleEye), 0.05f) << "the glide starts at the saddle";
+            }
             for (int i = 0; i < 400 && world->player.playerRagdoll; ++i) run(1, dt);
             ASSERT_FALSE(world->player.playerRagdoll);
             run(int(1.5f / std::min(dt, 0.1f)), dt);
