@@ -70,6 +70,7 @@ void World::releaseLooseTerrain(const VoxelList& cells, bool forced) {
     }
     std::printf("Terreno: %d pedazos sueltos (el mas grande %d celdas, el mas largo %d) (busqueda %.1f ms)\n",
                 int(pieces.size()), largest, longest, searchMs);
+    structures.longestLoosePiece = std::max(structures.longestLoosePiece, longest);
 
     uint64_t& random = rng();
     for (const VoxelList& piece : pieces) {

@@ -189,7 +189,7 @@ void World::slamSplat(Person& person, int part, const RayHit& hit, float impact,
     person.slamTotal += impact;
     if (impact < 6.0f) return;
     person.bluntHit(*this, part, std::clamp((impact - 6.0f) / 5.0f, 0.3f, 2.5f));
-    person.blood = bloodAfterLoss(person.blood, (impact - 6.0f) * 0.04f);
+    takeBlood(person, (impact - 6.0f) * 0.04f);
     if (!hasPerson(watch)) return;
 
     // 5. The blood burst.

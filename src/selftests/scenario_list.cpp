@@ -80,7 +80,7 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--graffititest", 2, graffitiTest},
     ScenarioTest{"--shieldgrabtest", 2, shieldGrabTest},
     // Weapons swung and thrown by hand ("--lassotest" and "--lassocartest" are
-    // listed by the animals and vehicles work, which bring the horse and the jeep).
+    // listed with the horse's and the jeep's tests below).
     ScenarioTest{"--slingtest", 2, slingTest},
     ScenarioTest{"--speartest", 2, spearTest},
     // Close combat: fists, machete, the shield smashed and the guard.
@@ -119,6 +119,7 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--cavalrytest", 2, cavalryTest},
     ScenarioTest{"--hunttest", 18, huntTest},
     ScenarioTest{"--lassotest", 2, lassoTest},
+    ScenarioTest{"--lassocartest", 2, lassoCarTest},
     // The player's guns: hits, aiming through a reload, the sights.
     ScenarioTest{"--gunhittest", 2, gunHitTest},
     ScenarioTest{"--gunhittrench", 17, gunHitTest},

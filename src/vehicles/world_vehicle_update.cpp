@@ -374,13 +374,14 @@ void World::runOverPeople(Vehicle& v, const glm::vec3& p, const glm::vec3& vel, 
         if (speed > 6.5f) person.bluntHit(*this, rngFloat(g) < 0.5f ? 8 : 11, 2.0f);
         if (speed > 9.0f || (speed > 6.0f && rngFloat(g) < 0.5f)) person.die(*this);
         if (!v.isMotorbike && speed > 16.0f && person.partJointed[1]) person.dismember(*this, 1);
+        // Where the body flies decides what it meets next: the throw's scatter is
+        // drawn on the game's generator, never the looks-only one.
         const float k = std::clamp(0.1f * speed, 0.4f, 1.6f);
-        FxRng& fx = fxRng();
         for (int part = 0; part < kPersonParts; ++part) {
             VoxelObject* o = person.parts[size_t(part)];
             if (o == nullptr || o->destroyed || !physics.isValid(o->body) || !physics.isDynamic(o->body)) continue;
             const float up = part < 8 ? k : 0.0f;
-            physics.setLinearVelocity(o->body, vel * kThrow[part] + glm::vec3(0.0f, up, 0.0f) + 0.35f * randomUnitVector(fx));
+            physics.setLinearVelocity(o->body, vel * kThrow[part] + glm::vec3(0.0f, up, 0.0f) + 0.35f * randomUnitVector(g));
         }
         physics.addImpulse(v.bodyId, -55.0f * vel);
         const glm::vec3 base = glm::normalize(vel + glm::vec3(0.0f, 1.0f, 0.0f));

@@ -196,7 +196,7 @@ void World::drawRocketsAndRopes(Renderer& renderer, const CameraView&) {
 // Services of the scenario scripts
 // ---------------------------------------------------------------------------
 void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }  // weapons: fireWeapon without interval, magazine or reload tests
-int World::longestLoosePiece() const { return 0; }            // destruction: the longest loose terrain piece so far
+int World::longestLoosePiece() const { return structures.longestLoosePiece; }  // destruction (built: the loose-terrain release raises it)
 void World::setNightVision(bool on) { player.nightVision = on; }  // player actions: the goggles' blend follows in updateNightVisionAndDive
 void World::setMapEditorOpen(bool open, const MapDoc* document) {  // map editor: open on a document or close (built)
     ::setMapEditorOpen(*this, open, document);
