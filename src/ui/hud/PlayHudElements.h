@@ -9,9 +9,10 @@ struct HudCanvas;
 struct PlayHudFacts;
 struct PlayHudShown;
 
-void drawAirStrikeLine(const HudCanvas& c, const PlayHudFacts& f);
-void drawBarricadeLine(const HudCanvas& c, const PlayHudFacts& f);
-void drawTurretLine(const HudCanvas& c, const PlayHudFacts& f);
+// The support lines, `left` units of s from the left edge.
+void drawAirStrikeLine(const HudCanvas& c, const PlayHudFacts& f, float left = 20.0f);
+void drawBarricadeLine(const HudCanvas& c, const PlayHudFacts& f, float left = 20.0f);
+void drawTurretLine(const HudCanvas& c, const PlayHudFacts& f, float left = 20.0f);
 void drawGadgetWheel(const HudCanvas& c, const PlayHudFacts& f);
 void drawGadgetFeed(const HudCanvas& c, const PlayHudFacts& f);
 void drawGadgetHint(const HudCanvas& c, const PlayHudFacts& f);
