@@ -123,6 +123,13 @@ void addWorkshopMaps(std::vector<MapListEntry>& list);
 void addMapFiles(std::vector<MapListEntry>& list, const std::string& folder, bool example);
 // "maps", created in the working directory when missing (a failure is ignored).
 std::string mapsFolder();
+
+// The name a new map carries until the player names it; its file, "mapa_nuevo.txt",
+// is made from it whatever the language.
+inline constexpr const char* kNewMapName = "Mapa nuevo";
+// The name a map is shown by: that default name and the example maps' names in
+// the player's language, any other name as the player wrote it.
+std::string shownMapName(const std::string& name, bool example = false);
 // The file name stem made from the map's name: lower-case letters and digits,
 // a run of anything else as one "_", at most 40 characters, "mapa" when empty.
 std::string mapFileName(const MapDoc& doc);
