@@ -220,7 +220,8 @@ TEST_F(Localization, NamesTheScreensTakeFromTheirTablesAreTranslated) {
     for (const int language : {kLanguageEnglish, kLanguageRussian}) {
         setLanguage(language);
         for (int i = 0; i < 4; ++i) {
-            for (const char* text : {propTemplateName(i), propCategoryName(i), propFromTemplate(i, 4).name.c_str()}) {
+            const PropAsset model = propFromTemplate(i, 4);
+            for (const char* text : {propTemplateName(i), propCategoryName(i), model.name.c_str()}) {
                 EXPECT_NE(lookupText(text, std::strlen(text)), nullptr) << text << " in " << language;
             }
         }
