@@ -40,6 +40,7 @@
 #include "render/Renderer.h"
 #include "render/gl.h"
 #include "replay/Replay.h"
+#include "selftests/script_toolkit.h"
 #include "steam/Achievements.h"
 #include "steam/Steam.h"
 #include "steam/Workshop.h"
@@ -80,6 +81,12 @@ void* glProcLookup(const char* name) { return reinterpret_cast<void*>(glfwGetPro
 
 void printControlsBanner() { std::fputs(controlsBannerText(kBuiltScreens).c_str(), stdout); }
 
+// A screen that starts showing takes no press from the one before it (see settleKeys).
+void settleScreenKeys(App& app) {
+    settleKeys(app.latch, app.actions, GlfwInputDevice(app.window));
+    settleGodKeys(app.window);
+}
+
 // ---------------------------------------------------------------------------
 // Main loop
 // ---------------------------------------------------------------------------
@@ -88,9 +95,12 @@ void mainLoop(App& app) {
     for (;;) {
         if (glfwWindowShouldClose(app.window)) break;
         app.world->setMenuOverWorld((s.screen == kScreenMenu || s.pauseOpen) && app.menu->isCharacterScreen());
+        app.world->scenario.menuViewTurn = app.menu->characterView.turn;
+        app.world->scenario.menuViewDistance = app.menu->characterView.distance;
         startUiKeyFrame(app.window);
         startInputFrame();
         glfwPollEvents();
+        readFrameKeys(app.window);  // before the UI library asks for the mouse buttons
         const FrameTime t = app.clock->tick(glfwGetTime());
         const float dt = t.dt;
         s.lastTime = t.now;
@@ -126,6 +136,10 @@ void mainLoop(App& app) {
                 setMouseCaptured(app.window, s.screen == kScreenGame && !s.testRun);
             }
         }
+
+        // A screen that starts showing takes no press from the one before it.
+        if (s.screen != s.lastScreen && s.screen != kScreenMenu) settleScreenKeys(app);
+        s.lastScreen = s.screen;
 
         s.capturePath.swap(s.lateCapture);
         s.lateCapture.clear();

@@ -312,6 +312,38 @@ TEST_F(MapEditorWorld, SavingNeverReplacesAMapTheDocumentDidNotComeFrom) {
     fs::remove_all(dir);
 }
 
+TEST_F(MapEditorWorld, ARenamedMapMovesToItsNewFileAndLeavesNoCopy) {
+    // Tried under its first name (F5 saves it), renamed and published: one map,
+    // one file. A map opened from outside the player's folder stays where it is.
+    const fs::path dir = fs::temp_directory_path() / "ts_map_editor_rename";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "examples");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    MapDoc& doc = mapDoc(*world);
+    doc.name = kNewMapName;
+    ASSERT_TRUE(saveEditedMap(*world));
+    EXPECT_EQ(doc.path, "maps/mapa_nuevo.txt");
+    doc.name = "La Fortaleza";
+    ASSERT_TRUE(saveEditedMap(*world));
+    EXPECT_EQ(doc.path, "maps/la_fortaleza.txt");
+    EXPECT_TRUE(fs::exists("maps/la_fortaleza.txt"));
+    EXPECT_FALSE(fs::exists("maps/mapa_nuevo.txt")) << "the old name's file went";
+    ASSERT_TRUE(saveEditedMap(*world));
+    EXPECT_TRUE(fs::exists("maps/la_fortaleza.txt")) << "saving under the same name keeps it";
+
+    // An example (outside the player's folder) is saved as a new user map and stays.
+    ASSERT_TRUE(doc.save("examples/ejemplo.txt"));
+    doc.path = "examples/ejemplo.txt";
+    doc.name = "Copia del ejemplo";
+    ASSERT_TRUE(saveEditedMap(*world));
+    EXPECT_TRUE(fs::exists("examples/ejemplo.txt"));
+    EXPECT_TRUE(fs::exists("maps/copia_del_ejemplo.txt"));
+    EXPECT_TRUE(fs::exists("maps/la_fortaleza.txt")) << "another map is not this one's old file";
+    fs::current_path(before);
+    fs::remove_all(dir);
+}
+
 TEST_F(MapEditorWorld, AnElementPastTheReadersBoundIsNotAdded) {
     // 100 m floors in the air up to the face bound of a map (each shows its
     // top, its bottom and four sides of 400 columns).

@@ -6,6 +6,7 @@
 #include "app/ui_setup.h"
 #include "god/GodTools.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "ui/UiDraw.h"
 #include "ui/headless_ui.h"
 #include "ui/hud/GodHud.h"
@@ -119,5 +120,25 @@ TEST(GodHudDraw, EveryCategoryAndNoticeDraws) {
             ui.frame(0.016f, [&] { drawGodHudView(view, ui.fonts(), actions); });
             EXPECT_EQ(actions.category, -1);
         }
+    }
+}
+
+TEST(GodHudDraw, TheFrozenNoticeStandsClearOfTheTopRowOfButtons) {
+    // The time and cinema buttons run from 42 F to 80 F; the notice comes under them.
+    const uint32_t notice = packColor(0.75f, 0.85f, 1, 0.95f);
+    for (const float H : {720.0f, 900.0f}) {
+        HeadlessUi ui(H * 16.0f / 9.0f, H);
+        GodHudView view;
+        view.timeMode = 2;
+        GodHudActions actions;
+        ui.frame(0.016f, [&] {
+            drawGodHudView(view, ui.fonts(), actions);
+            float top = 1e9f;
+            ImGuiWindow* window = ImGui::FindWindowByName("##godhud");
+            ASSERT_NE(window, nullptr);
+            for (const ImDrawVert& v : window->DrawList->VtxBuffer)
+                if (v.col == notice) top = std::min(top, v.pos.y);
+            EXPECT_GE(top, 80.0f * H / 900.0f) << H;
+        });
     }
 }

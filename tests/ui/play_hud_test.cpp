@@ -351,7 +351,7 @@ TEST(PlayHudShown, TheSupportLinesStandClearOfTheHealthAndBodyPanels) {
     } cases[] = {{"the health panel", 0.0f, 1.0f, false, 98.0f},
                  {"with the vest", 50.0f, 1.0f, false, 110.0f},
                  {"with the vest, short of breath", 50.0f, 0.5f, false, 140.0f},
-                 {"the body status panel", 0.0f, 1.0f, true, 330.0f}};
+                 {"the body status panel (the lines stand beside it)", 0.0f, 1.0f, true, 98.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PlayHudFacts f;
@@ -385,6 +385,49 @@ TEST(PlayHudShown, JavelinBracketsCloseInAsTheLockBuilds) {
 
 // The robot panel sits higher over the touch controls, and half a full swing
 // fills half the swing bar.
+TEST(PlayHudShown, SupportLinesAndTheSquadKeepClearOfTheirNeighbours) {
+    HeadlessUi ui(1280, 720);
+    const uint32_t barricade = hudRgba(230, 180, 110, 240), strike = hudRgba(255, 170, 60, 240);
+    const uint32_t order = hudRgba(170, 210, 255, 230), raidTitle = hudRgba(170, 210, 255, 240),
+                   briefing = hudRgba(255, 255, 255, 220);
+    const float s = 720.0f / 900.0f;
+    // The realistic health model's body panel stands at the lower left, to x = 130 s:
+    // the support lines stand beside it, and back at the edge without it.
+    for (const bool health : {true, false}) {
+        PlayHudFacts facts;
+        facts.healthModel = health;
+        facts.barricades = 1;
+        facts.airStrikes = 1;
+        ui.frame(0.016f, [&] {
+            drawPlayHudFacts(facts, false, nullptr, nullptr);
+            float left = 1e9f;
+            for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer)
+                if (v.col == barricade || v.col == strike) left = std::min(left, v.pos.x);
+            if (health) {
+                EXPECT_GT(left, 130.0f * s) << "beside the body panel";
+            } else {
+                EXPECT_LT(left, 30.0f * s);
+            }
+        });
+    }
+    // In a raid the squad's lines start under the raid's centred lines.
+    PlayHudFacts facts;
+    facts.raid.active = true;
+    facts.raid.missionTime = 2.0f;  // the briefing still shows
+    facts.squad.resize(2);
+    ui.frame(0.016f, [&] {
+        drawPlayHudFacts(facts, false, nullptr, nullptr);
+        float squadTop = 1e9f, raidBottom = -1e9f;
+        for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer) {
+            if (v.col == order) squadTop = std::min(squadTop, v.pos.y);
+            if (v.col == raidTitle || v.col == briefing) raidBottom = std::max(raidBottom, v.pos.y);
+        }
+        ASSERT_LT(squadTop, 1e9f);
+        ASSERT_GT(raidBottom, 0.0f);
+        EXPECT_GT(squadTop, raidBottom);
+    });
+}
+
 TEST(PlayHudShown, RobotPanelPlaceAndSwingBar) {
     HeadlessUi ui(1600, 900);
     const uint32_t armour = hudRgba(200, 205, 215, 235), swing = hudRgba(255, 180, 50, 235);

@@ -259,6 +259,7 @@ TEST_F(KillWorld, PlayTimeDeathsNotesAndThePeriodicSave) {
     world->feedback.hudMessages.push_back(HudMessage{"nueva", glm::vec3(1.0f), 0.0f, 1.0f});
     world->kills.killsThisLife = 4;
     world->player.dead = true;
+    world->time.frameSeconds = 0.2f;  // the frame's own time, as the frame update sets it
     world->processKills(0.2f);
     world->processKills(0.2f);
     ASSERT_EQ(world->feedback.hudMessages.size(), 1u);
@@ -277,6 +278,21 @@ TEST_F(KillWorld, PlayTimeDeathsNotesAndThePeriodicSave) {
     StatsStore saved;
     ASSERT_TRUE(saved.load(world->feedback.statsPath));
     EXPECT_EQ(saved.get("muertes"), 1.0);
+}
+
+TEST_F(KillWorld, PlayTimeIsTheFramesOwnTimeAtAnyFrameRate) {
+    // At 2 frames a second the game's step is clamped to 0.1 s, but half a second
+    // of the player's time went by each frame; a stall of 5 s counts as 1.
+    struct Case {
+        float frame;
+        int frames;
+        double played;
+    };
+    for (const Case c : {Case{1.0f / 60.0f, 120, 2.0}, Case{0.5f, 8, 4.0}, Case{5.0f, 2, 2.0}}) {
+        world->feedback.stats = StatsStore{};
+        for (int i = 0; i < c.frames; ++i) world->update(c.frame, PlayerInput{});
+        EXPECT_NEAR(stat("tiempo_jugado"), c.played, 1e-3) << c.frame << " s frames";
+    }
 }
 
 TEST_F(KillWorld, AFirstKillCompletesItsChallengeOnceThroughTheStatisticsStep) {

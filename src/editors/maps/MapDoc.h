@@ -137,6 +137,13 @@ std::string mapsFolder();
 // "maps/<file name>_N.txt" (N from 2), so a save never replaces another map.
 // Empty when no name is free.
 std::string mapSavePath(const MapDoc& doc);
+
+// The name a new map carries until the player names it; its file, "mapa_nuevo.txt",
+// is made from it whatever the language.
+inline constexpr const char* kNewMapName = "Mapa nuevo";
+// The name a map is shown by: that default name and the example maps' names in
+// the player's language, any other name as the player wrote it.
+std::string shownMapName(const std::string& name, bool example = false);
 // The file name stem made from the map's name: lower-case letters and digits,
 // a run of anything else as one "_", at most 40 characters, "mapa" when empty.
 std::string mapFileName(const MapDoc& doc);

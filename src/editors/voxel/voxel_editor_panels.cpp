@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/localization.h"
@@ -268,6 +269,13 @@ void VoxelEditor::objectPanel(ui::Kit& kit) {
 void VoxelEditor::filePanel(ui::Kit& kit) {
     kit.header(tr("ARCHIVO"));
     kit.header(tr("Nombre"));
+    // A new model's name (a template's, written in Spanish) is offered in the
+    // player's language; whatever the field holds is the name it is saved under.
+    static const char* const kTemplateNames[] = {"nuevo", "caja", "barril", "pilar"};
+    for (const char* name : kTemplateNames) {
+        if (document.name != name || std::strcmp(nameBuffer.data(), name) != 0) continue;
+        std::snprintf(nameBuffer.data(), nameBuffer.size(), "%s", tr(name));
+    }
     kit.textField("##voxname", nameBuffer.data(), nameBuffer.size());
     if (kit.button(600, tr("GUARDAR"), true)) saveAs(std::string(nameBuffer.data()));
 
