@@ -215,3 +215,8 @@ void World::queueStructureRegion(const VoxelList& cells, bool playerCaused) {
     }
     queue.push_back(StructureRegion{regionMin, regionMax, kNewRegionDelay, playerCaused, 0.0f});
 }
+
+// The scripts' measure: the longest loose piece of terrain the structure checks
+// have cut off so far, in voxels. The cut will record each piece's length here;
+// nothing records it yet, so it reads 0.
+int World::longestLoosePiece() const { return 0; }
