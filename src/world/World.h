@@ -91,6 +91,7 @@
 #include "weapons/ToolRecords.h"          // physics gun, spray paint, shredders
 #include "world/ViewFeel.h"               // camera feel and the bullet camera
 #include "world/RenderWalkState.h"        // what the render walk keeps between frames
+#include "world/ShopItems.h"              // the wave shop's item count
 #include "world/FeedbackRecords.h"        // HUD notes, statistics, kill feed and kill tally
 #include "world/WeatherState.h"           // rain and snow, thunder, shelter, the rain mask, the arena crowd
 #include "world/FrameEffects.h"           // the frame's lights and smoke
@@ -112,8 +113,6 @@ struct PropAsset;
 class Balancer;
 struct QuadSpecies;
 struct BodySpots;
-
-constexpr int kShopItemCount = 16;
 
 class World {
 public:
