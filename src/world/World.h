@@ -6,10 +6,10 @@
 //
 // This header is the game's table of contents. The members are grouped by
 // feature, each group under one banner naming the files that implement it, in
-// the order of the frame: set-up, scenario and map, the frame itself, people and
-// animals, the player, vehicles, the weapon side, destruction and the world's
-// effects, the view and the render walk, feedback and the HUD, then the god,
-// editor, drone and robot modes. The state closes the class: the services and
+// the order of the frame: set-up, scenario, map and game modes, the frame itself,
+// people and animals, the player, vehicles, the weapon side, destruction and the
+// world's effects, the view and the render walk, feedback and the HUD, then the
+// god, editor, drone and robot modes. The state closes the class: the services and
 // one named record per feature, each record's header in its feature's folder
 // (included below). A new feature adds its record header in its folder, one
 // include here, its members under its own banner and its step in
