@@ -49,6 +49,7 @@
 #include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "weapons/WeaponDefs.h"
+#include "world/FreedMemory.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 #include "world/first_map.h"
@@ -88,6 +89,7 @@ void mainLoop(App& app) {
         if (glfwWindowShouldClose(app.window)) break;
         app.world->setMenuOverWorld((s.screen == kScreenMenu || s.pauseOpen) && app.menu->isCharacterScreen());
         startUiKeyFrame(app.window);
+        startInputFrame();
         glfwPollEvents();
         const FrameTime t = app.clock->tick(glfwGetTime());
         const float dt = t.dt;
@@ -140,6 +142,7 @@ void mainLoop(App& app) {
 
 int runApp(int argc, char** argv) {
     installCrashHandler();
+    keepLargeBlocksApart();
     // Log lines show up at once even when the output is a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -188,6 +191,7 @@ int runApp(int argc, char** argv) {
 
     glfwSetCursorPosCallback(app.window, onCursorPos);
     glfwSetScrollCallback(app.window, onScroll);
+    glfwSetMouseButtonCallback(app.window, onMouseButton);
     setMouseCaptured(app.window, !app.shell.testRun);
     initUi(app.window);
 

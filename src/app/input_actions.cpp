@@ -125,14 +125,38 @@ void clearBindingClashes(BindingTable& table) {
 // ---------------------------------------------------------------------------
 // Devices and held tests
 // ---------------------------------------------------------------------------
+namespace {
+std::array<uint8_t, kLastKeyCode + 1 + kMouseButtonCount>& framePresses() {
+    static std::array<uint8_t, kLastKeyCode + 1 + kMouseButtonCount> presses{};
+    return presses;
+}
+// The slot of a key or button code, -1 for none.
+int pressSlot(int code) {
+    if (code >= GLFW_KEY_SPACE && code <= kLastKeyCode) return code;
+    if (code >= kMouseButtonBase && code < kMouseButtonBase + kMouseButtonCount) return kLastKeyCode + 1 + code - kMouseButtonBase;
+    return -1;
+}
+}  // namespace
+
+void noteInputPress(int code) {
+    if (const int slot = pressSlot(code); slot >= 0) framePresses()[size_t(slot)] = 1;
+}
+
+void startInputFrame() { framePresses().fill(0); }
+
+bool pressedThisFrame(int code) {
+    const int slot = pressSlot(code);
+    return slot >= 0 && framePresses()[size_t(slot)] != 0;
+}
+
 bool GlfwInputDevice::keyDown(int key) const {
     if (window_ == nullptr || key < GLFW_KEY_SPACE || key > GLFW_KEY_LAST) return false;
-    return glfwGetKey(window_, key) == GLFW_PRESS;
+    return glfwGetKey(window_, key) == GLFW_PRESS || pressedThisFrame(key);
 }
 
 bool GlfwInputDevice::mouseButtonDown(int button) const {
     if (window_ == nullptr || button < 0 || button >= kMouseButtonCount) return false;
-    return glfwGetMouseButton(window_, button) == GLFW_PRESS;
+    return glfwGetMouseButton(window_, button) == GLFW_PRESS || pressedThisFrame(kMouseButtonBase + button);
 }
 
 bool isBindingDown(const InputDevice& device, int code) {

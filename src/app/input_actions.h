@@ -55,7 +55,19 @@ public:
     virtual bool mouseButtonDown(int button) const = 0;  // button 0 .. 7
 };
 
-// The keyboard and mouse of a GLFW window.
+// The presses of the frame's event poll. A key or button pressed and let go
+// between two frames (a quick tap at a few frames a second) is up again by the
+// time the frame looks at it, and the game would never see it go down: the
+// window's callbacks note every press here and the GLFW device counts a key or
+// button pressed in this poll as down for this one frame.
+// Key codes as in the binding table: a key's GLFW code, 1000 + n for button n.
+void noteInputPress(int code);
+// Before the frame's event poll: the last frame's presses are forgotten.
+void startInputFrame();
+bool pressedThisFrame(int code);
+
+// The keyboard and mouse of a GLFW window; a key or button pressed during this
+// frame's event poll counts as down (`noteInputPress`).
 class GlfwInputDevice final : public InputDevice {
 public:
     explicit GlfwInputDevice(GLFWwindow* window) : window_(window) {}

@@ -101,6 +101,10 @@ void editorScreen(App& app, const FrameTime& t) {
                 [&app, &editor](int width, int height) { editor.render(*app.renderer, width, height); }, &test, &back);
     if (app.commandLine.scripts.has(ScriptFlagId("--editortest")) && w > 0 && h > 0)
         editorTestEditorFrame(editor, app.shell.capturePath, app.shell.outDir, t.now, dt, test);
+    if (app.shell.testRun) {
+        ScenarioFrameContext frame = scenarioFrame(app, t);
+        if (app.scenarios->runEditorScreen(frame)) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+    }
 
     EditorRequestActions a;
     a.startSandbox = [&app] { startMode(app, 2, false); };

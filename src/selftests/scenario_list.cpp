@@ -25,6 +25,7 @@
 #include "selftests/scripts/drone_mission_tests.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
+#include "selftests/scripts/soak_tests.h"
 #include "selftests/scripts/hud_tests.h"
 #include "selftests/scripts/panel_tests.h"
 #include "selftests/scripts/map_view_tests.h"
@@ -178,6 +179,10 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--boatwalk", 21, boatWalkTest},
     ScenarioTest{"--diverun", 2, diveRunTest},
     ScenarioTest{"--foamtest", 3, foamTest},
+    // A long session in one process: every map and mode, round after round,
+    // on every screen from the main menu.
+    ScenarioTest{"--soaktest", -1, soakTest, true},
+    ScenarioTest{"--soakrun", -1, soakRun, true},
 };
 
 }  // namespace

@@ -74,6 +74,14 @@ bool aheadOfMotion(const glm::vec3& velocity, const glm::vec3& carCentre, const 
 // A vehicle updated outside the turn has no table and every check reads.
 constexpr float kSpotMargin = 1.0f;
 
+// The tank's run-over box, before the speed's reach: its hull and tracks
+// (2.85 m and 1.38 m half extents with a 0.05 m rounded edge) and the reach of a
+// standing person's arms and held weapon ahead of the body point. A standing
+// person is a puppet the physics cannot push, so the hull must meet the box
+// before it meets the person, or it stops against him.
+constexpr float kTankRunOverHalfLength = 2.9f + 0.45f;
+constexpr float kTankRunOverHalfWidth = 1.43f + 0.3f;
+
 // Where the person's body stood at the last physics step: the part that
 // `Person::bodyPart` names, through the transform the sub-step copied from
 // the physics (no physics read). A static part is read from the physics.
@@ -323,7 +331,10 @@ void World::runOverPeople(Vehicle& v, const glm::vec3& p, const glm::vec3& vel, 
         halfWidth = 0.6f;
         halfLength = 1.3f;
     } else if (v.isTank) {
-        halfLength = 2.55f;
+        // A box shorter than the hull let the hull meet people before the
+        // box did: a crowd stopped the tank dead.
+        halfWidth = kTankRunOverHalfWidth;
+        halfLength = kTankRunOverHalfLength;
     } else if (v.typeIndex == kGarbageTruck) {
         halfWidth = 1.4f;
     }

@@ -11,6 +11,7 @@
 
 #include "audio/Audio.h"
 #include "voxel/Random.h"
+#include "world/FreedMemory.h"
 #include "world/World.h"
 
 namespace {
@@ -297,6 +298,8 @@ void World::resetLevel() {
 
     generateMap();
     resetPlayerHealth();
+    // What the old map and the build freed goes back to the system now.
+    returnFreedMemory();
 }
 
 // The hand tools back to their start: rockets, spray paint, thrown weapons and

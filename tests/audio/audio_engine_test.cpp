@@ -2,6 +2,7 @@
 // loading counts, variant and voice choice, pitch jitter, the menu filter,
 // tracked handles and fades, loops, positions, volumes, echo and phrases.
 #include "audio/Audio.h"
+#include "audio/AudioCensus.h"
 #include "audio/AudioLoading.h"
 
 #include "audio_fixtures.h"
@@ -648,6 +649,55 @@ TEST_F(AudioEngine, TwoEnginesMixApart) {
     EXPECT_GT(level(0.2f), 0.1f);
     other.play(Sfx::pistol_shot, std::nullopt, 1.0f, 0.0f, 1.0f);
     EXPECT_GT(other.measureRms(0.2f), 0.1f);
+}
+
+// The census of what an engine holds: a buffer and a source for each sound that
+// plays until it is reaped, one loop channel per looping sound however often it
+// loops, one buffer per sound whose decoding waited for its first play, and
+// nothing left once the engine shuts down.
+TEST_F(AudioEngine, CensusFollowsWhatPlaysWhatIsKeptAndWhatShutDownGivesBack) {
+    const AlObjectCounts before = liveAlObjects();
+    Audio other;
+    other.setSoundFolders({folder_});
+    decodeSoundsOnFirstPlay(true);
+    testing::internal::CaptureStdout();
+    const bool started = other.init(true);
+    testing::internal::GetCapturedStdout();
+    decodeSoundsOnFirstPlay(false);
+    ASSERT_TRUE(started);
+    const AlObjectCounts base = liveAlObjects();
+    EXPECT_GT(base.sources, before.sources) << "the voices are made at start-up";
+    EXPECT_EQ(base.buffers, before.buffers) << "no sound decoded before its first play";
+
+    other.play(Sfx::pistol_shot, std::nullopt, 1.0f, 0.0f, 1.0f);
+    other.play(Sfx::pistol_shot, std::nullopt, 1.0f, 0.0f, 1.0f);
+    other.playTracked(Sfx::agony_scream, glm::vec3(1.0f), 1.0f, 0.0f, 1.0f, false);
+    other.playPhrase("swat", "down", std::nullopt, 1.0f);
+    for (int i = 0; i < 3; ++i) {
+        other.setLoop(Sfx::amb_rain, true, 0.8f, 1.0f);
+        other.setLoop(Sfx::amb_rain, false, 0.8f, 1.0f);
+    }
+    AlObjectCounts live = liveAlObjects();
+    EXPECT_EQ(live.decodedOnFirstPlay - base.decodedOnFirstPlay, 1);
+    EXPECT_EQ(live.playing - base.playing, 2);
+    EXPECT_EQ(live.loopChannels - base.loopChannels, 1);
+    EXPECT_EQ(live.buffers - base.buffers, 1 + 2 + 1);
+    EXPECT_EQ(live.sources - base.sources, 2 + 1);
+
+    other.measureRms(2.3f);
+    other.reapFinished();
+    live = liveAlObjects();
+    EXPECT_EQ(live.playing, base.playing) << "what ended is freed";
+    EXPECT_EQ(live.buffers - base.buffers, 1 + 1);
+    EXPECT_EQ(live.sources - base.sources, 1);
+
+    other.shutdown();
+    live = liveAlObjects();
+    EXPECT_EQ(live.buffers, before.buffers);
+    EXPECT_EQ(live.sources, before.sources);
+    EXPECT_EQ(live.playing, before.playing);
+    EXPECT_EQ(live.decodedOnFirstPlay, before.decodedOnFirstPlay);
+    EXPECT_EQ(live.loopChannels, before.loopChannels);
 }
 
 TEST(AudioDevice, RealDeviceStartsPlaysAndStopsFromTheMainThread) {

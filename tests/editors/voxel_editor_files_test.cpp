@@ -156,6 +156,25 @@ TEST(VoxelEditorFiles, DamagedFileBesideGoodOnesChangesNothing) {
     EXPECT_TRUE(e.loadModel("bueno"));
 }
 
+TEST(VoxelEditorFiles, AModelLargerThanTheEditorMakesIsNotOpened) {
+    TempDir dir;
+    VoxelEditor e = editorIn(dir);
+    for (const int side : {VoxelEditor::kMaxEditorSide, VoxelEditor::kMaxEditorSide + 1}) {
+        PropAsset big;
+        big.model.voxelSize = 0.05f;
+        big.model.init(side, 2, 3);
+        ASSERT_TRUE(savePropAsset((dir.path() / ("lado " + std::to_string(side) + ".tsvox")).string(), big));
+    }
+    const std::vector<uint8_t> before = encodePropAsset(e.document);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(e.loadModel("lado 129"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("mas de 128 por lado"), std::string::npos);
+    EXPECT_EQ(e.statusText, "No se pudo cargar lado 129");
+    EXPECT_EQ(encodePropAsset(e.document), before);
+    EXPECT_TRUE(e.loadModel("lado 128"));
+    EXPECT_EQ(e.document.model.nx, 128);
+}
+
 TEST(VoxelEditorFiles, TypedNamesLoseUnsafeCharactersAndStayInTheFolder) {
     struct Case {
         const char* typed;

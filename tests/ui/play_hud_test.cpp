@@ -337,6 +337,45 @@ TEST(PlayHudShown, SupportLinesGadgetsAndTheRobotPanel) {
     }
 }
 
+// The support lines (air strike, turret, barricades; 18 s tall, 25 s apart)
+// stand clear of what the HUD draws under them at the left: the health panel
+// 44 s up from the bottom, 54 s tall or 66 s with the vest's bar, the air line
+// 30 s over it while breath is short, and the body status panel with its
+// bleeding line, which reach 330 s up. They stood at 110 s, over the panel.
+TEST(PlayHudShown, TheSupportLinesStandClearOfTheHealthAndBodyPanels) {
+    const struct Case {
+        const char* what;
+        float armour, air;
+        bool healthModel;
+        float below;  // the top of what lies under the lines, in s above the bottom
+    } cases[] = {{"the health panel", 0.0f, 1.0f, false, 98.0f},
+                 {"with the vest", 50.0f, 1.0f, false, 110.0f},
+                 {"with the vest, short of breath", 50.0f, 0.5f, false, 140.0f},
+                 {"the body status panel", 0.0f, 1.0f, true, 330.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayHudFacts f;
+        f.airStrikes = 1;
+        f.turrets = 1;
+        f.barricades = 1;
+        f.armour = c.armour;
+        f.air = c.air;
+        f.healthModel = c.healthModel;
+        const PlayHudShown v = playHudShown(f, false);
+        ASSERT_TRUE(v.airStrike && v.turret && v.barricade);
+        ASSERT_EQ(v.bodyStatus, c.healthModel);
+        const float lowest = supportLinesLowest(f, v);
+        EXPECT_GE(lowest - 18.0f, c.below) << "the air strike's line reaches down to " << lowest - 18.0f;
+        EXPECT_LT(lowest - 18.0f, c.below + 10.0f) << "but not far above";
+    }
+    // In robot form the panels are down and the barricades' line keeps the
+    // Part's place.
+    PlayHudFacts robot;
+    robot.robotMode = true;
+    robot.barricades = 1;
+    EXPECT_FLOAT_EQ(supportLinesLowest(robot, playHudShown(robot, false)), 110.0f);
+}
+
 TEST(PlayHudShown, JavelinBracketsCloseInAsTheLockBuilds) {
     EXPECT_FLOAT_EQ(javelinBracketHalfWidth(10.0f, 1.0f, 1.0f), 90.0f) << "locked, the size capped at 90";
     EXPECT_FLOAT_EQ(javelinBracketHalfWidth(10.0f, 0.0f, 1.0f), 270.0f) << "three times at the start";

@@ -357,8 +357,9 @@ bool saveEditedMap(World& world) {
     MapDoc& doc = mapDoc(world);
     MapEditState& st = mapEditState(world);
     if (doc.name.empty()) doc.name = "Mapa nuevo";
-    doc.path = mapsFolder() + "/" + mapFileName(doc) + ".txt";
-    const bool ok = doc.save(doc.path);
+    const std::string path = mapSavePath(doc);
+    const bool ok = !path.empty() && doc.save(path);
+    if (ok) doc.path = path;
     if (ok) st.dirty = false;
     setStatus(st, ok ? "Mapa guardado" : "No se pudo guardar el mapa");
     playUiSound(world.audio, ok ? Sfx::ui_click : Sfx::empty_click, 0.7f, 0.08f);
@@ -386,7 +387,7 @@ void pushMapUndo(World& world) {
 
 bool addMapElement(World& world, const MapElement& element) {
     MapDoc& doc = mapDoc(world);
-    if (doc.elements.size() >= kMaxEditedMapElements) {
+    if (doc.elements.size() >= kMaxEditedMapElements || !mapWithinBounds(doc, element)) {
         setStatus(mapEditState(world), "El mapa llegó al máximo de elementos");
         return false;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/asset_folders.h"
+#include "app/shown_text.h"
 #include "editors/MapEditorUi.h"
 #include "editors/maps/MapDoc.h"
 #include "editors/maps/MapEditor.h"
@@ -80,10 +81,10 @@ bool mapViewTest(ScenarioContext& ctx) {
         const std::string path = named != nullptr ? named : sampleHouse();
         MapDoc doc;
         if (!doc.load(path)) {
-            std::printf("mapview: no se pudo leer %s\n", path.c_str());
+            std::printf("mapview: no se pudo leer %s\n", escapedText(path).c_str());
             return true;
         }
-        std::printf("mapview: %s (%d elementos)\n", doc.name.c_str(), int(doc.elements.size()));
+        std::printf("mapview: %s (%d elementos)\n", escapedText(doc.name).c_str(), int(doc.elements.size()));
         setMapDoc(world, doc);
         world.newGame(14, false);
         return false;

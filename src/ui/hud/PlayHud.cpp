@@ -239,6 +239,20 @@ std::string airStrikeLine(const PlayHudFacts& f) {
     return withNumber(rebindKeyHints(tr("[M] BOMBARDEO x%d")), f.airStrikes);
 }
 
+float supportLinesLowest(const PlayHudFacts& f, const PlayHudShown& v) {
+    constexpr float kLineHeight = 18.0f, kGap = 4.0f;
+    float clear = 0.0f;  // the highest thing below the lines, above the bottom
+    if (v.healthPanel) {
+        // The player HUD's health panel, 44 s up and 54 s tall (66 s with the
+        // vest's bar), the air line's text 30 s over its top.
+        clear = 44.0f + (f.armour > 0.0f ? 66.0f : 54.0f) + (f.air < 0.999f ? 30.0f : 0.0f);
+    }
+    // The body status panel's box reaches 308 s up and the bleeding line
+    // over it 330 s.
+    if (v.bodyStatus) clear = 330.0f;
+    return std::max(110.0f, clear + kGap + kLineHeight);
+}
+
 std::string turretLine(const PlayHudFacts& f) {
     if (f.robotMode) return {};
     if (!(f.turrets > 0 || f.turretsStanding > 0 || (!f.waveOrNight && f.turretCooldown > 0.0f))) return {};
@@ -863,7 +877,8 @@ void drawPlayHudFacts(const PlayHudFacts& f, bool touch, ImFont* titleFont, Worl
         drawPlaneInstruments(*world, c.title, c.body, touch);   // no plane: its take-off timer goes back to 0
     }
     if (v.vehiclePanel) vehiclePanel(c, f);                      // 8
-    if (v.airStrike) drawAirStrikeLine(c, f);                    // 9
+    const float supportLines = supportLinesLowest(f, v);
+    if (v.airStrike) drawAirStrikeLine(c, f, supportLines);      // 9
     killFeed(c, f);                                              // 10
     if (v.radar) radar(c, f);                                    // 11
     if (v.race) race(c, f);                                      // 12
@@ -873,8 +888,8 @@ void drawPlayHudFacts(const PlayHudFacts& f, bool touch, ImFont* titleFont, Worl
     if (v.launchUnit) drawLaunchUnit(c, f);                      // 16
     if (v.scope) scopeView(c);
     if (v.grenadeCook) grenadeCook(c, f);                        // 17
-    if (v.barricade) drawBarricadeLine(c, f);                    // 18
-    if (v.turret) drawTurretLine(c, f);                          // 19
+    if (v.barricade) drawBarricadeLine(c, f, supportLines);      // 18
+    if (v.turret) drawTurretLine(c, f, supportLines);            // 19
     if (v.grenadeWarning) grenadeWarning(c, f);                  // 20
     if (v.evacuation) evacuation(c, f, world);                   // 21
     if (v.bodyStatus) bodyStatus(c, f);                          // 22
