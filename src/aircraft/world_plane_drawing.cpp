@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "aircraft/Seaplane.h"
+#include "ocean/Submarines.h"
 #include "render/BoxFrame.h"
 #include "render/Renderer.h"
 #include "world/World.h"
@@ -567,4 +568,10 @@ void planeLandingLight(const World& world, SpotLight& spot) {
     spot.innerCos = std::cos(0.2443461f);
     spot.outerCos = std::cos(0.5934119f);
     spot.range = 90.0f;
+}
+
+// The seaplane's landing light; then the submarine's floodlight over it.
+void World::vehicleSpotLight(SpotLight& spot) const {
+    planeLandingLight(*this, spot);
+    submarineSpotLight(*this, spot);                          // ocean/world_submarine_helm.cpp
 }

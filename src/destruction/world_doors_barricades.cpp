@@ -56,3 +56,7 @@ VoxelObject* World::barricadeAhead(const glm::vec3& position, const glm::vec3& d
     }
     return nullptr;
 }
+
+// The level reset and the map build: the placed barricades' list will be
+// emptied and the barricade stock set to 0; nothing is cleared yet.
+void World::clearPlacedBarricades() {}

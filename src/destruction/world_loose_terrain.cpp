@@ -216,3 +216,7 @@ void World::queueStructureRegion(const VoxelList& cells, bool playerCaused) {
     }
     queue.push_back(StructureRegion{regionMin, regionMax, kNewRegionDelay, playerCaused, 0.0f});
 }
+
+// The scripts' measure: the longest loose piece of terrain the structure checks
+// have cut off so far, in voxels; the loose-terrain release raises it.
+int World::longestLoosePiece() const { return structures.longestLoosePiece; }

@@ -246,6 +246,11 @@ bool World::submarineSeat(RideSeat& seat) const {
 
 bool World::submarineSuppliesAir() const { return ::submarineSuppliesAir(*this); }
 
+bool World::aboardSubmarine() const {
+    RideSeat seat;
+    return submarineSeat(seat);
+}
+
 void World::updateSubmarineBoarding(PlayerInput& input) {
     RideSeat seat;
     if (player.dead || drivenTank || drivenCar || robotMode || riderSeat(seat) || god.godMode || boatSeat(seat) ||

@@ -150,6 +150,9 @@ void World::chooseGrenadeType(const PlayerInput& input) {
     if (audio) audio->play(Sfx::ui_click, std::nullopt, 0.7f, 0.0f, 1.0f);
 }
 
+// The scripts' switch of the goggles; their blend follows in updateNightVisionAndDive.
+void World::setNightVision(bool on) { player.nightVision = on; }
+
 void World::updateNightVisionAndDive(float h, const PlayerInput& input) {
     if (input.nightVisionPressed && !scenario.menuScene) {
         player.nightVision = !player.nightVision;

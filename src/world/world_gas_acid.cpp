@@ -136,3 +136,7 @@ void World::updateAcidPools(float dt) {
         if (audio) audio->play(Sfx::acid_sizzle, std::nullopt, 0.7f, 0.1f, 1.0f);
     }
 }
+
+// Where an acid spit lands, a pool will bubble and burn; the spit leaves none
+// yet (the tests append their pools directly).
+void World::addAcidPool(const glm::vec3&) {}

@@ -309,6 +309,17 @@ void World::resetLevel() {
     returnFreedMemory();
 }
 
+// The hand tools back to their start: rockets, spray paint, thrown weapons and
+// the stuck machete (the level reset and the shut-down).
+void World::resetTools() {
+    clearRockets();
+    resetSprayPaint();
+    resetSpears();                                            // thrown weapons
+    resetLasso();
+    resetSling();
+    resetStuckMachete();                                      // close combat
+}
+
 void World::resetLoadout(bool restricted) {
     if (weapons.pendingSlotsSet) {
         weapons.weaponSlots = weapons.pendingSlots;

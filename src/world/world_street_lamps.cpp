@@ -27,6 +27,15 @@ void World::appendStreetLampLights(std::vector<PointLight>& lights) const {
     }
 }
 
+// The lamps of the indoor maps' rooms and their switches. A switch will read as
+// lit while a lamp of its circuit is on and whole, and flipping it will set
+// every whole lamp of the circuit to the opposite; the room lamps will light
+// the frame. Until the circuits are wired, switches read as off, flipping does
+// nothing and the room lamps give no light.
+bool World::lightSwitchLit(const BodyTag&) const { return false; }
+void World::flipLightSwitch(const BodyTag&, bool) {}
+void World::appendLampLights(std::vector<PointLight>&) const {}
+
 int World::firstStreetLampNear(const glm::vec3& from, const glm::vec3& to, float reach) const {
     const float length = glm::length(to - from);
     if (!(length >= 0.01f)) return -1;

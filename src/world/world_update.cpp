@@ -4,7 +4,7 @@
 // features that run at frame rate); then the fixed sub-steps advance the
 // simulation; then terrain streams and the voxel objects' transforms and meshes
 // are brought up to date. The steps' order is the game's frame order: a feature
-// joins at its own hook (world_hooks.cpp), never elsewhere.
+// joins as one named step of its own, never inside another feature's step.
 #include <algorithm>
 #include <cmath>
 

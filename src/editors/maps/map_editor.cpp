@@ -493,3 +493,6 @@ void updateMapEditor(World& world, float dt) {
     if (in.primaryHeld) return;
     finishDrag(world, st);
 }
+
+void World::updateMapEditor(float h) { ::updateMapEditor(*this, h); }
+void World::setMapEditorOpen(bool open, const MapDoc* document) { ::setMapEditorOpen(*this, open, document); }
