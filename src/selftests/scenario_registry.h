@@ -16,6 +16,7 @@
 
 class World;
 class MenuState;
+class SpawnMenu;
 struct PlayerInput;
 
 // Built afresh by the shell for every call; a script must not keep it or its pointers.
@@ -40,6 +41,7 @@ struct ScenarioContext {
     bool* healthPanelOpen = nullptr;
     bool* environmentPanelOpen = nullptr;
     bool* spawnPanelOpen = nullptr;
+    const SpawnMenu* spawnMenu = nullptr;  // the spawn panel: what its last draw laid out
     MenuState* menu = nullptr;  // null on the game screen
     InjectedMouse* mouse = nullptr;  // test runs only
 };
