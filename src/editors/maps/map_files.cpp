@@ -369,10 +369,14 @@ std::string mapFileName(const MapDoc& doc) {
     return stem.empty() ? std::string("mapa") : stem;
 }
 
+namespace {
+constexpr const char* kUserMaps = "maps";  // the player's own maps, under the working folder
+}  // namespace
+
 std::string mapsFolder() {
     std::error_code error;
-    std::filesystem::create_directory("maps", error);
-    return "maps";
+    std::filesystem::create_directory(kUserMaps, error);
+    return kUserMaps;
 }
 
 void addMapFiles(std::vector<MapListEntry>& list, const std::string& folder, bool example) {
@@ -396,7 +400,7 @@ void addMapFiles(std::vector<MapListEntry>& list, const std::string& folder, boo
 std::vector<MapListEntry> listMaps() {
     std::vector<MapListEntry> list;
     addMapFiles(list, assetsRoot() + "/maps", true);
-    addMapFiles(list, mapsFolder(), false);
+    addMapFiles(list, kUserMaps, false);  // a list makes no folder; the first save does
     addWorkshopMaps(list);
     return list;
 }
