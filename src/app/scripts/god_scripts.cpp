@@ -16,6 +16,7 @@
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
 #include "ui/menus/MenuState.h"
+#include "voxel/Skeleton.h"
 #include "world/World.h"
 
 namespace {
