@@ -20,6 +20,7 @@
 #include "voxel/PropAsset.h"
 #include "weapons/WeaponTable.h"
 #include "world/world_test_support.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -736,7 +737,8 @@ TEST_F(ModeWorld, StocksHealAndTheSavedLoadoutIsThePlayersOwn) {
     world->extendSlowMotion(0.5f);
     EXPECT_FLOAT_EQ(world->time.slowMotionTimer, 1.2f);
 
-    const std::string path = (std::filesystem::temp_directory_path() / "ts_modes_loadout.txt").string();
+    const ScratchFolder scratch;
+    const std::string path = scratch.file("loadout.txt");
     w.weaponSlots = {7, 7, 7, 7, 7, 7, 7, 7, 7};  // a special loadout in use
     w.pendingSlots = {0, 2, -1, 120, 60, 1, 3, 4, 5};
     w.pendingSlotsSet = true;

@@ -10,6 +10,7 @@
 #include "app/bmp_capture.h"
 #include "app/game_input.h"
 #include "gl_world_frame.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ TEST(GlWorldWalk, AScriptedWalkCoversItsDistanceAndTheEyeSeesGroundAndSky) {
     const std::vector<uint8_t> pixels = gl.draw(options);
     ASSERT_EQ(pixels.size(), size_t(4 * kWidth * kHeight));
     const int w = kWidth, h = kHeight;
-    const std::string bmp = (std::filesystem::temp_directory_path() / "tessaranth_walk_eye.bmp").string();
+    const ScratchFolder scratch;
+    const std::string bmp = picturePath(scratch, "tessaranth_walk_eye.bmp");
     EXPECT_TRUE(writeBmp(bmp, pixels.data(), w, h));
     std::printf("eye picture: %s\n", bmp.c_str());
 
