@@ -62,7 +62,9 @@ TEST_F(CollapseRules, APlayersCollapseCreditsItsFragmentsAndItsNextCheckAndKeeps
         EXPECT_EQ(world->weapons.damageSource, 7) << "restored";
         ASSERT_GT(fragments(), 0);
         for (const VoxelObjectPtr& o : world->objects) {
-            if (o && o->crushes) EXPECT_EQ(o->playerCaused, player);
+            if (o && o->crushes) {
+                EXPECT_EQ(o->playerCaused, player);
+            }
         }
         ASSERT_EQ(queue().size(), 1u) << "the building is checked again around the collapse";
         EXPECT_EQ(queue()[0].playerCaused, player);
