@@ -1,9 +1,9 @@
 // What the player hears and sees when things go all at once and when the enemy
 // gunship comes and goes: the sound of each burst, torn hinge and mine pin at
-// the place it happens, a mine under a car, and the gunship's arrival, its
-// shooting down (the word, the marker, the style and the kill feed) and its
-// crash (two late blasts, wreckage, the shake). On the small hand-built terrain
-// of the structure tests; the player stands at (7, 0, 7).
+// the place it happens, a gas tank's hiss, a mine under a car, and the
+// gunship's arrival, its shooting down (the word, the marker, the style and
+// the kill feed) and its crash (two late blasts, wreckage, the shake). On the
+// small hand-built terrain of the structure tests; the player stands at (7, 0, 7).
 #include <functional>
 #include <optional>
 
@@ -118,6 +118,24 @@ TEST_F(Feedback, EachBurstTornHingeAndMinePinSoundsWhereItHappens) {
         EXPECT_LT(glm::distance(*sound->at, where), 1e-4f);
         EXPECT_FLOAT_EQ(sound->volume, 1.0f);
     }
+}
+
+// A shot gas tank hisses where it was hit and alerts whoever is within 15 m.
+TEST_F(Feedback, AGasTankHissesAtTheHitAndAlertsPeopleWithinFifteenMetres) {
+    const glm::vec3 hit(0.0f, 1.0f, -5.0f);
+    Person& near = spawnAt(hit + glm::vec3(-6.0f, -1.0f, 0.0f));   // about 6 m away
+    Person& far = spawnAt(hit + glm::vec3(-6.0f, -1.0f, 16.0f));   // about 17 m away
+    ASSERT_LE(near.alertTime, 0.0f);
+    VoxelObject& tank = add(block(4, 6, 4, MatMetal), hit + glm::vec3(0.3f, 0.0f, 0.0f));
+    tank.gasLeak = true;
+    world->startGasLeak(&tank, hit);
+    const Placed* hiss = first(Sfx::gas_leak);
+    ASSERT_NE(hiss, nullptr);
+    ASSERT_TRUE(hiss->at.has_value());
+    EXPECT_LT(glm::distance(*hiss->at, hit), 1e-5f);
+    EXPECT_FLOAT_EQ(hiss->volume, 1.0f);
+    EXPECT_GT(near.alertTime, 0.0f);
+    EXPECT_LE(far.alertTime, 0.0f);
 }
 
 TEST_F(Feedback, AMineGoesOffUnderACarWithinTwoMetresOfItsBody) {
