@@ -48,7 +48,8 @@ protected:
         for (const std::unique_ptr<DebrisChunk>& c : world->particles.debris) {
             const glm::vec3 k = c->color / 0.16f;  // the gunship's grey (0.16, 0.17, 0.17) times 0.6..1.2
             const float g = c->color.r / 0.16f;
-            if (g >= 0.6f && g < 1.2f && std::fabs(k.g - 1.0625f * g) < 1e-3f && std::fabs(k.b - 1.0625f * g) < 1e-3f) ++n;
+            const bool grey = std::fabs(k.g - 1.0625f * g) < 1e-3f && std::fabs(k.b - 1.0625f * g) < 1e-3f;
+            if (g >= 0.6f && g < 1.2f && grey) ++n;
         }
         return n;
     }
@@ -163,6 +164,41 @@ TEST_F(Feedback, AMineGoesOffUnderACarWithinTwoMetresOfItsBody) {
             world->purgeRemovedObjects();
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Meteors
+// ---------------------------------------------------------------------------
+// Each meteor whooshes where it will strike: on the ground inside the map, on
+// the meteor's straight line down from 70 m up and about 45 m off.
+TEST_F(Feedback, EachMeteorWhooshesOnTheGroundWhereItWillStrike) {
+    world->scenario.halfMapSize = 8.0f;
+    ASSERT_TRUE(world->startMeteorShower());
+    const float h = world->scenario.halfMapSize;
+    int whooshes = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        placed.clear();
+        world->updateMeteors(kFrame);
+        const Placed* whoosh = first(Sfx::meteor_whoosh);
+        if (whoosh == nullptr) continue;
+        ++whooshes;
+        ASSERT_TRUE(whoosh->at.has_value());
+        const glm::vec3 target = *whoosh->at;
+        EXPECT_LE(std::fabs(target.x), h);
+        EXPECT_LE(std::fabs(target.z), h);
+        EXPECT_NEAR(target.y, world->terrain.heightAt(target.x, target.z), 1e-4f);
+        // The new one is the meteor still near its start and aimed at the point.
+        const Meteor* aimed = nullptr;
+        for (const Meteor& m : world->disasters.meteors.meteors) {
+            const glm::vec3 toTarget = target - m.position;
+            const bool high = m.position.y - target.y > 60.0f;
+            if (high && glm::dot(glm::normalize(toTarget), glm::normalize(m.velocity)) > 0.9999f) aimed = &m;
+        }
+        ASSERT_NE(aimed, nullptr) << "a meteor on its way there";
+        const glm::vec3 toTarget = target - aimed->position;
+        EXPECT_NEAR(glm::length(glm::vec2(toTarget.x, toTarget.z)), 45.0f, 6.5f);
+    }
+    EXPECT_GE(whooshes, 3) << "one every 0.4 to 1.3 s after the first second";
 }
 
 // ---------------------------------------------------------------------------

@@ -249,10 +249,14 @@ TEST_F(ShotSurfaceEffects, EachSurfaceSoundsItsImpactAndTheReducedFormSoftly) {
         Sfx reduced;
     };
     const Case cases[] = {
-        {"dirt", 15, Sfx::imp_dirt, 0.75f, Sfx::imp_dirt},       {"leaves", 23, Sfx::imp_dirt, 0.3f, Sfx::imp_dirt},
-        {"concrete", 18, Sfx::imp_concrete, 0.8f, Sfx::imp_dirt}, {"bedrock", 17, Sfx::imp_concrete, 0.8f, Sfx::imp_dirt},
-        {"metal", 12, Sfx::imp_metal, 0.8f, Sfx::imp_metal},      {"wood", 11, Sfx::imp_wood, 0.75f, Sfx::imp_wood},
-        {"charcoal", 25, Sfx::imp_wood, 0.75f, Sfx::imp_wood},    {"glass", 27, Sfx::imp_glass, 0.6f, Sfx::imp_dirt},
+        {"dirt", 15, Sfx::imp_dirt, 0.75f, Sfx::imp_dirt},
+        {"leaves", 23, Sfx::imp_dirt, 0.3f, Sfx::imp_dirt},
+        {"concrete", 18, Sfx::imp_concrete, 0.8f, Sfx::imp_dirt},
+        {"bedrock", 17, Sfx::imp_concrete, 0.8f, Sfx::imp_dirt},
+        {"metal", 12, Sfx::imp_metal, 0.8f, Sfx::imp_metal},
+        {"wood", 11, Sfx::imp_wood, 0.75f, Sfx::imp_wood},
+        {"charcoal", 25, Sfx::imp_wood, 0.75f, Sfx::imp_wood},
+        {"glass", 27, Sfx::imp_glass, 0.6f, Sfx::imp_dirt},
         {"past the table", 40, Sfx::imp_dirt, 0.75f, Sfx::imp_dirt},
     };
     const glm::vec3 point(0.0f, 1.0f, 3.0f), normal(0.0f, 0.0f, -1.0f), into(0.0f, 0.0f, 1.0f);
