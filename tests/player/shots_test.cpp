@@ -46,6 +46,25 @@ protected:
         return world->shots.rayCasts - before;
     }
 
+    // A static block of flesh 0.6 m across (12 voxels of 5 cm a side), `distance`
+    // metres ahead of the eye.
+    VoxelObject* fleshBlock(float distance) {
+        VoxelModel flesh;
+        flesh.voxelSize = 0.05f;
+        flesh.init(12, 12, 12);
+        for (int z = 0; z < 12; ++z)
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 12; ++x) flesh.setVoxel(x, y, z, MatFlesh, glm::vec3(0.6f, 0.2f, 0.2f));
+        VoxelObjectPtr object = makeVoxelObject();
+        object->model = flesh;
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.3f);
+        spec.position = eye + ahead * distance;
+        spec.motionType = Motion::Static;
+        spec.layer = Layers::NON_MOVING;
+        return world->addObject(std::move(object), spec);
+    }
+
     glm::vec3 eye{0.0f};
     const glm::vec3 ahead{0.0f, 0.0f, -1.0f};
 };
@@ -153,20 +172,7 @@ TEST_F(ShotWorld, AShotGrenadeGoesOffAtOnceAndOneBulletCastsAtMostTenTimes) {
 TEST_F(ShotWorld, NinePelletsShareOneGoreBudget) {
     const int budgetAtStart = 3;
     int budget = budgetAtStart;
-    VoxelModel flesh;
-    flesh.voxelSize = 0.05f;
-    flesh.init(12, 12, 12);
-    for (int z = 0; z < 12; ++z)
-        for (int y = 0; y < 12; ++y)
-            for (int x = 0; x < 12; ++x) flesh.setVoxel(x, y, z, MatFlesh, glm::vec3(0.6f, 0.2f, 0.2f));
-    VoxelObjectPtr object = makeVoxelObject();
-    object->model = flesh;
-    BodySpec spec;
-    spec.halfExtents = glm::vec3(0.3f);
-    spec.position = eye + ahead * 3.0f;
-    spec.motionType = Motion::Static;
-    spec.layer = Layers::NON_MOVING;
-    VoxelObject* block = world->addObject(std::move(object), spec);
+    VoxelObject* block = fleshBlock(3.0f);
     ASSERT_NE(block, nullptr);
     WeaponStats row = weaponTable[kShotgun];
     row.gore = 1.0f;
@@ -202,20 +208,7 @@ TEST_F(ShotWorld, ABulletBurstsAWindowPaneAndGoesOnBehindIt) {
         ASSERT_NE(glass, nullptr);
         const int paneVoxels = glass->model.countSolid();
 
-        VoxelModel flesh;
-        flesh.voxelSize = 0.05f;
-        flesh.init(12, 12, 12);
-        for (int z = 0; z < 12; ++z)
-            for (int y = 0; y < 12; ++y)
-                for (int x = 0; x < 12; ++x) flesh.setVoxel(x, y, z, MatFlesh, glm::vec3(0.6f, 0.2f, 0.2f));
-        VoxelObjectPtr object = makeVoxelObject();
-        object->model = flesh;
-        BodySpec spec;
-        spec.halfExtents = glm::vec3(0.3f);
-        spec.position = eye + ahead * 6.0f;
-        spec.motionType = Motion::Static;
-        spec.layer = Layers::NON_MOVING;
-        VoxelObject* block = world->addObject(std::move(object), spec);
+        VoxelObject* block = fleshBlock(6.0f);
         ASSERT_NE(block, nullptr);
 
         played.clear();
