@@ -57,6 +57,10 @@ VoxelObject* World::barricadeAhead(const glm::vec3& position, const glm::vec3& d
     return nullptr;
 }
 
-// The level reset and the map build: the placed barricades' list will be
-// emptied and the barricade stock set to 0; nothing is cleared yet.
-void World::clearPlacedBarricades() {}
+// The map build: barricades bought on one map do not carry over to the next.
+// The level reset has already removed their objects, so the list only forgets
+// them here; the stock goes with them.
+void World::clearPlacedBarricades() {
+    objectDamage.barricades.clear();
+    weapons.barricadeStock = 0;
+}

@@ -381,14 +381,28 @@ TEST_F(IndoorWorld, CqbBuildPrintsLightsSwitchesDoorsAndPanes) {
     EXPECT_TRUE(world->scenario.navGrid.exists());
     EXPECT_EQ(world->scenario.obstacleBoxes.size(), l.wallMins.size());
 
-    // Lights: one or two per room; room 0's are on.
+    // Lights: one or two per room, inside it, on its circuit; room 0's are on and
+    // the lights of one room share one switch state.
+    const auto inside = [](const RoomRect& room, const glm::vec3& p, float margin) {
+        return p.x >= room.x0 - margin && p.x <= room.x1 + margin && p.z >= room.z0 - margin &&
+               p.z <= room.z1 + margin;
+    };
     std::vector<int> perRoom(l.rooms.size(), 0);
+    std::vector<int> roomOn(l.rooms.size(), -1);
     for (const auto& light : world->indoor.roomLights) {
         ASSERT_LT(size_t(light->room), l.rooms.size());
-        ++perRoom[size_t(light->room)];
+        const size_t r = size_t(light->room);
+        ++perRoom[r];
+        EXPECT_TRUE(inside(l.rooms[r], light->pos, 0.0f)) << r;
         EXPECT_TRUE(world->physics.isValid(light->bodyId));
+        EXPECT_EQ(light->tag.kind, BodyKind::Lamp);
         EXPECT_EQ(light->tag.owner, light.get());
+        EXPECT_FALSE(light->broken);
         EXPECT_FLOAT_EQ(light->pos.y, 2.94f);
+        if (roomOn[r] >= 0) {
+            EXPECT_EQ(int(light->on), roomOn[r]) << "room " << r;
+        }
+        roomOn[r] = int(light->on);
         if (light->room == 0) {
             EXPECT_TRUE(light->on);
         }
@@ -397,14 +411,24 @@ TEST_F(IndoorWorld, CqbBuildPrintsLightsSwitchesDoorsAndPanes) {
         const RoomRect& room = l.rooms[r];
         EXPECT_EQ(perRoom[r], (room.x1 - room.x0) * (room.z1 - room.z0) > 40.0f ? 2 : 1) << r;
     }
-    // Switches sit on a wall face, the wall behind, the room in front.
+    // Switches sit on a wall face of their own room, the wall behind, the room in
+    // front; one at most a room, each on a room that has lights.
+    std::vector<int> switchesPerRoom(l.rooms.size(), 0);
     for (const auto& s : world->indoor.lightSwitches) {
+        ASSERT_LT(size_t(s->room), l.rooms.size());
+        ++switchesPerRoom[size_t(s->room)];
+        EXPECT_TRUE(inside(l.rooms[size_t(s->room)], s->pos, 0.05f)) << s->room;
+        EXPECT_GT(perRoom[size_t(s->room)], 0);
+        EXPECT_TRUE(world->physics.isValid(s->bodyId));
+        EXPECT_EQ(s->tag.kind, BodyKind::LightSwitch);
+        EXPECT_EQ(s->tag.owner, s.get());
         const glm::ivec3 behind = world->terrain.worldToCell(s->pos - 0.14f * s->normal);
         const glm::ivec3 front = world->terrain.worldToCell(s->pos + 0.1f * s->normal);
         EXPECT_NE(world->terrain.cellAt(behind.x, behind.y, behind.z), 0);
         EXPECT_EQ(world->terrain.cellAt(front.x, front.y, front.z), 0);
         EXPECT_FLOAT_EQ(s->pos.y, 1.3f);
     }
+    for (const int n : switchesPerRoom) EXPECT_LE(n, 1);
     EXPECT_GE(world->indoor.lightSwitches.size(), 1u);
 
     // Doors: most doorways get one, hinged with limits; panes in all 32 windows.
