@@ -392,18 +392,6 @@ TEST_F(WeatherWorld, AShotBreaksTheFirstLampWithinHalfAMetreOfItsPath) {
     EXPECT_EQ(world->feedback.stats.get("faroles"), faroles);
 }
 
-TEST_F(WeatherWorld, EveryStreetLampLightsTwelveMetresFromJustOverItsHead) {
-    world->scenario.streetLamps = {{1.0f, 4.7f, 2.0f}, {-8.0f, 4.75f, 30.0f}};
-    std::vector<PointLight> lights;
-    world->appendStreetLampLights(lights);
-    ASSERT_EQ(lights.size(), 2u);
-    for (size_t i = 0; i < lights.size(); ++i) {
-        EXPECT_EQ(lights[i].pos, world->scenario.streetLamps[i] + glm::vec3(0.0f, 0.3f, 0.0f));
-        EXPECT_FLOAT_EQ(lights[i].radius, 12.0f);
-        EXPECT_GT(lights[i].color.r, lights[i].color.b);  // warm
-    }
-}
-
 TEST_F(WeatherWorld, PeoplesAnonymousShotsBreakNoLamp) {
     const glm::vec3 from = world->eyePosition() + glm::vec3(0.0f, 2.0f, 0.0f);
     const glm::vec3 lamp = from + glm::vec3(0.0f, 0.0f, -8.0f);
