@@ -56,11 +56,11 @@ if [ "$if_missing" = 1 ] && [ -n "$cache" ] && [ -f "$cache/$digest/.complete" ]
   mkdir -p "$out"
   rm -rf "$out/vo"
   cp -R "$cache/$digest/." "$out/"
-  echo "Sonidos: copiados de $cache/$digest"
+  echo "Sounds: copied from $cache/$digest"
   exit 0
 fi
 for tool in sox lame espeak-ng; do
-  command -v "$tool" >/dev/null || { echo "make_sounds: falta $tool" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "make_sounds: $tool is missing" >&2; exit 1; }
 done
 rm -rf "$out/vo"
 mkdir -p "$out/vo"
@@ -440,7 +440,7 @@ while read -r name variants recipe args; do
   done
   count=$((count + 1))
 done <<< "$recipes"
-if [ "$count" -ne 213 ]; then echo "make_sounds: $count recetas, faltan sonidos" >&2; exit 1; fi
+if [ "$count" -ne 213 ]; then echo "make_sounds: $count recipes, some sounds are missing" >&2; exit 1; fi
 
 # ---------------------------------------------------------------------------
 # Spoken phrases: the game's one table of lines (src/audio/VoiceLines.h) gives
@@ -471,7 +471,7 @@ while IFS='#' read -r line families text; do
 done < <(voice_rows)
 
 echo "$digest" > "$stamp"
-echo "Sonidos: $count generados y $phrases frases en $out"
+echo "Sounds: $count made and $phrases phrases in $out"
 if [ -n "$cache" ] && mkdir -p "$cache" 2>/dev/null; then
   # Copied under a temporary name and renamed, so a set in the cache is whole.
   part="$(mktemp -d "$cache/.part.XXXXXX")"

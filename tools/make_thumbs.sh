@@ -11,7 +11,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build}"
 if [ ! -d "$build" ]; then
-  echo "make_thumbs: no existe la carpeta $build" >&2
+  echo "make_thumbs: there is no folder $build" >&2
   exit 1
 fi
 build="$(cd "$build" && pwd)"
@@ -19,7 +19,7 @@ game="$build/tessaranth"
 convert="$build/ts_thumb_convert"
 for exe in "$game" "$convert"; do
   if [ ! -x "$exe" ]; then
-    echo "make_thumbs: falta $exe (compilá primero: ninja -C $build tessaranth ts_thumb_convert)" >&2
+    echo "make_thumbs: $exe is missing (build it first: ninja -C $build tessaranth ts_thumb_convert)" >&2
     exit 1
   fi
 done
@@ -31,7 +31,7 @@ ln -s "$root/assets" "$scratch/assets"
 if ! (cd "$scratch" && ALSOFT_DRIVERS=null TS_FIXED_STEP=1 TS_MUTE=1 \
   xvfb-run -a -s "-screen 0 1920x1080x24" "$game" --spawnthumbs "$scratch/out") > "$scratch/run.txt" 2>&1; then
   tail -n 20 "$scratch/run.txt" >&2
-  echo "make_thumbs: la corrida del juego fallo" >&2
+  echo "make_thumbs: the game's run failed" >&2
   exit 1
 fi
 grep '^thumbs: ' "$scratch/run.txt" || true
@@ -43,4 +43,4 @@ for bmp in "$scratch"/out/*.bmp; do
   "$convert" "$bmp" "$root/assets/thumbs/$key.png"
   count=$((count + 1))
 done
-echo "make_thumbs: $count imagenes en $root/assets/thumbs"
+echo "make_thumbs: $count pictures in $root/assets/thumbs"

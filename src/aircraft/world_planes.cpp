@@ -235,6 +235,11 @@ bool World::planeSeat(RideSeat& seat) const {
     return true;
 }
 
+bool World::flyingPlane() const {
+    RideSeat seat;
+    return planeSeat(seat);
+}
+
 void World::clearPlanes() {
     PlaneState& planes = planeState(*this);
     releasePlaneCameraAndSounds(*this);

@@ -6,6 +6,7 @@
 
 #include "app/localization.h"
 #include "imgui.h"
+#include "world/World.h"
 
 const std::array<ShopRow, kShopItemCount> kShopRows = {{
     {"Municion", "Llena la reserva de todas tus armas y +2 granadas"},

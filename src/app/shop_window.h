@@ -4,7 +4,9 @@
 #pragma once
 #include <array>
 
-#include "world/World.h"
+#include "world/ShopItems.h"
+
+class World;
 
 struct ShopRow {
     const char* name;

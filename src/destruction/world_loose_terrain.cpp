@@ -71,6 +71,7 @@ void World::releaseLooseTerrain(const VoxelList& cells, bool forced) {
     }
     std::printf("Terreno: %d pedazos sueltos (el mas grande %d celdas, el mas largo %d) (busqueda %.1f ms)\n",
                 int(pieces.size()), largest, longest, searchMs);
+    structures.longestLoosePiece = std::max(structures.longestLoosePiece, longest);
 
     uint64_t& random = rng();
     for (const VoxelList& piece : pieces) {
@@ -218,3 +219,7 @@ void World::queueStructureRegion(const VoxelList& cells, bool playerCaused) {
     }
     queue.push_back(StructureRegion{regionMin, regionMax, kNewRegionDelay, playerCaused, 0.0f});
 }
+
+// The scripts' measure: the longest loose piece of terrain the structure checks
+// have cut off so far, in voxels; the loose-terrain release raises it.
+int World::longestLoosePiece() const { return structures.longestLoosePiece; }

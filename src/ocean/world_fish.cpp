@@ -13,6 +13,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "aircraft/Boats.h"
 #include "ocean/Leviathan.h"
 #include "ocean/Submarines.h"
 #include "voxel/Random.h"
@@ -274,3 +275,10 @@ glm::vec3 nearestVisibleFish(const World& world) {
 }
 
 void clearFish(World& world) { seaLifeState(world).schools.clear(); }
+
+void World::updateFish(float h) { ::updateFish(*this, h); }
+// Map build: the fish and the underwater scooter.
+void World::clearFishAndScooter() {
+    clearFish(*this);
+    setScooterActive(*this, false);
+}

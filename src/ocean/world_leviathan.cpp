@@ -138,6 +138,15 @@ void catchPlayer(World& world) {
     world.view.fovKick = std::min(world.view.fovKick + 8.0f, 12.0f);
 }
 
+void World::resetSeaMonster() { leviathanState(*this) = Leviathan{}; }  // inactive
+
+// The jaws hold the player; the timer runs from the bite, -1 once let go.
+bool World::seaMonsterAttack(float& timer) const {
+    const Leviathan& monster = leviathanState(*this);
+    timer = monster.catchTime;
+    return monster.active && monster.playerCaught;
+}
+
 void World::updateLeviathan(float dt) {
     Leviathan& m = leviathanState(*this);
     float& seaThreat = feedback.leviathanDread;  // the music's and the heartbeat's dread

@@ -220,9 +220,13 @@ void pruneSubmarineList(World& world) {
     }
 }
 
+void World::pruneSubmarines() { pruneSubmarineList(*this); }
+
 // ---------------------------------------------------------------------------
 // The sub-step
 // ---------------------------------------------------------------------------
+void World::stepSubmarines(float dt) { stepSubmarineHulls(*this, dt); }
+
 
 void stepSubmarineHulls(World& world, float dt) {
     SubmarineState& subs = submarineState(world);

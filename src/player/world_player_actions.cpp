@@ -16,6 +16,7 @@
 
 #include "app/localization.h"
 #include "audio/Audio.h"
+#include "player/InteractionPrompt.h"
 #include "player/PlayerRules.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -149,6 +150,9 @@ void World::chooseGrenadeType(const PlayerInput& input) {
     if (audio) audio->play(Sfx::ui_click, std::nullopt, 0.7f, 0.0f, 1.0f);
 }
 
+// The scripts' switch of the goggles; their blend follows in updateNightVisionAndDive.
+void World::setNightVision(bool on) { player.nightVision = on; }
+
 void World::updateNightVisionAndDive(float h, const PlayerInput& input) {
     if (input.nightVisionPressed && !scenario.menuScene) {
         player.nightVision = !player.nightVision;
@@ -160,11 +164,11 @@ void World::updateNightVisionAndDive(float h, const PlayerInput& input) {
     if (input.divePressed) player.diveRequested = true;
 }
 
-// Later rules replace an earlier rule's text; once the vehicle rule used the
-// interact key, no later rule acts on it this frame.
+// The first rule that offers something owns the interact key this frame: its
+// text is the prompt shown and the key does what it says (InteractionPrompt.h).
 void World::updateInteractionPrompt(PlayerInput& input) {
     player.prompt.clear();
-    if (animals.mountOffered) player.prompt = "[E] Montar";  // the riding step offers the horse
+    if (animals.mountOffered) claimPrompt(player.prompt, "[E] Montar");  // the riding step offers the horse
     const bool alive = !player.dead;
     RideSeat seat;
     const bool riding = drivenTank || drivenCar || robotMode || riderSeat(seat) || planeSeat(seat) || boatSeat(seat) ||
@@ -178,8 +182,9 @@ void World::updateInteractionPrompt(PlayerInput& input) {
 }
 
 // What the eye looks at within 2.6 m: the first rule that matches sets the
-// prompt and acts on the interact key.
+// prompt and acts on the interact key, unless an earlier offer owns the key.
 bool World::rayPromptRules(PlayerInput& input) {
+    if (!player.prompt.empty()) return false;
     RayHit hit;
     if (!physics.rayCast(eyePosition(), viewDirection(), kPromptReach, hit, BodyFilter{}, RayMask::Gameplay)) return false;
     const bool use = input.interactPressed;

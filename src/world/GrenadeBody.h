@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "weapons/WeaponRecords.h"
 #include "world/Physics.h"
-#include "world/World.h"
 
 inline BodySpec grenadeBody(Grenade& grenade, const glm::vec3& position) {
     BodySpec spec;

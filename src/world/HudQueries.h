@@ -31,7 +31,7 @@ struct RadarBlip {
     float height = 0.0f;  // m above the player
 };
 
-// A point a later feature puts on the radar, with its kind.
+// A point another feature puts on the radar (dogs, the boss, the gunship, the race's checkpoint), with its kind.
 struct RadarPoint {
     glm::vec3 position{0.0f};
     int kind = RadarOther;

@@ -2,7 +2,7 @@
 // their own, built as boxes every drawn frame. The render walk empties its frame
 // instance list and `fillFrameInstances` fills it (grenades, police light bars,
 // street lamp heads, mines, the bullet camera's bullet, launcher grenades, lamps,
-// light switches, the lightning bolt), then the later features' boxes follow.
+// light switches, the lightning bolt), then the tools' and modes' boxes follow.
 // The scene's own sets come at their places in the lit pass: the corpse flies and
 // the casings among the scene features, the people's laser sights and the
 // railgun beams after the player's body.
@@ -15,6 +15,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "aircraft/Boats.h"
+#include "aircraft/Seaplane.h"
+#include "animals/Riding.h"
+#include "editors/maps/MapEditor.h"
+#include "ocean/SeaLife.h"
+#include "ocean/SeaSurface.h"
+#include "ocean/Submarines.h"
 #include "render/Renderer.h"
 #include "world/SmallVisuals.h"
 #include "world/World.h"
@@ -124,6 +131,18 @@ void World::fillSmallVisualInstances(std::vector<ModelInstance>& out) const {
     }
 }
 
+// The boxes of the tools and modes: pickups, gadgets, god tools, rider hands,
+// drone projectiles, the map editor, the robot.
+void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) {
+    drawPhysgunBeam(instances);                               // the physics gun's beam
+    drawGadgets(instances);
+    appendRobotGlow(instances);                               // robot/world_robot_model.cpp
+    drawDroneProjectiles(instances);                          // drone mission's shots
+    drawGodTools(instances);                                  // god/world_god_overlays.cpp
+    drawReins(*this, instances);                              // the ridden animal's reins (animals/world_riding.cpp)
+    drawMapEditor(*this, instances);                          // the map editor's marks (editors/maps/map_editor_overlay.cpp)
+}
+
 // ---------------------------------------------------------------------------
 // Scene features of the lit pass, in their order
 // ---------------------------------------------------------------------------
@@ -137,6 +156,15 @@ void World::drawSceneFeatures(Renderer& renderer, const CameraView& camera) {
     drawMagazines(renderer);
     drawShredders(renderer);
     drawLateSceneFeatures(renderer, camera);
+}
+
+// Submarines, planes, the sea and the fish.
+void World::drawLateSceneFeatures(Renderer& renderer, const CameraView& camera) {
+    drawScooter(*this, renderer);                             // the underwater scooter (aircraft/world_scooter.cpp)
+    drawSubmarines(*this, renderer);                          // propellers, lamps and panels (ocean/submarine_drawing.cpp)
+    drawPlanes(*this, renderer);                              // the planes' moving parts (aircraft/world_plane_drawing.cpp)
+    drawSea(*this, renderer, camera.eye);                     // the deep-water backdrop and the sea monster
+    drawFish(*this, renderer, camera.eye);                    // fish schools (ocean/fish_drawing.cpp)
 }
 
 // ---------------------------------------------------------------------------

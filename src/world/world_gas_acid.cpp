@@ -85,7 +85,7 @@ void World::gasCloudTick(const HazardArea& cloud, float fade) {
         if (glm::length(person->bodyPosition(*this) - centre) > cloud.radius) continue;
         person->addStun(*this, 0.6f);
         person->bluntHit(*this, 2, 0.15f);
-        person->blood = bloodAfterLoss(person->blood, 0.3f * fade);
+        takeBlood(*person, 0.3f * fade);
         if (person->blood < 1.8f && !person->dead) {
             notePlayerHit(person.get());
             person->die(*this);
@@ -136,3 +136,7 @@ void World::updateAcidPools(float dt) {
         if (audio) audio->play(Sfx::acid_sizzle, std::nullopt, 0.7f, 0.1f, 1.0f);
     }
 }
+
+// Where an acid spit lands, a pool will bubble and burn; the spit leaves none
+// yet (the tests append their pools directly).
+void World::addAcidPool(const glm::vec3&) {}

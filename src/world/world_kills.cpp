@@ -9,6 +9,8 @@
 
 #include "app/localization.h"
 #include "audio/Audio.h"
+#include "steam/Achievements.h"
+#include "steam/Challenges.h"
 #include "voxel/Skeleton.h"
 #include "world/KillRules.h"
 #include "world/World.h"
@@ -135,7 +137,7 @@ void World::processKills(float h) {
                 notes.end());
     if (!feedback.recordStats || scenario.menuScene) return;
     StatsStore& stats = feedback.stats;
-    stats.add("tiempo_jugado", h);
+    stats.add("tiempo_jugado", time.frameSeconds);
     if (player.dead && !kills.wasDead) {
         stats.add("muertes", 1.0);
         kills.killsThisLife = 0;
@@ -270,3 +272,14 @@ void World::checkChallenges() {
         if (audio) audio->play(Sfx::challenge, std::nullopt, 0.9f, 0.0f, 1.0f);
     }
 }
+
+// The platform's side of the challenges (steam/Challenges.cpp, steam/Achievements.cpp).
+std::span<const Challenge> World::challengeTable() const { return challenges(); }
+std::string World::challengeRewardName(const Challenge& c) const {
+    const ChallengeRow* row = challengeRow(c);
+    const char* name = row ? ::challengeRewardName(*row) : nullptr;
+    return name ? name : "";
+}
+void World::unlockAchievement(const std::string& name) { ::unlockAchievement(name); }
+uint32_t World::unlockedMutators() const { return uint32_t(::unlockedMutators(feedback.stats)); }
+uint32_t World::unlockedWeaponSkins() const { return ::unlockedWeaponSkins(feedback.stats); }

@@ -169,6 +169,13 @@ void World::drawToolsAndVehicles(Renderer& renderer, const CameraView& camera, b
     drawRocketsAndRopes(renderer, camera);
 }
 
+void World::drawRocketsAndRopes(Renderer& renderer, const CameraView&) {
+    drawRockets(renderer);
+    drawFlyingSpears(renderer);                               // thrown weapons: spears, lasso, sling
+    drawLasso(renderer, cameraTransform());
+    drawSling(renderer, cameraTransform());
+}
+
 void World::drawEvacHelicopter(Renderer& renderer) {
     const EvacHelicopter& heli = evacHelicopter;
     if (!heli.visible) return;

@@ -292,3 +292,10 @@ Sfx World::footstepSound(const glm::vec3& foot) const {
         default: return Sfx::step_hard;
     }
 }
+
+// Frame update: the dive's cooldown, which will keep a new dive from starting
+// right after one ends; dives have no cooldown yet.
+void World::ageMovementCooldown(float) {}
+
+// A diver sinking toward the sea floor is brought back 6 m above it.
+float World::fallOutFloor() const { return water.openSea ? water.level - water.seaDepth + 6.0f : -20.0f; }

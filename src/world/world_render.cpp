@@ -9,8 +9,7 @@
 // The walk only reads the World, apart from `renderWalk` (projection,
 // view-projection, counts, the reused lists and instance sets, the helicopter
 // meshes) and the particle system's and blood pools' instance buffers. Each
-// feature's own draw is called at its place; until a feature exists its draw is
-// a no-op hook.
+// feature's own draw is called at its place.
 #include <algorithm>
 #include <cmath>
 

@@ -6,7 +6,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "aircraft/Boats.h"
+#include "aircraft/Seaplane.h"
 #include "audio/Audio.h"
+#include "editors/maps/MapWorld.h"
+#include "modes/Race.h"
+#include "ocean/Leviathan.h"
+#include "ocean/SeaLife.h"
+#include "ocean/SeaSurface.h"
+#include "ocean/Submarines.h"
 #include "render/Renderer.h"
 #include "voxel/WeaponModels.h"
 #include "world/World.h"
@@ -235,6 +243,16 @@ bool World::init(Renderer& renderer) {
     return true;
 }
 
+// The meshes and first state of the tools that have meshes of their own: spray
+// paint, the sling's stone, the lasso, the spear and the rockets.
+void World::buildToolModels(Renderer& renderer) {
+    initSprayPaint(renderer);
+    buildSlingStoneMesh();                                    // the sling's stone and the cords' line boxes
+    initLassoMesh(renderer);
+    resetSpearReady();
+    buildRocketMeshes();
+}
+
 void leaveFirstMapUnbuilt(World& world) { world.scenario.mapKind = kNoMapKind; }
 
 bool firstMapPending(const World& world) { return world.scenario.mapKind == kNoMapKind; }
@@ -308,6 +326,26 @@ void World::shutdown() {
     releaseSharedMeshes();
     player.character.reset();
     physics.shutdown();
+}
+
+// The tools' meshes and every feature's per-World record that holds meshes or
+// outlives a map, released before the physics system goes.
+void World::releaseToolMeshes() {
+    releaseSprayPaint();
+    releaseLassoMesh();                                       // thrown weapons: the lasso's and the sling's meshes
+    releaseSlingMesh();
+    for (Mesh* mesh : {&rocketSide.launcherEmptyMesh, &rocketSide.rpgWarheadMesh, &rocketSide.rpgRocketMesh, &rocketSide.javelinMissileMesh})
+        mesh->release();                                      // rockets
+    for (Mesh& mesh : robot.partMeshes) mesh.release();       // robot: its part meshes, rebuilt on the next switch
+    robot.modelBuilt = false;
+    dropBoatState(*this);                                     // boats: the scooter's mesh and the boats' record
+    dropMapDoc(*this);                                        // custom maps: the World's map document
+    dropSubmarineState(*this);                                // submarines
+    dropPlaneState(*this);                                    // seaplanes: the plane list
+    dropLeviathanState(*this);                                // ocean: the sea monster's record
+    dropSeaLifeState(*this);                                  // ocean: the fish schools and their mesh
+    dropSeaSurfaceState(*this);                               // ocean: the sea grid's centre and the fog's light
+    dropRaceState(*this);                                     // the checkpoint race: its record and ring mesh
 }
 
 // Every voxel object with its body and mesh, then the map's extra static bodies.

@@ -20,12 +20,21 @@ constexpr float kFlickerRate = 14.0f;  // chances a second to flip a flickering 
 void World::appendStreetLampLights(std::vector<PointLight>& lights) const {
     for (const glm::vec3& lamp : scenario.streetLamps) {
         PointLight light;
-        light.pos = lamp - glm::vec3(0.0f, 0.3f, 0.0f);
+        light.pos = lamp + glm::vec3(0.0f, 0.3f, 0.0f);  // just over the lamp head
         light.color = glm::vec3(1.0f, 0.78f, 0.45f) * 3.4f;
         light.radius = 12.0f;
         lights.push_back(light);
     }
 }
+
+// The lamps of the indoor maps' rooms and their switches. A switch will read as
+// lit while a lamp of its circuit is on and whole, and flipping it will set
+// every whole lamp of the circuit to the opposite; the room lamps will light
+// the frame. Until the circuits are wired, switches read as off, flipping does
+// nothing and the room lamps give no light.
+bool World::lightSwitchLit(const BodyTag&) const { return false; }
+void World::flipLightSwitch(const BodyTag&, bool) {}
+void World::appendLampLights(std::vector<PointLight>&) const {}
 
 int World::firstStreetLampNear(const glm::vec3& from, const glm::vec3& to, float reach) const {
     const float length = glm::length(to - from);

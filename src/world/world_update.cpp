@@ -4,7 +4,7 @@
 // features that run at frame rate); then the fixed sub-steps advance the
 // simulation; then terrain streams and the voxel objects' transforms and meshes
 // are brought up to date. The steps' order is the game's frame order: a feature
-// joins at its own hook (world_hooks.cpp), never elsewhere.
+// joins as one named step of its own, never inside another feature's step.
 #include <algorithm>
 #include <cmath>
 
@@ -78,6 +78,11 @@ glm::vec3 World::aimDirection() const {
 void World::update(float dt, const PlayerInput& frameInput) {
     ProfileScope section(kProfileUpdate);
     const float h = clampFrameStep(dt);
+    // The time played counts the player's own seconds: at a few frames a second
+    // the game's step is clamped to 0.1 s and the game runs slower than the clock
+    // on the wall. A frame longer than a second (a stall, a dragged window) is
+    // not play.
+    time.frameSeconds = std::isfinite(dt) && dt > 0.0f ? std::min(dt, 1.0f) : 0.0f;
     PlayerInput input = frameInput;
     shots.stepSoundBudget = 8;  // people's step and contact sounds of this frame
 

@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x8b0ca42bb71a42c2ull, 0x61af66ac6560d14aull, 0xe22a5beebcd19307ull,
-                                0x0ed6066964d7e72cull, 0x92506bf990498fe8ull, 180, 8, 38, 414};
+    const BlastOutcome recorded{0xb17f623197986859ull, 0x2d086d5196c6a275ull, 0xf05e51b687158e76ull,
+                                0xd7f50fef49f44fdeull, 0x8ce718319bafba84ull, 183, 8, 52, 448};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

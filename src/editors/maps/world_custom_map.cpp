@@ -77,3 +77,6 @@ void buildCustomMapFromDoc(World& world) {
         }
     }
 }
+
+void World::buildCustomMap() { buildCustomMapFromDoc(*this); }
+float World::mapDocHour() const { return mapDoc(*this).hour; }  // the custom map's hour of day

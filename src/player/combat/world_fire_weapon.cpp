@@ -239,6 +239,9 @@ void World::fireWeapon() {
     weapons.fireCooldown = row.fire_interval;
 }
 
+// The scripts' shot: fireWeapon without the interval, magazine or reload tests.
+void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }
+
 // The flamethrower's sound gap, the kill flash, the jolt and the lean kick.
 void World::ageShotCooldown(float h) {
     shots.flameSoundTimer -= h;

@@ -112,3 +112,7 @@ void World::freezePerson(Person& person) {
     playSound(Sfx::ice_shatter, person.position + glm::vec3(0.0f, 1.0f, 0.0f), 0.4f, 0.3f);
     if (options.announcerOn) showMessage("CONGELADO", glm::vec3(0.6f, 0.9f, 1.0f), 0.6f);
 }
+
+// Frame update: the icy mist that will drift off the frozen people; they
+// give off none yet.
+void World::updateFrozenPeople(float) {}
