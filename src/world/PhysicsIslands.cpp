@@ -45,10 +45,13 @@ bool withinRestDrift(const btRigidBody& body, BodySlot& slot) {
 
 // Whether a body is still settled where it settled: no point of its bounding
 // sphere has gone more than kSettleRadius from where it was, about (its centre
-// within that, and its turn within that over its radius).
+// within that, and its turn within that over its radius). A crumb counts by its
+// centre alone: one wedged in a crater's broken ground spun in place at tens of
+// radians a second for good, and held the crumbs around it awake with it.
 bool settledInPlace(const btRigidBody& body, const BodySlot& slot) {
     const btTransform& now = body.getWorldTransform();
     if ((now.getOrigin() - slot.settleAnchor.getOrigin()).length2() > kSettleRadius * kSettleRadius) return false;
+    if (slot.layer == Layers::DEBRIS) return true;
     btVector3 centre;
     btScalar radius = 0.0f;
     body.getCollisionShape()->getBoundingSphere(centre, radius);

@@ -277,3 +277,46 @@ TEST_F(QuickRest, AnIslandThatGoesNowhereSleepsThoughAPieceRocks) {
         x += 3.0f;
     }
 }
+
+// A crumb wedged in broken ground spins where it lies and never drops below its
+// resting speeds: it still sleeps once its centre has stayed put for the settle
+// time. A larger loose piece turning so far moves its ends by tens of
+// centimetres, a real move, and stays awake.
+TEST_F(QuickRest, ACrumbSpinningInPlaceSleeps) {
+    struct Case {
+        const char* name;
+        ObjectLayer layer;
+        bool sleeps;
+    };
+    const Case cases[] = {{"a crumb", Layers::DEBRIS, true}, {"a loose piece", Layers::MOVING, false}};
+    float x = -3.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.1f);
+        spec.position = glm::vec3(x, 0.1f, 0.0f);
+        spec.layer = c.layer;
+        spec.friction = 0.8f;
+        const BodyId spinner = physics.createBody(spec);
+        setSmallPieceRest(physics, spinner, std::sqrt(3.0f) * 0.1f);
+        stepSeconds(0.5f);
+        const glm::vec3 home = physics.bodyPosition(spinner);
+        physics.activate(spinner);
+        bool asleep = false;
+        int steps = 0;
+        for (; steps < 60 * 6 && !asleep; ++steps) {
+            // Driven as the broken ground drives it: on the body itself, which
+            // wakes nothing, kept where it lies and spun about its upright.
+            btRigidBody& b = body(spinner);
+            physics.setPositionAndRotation(spinner, home, physics.bodyRotation(spinner), false);
+            b.setLinearVelocity(btVector3(0, 0, 0));
+            b.setAngularVelocity(btVector3(0, 40, 0));
+            physics.step(kStepTime);
+            asleep = !physics.isActive(spinner);
+        }
+        EXPECT_EQ(asleep, c.sleeps);
+        // Settled since it was laid down, half a second before the spin began.
+        if (c.sleeps) EXPECT_GE(steps + 30, 60 * 2) << "not before it has stayed put for the settle time";
+        x += 3.0f;
+    }
+}
