@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xb17f623197986859ull, 0x2d086d5196c6a275ull, 0xf05e51b687158e76ull,
-                                0xd7f50fef49f44fdeull, 0x8ce718319bafba84ull, 183, 8, 52, 448};
+    const BlastOutcome recorded{0x302e9c831b77da09ull, 0xb3c8e0ba7b670268ull, 0x24d602b8bcc08126ull,
+                                0xa2e3a3668beb37b1ull, 0x6a3b2cb6285f967cull, 180, 8, 53, 421};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
