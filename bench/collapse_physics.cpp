@@ -17,6 +17,8 @@
 //                                  when it never does; "settled" says which)
 //   step_10s_ms                    the step at 10 s: the mean of the last half second
 //   sleep_s                        seconds from the cut until the heap sleeps (-1: never)
+//   first_sleep_s                  seconds from the cut until it first slept, though
+//                                  something woke it later (-1: never)
 //   awake_5s / awake_10s           awake moving bodies on the map at 5 and 10 s
 //   heap_awake_5s / _10s           of them, those of the heap
 // The heap is the fragments and other loose pieces, the debris chunks, the dead
@@ -327,6 +329,7 @@ struct RunFigures {
     int fallFrames = 0, bodies = 0, fragments = 0, pairs = 0;
     double fragmentBoxes = 0;  // the mean boxes of a fragment's collision shape, at the busiest step
     int awakeAt5 = 0, awakeAt10 = 0, heapAwakeAt5 = 0, heapAwakeAt10 = 0;
+    int firstSettledAt = -1;
     bool settled = false;
     std::vector<glm::vec3> sizes;  // the fragments at the busiest step
 };
@@ -348,6 +351,7 @@ RunFigures runAfterCut(World& world) {
             settledAt = -1;
         } else if (settledAt < 0) {
             settledAt = frame;
+            if (f.firstSettledAt < 0) f.firstSettledAt = frame;
         }
         if (frame == kRunFrames / 2 - 1) {
             f.awakeAt5 = awake.all;
@@ -460,6 +464,7 @@ void report(benchmark::State& state, const RunFigures& f) {
     state.counters["step_10s_ms"] = f.stepAt10;
     state.counters["settled"] = f.settled ? 1 : 0;
     state.counters["sleep_s"] = f.settled ? double(f.fallFrames) * kStep : -1.0;
+    state.counters["first_sleep_s"] = f.firstSettledAt >= 0 ? double(std::max(f.firstSettledAt, 1)) * kStep : -1.0;
     state.counters["awake_5s"] = f.awakeAt5;
     state.counters["awake_10s"] = f.awakeAt10;
     state.counters["heap_awake_5s"] = f.heapAwakeAt5;
