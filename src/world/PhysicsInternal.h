@@ -366,11 +366,12 @@ private:
 // (same solution, and it converges); rows without CFM, contacts among them, run
 // the library's own code untouched. See world/PhysicsJoints.cpp.
 //
-// A contact of a body that rests quickly (one with a time before sleep of its
-// own: a fallen piece, a fragment, a debris chunk, a casing, a corpse's part)
+// A heap's contact (a fallen piece, a fragment or a crumb against the ground or
+// another body that rests quickly: a piece, a crumb, a casing, a corpse's part)
 // closing slower than kHeapBounceSpeed does not bounce: a piece rocking on a
 // heap at a few tenths of a metre a second was thrown up again by its own
-// restitution at every touch.
+// restitution at every touch. Contacts with living people, what they hold,
+// vehicles and props bounce as the library has them.
 class SoftRowSolver : public btSequentialImpulseConstraintSolver {
 public:
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
@@ -381,7 +382,8 @@ public:
     void useSlots(const std::vector<BodySlot>* slots) { slots_ = slots; }
 
 private:
-    bool restsQuickly(const btCollisionObject* object) const;
+    const BodySlot* quickRester(const btCollisionObject* object) const;
+    bool heapContact(const btPersistentManifold& manifold) const;
     const std::vector<BodySlot>* slots_ = nullptr;
 };
 

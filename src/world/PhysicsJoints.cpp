@@ -316,10 +316,28 @@ btScalar SoftRowSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies,
     return result;
 }
 
-bool SoftRowSolver::restsQuickly(const btCollisionObject* object) const {
+const BodySlot* SoftRowSolver::quickRester(const btCollisionObject* object) const {
     const auto slot = static_cast<size_t>(object->getUserIndex());
-    return slots_ != nullptr && slot < slots_->size() && (*slots_)[slot].body.get() == object &&
-           (*slots_)[slot].timeBeforeSleep > 0.0f;
+    if (slots_ == nullptr || slot >= slots_->size() || (*slots_)[slot].body.get() != object) return nullptr;
+    return (*slots_)[slot].timeBeforeSleep > 0.0f ? &(*slots_)[slot] : nullptr;
+}
+
+// A heap's contact: a fallen piece or a crumb against the ground or against
+// another body that rests quickly. A contact with anything else keeps its
+// bounce: a casing ejected onto the shooter's arm, a crumb landing on a crate,
+// a dead deer under a jeep's wheels, a corpse dropping onto the road were all
+// damped before, and the fights and run-overs played out otherwise for it.
+bool SoftRowSolver::heapContact(const btPersistentManifold& manifold) const {
+    const btCollisionObject* bodies[2] = {manifold.getBody0(), manifold.getBody1()};
+    bool pieceOrCrumb = false;
+    for (const btCollisionObject* body : bodies) {
+        if (body->isStaticObject()) continue;
+        const BodySlot* quick = quickRester(body);
+        if (quick == nullptr) return false;
+        pieceOrCrumb = pieceOrCrumb || quick->layer == Layers::DEBRIS ||
+                       (body->getCollisionFlags() & btCollisionObject::CF_HAS_FRICTION_ANCHOR) != 0;
+    }
+    return pieceOrCrumb;
 }
 
 void SoftRowSolver::convertContacts(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info) {
@@ -327,8 +345,7 @@ void SoftRowSolver::convertContacts(btPersistentManifold** manifolds, int numMan
     heap.m_restitutionVelocityThreshold = std::max(info.m_restitutionVelocityThreshold, btScalar(kHeapBounceSpeed));
     for (int i = 0; i < numManifolds; ++i) {
         btPersistentManifold* manifold = manifolds[i];
-        const bool quick = restsQuickly(manifold->getBody0()) || restsQuickly(manifold->getBody1());
-        convertContact(manifold, quick ? heap : info);
+        convertContact(manifold, heapContact(*manifold) ? heap : info);
     }
 }
 

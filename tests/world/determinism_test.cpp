@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x302e9c831b77da09ull, 0xb3c8e0ba7b670268ull, 0x24d602b8bcc08126ull,
-                                0xa2e3a3668beb37b1ull, 0x6a3b2cb6285f967cull, 180, 8, 53, 421};
+    const BlastOutcome recorded{0xbc120e19e32e58f6ull, 0x404564509b48c44cull, 0xe203009d8905e1e0ull,
+                                0x1bb8cbe062c95614ull, 0x53bcf2a685daab2aull, 182, 8, 81, 438};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

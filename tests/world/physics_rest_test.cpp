@@ -316,7 +316,9 @@ TEST_F(QuickRest, ACrumbSpinningInPlaceSleeps) {
         }
         EXPECT_EQ(asleep, c.sleeps);
         // Settled since it was laid down, half a second before the spin began.
-        if (c.sleeps) EXPECT_GE(steps + 30, 60 * 2) << "not before it has stayed put for the settle time";
+        if (c.sleeps) {
+            EXPECT_GE(steps + 30, 60 * 2) << "not before it has stayed put for the settle time";
+        }
         x += 3.0f;
     }
 }
