@@ -510,7 +510,7 @@ public:
     // An officer on the ground at the point with loadout 0 pistol, 1 shotgun, 2 rifle.
     Person* spawnPoliceOfficer(const glm::vec3& point, int loadout);
     bool policeMapActive() const;
-    void updateWantedLevel(float h);
+    void updatePolice(float h);
 
     // ---- The undead and the boss (people/world_undead.cpp, world_abomination.cpp)
     void spitAcid(const glm::vec3& from, const glm::vec3& to);

@@ -177,7 +177,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
 
     updateArenaAmbience(h);
     updatePumpFires(h);
-    updateWantedLevel(h);
+    updatePolice(h);
     updateZombieRise(h);
     updateRace(h);
     updateMeteors(h);
