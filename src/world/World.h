@@ -1739,6 +1739,7 @@ public:
     bool isUnderwater() const { return eyeUnderwater(); }
     // Replays are allowed here and there is a sound engine to record.
     bool replayAllowed() const { return replaysAllowed() && audio != nullptr; }
+    // The plates of the hurt body zones beside the body status panel (ui/hud/BodyDamageOverlay.cpp).
     void drawBodyDamage(Renderer& renderer, int width, int height);
     void weaponHudInfo(WeaponHud& out) const;
     // Empties the list, then every blip within `range` m (horizontally) of the player.
