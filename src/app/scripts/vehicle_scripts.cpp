@@ -16,22 +16,13 @@
 #include <glm/glm.hpp>
 
 #include "modes/Race.h"
+#include "app/shell_world_rows.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
 #include "world/World.h"
 
 namespace {
-// The vehicle rows the scripts use: the list by index (null past its end),
-// boarding vehicle n (nothing for none or a wreck), the scripted drive (third
-// value the hand brake) and its end (a driven tank is left).
-World::Vehicle* vehicleAt(const World& world, int index) {
-    if (index < 0 || index >= int(world.vehicles.size())) return nullptr;
-    return world.vehicles[size_t(index)].get();
-}
-int vehicleCount(const World& world) { return int(world.vehicles.size()); }
-void enterVehicleAt(World& world, int index) {
-    if (World::Vehicle* v = vehicleAt(world, index); v != nullptr && !v->destroyed) world.enterVehicle(*v);
-}
+// The scripted drive (third value the hand brake) and its end (a driven tank is left).
 void setScriptedDrive(World& world, float throttle, float steer, float handBrake) {
     world.setDriveOverride(throttle, steer, handBrake, true);
 }
