@@ -235,10 +235,8 @@ bool factionScript(ScenarioFrameContext& frame) {
 }
 
 // A civilian 8 m ahead; the player steps in 1 m behind him and kicks, which is a
-// silent takedown while he has not noticed. The civilian is held where he stands,
-// facing the way he faces, from his spawn to the kick: left to wander he turns at
-// random and the kick 0.3 s after the player stepped in may meet his side. Noticing
-// the player (he flees or turns on him) still makes the kick an ordinary one.
+// silent takedown while he has not noticed. Noticing the player (he flees or
+// turns on him) makes the kick an ordinary one.
 bool stealthScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static glm::vec3 P(0.0f);
@@ -249,12 +247,6 @@ bool stealthScript(ScenarioFrameContext& frame) {
     if (crossed(0.3)) {
         P = world.playerPosition();
         Q = spawnHeld(world, P + glm::vec3(0.0f, 0.0f, -8.0f), -1);
-    }
-    const bool strolling = Q && (Q->behaviour == BehaviourIdle || Q->behaviour == BehaviourWander);
-    if (strolling && elapsed < 1.3) {
-        Q->behaviour = BehaviourIdle;
-        Q->behaviourTimer = std::max(Q->behaviourTimer, 0.5f);
-        Q->targetYaw = Q->yaw;
     }
     if (crossed(1.0) && Q) {
         const glm::vec3 X = Q->position;
