@@ -44,10 +44,7 @@ void takeVoiceLog(World& world, const char* format) {
 }  // namespace
 
 // The raid: the player walks in, orders the squad to clear the room of the
-// nearest suspect, and follows the squad's status once a second. The random
-// layout may put a suspect by the entrance, where the squad would fight him
-// instead of following; the run takes such suspects out first, so the walk in
-// is the one the run is about.
+// nearest suspect, and follows the squad's status once a second.
 bool squadScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
@@ -55,17 +52,6 @@ bool squadScript(ScenarioFrameContext& frame) {
     static glm::vec3 S(0.0f);
     const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
     const glm::vec3 player = world.playerPosition();
-
-    if (crossed(0.0)) {
-        constexpr float kEntranceClearance = 12.0f;
-        int taken = 0;
-        for (Person* suspect : world.peopleWithRaidTag(1)) {
-            if (glm::length(suspect->position - player) >= kEntranceClearance) continue;
-            world.removePerson(*suspect);
-            ++taken;
-        }
-        std::printf("entrada: %d sospechosos a menos de %.0f m quitados\n", taken, double(kEntranceClearance));
-    }
 
     if (ctx.input != nullptr && elapsed > 0.5 && elapsed < 4.0) {
         ctx.input->moveX = 0.0f;
