@@ -16,7 +16,7 @@
 #include "world/World.h"
 
 namespace {
-constexpr int kPistol = 1;
+constexpr int kDogShotgun = 1;  // the shotgun
 constexpr int kRifle = 2;
 }  // namespace
 
@@ -38,8 +38,8 @@ bool dogScript(ScenarioFrameContext& frame) {
         nextShot += 0.8;
         glm::vec3 at;
         for (int n = 0; n < 2; ++n)
-            if (world.dogPosition(n, at) && !world.animals.dogs[size_t(n)].dead) {
-                shootAt(world, at + glm::vec3(0.0f, 0.35f, 0.0f), kPistol);
+            if (world.dogPosition(n, at)) {
+                shootAt(world, at, kDogShotgun);
                 break;
             }
     }
