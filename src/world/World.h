@@ -770,10 +770,12 @@ public:
     float landingAbsorb() const { return body.landingDip; }
     bool magazineInHand() const { return renderWalk.bodyPose.bodyMagazineShown; }
     const Person* ragdollBody() const { return player.playerRagdoll.get(); }
+    // Rebuilds the player's body-part meshes from the settings' 16 appearance
+    // values when they changed (the character editor's scripts dress the body).
+    void updatePlayerLook(const Settings& settings);
 private:
     void buildWeaponModel(int weaponId);
     void buildPlayerLimbMeshes();
-    void updatePlayerLook(const Settings& settings);
     void releaseWeaponMeshes();
     void removeDroppedMagazines();
     void updatePlayerRagdoll(float h, PlayerInput& input);  // clears the moves while knocked over
