@@ -60,8 +60,11 @@ TEST(BodyDamageOverlay, AZoneShowsWhileHurtBleedingOrBrokenAndNamesItsWorstCondi
         EXPECT_EQ(zoneShowsDamage(health, c.zone), c.shown);
         const char* condition = zoneDamageCondition(health, c.zone);
         EXPECT_STREQ(condition, c.condition);  // both null, or the same text
-        for (int other = 0; other < kBodyZones; ++other)
-            if (other != c.zone) EXPECT_FALSE(zoneShowsDamage(health, other)) << other;
+        for (int other = 0; other < kBodyZones; ++other) {
+            if (other != c.zone) {
+                EXPECT_FALSE(zoneShowsDamage(health, other)) << other;
+            }
+        }
     }
 }
 
