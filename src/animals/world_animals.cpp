@@ -215,13 +215,16 @@ void World::blastQuadrupeds(const glm::vec3& centre, float radius, float strengt
     }
 }
 
-void World::startleAnimals(const glm::vec3& centre, float radius, float fear, bool horizontal, float topY) {
+void World::startleAnimals(const glm::vec3& centre, float radius, float fear, bool horizontal, float topY,
+                           float downSeconds) {
     for (const auto& a : animals.list) {
         if (!a || a->dead || a->isGone()) continue;
         const glm::vec3 d = a->position - centre;
         const float distance = horizontal ? glm::length(glm::vec2(d.x, d.z)) : glm::length(d);
         if (distance >= radius || (horizontal && a->position.y >= topY)) continue;
         a->startle(*this, centre, fear);
+        // Limp, the parts are dynamic bodies the vortex can lift, as it lifts people.
+        a->knockDown(*this, downSeconds);
     }
 }
 

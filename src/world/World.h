@@ -610,7 +610,9 @@ public:
     void woundQuadrupedPart(Quadruped& animal, int part);  // Quadruped::woundPart
     bool quadrupedOwnsObject(const VoxelObject& object) const;  // a part of an animal
     bool ridingAnimal() const;  // the player rides one
-    void startleAnimals(const glm::vec3& centre, float radius, float fear, bool horizontal, float topY);
+    // The disasters' fright: living animals within the radius flee and are knocked down for `downSeconds`.
+    void startleAnimals(const glm::vec3& centre, float radius, float fear, bool horizontal, float topY,
+                        float downSeconds);
 private:
     void clearQuadrupeds();
     void pruneDogs();
