@@ -1874,6 +1874,8 @@ public:
     void setCameraOverride(bool on, const glm::vec3& eye, const glm::vec3& target, float fov, const glm::vec3& up);
     // One of the player's fragmentation grenades let go at `point` (the grenade drone).
     void dropGrenade(const glm::vec3& point, const glm::vec3& velocity, float fuse);
+    // The terrain's own height at (x, z), whatever stands on it (the gadgets aim at the ground).
+    float groundHeight(float x, float z) const;
 private:
     void makeScenarioGadgets();
     void drawGadgets(std::vector<ModelInstance>& out) const;  // gadgets: every gadget's boxes
