@@ -349,3 +349,36 @@ TEST_F(AnimalLife, AnAnimalNailedInGodModeStaysDown) {
     EXPECT_TRUE(nailed.limp) << "a nailed animal never gets up";
     EXPECT_FALSE(loose.limp) << "a knocked-down sheep is up again within 8 s";
 }
+
+TEST_F(AnimalLife, AnAnimalHeldByAHandATetherOrATieDoesNotGetUp) {
+    sendPlayerAway();
+    struct Case {
+        const char* what;
+        std::function<void(BodyId)> hold;
+        bool staysDown;
+    };
+    const Case cases[] = {
+        {"nothing holds it", [](BodyId) {}, false},
+        {"a god hand", [&](BodyId b) { world->god.hands[1].active = true, world->god.hands[1].body = b; }, true},
+        {"the tether", [&](BodyId b) { world->god.tether.active = true, world->god.tether.body = b; }, true},
+        {"a tie", [&](BodyId b) {
+             RopeTie tie;
+             tie.body = b;
+             world->god.ropeTies.push_back(tie);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Quadruped& sheep = spawn(sheepSpecies(), field(0.0f, 0.0f));
+        sheep.knockDown(*world, 0.5f);
+        // Held by a leg, as a rope round it would hold it.
+        c.hold(sheep.parts[size_t(quadLegPart(0, 2))]->body);
+        tick(60 * 5);
+        EXPECT_EQ(sheep.limp, c.staysDown);
+        world->god.hands[1] = GodHand{};
+        world->god.tether = GodTether{};
+        world->god.ropeTies.clear();
+        sheep.removeBodies(*world);
+        world->purgeRemovedObjects();
+    }
+}
