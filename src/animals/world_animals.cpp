@@ -170,7 +170,7 @@ void World::animalBitesPerson(Person& person, const glm::vec3& direction, float 
         if (p != nullptr && isDynamicBody(p->body))
             physics.setLinearVelocity(p->body, physics.linearVelocity(p->body) + direction * c + glm::vec3(0.0f, 2.0f, 0.0f));
     const glm::vec3 body = person.bodyPosition(*this);
-    spawnBlood(body, direction + glm::vec3(0.0f, 0.6f, 0.0f), 45, 0.9f, 1.5f, 5.0f, std::nullopt);
+    spawnBlood(body, direction + glm::vec3(0.0f, 0.6f, 0.0f), 45, 0.9f, 1.5f, 5.0f, person.customBloodColor());
     playPersonCry(&person, 0, body, 5, person.isZombie);
     person.alertTo(body);
 }
