@@ -28,6 +28,18 @@ void removeMaterial(Quadruped& a, int part, uint8_t material, float fraction) {
 
 class AnimalLife : public AnimalWorld {
 protected:
+    void TearDown() override {
+        world->setAudio(nullptr);
+        AnimalWorld::TearDown();
+    }
+    // From here on every sound started is noted in `played`.
+    void listen() {
+        audio.hook = [this](Sfx id, std::optional<glm::vec3>, float, bool) { played.push_back(id); };
+        world->setAudio(&audio);
+    }
+    Audio audio;
+    std::vector<Sfx> played;
+
     int killsBooked(const char* name) const {
         int n = 0;
         for (const KillFeedEntry& e : world->feedback.killFeed) n += e.victim == name;
@@ -186,10 +198,7 @@ TEST_F(AnimalLife, LightningKillsWithKindsAndLetsTheAnimalUpWithout) {
 // ---------------------------------------------------------------------------
 TEST_F(AnimalLife, ACarKnocksDownKillsOrOnlyTopplesAFrozenStatue) {
     sendPlayerAway();
-    Audio audio;
-    std::vector<Sfx> played;
-    audio.hook = [&](Sfx id, std::optional<glm::vec3>, float, bool) { played.push_back(id); };
-    world->setAudio(&audio);
+    listen();
     struct Case {
         const char* what;
         bool frozen, kill;
@@ -226,21 +235,16 @@ TEST_F(AnimalLife, ACarKnocksDownKillsOrOnlyTopplesAFrozenStatue) {
             EXPECT_FLOAT_EQ(pig.parts[QuadHead]->tint.z, 1.9f) << "keeps its icy tint";
         }
     }
-    world->setAudio(nullptr);
 }
 
 TEST_F(AnimalLife, ACarCutsAHorseInTwoWithRawCutFacesOnBothHalves) {
     sendPlayerAway();
-    Audio audio;
-    std::vector<Sfx> played;
-    audio.hook = [&](Sfx id, std::optional<glm::vec3>, float, bool) { played.push_back(id); };
-    world->setAudio(&audio);
+    listen();
     Quadruped& horse = spawn(horseSpecies(), field(0.0f, 0.0f));
     ASSERT_NE(horse.joints[QuadChest], kInvalidConstraintId);
     const VoxelModel chestBefore = horse.parts[QuadChest]->model;
     const VoxelModel rearBefore = horse.parts[QuadRear]->model;
     horse.hitByVehicle(*world, glm::vec3(0.0f, 0.0f, 25.0f), true, true);
-    world->setAudio(nullptr);
     EXPECT_EQ(horse.joints[QuadChest], kInvalidConstraintId) << "nothing joins the halves";
     EXPECT_NE(std::find(played.begin(), played.end(), Sfx::blood_squirt), played.end());
     EXPECT_NE(std::find(played.begin(), played.end(), Sfx::bone_crack), played.end());
