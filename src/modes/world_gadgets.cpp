@@ -46,6 +46,8 @@ void World::selectGadget(int index) {
     weapons.selectedGadget = index;
 }
 
+float World::groundHeight(float x, float z) const { return terrain.heightAt(x, z); }
+
 bool World::canUseGadgets() const {
     if (god.godMode || robotMode || scenario.menuScene || player.dead) return false;
     if (drivenTank || view.bulletCam.active) return false;

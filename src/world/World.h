@@ -610,7 +610,9 @@ public:
     void woundQuadrupedPart(Quadruped& animal, int part);  // Quadruped::woundPart
     bool quadrupedOwnsObject(const VoxelObject& object) const;  // a part of an animal
     bool ridingAnimal() const;  // the player rides one
-    void startleAnimals(const glm::vec3& centre, float radius, float fear, bool horizontal, float topY);
+    // The disasters' fright: living animals within the radius flee and are knocked down for `downSeconds`.
+    void startleAnimals(const glm::vec3& centre, float radius, float fear, bool horizontal, float topY,
+                        float downSeconds);
 private:
     void clearQuadrupeds();
     void pruneDogs();
@@ -1875,6 +1877,8 @@ public:
     void setCameraOverride(bool on, const glm::vec3& eye, const glm::vec3& target, float fov, const glm::vec3& up);
     // One of the player's fragmentation grenades let go at `point` (the grenade drone).
     void dropGrenade(const glm::vec3& point, const glm::vec3& velocity, float fuse);
+    // The terrain's own height at (x, z), whatever stands on it (the gadgets aim at the ground).
+    float groundHeight(float x, float z) const;
 private:
     void makeScenarioGadgets();
     void drawGadgets(std::vector<ModelInstance>& out) const;  // gadgets: every gadget's boxes

@@ -183,6 +183,17 @@ TEST_F(GadgetWorld, CameraOverrideOffRestoresTheViewAndConsumeKeepsEnter) {
     EXPECT_TRUE(input.restartPressed);
 }
 
+TEST_F(GadgetWorld, GroundHeightReadsTheTerrainNotWhatStandsOnIt) {
+    // A crate on the flat test map: the floor under it is as high as anywhere.
+    const float floor = world->groundHeight(-3.0f, -3.0f);
+    addBoxObject(glm::vec3(3.0f, floor + 0.2f, 3.0f), true);
+    RayHit top;
+    ASSERT_TRUE(world->physics.rayCast(glm::vec3(3.0f, floor + 5.0f, 3.0f), glm::vec3(0.0f, -1.0f, 0.0f), 10.0f, top,
+                                       BodyFilter{}, RayMask::StaticAndMoving));
+    ASSERT_GT(top.point.y, floor + 0.3f) << "the crate stands there";
+    EXPECT_FLOAT_EQ(world->groundHeight(3.0f, 3.0f), floor);
+}
+
 // ---------------------------------------------------------------------------
 // Drones
 // ---------------------------------------------------------------------------

@@ -51,6 +51,9 @@ TEST(RaceRules, FinishWordingRecordsAndTheStoredBestTime) {
     EXPECT_EQ(raceFinishText(75.5f, false), "LLEGADA 1:15.50");
     EXPECT_EQ(raceClockText(9.25f), "0:09.25");
     EXPECT_EQ(raceClockText(125.0f), "2:05.00");
+    // A time a hair under a whole minute rounds up into the next minute.
+    EXPECT_EQ(raceClockText(59.996f), "1:00.00");
+    EXPECT_EQ(raceClockText(119.999f), "2:00.00");
     struct Record {
         float best, time;
         bool record;

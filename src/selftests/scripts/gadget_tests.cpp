@@ -188,7 +188,7 @@ bool gadgetTest(ScenarioContext& ctx) {
         if (crossed(21.5) && !mortar->impactPoints.empty()) {
             const glm::vec3 aim = mortar->impactPoints.front();
             std::printf("gadgets: mortero termino=%d, el piso en la mira bajo %.1f m\n", mortar->isActive() ? 0 : 1,
-                        double(aimHeight - 0.15f - world.terrain.heightAt(aim.x, aim.z)));
+                        double(aimHeight - 0.15f - world.groundHeight(aim.x, aim.z)));
         }
     }
     return elapsed > 22.0;
