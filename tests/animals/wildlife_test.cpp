@@ -13,6 +13,7 @@
 #include "modes/WaveMode.h"
 #include "people/Person.h"
 #include "world/CombatMusic.h"
+#include "world/FrameProfiler.h"
 
 namespace {
 
@@ -202,6 +203,59 @@ TEST_F(RidingWorld, TheKeysTurnIntoDriveOrdersAndPullingBackBrakes) {
     // Forward at yaw 0 heads along +z; turned by the yaw.
     EXPECT_NEAR(rideOrder(s, 0.0f, 0.0f, 1.0f, false, false).heading, 0.0f, 1e-5f);
     EXPECT_NEAR(rideOrder(s, 1.0f, 0.0f, 1.0f, false, false).heading, 1.0f, 1e-5f);
+}
+
+// Ridden at the fixed step and at a few frames a second, each gait covers its
+// speed per second of game time once it has settled, and the whole ride from a
+// standstill goes as far at both frame rates: the drive order, the speed ramp and
+// the gait do not assume a short frame. (A frame longer than four sub-steps plays
+// slower than the wall clock, as everything in the game does.)
+TEST_F(RidingWorld, EachGaitCoversItsSpeedPerGameSecondAtTheFixedStepAndAtFourFramesASecond) {
+    const QuadSpecies& s = *horseSpecies();
+    struct Case {
+        const char* gait;
+        bool sprint, crouch;
+        float speed;
+    };
+    const Case cases[] = {{"walk", false, true, s.walkSpeed}, {"trot", false, false, s.trotSpeed}, {"gallop", true, false, s.runSpeed}};
+    constexpr int kSubSteps = 180;  // 3 s of game time
+    constexpr int kSteadySubSteps = 36;  // the last 0.6 s
+    for (const Case& c : cases) {
+        float fixedStepRide = 0.0f;
+        for (const float dt : {kFrame, 0.25f}) {
+            SCOPED_TRACE(testing::Message() << c.gait << " at dt " << dt);
+            TearDown();
+            SetUp();
+            const float edge = world->scenario.halfMapSize;
+            Quadruped& horse = spawn(horseSpecies(), glm::vec3(0.0f, 0.0f, 4.0f - edge), 0.0f);
+            world->mountQuadruped(&horse);
+            ASSERT_TRUE(world->ridingAnimal());
+            world->player.yaw = 0.0f;
+            PlayerInput keys;
+            keys.moveZ = 1.0f;
+            keys.sprintHeld = c.sprint;
+            keys.crouchHeld = c.crouch;
+            const float startZ = horse.position.z;
+            const int before = fixedStepCount;
+            float steadyZ = 0.0f;
+            int steadyAt = -1;
+            while (fixedStepCount - before < kSubSteps) {
+                world->update(dt, keys);
+                if (steadyAt < 0 && fixedStepCount - before >= kSubSteps - kSteadySubSteps) {
+                    steadyAt = fixedStepCount - before;
+                    steadyZ = horse.position.z;
+                }
+            }
+            ASSERT_TRUE(world->ridingAnimal());
+            const float steadySeconds = float(fixedStepCount - before - steadyAt) / 60.0f;
+            EXPECT_NEAR((horse.position.z - steadyZ) / steadySeconds, c.speed, 0.03f * c.speed);
+            const float ride = horse.position.z - startZ;
+            if (dt == kFrame) fixedStepRide = ride;
+            else EXPECT_NEAR(ride, fixedStepRide, 0.03f * fixedStepRide);
+            // The eye rides along.
+            EXPECT_LT(glm::length(glm::vec2(world->eyePosition().x - horse.seat.x, world->eyePosition().z - horse.seat.z)), 0.3f);
+        }
+    }
 }
 
 TEST_F(RidingWorld, OnlyAGallopAboveSixPointFourFourTramplesAndItKnocksPeopleDown) {
@@ -742,3 +796,4 @@ TEST_F(DogWorld, ADogsPositionIsItsLivingChest) {
     EXPECT_FALSE(world->dogPosition(n, at));
     EXPECT_EQ(at, before) << "a dead dog leaves the point as it was";
 }
+
