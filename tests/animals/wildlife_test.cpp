@@ -144,6 +144,49 @@ TEST_F(RidingWorld, TheMountRuleWantsALivingStandingUndrivenHorseWithinReach) {
     EXPECT_TRUE(world->ridingAnimal());  // the key was used once, not again
 }
 
+// At a few frames a second, walking up to a horse left to its own brain: the
+// first press of the key after the prompt shows mounts it, and the rider then
+// sits on its back, the eye over the saddle, while it stands and while it walks
+// off; it never ends up beside or behind him.
+TEST_F(RidingWorld, AtFourFramesASecondTheFirstPressAfterThePromptMountsAndTheRiderStaysOnTheSaddle) {
+    constexpr float dt = 0.25f;
+    const glm::vec3 p = world->playerPosition();
+    Quadruped& horse = spawn(horseSpecies(), glm::vec3(p.x, 0.0f, p.z + 7.0f), 1.2f);
+    world->player.yaw = 0.0f;  // the player faces the horse along +z
+    world->player.pitch = 0.0f;
+    run(20, dt);  // five seconds of its grazing and wandering
+    PlayerInput walk;
+    walk.moveZ = 1.0f;
+    int frames = 0;
+    for (; frames < 80 && world->player.prompt != "[E] Montar"; ++frames) {
+        const glm::vec3 at = world->playerPosition();
+        world->player.yaw = std::atan2(horse.position.x - at.x, horse.position.z - at.z);
+        run(1, dt, walk);
+    }
+    ASSERT_EQ(world->player.prompt, "[E] Montar") << "after " << frames << " frames";
+    PlayerInput use;
+    use.interactPressed = true;
+    run(1, dt, use);
+    ASSERT_TRUE(world->ridingAnimal());
+    const auto offTheSaddle = [&] {
+        const glm::vec3 eye = world->eyePosition();
+        const glm::vec3 body = world->playerPosition();
+        return std::max(glm::length(glm::vec2(eye.x - horse.seat.x, eye.z - horse.seat.z)),
+                        glm::length(glm::vec2(body.x - horse.seat.x, body.z - horse.seat.z)));
+    };
+    for (int i = 0; i < 8; ++i) {
+        run(1, dt);
+        EXPECT_LT(offTheSaddle(), 0.3f) << "standing, frame " << i;
+    }
+    walk.moveZ = 1.0f;
+    for (int i = 0; i < 12; ++i) {
+        run(1, dt, walk);
+        EXPECT_LT(offTheSaddle(), 0.3f) << "walking off, frame " << i;
+    }
+    EXPECT_TRUE(world->ridingAnimal());
+    EXPECT_GT(horse.speed, 1.0f);
+}
+
 // Getting off, normally or thrown, the view glides from the saddle's eye to the
 // eye of the player standing beside the horse and ends there, at the fixed step
 // and at a few frames a second: an offset left in place kept the camera up in
