@@ -342,32 +342,40 @@ TEST_F(RidingWorld, AFallingHorseThrowsThePlayerForEightPlusTheSpeed) {
     EXPECT_FALSE(world->ridingAnimal());
 }
 
+// At the fixed step and at four frames a second, where the horse covers 0.87 m
+// between two trample checks.
 TEST_F(RidingWorld, ThePlayersGallopRunsDownACivilianStandingInItsPath) {
-    Quadruped& horse = horseBesidePlayer();
-    world->mountQuadruped(&horse);
-    ASSERT_TRUE(world->ridingAnimal());
-    world->player.yaw = 0.0f;  // the keys head the horse along +z
-    const glm::vec3 ahead = horse.position + glm::vec3(0.0f, 0.0f, 12.0f);
-    Person* civilian = world->spawnPerson(false, ahead + glm::vec3(0.0f, 0.05f, 0.0f), false, 0, -1);
-    ASSERT_NE(civilian, nullptr);
-    civilian->hasLookPoint = true;  // he waits there, facing the horse
-    civilian->lookPoint = glm::vec2(horse.position.x, horse.position.z);
-    run(30);
-    ASSERT_TRUE(civilian->isStanding());
+    for (const float dt : {kFrame, 0.25f}) {
+        SCOPED_TRACE(testing::Message() << "dt " << dt);
+        TearDown();
+        SetUp();
+        Quadruped& horse = horseBesidePlayer();
+        world->mountQuadruped(&horse);
+        ASSERT_TRUE(world->ridingAnimal());
+        world->player.yaw = 0.0f;  // the keys head the horse along +z
+        const glm::vec3 ahead = horse.position + glm::vec3(0.0f, 0.0f, 12.0f);
+        Person* civilian = world->spawnPerson(false, ahead + glm::vec3(0.0f, 0.05f, 0.0f), false, 0, -1);
+        ASSERT_NE(civilian, nullptr);
+        civilian->hasLookPoint = true;  // he waits there, facing the horse
+        civilian->lookPoint = glm::vec2(horse.position.x, horse.position.z);
+        run(30);
+        ASSERT_TRUE(civilian->isStanding());
 
-    PlayerInput gallop;
-    gallop.moveZ = 1.0f;
-    gallop.sprintHeld = true;
-    float fastest = 0.0f;
-    for (int i = 0; i < 150 && civilian->isStanding(); ++i) {
-        run(1, kFrame, gallop);
-        fastest = std::max(fastest, horse.speed);
+        PlayerInput gallop;
+        gallop.moveZ = 1.0f;
+        gallop.sprintHeld = true;
+        float fastest = 0.0f;
+        const int frames = dt == kFrame ? 150 : 40;  // 2.5 s of game time either way
+        for (int i = 0; i < frames && civilian->isStanding(); ++i) {
+            run(1, dt, gallop);
+            fastest = std::max(fastest, horse.speed);
+        }
+        EXPECT_FALSE(civilian->isStanding()) << "fastest " << fastest << " m/s, horse at z " << horse.position.z
+                                             << ", civilian at z " << civilian->position.z;
+        EXPECT_GT(fastest, 1.4f * horse.species->trotSpeed);
+        EXPECT_GT(civilian->stun, 1.0f);
+        EXPECT_GE(civilian->playerHitTime, 0.0f);
     }
-    EXPECT_FALSE(civilian->isStanding()) << "fastest " << fastest << " m/s, horse at z " << horse.position.z
-                                         << ", civilian at z " << civilian->position.z;
-    EXPECT_GT(fastest, 1.4f * horse.species->trotSpeed);
-    EXPECT_GT(civilian->stun, 1.0f);
-    EXPECT_GE(civilian->playerHitTime, 0.0f);
 }
 
 TEST_F(RidingWorld, AThrownRiderIsHurtAllOverAndMoreTheFasterTheHorseWent) {
