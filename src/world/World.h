@@ -1626,16 +1626,19 @@ public:
     void drawEnvironmentPanel();
     // Index of the first lamp in list order within `reach` of the segment, -1 none.
     int firstStreetLampNear(const glm::vec3& from, const glm::vec3& to, float reach) const;
+    // The lights of the rooms' lamps that are on and whole, as the render walk hands them on.
+    void appendLampLights(std::vector<PointLight>& lights) const;
 private:
     void clearWeatherDrops();
     void updateWeather(float h);
     void updateArenaAmbience(float h);
     void updateStormFlicker(float h);
     bool playerUnderRoof() const;
+    // A room's lamps are one circuit: lit while any whole lamp of it is on.
+    bool lampCircuitLit(int32_t circuit) const;
     bool lightSwitchLit(const BodyTag& tag) const;
     void flipLightSwitch(const BodyTag& tag, bool lit);
     void updateRainMask(Renderer& renderer);
-    void appendLampLights(std::vector<PointLight>& lights) const;
     void appendStreetLampLights(std::vector<PointLight>& lights) const;
     void buildWeatherInstances(const CameraView& camera);
     void drawAmbienceAndBirds(Renderer& renderer);
