@@ -244,8 +244,8 @@ public:
     double runStatDelta(std::string_view name) const;
     // False (the record untouched) while the run is not over; else fills it.
     bool buildResults(Results& results);
-    void setResultsChoice(int choice) { modeRun.resultsChoice = choice; }
-    int resultsChoice() const { return modeRun.resultsChoice; }
+    void setResultsChoice(int choice) { modeRun.restartRequested = choice; }
+    int resultsChoice() const { return modeRun.restartRequested; }
     void setShopOpen(bool open) { modeRun.shopOpen = open; }
     bool shopIsOpen() const { return modeRun.shopOpen; }
     float gameModeCraterScale() const;
@@ -528,7 +528,7 @@ public:
     void drawAbomination(Renderer& renderer);
     // The health bar 0..1; 0 without a boss or its body.
     float abominationHealthFraction() const;
-    bool isAbominationAlive() const { return abomination.active && !abomination.dying; }
+    bool abominationAlive() const { return abomination.active && !abomination.dying; }
     // The slam's hit at 0.7 s into it, and the boss's death.
     void landAbominationSlam();
     void killAbomination();
@@ -1752,6 +1752,13 @@ public:
     const char* weaponName() const;
     bool isSlowMotion() const { return time.slowMotionToggle || time.slowMotionTimer > 0.0f; }
     int objectCount() const;
+    // Counts the self-tests read: window panes not yet destroyed (destroyed ones
+    // waiting for the sweep are not counted), hung doors, rooms of the indoor
+    // layout and structural re-checks waiting to start.
+    int countGlassPanes() const;
+    int doorCount() const { return int(indoor.doors.size()); }
+    int roomCount() const { return int(indoor.roomLayout.rooms.size()); }
+    int structureQueueCount() const { return int(structures.structureQueue.size()); }
     bool isMapEditorOpen() const { return scenario.mapEditorOpen; }
     bool isRobotMode() const { return robotMode; }
     bool isGodMode() const { return god.godMode; }
