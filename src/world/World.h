@@ -1020,8 +1020,8 @@ public:
     void crossbowBoltHit(const glm::vec3& direction, const RayHit& hit);
     void knifeHit(const glm::vec3& direction, const RayHit& hit);
     // A bolt or knife with its tip just past the point: static when stuck, else loose.
-    VoxelObject* placeBolt(const glm::vec3& point, const glm::vec3& direction, bool stuck);
-    VoxelObject* placeKnife(const glm::vec3& point, const glm::vec3& direction, bool stuck);
+    VoxelObject* addStuckBolt(const glm::vec3& point, const glm::vec3& direction, bool stuck);
+    VoxelObject* addStuckKnife(const glm::vec3& point, const glm::vec3& direction, bool stuck);
     // The swing shown on the player's body (third person); its hand point and weapon transform.
     bool meleeSwingActive() const;
     glm::vec3 playerHandPoint() const;
@@ -1115,7 +1115,7 @@ public:
     int countFrozen() const;
     int stuckProjectileCount() const;
     void throwFlashbang();  // the player's flashbang
-    bool smokeBlocksView(const glm::vec3& from, const glm::vec3& to) const;
+    bool smokeBlocksLine(const glm::vec3& from, const glm::vec3& to) const;
     bool harpoonLineOut() const;
     void releaseHarpoon();
     void launchHarpoonLine();
