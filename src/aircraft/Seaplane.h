@@ -198,6 +198,10 @@ void planeSpray(World& world, Seaplane& plane, const glm::mat4& hull, const glm:
 // The moving parts (aircraft/world_plane_drawing.cpp).
 // Fills `planeState(world).parts` for every plane seen from `eye`.
 void buildPlaneParts(World& world, const glm::vec3& eye);
+// Where a cockpit control's handle is drawn now, in the hull's frame: a switch's
+// toggle, a lever's knob where it has swung to; the table point for the dials
+// and buttons drawn on it. The pilot aims at this point to work the control.
+glm::vec3 cockpitHandlePoint(const Seaplane& plane, CockpitControl control);
 void drawPlanes(World& world, Renderer& renderer);
 // The flown plane's landing light; the record is left alone without one.
 void planeLandingLight(const World& world, SpotLight& spot);

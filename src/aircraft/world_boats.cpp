@@ -16,6 +16,7 @@
 #include "aircraft/ScooterStep.h"
 #include "audio/Audio.h"
 #include "ocean/Submarines.h"
+#include "player/InteractionPrompt.h"
 #include "player/ViewEase.h"
 #include "terrain/WaterWaves.h"
 #include "voxel/Random.h"
@@ -277,14 +278,15 @@ void World::updateBoatInteraction(PlayerInput& input) {
     if (best.boat == nullptr) return;
 
     Boat& boat = *best.boat;
+    const char* offer = "";
     switch (best.action) {
-    case BoatAction::Right: player.prompt = "[E] Enderezar"; break;
-    case BoatAction::Scooter: player.prompt = "[E] Agarrar el scooter subacuatico"; break;
-    case BoatAction::Helm: player.prompt = boat.type == BoatKind::Raft ? "[E] Remar" : "[E] Timonear"; break;
-    case BoatAction::Climb: player.prompt = "[E] Subir a bordo"; break;
+    case BoatAction::Right: offer = "[E] Enderezar"; break;
+    case BoatAction::Scooter: offer = "[E] Agarrar el scooter subacuatico"; break;
+    case BoatAction::Helm: offer = boat.type == BoatKind::Raft ? "[E] Remar" : "[E] Timonear"; break;
+    case BoatAction::Climb: offer = "[E] Subir a bordo"; break;
     case BoatAction::None: return;
     }
-    if (!input.interactPressed) return;
+    if (!claimPrompt(player.prompt, offer) || !input.interactPressed) return;
     input.interactPressed = false;
 
     VoxelObject& object = *boat.object.get();

@@ -21,6 +21,7 @@
 #include "audio/Audio.h"
 #include "destruction/ObjectDamage.h"
 #include "ocean/Submarines.h"
+#include "player/InteractionPrompt.h"
 #include "player/ViewEase.h"
 #include "render/FastTrig.h"
 #include "render/FrameMath.h"
@@ -483,8 +484,7 @@ void offerBoarding(World& world, PlayerInput& input) {
             best = int(i);
         }
     }
-    if (best < 0) return;
-    world.player.prompt = tr("[E] Subir al avion");
+    if (best < 0 || !claimPrompt(world.player.prompt, tr("[E] Subir al avion"))) return;
     if (!input.interactPressed) return;
     input.interactPressed = false;
     const glm::vec3 oldEye = world.eyePosition();
@@ -497,7 +497,11 @@ void offerBoarding(World& world, PlayerInput& input) {
                       kGrey, 0.42f);
 }
 
-// The control the eye looks at, or -1.
+// The control the eye looks at, or -1. A control is looked at by its handle
+// where it is drawn: a toggle sticks out of the panel below or above its base,
+// and the pump's handle swings away from its table point as the pressure
+// rises, so aiming at the table points named the toggle's neighbour under the
+// crosshair and lost the pump.
 int aimedControl(const World& world, const Seaplane& plane) {
     const glm::mat4 inverse = glm::inverse(hullFrame(world, plane));
     const glm::vec3 eye = transformPoint(inverse, world.eyePosition());
@@ -506,7 +510,7 @@ int aimedControl(const World& world, const Seaplane& plane) {
     int best = -1;
     float bestMiss = 1.0f;
     for (int i = 0; i < kCockpitControlCount; ++i) {
-        const glm::vec3 to = rows[i].position - eye;
+        const glm::vec3 to = cockpitHandlePoint(plane, rows[i].control) - eye;
         const float along = glm::dot(to, dir);
         if (along < 0.05f || along > 1.5f) continue;
         const float miss = (glm::dot(to, to) - along * along) / (rows[i].radius * rows[i].radius);

@@ -166,6 +166,38 @@ glm::vec3 controlPosition(CockpitControl control) {
     return c >= 0 && c < kCockpitControlCount ? positions.at[c] : glm::vec3(0.0f);
 }
 
+// The frames the handles that stand out of the panel or the floor are drawn in,
+// from the hull's frame: the drawing puts the handles there and the cockpit's
+// aim picks a control by its handle (`cockpitHandlePoint`), so the control named
+// under the crosshair is the one drawn there.
+//
+// A switch's toggle, tilted up when on, down when off, sticking 7 cm out toward
+// the pilot from its table point; the frame's origin is the toggle's middle.
+BoxFrame toggleFrame(const BoxFrame& hull, CockpitControl control, bool on) {
+    return hull.moved(controlPosition(control)).turnedX(sinCos(on ? 0.6f : -0.6f)).moved({0.0f, 0.0f, -0.035f});
+}
+// A floor lever pivots 0.3 m under its table point and swings within ±0.5 rad,
+// where the short series alone gives the sine and cosine; the frame is the
+// pivot's, the knob sits 0.3 m up it.
+BoxFrame floorLeverFrame(const BoxFrame& hull, CockpitControl control, float tilt) {
+    return hull.moved(controlPosition(control) - glm::vec3(0.0f, 0.3f, 0.0f)).turnedX(smallSinCos(tilt));
+}
+constexpr float kFloorLeverLength = 0.3f;
+// The mixture lever on the panel's pedestal, beside the throttle: tilted toward
+// the panel when rich; its knob sits 0.1 m up the frame.
+BoxFrame mixtureFrame(const BoxFrame& hull, bool rich) {
+    return hull.moved({-0.06f, 0.3f, 1.05f}).turnedX(sinCos(rich ? 0.5f : -0.5f));
+}
+constexpr float kMixtureKnob = 0.1f;
+
+// The tilts of the three floor levers: the flaps with their drawn setting, the
+// water rudders up or down, the fuel pump's handle with the sine of the pressure
+// it pumps.
+float flapLeverTilt(const Seaplane& plane) { return 0.33f * plane.flapPosition - 0.5f; }
+float rudderLeverTilt(const Seaplane& plane) { return plane.model.control(CockpitControl::WaterRudders) != 0 ? 0.5f : -0.5f; }
+float pumpLeverTilt(float pumpSwingSine) { return 0.35f * pumpSwingSine; }
+constexpr float kPumpSwingPerPsi = 1.85f;
+
 struct CockpitLook {
     int highlighted = -1;
     glm::vec3 highlight{1.0f};
@@ -181,13 +213,12 @@ glm::vec3 controlColour(const PartList& parts, const CockpitLook& look, CockpitC
     return look.highlight;
 }
 
-// A floor lever: it pivots 0.3 m under its table point. Every lever swings
-// within ±0.5 rad, where the short series alone gives the sine and cosine.
-void floorLever(PartList& parts, const CockpitLook& look, CockpitControl control, SinCos tilt, const glm::vec3& knob,
+// A floor lever, on its pivot's frame (`floorLeverFrame`).
+void floorLever(PartList& parts, const CockpitLook& look, CockpitControl control, float tilt, const glm::vec3& knob,
                 const glm::vec3& plain) {
-    const BoxFrame pivot = parts.at(controlPosition(control) - glm::vec3(0.0f, 0.3f, 0.0f)).turnedX(tilt);
-    parts.box(pivot.moved({0.0f, 0.15f, 0.0f}), {0.014f, 0.3f, 0.014f}, kSteel);
-    parts.box(pivot.moved({0.0f, 0.3f, 0.0f}), knob, controlColour(parts, look, control, plain),
+    const BoxFrame pivot = floorLeverFrame(parts.hull, control, tilt);
+    parts.box(pivot.moved({0.0f, 0.5f * kFloorLeverLength, 0.0f}), {0.014f, kFloorLeverLength, 0.014f}, kSteel);
+    parts.box(pivot.moved({0.0f, kFloorLeverLength, 0.0f}), knob, controlColour(parts, look, control, plain),
               int(control) == look.highlighted);
 }
 
@@ -200,10 +231,8 @@ void cockpitControls(PartList& parts, const Seaplane& plane, const CockpitLook& 
     };
 
     for (CockpitControl c : {CockpitControl::Master, CockpitControl::Lights}) {
-        const glm::vec3 p = controlPosition(c);
         plate(c, {0.06f, 0.08f});
-        const float tilt = fm.control(c) != 0 ? 0.6f : -0.6f;
-        parts.box(parts.at(p).turnedX(sinCos(tilt)).moved({0.0f, 0.0f, -0.035f}), {0.02f, 0.02f, 0.07f},
+        parts.box(toggleFrame(parts.hull, c, fm.control(c) != 0), {0.02f, 0.02f, 0.07f},
                   colour(c, c == CockpitControl::Master ? glm::vec3(0.75f, 0.1f, 0.08f) : glm::vec3(0.8f, 0.8f, 0.78f)),
                   lit(c));
     }
@@ -227,18 +256,13 @@ void cockpitControls(PartList& parts, const Seaplane& plane, const CockpitLook& 
     parts.box(primer - glm::vec3(0.0f, 0.0f, 0.015f), {0.05f, 0.05f, 0.025f}, colour(CockpitControl::Primer, kBlack),
               lit(CockpitControl::Primer));
 
-    // The mixture on the panel's pedestal, beside the throttle.
-    const float mixtureTilt = fm.control(CockpitControl::Mixture) != 0 ? 0.5f : -0.5f;
-    const BoxFrame mixture = parts.at({-0.06f, 0.3f, 1.05f}).turnedX(sinCos(mixtureTilt));
-    parts.box(mixture.moved({0.0f, 0.05f, 0.0f}), {0.014f, 0.1f, 0.014f}, kSteel);
-    parts.box(mixture.moved({0.0f, 0.1f, 0.0f}), glm::vec3(0.04f), colour(CockpitControl::Mixture, kRed),
+    const BoxFrame mixture = mixtureFrame(parts.hull, fm.control(CockpitControl::Mixture) != 0);
+    parts.box(mixture.moved({0.0f, 0.5f * kMixtureKnob, 0.0f}), {0.014f, kMixtureKnob, 0.014f}, kSteel);
+    parts.box(mixture.moved({0.0f, kMixtureKnob, 0.0f}), glm::vec3(0.04f), colour(CockpitControl::Mixture, kRed),
               lit(CockpitControl::Mixture));
 
-    floorLever(parts, look, CockpitControl::Flaps, smallSinCos(0.33f * plane.flapPosition - 0.5f),
-               {0.07f, 0.03f, 0.03f}, {0.85f, 0.85f, 0.82f});
-    floorLever(parts, look, CockpitControl::WaterRudders,
-               smallSinCos(fm.control(CockpitControl::WaterRudders) != 0 ? 0.5f : -0.5f), glm::vec3(0.04f),
-               {0.85f, 0.7f, 0.1f});
+    floorLever(parts, look, CockpitControl::Flaps, flapLeverTilt(plane), {0.07f, 0.03f, 0.03f}, {0.85f, 0.85f, 0.82f});
+    floorLever(parts, look, CockpitControl::WaterRudders, rudderLeverTilt(plane), glm::vec3(0.04f), {0.85f, 0.7f, 0.1f});
 }
 
 // The levers that move every frame the engine runs or the pilot holds a key:
@@ -248,14 +272,14 @@ void leverAngles(const Seaplane& plane, FrameTurns& turns) {
     // The throttle tilts within ±0.5 rad, where the full reduction leaves the
     // angle as it is: the same numbers as the short series alone.
     turns.angle[kThrottleTurn] = 0.5f * (2.0f * plane.throttle - 1.0f);
-    turns.angle[kPumpSwing] = 1.85f * plane.model.fuelPressure;
+    turns.angle[kPumpSwing] = kPumpSwingPerPsi * plane.model.fuelPressure;
 }
 
 void movingLevers(PartList& parts, const CockpitLook& look, const FrameTurns& turns) {
     const BoxFrame throttle = parts.at({0.06f, 0.3f, 1.05f}).turnedX(turns[kThrottleTurn]);
     parts.box(throttle.moved({0.0f, 0.05f, 0.0f}), {0.014f, 0.1f, 0.014f}, kSteel);
     parts.box(throttle.moved({0.0f, 0.1f, 0.0f}), glm::vec3(0.04f), {0.08f, 0.08f, 0.09f});
-    floorLever(parts, look, CockpitControl::FuelPump, smallSinCos(0.35f * turns.s[kPumpSwing]), glm::vec3(0.04f), kRed);
+    floorLever(parts, look, CockpitControl::FuelPump, pumpLeverTilt(turns.s[kPumpSwing]), glm::vec3(0.04f), kRed);
 }
 
 const glm::vec3 kWarningColours[5] = {{1.0f, 0.1f, 0.06f}, {1.0f, 0.6f, 0.1f}, {1.0f, 0.6f, 0.1f}, {1.0f, 0.1f, 0.06f},
@@ -459,6 +483,26 @@ void placeSteadyParts(const PlanePartCache& cache, PartList& parts, const glm::v
 }
 
 }  // namespace
+
+glm::vec3 cockpitHandlePoint(const Seaplane& plane, CockpitControl control) {
+    const BoxFrame hull = BoxFrame::of(glm::mat4(1.0f));
+    const FlightModel& fm = plane.model;
+    const glm::vec3 knob(0.0f, kFloorLeverLength, 0.0f);
+    switch (control) {
+    case CockpitControl::Master:
+    case CockpitControl::Lights: return toggleFrame(hull, control, fm.control(control) != 0).origin();
+    case CockpitControl::Mixture:
+        return mixtureFrame(hull, fm.control(control) != 0).moved({0.0f, kMixtureKnob, 0.0f}).origin();
+    case CockpitControl::Flaps: return floorLeverFrame(hull, control, flapLeverTilt(plane)).moved(knob).origin();
+    case CockpitControl::WaterRudders:
+        return floorLeverFrame(hull, control, rudderLeverTilt(plane)).moved(knob).origin();
+    case CockpitControl::FuelPump: {
+        const float swing = pumpLeverTilt(std::sin(kPumpSwingPerPsi * fm.fuelPressure));
+        return floorLeverFrame(hull, control, swing).moved(knob).origin();
+    }
+    default: return controlPosition(control);
+    }
+}
 
 void buildPlaneParts(World& world, const glm::vec3& eye) {
     PlaneState& planes = planeState(world);

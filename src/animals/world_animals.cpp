@@ -164,8 +164,7 @@ void World::animalBitesPerson(Person& person, const glm::vec3& direction, float 
     if (!randomChance(random, 0.5f)) part = randomChance(random, 0.5f) ? 1 : 4 + int(rngMod(random, 10));
     person.bluntHit(*this, part, damage / 22.0f);
     person.addStun(*this, 2.8f);
-    person.blood = bloodAfterLoss(person.blood, 0.035f * damage);
-    person.bloodFraction = std::max(person.blood / 5.0f, 0.0f);
+    takeBlood(person, 0.035f * damage);
     const float c = 0.5f * strength + 2.0f;
     for (const VoxelObject* p : person.parts)
         if (p != nullptr && isDynamicBody(p->body))

@@ -40,6 +40,7 @@
 #include "render/Renderer.h"
 #include "render/gl.h"
 #include "replay/Replay.h"
+#include "selftests/script_toolkit.h"
 #include "steam/Achievements.h"
 #include "steam/Steam.h"
 #include "steam/Workshop.h"
@@ -49,6 +50,7 @@
 #include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "weapons/WeaponDefs.h"
+#include "world/FreedMemory.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 #include "world/first_map.h"
@@ -79,6 +81,12 @@ void* glProcLookup(const char* name) { return reinterpret_cast<void*>(glfwGetPro
 
 void printControlsBanner() { std::fputs(controlsBannerText(kBuiltScreens).c_str(), stdout); }
 
+// A screen that starts showing takes no press from the one before it (see settleKeys).
+void settleScreenKeys(App& app) {
+    settleKeys(app.latch, app.actions, GlfwInputDevice(app.window));
+    settleGodKeys(app.window);
+}
+
 // ---------------------------------------------------------------------------
 // Main loop
 // ---------------------------------------------------------------------------
@@ -87,8 +95,12 @@ void mainLoop(App& app) {
     for (;;) {
         if (glfwWindowShouldClose(app.window)) break;
         app.world->setMenuOverWorld((s.screen == kScreenMenu || s.pauseOpen) && app.menu->isCharacterScreen());
+        app.world->scenario.menuViewTurn = app.menu->characterView.turn;
+        app.world->scenario.menuViewDistance = app.menu->characterView.distance;
         startUiKeyFrame(app.window);
+        startInputFrame();
         glfwPollEvents();
+        readFrameKeys(app.window);  // before the UI library asks for the mouse buttons
         const FrameTime t = app.clock->tick(glfwGetTime());
         const float dt = t.dt;
         s.lastTime = t.now;
@@ -125,6 +137,10 @@ void mainLoop(App& app) {
             }
         }
 
+        // A screen that starts showing takes no press from the one before it.
+        if (s.screen != s.lastScreen && s.screen != kScreenMenu) settleScreenKeys(app);
+        s.lastScreen = s.screen;
+
         s.capturePath.swap(s.lateCapture);
         s.lateCapture.clear();
         s.drawn = true;
@@ -140,6 +156,7 @@ void mainLoop(App& app) {
 
 int runApp(int argc, char** argv) {
     installCrashHandler();
+    keepLargeBlocksApart();
     // Log lines show up at once even when the output is a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -188,6 +205,7 @@ int runApp(int argc, char** argv) {
 
     glfwSetCursorPosCallback(app.window, onCursorPos);
     glfwSetScrollCallback(app.window, onScroll);
+    glfwSetMouseButtonCallback(app.window, onMouseButton);
     setMouseCaptured(app.window, !app.shell.testRun);
     initUi(app.window);
 

@@ -28,6 +28,7 @@ class PhotoMode;
 class SpawnMenu;
 class Replay;
 class MenuState;
+class ScenarioShell;
 
 // ---------------------------------------------------------------------------
 // The long-lived objects of the run
@@ -93,6 +94,10 @@ void closeReplayViewer(App& app);
 void backToMenu(App& app, bool firstTime);
 // Starts a game on a map kind and shows the game screen.
 void startMode(App& app, int mapKind, bool waves);
+// Does what the main menu's result code asks (menu_results.h), as the menu screen does.
+void actOnMainMenuResult(App& app, int result);
+// The shell's moves as a scenario script asks for them (scenario_shell.cpp).
+ScenarioShell& scenarioShell(App& app);
 
 // One frame of each screen.
 void menuScreen(App& app, const FrameTime& t);

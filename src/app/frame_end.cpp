@@ -38,7 +38,11 @@ ScenarioFrameContext scenarioFrame(App& app, const FrameTime& t) {
     c.healthPanelOpen = &app.shell.healthMenuOpen;
     c.environmentPanelOpen = &app.shell.environmentOpen;
     c.spawnPanelOpen = &app.shell.spawnMenuOpen;
-    if (app.shell.testRun) c.mouse = &app.injectedMouse;
+    c.spawnMenu = app.spawnMenu.get();
+    if (app.shell.testRun) {
+        c.mouse = &app.injectedMouse;
+        c.shell = &scenarioShell(app);
+    }
     frame.commandLine = &app.commandLine;
     frame.app = &app;
     return frame;

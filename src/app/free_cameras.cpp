@@ -40,14 +40,14 @@ FlyControls readFlyControls(App& app, bool looking) {
     c.left = actionDown(app.actions, Action::MoveLeft);
     c.right = actionDown(app.actions, Action::MoveRight);
     c.fast = actionDown(app.actions, Action::Sprint);
-    c.up = glfwGetKey(app.window, GLFW_KEY_E) == GLFW_PRESS;
-    c.down = glfwGetKey(app.window, GLFW_KEY_Q) == GLFW_PRESS;
+    c.up = isBindingDown(app.window, GLFW_KEY_E);
+    c.down = isBindingDown(app.window, GLFW_KEY_Q);
     return c;
 }
 
 // Right button held over the world looks around; the mouse is captured only for it.
 bool lookWithRightButton(App& app) {
-    const bool look = glfwGetMouseButton(app.window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS &&
+    const bool look = isBindingDown(app.window, kMouseButtonBase + GLFW_MOUSE_BUTTON_RIGHT) &&
                       !ImGui::GetIO().WantCaptureMouse;
     if (look != mouseState().mouseCaptured) setMouseCaptured(app.window, look);
     return look;
@@ -108,7 +108,7 @@ FreeCamDevices readFreeCamDevices(App& app, const PlayerInput& input, bool mapEd
     d.fast = fly.fast;
     d.up = fly.up;
     d.down = fly.down;
-    d.leftDown = glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    d.leftDown = isBindingDown(w, kMouseButtonBase + GLFW_MOUSE_BUTTON_LEFT);
     d.leftClick = s.frameLeftClick;
     d.rightClick = s.frameRightClick;
     d.clickCaptured = s.clickCaptured;
@@ -161,7 +161,7 @@ void godModeFreeCamera(App& app, const PlayerInput& input) {
     const bool typing = ImGui::GetIO().WantTextInput;
     bool looking = false;
     if (!s.pauseOpen && !s.testRun && !s.freeCamUiHovered) {
-        looking = glfwGetMouseButton(app.window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS;
+        looking = isBindingDown(app.window, kMouseButtonBase + GLFW_MOUSE_BUTTON_RIGHT);
     }
     if (!s.pauseOpen && !s.testRun && looking != mouseState().mouseCaptured) setMouseCaptured(app.window, looking);
     if (!looking) {

@@ -36,6 +36,7 @@ struct GameKeys {
     std::array<bool, 9> digits{};  // keys 1..9
     bool leftClick = false;
     bool rightClick = false;
+    bool f5 = false;  // the map editor's test key, read by the overlays
 };
 
 // What the step asks of the World, the replay, photo mode and the UI.

@@ -56,7 +56,7 @@ public:
     bool replayViewerOpen() override { return app_.shell.replayViewerOpen; }
     bool photoActive() override { return app_.photoMode->active; }
     bool photoPanelShown() override { return app_.photoMode->panelShown; }
-    bool f5Pressed() override { return keyPressed(app_.latch, app_.window, GLFW_KEY_F5); }
+    bool f5Pressed() override { return app_.shell.frameF5; }
     bool wantTextInput() override { return ImGui::GetIO().WantTextInput; }
     bool cardKeyOrClick() override { return anyPressThisFrame(); }
     bool controlsSeen() override { return app_.settings.controlsSeen; }

@@ -126,7 +126,10 @@ void oneOfBranch(ShellState& s, OverlayCalls& calls, float dt) {
     } else if (calls.mapEditorOpen()) {
         mapEditorBranch(s, calls);
     } else if (calls.godMode()) {
-        s.freeCamUiHovered = calls.drawGodHud();
+        // A full-screen panel (the spawn menu) covers the god HUD instead of
+        // sharing the screen with it, and keeps the mouse for its own buttons.
+        const bool panel = s.spawnMenuOpen || s.weaponsMenuOpen || s.shopOpen;
+        s.freeCamUiHovered = panel || calls.drawGodHud();
     } else {
         playBranch(s, calls, dt);
     }

@@ -125,14 +125,77 @@ void clearBindingClashes(BindingTable& table) {
 // ---------------------------------------------------------------------------
 // Devices and held tests
 // ---------------------------------------------------------------------------
+namespace {
+std::array<uint8_t, kLastKeyCode + 1 + kMouseButtonCount>& framePresses() {
+    static std::array<uint8_t, kLastKeyCode + 1 + kMouseButtonCount> presses{};
+    return presses;
+}
+// The slot of a key or button code, -1 for none.
+int pressSlot(int code) {
+    if (code >= GLFW_KEY_SPACE && code <= kLastKeyCode) return code;
+    if (code >= kMouseButtonBase && code < kMouseButtonBase + kMouseButtonCount) return kLastKeyCode + 1 + code - kMouseButtonBase;
+    return -1;
+}
+
+// The frame's copy of the keys and buttons of one window (see readFrameKeys).
+struct FrameKeys {
+    GLFWwindow* window = nullptr;
+    std::array<uint8_t, kLastKeyCode + 1 + kMouseButtonCount> down{};
+};
+
+FrameKeys& frameKeys() {
+    static FrameKeys keys;
+    return keys;
+}
+
+}  // namespace
+
+void noteInputPress(int code) {
+    if (const int slot = pressSlot(code); slot >= 0) framePresses()[size_t(slot)] = 1;
+}
+
+void startInputFrame() { framePresses().fill(0); }
+
+bool pressedThisFrame(int code) {
+    const int slot = pressSlot(code);
+    return slot >= 0 && framePresses()[size_t(slot)] != 0;
+}
+
+// A key tapped and let go inside the frame's event poll counts as down for the
+// frame: the callbacks noted it (noteInputPress) though the window reads it up.
+void readFrameKeys(GLFWwindow* window) {
+    FrameKeys& keys = frameKeys();
+    keys.window = window;
+    keys.down.fill(0);
+    if (window == nullptr) return;
+    for (int key = GLFW_KEY_SPACE; key <= kLastKeyCode; ++key) {
+        keys.down[size_t(key)] = glfwGetKey(window, key) == GLFW_PRESS || pressedThisFrame(key);
+    }
+    for (int button = 0; button < kMouseButtonCount; ++button) {
+        keys.down[size_t(kLastKeyCode + 1 + button)] =
+            glfwGetMouseButton(window, button) == GLFW_PRESS || pressedThisFrame(kMouseButtonBase + button);
+    }
+}
+
+bool frameKeyDown(GLFWwindow* window, int code) {
+    const FrameKeys& keys = frameKeys();
+    if (window == nullptr || keys.window != window) return false;
+    const int slot = pressSlot(code);
+    return slot >= 0 && keys.down[size_t(slot)] != 0;
+}
+
+// A window whose keys were read this frame answers from the copy; another
+// (the tests' own windows) is asked directly.
 bool GlfwInputDevice::keyDown(int key) const {
     if (window_ == nullptr || key < GLFW_KEY_SPACE || key > GLFW_KEY_LAST) return false;
-    return glfwGetKey(window_, key) == GLFW_PRESS;
+    if (frameKeys().window == window_) return frameKeyDown(window_, key);
+    return glfwGetKey(window_, key) == GLFW_PRESS || pressedThisFrame(key);
 }
 
 bool GlfwInputDevice::mouseButtonDown(int button) const {
     if (window_ == nullptr || button < 0 || button >= kMouseButtonCount) return false;
-    return glfwGetMouseButton(window_, button) == GLFW_PRESS;
+    if (frameKeys().window == window_) return frameKeyDown(window_, kMouseButtonBase + button);
+    return glfwGetMouseButton(window_, button) == GLFW_PRESS || pressedThisFrame(kMouseButtonBase + button);
 }
 
 bool isBindingDown(const InputDevice& device, int code) {
@@ -201,4 +264,21 @@ bool mouseButtonPressed(KeyLatch& latch, const InputDevice& device, int button) 
 
 bool mouseButtonPressed(KeyLatch& latch, GLFWwindow* window, int button) {
     return mouseButtonPressed(latch, GlfwInputDevice(window), button);
+}
+
+void settleKeys(KeyLatch& latch, ActionState& actions, const InputDevice& device) {
+    for (int key = GLFW_KEY_SPACE; key <= kLastKeyCode; ++key) latch.down[size_t(key)] = device.keyDown(key) ? 1 : 0;
+    for (int button = 0; button < kMouseButtonCount; ++button) {
+        latch.down[size_t(kLastKeyCode + 1 + button)] = device.mouseButtonDown(button) ? 1 : 0;
+    }
+    updateActions(actions, device);
+    actions.previous = actions.current;
+}
+
+void consumeKey(ActionState& actions, int code) {
+    if (code <= 0) return;
+    const BindingTable& table = liveBindings();
+    for (int i = 0; i < kActionCount; ++i) {
+        if (table[size_t(i)][0] == code || table[size_t(i)][1] == code) actions.previous[size_t(i)] = actions.current[size_t(i)];
+    }
 }

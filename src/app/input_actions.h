@@ -55,7 +55,19 @@ public:
     virtual bool mouseButtonDown(int button) const = 0;  // button 0 .. 7
 };
 
-// The keyboard and mouse of a GLFW window.
+// The presses of the frame's event poll. A key or button pressed and let go
+// between two frames (a quick tap at a few frames a second) is up again by the
+// time the frame looks at it, and the game would never see it go down: the
+// window's callbacks note every press here and the GLFW device counts a key or
+// button pressed in this poll as down for this one frame.
+// Key codes as in the binding table: a key's GLFW code, 1000 + n for button n.
+void noteInputPress(int code);
+// Before the frame's event poll: the last frame's presses are forgotten.
+void startInputFrame();
+bool pressedThisFrame(int code);
+
+// The keyboard and mouse of a GLFW window; a key or button pressed during this
+// frame's event poll counts as down (`noteInputPress`).
 class GlfwInputDevice final : public InputDevice {
 public:
     explicit GlfwInputDevice(GLFWwindow* window) : window_(window) {}
@@ -96,3 +108,30 @@ bool keyPressed(KeyLatch& latch, const InputDevice& device, int key);
 bool keyPressed(KeyLatch& latch, GLFWwindow* window, int key);
 bool mouseButtonPressed(KeyLatch& latch, const InputDevice& device, int button);
 bool mouseButtonPressed(KeyLatch& latch, GLFWwindow* window, int button);
+
+// ---------------------------------------------------------------------------
+// The frame's keys
+// ---------------------------------------------------------------------------
+// The window keeps a key or button that went down and up between two polls
+// as down until its next query, and that query alone sees it. At a few frames
+// a second most taps are such, so a key read by two rules in one frame (Space:
+// the jump action and god mode's time) reached only the first, and a key no
+// screen asked about (Escape read by the menus through the UI library) stayed
+// down until the game screen asked, frames later, and paused the game it had
+// just started. The shell reads every key and button once a frame, right after
+// the events and before the UI library reads the mouse; every query of a GLFW
+// window in that frame reads this copy.
+void readFrameKeys(GLFWwindow* window);
+// What the copy of the frame says of a code (a key 32 .. 348 or 1000 + a
+// button), for the window it was read from; false for anything else.
+bool frameKeyDown(GLFWwindow* window, int code);
+
+// A screen that starts showing (the game after the menu, an editor) starts from
+// the keys as they are: a key still held from the screen before (the Enter that
+// chose a card, the F5 that tried a model) is no press of the new screen. Every
+// edge latch and action flag takes the state of now.
+void settleKeys(KeyLatch& latch, ActionState& actions, const InputDevice& device);
+
+// A key a screen took this frame (the map test's F5) reaches no action bound
+// to it: those actions read as held but not pressed.
+void consumeKey(ActionState& actions, int code);

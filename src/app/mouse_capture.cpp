@@ -3,6 +3,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include "app/input_actions.h"
+
 MouseState& mouseState() {
     static MouseState state;
     return state;
@@ -42,3 +44,7 @@ void accumulateScroll(MouseState& mouse, double dy) { mouse.scrollDelta += stati
 void onCursorPos(GLFWwindow*, double x, double y) { accumulateCursor(mouseState(), x, y); }
 
 void onScroll(GLFWwindow*, double, double dy) { accumulateScroll(mouseState(), dy); }
+
+void onMouseButton(GLFWwindow*, int button, int action, int) {
+    if (action == GLFW_PRESS) noteInputPress(kMouseButtonBase + button);
+}

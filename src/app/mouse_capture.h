@@ -28,6 +28,9 @@ void setMouseCaptured(GLFWwindow* window, bool on);
 // glfwSetScrollCallback.
 void onCursorPos(GLFWwindow* window, double x, double y);
 void onScroll(GLFWwindow* window, double dx, double dy);
+// Installed with glfwSetMouseButtonCallback: notes a press for the frame
+// (`noteInputPress`), so a click let go before the frame looks still counts.
+void onMouseButton(GLFWwindow* window, int button, int action, int mods);
 
 // The accumulation rules on a given state, without a window.
 void accumulateCursor(MouseState& mouse, double x, double y);

@@ -54,7 +54,7 @@ VoxelEditorInput readEditorInput(App& app) {
     GLFWwindow* w = app.window;
     double cx = 0.0, cy = 0.0;
     glfwGetCursorPos(w, &cx, &cy);
-    bool leftDown = glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    bool leftDown = isBindingDown(w, kMouseButtonBase + GLFW_MOUSE_BUTTON_LEFT);
     const bool injected = app.shell.testRun && app.injectedMouse.active;
     if (injected) {
         cx = app.injectedMouse.x;
@@ -74,12 +74,12 @@ VoxelEditorInput readEditorInput(App& app) {
     in.leftDown = leftDown;
     in.leftPressed = injected ? leftDown && !lastInjectedDown : leftPressed;
     lastInjectedDown = injected && leftDown;
-    in.rightDown = glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS;
-    in.middleDown = glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_MIDDLE) == GLFW_PRESS;
+    in.rightDown = isBindingDown(w, kMouseButtonBase + GLFW_MOUSE_BUTTON_RIGHT);
+    in.middleDown = isBindingDown(w, kMouseButtonBase + GLFW_MOUSE_BUTTON_MIDDLE);
     const ImGuiIO& io = ImGui::GetIO();
     in.uiWantsMouse = io.WantCaptureMouse;
     in.uiWantsKeyboard = io.WantCaptureKeyboard;
-    in.ctrl = glfwGetKey(w, GLFW_KEY_LEFT_CONTROL) == GLFW_PRESS || glfwGetKey(w, GLFW_KEY_RIGHT_CONTROL) == GLFW_PRESS;
+    in.ctrl = isBindingDown(w, GLFW_KEY_LEFT_CONTROL) || isBindingDown(w, GLFW_KEY_RIGHT_CONTROL);
     in.z = keyPressed(app.latch, w, GLFW_KEY_Z);
     in.y = keyPressed(app.latch, w, GLFW_KEY_Y);
     in.m = keyPressed(app.latch, w, GLFW_KEY_M);
@@ -101,6 +101,10 @@ void editorScreen(App& app, const FrameTime& t) {
                 [&app, &editor](int width, int height) { editor.render(*app.renderer, width, height); }, &test, &back);
     if (app.commandLine.scripts.has(ScriptFlagId("--editortest")) && w > 0 && h > 0)
         editorTestEditorFrame(editor, app.shell.capturePath, app.shell.outDir, t.now, dt, test);
+    if (app.shell.testRun) {
+        ScenarioFrameContext frame = scenarioFrame(app, t);
+        if (app.scenarios->runEditorScreen(frame)) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+    }
 
     EditorRequestActions a;
     a.startSandbox = [&app] { startMode(app, 2, false); };

@@ -46,6 +46,7 @@ GameKeys readGameKeys(App& app) {
     keys.enter = keyPressed(app.latch, app.window, GLFW_KEY_ENTER);
     keys.leftClick = mouseButtonPressed(app.latch, app.window, 0);
     keys.rightClick = mouseButtonPressed(app.latch, app.window, 1);
+    keys.f5 = keyPressed(app.latch, app.window, GLFW_KEY_F5);
     return keys;
 }
 
@@ -102,11 +103,14 @@ PlayerInput gameScreenInput(App& app) {
     const GameKeys keys = readGameKeys(app);
     s.frameLeftClick = keys.leftClick;
     s.frameRightClick = keys.rightClick;
+    s.frameF5 = keys.f5;
     GameInputWorld world = askWorld(app);
     const GameInputActions act = shellActions(app);
 
     escapeChain(s, keys, world, act);
     updateActions(app.actions, app.window);
+    // While a map is tried, F5 takes the player back to the editor and nothing else.
+    if (s.mapTestPlay && keys.f5) consumeKey(app.actions, GLFW_KEY_F5);
     world.photoModeActive = app.photoMode->active;
     replayAndPanelKeys(s, app.actions, world, act);
     captureClick(s, keys, world, act);
@@ -188,7 +192,10 @@ void renderPicture(App& app, const PostFXOptions& options, const FrameView& view
     if (recording) app.replay->storeFrame(renderer, view);
     // A reduced render scale still goes through the stage to reach the window.
     if (size.post) postfx.end(renderer, view, size.neutral ? PostFXOptions{false, false, false, 0.4f} : options, W, H);
-    app.world->drawScreenOverlay(renderer, W, H);
+    // The crosshair and the rest of the player's view marks belong to play: not
+    // over the pause menu and the character shown in it, not in god mode (its
+    // own pointer aims) and never in a photo.
+    if (!s.pauseOpen && !photo && !app.world->isGodMode()) app.world->drawScreenOverlay(renderer, W, H);
 }
 
 // A frame the recording replay captures but a fixed-step test run does not draw:

@@ -125,6 +125,11 @@ private:
 
 }  // namespace
 
+void actOnMainMenuResult(App& app, int result) {
+    AppMenuShell shell(app);
+    actOnMenuResult(result, app.settings, *app.menu, shell);
+}
+
 void menuScreen(App& app, const FrameTime& t) {
     const float dt = t.dt;
     ShellState& s = app.shell;
@@ -195,7 +200,6 @@ void menuScreen(App& app, const FrameTime& t) {
             app.postfx->end(*app.renderer, app.world->frameView(), options, 0, 0);
         }
     }
-    AppMenuShell shell(app);
-    actOnMenuResult(result, app.settings, *app.menu, shell);
+    actOnMainMenuResult(app, result);
     frameEnd(app, true, false, false, dt, w, h);
 }

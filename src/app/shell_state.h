@@ -7,6 +7,7 @@ enum Screen : int { kScreenMenu = 0, kScreenGame = 1, kScreenEditor = 2 };
 
 struct ShellState {
     int screen = kScreenMenu;  // 0 main menu, 1 game, 2 voxel editor
+    int lastScreen = kScreenMenu;  // the screen of the frame before
     bool testRun = false;
     std::string outDir = ".";
     std::string capturePath;  // BMP written after the current frame; emptied every frame
@@ -44,6 +45,7 @@ struct ShellState {
     bool clickCaptured = false;
     bool frameLeftClick = false;   // the mouse buttons went down this frame
     bool frameRightClick = false;
+    bool frameF5 = false;          // F5 went down this frame (the map editor's test key)
     bool replayWasFull = false;  // the replay's full state of the previous frame
     float frameDx = 0.0f, frameDy = 0.0f, frameWheel = 0.0f;
 };

@@ -1,6 +1,7 @@
 // Named counters and their counter file.
 #include "app/stats_store.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "app/text_files.h"
@@ -10,8 +11,18 @@ namespace {
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
 bool isLeadingSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Longest line of a valid file: a full name, "=", a "%.6g" number.
+// Longest line of a valid file: a full name, "=", a number of at most 24
+// characters (and the older files' "%.6g" ones).
 constexpr size_t kMaxLineLength = 256;
+
+// The shortest text that reads back as exactly the value: six significant
+// digits, as the files once held, stopped counters past a million and rounded
+// 19.9999999 to 20 on every save.
+std::string exactNumber(double value) {
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
 
 }  // namespace
 
@@ -97,7 +108,8 @@ bool StatsStore::load(const std::string& path) {
 bool StatsStore::save(const std::string& path) {
     AtomicFileWriter writer(path);
     if (!writer.open()) return false;
-    for (const auto& [name, value] : counters_) std::fprintf(writer.stream(), "%s=%.6g\n", name.c_str(), value);
+    for (const auto& [name, value] : counters_)
+        std::fprintf(writer.stream(), "%s=%s\n", name.c_str(), exactNumber(value).c_str());
     if (!writer.commit()) return false;
     dirty_ = false;
     return true;

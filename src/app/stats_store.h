@@ -1,7 +1,8 @@
 // StatsStore: the player's named counters (kills, records, challenge
 // progress) and the counter file they are kept in ("stats.ini" in normal
 // play, the report files of test runs): one "name=value" line per counter, in
-// byte-wise name order, values written with "%.6g".
+// byte-wise name order, each value in the shortest text that reads back as
+// exactly that number (files written with "%.6g" before still read).
 //
 // Names are kept writable: a name with "=", a line break or another control
 // character, leading white space, more than 95 bytes or no bytes at all is

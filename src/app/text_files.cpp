@@ -1,6 +1,7 @@
 // Line reading, "key=value" parsing and atomic file replacement.
 #include "app/text_files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -32,6 +33,19 @@ bool LineReader::next(std::string_view& line, bool& overlong) {
     }
     line = line_;
     return readAny;
+}
+
+bool parseDecimalWord(std::string_view word, uint64_t& value) {
+    if (word.empty() || word.size() > 20) return false;
+    uint64_t parsed = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9') return false;
+        const uint64_t digit = uint64_t(c - '0');
+        if (parsed > (UINT64_MAX - digit) / 10) return false;
+        parsed = parsed * 10 + digit;
+    }
+    value = parsed;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -69,7 +83,14 @@ AtomicFileWriter::~AtomicFileWriter() { discard(); }
 
 bool AtomicFileWriter::open() {
     discard();
-    file_ = std::fopen(tempPath_.c_str(), "w");
+    ::unlink(tempPath_.c_str());
+    const int fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    file_ = ::fdopen(fd, "w");
+    if (file_ == nullptr) {
+        ::close(fd);
+        ::unlink(tempPath_.c_str());
+    }
     return file_ != nullptr;
 }
 

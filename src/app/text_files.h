@@ -3,6 +3,7 @@
 // temporary file beside it renamed over the old one, so a crash or a full disk
 // during a save leaves the previous file whole.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ private:
     std::string line_;
 };
 
+// A whole word of decimal digits whose number fits 64 bits; false (value
+// untouched) for anything else: a sign, a space, an empty word, an overflow.
+bool parseDecimalWord(std::string_view word, uint64_t& value);
+
 // One "key=value" line in the option and counter formats: white space before
 // the key is skipped, the key runs up to the first "=" (1 .. maxKeyLength
 // bytes), the value is a finite number (text after it is ignored). False for
@@ -31,9 +36,7 @@ bool parseKeyValueLine(std::string_view line, size_t maxKeyLength, std::string_v
 // visit; damaged lines (too long, no key, no finite number) are skipped and the
 // lines after them still count. False when the file cannot be opened.
 template <typename Visit>
-bool readKeyValueFile(const std::string& path, size_t maxLineLength, size_t maxKeyLength, Visit&& visit) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) return false;
+void readKeyValueLines(std::FILE* file, size_t maxLineLength, size_t maxKeyLength, Visit&& visit) {
     LineReader reader(file, maxLineLength);
     std::string_view line;
     bool overlong = false;
@@ -43,11 +46,21 @@ bool readKeyValueFile(const std::string& path, size_t maxLineLength, size_t maxK
         if (overlong || !parseKeyValueLine(line, maxKeyLength, key, value)) continue;
         visit(key, value);
     }
+}
+
+template <typename Visit>
+bool readKeyValueFile(const std::string& path, size_t maxLineLength, size_t maxKeyLength, Visit&& visit) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return false;
+    readKeyValueLines(file, maxLineLength, maxKeyLength, visit);
     std::fclose(file);
     return true;
 }
 
-// Writes a file whole or not at all.
+// Writes a file whole or not at all. The temporary file is "<path>.tmp": a
+// stale one (a crash mid-save) or anything planted there, a link included, is
+// removed first, and the new one is created exclusively and never through a
+// link, so a save writes only into a file it made itself.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string path);

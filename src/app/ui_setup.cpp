@@ -14,6 +14,7 @@
 
 #include "app/asset_folders.h"
 #include "app/font_raster.h"
+#include "app/input_actions.h"
 #include "app/key_tap_latch.h"
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
@@ -141,8 +142,10 @@ KeyTapLatch& keyTapLatch() {
     return latch;
 }
 
-// Ahead of the back end's own key callback: a tap's release may wait a frame.
+// Ahead of the back end's own key callback: a tap's release may wait a frame,
+// and the game's actions see the press in this frame whatever the release does.
 void onUiKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (action == GLFW_PRESS) noteInputPress(key);
     if (keyTapLatch().onKey(key, scancode, action, mods)) ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
 }
 

@@ -11,6 +11,7 @@
 // own gain ramps, stepped against that clock.
 #include "audio/Audio.h"
 
+#include "audio/AudioCensus.h"
 #include "audio/AudioLoading.h"
 #include "audio/SoundFile.h"
 #include "voxel/FxRandom.h"
@@ -153,6 +154,11 @@ struct AudioState {
 
 namespace {
 
+// The census (audio/AudioCensus.h): every buffer and source made through the
+// helpers below and not yet deleted by them, and which of them are sounds
+// playing, sounds decoded at their first play and loop channels.
+AlObjectCounts gLiveAl;
+
 void clearAlError() {
     while (alGetError() != AL_NO_ERROR) {
     }
@@ -179,6 +185,7 @@ ALuint uploadPcm(const Pcm& pcm, std::vector<ALshort>& scratch) {
         alDeleteBuffers(1, &buffer);
         return 0;
     }
+    ++gLiveAl.buffers;
     return buffer;
 }
 
@@ -198,6 +205,7 @@ void decodePending(SfxVariant& v) {
     v.onsetFrames = measureOnset(pcm);
     v.buffer = pcm.channels == 1 ? uploadPcm(pcm) : uploadPcm(downmixToMono(std::move(pcm)));
     if (v.buffer == 0) return;
+    ++gLiveAl.decodedOnFirstPlay;
     for (int i = 0; i < v.voiceCount; ++i)
         alSourcei(v.voices[i], AL_BUFFER, static_cast<ALint>(v.buffer));
 }
@@ -207,6 +215,7 @@ ALuint newSource() {
     ALuint source = 0;
     alGenSources(1, &source);
     if (alGetError() != AL_NO_ERROR) return 0;
+    ++gLiveAl.sources;
     return source;
 }
 
@@ -215,16 +224,19 @@ void deleteSource(ALuint& source) {
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);
     alDeleteSources(1, &source);
+    --gLiveAl.sources;
     source = 0;
 }
 
 void deleteBuffer(ALuint& buffer) {
     if (buffer == 0) return;
     alDeleteBuffers(1, &buffer);
+    --gLiveAl.buffers;
     buffer = 0;
 }
 
 void freeStreamSound(StreamSound& s) {
+    if (s.source != 0) --gLiveAl.playing;
     deleteSource(s.source);
     deleteBuffer(s.buffer);
 }
@@ -336,10 +348,13 @@ bool makeStreamSound(const AudioState& st, const std::string& path, bool mono,
     }
     alSourcei(out.source, AL_BUFFER, static_cast<ALint>(out.buffer));
     attachToEffects(st, out.source);
+    ++gLiveAl.playing;
     return true;
 }
 
 } // namespace
+
+AlObjectCounts liveAlObjects() { return gLiveAl; }
 
 // ===========================================================================
 // Small free helpers
@@ -522,10 +537,12 @@ void Audio::shutdown() {
         for (int v = 0; v < slot.variantCount; ++v) {
             SfxVariant& variant = slot.variants[v];
             for (int i = 0; i < variant.voiceCount; ++i) deleteSource(variant.voices[i]);
+            if (variant.buffer != 0 && variant.file.size() > 0 && !variant.pending) --gLiveAl.decodedOnFirstPlay;
             deleteBuffer(variant.buffer);
             variant = SfxVariant{};
         }
         slot.variantCount = 0;
+        if (slot.loopCreated) --gLiveAl.loopChannels;
         deleteSource(slot.loopSource);
         deleteBuffer(slot.loopBuffer);
         slot.loopCreated = false;
@@ -809,7 +826,8 @@ void Audio::setLoop(Sfx id, bool on, float volume, float pitch) {
         return;
     }
     if (!slot.loopCreated) {
-        // Loops keep their channels and bypass the echo.
+        // Loops keep their channels and bypass the echo: made at a sound's first
+        // loop and kept for the run, at most one a looping sound.
         Pcm pcm;
         if (!decodeMp3(slot.basePath, pcm)) return;
         slot.loopBuffer = uploadPcm(pcm);
@@ -823,6 +841,7 @@ void Audio::setLoop(Sfx id, bool on, float volume, float pitch) {
         alSourcei(slot.loopSource, AL_LOOPING, AL_TRUE);
         placeSource(slot.loopSource, std::nullopt);
         slot.loopCreated = true;
+        ++gLiveAl.loopChannels;
     }
     const float base = sfxIsMusic(id) ? st.musicVolume : st.effectsVolume;
     alSourcef(slot.loopSource, AL_GAIN, std::max(0.0f, volume * base));

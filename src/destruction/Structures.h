@@ -100,6 +100,9 @@ struct StructureState {
     int crashSoundsThisFrame = 0;  // landing thuds played in this update
     int64_t updates = 0;           // structure updates since the World was made
     CrushTally crushes;
+    // The longest side, in cells, of any loose terrain piece released since the
+    // World was made; only a longer piece raises it.
+    int longestLoosePiece = 0;
     // The analysis the jobs run; tests put a fake here to hold a job open.
     SupportSolver solver = solveSupportInCopy;
 };

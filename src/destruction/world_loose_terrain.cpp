@@ -70,6 +70,7 @@ void World::releaseLooseTerrain(const VoxelList& cells, bool forced) {
     }
     std::printf("Terreno: %d pedazos sueltos (el mas grande %d celdas, el mas largo %d) (busqueda %.1f ms)\n",
                 int(pieces.size()), largest, longest, searchMs);
+    structures.longestLoosePiece = std::max(structures.longestLoosePiece, longest);
 
     uint64_t& random = rng();
     for (const VoxelList& piece : pieces) {
@@ -217,6 +218,5 @@ void World::queueStructureRegion(const VoxelList& cells, bool playerCaused) {
 }
 
 // The scripts' measure: the longest loose piece of terrain the structure checks
-// have cut off so far, in voxels. The cut will record each piece's length here;
-// nothing records it yet, so it reads 0.
-int World::longestLoosePiece() const { return 0; }
+// have cut off so far, in voxels; the loose-terrain release raises it.
+int World::longestLoosePiece() const { return structures.longestLoosePiece; }

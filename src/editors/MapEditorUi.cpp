@@ -329,8 +329,9 @@ void syncMapEditorFields(const MapDoc& doc, bool widgetActive) {
     MapEditorUiState& ui = mapEditorUiState();
     if (doc.name != ui.nameCopy) {
         ui.nameCopy = doc.name;
-        std::snprintf(ui.name, sizeof ui.name, "%s", doc.name.c_str());
-        std::snprintf(ui.title, sizeof ui.title, "%s", doc.name.c_str());
+        const std::string shown = shownMapName(doc.name);
+        std::snprintf(ui.name, sizeof ui.name, "%s", cutUtf8(shown.c_str(), sizeof ui.name - 1).c_str());
+        std::snprintf(ui.title, sizeof ui.title, "%s", shown.c_str());
     }
     if (doc.description != ui.descriptionCopy) {
         ui.descriptionCopy = doc.description;
@@ -408,6 +409,8 @@ void mapSettingsPanel(ui::Kit& kit, World& world, MapDoc& doc, MapEditState& st,
     if (kit.textField("##nombre", ui.name, sizeof ui.name)) {
         doc.name = ui.name;
         ui.nameCopy = doc.name;
+        // The Workshop box's title is the same name: it publishes what is typed here.
+        std::snprintf(ui.title, sizeof ui.title, "%s", ui.name);
         st.dirty = true;
     }
     kit.header(tr("Tamaño"));
@@ -476,7 +479,7 @@ void mapFilePanel(ui::Kit& kit, World& world, MapDoc& doc, MapEditState& st, int
         const int answer = ui::buttonPair(kit, 503, tr("Sí, mapa nuevo"), true, true, 504, tr("Cancelar"), true);
         if (answer == 0) {
             ui.confirmNew = false;
-            doc.name = "Mapa nuevo";
+            doc.name = kNewMapName;
             newEditedMap(world, 80.0f, mapGrounds()[0].material);
             return;
         }
@@ -498,7 +501,7 @@ void mapFilePanel(ui::Kit& kit, World& world, MapDoc& doc, MapEditState& st, int
     const size_t last = std::min(first + kMapsPerPage, ui.maps.size());
     for (size_t i = first; i < last; ++i) {
         const MapListEntry& entry = ui.maps[i];
-        std::string label = entry.name;
+        std::string label = shownMapName(entry.name, entry.example);
         if (entry.example) label += std::string("  (") + tr("ejemplo") + ")";
         if (entry.workshop) label += "  (Workshop)";
         const bool chosen = entry.path == doc.path;

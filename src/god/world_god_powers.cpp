@@ -509,7 +509,7 @@ void World::updateFuriousPeople(float dt) {
         const glm::vec3 A = attacker.position;
         const glm::vec3 direction = glm::normalize(glm::vec3(Q.x - A.x + 0.0001f, 0.2501f, Q.z - A.z + 0.0001f));
         target->bluntHit(*this, part, 0.6f + 0.5f * rngFloat(random));
-        target->blood = bloodAfterLoss(target->blood, part == PartHead ? 0.35f : 0.2f);
+        takeBlood(*target, part == PartHead ? 0.35f : 0.2f);
         if (rngFloat(random) < 0.35f) target->addStun(*this, 1.2f);
         if (isDynamicBody(object->body)) physics.addImpulse(object->body, direction * 45.0f);
         particles.spawnBlood(Q, direction, 10, 0.5f, 1.0f, 3.0f, target->customBloodColor());

@@ -250,7 +250,7 @@ void World::stepGodTraps(float dt) {
                     person->bluntHit(*this, part, 0.8f);
                     if (!person->dead) {
                         playPersonCry(person, 0, Q, 5, person->isZombie);
-                        person->blood = bloodAfterLoss(person->blood, 0.5f);
+                        takeBlood(*person, 0.5f);
                         if (part >= PartAbdomen && part <= PartHead && rngFloat(random) < 0.6f) person->die(*this);
                     }
                 } else if (here.kind == 2) {

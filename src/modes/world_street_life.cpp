@@ -14,6 +14,7 @@
 #include "audio/Audio.h"
 #include "modes/OpenWorld.h"
 #include "modes/StreetLife.h"
+#include "player/InteractionPrompt.h"
 #include "voxel/Random.h"
 
 namespace {
@@ -219,8 +220,7 @@ void World::updateFoodStand(PlayerInput& input) {
         vendor = p.get();
         break;
     }
-    if (vendor == nullptr) return;
-    player.prompt = "[E] Comprar comida";
+    if (vendor == nullptr || !claimPrompt(player.prompt, "[E] Comprar comida")) return;
     if (!input.interactPressed) return;
     input.interactPressed = false;
     fullHeal();

@@ -14,6 +14,7 @@
 #include "destruction/ObjectDamage.h"
 #include "ocean/Leviathan.h"
 #include "ocean/Submarines.h"
+#include "player/InteractionPrompt.h"
 #include "player/ViewEase.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -136,7 +137,10 @@ void fireSubmarineHarpoon(World& world, Submarine& sub) {
     const glm::vec3 aim = glm::normalize(0.15f * f / glm::length(f) + viewDirection(world.player));
     world.playSound(Sfx::harpoon_fire, bow, 1.0f, 0.05f);
     world.view.cameraShake = std::min(world.view.cameraShake + 0.18f, 1.0f);
-    world.view.kickPitch += 1.2f;
+    // A jolt to the view's kick spring, as every shot's: added to the angle
+    // itself it tipped the view 1.2 rad for a frame, the cabin's frame seen
+    // edge on as if shattered.
+    world.view.kickPitchVelocity += 1.2f;
     uint64_t& random = rng();
     for (int i = 0; i < 90; ++i) {
         const float u = rngFloat(random);
@@ -272,8 +276,7 @@ void World::updateSubmarineBoarding(PlayerInput& input) {
             best = int(i);
         }
     }
-    if (best < 0) return;
-    player.prompt = "[E] Entrar al submarino";
+    if (best < 0 || !claimPrompt(player.prompt, "[E] Entrar al submarino")) return;
     if (!input.interactPressed) return;
     input.interactPressed = false;
     boardSubmarine(*this, best);

@@ -12,3 +12,12 @@
 
 // The blood left after losing `litres`: the rest, or none.
 inline float bloodAfterLoss(float blood, float litres) { return std::max(blood - litres, 0.0f); }
+
+// Takes `litres` from a person. The fraction that every reader of the body
+// goes by (blood over 5 litres) follows at once, so a shot's loss shows in the
+// same frame, not only after the body's next update.
+template <class Body>
+void takeBlood(Body& body, float litres) {
+    body.blood = bloodAfterLoss(body.blood, litres);
+    body.bloodFraction = std::max(body.blood / 5.0f, 0.0f);
+}

@@ -72,11 +72,11 @@ void Person::burn(World& world, int, int burningVoxels, float dt) {
     surrendered = false;
     const float e = float(std::min(burningVoxels, 10)) * dt;
     if (isZombie) {
-        blood = bloodAfterLoss(blood, 0.001f * e);
+        takeBlood(*this, 0.001f * e);
         pain = std::min(100.0f, pain + 0.15f * e);
         return;
     }
-    blood = bloodAfterLoss(blood, 0.005f * e);
+    takeBlood(*this, 0.005f * e);
     pain = std::min(100.0f, pain + 0.4f * e);
     if (burningVoxels > 6) dropWeapon(world);
 }

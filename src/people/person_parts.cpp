@@ -70,9 +70,9 @@ void Person::dismember(World& world, int part) {
     world.playSound(Sfx::bone_crack, wound, 0.7f, 0.08f);
 
     if (isZombie) {
-        blood = bloodAfterLoss(blood, 0.1f);
+        takeBlood(*this, 0.1f);
     } else {
-        blood = bloodAfterLoss(blood, 0.4f);
+        takeBlood(*this, 0.4f);
         if (parentObject != nullptr) {
             bleedRate[size_t(parent)] += 0.08f;
             arteryCut[size_t(parent)] = true;

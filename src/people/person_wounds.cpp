@@ -84,7 +84,7 @@ void Person::applyHit(World& world, const BodyHit& hit) {
         }
         bleedRate[size_t(part)] += z * (0.002f * float(hit.lungVoxels) + 0.003f * float(hit.organVoxels) +
                                         0.0015f * float(hit.gutVoxels) + b);
-        blood = bloodAfterLoss(blood, z * 0.003f * tissue);
+        takeBlood(*this, z * 0.003f * tissue);
     }
 
     // 8-10. The hits that kill at once.

@@ -16,6 +16,7 @@
 
 #include "app/localization.h"
 #include "audio/Audio.h"
+#include "player/InteractionPrompt.h"
 #include "player/PlayerRules.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -163,11 +164,11 @@ void World::updateNightVisionAndDive(float h, const PlayerInput& input) {
     if (input.divePressed) player.diveRequested = true;
 }
 
-// Later rules replace an earlier rule's text; once the vehicle rule used the
-// interact key, no later rule acts on it this frame.
+// The first rule that offers something owns the interact key this frame: its
+// text is the prompt shown and the key does what it says (InteractionPrompt.h).
 void World::updateInteractionPrompt(PlayerInput& input) {
     player.prompt.clear();
-    if (animals.mountOffered) player.prompt = "[E] Montar";  // the riding step offers the horse
+    if (animals.mountOffered) claimPrompt(player.prompt, "[E] Montar");  // the riding step offers the horse
     const bool alive = !player.dead;
     RideSeat seat;
     const bool riding = drivenTank || drivenCar || robotMode || riderSeat(seat) || planeSeat(seat) || boatSeat(seat) ||
@@ -181,8 +182,9 @@ void World::updateInteractionPrompt(PlayerInput& input) {
 }
 
 // What the eye looks at within 2.6 m: the first rule that matches sets the
-// prompt and acts on the interact key.
+// prompt and acts on the interact key, unless an earlier offer owns the key.
 bool World::rayPromptRules(PlayerInput& input) {
+    if (!player.prompt.empty()) return false;
     RayHit hit;
     if (!physics.rayCast(eyePosition(), viewDirection(), kPromptReach, hit, BodyFilter{}, RayMask::Gameplay)) return false;
     const bool use = input.interactPressed;

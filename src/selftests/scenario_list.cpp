@@ -25,6 +25,7 @@
 #include "selftests/scripts/drone_mission_tests.h"
 #include "selftests/scripts/replay_tests.h"
 #include "selftests/scripts/settings_tests.h"
+#include "selftests/scripts/soak_tests.h"
 #include "selftests/scripts/hud_tests.h"
 #include "selftests/scripts/panel_tests.h"
 #include "selftests/scripts/map_view_tests.h"
@@ -79,7 +80,7 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--graffititest", 2, graffitiTest},
     ScenarioTest{"--shieldgrabtest", 2, shieldGrabTest},
     // Weapons swung and thrown by hand ("--lassotest" and "--lassocartest" are
-    // listed by the animals and vehicles work, which bring the horse and the jeep).
+    // listed with the horse's and the jeep's tests below).
     ScenarioTest{"--slingtest", 2, slingTest},
     ScenarioTest{"--speartest", 2, spearTest},
     // Close combat: fists, machete, the shield smashed and the guard.
@@ -118,6 +119,7 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--cavalrytest", 2, cavalryTest},
     ScenarioTest{"--hunttest", 18, huntTest},
     ScenarioTest{"--lassotest", 2, lassoTest},
+    ScenarioTest{"--lassocartest", 2, lassoCarTest},
     // The player's guns: hits, aiming through a reload, the sights.
     ScenarioTest{"--gunhittest", 2, gunHitTest},
     ScenarioTest{"--gunhittrench", 17, gunHitTest},
@@ -178,6 +180,10 @@ const std::array kBuiltInTests = {
     ScenarioTest{"--boatwalk", 21, boatWalkTest},
     ScenarioTest{"--diverun", 2, diveRunTest},
     ScenarioTest{"--foamtest", 3, foamTest},
+    // A long session in one process: every map and mode, round after round,
+    // on every screen from the main menu.
+    ScenarioTest{"--soaktest", -1, soakTest, true},
+    ScenarioTest{"--soakrun", -1, soakRun, true},
 };
 
 }  // namespace

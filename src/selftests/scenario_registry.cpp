@@ -38,8 +38,11 @@ std::deque<ScenarioTest>& registry() {
 const std::deque<ScenarioTest>& scenarioTests() { return registry(); }
 
 bool registerScenarioTest(const char* flag, std::int32_t mapKind, ScenarioScript script) {
+    return registerScenarioTest(ScenarioTest{flag, mapKind, script});
+}
+
+bool registerScenarioTest(const ScenarioTest& test) {
     std::deque<ScenarioTest>& tests = registry();
-    const ScenarioTest test{flag, mapKind, script};
     if (!validRegistration(tests, test)) return false;
     tests.push_back(test);
     return true;

@@ -2,7 +2,8 @@
 // record a test's per-frame script receives.
 //
 // A test is a flag, the map kind it starts on (negative: it runs over the main
-// menu) and a per-frame script. Tests of the game are listed in scenario_list.cpp,
+// menu) and a per-frame script; a test that plays a whole session runs on every
+// screen and moves between them through the shell (selftests/scenario_shell.h). Tests of the game are listed in scenario_list.cpp,
 // which also makes sure their files are linked in; a test may also register itself
 // from a static initialiser with `registerScenarioTest` (in any initialisation order).
 // Lookups return addresses that stay valid for the whole run.
@@ -16,6 +17,8 @@
 
 class World;
 class MenuState;
+class ScenarioShell;
+class SpawnMenu;
 struct PlayerInput;
 
 // Built afresh by the shell for every call; a script must not keep it or its pointers.
@@ -40,8 +43,10 @@ struct ScenarioContext {
     bool* healthPanelOpen = nullptr;
     bool* environmentPanelOpen = nullptr;
     bool* spawnPanelOpen = nullptr;
+    const SpawnMenu* spawnMenu = nullptr;  // the spawn panel: what its last draw laid out
     MenuState* menu = nullptr;  // null on the game screen
     InjectedMouse* mouse = nullptr;  // test runs only
+    ScenarioShell* shell = nullptr;  // test runs only: the screens' moves a player makes
 };
 
 // Called once per frame; true means the run is done and the window should close.
@@ -49,8 +54,11 @@ using ScenarioScript = bool (*)(ScenarioContext& ctx);
 
 struct ScenarioTest {
     const char* flag = "";       // the whole argument, "--" included
-    std::int32_t mapKind = 2;    // -1: no map, the test runs over the main menu
+    std::int32_t mapKind = 2;    // -1: no map, the test starts over the main menu
     ScenarioScript script = nullptr;
+    // Called on every screen (menu, game, voxel editor), not only the one it
+    // starts on; over the menu its own result is still discarded.
+    bool everyScreen = false;
 };
 
 // Every registered test in registration order (the game's list first).
@@ -59,6 +67,7 @@ const std::deque<ScenarioTest>& scenarioTests();
 // Adds a test; refuses (false, reported on standard error) an empty flag, a missing
 // script or a flag that is already registered. Safe from static initialisers.
 bool registerScenarioTest(const char* flag, std::int32_t mapKind, ScenarioScript script);
+bool registerScenarioTest(const ScenarioTest& test);
 
 // The test whose flag equals the argument exactly, or null.
 const ScenarioTest* findScenarioTest(std::string_view arg);

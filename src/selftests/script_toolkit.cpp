@@ -1,6 +1,8 @@
 // Screenshot namers, god-camera key latches and pose / camera measures of the scripts.
 #include "selftests/script_toolkit.h"
 
+#include "app/input_actions.h"
+
 #include "animals/Quadruped.h"
 #include "ui/hud/HudState.h"
 #include "god/GodInput.h"
@@ -88,9 +90,11 @@ KeyPressLatch& godLatches() {
     return latches;
 }
 
+// Through the shell's copy of the frame's keys: another reader of the same key
+// in the frame (Space is also the jump) sees the same tap.
 bool keyDown(GLFWwindow* window, int key) {
-    if (window == nullptr || key < 0 || key > GLFW_KEY_LAST) return false;
-    return glfwGetKey(window, key) == GLFW_PRESS;
+    if (window == nullptr || key < GLFW_KEY_SPACE || key > GLFW_KEY_LAST) return false;
+    return isBindingDown(window, key);
 }
 
 }  // namespace
@@ -98,6 +102,10 @@ bool keyDown(GLFWwindow* window, int key) {
 float godKeyAxis(GLFWwindow* window, int key) { return keyDown(window, key) ? 1.0f : 0.0f; }
 
 bool godKeyPressed(GLFWwindow* window, int key) { return godLatches().pressed(key, keyDown(window, key)); }
+
+void settleGodKeys(GLFWwindow* window) {
+    for (int key = GLFW_KEY_SPACE; key <= GLFW_KEY_LAST; ++key) godLatches().pressed(key, keyDown(window, key));
+}
 
 bool godComboPressed(int combo, bool down) {
     if (combo < 0 || combo >= KeyPressLatch::kComboCount) return false;

@@ -123,6 +123,8 @@ float godKeyAxis(GLFWwindow* window, int key);
 bool godKeyPressed(GLFWwindow* window, int key);
 // The god camera's combination latches 0 .. 2, in the same table.
 bool godComboPressed(int combo, bool down);
+// Every key's latch takes the key's state of now (a screen that starts showing).
+void settleGodKeys(GLFWwindow* window);
 
 // ---------------------------------------------------------------------------
 // Measures

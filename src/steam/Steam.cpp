@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/text_files.h"
+#include "steam/AchievementFile.h"
 #include "steam/Challenges.h"
 #include "steam/WorkshopStore.h"
 
@@ -19,7 +20,6 @@ namespace steam {
 namespace {
 
 constexpr uint64_t kSteamIdBase = 76561197960265728ull;
-constexpr size_t kMaxAchievementLine = 256;
 
 struct ClientState {
     bool running = false;
@@ -46,9 +46,10 @@ bool knownAchievement(std::string_view name) {
 
 void readAchievements() {
     state().achieved.clear();
-    readKeyValueFile(achievementsPath(), kMaxAchievementLine, 95, [](std::string_view key, double value) {
-        if (value > 0.0 && knownAchievement(key)) state().achieved.emplace(key);
-    });
+    std::FILE* file = std::fopen(achievementsPath().c_str(), "r");
+    if (file == nullptr) return;
+    readAchievementLines(file, knownAchievement, state().achieved);
+    std::fclose(file);
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include <set>
 #include <system_error>
 
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include "app/asset_folders.h"
 #include "render/gl.h"
 #include "render/ImageFiles.h"
+#include "steam/PreviewPicture.h"
 #include "steam/Steam.h"
 #include "steam/WorkshopStore.h"
 
@@ -28,7 +28,9 @@ constexpr const char* kNoConnection = "Sin conexión con Steam. Probá de nuevo 
 constexpr float kSubscriptionWindow = 15.0f;
 constexpr int kMaxPreviewsInFlight = 4;
 constexpr size_t kMaxPreviewBytes = 8388607;
-constexpr int kPreviewWidth = 640, kPreviewHeight = 360;
+// Pumps (one a frame) a picture is kept after its card was last drawn: a page
+// left behind, or the browser closed, gives its pictures back.
+constexpr uint64_t kPreviewKeepPumps = 30;
 constexpr const char* kStorePageAddress = "steam://url/CommunityFilePage/";
 constexpr const char* kAgreementAddress = "https://steamcommunity.com/sharedfiles/workshoplegalagreement";
 
@@ -61,6 +63,7 @@ struct WorkshopState {
     std::string statusText;
     std::map<uint64_t, PreviewEntry> previews;
     std::set<uint64_t> previewRequested;
+    std::map<uint64_t, uint64_t> previewShownAt;  // id -> pump its card was last drawn
     std::vector<PreviewJob> previewJobs;
     std::map<uint64_t, int> votes;
     std::map<uint64_t, bool> subscribeWanted;
@@ -122,19 +125,13 @@ bool fetchPreview(const std::string& url, std::string& body) {
 }
 
 void finishPreview(uint64_t id, const std::string& body) {
-    int w = 0, h = 0, channels = 0;
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(body.data());
-    // The declared size first: a small file must not decode to gigabytes.
-    if (!stbi_info_from_memory(bytes, int(body.size()), &w, &h, &channels) || w > kMaxTextureSide ||
-        h > kMaxTextureSide) {
+    PreviewPixels picture;
+    if (!decodePreviewPicture(body, picture)) {
         std::fprintf(stderr, "Workshop: foto rechazada %llu\n", (unsigned long long)id);
         return;
     }
-    stbi_uc* pixels = stbi_load_from_memory(bytes, int(body.size()), &w, &h, &channels, 4);
-    if (!pixels) return;
-    PreviewEntry entry;
-    if (w >= 1 && h >= 1) entry = {makeTexture(pixels, w, h), w, h};
-    stbi_image_free(pixels);
+    const PreviewEntry entry{makeTexture(picture.rgba.data(), picture.width, picture.height), picture.width,
+                             picture.height};
     ws().previews[id] = entry;
     for (WorkshopItem& item : ws().results)
         if (item.id == id) {
@@ -142,6 +139,26 @@ void finishPreview(uint64_t id, const std::string& body) {
             item.previewWidth = entry.width;
             item.previewHeight = entry.height;
         }
+}
+
+// The pictures of cards not drawn for a while go, so that browsing page after
+// page holds only what is on screen; drawn again, a card asks for its picture anew.
+void releaseUnshownPreviews() {
+    WorkshopState& s = ws();
+    for (auto it = s.previews.begin(); it != s.previews.end();) {
+        const auto shown = s.previewShownAt.find(it->first);
+        if (shown != s.previewShownAt.end() && s.pumpCalls - shown->second <= kPreviewKeepPumps) {
+            ++it;
+            continue;
+        }
+        const uint64_t id = it->first;
+        deleteTexture(it->second.texture);
+        it = s.previews.erase(it);
+        s.previewRequested.erase(id);
+        s.previewShownAt.erase(id);
+        for (WorkshopItem& item : s.results)
+            if (item.id == id) item.previewTexture = 0, item.previewWidth = item.previewHeight = 0;
+    }
 }
 
 void pumpPreviews() {
@@ -287,9 +304,12 @@ int workshopTotalResults() { return ws().sampleMode ? int(ws().results.size()) :
 const char* workshopStatusText() { return ws().statusText.empty() ? nullptr : ws().statusText.c_str(); }
 
 void WorkshopItem::requestPreview() const {
+    ws().previewShownAt[id] = ws().pumpCalls;
     if (previewTexture != 0 || previewUrl.empty() || !ws().previewRequested.insert(id).second) return;
     ws().previewJobs.push_back({id, previewUrl, 0});
 }
+
+int workshopPreviewsHeld() { return int(ws().previews.size()); }
 
 int workshopPreviewJobs(int* inFlight) {
     if (inFlight) {
@@ -399,8 +419,9 @@ std::string firstMapFileIn(const std::string& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        // A folder named like a map is not one.
-        if (it->path().extension() == ".txt" && it->is_regular_file(typeError)) found.push_back(it->path().string());
+        // A folder named like a map is not one, nor a link to a file outside the store.
+        if (it->path().extension() == ".txt" && fs::is_regular_file(it->symlink_status(typeError)))
+            found.push_back(it->path().string());
     }
     if (found.empty()) return {};
     return *std::min_element(found.begin(), found.end());
@@ -444,6 +465,7 @@ void pumpWorkshop() {
     if (s.sampleMode || !steam::isRunning()) return;
     if (s.pendingQuery != 0) collectWorkshopQuery();
     pumpPreviews();
+    releaseUnshownPreviews();
     pumpPublish();
     if (++s.pumpCalls % 30 == 0)
         for (WorkshopItem& item : s.results)
@@ -651,28 +673,10 @@ PreviewCrop workshopPreviewCrop(int width, int height) {
 bool makeWorkshopPreview(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
     if (width <= 0 || height <= 0 || rgba.size() / 4 / size_t(width) < size_t(height)) return false;
     const PreviewCrop crop = workshopPreviewCrop(width, height);
-    std::vector<uint8_t> out(size_t(kPreviewWidth) * kPreviewHeight * 4);
-    for (int r = 0; r < kPreviewHeight; ++r) {
-        const int r0 = crop.height * r / kPreviewHeight;
-        const int r1 = std::max(r0 + 1, crop.height * (r + 1) / kPreviewHeight);
-        for (int c = 0; c < kPreviewWidth; ++c) {
-            const int c0 = crop.width * c / kPreviewWidth;
-            const int c1 = std::max(c0 + 1, crop.width * (c + 1) / kPreviewWidth);
-            uint64_t sum[3] = {0, 0, 0};
-            for (int y = r0; y < r1; ++y) {
-                // Row y from the crop's top, in a buffer stored bottom row first.
-                const size_t row = size_t(crop.bottom + crop.height - 1 - y);
-                for (int x = c0; x < c1; ++x) {
-                    const uint8_t* px = &rgba[(row * size_t(width) + size_t(crop.left + x)) * 4];
-                    for (int k = 0; k < 3; ++k) sum[k] += px[k];
-                }
-            }
-            const uint64_t n = uint64_t(r1 - r0) * uint64_t(c1 - c0);
-            uint8_t* o = &out[(size_t(r) * kPreviewWidth + size_t(c)) * 4];
-            for (int k = 0; k < 3; ++k) o[k] = uint8_t(sum[k] / n);
-            o[3] = 255;
-        }
-    }
+    // The crop's top row, counted from the frame's top (the buffer holds the bottom row first).
+    const int top = height - crop.bottom - crop.height;
+    const std::vector<uint8_t> out = averagedPixels(rgba.data(), width, height, true, crop.left, top, crop.width,
+                                                    crop.height, kPreviewWidth, kPreviewHeight);
     deleteTexture(ps().previewTexture);
     ps().previewTexture = makeTexture(out.data(), kPreviewWidth, kPreviewHeight);
     std::error_code ec;

@@ -74,6 +74,8 @@ std::string cutUtf8(const std::string& text, size_t maxBytes);
 void forgetWorkshopState();
 // Preview jobs waiting or in flight, and how many are in flight.
 int workshopPreviewJobs(int* inFlight = nullptr);
+// Preview pictures held: those of cards drawn in the last few frames.
+int workshopPreviewsHeld();
 
 // ---- Publishing ----
 struct WorkshopPublishRequest {

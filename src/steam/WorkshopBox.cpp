@@ -30,7 +30,7 @@ bool publishMapFromBox(MapDoc& doc, WorkshopBoxForm& form, const std::function<b
     }
     WorkshopPublishRequest request;
     request.itemId = update ? doc.workshopItem : 0;
-    request.title = doc.name;
+    request.title = shownMapName(doc.name);  // the default name as the box showed it
     request.description = doc.description;
     request.changeNote = update ? form.changeNote : std::string();
     request.mapFile = doc.path;

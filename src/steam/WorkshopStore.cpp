@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <system_error>
 
+#include <sys/stat.h>
+
+#include "app/shown_text.h"
 #include "app/text_files.h"
 #include "steam/Steam.h"
+#include "steam/WorkshopFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +22,6 @@ namespace steam {
 namespace {
 
 constexpr int kSubmitPumps = 5;    // one pump per update status
-constexpr size_t kMaxItemLine = 16384;
 
 struct Call {
     CallKind kind = CallKind::Count;
@@ -76,28 +78,6 @@ std::string escape(const std::string& text) {
     return out;
 }
 
-std::string unescape(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char n = text[++i];
-        out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
-    }
-    return out;
-}
-
-uint64_t toNumber(std::string_view text) {
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + uint64_t(c - '0');
-    }
-    return value;
-}
-
 std::string lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -105,12 +85,11 @@ std::string lower(std::string text) {
 }
 
 // "id pump-or-time" pairs, one a line.
-std::map<uint64_t, int64_t> readPairs(const std::string& path) {
-    std::map<uint64_t, int64_t> pairs;
-    std::ifstream in(path);
-    uint64_t id = 0;
-    int64_t value = 0;
-    while (in >> id >> value) pairs[id] = value;
+std::map<uint64_t, int64_t> readPairs(const std::string& path, size_t* lines = nullptr) {
+    std::FILE* file = openPlainFile(path);
+    if (!file) return {};
+    std::map<uint64_t, int64_t> pairs = readIdPairLines(file, lines);
+    std::fclose(file);
     return pairs;
 }
 
@@ -170,12 +149,16 @@ Call* finishedCall(CallHandle handle) {
 bool copyPlainFiles(const fs::path& from, const fs::path& to, uint64_t cap, std::string& why) {
     std::error_code ec;
     std::vector<fs::path> files;
+    if (!isPlainFolder(from.string())) {
+        why = "el contenido no es una carpeta comun";
+        return false;
+    }
     uint64_t bytes = 0;
     for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::file_status status = it->symlink_status(ec);
         if (ec) break;
         if (!fs::is_regular_file(status)) {
-            why = "no es un archivo comun: " + it->path().filename().string();
+            why = "no es un archivo comun: " + escapedText(it->path().filename().string());
             return false;
         }
         bytes += it->file_size(ec);
@@ -193,18 +176,63 @@ bool copyPlainFiles(const fs::path& from, const fs::path& to, uint64_t cap, std:
     for (const fs::path& file : files) {
         fs::copy_file(file, to / file.filename(), fs::copy_options::overwrite_existing, ec);
         if (ec) {
-            why = "no se pudo copiar " + file.filename().string();
+            why = "no se pudo copiar " + escapedText(file.filename().string());
             return false;
         }
     }
     return true;
 }
 
-bool isSubscribedNow(uint64_t id) {
+// The subscriptions file as last read, read again only when it changed on disk
+// (another inode, size or time), so a list drawn every frame costs a stat.
+struct SubscriptionCache {
+    bool valid = false;
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed{};
+    std::map<uint64_t, int64_t> pairs;
+    uint64_t reads = 0;
+    uint64_t linesRead = 0;
+};
+
+SubscriptionCache& subscriptionCache() {
+    static SubscriptionCache cache;
+    return cache;
+}
+
+const std::map<uint64_t, int64_t>& storedSubscriptions() {
+    SubscriptionCache& cache = subscriptionCache();
+    const std::string path = subscriptionsPath();
+    struct stat info {};
+    const bool exists = ::lstat(path.c_str(), &info) == 0;
+    if (!exists) {
+        cache.pairs.clear();
+        cache.valid = false;
+        return cache.pairs;
+    }
+    if (cache.valid && cache.path == path && cache.device == info.st_dev && cache.inode == info.st_ino && cache.size == info.st_size &&
+        cache.changed.tv_sec == info.st_mtim.tv_sec && cache.changed.tv_nsec == info.st_mtim.tv_nsec)
+        return cache.pairs;
+    size_t lines = 0;
+    cache.pairs = readPairs(path, &lines);
+    cache.valid = true;
+    cache.path = path;
+    cache.device = info.st_dev;
+    cache.inode = info.st_ino;
+    cache.size = info.st_size;
+    cache.changed = info.st_mtim;
+    ++cache.reads;
+    cache.linesRead += lines;
+    return cache.pairs;
+}
+
+bool isSubscribedNow(const std::map<uint64_t, int64_t>& stored, uint64_t id) {
     auto lag = store().subscriptionLag.find(id);
-    const bool stored = readPairs(subscriptionsPath()).count(id) != 0;
-    if (lag != store().subscriptionLag.end() && pumps() < lag->second) return !stored;  // the old state
-    return stored;
+    const bool on = stored.count(id) != 0;
+    if (lag != store().subscriptionLag.end() && pumps() < lag->second) return !on;  // the old state
+    return on;
 }
 
 }  // namespace
@@ -219,27 +247,10 @@ std::string itemFolder(uint64_t id) { return workshopRoot() + "/items/" + std::t
 bool readStoreItem(uint64_t id, StoreItem& item) {
     item = StoreItem{};
     item.id = id;
-    std::FILE* file = std::fopen((itemFolder(id) + "/item.ini").c_str(), "r");
+    if (!isPlainFolder(itemFolder(id))) return false;
+    std::FILE* file = openPlainFile(itemFolder(id) + "/item.ini");
     if (!file) return false;
-    LineReader reader(file, kMaxItemLine);
-    std::string_view line;
-    bool overlong = false;
-    while (reader.next(line, overlong)) {
-        const size_t eq = line.find('=');
-        if (overlong || eq == std::string_view::npos) continue;
-        const std::string_view key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "title") item.title = unescape(value);
-        else if (key == "description") item.description = unescape(value);
-        else if (key == "owner") item.owner = toNumber(value);
-        else if (key == "visibility") item.visibility = int(toNumber(value));
-        else if (key == "tags") item.tags = unescape(value);
-        else if (key == "votes_up") item.votesUp = uint32_t(toNumber(value));
-        else if (key == "votes_down") item.votesDown = uint32_t(toNumber(value));
-        else if (key == "subscribers") item.subscribers = toNumber(value);
-        else if (key == "created") item.timeCreated = uint32_t(toNumber(value));
-        else if (key == "updated") item.timeUpdated = uint32_t(toNumber(value));
-        else if (key == "banned") item.banned = toNumber(value) != 0;
-    }
+    readStoreItemLines(file, item);
     std::fclose(file);
     return true;
 }
@@ -374,13 +385,13 @@ CallHandle sendQuery(const QueryRequest& request) {
         if (r.result != kResultOk) return;
         std::vector<StoreItem> matched;
         std::map<uint64_t, int64_t> subscribed;
-        if (request.order == 4) subscribed = readPairs(subscriptionsPath());
+        if (request.order == 4) subscribed = storedSubscriptions();
         std::error_code ec;
         const std::string needle = lower(request.searchText);
         for (fs::directory_iterator it(workshopRoot() + "/items", ec), end; !ec && it != end; it.increment(ec)) {
-            const uint64_t id = toNumber(it->path().filename().string());
+            uint64_t id = 0;
             StoreItem item;
-            if (id == 0 || !readStoreItem(id, item)) continue;
+            if (!itemIdFromName(it->path().filename().string(), id) || !readStoreItem(id, item)) continue;
             if (item.tags.find("Maps") == std::string::npos) continue;
             if (item.visibility != 0 && item.owner != steamId()) continue;
             if (request.order == 4 && subscribed.count(id) == 0) continue;
@@ -433,9 +444,15 @@ void subscribeItem(uint64_t id, bool on) {
 std::vector<uint64_t> subscribedItems() {
     std::vector<uint64_t> ids;
     if (!isRunning()) return ids;
-    for (const auto& [id, when] : readPairs(subscriptionsPath()))
-        if (isSubscribedNow(id)) ids.push_back(id);
+    const std::map<uint64_t, int64_t>& stored = storedSubscriptions();
+    for (const auto& [id, when] : stored)
+        if (isSubscribedNow(stored, id)) ids.push_back(id);
     return ids;
+}
+
+uint64_t subscriptionFileReads(uint64_t* lines) {
+    if (lines) *lines = subscriptionCache().linesRead;
+    return subscriptionCache().reads;
 }
 
 void setUserVote(uint64_t id, bool up) {
@@ -453,9 +470,8 @@ int userVote(uint64_t id) {
 
 uint32_t itemState(uint64_t id) {
     if (!isRunning()) return 0;
-    uint32_t state = isSubscribedNow(id) ? kItemSubscribed : 0;
-    std::error_code ec;
-    if (fs::is_directory(installFolder(id), ec)) {
+    uint32_t state = isSubscribedNow(storedSubscriptions(), id) ? kItemSubscribed : 0;
+    if (isPlainFolder(installFolder(id))) {
         state |= kItemInstalled;
         StoreItem item;
         const auto stamp = readPairs(stampPath(id));
@@ -485,7 +501,7 @@ bool downloadInfo(uint64_t id, uint64_t& done, uint64_t& total) {
 
 bool installInfo(uint64_t id, std::string& folder, uint32_t& stamp) {
     std::error_code ec;
-    if (!isRunning() || !fs::is_directory(installFolder(id), ec)) return false;
+    if (!isRunning() || !isPlainFolder(installFolder(id))) return false;
     const auto stamps = readPairs(stampPath(id));
     folder = fs::absolute(installFolder(id), ec).string();
     stamp = stamps.empty() ? 0 : uint32_t(stamps.begin()->first);
@@ -517,6 +533,7 @@ void pumpStore() {
         } else if (!readStoreItem(id, item)) {
             result = kResultFileNotFound;
         } else if (!copyPlainFiles(itemFolder(id) + "/content", staging, kMaxDownloadBytes, why)) {
+            // The reason quotes file names from the item, already escaped.
             std::fprintf(stderr, "Workshop: contenido rechazado %llu: %s\n", (unsigned long long)id, why.c_str());
             result = 8;
         } else {
@@ -543,6 +560,7 @@ void resetStore() {
     s.downloads.clear();
     s.subscriptionLag.clear();
     s.forced = {};
+    subscriptionCache().valid = false;
 }
 
 }  // namespace steam

@@ -98,7 +98,12 @@ bool queryResult(CallHandle call, QueryResult& out);
 // Subscriptions and votes of the user (answered at once; the store's own
 // state lags a couple of pumps behind a subscription).
 void subscribeItem(uint64_t id, bool on);
+// Read from the subscriptions file at most once a call, and again only when
+// the file changed; at most kMaxListLines subscriptions.
 std::vector<uint64_t> subscribedItems();
+// How many times the subscriptions file was read since the program started,
+// and (when given) how many of its lines in all.
+uint64_t subscriptionFileReads(uint64_t* lines = nullptr);
 void setUserVote(uint64_t id, bool up);
 int userVote(uint64_t id);  // 1, -1 or 0
 

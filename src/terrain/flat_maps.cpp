@@ -29,16 +29,12 @@ void Terrain::generateFlat() {
 }
 
 void Terrain::buildFromMapDoc(const MapDoc& doc) {
-    // The document's size to the nearest 8 m, between 40 m and 320 m. A size that
-    // is not a number (a damaged file) gives the smallest map.
-    const float size = std::isfinite(doc.size) ? std::clamp(doc.size, 0.0f, 1.0e6f) : 0.0f;
-    const int32_t largest = int32_t(320.0f / voxelSize);
-    const int32_t n = std::clamp(32 * int32_t(std::lround(size / voxelSize / 32.0f)), 160, largest);
-    origin = glm::vec3(-float(n) * voxelSize / 2.0f, -8.0f * voxelSize, -float(n) * voxelSize / 2.0f);
+    const MapGrid grid = mapGridFor(doc.size);
+    origin = grid.origin;
     hasLakes = false;
     lakes.clear();
     seed = 0;
-    resize(n, 96, n);
+    resize(grid.nx, grid.ny, grid.nz);
     resetChunks();
     applyMapDoc(doc.ground, [&doc](Terrain& terrain) {
         for (const MapElement& element : doc.elements) rasterizeMapElement(terrain, element, false);

@@ -13,6 +13,19 @@
 
 namespace {
 
+// Runs `step` over `dt` seconds in steps of at most 0.05 s (none for a
+// non-finite or non-positive dt).
+template <typename Step>
+void forEachShortStep(float dt, Step step) {
+    if (!std::isfinite(dt) || dt <= 0.0f) return;
+    float left = std::min(dt, 10.0f);
+    while (left > 0.0f) {
+        const float h = std::min(left, 0.05f);
+        step(h);
+        left -= h;
+    }
+}
+
 constexpr float kPi = 3.14159265f;
 uint32_t gooState = 2654435769u;
 
@@ -400,12 +413,15 @@ void MenuCursor::drawGoo(ImDrawList* draw, float s) {
         goo.held = approach(goo.held, holding ? 1.0f : 0.0f, std::min(1.0f, 8.0f * step));
     }
 
-    // 8. Drips fall.
-    for (Drip& d : drips) {
-        d.vel.y += 900.0f * s * step;
-        d.pos += d.vel * step;
-        d.age += step;
-    }
+    // 8. Drips fall. They age by the frame's whole time, in short steps: capped
+    // at one short step a frame, a drip outlived a slow frame rate by seconds.
+    forEachShortStep(dt, [&](float h) {
+        for (Drip& d : drips) {
+            d.vel.y += 900.0f * s * h;
+            d.pos += d.vel * h;
+            d.age += h;
+        }
+    });
     drips.erase(std::remove_if(drips.begin(), drips.end(), [](const Drip& d) { return d.age > 0.7f; }), drips.end());
 
     // 9. Two passes: the blood rim, then the core. The strokes are hundreds of
@@ -447,12 +463,15 @@ void MenuCursor::drawGoo(ImDrawList* draw, float s) {
 void MenuCursor::drawCursor(float s) {
     const float step = std::min(dt, 0.05f);
     ImDrawList* window = ImGui::GetWindowDrawList();
-    // 1. The burst's droplets.
-    for (Splash& p : splashes) {
-        p.age += step;
-        p.pos += p.vel * step;
-        p.vel *= std::exp(-9.0f * step);
-    }
+    // 1. The burst's droplets, aged by the frame's whole time: a burst lasts half
+    // a second however slow the frames, and never stands over the next screen.
+    forEachShortStep(dt, [&](float h) {
+        for (Splash& p : splashes) {
+            p.age += h;
+            p.pos += p.vel * h;
+            p.vel *= std::exp(-9.0f * h);
+        }
+    });
     splashes.erase(std::remove_if(splashes.begin(), splashes.end(), [](const Splash& p) { return p.age > 0.5f; }),
                    splashes.end());
     for (int pass = 0; pass < 2; ++pass) {

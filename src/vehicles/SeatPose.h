@@ -14,8 +14,10 @@ namespace vehicles {
 inline constexpr float kCarSeatLean = 0.0f;
 inline constexpr float kMotorbikeSeatLean = 0.3f;
 // How far back of the eye the first-person body sits, so the chest stays out
-// of the view: a car's seat back, the motorbike's rider behind the tank.
-inline constexpr float kCarSeatBack = 0.12f;
+// of the view: a car's seat back (its chest's front 13 cm behind the eye; at
+// 12 cm back the chest's top sat under the eye and filled a sideways look),
+// the motorbike's rider behind the tank.
+inline constexpr float kCarSeatBack = 0.24f;
 inline constexpr float kMotorbikeSeatBack = 0.26f;
 
 // The seat the body sits in `mountTime` seconds after getting in: the frame's

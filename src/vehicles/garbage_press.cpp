@@ -151,7 +151,8 @@ void World::crushHopperTick(Vehicle& truck, const glm::mat4& toTruck, const glm:
 }
 
 // The end of the slide: everything left in the hopper is destroyed (an explosive
-// goes off instead) and the people it held are counted.
+// goes off instead) and the people it held are counted, each with every part
+// it still has.
 void World::compactHopper(Vehicle& truck, const glm::mat4& toTruck, const glm::vec3& spray,
                           const glm::vec3& sprayDirection, const glm::vec3& u) {
     std::vector<VoxelObject*> gathered;
@@ -167,6 +168,15 @@ void World::compactHopper(Vehicle& truck, const glm::mat4& toTruck, const glm::v
         if (std::find(owners.begin(), owners.end(), o->ownerPerson) == owners.end()) owners.push_back(o->ownerPerson);
     }
     const int crushed = int(owners.size());
+    // A crushed body goes into the grinder whole: a limb the blade cut loose and
+    // the plate squeezed out of the hopper (a foot under the truck's tail) goes
+    // with it, instead of keeping a body in the world that the press ground up.
+    for (const Person* owner : owners) {
+        for (VoxelObject* part : owner->parts) {
+            if (part == nullptr || part->destroyed) continue;
+            if (std::find(gathered.begin(), gathered.end(), part) == gathered.end()) gathered.push_back(part);
+        }
+    }
     for (VoxelObject* o : gathered) {
         if (o->explosive)
             explodeObject(o, 0.05f);

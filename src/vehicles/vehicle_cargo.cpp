@@ -20,6 +20,7 @@
 #include "app/localization.h"
 #include "audio/Audio.h"
 #include "people/Person.h"
+#include "player/InteractionPrompt.h"
 #include "vehicles/CargoRules.h"
 #include "vehicles/VehicleTypes.h"
 #include "voxel/FxRandom.h"
@@ -79,7 +80,8 @@ bool World::updateCargoInteraction(PlayerInput& input) {
     const bool use = input.interactPressed;
     if (v.typeIndex == kGarbageTruck) {
         if (carried == nullptr && v.pressPhase >= 0.0f) return false;
-        player.prompt = carried != nullptr ? tr("[E] Tirar el cuerpo al camion") : tr("[E] Accionar la prensa");
+        if (!claimPrompt(player.prompt, carried != nullptr ? tr("[E] Tirar el cuerpo al camion") : tr("[E] Accionar la prensa")))
+            return true;
         if (use) {
             input.interactPressed = false;
             if (carried != nullptr)
@@ -91,7 +93,7 @@ bool World::updateCargoInteraction(PlayerInput& input) {
     }
     if (v.typeIndex == kPickup) {
         if (carried == nullptr) return false;
-        player.prompt = tr("[E] Subir el cuerpo a la caja");
+        if (!claimPrompt(player.prompt, tr("[E] Subir el cuerpo a la caja"))) return true;
         if (use) {
             input.interactPressed = false;
             loadBodyIntoVehicle(v, carried);
@@ -99,10 +101,10 @@ bool World::updateCargoInteraction(PlayerInput& input) {
         return true;
     }
     // The VAN.
-    if (!v.rearDoorsOpen)
-        player.prompt = tr("[E] Abrir las puertas");
-    else
-        player.prompt = carried != nullptr ? tr("[E] Meter el cuerpo en la van") : tr("[E] Cerrar las puertas");
+    const char* offer = !v.rearDoorsOpen     ? tr("[E] Abrir las puertas")
+                        : carried != nullptr ? tr("[E] Meter el cuerpo en la van")
+                                             : tr("[E] Cerrar las puertas");
+    if (!claimPrompt(player.prompt, offer)) return true;
     if (use) {
         input.interactPressed = false;
         if (!v.rearDoorsOpen)

@@ -10,6 +10,7 @@
 
 #include "aircraft/Boats.h"
 #include "audio/Audio.h"
+#include "player/InteractionPrompt.h"
 #include "vehicles/DrivingRules.h"
 #include "vehicles/VehicleTypes.h"
 #include "voxel/Random.h"
@@ -107,6 +108,8 @@ void World::leaveVehicle(bool thrown, const glm::vec3& velocity) {
     if (vehicle == nullptr) return;
     SeatFrame frame;
     const bool seated = driverSeatFrame(frame);
+    const glm::vec3 oldEye = eyePosition();
+    const glm::vec3 oldOffset = player.viewOffset;
     drivenCar = Ref<Vehicle>();
     driving.weaponRaise = 0.0f;
     driving.twoHandGrip = 0.0f;
@@ -128,9 +131,9 @@ void World::leaveVehicle(bool thrown, const glm::vec3& velocity) {
             player.character->setPosition(spot);
             player.character->setLinearVelocity(glm::vec3(0.0f));
         }
-        // No glide out: nothing lets a view offset die away on foot, so the eye
-        // would stay displaced.
+        // The view glides out of the seat to the standing eye.
         player.viewOffset = glm::vec3(0.0f);
+        player.viewOffset = oldEye - oldOffset - eyePosition();
         player.velocity = glm::vec3(0.0f);
         return;
     }
@@ -298,8 +301,7 @@ void World::vehiclePrompt(PlayerInput& input) {
     // The cargo at the back of a VAN, pickup or garbage truck comes first.
     if (updateCargoInteraction(input)) return;
     Vehicle* near = nearestVehicle(kBoardingReach);
-    if (near == nullptr) return;
-    player.prompt = "[E] Manejar";
+    if (near == nullptr || !claimPrompt(player.prompt, "[E] Manejar")) return;
     if (!input.interactPressed) return;
     input.interactPressed = false;
     enterVehicle(*near);

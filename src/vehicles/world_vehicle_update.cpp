@@ -74,6 +74,14 @@ bool aheadOfMotion(const glm::vec3& velocity, const glm::vec3& carCentre, const 
 // A vehicle updated outside the turn has no table and every check reads.
 constexpr float kSpotMargin = 1.0f;
 
+// The tank's run-over box, before the speed's reach: its hull and tracks
+// (2.85 m and 1.38 m half extents with a 0.05 m rounded edge) and the reach of a
+// standing person's arms and held weapon ahead of the body point. A standing
+// person is a puppet the physics cannot push, so the hull must meet the box
+// before it meets the person, or it stops against him.
+constexpr float kTankRunOverHalfLength = 2.9f + 0.45f;
+constexpr float kTankRunOverHalfWidth = 1.43f + 0.3f;
+
 // Where the person's body stood at the last physics step: the part that
 // `Person::bodyPart` names, through the transform the sub-step copied from
 // the physics (no physics read). A static part is read from the physics.
@@ -323,7 +331,10 @@ void World::runOverPeople(Vehicle& v, const glm::vec3& p, const glm::vec3& vel, 
         halfWidth = 0.6f;
         halfLength = 1.3f;
     } else if (v.isTank) {
-        halfLength = 2.55f;
+        // A box shorter than the hull let the hull meet people before the
+        // box did: a crowd stopped the tank dead.
+        halfWidth = kTankRunOverHalfWidth;
+        halfLength = kTankRunOverHalfLength;
     } else if (v.typeIndex == kGarbageTruck) {
         halfWidth = 1.4f;
     }
@@ -363,13 +374,14 @@ void World::runOverPeople(Vehicle& v, const glm::vec3& p, const glm::vec3& vel, 
         if (speed > 6.5f) person.bluntHit(*this, rngFloat(g) < 0.5f ? 8 : 11, 2.0f);
         if (speed > 9.0f || (speed > 6.0f && rngFloat(g) < 0.5f)) person.die(*this);
         if (!v.isMotorbike && speed > 16.0f && person.partJointed[1]) person.dismember(*this, 1);
+        // Where the body flies decides what it meets next: the throw's scatter is
+        // drawn on the game's generator, never the looks-only one.
         const float k = std::clamp(0.1f * speed, 0.4f, 1.6f);
-        FxRng& fx = fxRng();
         for (int part = 0; part < kPersonParts; ++part) {
             VoxelObject* o = person.parts[size_t(part)];
             if (o == nullptr || o->destroyed || !physics.isValid(o->body) || !physics.isDynamic(o->body)) continue;
             const float up = part < 8 ? k : 0.0f;
-            physics.setLinearVelocity(o->body, vel * kThrow[part] + glm::vec3(0.0f, up, 0.0f) + 0.35f * randomUnitVector(fx));
+            physics.setLinearVelocity(o->body, vel * kThrow[part] + glm::vec3(0.0f, up, 0.0f) + 0.35f * randomUnitVector(g));
         }
         physics.addImpulse(v.bodyId, -55.0f * vel);
         const glm::vec3 base = glm::normalize(vel + glm::vec3(0.0f, 1.0f, 0.0f));

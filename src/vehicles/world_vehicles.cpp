@@ -45,7 +45,8 @@ BodySpec vehicleBodySpec(const glm::vec3& position, float yaw, float mass, const
 
 // The jeep's body in each of its paints, built at the first spawn in that paint
 // and copied after: the model is pure in its paint, and most maps (the flat
-// test map among them) put a jeep down every time they are built.
+// test map among them) put a jeep down every time they are built. A cache that
+// grows with use and stops at one model a paint.
 const VoxelModel& jeepBodyInPaint(size_t paintIndex) {
     static std::array<VoxelModel, std::tuple_size_v<std::decay_t<decltype(jeepPaints)>>> kept;
     VoxelModel& model = kept[paintIndex];

@@ -6,8 +6,10 @@
 //   24+L f32 bounce | 28+L u8 flags (bit 0 destructible, bit 1 explosive) |
 //   29+L f32 power | 33+L i32 nx, ny, nz | 45+L f32 voxel size |
 //   49+L runs of (u16 count, material, R, G, B) covering the cells in index order.
-// The reader treats the file as outside input: every size is checked before use and
-// nothing reaches the target prop unless the whole file made sense.
+// The reader treats the file as outside input: every size is checked before use,
+// every number is held to the range the editor offers, a model whose surface
+// would cost more than kMaxPropFaces faces to mesh is refused, and nothing
+// reaches the target prop unless the whole file made sense.
 #include "voxel/PropAsset.h"
 
 #include "app/shown_text.h"
@@ -91,6 +93,25 @@ bool validCount(int32_t n) { return n >= 1 && n <= kMaxCells; }
 
 void fail(const char** why, const char* reason) {
     if (why) *why = reason;
+}
+
+// Faces between a solid cell and an empty one or the grid's outside: what the
+// mesher makes a quad of. Stops counting past `limit`.
+uint64_t exposedFaces(const VoxelModel& m, uint64_t limit) {
+    uint64_t faces = 0;
+    const auto solid = [&m](int x, int y, int z) { return m.solidAt(x, y, z); };
+    for (int z = 0; z < m.nz; ++z) {
+        for (int y = 0; y < m.ny; ++y) {
+            const Voxel* row = &m.voxels[size_t(m.index(0, y, z))];
+            for (int x = 0; x < m.nx; ++x) {
+                if (!row[x].solid()) continue;
+                faces += uint64_t(!solid(x - 1, y, z)) + uint64_t(!solid(x + 1, y, z)) + uint64_t(!solid(x, y - 1, z)) +
+                         uint64_t(!solid(x, y + 1, z)) + uint64_t(!solid(x, y, z - 1)) + uint64_t(!solid(x, y, z + 1));
+            }
+            if (faces > limit) return faces;
+        }
+    }
+    return faces;
 }
 
 } // namespace
@@ -241,6 +262,17 @@ bool decodePropAsset(const uint8_t* data, size_t size, PropAsset& prop, const ch
         filled += n;
     }
     if (filled < total) return fail(why, "faltan voxeles"), false;
+    if (exposedFaces(in.model, kMaxPropFaces) > kMaxPropFaces)
+        return fail(why, "demasiadas caras a la vista (mas de 2 millones)"), false;
+
+    // The ranges the editor's own steppers keep; a mass of 0 or less follows
+    // from the density.
+    in.model.voxelSize = std::clamp(voxelSize, kPropVoxelSizeRange[0], kPropVoxelSizeRange[1]);
+    in.mass = in.mass > 0.0f ? std::clamp(in.mass, kPropMassRange[0], kPropMassRange[1]) : 0.0f;
+    in.density = std::clamp(in.density, kPropDensityRange[0], kPropDensityRange[1]);
+    in.friction = std::clamp(in.friction, kPropFrictionRange[0], kPropFrictionRange[1]);
+    in.bounce = std::clamp(in.bounce, kPropBounceRange[0], kPropBounceRange[1]);
+    in.power = std::clamp(in.power, kPropPowerRange[0], kPropPowerRange[1]);
     prop = std::move(in);
     return true;
 }
@@ -285,6 +317,8 @@ bool loadPropAsset(const std::string& path, PropAsset& prop) {
     return false;
 }
 
+// Only a file whose stem is already clean is listed: loading and saving rebuild
+// the path from the stem, and another stem would reach another file.
 std::vector<std::string> listPropModels(const std::string& modelsDir) {
     namespace fs = std::filesystem;
     std::vector<std::string> stems;
@@ -298,7 +332,8 @@ std::vector<std::string> listPropModels(const std::string& modelsDir) {
         if (!it->is_regular_file(typeEc)) continue;
         const std::string file = it->path().filename().string();
         if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0) continue;
-        stems.push_back(file.substr(0, file.size() - ext.size()));
+        std::string stem = file.substr(0, file.size() - ext.size());
+        if (propFileStem(stem) == stem) stems.push_back(std::move(stem));
     }
     std::sort(stems.begin(), stems.end());
     return stems;

@@ -39,6 +39,16 @@ std::string propFileStem(const std::string& name);
 // modelsDir + "/" + propFileStem(name) + ".tsvox".
 std::string propModelPath(const std::string& modelsDir, const std::string& name);
 
+// What a model file may hold: a model whose mesh would have more faces is
+// refused, and its numbers are held to the ranges the editor's steppers offer.
+constexpr uint64_t kMaxPropFaces = 2000000;
+constexpr float kPropVoxelSizeRange[2] = {0.01f, 0.2f};
+constexpr float kPropMassRange[2] = {0.1f, 2000.0f};
+constexpr float kPropDensityRange[2] = {50.0f, 8000.0f};
+constexpr float kPropFrictionRange[2] = {0.0f, 1.5f};
+constexpr float kPropBounceRange[2] = {0.0f, 1.0f};
+constexpr float kPropPowerRange[2] = {0.3f, 4.0f};
+
 // The whole file image of a prop (header and run-length cells).
 std::vector<uint8_t> encodePropAsset(const PropAsset& prop);
 // Parses a file image; on any failure returns false, leaves prop untouched and, when
@@ -50,8 +60,9 @@ bool decodePropAsset(const uint8_t* data, size_t size, PropAsset& prop, const ch
 bool savePropAsset(const std::string& path, const PropAsset& prop);
 // Reads a file into prop; false (prop untouched, one line on stderr) on any failure.
 bool loadPropAsset(const std::string& path, PropAsset& prop);
-// Stems of the regular files in the folder whose extension is exactly ".tsvox",
-// sorted by byte order.
+// Stems of the regular files in the folder whose extension is exactly ".tsvox"
+// and whose stem propFileStem leaves as it is (so propModelPath reaches the
+// same file), sorted by byte order.
 std::vector<std::string> listPropModels(const std::string& modelsDir);
 
 enum PropTemplate { PropTemplateEmpty = 0, PropTemplateCrate = 1, PropTemplateBarrel = 2, PropTemplatePillar = 3 };

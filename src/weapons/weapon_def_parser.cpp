@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr std::string_view kBlank = " \t\r\n";
+// The white space of a line: the same that separates its words.
+constexpr std::string_view kBlank = " \t\r\n\v\f";
 // Cells the drawing commands of one file may visit: many times any real
 // drawing, so a file of thousands of grid-sized boxes cannot hang the start-up.
 constexpr int64_t kDrawWorkBudget = int64_t(32) << 20;
@@ -152,6 +153,7 @@ private:
         const std::string_view line = trimmed(hash == std::string_view::npos ? raw : raw.substr(0, hash));
         if (line.empty()) return;
         const std::vector<std::string_view> w = words(line);
+        if (w.empty()) return;
         const std::string command = lowerCased(w.front());
         if (command == "color") return colorCommand(w);
         if (command == "box" || command == "hole") return boxCommand(w, command == "hole");
@@ -494,6 +496,20 @@ const glm::vec3& WeaponDef::pointAt(int which) const { return this->*kPointField
 // ---------------------------------------------------------------------------
 // Parsing
 // ---------------------------------------------------------------------------
+// The words definition files name the built-in weapons by, in id order.
+const std::array<const char*, kBuiltInWeaponCount> kBuiltInWeaponKeys = {
+    "pistol",  "shotgun",  "rifle",   "sniper",   "launcher", "flamer",      "katana",  "chainsaw",
+    "bat",     "hammer",   "double",  "minigun",  "crossbow", "molotov",     "harpoon", "knives",
+    "mine",    "railgun",  "sawblade", "singularity", "freezer", "physgun",  "fists",   "rpg",
+    "javelin", "spear",    "spray",   "lasso",    "sling",    "machete",
+};
+
+int builtInWeaponId(std::string_view key) {
+    for (int id = 0; id < kBuiltInWeaponCount; ++id)
+        if (key == kBuiltInWeaponKeys[size_t(id)]) return id;
+    return -1;
+}
+
 bool parseWeaponDefText(std::string_view text, WeaponDef& def, bool isAccessory) {
     return Parser(def, isAccessory).run(text);
 }

@@ -61,12 +61,6 @@ const VoxelModel* definitionModel(int id) {
 // ---------------------------------------------------------------------------
 // Keys
 // ---------------------------------------------------------------------------
-int builtInWeaponId(std::string_view key) {
-    for (int id = 0; id < kBuiltInWeaponCount; ++id)
-        if (key == kBuiltInWeaponKeys[size_t(id)]) return id;
-    return -1;
-}
-
 std::string weaponKeyFromFileName(std::string_view fileName) {
     if (fileName.ends_with(kDefExtension)) fileName.remove_suffix(kDefExtension.size());
     std::string key = lowerCased(fileName);

@@ -63,13 +63,6 @@ std::array<int32_t, kWeaponCount> makeDesigns() {
 
 }  // namespace
 
-const std::array<const char*, kBuiltInWeaponCount> kBuiltInWeaponKeys = {
-    "pistol",  "shotgun",  "rifle",   "sniper",   "launcher", "flamer",      "katana",  "chainsaw",
-    "bat",     "hammer",   "double",  "minigun",  "crossbow", "molotov",     "harpoon", "knives",
-    "mine",    "railgun",  "sawblade", "singularity", "freezer", "physgun",  "fists",   "rpg",
-    "javelin", "spear",    "spray",   "lasso",    "sling",    "machete",
-};
-
 std::array<WeaponStats, kWeaponCount> weaponTable = makeTable();
 std::array<int32_t, kWeaponCount> weaponDesign = makeDesigns();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/Audio.h"
+#include "player/InteractionPrompt.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
 #include "weapons/WeaponDefs.h"
@@ -536,8 +537,7 @@ void World::throwBackGrenade(const PlayerInput& input) {
             nearest = grenade.get();
         }
     }
-    if (nearest == nullptr) return;
-    player.prompt = "[E] Devolver la granada";
+    if (nearest == nullptr || !claimPrompt(player.prompt, "[E] Devolver la granada")) return;
     if (!input.interactPressed) return;
     const glm::vec3 f = viewDirection();
     physics.setPosition(nearest->bodyId, eyePosition() + 0.7f * f - glm::vec3(0.0f, 0.15f, 0.0f), true);

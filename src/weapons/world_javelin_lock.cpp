@@ -23,7 +23,9 @@ struct Candidate {
 
 }  // namespace
 
-bool World::javelinSightActive() const { return weapons.weaponId == kJavelin && view.aimAmount > kAimed; }
+// The Javelin is aimed through its sight (the CLU), never raised to the eye: its
+// aim blend is the scope's, which the aim button brings up.
+bool World::javelinSightActive() const { return weapons.weaponId == kJavelin && weapons.scopeBlend > kAimed; }
 
 void World::updateJavelinLock(float dt) {
     RocketState& rs = rocketSide;

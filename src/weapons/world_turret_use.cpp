@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "audio/Audio.h"
+#include "player/InteractionPrompt.h"
 #include "world/World.h"
 
 void World::updateTurretUse(const PlayerInput& input) {
@@ -13,7 +14,7 @@ void World::updateTurretUse(const PlayerInput& input) {
     if (weapons.usedTurret) {
         Turret& t = *weapons.usedTurret.get();
         if (!unable && !input.interactPressed) {
-            player.prompt = "[CLICK IZQ] Disparar   [E] Soltar la ametralladora";
+            claimPrompt(player.prompt, "[CLICK IZQ] Disparar   [E] Soltar la ametralladora");
             const glm::vec3 f = viewDirection();
             glm::vec3 h(f.x, 0.0f, f.z);
             h = glm::length(h) < 0.001f ? glm::vec3(0.0f, 0.0f, -1.0f) : glm::normalize(h);
@@ -47,7 +48,7 @@ void World::updateTurretUse(const PlayerInput& input) {
         Turret& t = *owned;
         if (!t.active || t.manned || t.object == nullptr || t.object->destroyed) continue;
         if (glm::distance(t.position, eye) > 2.3f) continue;
-        player.prompt = "[E] Usar la ametralladora";
+        if (!claimPrompt(player.prompt, "[E] Usar la ametralladora")) return;
         if (input.interactPressed) {
             weapons.usedTurret = Ref<Turret>(&t);
             t.manned = t.playerUsing = true;

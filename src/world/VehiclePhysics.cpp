@@ -560,8 +560,13 @@ bool referenceWheelSweep(const Physics& physics, const WheelCast& cast, float fr
 // ---------------------------------------------------------------------------
 // Testers
 // ---------------------------------------------------------------------------
-bool CylinderWheelTester::acceptsBody(const Physics&, const WheelCast& cast, BodyId body) const {
-    return body != cast.carBody;
+// The tank's tracks roll through what is far lighter than the tank (bodies,
+// animals, loose pieces) instead of standing on it: a road wheel's load pressed
+// a body's part into the ground and the ground threw it out at hundreds of
+// metres a second.
+bool CylinderWheelTester::acceptsBody(const Physics& physics, const WheelCast& cast, BodyId body) const {
+    if (body == cast.carBody) return false;
+    return physics.motionType(body) != Motion::Dynamic || physics.mass(body) >= 0.1f * physics.mass(cast.carBody);
 }
 
 bool CylinderWheelTester::collide(const Physics& physics, const WheelCandidates& candidates, const WheelCast& cast,

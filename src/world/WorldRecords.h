@@ -79,6 +79,8 @@ struct ScenarioState {
     float groundWetness = 0.0f;  // wet surfaces, 0..1; the weather step moves it toward the rain
     bool menuScene = false;     // the main menu's background scene runs
     bool menuOverWorld = false; // the menu is drawn over the world
+    float menuViewTurn = 0.0f;       // rad the character editor's view is turned around the body
+    float menuViewDistance = 3.9f;   // m from the body to that view
     float menuCameraTimer = 2.0f;  // s to the menu show's next blast
     float menuShowTime = 0.0f;     // s the menu show has run
     float menuOrbitAngle = 0.0f;   // rad of the menu camera around the spawn point
@@ -111,6 +113,7 @@ struct ScenarioState {
 // The World's clocks.
 struct WorldTime {
     float clock = 0.0f;          // unscaled running time, s
+    float frameSeconds = 0.0f;   // the frame's own time, not clamped to the game's step (at most 1 s)
     float stepAccumulator = 0.0f;
     float slowMotionTimer = 0.0f;
     bool slowMotionToggle = false;

@@ -87,7 +87,7 @@ void World::gasCloudTick(const HazardArea& cloud, float fade) {
         if (glm::length(person->bodyPosition(*this) - centre) > cloud.radius) continue;
         person->addStun(*this, 0.6f);
         person->bluntHit(*this, 2, 0.15f);
-        person->blood = bloodAfterLoss(person->blood, 0.3f * fade);
+        takeBlood(*person, 0.3f * fade);
         if (person->blood < 1.8f && !person->dead) {
             notePlayerHit(person.get());
             person->die(*this);

@@ -137,7 +137,7 @@ void World::processKills(float h) {
                 notes.end());
     if (!feedback.recordStats || scenario.menuScene) return;
     StatsStore& stats = feedback.stats;
-    stats.add("tiempo_jugado", h);
+    stats.add("tiempo_jugado", time.frameSeconds);
     if (player.dead && !kills.wasDead) {
         stats.add("muertes", 1.0);
         kills.killsThisLife = 0;

@@ -11,6 +11,7 @@
 
 #include "audio/Audio.h"
 #include "voxel/Random.h"
+#include "world/FreedMemory.h"
 #include "world/World.h"
 
 namespace {
@@ -145,6 +146,13 @@ void World::newGame(int kind, bool wave) {
     selfTest.playerInvulnerable = false;
     scenario.mapKind = kind;
     player.flashBlind = 0.0f;
+    // What the player switched on in the last run starts over with the new one:
+    // night vision worn in the waves must not open a daylight raid, and the raid's
+    // briefing promises a flashbang, which only the first grenade type throws.
+    player.nightVision = false;
+    player.nightVisionBlend = 0.0f;
+    player.laserOn = false;
+    weapons.grenadeType = 0;
     scenario.waveMode = wave;
     evacHelicopter.visible = false;
 
@@ -298,6 +306,8 @@ void World::resetLevel() {
 
     generateMap();
     resetPlayerHealth();
+    // What the old map and the build freed goes back to the system now.
+    returnFreedMemory();
 }
 
 // The hand tools back to their start: rockets, spray paint, thrown weapons and

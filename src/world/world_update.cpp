@@ -78,6 +78,11 @@ glm::vec3 World::aimDirection() const {
 void World::update(float dt, const PlayerInput& frameInput) {
     ProfileScope section(kProfileUpdate);
     const float h = clampFrameStep(dt);
+    // The time played counts the player's own seconds: at a few frames a second
+    // the game's step is clamped to 0.1 s and the game runs slower than the clock
+    // on the wall. A frame longer than a second (a stall, a dragged window) is
+    // not play.
+    time.frameSeconds = std::isfinite(dt) && dt > 0.0f ? std::min(dt, 1.0f) : 0.0f;
     PlayerInput input = frameInput;
     shots.stepSoundBudget = 8;  // people's step and contact sounds of this frame
 

@@ -9,6 +9,7 @@
 
 #include "audio/Audio.h"
 #include "voxel/Skeleton.h"
+#include "world/VoiceLog.h"
 #include "world/World.h"
 
 namespace {
@@ -57,10 +58,7 @@ void World::forgetVoiceSpeaker(const Person& speaker) {
 
 void World::noteVoiceLine(const std::string& voice, std::string_view line) {
     ++voices.voiceLinesSpoken;
-    voices.voiceLog += voice;
-    voices.voiceLog += ':';
-    voices.voiceLog += line;
-    voices.voiceLog += ' ';
+    appendVoiceLog(voices.voiceLog, voice, line);
 }
 
 void World::clearVoiceSlots() {

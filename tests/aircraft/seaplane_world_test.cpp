@@ -156,6 +156,57 @@ TEST_F(SeaplaneWorld, ThePilotSitsInTheCockpitAndLeavesByTheFloatASecondPlaneOrA
     EXPECT_FALSE(enterPlane(*world, 7));
 }
 
+// In the cockpit the control named under the crosshair is the one whose handle
+// is drawn there: a switch's toggle sticks 7 cm out toward the pilot, tilted
+// 0.6 rad down when off (up when on), and a floor lever's knob sits 0.3 m up its
+// shaft from a pivot 0.3 m under the table point, the pump's tilted
+// 0.35 sin(1.85 psi) rad. Aimed at the toggle's end the master's neighbour was
+// named, and the pump's handle, swung away, named nothing.
+TEST_F(SeaplaneWorld, TheControlNamedIsTheOneWhoseHandleIsUnderTheCrosshair) {
+    const auto rowOf = [](CockpitControl c) {
+        const CockpitControlRow* rows = cockpitControlTable();
+        for (int i = 0; i < kCockpitControlCount; ++i)
+            if (rows[i].control == c) return rows[i];
+        return rows[0];
+    };
+    const auto tilted = [](float angle, const glm::vec3& v) {  // about the hull's x axis
+        return glm::vec3(v.x, v.y * std::cos(angle) - v.z * std::sin(angle), v.y * std::sin(angle) + v.z * std::cos(angle));
+    };
+    const struct Case {
+        const char* what;
+        CockpitControl control;
+        bool on;
+        float pressure;
+    } cases[] = {{"master off", CockpitControl::Master, false, 0.0f},
+                 {"master on", CockpitControl::Master, true, 0.0f},
+                 {"lights off", CockpitControl::Lights, false, 0.0f},
+                 {"pump at 4 psi", CockpitControl::FuelPump, false, 4.0f},
+                 {"pump at 5.5 psi", CockpitControl::FuelPump, false, 5.5f}};
+    Seaplane& plane = spawn();
+    ASSERT_TRUE(enterPlane(*world, 0));
+    run(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plane.model.control(CockpitControl::Master) = c.on ? 1 : 0;
+        plane.model.control(CockpitControl::Lights) = 0;
+        plane.model.fuelPressure = c.pressure;
+        const CockpitControlRow row = rowOf(c.control);
+        glm::vec3 handle;
+        if (c.control == CockpitControl::FuelPump)
+            handle = row.position - glm::vec3(0.0f, 0.3f, 0.0f) +
+                     tilted(0.35f * std::sin(1.85f * c.pressure), glm::vec3(0.0f, 0.3f, 0.0f));
+        else
+            handle = row.position + tilted(c.on ? 0.6f : -0.6f, glm::vec3(0.0f, 0.0f, -0.06f));  // near the toggle's end
+        const glm::vec3 target(frame(plane) * glm::vec4(handle, 1.0f));
+        const glm::vec3 d = glm::normalize(target - world->eyePosition());
+        world->player.yaw = std::atan2(d.x, d.z);
+        world->player.pitch = std::asin(d.y);
+        run(1);
+        EXPECT_EQ(planeState(*world).aimedControl, int(c.control));
+        EXPECT_EQ(world->player.prompt.rfind(std::string("[E] ") + row.label, 0), 0u) << world->player.prompt;
+    }
+}
+
 TEST_F(SeaplaneWorld, ACrashThrowsThePilotOutHurtAndDestroyedHullsLetGo) {
     Seaplane& plane = spawn();
     ASSERT_TRUE(enterPlane(*world, 0));

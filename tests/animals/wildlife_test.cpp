@@ -143,6 +143,42 @@ TEST_F(RidingWorld, TheMountRuleWantsALivingStandingUndrivenHorseWithinReach) {
     EXPECT_TRUE(world->ridingAnimal());  // the key was used once, not again
 }
 
+// Getting off, normally or thrown, the view glides from the saddle's eye to the
+// eye of the player standing beside the horse and ends there, at the fixed step
+// and at a few frames a second: an offset left in place kept the camera up in
+// the horse's back.
+TEST_F(RidingWorld, OffTheHorseTheViewGlidesToTheStandingEyeAndStaysThere) {
+    const auto standingEyeMiss = [&] {
+        const glm::vec3 standing = world->playerPosition() + glm::vec3(0.0f, world->player.eyeHeight - world->player.limpDip, 0.0f);
+        return glm::distance(world->eyePosition(), standing);
+    };
+    for (const float dt : {kFrame, 0.25f}) {
+        for (const bool thrown : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "dt " << dt << " thrown " << thrown);
+            TearDown();
+            SetUp();
+            Quadruped& horse = horseBesidePlayer();
+            world->mountQuadruped(&horse);
+            ASSERT_TRUE(world->ridingAnimal());
+            run(3, dt);
+            const glm::vec3 saddleEye = world->eyePosition();
+            world->dismountQuadruped(thrown);
+            if (!thrown) {
+                EXPECT_LT(glm::distance(world->eyePosition(), saddleEye), 0.05f) << "the glide starts at the saddle";
+            }
+            for (int i = 0; i < 400 && world->player.playerRagdoll; ++i) run(1, dt);
+            ASSERT_FALSE(world->player.playerRagdoll);
+            run(int(1.5f / std::min(dt, 0.1f)), dt);
+            EXPECT_LT(standingEyeMiss(), 0.02f);
+            // Walking about, the eye stays on the body.
+            PlayerInput walk;
+            walk.moveZ = 1.0f;
+            run(int(0.5f / std::min(dt, 0.1f)), dt, walk);
+            EXPECT_LT(standingEyeMiss(), 0.02f);
+        }
+    }
+}
+
 TEST_F(RidingWorld, TheKeysTurnIntoDriveOrdersAndPullingBackBrakes) {
     const QuadSpecies& s = *horseSpecies();
     struct Case {

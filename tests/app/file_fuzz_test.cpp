@@ -179,8 +179,7 @@ TEST(FileFuzz, CounterFileReaderTakesAnyInput) {
         ASSERT_TRUE(again.load(folder.file("out.ini")));
         ASSERT_EQ(again.counters().size(), store.counters().size()) << "round " << round;
         for (const auto& [name, value] : store.counters()) {
-            // "%.6g" keeps six significant digits.
-            EXPECT_NEAR(again.get(name), value, std::fabs(value) * 1e-5 + 1e-300) << name;
+            EXPECT_EQ(again.get(name), value) << name;
         }
         if (HasFailure()) return;
     }

@@ -347,6 +347,10 @@ TEST(OverlayPass, OneOfBranchesActOnTheirResults) {
     god.calls.god = true;
     god.run();
     EXPECT_TRUE(god.shell.freeCamUiHovered);
+    // The spawn menu over god mode covers the god HUD and holds the mouse.
+    god.shell.spawnMenuOpen = true;
+    EXPECT_EQ(god.run(), (Trace{"spawn", "rec"}));
+    EXPECT_TRUE(god.shell.freeCamUiHovered);
 
     const struct {
         int action;

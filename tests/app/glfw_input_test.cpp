@@ -4,6 +4,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include "app/game_input.h"
 #include "app/input_actions.h"
 #include "app/key_names.h"
 #include "app/localization.h"
@@ -67,6 +68,34 @@ TEST_F(GlfwInputTest, EveryCodeCanBeQueriedWithoutGlfwErrors) {
     for (int button : {-1, 0, 7, 8}) EXPECT_FALSE(mouseButtonPressed(latch, window, button));
     EXPECT_EQ(gGlfwErrors, 0);
     resetBindings(liveBindings());
+}
+
+// At a few frames a second a quick tap's press and release both arrive between
+// two frames: the key is up again when the frame looks. The press noted by the
+// window's callback still makes the action go down in that frame, and only in
+// that one; a click of the mouse likewise.
+TEST_F(GlfwInputTest, ATapBetweenTwoFramesIsPressedInTheNextFrameOnly) {
+    resetBindings(liveBindings());
+    ActionState state;
+    startInputFrame();
+    updateActions(state, window);
+    ASSERT_FALSE(actionDown(state, Action::Interact));
+    ASSERT_EQ(glfwGetKey(window, GLFW_KEY_E), GLFW_RELEASE) << "the key is up when the frame looks";
+
+    startInputFrame();
+    noteInputPress(GLFW_KEY_E);                                  // the press of the poll
+    onMouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);  // and a click
+    onMouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    updateActions(state, window);
+    EXPECT_TRUE(actionPressed(state, Action::Interact));
+    EXPECT_TRUE(actionPressed(state, Action::Fire));
+
+    startInputFrame();  // the next frame: nothing new
+    updateActions(state, window);
+    EXPECT_FALSE(actionDown(state, Action::Interact));
+    EXPECT_FALSE(actionPressed(state, Action::Interact));
+    EXPECT_FALSE(actionDown(state, Action::Fire));
+    EXPECT_EQ(gGlfwErrors, 0);
 }
 
 TEST_F(GlfwInputTest, LayoutNamesPrintableKeysOnly) {

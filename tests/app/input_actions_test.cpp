@@ -226,6 +226,63 @@ TEST_F(InputActionsTest, LatchReportsEachPressOnceAndKeepsStateBetweenQueries) {
     EXPECT_TRUE(mouseButtonPressed(latch, device, 1));
 }
 
+TEST_F(InputActionsTest, AScreenThatStartsShowingTakesNoPressFromTheOneBefore) {
+    // The Enter that chose a menu card and the F5 that tried a model are still
+    // held on the new screen's first frame; an Escape let go on the menu reads up.
+    ScriptedDevice device;
+    KeyLatch latch;
+    ActionState actions;
+    device.press(257);    // Enter
+    device.press(294);    // F5: grenade type by default
+    device.press(1000);   // the left button: fire
+    settleKeys(latch, actions, device);
+    EXPECT_FALSE(keyPressed(latch, device, 257));
+    EXPECT_FALSE(keyPressed(latch, device, kKeyEscape));
+    EXPECT_FALSE(mouseButtonPressed(latch, device, 0));
+    updateActions(actions, device);
+    EXPECT_TRUE(actionDown(actions, 13));
+    EXPECT_FALSE(actionPressed(actions, 13)) << "held across the change: no new press";
+    EXPECT_FALSE(actionPressed(actions, 8));
+    // Let go and pressed again on the new screen, each press counts once.
+    device.releaseAll();
+    updateActions(actions, device);
+    EXPECT_FALSE(keyPressed(latch, device, 257));
+    device.press(294);
+    device.press(257);
+    updateActions(actions, device);
+    EXPECT_TRUE(actionPressed(actions, 13));
+    EXPECT_TRUE(keyPressed(latch, device, 257));
+}
+
+TEST_F(InputActionsTest, AKeyTakenByAScreenReachesNoActionBoundToIt) {
+    // While a map is tried F5 goes back to the editor; the grenade type bound
+    // to it must not change in the same frame, nor fire a frame later.
+    ScriptedDevice device;
+    ActionState actions;
+    updateActions(actions, device);
+    device.press(294);
+    device.press(81);  // Q, held in the same frame: the grenade keeps its press
+    updateActions(actions, device);
+    ASSERT_TRUE(actionPressed(actions, 13));
+    consumeKey(actions, 294);
+    EXPECT_FALSE(actionPressed(actions, 13));
+    EXPECT_TRUE(actionDown(actions, 13));
+    EXPECT_TRUE(actionPressed(actions, 12));
+    updateActions(actions, device);
+    EXPECT_FALSE(actionPressed(actions, 13));
+    // A rebound action follows its key: the grenade type moved to G, F5 takes nothing of it.
+    liveBindings()[13] = {71, 0};
+    device.releaseAll();
+    updateActions(actions, device);
+    device.press(71);
+    device.press(294);
+    updateActions(actions, device);
+    consumeKey(actions, 294);
+    EXPECT_TRUE(actionPressed(actions, 13));
+    consumeKey(actions, 0);  // no key: nothing
+    EXPECT_TRUE(actionPressed(actions, 13));
+}
+
 TEST(MouseCapture, MotionCountsOnlyWhileCapturedAndNeverOnTheFirstEvent) {
     MouseState mouse;
     setCaptureFlags(mouse, true);

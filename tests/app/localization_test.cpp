@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/localization.h"
+#include "editors/maps/MapDoc.h"
+#include "voxel/PropAsset.h"
 
 namespace {
 
@@ -105,7 +107,7 @@ TEST(TextTable, FirstFileHoldsRows1To840InOrder) {
 TEST(TextTable, TableIsBothFilesInOrder) {
     const std::span<const TextRow> table = textTable();
     ASSERT_EQ(table.size(), kFirstFile.size() + kSecondFile.size());
-    ASSERT_EQ(table.size(), 1702u);
+    ASSERT_EQ(table.size(), 1727u);
     EXPECT_STREQ(table[840].es, "menú / mapas");
     for (std::size_t i = 0; i < kFirstFile.size(); ++i) EXPECT_STREQ(table[i].es, kFirstFile[i].es) << i;
 }
@@ -160,7 +162,7 @@ TEST(TextTable, KnownRowsReadAsWritten) {
         const char* ru;
     };
     const Case cases[] = {
-        {"CQB nocturno: oleadas", "Night CQB: waves", "Ночной CQB: волны"},
+        {"CQB nocturno: oleadas", "Night CQB: waves", "Ночной бой в здании: волны"},
         {"Idioma", "Language", "Язык"},
         {"Automático", "Automatic", "Автоматически"},
         {"Click izq.", "Left click", "ЛКМ"},
@@ -211,6 +213,27 @@ TEST(PrintfConversions, ReadsConversionsTheWayPrintfDoes) {
 // ---------------------------------------------------------------------------
 // tr and trString
 // ---------------------------------------------------------------------------
+
+TEST_F(Localization, NamesTheScreensTakeFromTheirTablesAreTranslated) {
+    // The voxel editor's categories and templates, the spawn menu's template
+    // models and the maps' default and example names were shown in Spanish.
+    for (const int language : {kLanguageEnglish, kLanguageRussian}) {
+        setLanguage(language);
+        for (int i = 0; i < 4; ++i) {
+            const PropAsset model = propFromTemplate(i, 4);
+            for (const char* text : {propTemplateName(i), propCategoryName(i), model.name.c_str()}) {
+                EXPECT_NE(lookupText(text, std::strlen(text)), nullptr) << text << " in " << language;
+            }
+        }
+        EXPECT_STRNE(shownMapName(kNewMapName).c_str(), kNewMapName);
+        EXPECT_NE(shownMapName("Casa de dos pisos", true), "Casa de dos pisos") << "the example map";
+    }
+    setLanguage(kLanguageEnglish);
+    EXPECT_EQ(shownMapName("Mapa nuevo"), "New map");
+    EXPECT_EQ(shownMapName("Caja", false), "Caja") << "a player's own name is kept as written";
+    setLanguage(kLanguageSpanish);
+    EXPECT_EQ(shownMapName(kNewMapName), kNewMapName);
+}
 
 TEST_F(Localization, SpanishReturnsTheTextItself) {
     setLanguage(kLanguageSpanish);

@@ -6,7 +6,7 @@
 #include "app/stats_store.h"
 #include "app_test_support.h"
 
-TEST(StatsStore, CountersWrittenInNameOrderWithSixDigits) {
+TEST(StatsStore, CountersWrittenInNameOrderExactly) {
     ScratchFolder folder;
     StatsStore store;
     store.add("bajas", 3);
@@ -19,17 +19,48 @@ TEST(StatsStore, CountersWrittenInNameOrderWithSixDigits) {
     ASSERT_TRUE(store.save(folder.file("stats.ini")));
     EXPECT_FALSE(store.dirty());
     EXPECT_EQ(readText(folder.file("stats.ini")),
-              "Zeta=0.5\nbajas=3.5\ncabezas_arrancadas=1.23457e+06\ndesafio_tirador=1e-07\nnegativo=-2.25\n");
+              "Zeta=0.5\nbajas=3.5\ncabezas_arrancadas=1234567\ndesafio_tirador=1e-07\nnegativo=-2.25\n");
 
     StatsStore loaded;
     ASSERT_TRUE(loaded.load(folder.file("stats.ini")));
     EXPECT_DOUBLE_EQ(loaded.get("bajas"), 3.5);
     EXPECT_DOUBLE_EQ(loaded.get("Zeta"), 0.5);
-    EXPECT_DOUBLE_EQ(loaded.get("cabezas_arrancadas"), 1234570.0);
+    EXPECT_EQ(loaded.get("cabezas_arrancadas"), 1234567.0);
     EXPECT_DOUBLE_EQ(loaded.get("desafio_tirador"), 1e-7);
     EXPECT_DOUBLE_EQ(loaded.get("negativo"), -2.25);
     EXPECT_EQ(loaded.counters().size(), 5u);
     EXPECT_FALSE(loaded.dirty());
+}
+
+TEST(StatsStore, EverySaveKeepsTheExactValueAndOldFilesStillRead) {
+    ScratchFolder folder;
+    const std::string path = folder.file("stats.ini");
+    // A counter past a million goes on growing across saves, and a fraction is
+    // not rounded to six digits.
+    StatsStore store;
+    store.set("bajas", 999999);
+    store.set("tiempo", 19.9999999);
+    store.set("enorme", 9007199254740991.0);
+    store.set("pequeno", 0.1 + 0.2);
+    for (int save = 0; save < 3; ++save) {
+        store.add("bajas", 1);
+        ASSERT_TRUE(store.save(path));
+        StatsStore loaded;
+        ASSERT_TRUE(loaded.load(path));
+        store = loaded;
+    }
+    EXPECT_EQ(store.get("bajas"), 1000002.0);
+    EXPECT_EQ(store.get("tiempo"), 19.9999999);
+    EXPECT_EQ(store.get("enorme"), 9007199254740991.0);
+    EXPECT_EQ(store.get("pequeno"), 0.1 + 0.2);
+
+    // A file written with six significant digits reads as it did.
+    writeText(path, "bajas=1.23457e+06\ntiempo=20\nprecision=1e-07\n");
+    StatsStore old;
+    ASSERT_TRUE(old.load(path));
+    EXPECT_EQ(old.get("bajas"), 1234570.0);
+    EXPECT_EQ(old.get("tiempo"), 20.0);
+    EXPECT_EQ(old.get("precision"), 1e-7);
 }
 
 TEST(StatsStore, LoadOverwritesCountersInTheFileAndKeepsTheOthers) {

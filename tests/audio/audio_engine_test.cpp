@@ -2,6 +2,7 @@
 // loading counts, variant and voice choice, pitch jitter, the menu filter,
 // tracked handles and fades, loops, positions, volumes, echo and phrases.
 #include "audio/Audio.h"
+#include "audio/AudioCensus.h"
 #include "audio/AudioLoading.h"
 
 #include "audio_fixtures.h"
@@ -650,6 +651,55 @@ TEST_F(AudioEngine, TwoEnginesMixApart) {
     EXPECT_GT(other.measureRms(0.2f), 0.1f);
 }
 
+// The census of what an engine holds: a buffer and a source for each sound that
+// plays until it is reaped, one loop channel per looping sound however often it
+// loops, one buffer per sound whose decoding waited for its first play, and
+// nothing left once the engine shuts down.
+TEST_F(AudioEngine, CensusFollowsWhatPlaysWhatIsKeptAndWhatShutDownGivesBack) {
+    const AlObjectCounts before = liveAlObjects();
+    Audio other;
+    other.setSoundFolders({folder_});
+    decodeSoundsOnFirstPlay(true);
+    testing::internal::CaptureStdout();
+    const bool started = other.init(true);
+    testing::internal::GetCapturedStdout();
+    decodeSoundsOnFirstPlay(false);
+    ASSERT_TRUE(started);
+    const AlObjectCounts base = liveAlObjects();
+    EXPECT_GT(base.sources, before.sources) << "the voices are made at start-up";
+    EXPECT_EQ(base.buffers, before.buffers) << "no sound decoded before its first play";
+
+    other.play(Sfx::pistol_shot, std::nullopt, 1.0f, 0.0f, 1.0f);
+    other.play(Sfx::pistol_shot, std::nullopt, 1.0f, 0.0f, 1.0f);
+    other.playTracked(Sfx::agony_scream, glm::vec3(1.0f), 1.0f, 0.0f, 1.0f, false);
+    other.playPhrase("swat", "down", std::nullopt, 1.0f);
+    for (int i = 0; i < 3; ++i) {
+        other.setLoop(Sfx::amb_rain, true, 0.8f, 1.0f);
+        other.setLoop(Sfx::amb_rain, false, 0.8f, 1.0f);
+    }
+    AlObjectCounts live = liveAlObjects();
+    EXPECT_EQ(live.decodedOnFirstPlay - base.decodedOnFirstPlay, 1);
+    EXPECT_EQ(live.playing - base.playing, 2);
+    EXPECT_EQ(live.loopChannels - base.loopChannels, 1);
+    EXPECT_EQ(live.buffers - base.buffers, 1 + 2 + 1);
+    EXPECT_EQ(live.sources - base.sources, 2 + 1);
+
+    other.measureRms(2.3f);
+    other.reapFinished();
+    live = liveAlObjects();
+    EXPECT_EQ(live.playing, base.playing) << "what ended is freed";
+    EXPECT_EQ(live.buffers - base.buffers, 1 + 1);
+    EXPECT_EQ(live.sources - base.sources, 1);
+
+    other.shutdown();
+    live = liveAlObjects();
+    EXPECT_EQ(live.buffers, before.buffers);
+    EXPECT_EQ(live.sources, before.sources);
+    EXPECT_EQ(live.playing, before.playing);
+    EXPECT_EQ(live.decodedOnFirstPlay, before.decodedOnFirstPlay);
+    EXPECT_EQ(live.loopChannels, before.loopChannels);
+}
+
 TEST(AudioDevice, RealDeviceStartsPlaysAndStopsFromTheMainThread) {
     // The test environment selects OpenAL's null output; without any device
     // the engine must still come back cleanly.
@@ -691,6 +741,20 @@ protected:
         testing::internal::GetCapturedStderr();
         audio_.useGameClock(true);
     }
+    // Lets the device play the tracked sound to its end, polled for 20 s at most
+    // (a hang guard): the game's clock is off meanwhile, so `isPlaying` answers
+    // what the device did. False when the device never got there.
+    bool deviceFinishes(int handle) {
+        audio_.useGameClock(false);
+        const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool finished = !audio_.isPlaying(handle);
+        while (!finished && std::chrono::steady_clock::now() < give) {
+            std::this_thread::yield();
+            finished = !audio_.isPlaying(handle);
+        }
+        audio_.useGameClock(true);
+        return finished;
+    }
     bool device_ = false;
 };
 
@@ -716,7 +780,7 @@ TEST_F(AudioGameClock, ATrackedSoundEndsWhenTheGameHasCountedItsLengthOverItsPit
     for (const Case& c : cases) {
         const int h = audio_.playTracked(c.id, glm::vec3(1.0f), 1.0f, 0.0f, c.pitch, false);
         ASSERT_NE(h, 0) << c.name;
-        if (c.id == Sfx::step_grass) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (c.id == Sfx::step_grass) ASSERT_TRUE(deviceFinishes(h)) << c.name;
         audio_.advanceGameClock(c.counted);
         EXPECT_EQ(audio_.isPlaying(h), c.playing) << c.name;
         audio_.reapFinished();
@@ -733,10 +797,14 @@ TEST_F(AudioGameClock, FadesAndPhrasesRunOnTheCountedSeconds) {
     const int h = audio_.playTracked(Sfx::agony_scream, glm::vec3(1.0f), 1.0f, 0.0f, 1.0f, false);
     audio_.fadeOutTracked(h, 0.5f);
     EXPECT_FALSE(audio_.isPlaying(h)) << "a released handle no longer plays";
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The device plays a whole second meanwhile (the music's length).
+    const int second = audio_.playTracked(Sfx::menu_music, glm::vec3(1.0f), 1.0f, 0.0f, 1.0f, false);
+    ASSERT_TRUE(deviceFinishes(second));
+    audio_.fadeOutTracked(second, 0.0f);
+    audio_.advanceGameClock(0.02f);
     audio_.reapFinished();
     EXPECT_EQ(audio_.trackedCount(), 1) << "the fade waits for the game's half second";
-    audio_.advanceGameClock(0.51f);
+    audio_.advanceGameClock(0.49f);  // 0.51 s counted in all
     audio_.reapFinished();
     EXPECT_EQ(audio_.trackedCount(), 0);
 

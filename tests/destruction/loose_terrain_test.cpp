@@ -131,6 +131,27 @@ TEST_F(LooseTerrain, APieceIsCutOutOfTheTerrainWithItsColoursAndTheLineCountsIt)
     EXPECT_NEAR(glm::length(world->physics.bodyPosition(world->objects.back()->body) - expected), 0.0f, 1e-4f);
 }
 
+// The longest loose piece so far: every released piece counts, chunks too,
+// and a shorter one later leaves it.
+TEST_F(LooseTerrain, TheLongestPieceReleasedSoFarIsKept) {
+    EXPECT_EQ(world->longestLoosePiece(), 0);
+    // A two-voxel nub that becomes chunks.
+    build({10, 1, 10}, {10, 12, 30}, MatConcrete);
+    build({11, 10, 20}, {13, 10, 20}, MatConcrete);
+    world->releaseLooseTerrain(emptyBox({11, 10, 20}, {11, 10, 20}), false);
+    ASSERT_EQ(chunks(), 2);
+    EXPECT_EQ(world->longestLoosePiece(), 2);
+    // A brick block 4 cells long that falls as one object.
+    build({30, 6, 30}, {33, 8, 31}, MatBrick);
+    world->releaseLooseTerrain(cellsOf({30, 5, 30}, {30, 5, 30}), false);
+    EXPECT_EQ(world->longestLoosePiece(), 4);
+    // A shorter block later leaves the longest as it was.
+    build({40, 6, 40}, {42, 7, 40}, MatBrick);
+    world->releaseLooseTerrain(cellsOf({40, 5, 40}, {40, 5, 40}), false);
+    ASSERT_EQ(looseObjects(), 2);
+    EXPECT_EQ(world->longestLoosePiece(), 4);
+}
+
 // ---------------------------------------------------------------------------
 // The re-check queue
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "editors/maps/MapWorld.h"
 #include "render/Mesh.h"
 #include "world/world_test_support.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -248,9 +249,8 @@ TEST_F(MapEditorWorld, PickingFollowsShapesAndLevels) {
 }
 
 TEST_F(MapEditorWorld, SavingWritesAUserMapAndReportsAFailure) {
-    const fs::path dir = fs::temp_directory_path() / "ts_map_editor_save";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     const fs::path before = fs::current_path();
     fs::current_path(dir);
     mapDoc(*world).name = "Mi Casa!";
@@ -264,9 +264,9 @@ TEST_F(MapEditorWorld, SavingWritesAUserMapAndReportsAFailure) {
     EXPECT_TRUE(read.load("maps/mi_casa.txt"));
     EXPECT_EQ(read.name, "Mi Casa!");
 
-    // A folder where the file should go: nothing written, still unsaved.
-    fs::remove("maps/mi_casa.txt");
-    fs::create_directories("maps/mi_casa.txt");
+    // No maps folder can be made: nothing written, still unsaved.
+    fs::remove_all("maps");
+    std::ofstream("maps") << "not a folder";
     state().dirty = true;
     EXPECT_FALSE(saveEditedMap(*world));
     EXPECT_TRUE(state().dirty);
@@ -274,7 +274,90 @@ TEST_F(MapEditorWorld, SavingWritesAUserMapAndReportsAFailure) {
     EXPECT_FALSE(openMapInEditor(*world, "maps/missing.txt"));
     EXPECT_EQ(state().status, "No se pudo abrir el mapa");
     fs::current_path(before);
+}
+
+TEST_F(MapEditorWorld, SavingNeverReplacesAMapTheDocumentDidNotComeFrom) {
+    const fs::path dir = fs::temp_directory_path() / "ts_map_editor_keep";
     fs::remove_all(dir);
+    fs::create_directories(dir / "maps");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    std::ofstream("maps/mi_casa.txt") << "name = Mi casa\n";
+    std::ofstream("ejemplo.txt") << "name = Mi casa\n";
+
+    struct Step {
+        const char* name;
+        const char* from;   // the file the document was read from
+        const char* saved;  // where the save must write
+    };
+    const Step steps[] = {
+        {"MI CASA!", "", "maps/mi_casa_2.txt"},                    // a new map named like the player's
+        {"MI CASA!", "maps/mi_casa_2.txt", "maps/mi_casa_2.txt"},  // saved again: its own file
+        {"Mi casa", "ejemplo.txt", "maps/mi_casa_3.txt"},          // an example or Workshop map
+        {"Mi casa", "maps/mi_casa.txt", "maps/mi_casa.txt"},       // the player's own map
+    };
+    for (const Step& step : steps) {
+        mapDoc(*world).name = step.name;
+        mapDoc(*world).path = step.from;
+        EXPECT_TRUE(saveEditedMap(*world)) << step.name << " from " << step.from;
+        EXPECT_EQ(mapDoc(*world).path, step.saved) << step.name << " from " << step.from;
+    }
+    MapDoc read;
+    ASSERT_TRUE(read.load("ejemplo.txt"));
+    EXPECT_EQ(read.elements.size(), 0u);
+    ASSERT_TRUE(read.load("maps/mi_casa_2.txt"));
+    EXPECT_EQ(read.name, "MI CASA!");
+    fs::current_path(before);
+    fs::remove_all(dir);
+}
+
+TEST_F(MapEditorWorld, ARenamedMapMovesToItsNewFileAndLeavesNoCopy) {
+    // Tried under its first name (F5 saves it), renamed and published: one map,
+    // one file. A map opened from outside the player's folder stays where it is.
+    const fs::path dir = fs::temp_directory_path() / "ts_map_editor_rename";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "examples");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    MapDoc& doc = mapDoc(*world);
+    doc.name = kNewMapName;
+    ASSERT_TRUE(saveEditedMap(*world));
+    EXPECT_EQ(doc.path, "maps/mapa_nuevo.txt");
+    doc.name = "La Fortaleza";
+    ASSERT_TRUE(saveEditedMap(*world));
+    EXPECT_EQ(doc.path, "maps/la_fortaleza.txt");
+    EXPECT_TRUE(fs::exists("maps/la_fortaleza.txt"));
+    EXPECT_FALSE(fs::exists("maps/mapa_nuevo.txt")) << "the old name's file went";
+    ASSERT_TRUE(saveEditedMap(*world));
+    EXPECT_TRUE(fs::exists("maps/la_fortaleza.txt")) << "saving under the same name keeps it";
+
+    // An example (outside the player's folder) is saved as a new user map and stays.
+    ASSERT_TRUE(doc.save("examples/ejemplo.txt"));
+    doc.path = "examples/ejemplo.txt";
+    doc.name = "Copia del ejemplo";
+    ASSERT_TRUE(saveEditedMap(*world));
+    EXPECT_TRUE(fs::exists("examples/ejemplo.txt"));
+    EXPECT_TRUE(fs::exists("maps/copia_del_ejemplo.txt"));
+    EXPECT_TRUE(fs::exists("maps/la_fortaleza.txt")) << "another map is not this one's old file";
+    fs::current_path(before);
+    fs::remove_all(dir);
+}
+
+TEST_F(MapEditorWorld, AnElementPastTheReadersBoundIsNotAdded) {
+    // 100 m floors in the air up to the face bound of a map (each shows its
+    // top, its bottom and four sides of 400 columns).
+    MapElement floor;
+    floor.kind = MapElementKind::Slab;
+    floor.a = glm::vec3(-50, 10, -50);
+    floor.b = glm::vec3(50, 10, 50);
+    floor.height = 0.25f;
+    floor.material = MatConcrete;
+    mapDoc(*world).size = 320.0f;
+    const size_t fit = size_t(kMaxMapFaces / (2 * 400 * 400 + 4 * 400));
+    mapDoc(*world).elements.assign(fit, floor);
+    EXPECT_FALSE(addMapElement(*world, floor));
+    EXPECT_EQ(mapDoc(*world).elements.size(), fit);
+    EXPECT_EQ(state().status, "El mapa llegó al máximo de elementos");
 }
 
 TEST_F(MapEditorWorld, ResizeKeepsTheElementsAndMarksTheMapChanged) {

@@ -18,6 +18,7 @@
 #include "audio/Audio.h"
 #include "editors/voxel/VoxelEditor.h"
 #include "ui/headless_ui.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -25,20 +26,12 @@ namespace {
 
 class TempDir {
 public:
-    TempDir() {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() / (std::string("ts_voxed_") + info->name()) / "models";
-        fs::remove_all(path_.parent_path());
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_.parent_path(), ec);
-    }
+    TempDir() : path_(fs::path(scratch_.path()) / "models") { fs::create_directories(path_); }
     std::string str() const { return path_.string(); }
     fs::path path() const { return path_; }
 
 private:
+    ScratchFolder scratch_;
     fs::path path_;
 };
 
@@ -154,6 +147,25 @@ TEST(VoxelEditorFiles, DamagedFileBesideGoodOnesChangesNothing) {
     EXPECT_TRUE(e.unsaved);
     EXPECT_FALSE(e.loadModel("no existe"));
     EXPECT_TRUE(e.loadModel("bueno"));
+}
+
+TEST(VoxelEditorFiles, AModelLargerThanTheEditorMakesIsNotOpened) {
+    TempDir dir;
+    VoxelEditor e = editorIn(dir);
+    for (const int side : {VoxelEditor::kMaxEditorSide, VoxelEditor::kMaxEditorSide + 1}) {
+        PropAsset big;
+        big.model.voxelSize = 0.05f;
+        big.model.init(side, 2, 3);
+        ASSERT_TRUE(savePropAsset((dir.path() / ("lado " + std::to_string(side) + ".tsvox")).string(), big));
+    }
+    const std::vector<uint8_t> before = encodePropAsset(e.document);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(e.loadModel("lado 129"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("mas de 128 por lado"), std::string::npos);
+    EXPECT_EQ(e.statusText, "No se pudo cargar lado 129");
+    EXPECT_EQ(encodePropAsset(e.document), before);
+    EXPECT_TRUE(e.loadModel("lado 128"));
+    EXPECT_EQ(e.document.model.nx, 128);
 }
 
 TEST(VoxelEditorFiles, TypedNamesLoseUnsafeCharactersAndStayInTheFolder) {

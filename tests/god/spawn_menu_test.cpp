@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "aircraft/BoatModels.h"
+#include "aircraft/Boats.h"
 #include "animals/AnimalKinds.h"
 #include "app/localization.h"
 #include "god/SpawnMenu.h"
@@ -606,6 +608,51 @@ TEST_F(SpawnOnWorld, AimingAtTheSkyPlacesPeopleFourMetresAheadAndDogsEightAlongT
     entry(list, "wolf").action();
     ASSERT_FALSE(world->animals.dogs.empty());
     EXPECT_LT(horizontalGap(world->animals.dogs.back().position, P + 8.0f * ahead), 1.0f);
+}
+
+// A vehicle goes where it fits: a motorbike asked for 3 m ahead, right where a
+// tank stands, stands clear of the hull and stays put, and a skiff asked for
+// beside the trawler the player stands on floats clear of its hull. Where
+// nothing stands, the menu's own point is kept.
+TEST_F(SpawnOnWorld, AVehicleGoesWhereItFitsBesideWhatStandsThere) {
+    WorldSpawnTarget target(*world);
+    const glm::vec3 P = world->playerPosition();
+    const float yaw = world->yaw();
+    const glm::vec3 ahead(std::sin(yaw), 0.0f, std::cos(yaw));
+    const std::vector<SpawnEntry> list = SpawnMenu::buildCatalogue(target, {});
+    entry(list, "tank").action();
+    ASSERT_FALSE(world->vehicles.empty());
+    const World::Vehicle& tank = *world->vehicles.back();
+    EXPECT_LT(horizontalGap(world->physics.bodyPosition(tank.bodyId), P + 7.0f * ahead), 0.05f) << "a free spot: kept";
+    run(60);
+    world->teleportPlayer(P + 4.0f * ahead);  // the tank now 3 m ahead
+    entry(list, "moto").action();
+    const World::Vehicle& bike = *world->vehicles.back();
+    ASSERT_TRUE(bike.isMotorbike);
+    const glm::vec3 placed = world->physics.bodyPosition(bike.bodyId);
+    EXPECT_GT(horizontalGap(placed, world->physics.bodyPosition(tank.bodyId)), 2.9f + 1.0f);
+    EXPECT_GT(horizontalGap(placed, world->playerPosition()), 1.0f) << "not on the player";
+    run(60);
+    EXPECT_LT(horizontalGap(world->physics.bodyPosition(bike.bodyId), placed), 0.3f) << "not thrown";
+    EXPECT_LT(glm::length(world->physics.linearVelocity(bike.bodyId)), 0.5f);
+
+    // On the sea, from the trawler's deck.
+    world->water.setupOpenSea(420.0f, 430.0f, 0.0f, 0.0f);
+    Boat* trawler = spawnBoat(*world, 3, P + 30.0f * ahead, yaw);
+    ASSERT_NE(trawler, nullptr);
+    run(30);
+    world->teleportPlayer(glm::vec3(trawler->object->transform * glm::vec4(kTrawlerClimbPoint, 1.0f)));
+    run(5);
+    world->player.yaw = yaw;
+    entry(list, "boat_skiff").action();
+    const Boat& skiff = *boatState(*world).list.back();
+    ASSERT_EQ(skiff.type, BoatKind::Skiff);
+    run(120);
+    const glm::mat4 m = skiff.object->transform;
+    const glm::vec3 q(glm::inverse(trawler->object->transform) * m[3]);
+    const glm::vec3 h = boatType(3).halfExtents + boatType(1).halfExtents.x;
+    EXPECT_TRUE(std::abs(q.x) > h.x || std::abs(q.z) > h.z) << "outside the trawler's box: " << q.x << ", " << q.z;
+    EXPECT_GT(glm::normalize(glm::vec3(m[1])).y, 0.95f) << "floating upright";
 }
 
 TEST(SpawnPanel, ModelsWithoutSavedModelsShowTheEditorHint) {

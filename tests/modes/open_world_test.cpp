@@ -326,6 +326,7 @@ TEST_F(CityWorld, TheFoodStallHealsFullyConsumesEAndComesBackAfter1200Calls) {
     PlayerInput buy;
     buy.interactPressed = true;
     world->player.hudHealth = 40.0f;
+    world->player.prompt.clear();  // as every frame does before the offers
     world->updateFoodStand(buy);
     EXPECT_FALSE(buy.interactPressed);  // consumed
     EXPECT_FLOAT_EQ(world->player.hudHealth, 100.0f);

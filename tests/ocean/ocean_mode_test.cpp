@@ -212,3 +212,31 @@ TEST_F(OceanHunt, EndsOnDeathWithTheJawsWinningOverTheHull) {
 }
 
 }  // namespace
+
+// "Play again" after the hunt ends starts the open sea afresh: the pistol's
+// magazine emptied by a shot in the last run is full again.
+TEST(OceanHuntAgain, PlayAgainStartsWithFullMagazines) {
+    rng() = kGameRandomStart;
+    resetFxRng();
+    Renderer renderer;
+    World world;
+    world.scenario.mapKind = 2;
+    ASSERT_TRUE(world.init(renderer));
+    world.newGame(21, false);
+    for (int i = 0; i < 10; ++i) world.update(kFrame, PlayerInput{});
+    const int full = world.weapons.magazine[0];
+    ASSERT_GT(full, 1);
+    world.weapons.magazine[0] = full - 1;
+    world.damagePlayer(500.0f, glm::vec3(0.0f, 0.0f, 1.0f), world.playerPosition(), false);
+    for (int i = 0; i < 900 && !world.isGameOver(); ++i) world.update(kFrame, PlayerInput{});
+    ASSERT_TRUE(world.isGameOver());
+    for (int i = 0; i < 300 && world.resultsChoice() == 0; ++i) {
+        world.update(kFrame, PlayerInput{});
+        Results results;
+        if (world.buildResults(results) && results.sinceEnd > 3.5f) world.setResultsChoice(1);  // the button
+    }
+    world.update(kFrame, PlayerInput{});
+    EXPECT_FALSE(world.isGameOver());
+    EXPECT_EQ(world.weapons.magazine[0], full);
+    world.shutdown();
+}

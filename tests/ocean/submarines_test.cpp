@@ -148,6 +148,50 @@ TEST_F(Submarines, ThePromptReachesNineteenDecimetresAndTheFirstOfTwoEqualHullsI
     EXPECT_GT(world->playerPosition().y, position(first).y);
 }
 
+// Left at 10 m while diving, the empty submarine trims to neutral and holds
+// its depth while the swimmer floats up off it (the swimming rise of 0.8 m/s);
+// swimming back down at it, the prompt stands within reach of the hull and E
+// takes him back in, at the fixed step and at a few frames a second.
+TEST_F(Submarines, LeftAtDepthItHoldsThereAndTheSwimmerGetsBackIn) {
+    for (const float dt : {kFrame, 0.25f}) {
+        SCOPED_TRACE(dt);
+        TearDown();
+        SetUp();
+        openSea();
+        Submarine& sub = spawn();
+        boardSubmarine(*world, 0);
+        ASSERT_TRUE(world->aboardSubmarine());
+        PlayerInput dive;
+        dive.crouchHeld = true;
+        for (int i = 0; i < 1200 && kSea - position(sub).y < 10.0f; ++i) run(1, kFrame, dive);
+        ASSERT_GT(kSea - position(sub).y, 10.0f);
+        PlayerInput interact;
+        interact.interactPressed = true;
+        run(1, dt, interact);
+        ASSERT_FALSE(world->aboardSubmarine());
+        const float leftAt = position(sub).y;
+        const auto physicsSeconds = [&](float seconds, const PlayerInput& in) {
+            for (int steps = 0; steps < int(60.0f * seconds); steps += std::max(world->time.subStepsThisFrame, 1)) {
+                const glm::vec3 hatch(world->physics.bodyTransform(body(sub)) * glm::vec4(0.0f, 1.0f, -0.75f, 1.0f));
+                world->lookAtPoint(hatch);
+                if (in.moveZ != 0.0f && world->player.prompt == "[E] Entrar al submarino") return true;
+                run(1, dt, in);
+            }
+            return false;
+        };
+        physicsSeconds(4.0f, PlayerInput{});
+        EXPECT_NEAR(world->physics.linearVelocity(body(sub)).y, 0.0f, 0.2f) << "holding its depth";
+        EXPECT_GT(position(sub).y, leftAt - 4.0f);
+        EXPECT_NE(world->player.prompt, "[E] Entrar al submarino") << "floated up out of reach";
+        EXPECT_GE(world->effects.frameLights.size(), 2u) << "its floodlight and top light show where it is";
+        PlayerInput swim;
+        swim.moveZ = 1.0f;
+        EXPECT_TRUE(physicsSeconds(6.0f, swim)) << "back within reach";
+        run(1, dt, interact);
+        EXPECT_TRUE(world->aboardSubmarine());
+    }
+}
+
 TEST_F(Submarines, LeavingCarriesTheHullsVelocityAndALostHullCannotBeBoarded) {
     openSea();
     Submarine& sub = spawn();
@@ -217,6 +261,31 @@ TEST_F(Submarines, TheHarpoonReloadsAndAnEmptyLauncherOnlyClicks) {
     fireSubmarineHarpoon(*world, sub);
     EXPECT_EQ(sub.systems.harpoonsLeft, 0);
     EXPECT_FLOAT_EQ(sub.harpoonReload, 0.4f);
+}
+
+// The harpoon's shot jolts the pilot's view a little and lets it settle, at
+// the fixed step and at a few frames a second: never more than about ten degrees.
+TEST_F(Submarines, TheHarpoonJoltsThePilotsViewAFewDegreesAtMost) {
+    for (const float dt : {kFrame, 0.25f}) {
+        SCOPED_TRACE(dt);
+        TearDown();
+        SetUp();
+        openSea();
+        Submarine& sub = spawn();
+        boardSubmarine(*world, 0);
+        run(10);
+        PlayerInput fire;
+        fire.firePressed = fire.fireHeld = true;
+        run(1, dt, fire);
+        EXPECT_EQ(sub.systems.harpoonsLeft, 5);
+        float most = std::fabs(world->view.kickPitch);
+        for (int i = 0; i < 30; ++i) {
+            run(1, dt);
+            most = std::max(most, std::fabs(world->view.kickPitch));
+        }
+        EXPECT_GT(most, 0.0f) << "a jolt";
+        EXPECT_LT(most, 0.2f) << "rad";
+    }
 }
 
 TEST_F(Submarines, AHarpoonIntoTheMonsterAheadCountsAsStuck) {

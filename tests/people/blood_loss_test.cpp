@@ -105,6 +105,30 @@ TEST_F(BloodLoss, APersonDrainedPastEmptyEndsAtZeroAndDies) {
     }
 }
 
+// Whatever takes blood from a person shows in the fraction that the body's
+// readers go by (a script's print, the HUD, whether the person can stand) in
+// the same frame, not only after the person's next update.
+TEST_F(BloodLoss, EveryLossShowsInTheFractionAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(World&, Person&)> drain;
+    };
+    const Case cases[] = {
+        {"a wound", [](World& w, Person& p) { p.applyHit(w, bleedingHit(PartChest, 30)); }},
+        {"a burn", [](World& w, Person& p) { p.burn(w, PartChest, 10, 1.0f); }},
+        {"a bite", [](World& w, Person& p) { w.animalBitesPerson(p, glm::vec3(1.0f, 0.0f, 0.0f), 40.0f, 1.0f); }},
+        {"a limb torn off", [](World& w, Person& p) { w.destroyObject(p.parts[PartLeftForearm]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Person& p = standing(false);
+        ASSERT_FLOAT_EQ(p.bloodFraction, 1.0f);
+        c.drain(*world, p);
+        EXPECT_LT(p.blood, 5.0f);
+        EXPECT_FLOAT_EQ(p.bloodFraction, p.blood / 5.0f);
+    }
+}
+
 // A civilian bled to death keeps the blood he died with; a limb torn from the
 // corpse afterwards takes what is left, no more.
 TEST_F(BloodLoss, ACorpseLosingLimbsStopsAtEmpty) {

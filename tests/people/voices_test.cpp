@@ -6,6 +6,7 @@
 
 #include "../audio/audio_fixtures.h"
 #include "audio_people_world.h"
+#include "world/VoiceLog.h"
 
 namespace {
 
@@ -238,4 +239,23 @@ TEST_F(VoiceWorld, AGaspEndsInACryButNeverOnceThePersonDied) {
     }
     EXPECT_NE(slotOf(living), nullptr);
     EXPECT_EQ(slotOf(dying), nullptr);
+}
+
+// The voice log of a long session keeps its newest lines only, never more than its
+// bound, and always starts on a whole entry.
+TEST(VoiceLog, KeepsTheNewestWholeEntriesWithinItsBound) {
+    std::string log;
+    for (int i = 0; i < 100000; ++i) {
+        appendVoiceLog(log, i % 2 == 0 ? "npc3" : "swat1", "line" + std::to_string(i));
+        ASSERT_LE(log.size(), kVoiceLogBytes);
+    }
+    EXPECT_GT(log.size(), kVoiceLogBytes - 32) << "only what no longer fits goes";
+    const std::string newest = "swat1:line99999 ";
+    EXPECT_EQ(log.substr(log.size() - newest.size()), newest);
+    EXPECT_TRUE(log.rfind("npc3:line", 0) == 0 || log.rfind("swat1:line", 0) == 0) << log.substr(0, 40);
+    // Below the bound nothing is dropped.
+    std::string short_log;
+    appendVoiceLog(short_log, "npc0", "alert");
+    appendVoiceLog(short_log, "swat2", "contact");
+    EXPECT_EQ(short_log, "npc0:alert swat2:contact ");
 }

@@ -156,8 +156,45 @@ TEST(BodyPose, FirstPersonRootSitsUnderTheEye) {
     BodyPoseResult r;
     poseBody(in, r);
     EXPECT_NEAR(r.root.y, 0.0f, 1e-5f);
-    EXPECT_NEAR(r.root.z, 0.12f, 1e-5f);  // pushed forward so the view clears the chest
+    EXPECT_NEAR(r.root.z, -0.12f, 1e-5f);  // the eye at the front of the head, the body behind it
     EXPECT_NEAR(r.root.x, 0.0f, 1e-5f);
+}
+
+// Looking ahead, half down or at the feet in first person, the line of sight
+// meets none of the own body's parts the first-person pass draws: the chest and
+// belly stay behind the eye, so what stands or bites at the legs is seen.
+TEST(BodyPose, ALoweredFirstPersonViewClearsTheOwnBody) {
+    const auto hitsPart = [](const BodyPoseResult& r, int part, const glm::vec3& from, const glm::vec3& dir) {
+        const glm::vec3 half = 0.5f * kSkeletonUnit * glm::vec3(skeletonPart(part).size);
+        const glm::quat inv = glm::inverse(r.body.rotation[size_t(part)]);
+        const glm::vec3 o = inv * (from - r.body.position[size_t(part)]);
+        const glm::vec3 d = inv * dir;
+        float near = 0.0f, far = 3.0f;
+        for (int k = 0; k < 3; ++k) {
+            if (std::fabs(d[k]) < 1e-6f) {
+                if (std::fabs(o[k]) > half[k]) return false;
+                continue;
+            }
+            float a = (-half[k] - o[k]) / d[k], b = (half[k] - o[k]) / d[k];
+            if (a > b) std::swap(a, b);
+            near = std::max(near, a);
+            far = std::min(far, b);
+        }
+        return near <= far;
+    };
+    for (const float pitch : {0.0f, -0.6f, -1.0f, -1.3f}) {
+        BodyPoseInput in = standing();
+        in.thirdPersonBlend = 0.0f;
+        in.pitch = pitch;
+        in.viewDirection = glm::vec3(0.0f, std::sin(pitch), std::cos(pitch));
+        in.view = glm::lookAt(in.eye, in.eye + in.viewDirection, glm::vec3(0.0f, 1.0f, 0.0f));
+        BodyPoseResult r;
+        poseBody(in, r);
+        for (int part = 0; part < kSkeletonPartCount; ++part) {
+            if (part == PartHead || (part >= PartLeftUpperArm && part <= PartRightForearm)) continue;  // not drawn
+            EXPECT_FALSE(hitsPart(r, part, in.eye, in.viewDirection)) << "pitch " << pitch << " part " << part;
+        }
+    }
 }
 
 TEST(BodyPose, FullyProneLiesTurnedBackWithTheHeadAhead) {

@@ -158,6 +158,7 @@ TEST_F(CloseCombat, ThrowBackTakesTheNearestHostileLiveGrenadeAndGivesItFuse) {
     EXPECT_EQ(world->player.prompt, "[E] Devolver la granada");
     EXPECT_EQ(shield().grenadesReturned, 0);
     input.interactPressed = true;
+    world->player.prompt.clear();  // as every frame does before the offers
     world->throwBackGrenade(input);
     EXPECT_EQ(shield().grenadesReturned, 1);
     EXPECT_FALSE(near->enemy);
@@ -167,6 +168,7 @@ TEST_F(CloseCombat, ThrowBackTakesTheNearestHostileLiveGrenadeAndGivesItFuse) {
     EXPECT_FLOAT_EQ(ours->fuse, 0.3f);
     // Thrown back, it no longer counts as incoming: nothing else is near.
     world->physics.setPosition(near->bodyId, P + glm::vec3(0.0f, 0.2f, -0.5f));
+    world->player.prompt.clear();
     world->throwBackGrenade(input);
     EXPECT_EQ(shield().grenadesReturned, 1);
     for (const auto& g : world->weaponSide.liveGrenades) world->physics.removeBody(g->bodyId);

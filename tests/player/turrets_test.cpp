@@ -222,6 +222,7 @@ TEST_F(TurretWorld, ThePlayerTakesOnlyTheFirstFreeGunInReachAndLeavesItFacingHis
     world->lookAtPoint(taken.position + glm::vec3(-5.0f, 0.0f, -5.0f));
     PlayerInput fire;
     fire.fireHeld = true;
+    world->player.prompt.clear();  // as every frame does before the offers
     world->updateTurretUse(fire);
     EXPECT_FALSE(world->weapons.reloading) << "no reload at the gun";
     EXPECT_TRUE(taken.playerFiring);

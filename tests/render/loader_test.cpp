@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/GlCensus.h"
 #include "render/gl.h"
 
 namespace {
@@ -61,4 +62,80 @@ TEST(GlLoader, OneMissingNamePrintsOneLineLoadsTheRestAndFails) {
         }
     }
     missing = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The census of live objects
+// ---------------------------------------------------------------------------
+namespace {
+
+GLuint nextName = 1;
+int driverGens = 0, driverDeletes = 0;
+
+void APIENTRY fakeGen(GLsizei n, GLuint* names) {
+    ++driverGens;
+    for (GLsizei i = 0; i < n; ++i) names[i] = nextName++;
+}
+void APIENTRY fakeDelete(GLsizei, const GLuint*) { ++driverDeletes; }
+
+const char* missingPair = nullptr;
+
+void* censusLookup(const char* name) {
+    if (missingPair && std::strcmp(name, missingPair) == 0) return nullptr;
+    if (std::strncmp(name, "glGen", 5) == 0) return reinterpret_cast<void*>(&fakeGen);
+    if (std::strncmp(name, "glDelete", 8) == 0) return reinterpret_cast<void*>(&fakeDelete);
+    return &fakeFunction;
+}
+
+}  // namespace
+
+TEST(GlCensus, CountsEachKindsLiveNamesThroughTheDriversOwnCalls) {
+    missingPair = nullptr;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(loadGlFunctions(censusLookup));
+    ::testing::internal::GetCapturedStderr();
+    driverGens = driverDeletes = 0;
+    GLuint textures[3], buffers[2], arrays[1], framebuffers[1];
+    glGenTextures(3, textures);
+    glGenBuffers(2, buffers);
+    glGenVertexArrays(1, arrays);
+    glGenFramebuffers(1, framebuffers);
+    EXPECT_EQ(driverGens, 4) << "every call reaches the driver";
+    GlObjectCounts live = liveGlObjects();
+    EXPECT_EQ(live.textures, 3);
+    EXPECT_EQ(live.buffers, 2);
+    EXPECT_EQ(live.vertexArrays, 1);
+    EXPECT_EQ(live.framebuffers, 1);
+
+    // Deleting 0 (the name of nothing), a name twice or a name never made counts nothing more.
+    const GLuint gone[3] = {textures[0], 0, textures[0]};
+    glDeleteTextures(3, gone);
+    glDeleteTextures(1, &textures[0]);
+    const GLuint stranger = 9999;
+    glDeleteBuffers(1, &stranger);
+    glDeleteVertexArrays(1, arrays);
+    EXPECT_EQ(driverDeletes, 4);
+    live = liveGlObjects();
+    EXPECT_EQ(live.textures, 2);
+    EXPECT_EQ(live.buffers, 2);
+    EXPECT_EQ(live.vertexArrays, 0);
+
+    // Loading again starts the census over.
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(loadGlFunctions(censusLookup));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(liveGlObjects().textures, 0);
+}
+
+TEST(GlCensus, AKindWithoutItsDeleteKeepsTheDriversMissingEntryAndIsNotCounted) {
+    missingPair = "glDeleteBuffers";
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(loadGlFunctions(censusLookup));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tsgl::glDeleteBuffers, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(tsgl::glGenBuffers), reinterpret_cast<void*>(&fakeGen));
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    EXPECT_EQ(liveGlObjects().buffers, 0);
+    missingPair = nullptr;
 }

@@ -35,6 +35,19 @@ protected:
             pumpWorkshop();
         }
     }
+    // Subscribes to the item and lets ten frames pass: long enough for its
+    // download to end, well or not. Its status then.
+    static WorkshopItemStatus subscribeAndSettle(uint64_t id) {
+        WorkshopItem item;
+        item.id = id;
+        setWorkshopSubscribed(item, true);
+        WorkshopItemStatus st = workshopItemStatus(id);
+        for (int i = 0; i < 10; ++i) {
+            pump();
+            st = workshopItemStatus(id);
+        }
+        return st;
+    }
     // A public map item owned by another user, with a map file in its content.
     static uint64_t addMapItem(const std::string& title, uint32_t votesUp = 0, const std::string& mapText = "") {
         steam::StoreItem item;

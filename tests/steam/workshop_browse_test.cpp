@@ -1,10 +1,13 @@
 // Browsing, subscribing and downloading community maps against the local store.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include <stb/stb_image_write.h>
 
 #include "editors/maps/MapDoc.h"
+#include "steam/PreviewPicture.h"
+#include "steam/WorkshopFiles.h"
 #include "steam_test_support.h"
 
 namespace {
@@ -206,16 +209,11 @@ TEST_F(WorkshopBrowse, AHostileContentFolderIsRefusedAndNothingIsWrittenOutside)
         writeText(content + "/mapa.txt", kMapText);
         c.make();
         forgetWorkshopState();
+        testing::internal::CaptureStderr();
+        const WorkshopItemStatus st = subscribeAndSettle(id);
+        const std::string err = testing::internal::GetCapturedStderr();
         WorkshopItem item;
         item.id = id;
-        setWorkshopSubscribed(item, true);
-        testing::internal::CaptureStderr();
-        WorkshopItemStatus st = workshopItemStatus(id);
-        for (int i = 0; i < 10; ++i) {
-            pump();
-            st = workshopItemStatus(id);
-        }
-        const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(st.failed) << c.name;
         EXPECT_FALSE(st.installed) << c.name;
         EXPECT_NE(err.find("Workshop: contenido rechazado"), std::string::npos) << c.name << err;
@@ -298,4 +296,224 @@ TEST_F(WorkshopBrowse, WithTheClientDownBrowsingSaysSoAndSampleMapsStandIn) {
     voteWorkshopItem(3000000001ull, false);
     EXPECT_EQ(workshopResults()[1].votesUp, 453u);
     EXPECT_EQ(workshopResults()[1].votesDown, 8u);
+}
+
+// ---------------------------------------------------------------------------
+// A hostile store: long lists, links, raw names, numbers that overflow, pictures
+// ---------------------------------------------------------------------------
+TEST_F(WorkshopBrowse, TheSubscriptionsAreReadOncePerCallOnlyWhenChangedAndAtMostTenThousand) {
+    std::filesystem::create_directories(steam::workshopRoot());
+    std::string lines;
+    for (int id = 1; id <= 3000; ++id) lines += std::to_string(id) + " " + std::to_string(5000 + id) + "\n";
+    writeText(steam::workshopRoot() + "/subscriptions.txt", lines);
+
+    uint64_t before = steam::subscriptionFileReads();
+    EXPECT_EQ(steam::subscribedItems().size(), 3000u);
+    EXPECT_EQ(steam::subscriptionFileReads(), before + 1) << "one read for the whole list";
+    // The map list asks every frame it is drawn, and for every item's state:
+    // nothing changed, nothing read.
+    EXPECT_TRUE(subscribedMapFiles().empty());
+    EXPECT_EQ(steam::subscribedItems().size(), 3000u);
+    EXPECT_EQ(steam::subscriptionFileReads(), before + 1);
+
+    steam::subscribeItem(99999, true);
+    EXPECT_EQ(steam::subscribedItems().size(), 3000u) << "the store lags a couple of pumps";
+    EXPECT_EQ(steam::subscriptionFileReads(), before + 2);
+    pump(steam::kCallPumps);
+    EXPECT_EQ(steam::subscribedItems().size(), 3001u);
+    EXPECT_EQ(steam::subscriptionFileReads(), before + 2);
+
+    for (int id = 3001; id <= 12000; ++id) lines += std::to_string(id) + " 1\n";
+    writeText(steam::workshopRoot() + "/subscriptions.txt", lines);
+    uint64_t linesBefore = 0, linesAfter = 0;
+    before = steam::subscriptionFileReads(&linesBefore);
+    EXPECT_EQ(steam::subscribedItems().size(), steam::kMaxListLines);
+    EXPECT_EQ(steam::subscriptionFileReads(&linesAfter), before + 1);
+    EXPECT_EQ(linesAfter - linesBefore, steam::kMaxListLines);
+}
+
+TEST_F(WorkshopBrowse, LinksOutOfTheStoreAreRefusedAtEveryLevel) {
+    namespace fs = std::filesystem;
+    const std::string outside = folder.file("fuera");
+    fs::create_directories(outside);
+    writeText(outside + "/secreto.txt", kMapText);
+    writeText(outside + "/item.ini", "title=Falso\ntags=Maps\nvisibility=0\n");
+    struct Case {
+        const char* name;
+        std::function<void(uint64_t id)> plant;
+    };
+    const auto installed = [](uint64_t id) { return steam::workshopRoot() + "/installed/" + std::to_string(id); };
+    const Case cases[] = {
+        {"the content folder is a link", [&](uint64_t id) {
+             fs::remove_all(steam::itemFolder(id) + "/content");
+             fs::create_directory_symlink(outside, steam::itemFolder(id) + "/content");
+         }},
+        {"the install folder is a link", [&](uint64_t id) {
+             fs::create_directories(steam::workshopRoot() + "/installed");
+             fs::create_directory_symlink(outside, installed(id));
+         }},
+        {"the install folder holds a link", [&](uint64_t id) {
+             fs::create_directories(installed(id));
+             fs::create_symlink(outside + "/secreto.txt", installed(id) + "/mapa.txt");
+         }},
+    };
+    for (const Case& c : cases) {
+        const uint64_t id = addMapItem(c.name, 0, kMapText);
+        c.plant(id);
+        testing::internal::CaptureStderr();
+        const WorkshopItemStatus st = subscribeAndSettle(id);
+        testing::internal::GetCapturedStderr();
+        WorkshopItem item;
+        item.id = id;
+        // Nothing of the outside folder is listed, copied or counted as installed:
+        // every map file offered lies inside the store, and is no link.
+        const fs::path store = fs::canonical(steam::workshopRoot());
+        for (const std::string& file : subscribedMapFiles()) {
+            const fs::path real = fs::canonical(file);
+            EXPECT_TRUE(std::mismatch(store.begin(), store.end(), real.begin(), real.end()).first == store.end())
+                << c.name << ": " << file;
+            EXPECT_FALSE(fs::is_symlink(file)) << c.name;
+        }
+        EXPECT_FALSE(st.installed && st.mapFile.find("secreto") != std::string::npos) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 2) << c.name;
+        setWorkshopSubscribed(item, false);
+        pump(3);
+    }
+
+    // An item folder, or its item.ini, that is a link is no item.
+    const uint64_t linked = addMapItem("Enlace", 0);
+    fs::remove_all(steam::itemFolder(linked));
+    fs::create_directory_symlink(outside, steam::itemFolder(linked));
+    const uint64_t iniLinked = addMapItem("Ini", 0);
+    fs::remove(steam::itemFolder(iniLinked) + "/item.ini");
+    fs::create_symlink(outside + "/item.ini", steam::itemFolder(iniLinked) + "/item.ini");
+    steam::StoreItem read;
+    EXPECT_FALSE(steam::readStoreItem(linked, read));
+    EXPECT_FALSE(steam::readStoreItem(iniLinked, read));
+    browseWorkshop(TopRated, "");
+    settleQuery();
+    for (const WorkshopItem& found : workshopResults()) EXPECT_NE(found.title, "Falso");
+}
+
+TEST_F(WorkshopBrowse, NamesFromTheStoreReachTheTerminalEscaped) {
+    // A content entry named with terminal commands (a title change, a clear).
+    const uint64_t id = addMapItem("Nombres", 0, kMapText);
+    const std::string hostile = "\x1b]0;pwned\x07\x1b[2Jz.txt";
+    std::filesystem::create_directories(steam::itemFolder(id) + "/content/" + hostile);
+    testing::internal::CaptureStderr();
+    subscribeAndSettle(id);
+    // A map file over the size cap with such a name.
+    writeText(folder.file(hostile), std::string(kMaxMapFileBytes + 1, '#'));
+    MapDoc doc;
+    EXPECT_FALSE(doc.load(folder.file(hostile)));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no es un archivo comun: \\x1B]0;pwned\\x07\\x1B[2Jz.txt"), std::string::npos) << err;
+    EXPECT_NE(err.find("\\x1B[2Jz.txt is larger than"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(err.find('\x07'), std::string::npos);
+}
+
+TEST_F(WorkshopBrowse, ItemNumbersAndVisibilityReadWithoutOverflow) {
+    const auto item = [](const std::string& ini) {
+        const std::string path = steam::workshopRoot() + "/items/1/item.ini";
+        std::filesystem::create_directories(steam::workshopRoot() + "/items/1");
+        writeText(path, ini);
+        steam::StoreItem read;
+        EXPECT_TRUE(steam::readStoreItem(1, read));
+        return read;
+    };
+    struct Case {
+        const char* line;
+        int visibility;
+    };
+    for (const Case& c : {Case{"visibility=4294967296", 2}, Case{"visibility=3", 2}, Case{"visibility=-0", 2},
+                          Case{"visibility=1x", 2}, Case{"visibility=1", 1}, Case{"visibility=0", 0}})
+        EXPECT_EQ(item(std::string("title=a\n") + c.line + "\n").visibility, c.visibility) << c.line;
+    const steam::StoreItem numbers =
+        item("votes_up=4294967296\nvotes_down=12\nowner=18446744073709551616\nsubscribers=18446744073709551615\n"
+             "created=99999999999\nupdated=7\n");
+    EXPECT_EQ(numbers.votesUp, 0u);
+    EXPECT_EQ(numbers.votesDown, 12u);
+    EXPECT_EQ(numbers.owner, 0u);
+    EXPECT_EQ(numbers.subscribers, UINT64_MAX);
+    EXPECT_EQ(numbers.timeCreated, 0u);
+    EXPECT_EQ(numbers.timeUpdated, 7u);
+
+    // One item under two spellings of its number is listed once.
+    std::filesystem::remove_all(steam::workshopRoot() + "/items/1");
+    const uint64_t id = addMapItem("Una vez", 3);
+    std::filesystem::copy(steam::itemFolder(id), steam::workshopRoot() + "/items/0" + std::to_string(id));
+    std::filesystem::copy(steam::itemFolder(id), steam::workshopRoot() + "/items/" + std::to_string(id) + "0000000000000000000000");
+    browseWorkshop(TopRated, "");
+    settleQuery();
+    ASSERT_EQ(workshopResults().size(), 1u);
+    EXPECT_EQ(workshopResults()[0].id, id);
+}
+
+TEST_F(WorkshopBrowse, PreviewsAreHeldAtACardsSizeAndOnlyWhileShown) {
+    struct Case {
+        int w, h;
+        bool decoded;
+        int keptW, keptH;
+    };
+    const Case cases[] = {
+        {4, 2, true, 4, 2},          {640, 360, true, 640, 360}, {1280, 720, true, 640, 360},
+        {1280, 1280, true, 360, 360}, {1281, 1, false, 0, 0},    {1, 8192, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> png = pngBytes(c.w, c.h);
+        PreviewPixels pixels;
+        EXPECT_EQ(decodePreviewPicture(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), pixels),
+                  c.decoded) << c.w << "x" << c.h;
+        if (!c.decoded) continue;
+        EXPECT_EQ(pixels.width, c.keptW) << c.w << "x" << c.h;
+        EXPECT_EQ(pixels.height, c.keptH) << c.w << "x" << c.h;
+        EXPECT_EQ(pixels.rgba.size(), size_t(c.keptW) * size_t(c.keptH) * 4);
+    }
+
+    // Found by the fuzz run: an 82-byte PNG whose chunk claims 700 MB made the
+    // decoder set that much aside before reading. Not a picture.
+    std::vector<uint8_t> longChunk = pngBytes(4, 2);
+    const uint8_t claim[4] = {0x2C, 0x00, 0x00, 0x11};
+    std::copy(claim, claim + 4, longChunk.begin() + 33);  // the first chunk after the header
+    PreviewPixels none;
+    EXPECT_FALSE(decodePreviewPicture(std::string_view(reinterpret_cast<const char*>(longChunk.data()), longChunk.size()), none));
+    const std::string notAPreview = "BM" + std::string(60, '\0');  // another kind the decoder knows
+    EXPECT_FALSE(decodePreviewPicture(notAPreview, none));
+    // Found by the fuzz run too: JPEGs whose scans read outside the decoder's
+    // tables. Good JPEGs, plain and progressive, still decode.
+    const std::string corpus = std::string(std::getenv("TS_SOURCE_DIR")) + "/tests/fuzz/corpus/preview/";
+    for (const auto& [file, good] : {std::pair{"found_jpeg_scan_with_an_undefined_table.jpg", false},
+                                     std::pair{"small.jpg", true}, std::pair{"progressive.jpg", true}})
+        EXPECT_EQ(decodePreviewPicture(readText(corpus + file), none), good) << file;
+    std::string tooManyCodes = readText(corpus + "small.jpg");
+    const size_t table = tooManyCodes.find("\xFF\xC4");
+    ASSERT_NE(table, std::string::npos);
+    for (size_t i = table + 5; i < table + 21; ++i) tooManyCodes[i] = char(0x40);  // 16 x 64 codes in one table
+    EXPECT_FALSE(decodePreviewPicture(tooManyCodes, none));
+
+    // Two pages of four cards: the first page's pictures go once only the
+    // second is drawn, and come back when the first is drawn again.
+    for (int i = 0; i < 8; ++i)
+        writeBytes(steam::itemFolder(addMapItem("Foto " + std::to_string(i), uint32_t(10 - i))) + "/preview.jpg",
+                   pngBytes(4, 2));
+    browseWorkshop(TopRated, "");
+    settleQuery();
+    ASSERT_EQ(workshopResults().size(), 8u);
+    const auto drawPage = [](int page, int frames) {
+        for (int f = 0; f < frames; ++f) {
+            for (int i = 4 * page; i < 4 * page + 4; ++i) workshopResults()[size_t(i)].requestPreview();
+            pump();
+        }
+    };
+    drawPage(0, 10);
+    EXPECT_EQ(workshopPreviewsHeld(), 4);
+    drawPage(1, 60);
+    EXPECT_EQ(workshopPreviewsHeld(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(workshopResults()[size_t(i)].previewWidth, 0) << i;
+    for (int i = 4; i < 8; ++i) EXPECT_EQ(workshopResults()[size_t(i)].previewWidth, 4) << i;
+    drawPage(0, 10);
+    EXPECT_EQ(workshopResults()[0].previewWidth, 4);
+    pump(60);  // the browser closed
+    EXPECT_EQ(workshopPreviewsHeld(), 0);
 }

@@ -2,6 +2,7 @@
 // and mapped rows, damaged profile values, outfit slots and the back key.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string_view>
 
 #include "app/settings.h"
@@ -185,4 +186,35 @@ TEST(CharacterEditor, OutfitSlotsSaveAndLoad) {
     EXPECT_GT(e.menu.savedOutfitTime, 0.0f);
     for (int i = 0; i < 30; ++i) e.frame();  // 1.5 s
     EXPECT_LE(e.menu.savedOutfitTime, 0.0f);
+}
+
+TEST(CharacterEditor, TheBodyBehindTheEditorTurnsAndComesNearerFromTheMiddleOnly) {
+    // 1600 wide: the part list ends at 0.255 W, the panel starts at 0.655 W.
+    struct Case {
+        const char* what;
+        float x, dx;
+        bool held;
+        float wheel;
+        float turn, distance;
+    };
+    const Case cases[] = {
+        {"a drag over the body turns it", 800.0f, 100.0f, true, 0.0f, -1.0f, 3.9f},
+        {"moving without a button does not", 800.0f, 100.0f, false, 0.0f, 0.0f, 3.9f},
+        {"the wheel brings it nearer", 800.0f, 0.0f, false, 2.0f, 0.0f, 3.2f},
+        {"no nearer than 1.8 m", 800.0f, 0.0f, false, 50.0f, 0.0f, 1.8f},
+        {"no farther than 6 m", 800.0f, 0.0f, false, -50.0f, 0.0f, 6.0f},
+        {"over the part list nothing moves", 200.0f, 100.0f, true, 2.0f, 0.0f, 3.9f},
+        {"over the panel nothing moves", 1200.0f, 100.0f, true, 2.0f, 0.0f, 3.9f},
+        {"a broken mouse value moves nothing", 800.0f, NAN, true, NAN, 0.0f, 3.9f},
+    };
+    for (const Case& c : cases) {
+        CharacterEditor::CharacterView view;
+        CharacterEditor::steerCharacterView(view, c.x, c.dx, c.held, c.wheel, 1600.0f);
+        EXPECT_NEAR(view.turn, c.turn, 1e-4f) << c.what;
+        EXPECT_NEAR(view.distance, c.distance, 1e-4f) << c.what;
+    }
+    // A long drag keeps the turn within one revolution.
+    CharacterEditor::CharacterView view;
+    for (int i = 0; i < 100; ++i) CharacterEditor::steerCharacterView(view, 800.0f, 400.0f, true, 0.0f, 1600.0f);
+    EXPECT_LE(std::abs(view.turn), 3.1416f);
 }

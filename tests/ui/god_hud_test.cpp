@@ -6,6 +6,7 @@
 #include "app/ui_setup.h"
 #include "god/GodTools.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "ui/UiDraw.h"
 #include "ui/headless_ui.h"
 #include "ui/hud/GodHud.h"
@@ -101,23 +102,58 @@ TEST(GodHudDraw, ButtonsActAndHoldTheMouseUnlessHidden) {
     EXPECT_FALSE(holds);
 }
 
-TEST(GodHudDraw, EveryCategoryAndNoticeDraws) {
-    // The frozen notice, the tension bar past full, the stretch notice and the
-    // orbit's bars on every category at a small and a large display.
+TEST(GodHudDraw, EveryCategoryShowsItsToolsUnderTheNotices) {
+    // With the frozen notice, the tension bar past full, the stretch notice and
+    // the orbit's bars up, at a small and a large display, each category's row
+    // of tools lies where the layout puts it and every tool in it answers a click.
     for (const float H : {480.0f, 1440.0f}) {
-        HeadlessUi ui(H * 16.0f / 9.0f, H);
+        const float W = H * 16.0f / 9.0f, F = H / 900.0f;
+        HeadlessUi ui(W, H);
         for (int category = 0; category < kGodCategories; ++category) {
             GodHudView view;
             view.category = category;
-            view.tool = godToolCount(category) - 1;
+            view.tool = 0;
             view.timeMode = 2;
             view.orbiting = true;
             view.handActive = true;
             view.strain = 1.7f;
             view.maxRopesOnOnePerson = 3;
-            GodHudActions actions;
-            ui.frame(0.016f, [&] { drawGodHudView(view, ui.fonts(), actions); });
-            EXPECT_EQ(actions.category, -1);
+            const int n = godToolCount(category);
+            ASSERT_GT(n, 0) << category;
+            const GodHudRow row = godHudRow(W, H, n, 150.0f * F);
+            const float y = H - 80.0f * F - 50.0f * F + 20.0f * F;  // the tool row's middle
+            for (int tool = 0; tool < n; ++tool) {
+                ui.moveMouse(row.left + float(tool) * (row.buttonWidth + 6.0f * F) + 0.5f * row.buttonWidth, y);
+                GodHudActions actions;
+                ui.setButton(false);
+                ui.frame(0.016f, [&] { drawGodHudView(view, ui.fonts(), actions); });
+                ui.setButton(true);
+                ui.frame(0.016f, [&] { drawGodHudView(view, ui.fonts(), actions); });
+                ui.setButton(false);
+                ui.frame(0.016f, [&] { drawGodHudView(view, ui.fonts(), actions); });
+                EXPECT_EQ(actions.tool, tool) << "category " << category << " at " << H;
+                EXPECT_EQ(actions.category, -1) << "category " << category << " at " << H;
+            }
         }
+    }
+}
+
+TEST(GodHudDraw, TheFrozenNoticeStandsClearOfTheTopRowOfButtons) {
+    // The time and cinema buttons run from 42 F to 80 F; the notice comes under them.
+    const uint32_t notice = packColor(0.75f, 0.85f, 1, 0.95f);
+    for (const float H : {720.0f, 900.0f}) {
+        HeadlessUi ui(H * 16.0f / 9.0f, H);
+        GodHudView view;
+        view.timeMode = 2;
+        GodHudActions actions;
+        ui.frame(0.016f, [&] {
+            drawGodHudView(view, ui.fonts(), actions);
+            float top = 1e9f;
+            ImGuiWindow* window = ImGui::FindWindowByName("##godhud");
+            ASSERT_NE(window, nullptr);
+            for (const ImDrawVert& v : window->DrawList->VtxBuffer)
+                if (v.col == notice) top = std::min(top, v.pos.y);
+            EXPECT_GE(top, 80.0f * H / 900.0f) << H;
+        });
     }
 }

@@ -85,6 +85,40 @@ TEST(DroneHud, NothingWithoutAMissionAndOnlyFrameTopAndStaticOnceEnded) {
     }
 }
 
+// The laser line asks to hold the sight on the target only while a missile,
+// the one weapon that follows the sight, is in the air; the time of flight
+// shows for every shell, missile and bomb.
+TEST(DroneHud, TheLaserLineShowsOnlyWhileAMissileFlies) {
+    HeadlessUi ui;
+    const struct Case {
+        const char* what;
+        bool cannonShell, missile;
+        bool laser;
+    } cases[] = {{"a cannon burst", true, false, false}, {"a missile", false, true, true}, {"both", true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DroneMission m = busyMission();
+        m.projectiles.clear();
+        if (c.cannonShell) {
+            DroneProjectile shell;
+            shell.weapon = 0;
+            shell.duration = 0.4f;
+            m.projectiles.push_back(shell);
+        }
+        if (c.missile) {
+            DroneProjectile missile;
+            missile.weapon = 1;
+            missile.guided = true;
+            missile.duration = 2.0f;
+            m.projectiles.push_back(missile);
+        }
+        InstrumentTextLog log;
+        ui.frame(1.0f / 60.0f, [&] { drawDroneHudFrom(m, false, nullptr, ui.fonts().title, ui.fonts().body); });
+        EXPECT_TRUE(log.has("TOF"));
+        EXPECT_EQ(log.has("LÁSER"), c.laser);
+    }
+}
+
 TEST(DroneHud, ReadoutColours) {
     HeadlessUi ui;
     struct Case {

@@ -2,11 +2,13 @@
 // flow of the back key, and every result code through a recording shell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/menu_results.h"
 #include "app/settings.h"
+#include "editors/maps/MapDoc.h"
 #include "ui/headless_ui.h"
 #include "ui/menus/MainMenu.h"
 #include "ui/menus/MenuState.h"
@@ -123,7 +125,6 @@ TEST(MainMenu, TheBackKeyWalksBackThroughTheLists) {
     Walk walk;
     walk.menu.openCategory(3);  // MIS MAPAS
     walk.frames(5);
-    EXPECT_EQ(walk.menu.widgetCount, 1) << "no maps yet: only the back card";
     walk.press(GLFW_KEY_ESCAPE);
     EXPECT_EQ(walk.menu.screen, 9);
     EXPECT_EQ(walk.menu.category, 2) << "MIS MAPAS goes back to SANDBOX";
@@ -154,6 +155,21 @@ TEST(MainMenu, TheBackKeyWalksBackThroughTheLists) {
     walk.press(GLFW_KEY_ESCAPE);
     EXPECT_EQ(walk.menu.screen, 9);
     EXPECT_EQ(walk.menu.category, 0) << "the loadout goes back to the police operations";
+}
+
+TEST(MainMenu, MyMapsListsTheMapsFromItsFirstFrameAtAnyFrameRate) {
+    // The list is read from disk on entering it: at two frames a second the
+    // first frame's time alone is past any threshold of screen time.
+    const size_t maps = std::min<size_t>(listMaps().size(), 11);
+    ASSERT_GE(maps, 1u) << "the example map";
+    for (const float dt : {1.0f / 60.0f, 0.5f}) {
+        Walk walk;
+        walk.menu.openCategory(3);
+        walk.frame(dt);
+        EXPECT_EQ(size_t(walk.menu.widgetCount), maps + 1) << "the maps and the back card at " << dt << " s frames";
+        walk.frame(dt);
+        EXPECT_EQ(size_t(walk.menu.widgetCount), maps + 1) << "kept after the first frame";
+    }
 }
 
 namespace {

@@ -101,6 +101,36 @@ TEST(MenuCursor, AClickActsAfterTheSqueezeAndTheBurst) {
     EXPECT_EQ(actedOnFrame, 2);
 }
 
+TEST(MenuCursor, ABurstLastsHalfASecondAtAnyFrameRate) {
+    // A burst left standing over the next screen's text at a few frames a
+    // second: it lives 0.5 s of real time whatever the frames' length.
+    for (const float dt : {1.0f / 60.0f, 0.25f, 0.5f}) {
+        HeadlessUi ui;
+        MenuCursor cursor;
+        ui.moveMouse(60, 45);
+        cursor.press(1, true);
+        while (cursor.splashes.empty()) {
+            gooFrame(ui, cursor, dt, &kRect, 1);
+            cursor.press(1, false);
+        }
+        int frames = 0;  // frames after the burst's own that still show droplets
+        for (;;) {
+            ui.frame(dt, [&] {
+                ImGui::Begin("##probe");
+                cursor.dt = dt;
+                cursor.drawCursor(1.0f);
+                ImGui::End();
+            });
+            if (cursor.splashes.empty()) break;
+            ++frames;
+            ASSERT_LT(frames, 100);
+        }
+        const float lived = float(frames) * dt;
+        EXPECT_LE(lived, 0.5f + 1e-3f) << dt << " s frames";
+        EXPECT_GT(lived + dt, 0.5f - 1e-3f) << dt << " s frames";
+    }
+}
+
 TEST(MenuCursor, TheGooHoldsOnALittleLongerThanItReaches) {
     HeadlessUi ui;
     const GooRect button{{100, 100}, {300, 160}};

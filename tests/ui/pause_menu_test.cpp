@@ -67,6 +67,38 @@ TEST(PauseMenu, EscapeResumesInTheSameFrameOnlyFromTheButtonColumn) {
     EXPECT_EQ(p.press(GLFW_KEY_ESCAPE), PauseMenu::kResume);
 }
 
+TEST(PauseMenu, TheLanguageListOpensAndEscapeClosesOnlyTheList) {
+    // A click anywhere on the first row's control opens its list, at 60 and at
+    // 2 frames a second; Escape then closes the list and leaves the options open.
+    const float y = 0.3f * 900.0f + 14.0f;
+    for (const float dt : {1.0f / 60.0f, 0.5f}) {
+        for (const float x : {400.0f, 600.0f}) {
+            Paused p;
+            p.menu.setScreen(kMenuOptions);
+            p.ui.moveMouse(x, y);
+            for (int i = 0; i < 4; ++i) p.frame(dt);
+            p.ui.setButton(true);
+            p.frame(dt);
+            p.ui.setButton(false);
+            bool open = false;
+            p.ui.frame(dt, [&] {
+                PauseMenu::draw(p.menu, dt, p.settings, p.changed);
+                open = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId);
+            });
+            EXPECT_TRUE(open) << "clicked at x " << x << ", " << dt << " s frames";
+            p.ui.pressKey(GLFW_KEY_ESCAPE);
+            p.ui.frame(dt, [&] { PauseMenu::draw(p.menu, dt, p.settings, p.changed); });
+            p.ui.frame(dt, [&] {
+                PauseMenu::draw(p.menu, dt, p.settings, p.changed);
+                open = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId);
+            });
+            EXPECT_FALSE(open) << "Escape closes the list";
+            EXPECT_EQ(p.menu.screen, kMenuOptions) << "and nothing else";
+            EXPECT_EQ(p.settings.language, Settings{}.language);
+        }
+    }
+}
+
 TEST(PauseMenu, MainMenuPressedTwiceWithinTheFadeReturnsOnce) {
     Paused p;
     p.frames(4);

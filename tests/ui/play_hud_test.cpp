@@ -337,6 +337,45 @@ TEST(PlayHudShown, SupportLinesGadgetsAndTheRobotPanel) {
     }
 }
 
+// The support lines (air strike, turret, barricades; 18 s tall, 25 s apart)
+// stand clear of what the HUD draws under them at the left: the health panel
+// 44 s up from the bottom, 54 s tall or 66 s with the vest's bar, the air line
+// 30 s over it while breath is short, and the body status panel with its
+// bleeding line, which reach 330 s up. They stood at 110 s, over the panel.
+TEST(PlayHudShown, TheSupportLinesStandClearOfTheHealthAndBodyPanels) {
+    const struct Case {
+        const char* what;
+        float armour, air;
+        bool healthModel;
+        float below;  // the top of what lies under the lines, in s above the bottom
+    } cases[] = {{"the health panel", 0.0f, 1.0f, false, 98.0f},
+                 {"with the vest", 50.0f, 1.0f, false, 110.0f},
+                 {"with the vest, short of breath", 50.0f, 0.5f, false, 140.0f},
+                 {"the body status panel (the lines stand beside it)", 0.0f, 1.0f, true, 98.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayHudFacts f;
+        f.airStrikes = 1;
+        f.turrets = 1;
+        f.barricades = 1;
+        f.armour = c.armour;
+        f.air = c.air;
+        f.healthModel = c.healthModel;
+        const PlayHudShown v = playHudShown(f, false);
+        ASSERT_TRUE(v.airStrike && v.turret && v.barricade);
+        ASSERT_EQ(v.bodyStatus, c.healthModel);
+        const float lowest = supportLinesLowest(f, v);
+        EXPECT_GE(lowest - 18.0f, c.below) << "the air strike's line reaches down to " << lowest - 18.0f;
+        EXPECT_LT(lowest - 18.0f, c.below + 10.0f) << "but not far above";
+    }
+    // In robot form the panels are down and the barricades' line keeps the
+    // Part's place.
+    PlayHudFacts robot;
+    robot.robotMode = true;
+    robot.barricades = 1;
+    EXPECT_FLOAT_EQ(supportLinesLowest(robot, playHudShown(robot, false)), 110.0f);
+}
+
 TEST(PlayHudShown, JavelinBracketsCloseInAsTheLockBuilds) {
     EXPECT_FLOAT_EQ(javelinBracketHalfWidth(10.0f, 1.0f, 1.0f), 90.0f) << "locked, the size capped at 90";
     EXPECT_FLOAT_EQ(javelinBracketHalfWidth(10.0f, 0.0f, 1.0f), 270.0f) << "three times at the start";
@@ -346,6 +385,49 @@ TEST(PlayHudShown, JavelinBracketsCloseInAsTheLockBuilds) {
 
 // The robot panel sits higher over the touch controls, and half a full swing
 // fills half the swing bar.
+TEST(PlayHudShown, SupportLinesAndTheSquadKeepClearOfTheirNeighbours) {
+    HeadlessUi ui(1280, 720);
+    const uint32_t barricade = hudRgba(230, 180, 110, 240), strike = hudRgba(255, 170, 60, 240);
+    const uint32_t order = hudRgba(170, 210, 255, 230), raidTitle = hudRgba(170, 210, 255, 240),
+                   briefing = hudRgba(255, 255, 255, 220);
+    const float s = 720.0f / 900.0f;
+    // The realistic health model's body panel stands at the lower left, to x = 130 s:
+    // the support lines stand beside it, and back at the edge without it.
+    for (const bool health : {true, false}) {
+        PlayHudFacts facts;
+        facts.healthModel = health;
+        facts.barricades = 1;
+        facts.airStrikes = 1;
+        ui.frame(0.016f, [&] {
+            drawPlayHudFacts(facts, false, nullptr, nullptr);
+            float left = 1e9f;
+            for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer)
+                if (v.col == barricade || v.col == strike) left = std::min(left, v.pos.x);
+            if (health) {
+                EXPECT_GT(left, 130.0f * s) << "beside the body panel";
+            } else {
+                EXPECT_LT(left, 30.0f * s);
+            }
+        });
+    }
+    // In a raid the squad's lines start under the raid's centred lines.
+    PlayHudFacts facts;
+    facts.raid.active = true;
+    facts.raid.missionTime = 2.0f;  // the briefing still shows
+    facts.squad.resize(2);
+    ui.frame(0.016f, [&] {
+        drawPlayHudFacts(facts, false, nullptr, nullptr);
+        float squadTop = 1e9f, raidBottom = -1e9f;
+        for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer) {
+            if (v.col == order) squadTop = std::min(squadTop, v.pos.y);
+            if (v.col == raidTitle || v.col == briefing) raidBottom = std::max(raidBottom, v.pos.y);
+        }
+        ASSERT_LT(squadTop, 1e9f);
+        ASSERT_GT(raidBottom, 0.0f);
+        EXPECT_GT(squadTop, raidBottom);
+    });
+}
+
 TEST(PlayHudShown, RobotPanelPlaceAndSwingBar) {
     HeadlessUi ui(1600, 900);
     const uint32_t armour = hudRgba(200, 205, 215, 235), swing = hudRgba(255, 180, 50, 235);

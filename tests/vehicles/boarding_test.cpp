@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "animals/AnimalKinds.h"
+#include "animals/Quadruped.h"
 #include "vehicles/DrivingRules.h"
 #include "vehicles/VehicleTypes.h"
 #include "world/CharacterController.h"
@@ -120,6 +122,23 @@ TEST_F(Boarding, ExitsBesideTheDriverOrTheOtherSideOfAWall) {
         EXPECT_FALSE(w.driving.engineLoopOn);
         EXPECT_FALSE(w.driving.tyreLoopOn);
     }
+}
+
+// Out of the seat the view glides from the driver's eye down to the standing
+// eye beside the car and settles there.
+TEST_F(Boarding, GettingOutTheViewGlidesFromTheSeatToTheStandingEye) {
+    World& w = *world;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    w.enterVehicle(*car);
+    run(60);
+    ASSERT_EQ(w.drivenCar.get(), car);
+    const glm::vec3 seatEye = w.eyePosition();
+    w.leaveVehicle(false, glm::vec3(0.0f));
+    EXPECT_LT(glm::distance(w.eyePosition(), seatEye), 0.05f);
+    run(60);
+    const glm::vec3 standing = w.playerPosition() + glm::vec3(0.0f, w.player.eyeHeight - w.player.limpDip, 0.0f);
+    EXPECT_LT(glm::distance(w.eyePosition(), standing), 0.02f);
 }
 
 TEST_F(Boarding, RefusalsLeaveEverythingAsItWas) {
@@ -244,4 +263,46 @@ TEST_F(Boarding, ATankIsOfferedFromBesideItsHull) {
     const glm::vec3 eye = w.playerPosition() + glm::vec3(0.0f, 0.9f, 0.0f);
     EXPECT_EQ(w.nearestVehicle(2.9f), tank) << "centre " << centre.x << "," << centre.y << "," << centre.z << " eye " << eye.x
                                             << "," << eye.y << "," << eye.z;
+}
+
+// With two offers in reach, the prompt shown is the one the key takes: the
+// horse beside a car (the saddle offers first), a weapon on the ground looked at
+// beside a car (the car offers first). A frame without the key shows the prompt;
+// the next frame's key does what it said.
+TEST_F(Boarding, ThePromptShownIsWhatTheKeyDoesWhenTwoThingsAreInReach) {
+    const struct Case {
+        const char* what;
+        bool horse;
+        bool pickup;
+        const char* prompt;
+    } cases[] = {{"horse beside a car", true, false, "[E] Montar"}, {"weapon beside a car", false, true, "[E] Manejar"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        World& w = *world;
+        World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+        ASSERT_NE(car, nullptr);
+        run(30);
+        const glm::vec3 stand = kSpot + glm::vec3(1.9f, 0.1f, 0.0f);  // beside the driver's door
+        w.teleportPlayer(stand);
+        Quadruped* horse = c.horse ? w.spawnQuadruped(*horseSpecies(), stand + glm::vec3(1.6f, -0.1f, 0.0f), 0.0f) : nullptr;
+        if (c.pickup) {
+            w.dropWeaponPickup(2, stand + glm::vec3(1.2f, -0.05f, 0.0f));
+            run(30);
+            w.lookAtPoint(stand + glm::vec3(1.2f, -0.05f, 0.0f));
+        }
+        run(1);
+        EXPECT_EQ(w.player.prompt, c.prompt);
+        PlayerInput use;
+        use.interactPressed = true;
+        run(1, kFrame, use);
+        if (c.horse) {
+            EXPECT_TRUE(w.ridingAnimal());
+            EXPECT_EQ(w.animals.ridden.get(), horse);
+            EXPECT_FALSE(w.drivenCar);
+        } else {
+            EXPECT_EQ(w.drivenCar.get(), car);
+        }
+    }
 }

@@ -201,6 +201,38 @@ TEST_F(Press, CompactionCountsBodiesOnceAndOnlyWithTheAnnouncer) {
     }
 }
 
+// A foot the blade cut loose can be squeezed out under the truck's tail before
+// the compaction: it goes with its crushed body, so no body the press ground up
+// stays in the world by a foot. A person whose trunk stayed outside loses only
+// what lay in the hopper.
+TEST_F(Press, ACrushedBodyGoesWholeWithTheFootItLostOutsideTheHopper) {
+    World& w = *world;
+    run(20);
+    const glm::mat4 truckTransform = w.physics.bodyTransform(truck->bodyId);
+    const glm::vec3 behind(truckTransform * glm::vec4(0.0f, 0.0f, -5.0f, 1.0f));
+    Person* crushed = body(kSpot + glm::vec3(0, 0, -12));
+    Person* bystander = body(kSpot + glm::vec3(3, 0, -12));
+    ASSERT_TRUE(crushed && bystander);
+    ASSERT_TRUE(w.loadBodyIntoVehicle(*truck, crushed));
+    crushed->dismember(w, PartLeftFoot);
+    VoxelObject* foot = crushed->parts[PartLeftFoot];
+    ASSERT_NE(foot, nullptr) << "a cut part still belongs to its owner";
+    w.physics.setPosition(foot->body, behind, true);
+    ASSERT_FALSE(inHopper(foot, 0.15f));
+    // The bystander's hand reaches into the hopper; the rest of him stands outside.
+    VoxelObject* hand = bystander->parts[PartRightForearm];
+    ASSERT_NE(hand, nullptr);
+    w.physics.setPosition(hand->body, glm::vec3(truckTransform * glm::vec4(cargoBoxCentre(kGarbageTruck), 1.0f)), true);
+    truck->pressPhase = 0.735f;
+    truck->pressTimer = 1.0f;
+    press(2);
+    EXPECT_EQ(truck->pressCount, 1) << "the bystander's hand makes no body";
+    EXPECT_FALSE(crushed->hasAnyPart()) << "the foot went with its body";
+    EXPECT_EQ(bystander->parts[PartRightForearm], nullptr);
+    EXPECT_NE(bystander->parts[PartPelvis], nullptr) << "what lay outside stays";
+    EXPECT_NE(bystander->parts[PartLeftFoot], nullptr);
+}
+
 TEST_F(Press, PropsAreGroundWithoutACountAndAnExplosiveGoesOff) {
     World& w = *world;
     run(20);

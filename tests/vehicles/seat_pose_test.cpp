@@ -105,6 +105,38 @@ TEST(SeatedPose, PelvisSitsOnTheSeatBehindTheEyeAndRisesWhileGettingIn) {
     }
 }
 
+// At the wheel in first person, the torso (pelvis, belly, chest) stays at
+// least 8 cm behind the eye, whichever way the driver looks with
+// his hands on the wheel: nearer, the chest's top filled the lower view as a
+// dark slab whenever he looked to the side.
+TEST(SeatedPose, AtTheWheelTheTorsoStaysBehindTheEye) {
+    {
+        const SeatFrame frame = levelFrame(true, glm::vec3(0.0f, 1.0f, 0.0f));
+        for (const float yaw : {0.0f, 1.5f, -1.5f}) {
+            BodyPoseInput in = seatedInput(frame, DrivingState{}, 2.0f);
+            in.driver.speed = 5.0f;
+            in.thirdPersonBlend = 0.0f;
+            in.yaw = yaw;
+            in.viewDirection = glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw));
+            in.view = glm::lookAt(in.eye, in.eye + in.viewDirection, glm::vec3(0.0f, 1.0f, 0.0f));
+            BodyPoseResult r;
+            poseBody(in, r);
+            const float eyeAhead = glm::dot(in.eye, frame.forward);
+            for (const int part : {PartPelvis, PartAbdomen, PartChest}) {
+                const glm::vec3 half = 0.5f * kSkeletonUnit * glm::vec3(skeletonPart(part).size);
+                float front = -1e9f;
+                for (int corner = 0; corner < 8; ++corner) {
+                    const glm::vec3 c((corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y,
+                                      (corner & 4) ? half.z : -half.z);
+                    const glm::vec3 p = r.body.position[size_t(part)] + r.body.rotation[size_t(part)] * c;
+                    front = std::max(front, glm::dot(p, frame.forward));
+                }
+                EXPECT_LT(front, eyeAhead - 0.08f) << "yaw " << yaw << " part " << part;
+            }
+        }
+    }
+}
+
 TEST(SeatedPose, HandsHoldTheControlsUntilTheWeaponTakesThem) {
     // Rows: car, right and left off-wheel blends; whether each hand is on its grip.
     struct Row {

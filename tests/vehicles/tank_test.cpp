@@ -7,7 +7,9 @@
 #include <cmath>
 #include <set>
 #include <tuple>
+#include <vector>
 
+#include "people/Person.h"
 #include "vehicles/TankRules.h"
 #include "voxel/Materials.h"
 #include "world/VehiclePhysics.h"
@@ -482,4 +484,48 @@ TEST_F(TankDriving, TheLassosHandPointSitsOnTheHull) {
     EXPECT_NEAR(local.x, half.x, 1e-3f);
     EXPECT_NEAR(local.z, half.z, 1e-3f);
     EXPECT_NEAR(local.y, 0.1f * half.y, 1e-3f);
+}
+
+// A line of people in the tank's path at walking pace, at the fixed step and at
+// the few frames a second of the software renderer: each is run over and the
+// tank keeps its speed, and no body is flung out from under the tracks.
+TEST_F(TankDriving, RunsOverALineOfPeopleAtWalkingPaceWithoutSlowing) {
+    for (const float dt : {kFrame, 0.25f}) {
+        SCOPED_TRACE(dt);
+        TearDown();
+        SetUp();
+        World& w = *world;
+        World::Vehicle* tank = boardTank();
+        ASSERT_NE(tank, nullptr);
+        const glm::vec3 start = w.physics.bodyPosition(tank->bodyId);
+        std::vector<Ref<Person>> line;
+        for (int i = 0; i < 4; ++i) {
+            const glm::vec3 at(start.x + (i % 2 == 0 ? -0.3f : 0.3f), 0.05f, start.z + 8.0f + 3.0f * float(i));
+            Person* p = w.spawnPerson(false, at, false, 0, -1);
+            ASSERT_NE(p, nullptr);
+            p->hasLookPoint = true;  // they wait there, facing the tank
+            p->lookPoint = glm::vec2(start.x, start.z);
+            line.emplace_back(p);
+        }
+        float slowest = 1e9f, fastestPart = 0.0f, game = 0.0f;
+        bool cruising = false;
+        PlayerInput in;
+        while (game < 12.0f && w.physics.bodyPosition(tank->bodyId).z < start.z + 20.0f) {
+            const float kmh = w.drivenSpeedKmh();
+            in.moveZ = kmh < 9.0f ? 0.6f : 0.0f;  // about 9 km/h
+            w.update(dt, in);
+            game += std::min(dt, 0.1f);
+            if (w.drivenSpeedKmh() > 8.0f) cruising = true;
+            if (cruising) slowest = std::min(slowest, w.drivenSpeedKmh());
+            for (const Ref<Person>& p : line)
+                if (w.hasPerson(p))
+                    for (const VoxelObject* o : p->parts)
+                        if (o != nullptr && w.physics.isValid(o->body))
+                            fastestPart = std::max(fastestPart, glm::length(w.physics.linearVelocity(o->body)));
+        }
+        EXPECT_GT(w.physics.bodyPosition(tank->bodyId).z, start.z + 20.0f) << "through the line";
+        EXPECT_GT(slowest, 6.0f) << "km/h at the slowest";
+        for (const Ref<Person>& p : line) EXPECT_TRUE(w.hasPerson(p) && !p->isStanding());
+        EXPECT_LT(fastestPart, 15.0f) << "m/s";
+    }
 }

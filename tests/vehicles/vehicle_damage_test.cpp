@@ -2,9 +2,13 @@
 // the alarm and the fire.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
+#include "people/Person.h"
 #include "vehicles/DrivingRules.h"
+#include "voxel/FxRandom.h"
+#include "voxel/Random.h"
 #include "vehicles/VehicleTypes.h"
 #include "world/VehiclePhysics.h"
 #include "world/world_test_support.h"
@@ -212,6 +216,37 @@ TEST_F(VehicleDamage, RunOversSparePeopleInTheBoxAndCountOnce) {
     EXPECT_EQ(pickup->recentPeopleHits[0].first.get(), ahead);
     w.runOverPeople(*pickup, p, v, 5.0f, false);
     EXPECT_EQ(pickup->recentPeopleHits.size(), 1u) << "hit once within 0.8 s";
+}
+
+// Where a struck body flies decides what it meets next, so the throw draws on the
+// game's generator: the same run-over throws the body the same way whatever the
+// looks-only source holds.
+TEST_F(VehicleDamage, ARunOversThrowDoesNotHangOnTheLooksOnlySource) {
+    World& w = *world;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    const glm::vec3 p = w.physics.bodyPosition(car->bodyId);
+    const glm::vec3 v(0.0f, 0.0f, 12.0f);
+    std::array<std::array<glm::vec3, kPersonParts>, 2> thrown{};
+    const uint64_t game = 0x2545F4914F6CDD1Dull;
+    for (int run = 0; run < 2; ++run) {
+        Person* victim = w.spawnPersonAs(glm::vec3(p.x, 0.0f, p.z + 2.4f), 0);
+        ASSERT_NE(victim, nullptr);
+        car->recentPeopleHits.clear();
+        rng() = game;
+        fxRng().counter = run == 0 ? 0u : 977u;
+        w.runOverPeople(*car, p, v, 12.0f, false);
+        ASSERT_EQ(car->recentPeopleHits.size(), 1u) << "run " << run;
+        for (int part = 0; part < kPersonParts; ++part) {
+            const VoxelObject* o = victim->parts[size_t(part)];
+            if (o != nullptr && w.physics.isValid(o->body)) thrown[size_t(run)][size_t(part)] = w.physics.linearVelocity(o->body);
+        }
+        w.removePerson(*victim);
+    }
+    for (int part = 0; part < kPersonParts; ++part) {
+        EXPECT_LT(glm::distance(thrown[0][size_t(part)], thrown[1][size_t(part)]), 1e-5f) << "part " << part;
+        EXPECT_GT(glm::length(thrown[0][size_t(part)]), 1.0f) << "part " << part << " was thrown";
+    }
 }
 
 // Someone who walks into a parked car shoves it away from himself: the car

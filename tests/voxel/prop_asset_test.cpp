@@ -10,6 +10,7 @@
 
 #include "voxel/PropAsset.h"
 #include "voxel/Random.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,21 +19,11 @@ namespace {
 // A fresh folder per test under the system temp folder, removed afterwards.
 class TempDir {
 public:
-    TempDir() {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() / (std::string("ts_props_") + info->test_suite_name() + "_" + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string(); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string str() const { return scratch_.path(); }
+    std::string file(const std::string& name) const { return scratch_.file(name); }
 
 private:
-    fs::path path_;
+    ScratchFolder scratch_;
 };
 
 PropAsset sampleProp() {
@@ -213,6 +204,77 @@ TEST(PropFile, DamagedFilesAreRefusedAndLeaveTheTargetAlone) {
     }
 }
 
+// A 256 x 256 model of `layers` solid layers one apart (z = 0, 2, 4...), as a
+// file of a few kilobytes: each layer shows its two sides of 256 x 256 faces
+// and its 4 x 256 edges.
+std::vector<uint8_t> layeredModel(int layers) {
+    PropAsset p;
+    p.name = "capas";
+    p.model.voxelSize = 0.05f;
+    p.model.init(256, 256, 2 * layers - 1);
+    for (int z = 0; z < p.model.nz; z += 2)
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) p.model.voxels[size_t(p.model.index(x, y, z))] = Voxel{1, 9, 9, 9};
+    return encodePropAsset(p);
+}
+
+TEST(PropFile, AModelShowingMoreThanTwoMillionFacesIsRefusedBeforeMeshing) {
+    constexpr uint64_t layerFaces = 2 * 256 * 256 + 4 * 256;
+    const int largest = int(kMaxPropFaces / layerFaces);
+    const std::vector<uint8_t> fits = layeredModel(largest);
+    PropAsset kept;
+    EXPECT_TRUE(decodePropAsset(fits.data(), fits.size(), kept));
+
+    for (const std::vector<uint8_t>& d : {layeredModel(largest + 1), layeredModel(128)}) {
+        EXPECT_LT(d.size(), 8000u);
+        PropAsset target = marker();
+        const char* why = nullptr;
+        EXPECT_FALSE(decodePropAsset(d.data(), d.size(), target, &why));
+        EXPECT_STREQ(why, "demasiadas caras a la vista (mas de 2 millones)");
+        expectSame(target, marker());
+    }
+}
+
+TEST(PropFile, NumbersAreHeldToTheRangesTheEditorOffers) {
+    const PropAsset p = sampleProp();
+    const size_t L = p.name.size();
+    struct Case {
+        const char* name;
+        size_t at;
+        float value;
+        float PropAsset::*field;
+        float expected;
+    };
+    const Case cases[] = {
+        {"mass huge", 12, 1e30f, &PropAsset::mass, 2000.0f},
+        {"mass tiny", 12, 1e-9f, &PropAsset::mass, 0.1f},
+        {"mass negative: from the density", 12, -5.0f, &PropAsset::mass, 0.0f},
+        {"density huge", 16, 3e38f, &PropAsset::density, 8000.0f},
+        {"density negative", 16, -1.0f, &PropAsset::density, 50.0f},
+        {"friction", 20, 9.0f, &PropAsset::friction, 1.5f},
+        {"friction negative", 20, -2.0f, &PropAsset::friction, 0.0f},
+        {"bounce", 24, 50.0f, &PropAsset::bounce, 1.0f},
+        {"power", 29, 1e20f, &PropAsset::power, 4.0f},
+        {"power zero", 29, 0.0f, &PropAsset::power, 0.3f},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> d = encodePropAsset(p);
+        putF32(d, c.at + L, c.value);
+        PropAsset back;
+        ASSERT_TRUE(decodePropAsset(d.data(), d.size(), back)) << c.name;
+        EXPECT_EQ(back.*c.field, c.expected) << c.name;
+    }
+    for (const auto& [size, expected] : {std::pair{3e38f, 0.2f}, std::pair{1e-30f, 0.01f}}) {
+        std::vector<uint8_t> d = encodePropAsset(p);
+        putF32(d, 45 + L, size);
+        PropAsset back;
+        ASSERT_TRUE(decodePropAsset(d.data(), d.size(), back));
+        EXPECT_EQ(back.model.voxelSize, expected);
+        EXPECT_TRUE(std::isfinite(back.resolvedMass()));
+        EXPECT_LE(back.resolvedMass(), 8000.0f * 8.0f);  // 2 x 2 x 2 cells of 0.2 m at most
+    }
+}
+
 TEST(PropFile, RefusedFileOnDiskSaysWhyAndLeavesTheTarget) {
     TempDir dir;
     const std::string path = dir.file("roto.tsvox");
@@ -381,6 +443,17 @@ TEST(PropFile, FileNamesStayInsideTheModelsFolder) {
     const std::string stem = propFileStem(longName);
     EXPECT_LE(stem.size(), 200u);
     EXPECT_EQ(stem.size() % 2, 0u);
+}
+
+TEST(PropFile, OnlyFilesWhoseStemLoadsThemselvesAreListed) {
+    // The list shows stems and loading rebuilds the path from the stem: a stem
+    // the cleaning would change reaches another file, or none.
+    TempDir dir;
+    for (const char* f : {".w_dot.tsvox", "w_dot.tsvox", "v:colon.tsvox", "tab\tname.tsvox", "fin .tsvox", "bien hecho.tsvox"})
+        std::ofstream(dir.file(f)) << "x";
+    const std::vector<std::string> listed = listPropModels(dir.str());
+    EXPECT_EQ(listed, (std::vector<std::string>{"bien hecho", "w_dot"}));
+    for (const std::string& stem : listed) EXPECT_TRUE(fs::exists(propModelPath(dir.str(), stem))) << stem;
 }
 
 TEST(PropFile, ListingTakesOnlyExactTsvoxFilesSorted) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "player/player_test_support.h"
+#include "vehicles/VehicleTypes.h"
 #include "weapons/RocketRules.h"
 
 namespace {
@@ -248,6 +249,31 @@ TEST_F(RocketWorld, APersonsRocketBurstsOnThePlayersCapsuleAndHurtsHim) {
     EXPECT_LT(t, 1.5f) << "it met the player, not its age limit";
     run(2);
     EXPECT_LT(world->player.hudHealth, before);
+}
+
+// The Javelin is aimed through its sight: holding the aim button brings the sight
+// up, and a jeep held in it 20 m off is locked after 1.6 s; from the hip there
+// is neither sight nor lock.
+TEST_F(RocketWorld, HoldingTheAimOnAJeepBringsUpTheSightAndLocksIt) {
+    World::Vehicle* jeep = world->spawnScriptCar(vehicles::kAuto, P + glm::vec3(0.0f, 0.0f, -20.0f), 1.57f, 1);
+    ASSERT_NE(jeep, nullptr);
+    run(20);
+    world->weapons.weaponId = kJavelin;
+    world->weapons.magazine[kJavelin] = 1;
+    world->lookAtPoint(world->physics.bodyPosition(jeep->bodyId));
+    glm::vec3 point(0.0f);
+    float progress = 0.0f;
+    hold(60, PlayerInput{});
+    EXPECT_FALSE(world->javelinSightActive()) << "from the hip";
+    EXPECT_FALSE(world->javelinLockTarget(point, progress));
+    PlayerInput aim;
+    aim.aimHeld = true;
+    hold(30, aim);
+    EXPECT_TRUE(world->javelinSightActive()) << "half a second into the aim";
+    hold(102, aim);  // 1.6 s of lock and a frame more
+    ASSERT_TRUE(world->javelinLockTarget(point, progress));
+    EXPECT_FLOAT_EQ(progress, 1.0f);
+    EXPECT_LT(glm::distance(point, world->physics.bodyPosition(jeep->bodyId)), 1.0f);
 }
 
 TEST_F(RocketWorld, TheLevelResetClearsRocketsAndTheLock) {

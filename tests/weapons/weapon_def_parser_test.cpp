@@ -187,6 +187,9 @@ TEST(WeaponDefParser, HostileFilesAreCutDownToSize) {
          true, true, {"linea 4: color '%n' no definido", "el modelo no tiene ningun voxel"}, 0,
          [](const WeaponDef& d) { EXPECT_EQ(d.name, "%s%n%x"); }},
         {"a budget for drawing", manyBoxes, true, true, clippedBoxes, 96 * 96 * 256, nullptr},
+        // Found by the fuzz run: a line of only a vertical tab or a form feed had no first word.
+        {"lines of other white space", "\v\nsize = 1 1 1\n\f \v\ncolor A metal 1 1 1\n\t\f\nvox 0 0 0 A\n", true, true, {}, 1,
+         nullptr},
     });
 }
 

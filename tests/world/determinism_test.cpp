@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xf4dbf76eb4415c67ull, 0x3f78e4e585a6365dull, 0xb1782aecac73d117ull,
-                                0x35ff1ba7403e700cull, 0x545419365fca2c41ull, 185, 8, 70, 444};
+    const BlastOutcome recorded{0xb17f623197986859ull, 0x2d086d5196c6a275ull, 0xf05e51b687158e76ull,
+                                0xd7f50fef49f44fdeull, 0x8ce718319bafba84ull, 183, 8, 52, 448};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

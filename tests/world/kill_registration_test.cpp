@@ -9,6 +9,7 @@
 #include "steam/Challenges.h"
 #include "world/KillRules.h"
 #include "world_test_support.h"
+#include "support/scratch_folder.h"
 
 TEST(KillRules, TheKindOfAKillByTheFirstRowThatMatches) {
     struct Case {
@@ -82,7 +83,8 @@ TEST(KillRules, ACustomWeaponsCounterSurvivesTheFileUnderOneKey) {
     EXPECT_EQ(counter.substr(0, 9), "bajas_a=b") << "only ASCII letters are lower-cased";
     EXPECT_NE(counter.find("Ñ"), std::string::npos);
 
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "ts_kill_counter_stats.ini";
+    const ScratchFolder scratch;
+    const std::filesystem::path file = scratch.file("stats.ini");
     StatsStore written;
     written.add(counter, 1.0);
     written.add(counter, 1.0);
@@ -92,7 +94,6 @@ TEST(KillRules, ACustomWeaponsCounterSurvivesTheFileUnderOneKey) {
     ASSERT_TRUE(written.save(file.string()));
     StatsStore read;
     ASSERT_TRUE(read.load(file.string()));
-    std::filesystem::remove(file);
     ASSERT_EQ(read.counters().size(), 1u);
     EXPECT_EQ(read.counters().begin()->first, key);
     EXPECT_EQ(read.get(key), 2.0);
@@ -103,16 +104,13 @@ protected:
     void SetUp() override {
         HeadlessWorld::SetUp();
         world->feedback.recordStats = true;
-        world->feedback.statsPath = (std::filesystem::temp_directory_path() / "ts_kill_world_stats.ini").string();
+        world->feedback.statsPath = scratch_.file("stats.ini");
         world->feedback.stats = StatsStore{};
         world->feedback.hudMessages.clear();
         world->feedback.styleMeter = 0.0f;
         world->time.clock = 100.0f;
     }
-    void TearDown() override {
-        std::filesystem::remove(world->feedback.statsPath);
-        HeadlessWorld::TearDown();
-    }
+    void TearDown() override { HeadlessWorld::TearDown(); }
     // A soldier (or the kind) killed now after the player's hit `hitAgo` s before.
     Person& killed(int source, float hitAgo = 1.0f, int preset = KindSoldier, bool zombie = false, int zombieKind = 0) {
         Person* p = world->spawnPerson(zombie, glm::vec3(x, 0.0f, 6.0f), false, zombieKind, zombie ? -1 : preset);
@@ -134,6 +132,7 @@ protected:
             if (m.text == text) return true;
         return false;
     }
+    ScratchFolder scratch_;  // the stats file the kills are saved into
     float x = -12.0f;
 };
 
@@ -310,6 +309,7 @@ TEST_F(KillWorld, PlayTimeDeathsNotesAndThePeriodicSave) {
     world->feedback.hudMessages.push_back(HudMessage{"nueva", glm::vec3(1.0f), 0.0f, 1.0f});
     world->kills.killsThisLife = 4;
     world->player.dead = true;
+    world->time.frameSeconds = 0.2f;  // the frame's own time, as the frame update sets it
     world->processKills(0.2f);
     world->processKills(0.2f);
     ASSERT_EQ(world->feedback.hudMessages.size(), 1u);
@@ -328,6 +328,21 @@ TEST_F(KillWorld, PlayTimeDeathsNotesAndThePeriodicSave) {
     StatsStore saved;
     ASSERT_TRUE(saved.load(world->feedback.statsPath));
     EXPECT_EQ(saved.get("muertes"), 1.0);
+}
+
+TEST_F(KillWorld, PlayTimeIsTheFramesOwnTimeAtAnyFrameRate) {
+    // At 2 frames a second the game's step is clamped to 0.1 s, but half a second
+    // of the player's time went by each frame; a stall of 5 s counts as 1.
+    struct Case {
+        float frame;
+        int frames;
+        double played;
+    };
+    for (const Case c : {Case{1.0f / 60.0f, 120, 2.0}, Case{0.5f, 8, 4.0}, Case{5.0f, 2, 2.0}}) {
+        world->feedback.stats = StatsStore{};
+        for (int i = 0; i < c.frames; ++i) world->update(c.frame, PlayerInput{});
+        EXPECT_NEAR(stat("tiempo_jugado"), c.played, 1e-3) << c.frame << " s frames";
+    }
 }
 
 TEST_F(KillWorld, AFirstKillCompletesItsChallengeOnceThroughTheStatisticsStep) {

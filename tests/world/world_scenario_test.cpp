@@ -205,6 +205,22 @@ TEST_F(WorldScenario, NewGameClearsTheScenarioSwitches) {
     EXPECT_TRUE(world->scenario.waveMode);
 }
 
+TEST_F(WorldScenario, ARunStartsWithoutTheTogglesOfTheRunBefore) {
+    // Night vision worn in the waves, a smoke grenade chosen and the laser on
+    // end with their run: the raid's briefing promises the flashbang that only
+    // the first grenade type throws.
+    world->newGame(2, false);
+    world->player.nightVision = true;
+    world->player.nightVisionBlend = 1.0f;
+    world->player.laserOn = true;
+    world->setGrenadeType(1);
+    world->newGame(2, false);
+    EXPECT_FALSE(world->player.nightVision);
+    EXPECT_FLOAT_EQ(world->player.nightVisionBlend, 0.0f);
+    EXPECT_FALSE(world->player.laserOn);
+    EXPECT_EQ(world->weapons.grenadeType, 0);
+}
+
 TEST_F(WorldScenario, MapEditorOpeningSurvivesOneScenarioStartOnly) {
     world->scenario.mapEditorOpen = true;
     world->scenario.keepMapEditor = true;

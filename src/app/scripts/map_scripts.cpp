@@ -70,10 +70,15 @@ constexpr std::array<MapScriptStep, 17> kMapSteps = {{
     {MapTool::Remove, {8, 0, 0}, {8, 0, 0}, 0, 0.0f},
 }};
 
+}  // namespace
+
 // The step's phase at clock t: choose the tool, press at A, drag to B, let go.
 void mapScriptStep(World& world, MapEditState& st, GodInput& in, double t) {
     static int pressedStep = -1;
-    if (t < 0.6) return;
+    if (t < 0.6) {
+        pressedStep = -1;  // a drawing that starts again presses every step again
+        return;
+    }
     const int k = int(std::floor((t - 0.6) / 0.3));
     if (k >= int(kMapSteps.size())) return;
     const MapScriptStep& step = kMapSteps[size_t(k)];
@@ -100,8 +105,6 @@ void mapScriptStep(World& world, MapEditState& st, GodInput& in, double t) {
     }
     (void)world;
 }
-
-}  // namespace
 
 bool mapTestScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;

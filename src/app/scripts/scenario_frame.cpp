@@ -228,7 +228,8 @@ ScenarioRunner::ScenarioRunner(const CommandLine& cl, std::span<const InlineScri
     for (const ScriptFlagId flag : kBlocksBefore) {
         if (cl.scripts.has(flag)) addBlock(flag, scripts);
     }
-    if (registered_ != nullptr && registered_->mapKind >= 0) blocks_[blockCount_++] = ScenarioBlock{-1, nullptr};
+    if (registered_ != nullptr && (registered_->mapKind >= 0 || registered_->everyScreen))
+        blocks_[blockCount_++] = ScenarioBlock{-1, nullptr};
     for (const ScriptFlagId flag : kBlocksAfter) {
         if (cl.scripts.has(flag)) addBlock(flag, scripts);
     }
@@ -256,23 +257,34 @@ bool ScenarioRunner::runGameScreen(ScenarioFrameContext& frame) {
             if (block.script != nullptr && block.script(frame)) close = true;
             continue;
         }
-        // The registered test gets a record of its own, built for this call.
-        ScenarioContext ctx = frame.scenario;
-        ctx.menu = nullptr;
-        if (registered_->script(ctx)) close = true;
+        if (runRegistered(frame, false)) close = true;
     }
+    return closeOnFailure(frame, close);
+}
+
+bool ScenarioRunner::runMenuScreen(ScenarioFrameContext& frame) {
+    if (!hasMenuTest() && (registered_ == nullptr || !registered_->everyScreen)) return false;
+    return closeOnFailure(frame, runRegistered(frame, true));
+}
+
+bool ScenarioRunner::runEditorScreen(ScenarioFrameContext& frame) {
+    if (registered_ == nullptr || !registered_->everyScreen) return false;
+    return closeOnFailure(frame, runRegistered(frame, false));
+}
+
+bool ScenarioRunner::runRegistered(const ScenarioFrameContext& frame, bool onMenu) {
+    ScenarioContext ctx = frame.scenario;
+    if (!onMenu) ctx.menu = nullptr;
+    return registered_->script(ctx);
+}
+
+bool ScenarioRunner::closeOnFailure(const ScenarioFrameContext& frame, bool close) {
     const World* world = frame.scenario.world;
     if (world != nullptr && !world->scenarioFailure().empty()) {
         if (!failed_) noteFailure(world->scenarioFailure());
         close = true;
     }
     return close;
-}
-
-bool ScenarioRunner::runMenuScreen(ScenarioFrameContext& frame) {
-    if (!hasMenuTest()) return false;
-    ScenarioContext ctx = frame.scenario;
-    return registered_->script(ctx);
 }
 
 void ScenarioRunner::noteCapture(const std::string& path, bool written) {

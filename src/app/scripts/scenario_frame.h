@@ -133,8 +133,11 @@ public:
 
     // Every selected block in the fixed order; true when one asked to close the window.
     bool runGameScreen(ScenarioFrameContext& frame);
-    // The registered test of a negative map kind, over the main menu.
+    // The registered test of a negative map kind, over the main menu (and an
+    // every-screen test whatever its map kind).
     bool runMenuScreen(ScenarioFrameContext& frame);
+    // An every-screen test in the voxel editor; nothing else runs there.
+    bool runEditorScreen(ScenarioFrameContext& frame);
     // Such a test drives the menus alone: the shell discards the main menu's result.
     bool hasMenuTest() const { return registered_ != nullptr && registered_->mapKind < 0; }
 
@@ -154,6 +157,10 @@ public:
 
 private:
     void addBlock(ScriptFlagId flag, std::span<const InlineScriptEntry> scripts);
+    // The registered test's call with a record of its own; a failure it reported
+    // through the World closes the run on whichever screen it happened.
+    bool runRegistered(const ScenarioFrameContext& frame, bool onMenu);
+    bool closeOnFailure(const ScenarioFrameContext& frame, bool close);
 
     const ScenarioTest* registered_ = nullptr;
     std::array<ScenarioBlock, kScriptFlagCount + 1> blocks_{};

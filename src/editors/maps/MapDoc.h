@@ -82,10 +82,19 @@ struct MapDoc {
 };
 
 // Limits on what a map file may hold: elements past the 4000th are ignored,
-// longer lines are skipped whole, larger files are refused.
+// longer lines are skipped whole, larger files are refused. The work a file
+// can cause is bounded too: the reader clamps every element to the map and
+// cuts the list at the first element that would take the painted cells past
+// kMapPaintFactor times the map's grid, or the faces the painted voxels can
+// show past kMaxMapFaces (with one line on standard error).
 constexpr size_t kMaxMapElements = 4000;
 constexpr size_t kMaxMapLineBytes = 4095;
 constexpr uint64_t kMaxMapFileBytes = 4u << 20;
+constexpr uint64_t kMapPaintFactor = 4;
+// The faces of a 320 m map's meshes and collision cost about 150 bytes each:
+// three million past the ground's own keep the heaviest map a file can make
+// within 300 MB of the 320 m sample town (bench/hostile_files.cpp).
+constexpr uint64_t kMaxMapFaces = 3000000;
 
 // One row of the building-material and ground tables: the voxel material, the
 // word the file uses and the Spanish label the panels show.
@@ -121,8 +130,22 @@ void addWorkshopMaps(std::vector<MapListEntry>& list);
 // Appends the readable map files directly inside `folder`: regular files
 // ending in ".txt", in byte order of their paths. Nothing when it is not a folder.
 void addMapFiles(std::vector<MapListEntry>& list, const std::string& folder, bool example);
+// The player's own maps, under the working folder.
+inline constexpr const char* kUserMapsFolder = "maps";
 // "maps", created in the working directory when missing (a failure is ignored).
 std::string mapsFolder();
+// Where saving the document writes: "maps/<file name>.txt" when that is free or
+// is the file the document was read from, else the first free
+// "maps/<file name>_N.txt" (N from 2), so a save never replaces another map.
+// Empty when no name is free.
+std::string mapSavePath(const MapDoc& doc);
+
+// The name a new map carries until the player names it; its file, "mapa_nuevo.txt",
+// is made from it whatever the language.
+inline constexpr const char* kNewMapName = "Mapa nuevo";
+// The name a map is shown by: that default name and the example maps' names in
+// the player's language, any other name as the player wrote it.
+std::string shownMapName(const std::string& name, bool example = false);
 // The file name stem made from the map's name: lower-case letters and digits,
 // a run of anything else as one "_", at most 40 characters, "mapa" when empty.
 std::string mapFileName(const MapDoc& doc);
@@ -132,6 +155,35 @@ std::string trimText(std::string_view text);
 // Paints one wall, slab, road, hole or stairs into the terrain through
 // setMapVoxel; `mark` for the editor's live edits, false while a map is rebuilt.
 void rasterizeMapElement(Terrain& terrain, const MapElement& element, bool mark);
+
+// The terrain grid a document of that size is built on (0.25 m voxels, 96 rows).
+struct MapGrid {
+    int32_t nx = 0, ny = 0, nz = 0;
+    glm::vec3 origin{0.0f};
+    uint64_t cells() const { return uint64_t(nx) * uint64_t(ny) * uint64_t(nz); }
+};
+MapGrid mapGridFor(float size);
+// Holds an element's numbers to the map and a margin around it, painting the
+// same cells: heights and thicknesses within what a map can show, and walls,
+// roads and stairs clipped to the margin along their own line. False when the
+// element lies wholly outside (it could paint nothing).
+bool clampMapElement(const MapGrid& grid, MapElement& element);
+// What painting an element into the grid costs: the cells it writes and at
+// most how many voxel faces it can leave showing (the painted shape's surface
+// toward cells that may end up empty: those of rows at or above `openFrom`;
+// the ground below it stays solid). The faces of a whole document are at most
+// the ground's own and the sum over its elements.
+struct MapElementCost {
+    uint64_t cells = 0;
+    uint64_t faces = 0;
+};
+MapElementCost mapElementCost(const MapGrid& grid, const MapElement& element, int32_t openFrom);
+// Whether the document with `added` after its elements stays within the
+// bounds the reader keeps (so that the editor never makes a map that reads back cut).
+bool mapWithinBounds(const MapDoc& doc, const MapElement& added);
+// The lowest row the document's holes reach, or the ground's first row above
+// the surface when none goes lower: rows under it are solid whatever is painted.
+int32_t mapOpenRow(const MapGrid& grid, const std::vector<MapElement>& elements);
 
 // A town of 9 x 7 m brick houses on 20 m plots with civilians between them,
 // named "Grande", `size` metres a side. Replaces the document's contents.

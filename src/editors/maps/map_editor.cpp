@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 
@@ -11,6 +12,20 @@
 #include "world/World.h"
 
 namespace {
+
+// A map renamed since its last save moves to the file of its new name: the
+// old file, this map's own in the player's folder, goes once the new one is
+// written (an example map or a Workshop map it was opened from stays).
+void dropRenamedMapFile(const std::string& previous, const std::string& saved) {
+    namespace fs = std::filesystem;
+    if (previous.empty() || previous == saved) return;
+    std::error_code error;
+    const fs::path old(previous);
+    if (!fs::is_regular_file(fs::symlink_status(old, error))) return;
+    if (!fs::equivalent(old.parent_path(), fs::path(saved).parent_path(), error) || error) return;
+    if (fs::equivalent(old, fs::path(saved), error)) return;
+    fs::remove(old, error);
+}
 
 constexpr uint32_t kStaticLayer = 1;
 constexpr float kPi = 3.14159265f;
@@ -331,7 +346,7 @@ void setMapEditorOpen(World& world, bool open, const MapDoc* document) {
 void newEditedMap(World& world, float size, uint8_t ground) {
     MapDoc doc;
     const std::string& name = mapDoc(world).name;
-    doc.name = name.empty() ? "Mapa nuevo" : name;
+    doc.name = name.empty() ? kNewMapName : name;
     doc.size = size;
     doc.ground = ground;
     setMapEditorOpen(world, true, &doc);
@@ -356,10 +371,13 @@ void resizeEditedMap(World& world, float size, uint8_t ground) {
 bool saveEditedMap(World& world) {
     MapDoc& doc = mapDoc(world);
     MapEditState& st = mapEditState(world);
-    if (doc.name.empty()) doc.name = "Mapa nuevo";
-    doc.path = mapsFolder() + "/" + mapFileName(doc) + ".txt";
-    const bool ok = doc.save(doc.path);
+    if (doc.name.empty()) doc.name = kNewMapName;
+    const std::string previous = doc.path;
+    const std::string path = mapSavePath(doc);
+    const bool ok = !path.empty() && doc.save(path);
+    if (ok) doc.path = path;
     if (ok) st.dirty = false;
+    if (ok) dropRenamedMapFile(previous, doc.path);
     setStatus(st, ok ? "Mapa guardado" : "No se pudo guardar el mapa");
     playUiSound(world.audio, ok ? Sfx::ui_click : Sfx::empty_click, 0.7f, 0.08f);
     return ok;
@@ -386,7 +404,7 @@ void pushMapUndo(World& world) {
 
 bool addMapElement(World& world, const MapElement& element) {
     MapDoc& doc = mapDoc(world);
-    if (doc.elements.size() >= kMaxEditedMapElements) {
+    if (doc.elements.size() >= kMaxEditedMapElements || !mapWithinBounds(doc, element)) {
         setStatus(mapEditState(world), "El mapa llegó al máximo de elementos");
         return false;
     }

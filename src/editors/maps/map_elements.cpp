@@ -1,82 +1,83 @@
 // Painting a map document's elements into the terrain grid: walls, slabs,
 // roads, holes, stairs and the palms, trees and lamp poles that stand in the
-// voxels. Every write goes through setMapVoxel (outside the grid and row 0
-// ignored). Map files come from players, so every coordinate is clipped to the
-// grid in floating point before it becomes an index: no loop covers more than
-// the grid, whatever the numbers.
+// voxels (what each costs to paint is in map_bounds.cpp). Every write lands inside the
+// grid and above row 0, as setMapVoxel would have it. Map files come from
+// players, so every coordinate is clipped to the grid in floating point before
+// it becomes an index: no loop covers more than the grid, whatever the numbers,
+// and a wall's loop visits only the columns near its band, so the work of an
+// element follows the cells it paints.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "editors/maps/MapDoc.h"
+#include "editors/maps/MapGridMath.h"
 #include "terrain/Terrain.h"
 
 namespace {
 
-constexpr double kVoxel = 0.25;
-constexpr int32_t kGroundRow = 8;  // the first row above the ground surface
+using namespace map_grid;
 
-// The integer nearest to v, halves away from zero, held within [lo, hi].
-int32_t nearestClipped(double v, int32_t lo, int32_t hi) {
-    if (!(v >= double(lo))) return lo;  // NaN too
-    if (v > double(hi)) return hi;
-    return int32_t(std::round(v));
-}
-
-// floor(v) held within [lo, hi].
-int32_t floorClipped(double v, int32_t lo, int32_t hi) {
-    if (!(v >= double(lo))) return lo;
-    if (v > double(hi)) return hi;
-    return int32_t(std::floor(v));
-}
-
-struct Grid {
-    const Terrain& t;
-    // Column of an x (or z) position, from -2 to n + 1 for any number.
-    int32_t colX(double x) const { return floorClipped((x - t.origin.x) / kVoxel + 0.5, -2, t.nx + 1); }
-    int32_t colZ(double z) const { return floorClipped((z - t.origin.z) / kVoxel + 0.5, -2, t.nz + 1); }
-    // Row of a height in metres, from -2 to ny + 1.
-    int32_t row(double y) const {
-        return nearestClipped(y / kVoxel + kGroundRow, -2, t.ny + 1);
-    }
-    // A count of 0.25 m steps in a length, at least one and never past the grid's height.
-    int32_t steps(double metres) const { return std::max(nearestClipped(metres / kVoxel, 1, t.ny + 2), 1); }
-};
-
-// The columns within r of the segment (x0, z0)–(x1, z1), square ends reaching
-// r past both points; `act(i, k, t, length)` for each, t the position along it.
+// `act(i, k, t, length)` for each column of the band, t the position along it.
 template <typename Act>
 void segmentColumns(const Terrain& terrain, const MapElement& e, double r, Act&& act) {
-    const Grid grid{terrain};
-    const double x0 = e.a.x, z0 = e.a.z, x1 = e.b.x, z1 = e.b.z;
-    const int32_t i0 = std::max(grid.colX(std::min(x0, x1) - r) - 1, 0);
-    const int32_t i1 = std::min(terrain.nx - 1, grid.colX(std::max(x0, x1) + r) + 1);
-    const int32_t k0 = std::max(grid.colZ(std::min(z0, z1) - r) - 1, 0);
-    const int32_t k1 = std::min(terrain.nz - 1, grid.colZ(std::max(z0, z1) + r) + 1);
-    const double dx = x1 - x0, dz = z1 - z0;
-    const double lengthSq = dx * dx + dz * dz;
-    const double length = std::sqrt(lengthSq);
-    const bool hasLength = lengthSq > 1e-6 && std::isfinite(lengthSq);
-    const double ux = hasLength ? dx / length : 1.0;
-    const double uz = hasLength ? dz / length : 0.0;
-    for (int32_t k = k0; k <= k1; ++k) {
-        for (int32_t i = i0; i <= i1; ++i) {
+    const Grid grid(terrain);
+    const Band band(grid, e, r);
+    for (int32_t k = band.k0; k <= band.k1; ++k) {
+        int32_t lo = 0, hi = -1;
+        band.rowRun(grid, k, lo, hi);
+        for (int32_t i = lo; i <= hi; ++i) {
             const double qx = terrain.origin.x + kVoxel * i + 0.01;
             const double qz = terrain.origin.z + kVoxel * k + 0.01;
-            const double t = hasLength ? std::clamp(((qx - x0) * dx + (qz - z0) * dz) / lengthSq, 0.0, 1.0) : 0.0;
-            const double across = (qz - (z0 + t * dz)) * ux - (qx - (x0 + t * dx)) * uz;
-            const double along = (qx - x0) * ux + (qz - z0) * uz;
-            const double reach = hasLength ? std::min(length, std::max(along, 0.0)) : 0.0;
-            if (std::fabs(across) <= r && std::fabs(along - reach) <= r) act(i, k, t, hasLength ? length : 0.0);
+            double t = 0.0;
+            if (band.holds(qx, qz, t)) act(i, k, t, band.hasLength ? band.length : 0.0);
         }
     }
 }
 
 // Rows lo..hi of one column, clipped to the grid.
 void fillColumn(Terrain& terrain, bool mark, int32_t i, int32_t k, int32_t lo, int32_t hi, uint8_t material) {
-    lo = std::max(lo, 0);
+    lo = std::max(lo, 1);
     hi = std::min(hi, terrain.ny - 1);
-    for (int32_t y = lo; y <= hi; ++y) setMapVoxel(terrain, mark, i, y, k, material);
+    if (lo > hi) return;
+    if (mark || terrain.streamed || i < 0 || k < 0 || i >= terrain.nx || k >= terrain.nz) {
+        for (int32_t y = lo; y <= hi; ++y) setMapVoxel(terrain, mark, i, y, k, material);
+        return;
+    }
+    // A map built from scratch: the bytes alone, one layer apart.
+    const size_t layer = size_t(terrain.nx) * size_t(terrain.nz);
+    uint8_t* cell = terrain.voxels.data() + size_t(terrain.cellIndex(i, lo, k));
+    for (int32_t y = lo; y <= hi; ++y, cell += layer) *cell = material;
+}
+
+// The box of columns i0..i1, k0..k1 and rows y0..y1, clipped to the grid: a
+// slab or a hole. A map built from scratch takes whole runs of a row at once.
+void fillBox(Terrain& terrain, bool mark, int32_t i0, int32_t i1, int32_t k0, int32_t k1, int32_t y0, int32_t y1,
+             uint8_t material) {
+    i0 = std::max(i0, 0);
+    i1 = std::min(i1, terrain.nx - 1);
+    k0 = std::max(k0, 0);
+    k1 = std::min(k1, terrain.nz - 1);
+    y0 = std::max(y0, 1);
+    y1 = std::min(y1, terrain.ny - 1);
+    if (i0 > i1 || k0 > k1 || y0 > y1) return;
+    if (mark || terrain.streamed) {
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t k = k0; k <= k1; ++k)
+                for (int32_t i = i0; i <= i1; ++i) setMapVoxel(terrain, mark, i, y, k, material);
+        return;
+    }
+    const size_t run = size_t(i1 - i0 + 1);
+    const bool wholeRows = i0 == 0 && i1 == terrain.nx - 1;
+    for (int32_t y = y0; y <= y1; ++y) {
+        uint8_t* first = terrain.voxels.data() + size_t(terrain.cellIndex(i0, y, k0));
+        if (wholeRows) {
+            std::memset(first, material, run * size_t(k1 - k0 + 1));
+            continue;
+        }
+        for (int32_t k = k0; k <= k1; ++k, first += terrain.nx) std::memset(first, material, run);
+    }
 }
 
 // A value in 0..1 that depends only on the column, so a map builds the same every time.
@@ -138,7 +139,7 @@ void paintTree(Terrain& terrain, bool mark, int32_t x, int32_t z, int32_t base) 
 }  // namespace
 
 void rasterizeMapElement(Terrain& terrain, const MapElement& e, bool mark) {
-    const Grid grid{terrain};
+    const Grid grid(terrain);
     const uint8_t material = uint8_t(e.material);
     switch (e.kind) {
         case MapElementKind::Wall: {
@@ -157,9 +158,7 @@ void rasterizeMapElement(Terrain& terrain, const MapElement& e, bool mark) {
             const int32_t k1 = std::min(grid.colZ(std::max(e.a.z, e.b.z)), terrain.nz) - 1;
             const int32_t top = grid.row(e.a.y) - 1;
             const int32_t bottom = top + 1 - grid.steps(e.height);
-            for (int32_t k = k0; k <= k1; ++k) {
-                for (int32_t i = i0; i <= i1; ++i) fillColumn(terrain, mark, i, k, bottom, top, material);
-            }
+            fillBox(terrain, mark, i0, i1, k0, k1, bottom, top, material);
             break;
         }
         case MapElementKind::Road: {
@@ -182,10 +181,7 @@ void rasterizeMapElement(Terrain& terrain, const MapElement& e, bool mark) {
             const int32_t k1 = std::max(k0, grid.colZ(std::max(e.a.z, e.b.z)) - 1);
             const int32_t y0 = grid.row(std::min(e.a.y, e.b.y));
             const int32_t y1 = std::max(grid.row(std::max(e.a.y, e.b.y)) - 1, y0);
-            for (int32_t k = std::max(k0, 0); k <= std::min(k1, terrain.nz - 1); ++k) {
-                for (int32_t i = std::max(i0, 0); i <= std::min(i1, terrain.nx - 1); ++i)
-                    fillColumn(terrain, mark, i, k, y0, y1, 0);
-            }
+            fillBox(terrain, mark, i0, i1, k0, k1, y0, y1, 0);
             break;
         }
         case MapElementKind::Stairs: {
@@ -211,3 +207,4 @@ void rasterizeMapElement(Terrain& terrain, const MapElement& e, bool mark) {
         default: break;  // people, cars, crates and barrels are not voxels
     }
 }
+

@@ -1,6 +1,6 @@
 // Map files: the tables of words a map file uses, the reader and writer of
 // the text format, the file name made from a map's name and the listing of the
-// map files on disk.
+// map files of a folder (the whole map list is in workshop_maps.cpp).
 #include "editors/maps/MapDoc.h"
 
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "app/asset_folders.h"
+#include "app/shown_text.h"
 #include "app/text_files.h"
 
 // ---------------------------------------------------------------------------
@@ -126,20 +126,6 @@ float headerNumber(const std::string& value) {
     return float(std::clamp(parsed, -1e9, 1e9));
 }
 
-// One unsigned decimal word; false (value untouched) for anything else.
-bool readUnsigned(std::string_view word, uint64_t& value) {
-    if (word.empty() || word.size() > 20) return false;
-    uint64_t parsed = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-        const uint64_t digit = uint64_t(c - '0');
-        if (parsed > (UINT64_MAX - digit) / 10) return false;
-        parsed = parsed * 10 + digit;
-    }
-    value = parsed;
-    return true;
-}
-
 constexpr const char* kElementWords[] = {"wall", "slab", "road", "hole", "stairs", "prop", "spawn"};
 
 int32_t elementKind(std::string_view word) {
@@ -220,8 +206,8 @@ void readHeader(MapDoc& doc, const std::string& key, const std::string& value) {
         doc.description = std::move(text);
     } else if (key == "workshop") {
         const std::vector<std::string_view> words = splitWords(value);
-        if (!words.empty()) readUnsigned(words[0], doc.workshopItem);
-        if (words.size() > 1) readUnsigned(words[1], doc.workshopOwner);
+        if (!words.empty()) parseDecimalWord(words[0], doc.workshopItem);
+        if (words.size() > 1) parseDecimalWord(words[1], doc.workshopOwner);
     }
 }
 
@@ -236,7 +222,7 @@ std::FILE* openMapFile(const std::string& path) {
         return nullptr;
     }
     if (uint64_t(info.st_size) > kMaxMapFileBytes) {
-        std::fprintf(stderr, "map file %s is larger than %llu bytes; not read\n", path.c_str(),
+        std::fprintf(stderr, "map file %s is larger than %llu bytes; not read\n", escapedText(path).c_str(),
                      static_cast<unsigned long long>(kMaxMapFileBytes));
         ::close(fd);
         return nullptr;
@@ -244,6 +230,38 @@ std::FILE* openMapFile(const std::string& path) {
     std::FILE* file = fdopen(fd, "r");
     if (file == nullptr) ::close(fd);
     return file;
+}
+
+// Holds every element to the map and cuts the list where painting it would
+// cost more than a map may: a few kilobytes of lines must not keep the game
+// busy for minutes, nor its meshes fill the memory.
+void boundMapWork(MapDoc& doc, const std::string& path) {
+    const MapGrid grid = mapGridFor(doc.size);
+    const uint64_t maxCells = kMapPaintFactor * grid.cells();
+    std::vector<MapElement> clamped;
+    clamped.reserve(doc.elements.size());
+    for (MapElement e : doc.elements)
+        if (clampMapElement(grid, e)) clamped.push_back(e);
+    const int32_t openFrom = mapOpenRow(grid, clamped);
+    uint64_t cells = 0, faces = 0;
+    std::vector<MapElement> kept;
+    kept.reserve(clamped.size());
+    for (size_t i = 0; i < clamped.size(); ++i) {
+        const MapElement& e = clamped[i];
+        const MapElementCost cost = mapElementCost(grid, e, openFrom);
+        if (cells + cost.cells > maxCells || faces + cost.faces > kMaxMapFaces) {
+            std::fprintf(stderr,
+                         "map file %s: its elements would paint more than %llu times the map's cells or show more "
+                         "than %llu faces; only the first %zu of %zu are read\n",
+                         escapedText(path).c_str(), static_cast<unsigned long long>(kMapPaintFactor),
+                         static_cast<unsigned long long>(kMaxMapFaces), i, clamped.size());
+            break;
+        }
+        cells += cost.cells;
+        faces += cost.faces;
+        kept.push_back(e);
+    }
+    doc.elements = std::move(kept);
 }
 
 }  // namespace
@@ -273,6 +291,7 @@ bool MapDoc::load(const std::string& filePath) {
         }
     }
     std::fclose(file);
+    boundMapWork(doc, filePath);
     *this = std::move(doc);
     return true;
 }
@@ -369,10 +388,24 @@ std::string mapFileName(const MapDoc& doc) {
     return stem.empty() ? std::string("mapa") : stem;
 }
 
+std::string mapSavePath(const MapDoc& doc) {
+    namespace fs = std::filesystem;
+    const std::string stem = mapsFolder() + "/" + mapFileName(doc);
+    for (int n = 1; n <= 9999; ++n) {
+        const std::string path = n == 1 ? stem + ".txt" : stem + "_" + std::to_string(n) + ".txt";
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (!fs::exists(status)) return path;
+        // The file the document came from is its own to replace; any other is not.
+        if (!doc.path.empty() && fs::is_regular_file(status) && fs::equivalent(path, doc.path, error)) return path;
+    }
+    return {};
+}
+
 std::string mapsFolder() {
     std::error_code error;
-    std::filesystem::create_directory("maps", error);
-    return "maps";
+    std::filesystem::create_directory(kUserMapsFolder, error);
+    return kUserMapsFolder;
 }
 
 void addMapFiles(std::vector<MapListEntry>& list, const std::string& folder, bool example) {
@@ -391,12 +424,4 @@ void addMapFiles(std::vector<MapListEntry>& list, const std::string& folder, boo
         MapDoc doc;
         if (doc.load(path)) list.push_back({path, doc.name, example, false});
     }
-}
-
-std::vector<MapListEntry> listMaps() {
-    std::vector<MapListEntry> list;
-    addMapFiles(list, assetsRoot() + "/maps", true);
-    addMapFiles(list, mapsFolder(), false);
-    addWorkshopMaps(list);
-    return list;
 }

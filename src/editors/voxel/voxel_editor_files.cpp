@@ -1,9 +1,11 @@
 // The voxel editor's file actions and the panels' stepping rules.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "app/localization.h"
+#include "app/shown_text.h"
 #include "editors/voxel/VoxelEditor.h"
 
 std::string cleanModelName(const std::string& typed) {
@@ -17,7 +19,7 @@ std::string cleanModelName(const std::string& typed) {
 
 float stepVoxelSize(float edge, int dir) {
     const float halfCm = std::round(edge * 200.0f) + float(dir > 0 ? 1 : -1);
-    return std::clamp(halfCm / 200.0f, 0.01f, 0.2f);
+    return std::clamp(halfCm / 200.0f, kPropVoxelSizeRange[0], kPropVoxelSizeRange[1]);
 }
 
 float stepScaled(float value, int dir, float lo, float hi) {
@@ -71,7 +73,14 @@ bool VoxelEditor::saveAs(const std::string& typed) {
 
 bool VoxelEditor::loadModel(const std::string& name) {
     PropAsset loaded;
-    const bool ok = !modelsDir.empty() && loadPropAsset(propModelPath(modelsDir, name), loaded);
+    bool ok = !modelsDir.empty() && loadPropAsset(propModelPath(modelsDir, name), loaded);
+    const VoxelModel& m = loaded.model;
+    if (ok && std::max({m.nx, m.ny, m.nz}) > kMaxEditorSide) {
+        // Larger than the editor makes: it could neither be shown nor edited at its pace.
+        std::fprintf(stderr, "Modelo: %s mide %d x %d x %d, mas de %d por lado; no se abre en el editor\n",
+                     escapedText(name).c_str(), m.nx, m.ny, m.nz, kMaxEditorSide);
+        ok = false;
+    }
     if (ok) {
         setDocument(loaded);
         nameBuffer.fill('\0');

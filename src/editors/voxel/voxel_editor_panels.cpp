@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/localization.h"
@@ -241,19 +242,19 @@ void VoxelEditor::objectPanel(ui::Kit& kit) {
         if (!(d.mass > 0.0f)) {
             std::snprintf(text, sizeof text, tr("densidad %.0f kg/m3  =  %.1f kg"), double(d.density),
                           double(d.resolvedMass()));
-            if (const int step = kit.stepper(530, text)) d.density = stepScaled(d.density, step, 50.0f, 8000.0f);
+            if (const int step = kit.stepper(530, text)) d.density = stepScaled(d.density, step, kPropDensityRange[0], kPropDensityRange[1]);
         } else {
             std::snprintf(text, sizeof text, "%.1f kg", double(d.mass));
-            if (const int step = kit.stepper(532, text)) d.mass = stepScaled(d.mass, step, 0.1f, 2000.0f);
+            if (const int step = kit.stepper(532, text)) d.mass = stepScaled(d.mass, step, kPropMassRange[0], kPropMassRange[1]);
         }
         kit.header(tr("Rebote"));
         std::snprintf(text, sizeof text, "%.0f %%", double(d.bounce * 100.0f));
-        if (const int step = kit.stepper(534, text)) d.bounce = stepSnapped(d.bounce, step, 0.05f, 0.0f, 1.0f);
+        if (const int step = kit.stepper(534, text)) d.bounce = stepSnapped(d.bounce, step, 0.05f, kPropBounceRange[0], kPropBounceRange[1]);
     }
 
     kit.header(tr("Fricción"));
     std::snprintf(text, sizeof text, "%.2f", double(d.friction));
-    if (const int step = kit.stepper(536, text)) d.friction = stepSnapped(d.friction, step, 0.05f, 0.0f, 1.5f);
+    if (const int step = kit.stepper(536, text)) d.friction = stepSnapped(d.friction, step, 0.05f, kPropFrictionRange[0], kPropFrictionRange[1]);
     kit.header(tr("Destructible"));
     kit.paragraph(tr("Las balas y explosiones le arrancan voxels."), paragraphColour(kit), 16.0f);
     yesNo(kit, 540, &d.destructible);
@@ -261,13 +262,20 @@ void VoxelEditor::objectPanel(ui::Kit& kit) {
     yesNo(kit, 550, &d.explosive);
     if (d.explosive) {
         std::snprintf(text, sizeof text, tr("potencia %.1f"), double(d.power));
-        if (const int step = kit.stepper(560, text)) d.power = stepSnapped(d.power, step, 0.1f, 0.3f, 4.0f);
+        if (const int step = kit.stepper(560, text)) d.power = stepSnapped(d.power, step, 0.1f, kPropPowerRange[0], kPropPowerRange[1]);
     }
 }
 
 void VoxelEditor::filePanel(ui::Kit& kit) {
     kit.header(tr("ARCHIVO"));
     kit.header(tr("Nombre"));
+    // A new model's name (a template's, written in Spanish) is offered in the
+    // player's language; whatever the field holds is the name it is saved under.
+    static const char* const kTemplateNames[] = {"nuevo", "caja", "barril", "pilar"};
+    for (const char* name : kTemplateNames) {
+        if (document.name != name || std::strcmp(nameBuffer.data(), name) != 0) continue;
+        std::snprintf(nameBuffer.data(), nameBuffer.size(), "%s", tr(name));
+    }
     kit.textField("##voxname", nameBuffer.data(), nameBuffer.size());
     if (kit.button(600, tr("GUARDAR"), true)) saveAs(std::string(nameBuffer.data()));
 

@@ -125,9 +125,12 @@ void poseBody(const BodyPoseInput& in, BodyPoseResult& out) {
     const glm::vec3 viewFlat = yawForward(in.yaw);
     const float down = std::clamp(-std::sin(in.pitch), 0.0f, 1.0f);
 
-    // 2. Root under the eye, or at the feet in the third-person view.
+    // 2. Root under the eye, or at the feet in the third-person view. The eye
+    // sits at the front of the head, so the body stands back from it, the more
+    // the lower the view, as in the saddle and the seat: stood ahead of the eye,
+    // the chest filled a lowered view and hid the legs and whatever bit them.
     const float fwdShift = (0.12f + 0.2f * down) * (1.0f - tp);
-    glm::vec3 root = in.eye - kUp * (1.62f + 0.06f * down * (1.0f - tp)) + viewFlat * fwdShift;
+    glm::vec3 root = in.eye - kUp * (1.62f + 0.06f * down * (1.0f - tp)) - viewFlat * fwdShift;
     if (tp > 0.001f) root = glm::mix(root, in.playerPosition, tp);
     root += in.viewOffset * tp;
     out.root = root;

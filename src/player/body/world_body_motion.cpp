@@ -68,6 +68,12 @@ void World::updateBodyMotion(float dt, bool onGround) {
         b.mountTime += dt;
         return;
     }
+    // On foot the eye glides from where a saddle, a driver's seat or a fall left
+    // it to the standing eye, as the body's own offset does; the boat's helm, the
+    // cockpit and the submarine's seat ease theirs.
+    RideSeat helm;
+    if (!boatSeat(helm) && !planeSeat(helm) && !submarineSeat(helm))
+        scaleViewOffset(player.viewOffset, std::exp(-7.0f * dt));
 
     // Heading.
     const float A = wrapAngleRemainder(player.yaw - b.bodyYaw);

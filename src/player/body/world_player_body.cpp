@@ -347,6 +347,8 @@ bool World::menuCameraPose(glm::vec3& eye, glm::vec3& target) const {
     if (!scenario.menuOverWorld) return false;
     const glm::vec3 root = renderWalk.bodyPose.bodyRoot;
     target = root + glm::vec3(0.0f, 0.95f, 0.0f);
-    eye = root + glm::vec3(3.9f * std::sin(body.bodyYaw), 1.15f, 3.9f * std::cos(body.bodyYaw));
+    const float d = std::isfinite(scenario.menuViewDistance) ? std::clamp(scenario.menuViewDistance, 1.0f, 8.0f) : 3.9f;
+    const float yaw = body.bodyYaw + (std::isfinite(scenario.menuViewTurn) ? scenario.menuViewTurn : 0.0f);
+    eye = root + glm::vec3(d * std::sin(yaw), 1.15f, d * std::cos(yaw));
     return true;
 }

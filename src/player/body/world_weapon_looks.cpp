@@ -31,7 +31,8 @@ constexpr MeleeFeel kMeleeFeel[] = {
 
 // The mesh itself is made at the weapon's first draw (weaponModelMesh), with
 // the finish and the blood of this call: of the 94 models a session draws a
-// few, and building all of them took a tenth of a short test run.
+// few, and building all of them took a tenth of a short test run. Kept for the
+// run, remade in place: never more than one mesh a weapon model.
 void World::buildWeaponModel(int weaponId) {
     if (weaponId < 0 || weaponId >= kWeaponCount) return;
     const size_t i = size_t(weaponId);

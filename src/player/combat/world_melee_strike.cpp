@@ -152,6 +152,7 @@ VoxelObject* World::addStuckKnife(const glm::vec3& point, const glm::vec3& direc
     VoxelObjectPtr object = makeVoxelObject();
     if (!object) return nullptr;
     ::buildWeaponTypeModel(object->model, kKnives);
+    object->disposable = true;
     object->destructible = false;
     object->loosePiece = true;
     object->isStatic = stuck;

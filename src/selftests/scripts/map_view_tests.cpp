@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/asset_folders.h"
+#include "app/shown_text.h"
 #include "editors/MapEditorUi.h"
 #include "editors/maps/MapDoc.h"
 #include "editors/maps/MapEditor.h"
@@ -63,6 +64,9 @@ bool mapUiTest(ScenarioContext& ctx) {
     openMapEditorPanel(row.panel);
     if (elapsed - 2.0 - 0.8 * step > 0.5) {
         const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/mapui", shots);
+        // The panel the picture shows, the tool in hand and the house it edits.
+        std::printf("mapui %s: editor=%d panel=%d herramienta=%d elementos=%d\n", row.name, world.isMapEditorOpen() ? 1 : 0,
+                    mapEditorUiState().openPanel, mapEditState(world).tool, int(mapDoc(world).elements.size()));
         shot(row.name);
     }
     return false;
@@ -80,10 +84,10 @@ bool mapViewTest(ScenarioContext& ctx) {
         const std::string path = named != nullptr ? named : sampleHouse();
         MapDoc doc;
         if (!doc.load(path)) {
-            std::printf("mapview: no se pudo leer %s\n", path.c_str());
+            std::printf("mapview: no se pudo leer %s\n", escapedText(path).c_str());
             return true;
         }
-        std::printf("mapview: %s (%d elementos)\n", doc.name.c_str(), int(doc.elements.size()));
+        std::printf("mapview: %s (%d elementos)\n", escapedText(doc.name).c_str(), int(doc.elements.size()));
         setMapDoc(world, doc);
         world.newGame(14, false);
         return false;

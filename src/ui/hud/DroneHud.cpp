@@ -89,10 +89,16 @@ void sight(const Sheet& s, const DroneMission& m, const DroneTargetMarker* marke
 
     if (!m.projectiles.empty()) {
         float tof = m.projectiles.front().duration - m.projectiles.front().age;
-        for (const DroneProjectile& p : m.projectiles) tof = std::min(tof, p.duration - p.age);
+        bool guided = false;
+        for (const DroneProjectile& p : m.projectiles) {
+            tof = std::min(tof, p.duration - p.age);
+            guided = guided || p.guided;
+        }
         std::snprintf(buf, sizeof buf, "TOF %.1f", tof);
         s.text(s.title, 30 * h, cx, cy + 140 * h, kAmber, buf, 1);
-        if (std::fmod(m.missionTime, 0.4f) < 0.25f)
+        // Only a missile follows the sight: the cannon's shells and the bombs
+        // fly where they were aimed.
+        if (guided && std::fmod(m.missionTime, 0.4f) < 0.25f)
             s.text(s.body, 16 * h, cx, cy + 174 * h, kAmber, tr("LÁSER: MANTENÉ LA MIRA SOBRE EL BLANCO"), 1);
     }
 }

@@ -97,7 +97,9 @@ void frozenNotice(const Sheet& s) {
     const float F = s.F, size = 44.0f * F;
     const char* t = tr("TIEMPO CONGELADO");
     const float x = (s.W - textSize(s.fonts->title, size, t).x) * 0.5f;
-    textOverShadow(s.draw, s.fonts->title, size, x, 70.0f * F, packColor(0.75f, 0.85f, 1, 0.95f), t);
+    // Under the top row of buttons (they end at 80F), drawn after them: at 70F
+    // the cinema buttons covered its upper half.
+    textOverShadow(s.draw, s.fonts->title, size, x, 90.0f * F, packColor(0.75f, 0.85f, 1, 0.95f), t);
     s.draw->AddRect(ImVec2(6.0f * F, 6.0f * F), ImVec2(s.W - 6.0f * F, s.H - 6.0f * F), packColor(0.6f, 0.75f, 1, 0.5f),
                     0.0f, 0, 3.0f * F);
 }
@@ -270,8 +272,8 @@ bool drawGodHudView(const GodHudView& v, const UiFonts& fonts, GodHudActions& a)
         s.draw = ImGui::GetWindowDrawList();
         const float y3 = toolRows(s, v, a);
         timePanel(s, v, a);
-        if (v.timeMode == 2) frozenNotice(s);
         cinemaPanel(s, v, a);
+        if (v.timeMode == 2) frozenNotice(s);
         titleAndCounters(s, v);
         strainNotices(s, v, y3);
     }

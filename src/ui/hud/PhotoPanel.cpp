@@ -2,6 +2,7 @@
 // toast and flash.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "app/localization.h"
 #include "app/ui_setup.h"
@@ -58,7 +59,7 @@ bool PhotoMode::drawPanel(Audio* audio) {
     const bool leave = panel.tile(31, tr("SALIR"), x0 + 0.62f * W + 8.0f * s, panel.y, 0.38f * W - 8.0f * s, 44.0f * s, false);
     panel.y += 54.0f * s;
     panel.caption(tr("Espacio o F12: sacar foto   H: ocultar el panel"));
-    panel.end("ESC  salir");
+    panel.end((std::string("ESC  ") + tr("salir")).c_str());
     return leave;
 }
 

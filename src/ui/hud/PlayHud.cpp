@@ -239,6 +239,17 @@ std::string airStrikeLine(const PlayHudFacts& f) {
     return withNumber(rebindKeyHints(tr("[M] BOMBARDEO x%d")), f.airStrikes);
 }
 
+float supportLinesLowest(const PlayHudFacts& f, const PlayHudShown& v) {
+    constexpr float kLineHeight = 18.0f, kGap = 4.0f;
+    float clear = 0.0f;  // the highest thing below the lines, above the bottom
+    if (v.healthPanel) {
+        // The player HUD's health panel, 44 s up and 54 s tall (66 s with the
+        // vest's bar), the air line's text 30 s over its top.
+        clear = 44.0f + (f.armour > 0.0f ? 66.0f : 54.0f) + (f.air < 0.999f ? 30.0f : 0.0f);
+    }
+    return std::max(110.0f, clear + kGap + kLineHeight);
+}
+
 std::string turretLine(const PlayHudFacts& f) {
     if (f.robotMode) return {};
     if (!(f.turrets > 0 || f.turretsStanding > 0 || (!f.waveOrNight && f.turretCooldown > 0.0f))) return {};
@@ -776,18 +787,23 @@ void waveLine(const HudCanvas& c, const PlayHudFacts& f) {
     c.centeredText(buf, 14, 1.3f, hudRgba(255, 230, 180, 240));
 }
 
-void squadLines(const HudCanvas& c, const PlayHudFacts& f) {
+// The squad's block under the raid's centred lines while a raid runs: at their
+// height a long objective or briefing line ran into the order line on a narrow
+// display or in a longer language.
+float squadTop(const PlayHudShown& v) { return v.raidRunning ? 92.0f : 40.0f; }
+
+void squadLines(const HudCanvas& c, const PlayHudFacts& f, float top) {
     static const char* const callSigns[3] = {tr("Alfa"), tr("Bravo"), tr("Charlie")};
     const BindingTable& keys = liveBindings();
     std::string order = std::string(tr("ESCUADRÓN")) + "   " + bindingName(keys, Action::SquadFollow) + " " +
                         tr("seguime") + "  " + bindingName(keys, Action::SquadHold) + " " + tr("quietos") + "  " +
                         bindingName(keys, Action::SquadClear) + " " + tr("despejen ese cuarto");
-    c.text(c.current, c.currentSize, ImVec2(16, 40), hudRgba(170, 210, 255, 230), order);
+    c.text(c.current, c.currentSize, ImVec2(16, top), hudRgba(170, 210, 255, 230), order);
     char buf[96];
-    float y = 60.0f;
+    float y = top + 20.0f;
     for (const PlayHudFacts::SquadRow& m : f.squad) {
         std::snprintf(buf, sizeof buf, "%-8s %3.0f%%   %s", callSigns[((m.number % 3) + 3) % 3],
-                      double(100.0f * std::clamp(m.blood, 0.0f, 1.0f)), m.status);
+                      double(100.0f * std::clamp(m.blood, 0.0f, 1.0f)), tr(m.status));
         const uint32_t colour = m.dead     ? hudRgba(255, 80, 60, 230)
                                 : m.combat ? hudRgba(255, 200, 90, 240)
                                            : hudRgba(230, 235, 255, 220);
@@ -863,7 +879,11 @@ void drawPlayHudFacts(const PlayHudFacts& f, bool touch, ImFont* titleFont, Worl
         drawPlaneInstruments(*world, c.title, c.body, touch);   // no plane: its take-off timer goes back to 0
     }
     if (v.vehiclePanel) vehiclePanel(c, f);                      // 8
-    if (v.airStrike) drawAirStrikeLine(c, f);                    // 9
+    // The support lines stand above the health panel, and beside the body
+    // status panel (308 s tall at the lower left, to x = 130 s) while it shows.
+    const float supportLines = supportLinesLowest(f, v);
+    const float supportLeft = v.bodyStatus ? 140.0f : 20.0f;
+    if (v.airStrike) drawAirStrikeLine(c, f, supportLeft, supportLines);  // 9
     killFeed(c, f);                                              // 10
     if (v.radar) radar(c, f);                                    // 11
     if (v.race) race(c, f);                                      // 12
@@ -873,8 +893,8 @@ void drawPlayHudFacts(const PlayHudFacts& f, bool touch, ImFont* titleFont, Worl
     if (v.launchUnit) drawLaunchUnit(c, f);                      // 16
     if (v.scope) scopeView(c);
     if (v.grenadeCook) grenadeCook(c, f);                        // 17
-    if (v.barricade) drawBarricadeLine(c, f);                    // 18
-    if (v.turret) drawTurretLine(c, f);                          // 19
+    if (v.barricade) drawBarricadeLine(c, f, supportLeft, supportLines);  // 18
+    if (v.turret) drawTurretLine(c, f, supportLeft, supportLines);        // 19
     if (v.grenadeWarning) grenadeWarning(c, f);                  // 20
     if (v.evacuation) evacuation(c, f, world);                   // 21
     if (v.bodyStatus) bodyStatus(c, f);                          // 22
@@ -888,7 +908,7 @@ void drawPlayHudFacts(const PlayHudFacts& f, bool touch, ImFont* titleFont, Worl
     if (v.weaponPrompts) weaponPrompts(c, f);
     if (v.chargeBar) drawChargeBar(c, f);
     if (v.waveLine) waveLine(c, f);                              // 29
-    if (v.squad) squadLines(c, f);                               // 30
+    if (v.squad) squadLines(c, f, squadTop(v));                  // 30
     if (v.raidRunning || v.raidEnd) raidLines(c, f, v);          // 31
     if (v.deathText) deathText(c, f);                            // 32
     if (v.matchReport && world != nullptr) drawMatchReport(*world, touch, titleFont);  // 33

@@ -198,6 +198,12 @@ PlayHudShown playHudShown(const PlayHudFacts& facts, bool touch);
 // The support lines' texts, empty when the line is not up.
 std::string airStrikeLine(const PlayHudFacts& facts);
 std::string turretLine(const PlayHudFacts& facts);
+// How far above the bottom (in units of s) the lowest support line, the air
+// strike's, stands: 110 s, or higher so that the lines clear the health panel
+// with its vest bar and air line and, while it is up, the body status panel.
+// The turret's line stands 25 s and the barricades' 50 s above it; each line
+// reaches 18 s down from where it stands.
+float supportLinesLowest(const PlayHudFacts& facts, const PlayHudShown& shown);
 
 // The Javelin's bracket half width for a target d m away at lock progress p,
 // scale s: from three times the size closing in to the size.

@@ -9,9 +9,12 @@ struct HudCanvas;
 struct PlayHudFacts;
 struct PlayHudShown;
 
-void drawAirStrikeLine(const HudCanvas& c, const PlayHudFacts& f);
-void drawBarricadeLine(const HudCanvas& c, const PlayHudFacts& f);
-void drawTurretLine(const HudCanvas& c, const PlayHudFacts& f);
+// The support lines, `left` units of s from the left edge: the air strike's
+// `lowest` above the bottom (`supportLinesLowest`), the turret's 25 and the
+// barricades' 50 above it.
+void drawAirStrikeLine(const HudCanvas& c, const PlayHudFacts& f, float left, float lowest);
+void drawBarricadeLine(const HudCanvas& c, const PlayHudFacts& f, float left, float lowest);
+void drawTurretLine(const HudCanvas& c, const PlayHudFacts& f, float left, float lowest);
 void drawGadgetWheel(const HudCanvas& c, const PlayHudFacts& f);
 void drawGadgetFeed(const HudCanvas& c, const PlayHudFacts& f);
 void drawGadgetHint(const HudCanvas& c, const PlayHudFacts& f);

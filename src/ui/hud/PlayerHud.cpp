@@ -183,7 +183,7 @@ void bottomLine(const HudCanvas& c, const PlayHudFacts& f, bool healthModel) {
     if (f.robotMode) {
         line = f.robotHelp.empty() ? std::string() : std::string(tr(f.robotHelp.c_str()));
     } else {
-        line = std::string("ESC  ") + tr("opciones y teclas") + "      F2  editor      1-9  slots";
+        line = std::string("ESC  ") + tr("opciones y teclas") + "      F2  " + tr("editor") + "      1-9  " + tr("slots");
         for (const Hint& hint : hints) line += "      " + hudKeyName(hint.action) + "  " + tr(hint.label);
         if (healthModel) line += "      " + hudKeyName(Action::Bandage) + "  " + tr("salud");
     }

@@ -16,8 +16,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-void lineAt(const HudCanvas& c, float fromBottom, uint32_t colour, const std::string& text) {
-    c.text(c.current, 18 * c.s, ImVec2(20 * c.s, c.H - fromBottom * c.s), colour, text);
+void lineAt(const HudCanvas& c, float left, float fromBottom, uint32_t colour, const std::string& text) {
+    c.text(c.current, 18 * c.s, ImVec2(left * c.s, c.H - fromBottom * c.s), colour, text);
 }
 
 std::string gadgetKey() { return bindingName(liveBindings(), Action::Gadget); }
@@ -30,17 +30,19 @@ void plainBar(const HudCanvas& c, ImVec2 lo, ImVec2 hi, float fill, uint32_t bac
 
 }  // namespace
 
-void drawAirStrikeLine(const HudCanvas& c, const PlayHudFacts& f) {
-    lineAt(c, 110, f.airStrikeCooldown > 0.0f ? hudRgba(200, 200, 200, 170) : hudRgba(255, 170, 60, 240),
+void drawAirStrikeLine(const HudCanvas& c, const PlayHudFacts& f, float left, float lowest) {
+    lineAt(c, left, lowest, f.airStrikeCooldown > 0.0f ? hudRgba(200, 200, 200, 170) : hudRgba(255, 170, 60, 240),
            airStrikeLine(f));
 }
 
-void drawBarricadeLine(const HudCanvas& c, const PlayHudFacts& f) {
-    lineAt(c, 160, hudRgba(230, 180, 110, 240), withNumber(rebindKeyHints(tr("[I] BARRICADA x%d")), f.barricades));
+void drawBarricadeLine(const HudCanvas& c, const PlayHudFacts& f, float left, float lowest) {
+    lineAt(c, left, lowest + 50.0f, hudRgba(230, 180, 110, 240),
+           withNumber(rebindKeyHints(tr("[I] BARRICADA x%d")), f.barricades));
 }
 
-void drawTurretLine(const HudCanvas& c, const PlayHudFacts& f) {
-    lineAt(c, 135, f.turretCooldown > 0.0f ? hudRgba(200, 200, 200, 170) : hudRgba(120, 210, 255, 240), turretLine(f));
+void drawTurretLine(const HudCanvas& c, const PlayHudFacts& f, float left, float lowest) {
+    lineAt(c, left, lowest + 25.0f, f.turretCooldown > 0.0f ? hudRgba(200, 200, 200, 170) : hudRgba(120, 210, 255, 240),
+           turretLine(f));
 }
 
 void drawGadgetWheel(const HudCanvas& c, const PlayHudFacts& f) {

@@ -234,12 +234,14 @@ void ArsenalScreen::draw(World& w, bool* open, float time, float frameDt) {
 
     // 5. Title.
     const float titleX = 0.04f * W, titleY = 0.045f * H + 8.0f * s;
-    drawSpacedText(dl, titleFont, 58.0f * s, ImVec2(titleX, titleY), packColor(1.0f, 0.18f, 0.12f, 1.0f), "ARSENAL",
+    const char* title = tr("ARSENAL");
+    drawSpacedText(dl, titleFont, 58.0f * s, ImVec2(titleX, titleY), packColor(1.0f, 0.18f, 0.12f, 1.0f), title,
                    4.0f * s);
-    float titleW = 0.0f;
-    for (const char* c = "ARSENAL"; *c != '\0'; ++c) {
-        const char one[2] = {*c, '\0'};
-        titleW += textWidth(titleFont, 58.0f * s, one) + 4.0f * s;
+    float titleW = 0.0f;  // as drawn: one character at a time, 4 s apart
+    for (const char* c = title; *c != '\0';) {
+        const char* next = c + std::max(1, utf8Length(static_cast<unsigned char>(*c)));
+        titleW += titleFont->CalcTextSizeA(58.0f * s, 1e9f, 0.0f, c, next).x + 4.0f * s;
+        while (c < next && *c != '\0') ++c;
     }
     dl->AddRectFilled(ImVec2(titleX, 0.045f * H + 70.0f * s), ImVec2(titleX + 90.0f * s, 0.045f * H + 74.0f * s),
                       red());
@@ -377,7 +379,7 @@ void ArsenalScreen::draw(World& w, bool* open, float time, float frameDt) {
 
     // 12. The number-key boxes.
     const float rowY = y1 - 92.0f * s;
-    drawShadowText(dl, buttonFont, 22.0f * s, ImVec2(gx0, rowY - 28.0f * s), red(), "SLOTS");
+    drawShadowText(dl, buttonFont, 22.0f * s, ImVec2(gx0, rowY - 28.0f * s), red(), tr("SLOTS"));
     {
         const char* hint = tr("Arrastrá un arma a un slot para asignarla. Click derecho: vaciar.");
         const float hw = textWidth(bodyFont, 15.0f * s, hint);
@@ -487,7 +489,7 @@ void ArsenalScreen::draw(World& w, bool* open, float time, float frameDt) {
                            tr("Todavia no la tenes (oleadas: se levanta del piso)"), cw);
         }
         y += 50.0f * s;
-        drawShadowText(dl, buttonFont, 20.0f * s, ImVec2(cx, y), red(), "SLOT");
+        drawShadowText(dl, buttonFont, 20.0f * s, ImVec2(cx, y), red(), tr("SLOT"));
         y += 25.0f * s;
         const float sbw = (cw - 8.0f * 5.0f * s) / 9.0f;
         for (int slot = 0; slot < arsenal::kSlotCount; ++slot) {
@@ -503,7 +505,7 @@ void ArsenalScreen::draw(World& w, bool* open, float time, float frameDt) {
             const std::vector<int> options = arsenal::accessoryOptions(w, id, aslot);
             if (options.size() < 2) continue;
             if (!headed) {
-                drawShadowText(dl, buttonFont, 20.0f * s, ImVec2(cx, y), red(), "ACCESORIOS");
+                drawShadowText(dl, buttonFont, 20.0f * s, ImVec2(cx, y), red(), tr("ACCESORIOS"));
                 y += 26.0f * s;
                 headed = true;
             }

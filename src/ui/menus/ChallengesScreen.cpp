@@ -22,6 +22,11 @@ const ImVec4 kHeading(1.0f, 0.35f, 0.25f, 1.0f);
 // The challenge list; returns how many are complete.
 int challengeList(const StatsStore& stats, float width, float s) {
     int complete = 0;
+    // A challenge's three lines stand close together and a clear gap parts it
+    // from the next: with the list's even spacing each reward line sat nearer
+    // the next title than its own.
+    const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing.x, 3.0f * s));
     for (const ChallengeRow& row : challengeRows()) {
         const ChallengeBar bar = challengeBar(challengeProgress(stats, row), row.goal);
         if (bar.complete) ++complete;
@@ -35,8 +40,9 @@ int challengeList(const StatsStore& stats, float width, float s) {
         std::snprintf(value, sizeof value, "%.0f / %.0f", bar.shown, row.goal);
         const char* reward = challengeRewardName(row);
         ImGui::TextColored(kDim, "%s   %s%s", value, reward ? tr("Premio: ") : "", reward ? reward : "");
-        ImGui::Spacing();
+        ImGui::Dummy(ImVec2(1.0f, 14.0f * s));
     }
+    ImGui::PopStyleVar();
     return complete;
 }
 

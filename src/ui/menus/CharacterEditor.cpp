@@ -1,6 +1,7 @@
 #include "ui/menus/CharacterEditor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -318,9 +319,21 @@ Appearance randomLook(uint64_t& state) {
     return a;
 }
 
+void steerCharacterView(CharacterView& view, float x, float dx, bool held, float wheel, float W) {
+    if (!(x > 0.27f * W && x < 0.64f * W)) return;
+    if (held && std::isfinite(dx)) view.turn = std::remainder(view.turn - 0.01f * dx, 6.2831853f);
+    if (std::isfinite(wheel) && wheel != 0.0f) view.distance = std::clamp(view.distance - 0.35f * wheel, 1.8f, 6.0f);
+}
+
 bool draw(MenuState& state, Settings& settings, float W, float H, float s, bool back) {
     state.characterPartTime += state.dt;
     state.savedOutfitTime -= state.dt;
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        const bool held = (io.MouseDown[0] || io.MouseDown[1]) && !ImGui::IsAnyItemActive();
+        if (ImGui::IsMousePosValid())
+            steerCharacterView(state.characterView, io.MousePos.x, io.MouseDelta.x, held, io.MouseWheel, W);
+    }
     ImDrawList* list = ImGui::GetWindowDrawList();
     const float x = 0.055f * W, y0 = 0.2f * H;
     drawTrackedText(list, state.headingFont, 30.0f * s, glm::vec2(x + 4.0f, y0 - 46.0f * s),

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "app/settings.h"
+#include "ui/menus/CharacterView.h"
 
 class MenuState;
 

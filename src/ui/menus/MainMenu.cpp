@@ -324,14 +324,17 @@ void drawCardScreen(MenuState& state, ImDrawList* draw, float W, float H, float 
     std::vector<const std::string*> paths;
     const bool myMaps = state.screen == kMenuCategory && state.category == kCategoryMyMaps;
     if (myMaps) {
-        if (state.screenTime < 0.05f) {
+        // Built on the list's first frame, however long that frame took: the
+        // frame's time is counted before the screen draws, so a slow first
+        // frame (a few a second) already stands past any time threshold.
+        if (state.screenFrames <= 1) {
             myMapCards().clear();
             for (const MapListEntry& map : listMaps()) {
                 if (myMapCards().size() >= 11) break;
                 const char* text = map.example    ? "Mapa de ejemplo."
                                    : map.workshop ? "Mapa del Workshop."
                                                   : "Mapa hecho con el editor.";
-                myMapCards().push_back({map.name, map.path, text});
+                myMapCards().push_back({shownMapName(map.name, map.example), map.path, text});
             }
         }
         for (const MyMapCard& card : myMapCards()) {
@@ -349,10 +352,14 @@ void drawCardScreen(MenuState& state, ImDrawList* draw, float W, float H, float 
     const float a = smoothstep(std::clamp(4.0f * state.screenTime, 0.0f, 1.0f));
     heading(state, draw, glm::vec2(L.left, L.top - 42.0f * s),
             state.screen == kMenuPlay ? tr("ELEGÍ UN MODO") : tr(listHeading(state.category)), s, a);
+    glm::vec2 backPos = L.backPos;
     if (myMaps && n == 0) {
-        draw->AddText(orDefault(state.bodyFont), 24.0f * s, ImVec2(L.left, L.top + 10.0f * s),
-                      packColor(0.8f, 0.76f, 0.76f, 1),
-                      tr("Todavía no hay mapas. Armá uno con el EDITOR DE MAPAS (JUGAR > SANDBOX)."));
+        const float size = 24.0f * s;
+        const char* text = tr("Todavía no hay mapas. Armá uno con el EDITOR DE MAPAS (JUGAR > SANDBOX).");
+        draw->AddText(orDefault(state.bodyFont), size, ImVec2(L.left, L.top + 10.0f * s),
+                      packColor(0.8f, 0.76f, 0.76f, 1), text);
+        // The back card goes under the line instead of over it.
+        backPos.y = std::max(backPos.y, L.top + 10.0f * s + size + 2.0f * L.gap);
     }
     int chosen = -1;
     for (int i = 0; i < n; ++i) {
@@ -363,7 +370,7 @@ void drawCardScreen(MenuState& state, ImDrawList* draw, float W, float H, float 
         const char* title = myMaps ? row.title : tr(row.title);
         if (menuCard(state, i, title, tr(row.description), at, L.width, L.height, s, key)) chosen = i;
     }
-    const bool backCard = menuCard(state, n, tr("VOLVER"), nullptr, L.backPos, L.backWidth, L.backHeight, s, nullptr);
+    const bool backCard = menuCard(state, n, tr("VOLVER"), nullptr, backPos, L.backWidth, L.backHeight, s, nullptr);
     if (chosen >= 0) {
         activateCard(state, rows[size_t(chosen)], paths[size_t(chosen)]);
     } else if (backCard || back) {

@@ -236,5 +236,7 @@ bool MenuState::selectable(int index, float x, float y, float w, float h, bool* 
 bool MenuState::backPressed() const {
     // Not on the screen's first frame however long it took: the Escape that opened
     // the screen (the game's pause) would close it again at once.
-    return menuKeyPressed(GLFW_KEY_ESCAPE) && screenTime > 0.15f && screenFrames > 1 && rebindAction < 0;
+    // An open list (the options' combos) takes the Escape that closes it.
+    const bool listOpen = ImGui::GetCurrentContext() != nullptr && ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId);
+    return menuKeyPressed(GLFW_KEY_ESCAPE) && screenTime > 0.15f && screenFrames > 1 && rebindAction < 0 && !listOpen;
 }

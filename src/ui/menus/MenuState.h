@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/MenuCursor.h"
+#include "ui/menus/CharacterView.h"
 
 class Audio;
 class StatsStore;
@@ -61,6 +62,7 @@ public:
     float savedOutfitTime = 0.0f;
     int characterPart = -1;
     float characterPartTime = 0.0f;
+    CharacterEditor::CharacterView characterView;  // how the body behind the character editor is seen
     int screen = 0;
     ImFont* titleFont = nullptr;
     ImFont* headingFont = nullptr;

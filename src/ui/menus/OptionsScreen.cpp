@@ -1,5 +1,7 @@
 #include "ui/menus/OptionsScreen.h"
 
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -36,24 +38,57 @@ const ImVec4 kSection(1.0f, 0.35f, 0.25f, 1.0f);
 const ImVec4 kCategory(0.75f, 0.45f, 0.4f, 1.0f);
 const ImVec4 kCapturing(1.0f, 0.85f, 0.4f, 1.0f);
 
+// Inside an open list: Escape closes the list (and only the list, see
+// MenuState::backPressed).
+void closeListOnEscape() {
+    if (menuKeyPressed(GLFW_KEY_ESCAPE)) ImGui::CloseCurrentPopup();
+}
+
+// A label in the room before the controls' column (265·s from the left, less a
+// gap). A translation longer than that room is drawn smaller until it fits
+// instead of running under the control beside it.
+void fittedLabel(const ImVec4& colour, const char* text, float s) {
+    const float room = 255.0f * s;
+    const float width = ImGui::CalcTextSize(text).x;
+    const bool shrink = width > room && width > 0.0f;
+    if (shrink) ImGui::SetWindowFontScale(s * std::max(0.6f, room / width));
+    ImGui::TextColored(colour, "%s", text);
+    if (shrink) ImGui::SetWindowFontScale(s);
+}
+
 struct Row {
     float s;
     // The label, then the control's place 265·s from the left, 330·s wide.
     void begin(const char* label) const {
         ImGui::AlignTextToFramePadding();
-        ImGui::TextColored(kLabel, "%s", tr(label));
+        fittedLabel(kLabel, tr(label), s);
         ImGui::SameLine(265.0f * s);
         ImGui::SetNextItemWidth(330.0f * s);
+    }
+    // The same for a list whose longest item would be cut at 330·s: the control
+    // widens toward the list's right edge to show it whole.
+    void beginList(const char* label, const char* const* items, int n) const {
+        begin(label);
+        const ImGuiStyle& style = ImGui::GetStyle();
+        float widest = 0.0f;
+        for (int i = 0; i < n; ++i) widest = std::max(widest, ImGui::CalcTextSize(items[i]).x);
+        const float wanted = widest + 2.0f * style.FramePadding.x + ImGui::GetFrameHeight();
+        const float room = ImGui::GetContentRegionAvail().x;
+        ImGui::SetNextItemWidth(std::clamp(wanted, 330.0f * s, std::max(330.0f * s, room)));
     }
 };
 
 // A combo over a fixed list; the stored value is first + the item.
 bool listCombo(const Row& row, const char* label, const char* id, int& value, int first, const char* const* items,
                int n) {
-    row.begin(label);
+    const char* shown[8] = {};
+    n = std::min(n, 8);
+    for (int i = 0; i < n; ++i) shown[i] = tr(items[i]);
+    row.beginList(label, shown, n);
     const int current = comboItem(value, first, n);
     bool changed = false;
     if (ImGui::BeginCombo(id, current >= 0 ? tr(items[current]) : "")) {
+        closeListOnEscape();
         for (int i = 0; i < n; ++i) {
             if (ImGui::Selectable(tr(items[i]), i == current) && i != current) {
                 value = first + i;
@@ -79,13 +114,14 @@ bool checkbox(const Row& row, const char* label, const char* id, bool& value) {
 }
 
 bool languageRow(const Row& row, Settings& settings) {
-    row.begin("Idioma");
     char automatic[128];
     std::snprintf(automatic, sizeof automatic, "%s (%s)", tr("Automático"), languageName(detectLanguage()));
     const char* items[4] = {automatic, languageName(0), languageName(1), languageName(2)};
+    row.beginList("Idioma", items, 4);
     const int current = comboItem(settings.language, -1, 4);
     bool changed = false;
     if (ImGui::BeginCombo("##lang", current >= 0 ? items[current] : "")) {
+        closeListOnEscape();
         for (int i = 0; i < 4; ++i) {
             if (ImGui::Selectable(items[i], i == current) && i != current) {
                 settings.language = i - 1;
@@ -110,6 +146,7 @@ bool resolutionRow(const Row& row, MenuState& state, Settings& settings) {
     bool changed = false;
     ImGui::BeginDisabled(settings.display == 1);
     if (ImGui::BeginCombo("##res", preview)) {
+        closeListOnEscape();
         char item[96];
         std::snprintf(item, sizeof item, "%s (%dx%d)", tr("Escritorio"), state.desktopSize.first,
                       state.desktopSize.second);
@@ -152,7 +189,7 @@ bool controlsSection(MenuState& state, Settings& settings, float s) {
         ImGui::PushID(a);
         if (const char* category = actionCategory(a)) ImGui::TextColored(kCategory, "%s", tr(category));
         ImGui::AlignTextToFramePadding();
-        ImGui::TextColored(kLabel, "   %s", tr(actionLabel(a)));
+        fittedLabel(kLabel, ("   " + std::string(tr(actionLabel(a)))).c_str(), s);
         for (int slot = 0; slot < 2; ++slot) {
             ImGui::SameLine(slot == 0 ? 265.0f * s : 265.0f * s + keyWidth + 10.0f * s);
             const bool mine = capturing && state.rebindAction == a && state.rebindSlot == slot;

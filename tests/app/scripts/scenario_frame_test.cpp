@@ -1,6 +1,7 @@
 // The common frame of the scenario scripts: start-map table, first screen, block
 // order with the registered test's place, closing, and the frame clock.
 #include "app/scripts/scenario_frame.h"
+#include "world/World.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,16 @@ bool registeredOnMenu(ScenarioContext&) {
     return true;
 }
 bool registeredKind3(ScenarioContext&) { return false; }
+bool registeredSession(ScenarioContext& ctx) {
+    frameLog().push_back(ctx.menu == nullptr ? "session" : "session with menu");
+    return false;
+}
 
 const bool kRegistered[] = {
     registerScenarioTest("--frame-map", 2, registeredOnMap),
     registerScenarioTest("--frame-menu", -1, registeredOnMenu),
     registerScenarioTest("--frame-kind3", 3, registeredKind3),
+    registerScenarioTest(ScenarioTest{"--frame-session", -1, registeredSession, true}),
 };
 
 bool ragScript(ScenarioFrameContext&) {
@@ -127,6 +133,53 @@ TEST(ScenarioRunner, MenuTestRunsOnlyOnTheMenuScreen) {
     EXPECT_TRUE(frameLog().empty());
     EXPECT_TRUE(runner.runMenuScreen(frame));
     EXPECT_EQ(frameLog(), std::vector<std::string>{"menu test"});
+}
+
+// A test that plays a whole session starts over the menu and is called on every
+// screen, in its place among the game screen's blocks, without the menu elsewhere.
+TEST(ScenarioRunner, EveryScreenTestRunsOnTheMenuTheGameAndTheEditor) {
+    ASSERT_TRUE(kRegistered[3]);
+    const CommandLine cl = parse({"--walktest", "--frame-session", "o"});
+    EXPECT_TRUE(opensMainMenuAtStart(cl));
+    ScenarioRunner runner(cl, kTestScripts);
+    EXPECT_TRUE(runner.hasMenuTest()) << "the menu's own result is discarded";
+    std::string capture;
+    MenuState* bogusMenu = reinterpret_cast<MenuState*>(&capture);  // never dereferenced
+    ScenarioFrameContext frame;
+    frame.scenario.capturePath = &capture;
+    frame.scenario.menu = bogusMenu;
+    frameLog().clear();
+    EXPECT_FALSE(runner.runMenuScreen(frame));
+    EXPECT_FALSE(runner.runGameScreen(frame));
+    EXPECT_FALSE(runner.runEditorScreen(frame));
+    EXPECT_EQ(frameLog(), (std::vector<std::string>{"session with menu", "session", "--walktest", "session"}));
+
+    // Only such a test runs in the editor; a menu test keeps to the menu.
+    ScenarioRunner menuOnly(parse({"--frame-menu", "o"}), kTestScripts);
+    frameLog().clear();
+    EXPECT_FALSE(menuOnly.runEditorScreen(frame));
+    EXPECT_FALSE(ScenarioRunner(parse({"--frame-map"}), kTestScripts).runEditorScreen(frame));
+    EXPECT_TRUE(frameLog().empty());
+}
+
+// A failure the script reports through the World closes the run on whichever
+// screen it was reported, the menu and the editor included.
+TEST(ScenarioRunner, AFailureReportedOffTheGameScreenClosesTheRun) {
+    for (int screen : {0, 2}) {
+        SCOPED_TRACE(screen);
+        ScenarioRunner runner(parse({"--frame-session", "o"}), kTestScripts);
+        World world;
+        ScenarioFrameContext frame;
+        frame.scenario.world = &world;
+        testing::internal::CaptureStdout();
+        const auto run = [&] { return screen == 0 ? runner.runMenuScreen(frame) : runner.runEditorScreen(frame); };
+        EXPECT_FALSE(run());
+        world.failScenario("memoria que crece");
+        EXPECT_TRUE(run());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "prueba fallida: memoria que crece\n");
+        EXPECT_TRUE(runner.failed());
+        EXPECT_EQ(runner.exitCode(), kScriptFailedExitCode);
+    }
 }
 
 TEST(ScenarioRunner, SelectedFlagWithoutAScriptIsReported) {
