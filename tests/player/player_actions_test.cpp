@@ -13,6 +13,7 @@
 #include "app/localization.h"
 #include "player/PlayerRules.h"
 #include "player/player_test_support.h"
+#include "terrain/PlateBody.h"
 
 using PlayerActions = PlayerWorld;
 
@@ -244,17 +245,6 @@ TEST_F(PlayerActions, ThePromptNamesWhatTheEyeMeetsAndTheNameIsNeverAFormat) {
 // ---------------------------------------------------------------------------
 namespace {
 
-// A static plate with the tag of its record, as the map build makes them.
-BodyId plateBody(World& world, const glm::vec3& at, const glm::vec3& half, const BodyTag& tag) {
-    BodySpec spec;
-    spec.halfExtents = half;
-    spec.position = at;
-    spec.motionType = Motion::Static;
-    spec.layer = Layers::NON_MOVING;
-    spec.userData = tagUserData(&tag);
-    return world.physics.createBody(spec);
-}
-
 RoomLight& addLamp(World& world, int circuit, const glm::vec3& at, bool on, bool broken) {
     auto lamp = std::make_unique<RoomLight>();
     lamp->tag = BodyTag{BodyKind::Lamp, lamp.get()};
@@ -262,7 +252,7 @@ RoomLight& addLamp(World& world, int circuit, const glm::vec3& at, bool on, bool
     lamp->room = circuit;
     lamp->on = on;
     lamp->broken = broken;
-    lamp->bodyId = plateBody(world, at, {0.18f, 0.05f, 0.18f}, lamp->tag);
+    lamp->bodyId = addPlateBody(world.physics, at, {0.18f, 0.05f, 0.18f}, lamp->tag);
     world.indoor.roomLights.push_back(std::move(lamp));
     return *world.indoor.roomLights.back();
 }
@@ -281,7 +271,7 @@ TEST_F(PlayerActions, ASwitchReadsItsCircuitAndTurnsEveryWholeLampOfItToTheOppos
     plate.pos = P + glm::vec3(0.0f, 1.5f, -1.0f);
     plate.normal = {0.0f, 0.0f, 1.0f};
     plate.room = 1;
-    plate.bodyId = plateBody(*world, plate.pos, {0.06f, 0.09f, 0.02f}, plate.tag);
+    plate.bodyId = addPlateBody(world->physics, plate.pos, {0.06f, 0.09f, 0.02f}, plate.tag);
     world->indoor.lightSwitches.push_back(std::move(switchRecord));
     world->lookAtPoint(plate.pos);
 
