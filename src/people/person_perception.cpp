@@ -212,8 +212,8 @@ void Person::alertTo(const glm::vec3& point) {
     hasFleeSource = false;
     if (isBrawler() && behaviour != BehaviourFlee) behaviour = BehaviourChase;
     if (isArmed || isBrawler() || raidRole != 0 || freed) return;
-    if (staysAtSpot && ((hasLookPoint && atSpot) || standingStill) && duckTime <= 0.0f && rngFloat(rng()) < 0.6f) duckTime = 9.0f;
-    if (duckTime > 0.0f) return;
+    if (staysAtSpot && ((hasLookPoint && atSpot) || standingStill) && cowerTime <= 0.0f && rngFloat(rng()) < 0.6f) cowerTime = 9.0f;
+    if (cowerTime > 0.0f) return;
     if (behaviour != BehaviourFlee) screamRequest = true;
     behaviour = BehaviourFlee;
     behaviourTimer = 6.0f;

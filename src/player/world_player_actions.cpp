@@ -51,8 +51,8 @@ void World::handleWeaponChoiceAndSpawnKeys(float, PlayerInput& input) {
     RideSeat seat;
     const bool flying = planeSeat(seat);
 
-    const int w = input.slotKey >= 0 && input.slotKey < kWeaponSlotCount ? weapons.weaponSlots[size_t(input.slotKey)]
-                                                                           : input.weaponChoice;
+    const int w = input.weaponSlot >= 0 && input.weaponSlot < kWeaponSlotCount ? weapons.weaponSlots[size_t(input.weaponSlot)]
+                                                                           : input.weaponId;
     if (w >= 0 && w < kWeaponCount && weapons.ownedWeapons[size_t(w)] && w != weapons.weaponId && !flying) {
         weapons.weaponId = w;
         weapons.reloading = false;

@@ -510,7 +510,7 @@ public:
     // An officer on the ground at the point with loadout 0 pistol, 1 shotgun, 2 rifle.
     Person* spawnPoliceOfficer(const glm::vec3& point, int loadout);
     bool policeMapActive() const;
-    void updateWantedLevel(float h);
+    void updatePolice(float h);
 
     // ---- The undead and the boss (people/world_undead.cpp, world_abomination.cpp)
     void spitAcid(const glm::vec3& from, const glm::vec3& to);
@@ -770,10 +770,12 @@ public:
     float landingAbsorb() const { return body.landingDip; }
     bool magazineInHand() const { return renderWalk.bodyPose.bodyMagazineShown; }
     const Person* ragdollBody() const { return player.playerRagdoll.get(); }
+    // Rebuilds the player's body-part meshes from the settings' 16 appearance
+    // values when they changed (the character editor's scripts dress the body).
+    void updatePlayerLook(const Settings& settings);
 private:
     void buildWeaponModel(int weaponId);
     void buildPlayerLimbMeshes();
-    void updatePlayerLook(const Settings& settings);
     void releaseWeaponMeshes();
     void removeDroppedMagazines();
     void updatePlayerRagdoll(float h, PlayerInput& input);  // clears the moves while knocked over
@@ -1742,6 +1744,7 @@ public:
     bool isUnderwater() const { return eyeUnderwater(); }
     // Replays are allowed here and there is a sound engine to record.
     bool replayAllowed() const { return replaysAllowed() && audio != nullptr; }
+    // The plates of the hurt body zones beside the body status panel (ui/hud/BodyDamageOverlay.cpp).
     void drawBodyDamage(Renderer& renderer, int width, int height);
     void weaponHudInfo(WeaponHud& out) const;
     // Empties the list, then every blip within `range` m (horizontally) of the player.

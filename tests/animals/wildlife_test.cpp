@@ -719,3 +719,26 @@ TEST_F(NightWorld, DyingAt0559LosesAndReachingDawnWinsAThousand) {
     for (int i = 0; i < 70; ++i) night.update(*world, kFrame);
     EXPECT_TRUE(night.isOver());
 }
+
+// A script aims at dog n through its position: the chest's body while the dog
+// lives; nothing once it is dead or past the list's end.
+TEST_F(DogWorld, ADogsPositionIsItsLivingChest) {
+    world->clearDogs();
+    dropAllAnimals(*world);
+    glm::vec3 at(0.0f);
+    const int count = int(world->animals.dogs.size());
+    EXPECT_FALSE(world->dogPosition(count, at));
+    EXPECT_FALSE(world->dogPosition(-1, at));
+    dogAt(6.0f, false);
+    const int n = int(world->animals.dogs.size()) - 1;
+    subSteps(3);
+    Dog& dog = world->animals.dogs[size_t(n)];
+    ASSERT_TRUE(world->dogPosition(n, at));
+    EXPECT_EQ(at, world->physics.bodyPosition(dog.chestBody));
+    EXPECT_GT(at.y, dog.position.y + 0.2f) << "the chest stands above the feet";
+    EXPECT_FALSE(world->dogPosition(n + 1, at));
+    dog.dead = true;
+    const glm::vec3 before = at;
+    EXPECT_FALSE(world->dogPosition(n, at));
+    EXPECT_EQ(at, before) << "a dead dog leaves the point as it was";
+}

@@ -95,7 +95,7 @@ TEST_F(GadgetWorld, WheelKeySequencesChooseOrLaunch) {
                 PlayerInput in;
                 in.gadgetHeld = true;
                 in.gadgetPressed = t == 0.0f;
-                in.lookX = c.pointerX;
+                in.lookDx = c.pointerX;
                 world->update(kFrame, in);
                 wheelSeen = wheelSeen || world->gadgetWheelOpen;
             }
@@ -174,13 +174,13 @@ TEST_F(GadgetWorld, CameraOverrideOffRestoresTheViewAndConsumeKeepsEnter) {
 
     PlayerInput input;
     input.moveZ = 1.0f;
-    input.firePressed = input.gadgetHeld = input.confirmHeld = true;
-    input.weaponChoice = 3;
+    input.firePressed = input.gadgetHeld = input.restartPressed = true;
+    input.weaponId = 3;
     input.consume();
     EXPECT_EQ(input.moveZ, 0.0f);
     EXPECT_FALSE(input.firePressed || input.gadgetHeld);
-    EXPECT_EQ(input.weaponChoice, -1);
-    EXPECT_TRUE(input.confirmHeld);
+    EXPECT_EQ(input.weaponId, -1);
+    EXPECT_TRUE(input.restartPressed);
 }
 
 // ---------------------------------------------------------------------------
@@ -360,7 +360,7 @@ TEST_F(GadgetWorld, MortarAimStaysInRangeAndCancelCostsNothing) {
     launch.gadgetPressed = true;
     world->update(kFrame, launch);
     PlayerInput far;
-    far.lookY = -20000.0f;  // the mouse pushes the point far ahead
+    far.lookDy = -20000.0f;  // the mouse pushes the point far ahead
     world->update(kFrame, far);
     EXPECT_NEAR(glm::length(glm::vec2(mortar.aimPoint.x - mortar.origin.x, mortar.aimPoint.z - mortar.origin.z)), 160.0f,
                 0.05f);

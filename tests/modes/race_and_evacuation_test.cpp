@@ -191,6 +191,19 @@ TEST_F(RaceWorld, StartSeatsThePlayerBesideTheCircuitAndTheCountdownHoldsTheCar)
     EXPECT_NEAR(raceElapsed(*world), 0.1f, 1e-5);
 }
 
+// The car is held through the countdown, so the seat's view would keep whatever
+// way the player looked on foot; the start turns it down the road instead.
+TEST_F(RaceWorld, TheDriverStartsLookingTowardTheFirstCheckpoint) {
+    world->player.yaw = 3.0f;  // looking back over the shoulder
+    ASSERT_TRUE(startRace(*world));
+    const glm::vec3 toward = nextCheckpointPosition(*world) - world->playerPosition();
+    glm::vec3 view(0.0f);
+    world->copyViewDirection(view);
+    const float error = std::remainder(std::atan2(toward.x, toward.z) - std::atan2(view.x, view.z), 6.2831853f);
+    EXPECT_LT(std::fabs(error), 0.15f);
+    EXPECT_LT(view.y, 0.0f);  // a little down, at the road
+}
+
 // ---------------------------------------------------------------------------
 // Evacuation rules
 // ---------------------------------------------------------------------------

@@ -180,16 +180,16 @@ TEST_F(PlayerActions, TheKickLandsAt0_15sEndsAt0_5sAndRestsFor0_7s) {
 
 TEST_F(PlayerActions, NumberKeysPickOwnedWeaponsAndTheLaserKeyFollowsTheWeapon) {
     PlayerInput key;
-    key.slotKey = 2;  // the rifle by default
+    key.weaponSlot = 2;  // the rifle by default
     world->update(kFrame, key);
     EXPECT_EQ(world->weapons.weaponId, 2);
     EXPECT_TRUE(heard(Sfx::gun_cock));
     world->weapons.ownedWeapons[3] = false;
-    key.slotKey = 3;
+    key.weaponSlot = 3;
     world->update(kFrame, key);
     EXPECT_EQ(world->weapons.weaponId, 2);
     PlayerInput choose;
-    choose.weaponChoice = 94;
+    choose.weaponId = 94;
     world->update(kFrame, choose);
     EXPECT_EQ(world->weapons.weaponId, 2);
 

@@ -32,7 +32,7 @@ TEST_F(FirstPerson, MouseLookTurnsByTheSensitivityAimAndScope) {
     };
     const Case cases[] = {{"free", 0.0f, 0.0f, 0.22f}, {"aimed", 1.0f, 0.0f, 0.22f * 0.72f}, {"scoped", 0.0f, 1.0f, 0.066f}};
     PlayerInput input;
-    input.lookX = 100.0f;
+    input.lookDx = 100.0f;
     for (const Case& c : cases) {
         world->options.mouseSensitivity = 1.0f;
         world->view.aimAmount = c.aim;
@@ -43,7 +43,7 @@ TEST_F(FirstPerson, MouseLookTurnsByTheSensitivityAimAndScope) {
         EXPECT_NEAR(-world->player.yaw, c.turn, 1e-4f) << c.name;
     }
     PlayerInput up;
-    up.lookY = -1e5f;
+    up.lookDy = -1e5f;
     world->update(0.0f, up);
     EXPECT_FLOAT_EQ(world->player.pitch, 1.5f);
 }

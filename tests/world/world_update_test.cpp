@@ -149,7 +149,7 @@ TEST_F(WorldFrame, GodModePauseFreezesTheWorldButSweepsDestroyedObjects) {
 TEST_F(WorldFrame, GodModeConfirmIsKeptApartFromTheFilteredInput) {
     world->god.godMode = true;
     PlayerInput input;
-    input.confirmHeld = true;
+    input.restartPressed = true;
     run(1, kFrame, input);
     EXPECT_TRUE(world->god.godConfirm);
     run(1);
@@ -354,7 +354,7 @@ TEST(WorldLife, InitTenSecondsOfFramesAndShutdownLeaveNothingBehind) {
     const int steps = fixedStepCount;
     PlayerInput input;
     input.moveZ = 1.0f;
-    input.lookX = 3.0f;
+    input.lookDx = 3.0f;
     for (int frame = 0; frame < 600; ++frame) world->update(kFrame, input);
     EXPECT_NEAR(world->time.clock, 10.0f, 1e-3f);
     EXPECT_EQ(fixedStepCount - steps, 600);

@@ -183,7 +183,7 @@ bool doorScript(ScenarioFrameContext& frame) {
     if (elapsed >= 12.8 && input != nullptr) {
         if (crossed(12.8)) {
             input->firePressed = true;
-            input->slotKey = 0;
+            input->weaponSlot = 0;
         }
         input->fireHeld = true;
     }
