@@ -432,7 +432,9 @@ TEST_F(MeleeWorld, ABoltOrKnifeLeftInTheWorldSitsByItsTipAndIsALoosePiece) {
         EXPECT_FALSE(o->destructible) << c.what;
         EXPECT_EQ(world->physics.objectLayer(o->body), c.layer) << c.what;
         EXPECT_EQ(world->isDynamicBody(o->body), !c.stuck) << c.what;
-        if (!c.stuck) EXPECT_NEAR(world->physics.mass(o->body), c.mass, 1e-4f) << c.what;
+        if (!c.stuck) {
+            EXPECT_NEAR(world->physics.mass(o->body), c.mass, 1e-4f) << c.what;
+        }
         // The model's -z end (its tip) lies `depth` past the point along the direction.
         const glm::mat4 T = world->physics.bodyTransform(o->body);
         const float half = 0.5f * float(o->model.nz) * o->model.voxelSize;
