@@ -485,8 +485,8 @@ public:
     // ---- Record queries (people/Person.cpp) ------------------------------------
     bool isAlive() const { return !dead; }
     bool isStanding() const { return posture != PostureDown; }
-    // An agony scream of this person is playing (its tracked sound is live).
-    bool isScreaming() const { return groanHandle != 0; }
+    // Its tracked voice (a groan or an agony scream) is sounding.
+    bool isSpeaking() const { return groanHandle != 0; }
     // (sin yaw, 0, cos yaw): where the person faces.
     glm::vec3 forwardDirection() const { return glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)); }
     bool hasAnyPart() const;

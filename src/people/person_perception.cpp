@@ -40,7 +40,7 @@ bool clearSight(const World& world, const glm::vec3& from, const glm::vec3& to, 
     const glm::vec3 line = to - from;
     const float distance = glm::length(line);
     if (distance < 0.3f) return true;
-    if (world.smokeBlocksView(from, to)) return false;
+    if (world.smokeBlocksLine(from, to)) return false;
     RayHit hit;
     return !world.physics.rayCast(from, line / distance, distance - 0.3f, hit, OwnBodiesFilter(person), 7u);
 }

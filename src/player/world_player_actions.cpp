@@ -291,6 +291,10 @@ void World::updateMinigunAndGrab(float h, PlayerInput& input) {
         !player.humanShield)
         startGrab();
     if (!input.grabHeld && !(input.aimHeld && aimGrab)) weapons.grab = GrabState{};
+    // Taking a seat lets go of what was held: the hold would drag it along behind the seat.
+    RideSeat seat;
+    if (drivenTank || drivenCar || riderSeat(seat) || planeSeat(seat) || boatSeat(seat) || submarineSeat(seat))
+        weapons.grab = GrabState{};
 
     if (weapons.grab.bodyId != kInvalidBodyId) {
         weapons.grab.distance = std::clamp(weapons.grab.distance + 0.4f * input.wheel, 1.2f, 10.0f);

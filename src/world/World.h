@@ -244,8 +244,8 @@ public:
     double runStatDelta(std::string_view name) const;
     // False (the record untouched) while the run is not over; else fills it.
     bool buildResults(Results& results);
-    void setResultsChoice(int choice) { modeRun.resultsChoice = choice; }
-    int resultsChoice() const { return modeRun.resultsChoice; }
+    void setResultsChoice(int choice) { modeRun.restartRequested = choice; }
+    int resultsChoice() const { return modeRun.restartRequested; }
     void setShopOpen(bool open) { modeRun.shopOpen = open; }
     bool shopIsOpen() const { return modeRun.shopOpen; }
     float gameModeCraterScale() const;
@@ -528,7 +528,7 @@ public:
     void drawAbomination(Renderer& renderer);
     // The health bar 0..1; 0 without a boss or its body.
     float abominationHealthFraction() const;
-    bool isAbominationAlive() const { return abomination.active && !abomination.dying; }
+    bool abominationAlive() const { return abomination.active && !abomination.dying; }
     // The slam's hit at 0.7 s into it, and the boss's death.
     void landAbominationSlam();
     void killAbomination();
@@ -1024,8 +1024,8 @@ public:
     void crossbowBoltHit(const glm::vec3& direction, const RayHit& hit);
     void knifeHit(const glm::vec3& direction, const RayHit& hit);
     // A bolt or knife with its tip just past the point: static when stuck, else loose.
-    VoxelObject* placeBolt(const glm::vec3& point, const glm::vec3& direction, bool stuck);
-    VoxelObject* placeKnife(const glm::vec3& point, const glm::vec3& direction, bool stuck);
+    VoxelObject* addStuckBolt(const glm::vec3& point, const glm::vec3& direction, bool stuck);
+    VoxelObject* addStuckKnife(const glm::vec3& point, const glm::vec3& direction, bool stuck);
     // The swing shown on the player's body (third person); its hand point and weapon transform.
     bool meleeSwingActive() const;
     glm::vec3 playerHandPoint() const;
@@ -1119,7 +1119,7 @@ public:
     int countFrozen() const;
     int stuckProjectileCount() const;
     void throwFlashbang();  // the player's flashbang
-    bool smokeBlocksView(const glm::vec3& from, const glm::vec3& to) const;
+    bool smokeBlocksLine(const glm::vec3& from, const glm::vec3& to) const;
     bool harpoonLineOut() const;
     void releaseHarpoon();
     void launchHarpoonLine();
@@ -1630,16 +1630,19 @@ public:
     void drawEnvironmentPanel();
     // Index of the first lamp in list order within `reach` of the segment, -1 none.
     int firstStreetLampNear(const glm::vec3& from, const glm::vec3& to, float reach) const;
+    // The lights of the rooms' lamps that are on and whole, as the render walk hands them on.
+    void appendLampLights(std::vector<PointLight>& lights) const;
 private:
     void clearWeatherDrops();
     void updateWeather(float h);
     void updateArenaAmbience(float h);
     void updateStormFlicker(float h);
     bool playerUnderRoof() const;
+    // A room's lamps are one circuit: lit while any whole lamp of it is on.
+    bool lampCircuitLit(int32_t circuit) const;
     bool lightSwitchLit(const BodyTag& tag) const;
     void flipLightSwitch(const BodyTag& tag, bool lit);
     void updateRainMask(Renderer& renderer);
-    void appendLampLights(std::vector<PointLight>& lights) const;
     void appendStreetLampLights(std::vector<PointLight>& lights) const;
     void buildWeatherInstances(const CameraView& camera);
     void drawAmbienceAndBirds(Renderer& renderer);
@@ -1754,6 +1757,13 @@ public:
     const char* weaponName() const;
     bool isSlowMotion() const { return time.slowMotionToggle || time.slowMotionTimer > 0.0f; }
     int objectCount() const;
+    // Counts the self-tests read: window panes not yet destroyed (destroyed ones
+    // waiting for the sweep are not counted), hung doors, rooms of the indoor
+    // layout and structural re-checks waiting to start.
+    int countGlassPanes() const;
+    int doorCount() const { return int(indoor.doors.size()); }
+    int roomCount() const { return int(indoor.roomLayout.rooms.size()); }
+    int structureQueueCount() const { return int(structures.structureQueue.size()); }
     bool isMapEditorOpen() const { return scenario.mapEditorOpen; }
     bool isRobotMode() const { return robotMode; }
     bool isGodMode() const { return god.godMode; }

@@ -89,9 +89,9 @@ void World::update(float dt, const PlayerInput& frameInput) {
     if (gameModeRunning() && !god.godMode) gameModePreUpdate(input);
     updateGameOver(h);
     // The match report's "play again": this frame acts as if confirm was pressed.
-    if (modeRun.resultsChoice == 1) {
+    if (modeRun.restartRequested == 1) {
         input.restartPressed = true;
-        modeRun.resultsChoice = 0;
+        modeRun.restartRequested = 0;
     }
 
     // God mode: the free camera takes the input; its pause stops the world.
