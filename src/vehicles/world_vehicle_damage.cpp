@@ -43,6 +43,9 @@ void World::breakVehicleVoxels(Vehicle& vehicle, const glm::vec3& point, float r
     const glm::ivec3 lo = glm::max(glm::ivec3(glm::floor(c - r)), glm::ivec3(0));
     const glm::ivec3 hi = glm::min(glm::ivec3(glm::floor(c + r)), glm::ivec3(m.nx - 1, m.ny - 1, m.nz - 1));
     FxRng& fx = fxRng();
+    // Which cells a blast takes is the body's shape, and so what breaks off it:
+    // that draw is the game's. The glass shards are only looks.
+    uint64_t& state = rng();
     int counted = 0;
     for (int z = lo.z; z <= hi.z; ++z)
         for (int y = lo.y; y <= hi.y; ++y)
@@ -63,7 +66,7 @@ void World::breakVehicleVoxels(Vehicle& vehicle, const glm::vec3& point, float r
                     v = Voxel{};
                     continue;
                 }
-                if (blast && d < 0.45f && rngFloat(fx) < 0.8f) {
+                if (blast && d < 0.45f && rngFloat(state) < 0.8f) {
                     v = Voxel{};
                     continue;
                 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "people/Person.h"
 #include "vehicles/DrivingRules.h"
@@ -247,6 +248,26 @@ TEST_F(VehicleDamage, ARunOversThrowDoesNotHangOnTheLooksOnlySource) {
         EXPECT_LT(glm::distance(thrown[0][size_t(part)], thrown[1][size_t(part)]), 1e-5f) << "part " << part;
         EXPECT_GT(glm::length(thrown[0][size_t(part)]), 1.0f) << "part " << part << " was thrown";
     }
+}
+
+// Which cells a blast tears out of a body is its shape (and what breaks off it
+// later): the same game draws take the same cells, whatever the looks-only
+// source (which the sounds also draw from) has done meanwhile.
+TEST_F(VehicleDamage, ABlastsHolesDoNotHangOnTheLooksOnlySource) {
+    World& w = *world;
+    std::array<std::vector<uint8_t>, 2> left;
+    for (int run = 0; run < 2; ++run) {
+        World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot + glm::vec3(10.0f * float(run), 0.0f, 0.0f), 0.0f, 1);
+        ASSERT_NE(car, nullptr);
+        const VoxelModel& m = car->body->model;
+        const glm::vec3 bonnet(w.physics.bodyTransform(car->bodyId) * glm::vec4(0.0f, -0.4f, 1.6f, 1.0f));
+        rng() = 0x2545F4914F6CDD1Dull;
+        fxRng().counter = run == 0 ? 0u : 977u;
+        w.breakVehicleVoxels(*car, bonnet, 0.6f, true);
+        for (const Voxel& v : m.voxels) left[size_t(run)].push_back(v.material);
+    }
+    ASSERT_EQ(left[0].size(), left[1].size());
+    EXPECT_TRUE(left[0] == left[1]) << "the same cells are torn out";
 }
 
 // Someone who walks into a parked car shoves it away from himself: the car

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "player/body/WeaponLooks.h"
+#include "player/combat/MeleeRules.h"
 #include "voxel/Random.h"
 #include "weapons/WeaponDefs.h"
 #include "world/World.h"
@@ -85,7 +86,13 @@ bool World::loadLoadout(const std::string& path) {
 }
 
 void World::meleeSwingPose(glm::vec3& axis, glm::vec3& forward, glm::vec3& blade, glm::vec3& normal) const {
-    const MeleeSwingPlane plane = meleeSwingPlane(weapons.weaponId, body.meleeComboStep, shots.meleeSwing);
+    // A blade stuck in a body, or swinging back out of it, shows its own angle:
+    // it trembles, dips on a tug and returns to rest.
+    const bool stuck = weapons.weaponId == melee::kMachete && macheteStuck();
+    float pullOut = 0.0f;
+    const float stuckAngle = stuck ? stuckMacheteDip(pullOut) : 0.0f;
+    const MeleeSwingPlane plane =
+        meleeSwingPlane(weapons.weaponId, body.meleeComboStep, shots.meleeSwing, stuck, stuckAngle, pullOut);
     axis = plane.axis;
     forward = plane.forward;
     blade = plane.blade;

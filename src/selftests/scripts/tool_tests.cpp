@@ -305,7 +305,13 @@ bool shieldGrabTest(ScenarioContext& ctx) {
         world.weapons.weaponId = kPistol;
     }
     if (elapsed > 4.8 && elapsed < 5.3) faceChest(world, held);
-    if (crossed(5.2)) input.fistsPressed = true;
+    // The grab as soon as he is in reach (by 5.2 s at the latest): a terrorist
+    // left to himself may wander off, and where to is a draw.
+    static bool grabPressed = false;
+    if (!grabPressed && elapsed > 4.8 && (world.humanShieldCandidate() == held.get() || elapsed >= 5.2)) {
+        input.fistsPressed = true;
+        grabPressed = true;
+    }
     if (crossed(5.5)) other = spawnAhead(7.0f, kTerroristLook);
     if (elapsed > 5.6 && elapsed < 7.0) faceChest(world, other);
     if (crossed(6.0)) {
