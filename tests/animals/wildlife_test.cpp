@@ -319,7 +319,7 @@ TEST_F(RidingWorld, TheReinsRunFromTheRidersGripToBothSidesOfTheBit) {
     world->body.lookBuilt = true;
     std::vector<ModelInstance> boxes;
     world->posePlayerBody(world->cameraTransform());
-    drawReins(*world, boxes);
+    world->drawReins(boxes);
     EXPECT_TRUE(boxes.empty());  // on foot
 
     world->mountQuadruped(&horse);
@@ -327,7 +327,7 @@ TEST_F(RidingWorld, TheReinsRunFromTheRidersGripToBothSidesOfTheBit) {
     world->posePlayerBody(world->cameraTransform());
     const PlayerBodyPose& pose = world->renderWalk.bodyPose;
     ASSERT_TRUE(pose.reinsHeld);
-    drawReins(*world, boxes);
+    world->drawReins(boxes);
     ASSERT_EQ(boxes.size(), 2u);
     const VoxelObject* head = horse.parts[QuadHead];
     ASSERT_NE(head, nullptr);
@@ -339,9 +339,9 @@ TEST_F(RidingWorld, TheReinsRunFromTheRidersGripToBothSidesOfTheBit) {
         const glm::mat4& m = boxes[size_t(i)].model;
         // A thin leather strap whose long axis spans the grip to the bit.
         EXPECT_NEAR(glm::distance(glm::vec3(m[3]), 0.5f * (pose.reinsPoint + bits[i])), 0.0f, 1e-4f);
-        EXPECT_NEAR(glm::length(glm::vec3(m[2])), glm::distance(pose.reinsPoint, bits[i]), 1e-4f);
+        EXPECT_NEAR(glm::length(glm::vec3(m[1])), glm::distance(pose.reinsPoint, bits[i]), 1e-4f);
         EXPECT_NEAR(glm::length(glm::vec3(m[0])), 0.014f, 1e-5f);
-        EXPECT_NEAR(glm::length(glm::vec3(m[1])), 0.014f, 1e-5f);
+        EXPECT_NEAR(glm::length(glm::vec3(m[2])), 0.014f, 1e-5f);
         EXPECT_EQ(boxes[size_t(i)].color, glm::vec4(0.16f, 0.09f, 0.05f, 1.0f));
         // From the hands in front of the rider forward and down to the horse's head.
         const float reach = glm::dot(bits[i] - pose.reinsPoint, horse.forward());
@@ -356,7 +356,7 @@ TEST_F(RidingWorld, TheReinsRunFromTheRidersGripToBothSidesOfTheBit) {
     // A dead rider holds nothing.
     world->player.dead = true;
     boxes.clear();
-    drawReins(*world, boxes);
+    world->drawReins(boxes);
     EXPECT_TRUE(boxes.empty());
 }
 

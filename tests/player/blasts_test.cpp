@@ -307,7 +307,7 @@ TEST_F(BlastWorld, FiftyFreezerHitsFreezeAPersonWhoStaysPosedAndBurstsAtTheNextB
     int sprays = 0;
     while (!person.frozen && sprays < 60) {
         EXPECT_LT(person.frostLevel, 1.0f);
-        world->sprayFreezer(eye, D);
+        world->freezerSpray(eye, D);
         ++sprays;
     }
     ASSERT_TRUE(person.frozen);
@@ -351,7 +351,7 @@ TEST_F(BlastWorld, TheRailgunStopsAtBedrockTunnelsAWallAndStopsThreeMetresIntoAH
         const int chunks = world->particles.debrisCubeCount();
         const glm::vec3 from = c.from + glm::vec3(0.0f, -0.4f, 0.0f);
         world->fireRailgun(from, ahead, from);
-        const RailgunBeam& beam = world->weaponSide.railgunBeams.back();
+        const RailBeam& beam = world->weaponSide.railgunBeams.back();
         const float reached = from.z - beam.to.z;
         if (c.end > 0.0f) {
             EXPECT_NEAR(reached, c.end, 0.3f) << "within a cell of the face";

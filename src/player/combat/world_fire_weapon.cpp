@@ -85,8 +85,8 @@ void World::fireWeapon() {
         // The sprays: a shake floor, a jittered push of the model, a sound
         // that waits out its gap.
         const bool flame = id == kFlamethrower;
-        if (flame) sprayFlamethrower(onWeapon(0.35f), D);
-        else sprayFreezer(onWeapon(0.35f), D);
+        if (flame) flamethrowerSpray(onWeapon(0.35f), D);
+        else freezerSpray(onWeapon(0.35f), D);
         view.cameraShake = std::max(view.cameraShake, flame ? 0.22f : 0.15f);
         view.modelPositionVelocity.y += rngFloat(state) * (flame ? 0.45f : 0.35f) - (flame ? 0.2f : 0.15f);
         view.modelPositionVelocity.x += rngFloat(state) * (flame ? 0.5f : 0.36f) - (flame ? 0.25f : 0.18f);
