@@ -288,7 +288,10 @@ void Quadruped::kill(World& world) {
     deathTime = age;
     dead = true;
     goLimp(world);
-    for (VoxelObject* part : parts)
-        if (part != nullptr) part->deadBodyPart = true;
+    for (VoxelObject* part : parts) {
+        if (part == nullptr) continue;
+        part->deadBodyPart = true;
+        part->disposable = true;  // swept with the old loose things once old enough
+    }
     world.onQuadrupedDeath(*this);
 }

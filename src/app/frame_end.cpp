@@ -38,6 +38,7 @@ ScenarioFrameContext scenarioFrame(App& app, const FrameTime& t) {
     c.healthPanelOpen = &app.shell.healthMenuOpen;
     c.environmentPanelOpen = &app.shell.environmentOpen;
     c.spawnPanelOpen = &app.shell.spawnMenuOpen;
+    c.spawnMenu = app.spawnMenu.get();
     if (app.shell.testRun) {
         c.mouse = &app.injectedMouse;
         c.shell = &scenarioShell(app);

@@ -1,6 +1,9 @@
 // What the disasters draw in the render walk: the gunship's rotors, and one
 // instance list of unit cubes for the tornado's funnel, the meteors in flight,
-// the black holes and the singularity shots still flying. Reads the World only.
+// the black holes and the singularity shots still flying. The three cube sets
+// share one list, so a frame makes one upload and one instanced draw for them
+// instead of three (each draw call is a state change on the software
+// rasteriser), and nothing when none is there. Reads the World only.
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>

@@ -57,6 +57,9 @@ VoxelObject* World::barricadeAhead(const glm::vec3& position, const glm::vec3& d
     return nullptr;
 }
 
-// The level reset and the map build: the placed barricades' list will be
-// emptied and the barricade stock set to 0; nothing is cleared yet.
-void World::clearPlacedBarricades() {}
+// The level reset and the map build: the placed barricades go with the map's
+// objects, and the stock bought for it goes with them.
+void World::clearPlacedBarricades() {
+    objectDamage.barricades.clear();
+    weapons.barricadeStock = 0;
+}

@@ -25,7 +25,7 @@ bool isSweepableLoosePiece(const VoxelObject& object) {
     if (object.destroyed || object.bodyPart >= 0 || object.ownerPerson != nullptr || object.holder != nullptr ||
         object.isStatic)
         return false;
-    return object.crushes || object.loosePiece || object.weaponId >= 0;
+    return object.crushes || object.loosePiece || object.disposable || object.weaponId >= 0;
 }
 
 int removeFallenBodies(World& world) {

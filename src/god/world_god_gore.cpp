@@ -10,6 +10,7 @@
 #include "people/Person.h"
 #include "people/TearOff.h"
 #include "player/combat/MeleeRules.h"
+#include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
 #include "world/World.h"
@@ -158,7 +159,9 @@ void World::slamSplat(Person& person, int part, const RayHit& hit, float impact,
     glm::vec3 colour = material != 0 ? terrain.voxelColor(cell, material) : glm::vec3(0.5f, 0.48f, 0.45f);
     const float snow = scenario.environment.snow;
     if (snow > 0.3f && N.y > 0.5f) colour = colour * (1.0f - snow) + glm::vec3(0.92f, 0.94f, 0.97f) * snow;
-    const uint32_t kind = material != 0 ? surfaceKindOfMaterial(material) : SurfaceKind::Earth;
+    // The slams' own table: bedrock at the bottom of the map counts as earth.
+    const uint32_t kind =
+        material != 0 && material != MatBedrock ? surfaceKindOfMaterial(material) : SurfaceKind::Earth;
 
     // 2. Dust and sound.
     if (full) {

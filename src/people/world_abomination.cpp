@@ -129,6 +129,9 @@ void World::pruneBoss() {
     if (abomination.body != nullptr && abomination.body->destroyed) resetBoss();
 }
 
+// The bar reads the body's cells as they are now, not as they were when the
+// body was registered: the registered count never changes, and the bar must
+// empty once 22 % of the body is gone.
 float World::abominationHealthFraction() const {
     const Abomination& boss = abomination;
     if (!boss.active || boss.body == nullptr) return 0.0f;

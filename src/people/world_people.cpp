@@ -170,7 +170,9 @@ void World::peopleBodies(std::vector<PersonBodyState>& out) const {
         if (person == nullptr || person->removed || !person->hasAnyPart()) continue;
         PersonBodyState state;
         state.index = int(i);
-        state.body = person->position;
+        // The body itself, not the walking root at the feet: a man standing in
+        // water deeper than 0.6 m must count as wading, and flies gather on a corpse.
+        state.body = person->bodyPosition(*this);
         state.bloodLevel = person->bloodFraction;
         state.dead = person->dead;
         state.deathTime = person->dead ? person->deathTime : -1.0f;

@@ -18,6 +18,7 @@
 class World;
 class MenuState;
 class ScenarioShell;
+class SpawnMenu;
 struct PlayerInput;
 
 // Built afresh by the shell for every call; a script must not keep it or its pointers.
@@ -42,6 +43,7 @@ struct ScenarioContext {
     bool* healthPanelOpen = nullptr;
     bool* environmentPanelOpen = nullptr;
     bool* spawnPanelOpen = nullptr;
+    const SpawnMenu* spawnMenu = nullptr;  // the spawn panel: what its last draw laid out
     MenuState* menu = nullptr;  // null on the game screen
     InjectedMouse* mouse = nullptr;  // test runs only
     ScenarioShell* shell = nullptr;  // test runs only: the screens' moves a player makes

@@ -90,10 +90,10 @@ struct TrenchBuild {
     void fill(int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t z0, int32_t z1, uint8_t m) {
         t.fillBox(x0, x1, std::max(y0, 1), y1, z0, z1, m);
     }
-    void plantTree(int32_t x, int32_t z, bool burnt);
+    void plantTrenchTree(int32_t x, int32_t z, bool burnt);
 };
 
-void TrenchBuild::plantTree(int32_t x, int32_t z, bool burnt) {
+void TrenchBuild::plantTrenchTree(int32_t x, int32_t z, bool burnt) {
     const int32_t d = groundAt(std::clamp(x, 0, t.nx - 1), std::clamp(z, 0, t.nz - 1));
     const int32_t h = d + int32_t(rngMod(r, 9)) + (burnt ? 5 : 14);
     if (h + 7 >= t.ny) return;
@@ -306,7 +306,7 @@ void Terrain::generateTrenches(int32_t mapSeed, TrenchLayout& layout) {
             if (rngFloat(r) >= 0.15f) {
                 const bool burnt = rngFloat(r) < 0.4f;
                 const float x = side * (48.0f + 6.0f * rngFloat(r));
-                build.plantTree(column(x), column(z), burnt);
+                build.plantTrenchTree(column(x), column(z), burnt);
             }
             z += 2.2f + 1.9999998f * rngFloat(r);
         }

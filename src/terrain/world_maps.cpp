@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "terrain/MapBuild.h"
+#include "terrain/MapKind.h"
 #include "voxel/PropModels.h"
 #include "voxel/Random.h"
 #include "voxel/VoxelModel.h"
@@ -20,7 +21,7 @@ constexpr float kFacingNorth = 3.14159f;  // the player looks along -z
 constexpr float kStartPitch = -0.1f;
 
 // The raid maps start the player facing the building's entrance along +z.
-bool facesAlongPlusZ(int kind) { return kind == 4 || kind == 8 || kind == 9; }
+bool facesAlongPlusZ(int kind) { return kind == MapKind::PoliceRaid || kind == MapKind::Bank || kind == MapKind::DrugLab; }
 
 }  // namespace
 
@@ -84,7 +85,7 @@ double millisecondsSince(const std::chrono::steady_clock::time_point& start) {
 // ---------------------------------------------------------------------------
 void World::generateMap() {
     // A World whose first map was left unbuilt gets the hills.
-    if (firstMapPending(*this)) scenario.mapKind = 0;
+    if (firstMapPending(*this)) scenario.mapKind = MapKind::Hills;
     dropMapState();
 
     const int kind = scenario.mapKind;
@@ -94,31 +95,31 @@ void World::generateMap() {
     } else if (isIndoorMapKind(kind)) {
         setupCqb();
         hangDoors();
-        if (kind == 12) furnishHospital();
-    } else if (kind == 2) {
+        if (kind == MapKind::Hospital) furnishHospital();
+    } else if (kind == MapKind::Flat) {
         terrain.generateFlat();
         terrain.rebuildAllChunks(physics);
         scenario.spawnPoint = glm::vec3(0.0f, 0.05f, 6.0f);
         scenario.halfMapSize = 28.0f;
         player.flashlightOn = false;
         spawnJeep(glm::vec3(12.0f, 0.0f, 10.0f), 3.14159f, 2);
-    } else if (kind == 3 || kind == 6 || kind == 18) {
+    } else if (kind == MapKind::Forest || kind == MapKind::NightForest || kind == MapKind::Hunt) {
         setupForest();
-    } else if (kind == 5) {
+    } else if (kind == MapKind::Demolition) {
         setupDemolition();
-    } else if (kind == 7) {
+    } else if (kind == MapKind::Arena) {
         setupArena();
-    } else if (kind == 10) {
+    } else if (kind == MapKind::UrbanBlock) {
         setupUrbanBlock();
-    } else if (kind == 13) {
+    } else if (kind == MapKind::DesertVillage) {
         setupVillage();
-    } else if (kind == 11 || kind == 19) {
+    } else if (kind == MapKind::CityEvacuation || kind == MapKind::StreamedCity) {
         setupMetro();
-    } else if (kind == 20) {
+    } else if (kind == MapKind::OpenDesert) {
         setupOpenDesert();
-    } else if (kind == 21) {
+    } else if (kind == MapKind::OpenSea) {
         generateOcean();
-    } else if (kind == 14) {
+    } else if (kind == MapKind::Custom) {
         buildCustomMap();
     } else {
         setupHills();

@@ -8,6 +8,12 @@
 #include "ocean/SeaSurface.h"
 #include "render/Renderer.h"
 
+namespace {
+
+constexpr float kBloodUploadInterval = 0.1f;  // s of game time between blood uploads
+
+}  // namespace
+
 void World::drawWater(Renderer& renderer, const CameraView& camera) {
     if (!water.active || water.cellsX <= 0 || water.cellsZ <= 0) return;
     RenderWalkState& walk = renderWalk;
@@ -25,9 +31,18 @@ void World::drawWater(Renderer& renderer, const CameraView& camera) {
         renderer.uploadWaterMesh(walk.waterMesh, walk.waterSurface);
         walk.waterRevision = water.revision;
     }
-    if (water.bloodChanged || walk.waterMesh.bloodTex == 0) {
+    // The blood texture follows the tint at most ten times a game second: blood
+    // landing in the water changes the grid every frame. A grid of another size
+    // (a new map's water) goes up at once, and so does one after the clock went
+    // back (a new game).
+    const WaterMesh& mesh = walk.waterMesh;
+    const bool resized = mesh.bloodTex == 0 || mesh.bloodWidth != water.cellsX || mesh.bloodHeight != water.cellsZ;
+    const float sinceUpload = time.clock - walk.waterBloodClock;
+    const bool due = sinceUpload >= kBloodUploadInterval || sinceUpload < 0.0f;
+    if (resized || (water.bloodChanged && due)) {
         renderer.uploadWaterBlood(walk.waterMesh, water.blood, water.cellsX, water.cellsZ);
         water.bloodChanged = false;
+        walk.waterBloodClock = time.clock;
     }
     // World (x, z) to blood-texture coordinates.
     const glm::vec4 bloodXform(water.minX, water.minZ, 1.0f / (float(water.cellsX) * water.cellSize),

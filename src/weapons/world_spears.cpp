@@ -359,6 +359,7 @@ VoxelObject* World::placeSpear(const glm::vec3& tip, const glm::vec3& d, bool fi
     if (!object) return nullptr;
     object->model = buildWeaponTypeModel(thrown::kSpearId);
     object->loosePiece = true;
+    object->disposable = true;
     object->destructible = false;
     object->weaponId = thrown::kSpearId;
     object->ammo = 1;

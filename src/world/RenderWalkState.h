@@ -28,6 +28,7 @@ struct RenderWalkState {
     WaterMesh waterMesh;      // the lake surface and its blood texture
     std::vector<glm::vec2> waterSurface;  // scratch of the surface's triangles
     int32_t waterRevision = -1;           // Water::revision the mesh was built for
+    float waterBloodClock = -1e9f;        // World clock of the last blood upload
     // The small visuals' own instance sets and the list they are built in.
     InstancedMesh casingSet, laserSet, railgunSet, flySet, harpoonSet;
     InstancedMesh bossSet;                       // the abomination's limbs

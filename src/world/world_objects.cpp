@@ -6,11 +6,11 @@
 // holding it, a door's hinge). The object keeps its body and stays in
 // `World::objects` until `purgeRemovedObjects`, which runs at the end of every
 // frame update and in every level reset: first every list that holds objects
-// drops its dead references (the rows below, in their order; the features not
-// built yet are hooks), then the marked objects' bodies and meshes go and the
-// objects are deleted, each replaced by the list's last entry. So no list points
-// at an object when it is deleted, and code that kept an object pointer within a
-// frame tests `destroyed` before using it.
+// drops its dead references (the rows below, in their order), then the marked
+// objects' bodies and meshes go and the objects are deleted, each replaced by
+// the list's last entry. So no list points at an object when it is deleted, and
+// code that kept an object pointer within a frame tests `destroyed` before
+// using it.
 #include <algorithm>
 
 #include "world/VoxelShape.h"

@@ -20,7 +20,7 @@ constexpr float kFlickerRate = 14.0f;  // chances a second to flip a flickering 
 void World::appendStreetLampLights(std::vector<PointLight>& lights) const {
     for (const glm::vec3& lamp : scenario.streetLamps) {
         PointLight light;
-        light.pos = lamp - glm::vec3(0.0f, 0.3f, 0.0f);
+        light.pos = lamp + glm::vec3(0.0f, 0.3f, 0.0f);  // just over the lamp head
         light.color = glm::vec3(1.0f, 0.78f, 0.45f) * 3.4f;
         light.radius = 12.0f;
         lights.push_back(light);

@@ -1,5 +1,5 @@
-// Helpers of the shell tests: a keyboard and mouse driven by the test, and a
-// scratch folder removed when the test ends.
+// Helpers of the shell tests: a keyboard and mouse driven by the test, a scratch
+// folder removed when the test ends (support/scratch_folder.h) and small file helpers.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/input_actions.h"
+#include "support/scratch_folder.h"
 
 class ScriptedDevice final : public InputDevice {
 public:
@@ -24,25 +25,6 @@ public:
 
 private:
     std::set<int> down_;
-};
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/ts_app_test_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path_ = made != nullptr ? made : "";
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
 };
 
 inline void writeText(const std::string& path, const std::string& text) {

@@ -741,6 +741,20 @@ protected:
         testing::internal::GetCapturedStderr();
         audio_.useGameClock(true);
     }
+    // Lets the device play the tracked sound to its end, polled for 20 s at most
+    // (a hang guard): the game's clock is off meanwhile, so `isPlaying` answers
+    // what the device did. False when the device never got there.
+    bool deviceFinishes(int handle) {
+        audio_.useGameClock(false);
+        const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool finished = !audio_.isPlaying(handle);
+        while (!finished && std::chrono::steady_clock::now() < give) {
+            std::this_thread::yield();
+            finished = !audio_.isPlaying(handle);
+        }
+        audio_.useGameClock(true);
+        return finished;
+    }
     bool device_ = false;
 };
 
@@ -766,7 +780,7 @@ TEST_F(AudioGameClock, ATrackedSoundEndsWhenTheGameHasCountedItsLengthOverItsPit
     for (const Case& c : cases) {
         const int h = audio_.playTracked(c.id, glm::vec3(1.0f), 1.0f, 0.0f, c.pitch, false);
         ASSERT_NE(h, 0) << c.name;
-        if (c.id == Sfx::step_grass) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (c.id == Sfx::step_grass) ASSERT_TRUE(deviceFinishes(h)) << c.name;
         audio_.advanceGameClock(c.counted);
         EXPECT_EQ(audio_.isPlaying(h), c.playing) << c.name;
         audio_.reapFinished();
@@ -783,10 +797,14 @@ TEST_F(AudioGameClock, FadesAndPhrasesRunOnTheCountedSeconds) {
     const int h = audio_.playTracked(Sfx::agony_scream, glm::vec3(1.0f), 1.0f, 0.0f, 1.0f, false);
     audio_.fadeOutTracked(h, 0.5f);
     EXPECT_FALSE(audio_.isPlaying(h)) << "a released handle no longer plays";
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The device plays a whole second meanwhile (the music's length).
+    const int second = audio_.playTracked(Sfx::menu_music, glm::vec3(1.0f), 1.0f, 0.0f, 1.0f, false);
+    ASSERT_TRUE(deviceFinishes(second));
+    audio_.fadeOutTracked(second, 0.0f);
+    audio_.advanceGameClock(0.02f);
     audio_.reapFinished();
     EXPECT_EQ(audio_.trackedCount(), 1) << "the fade waits for the game's half second";
-    audio_.advanceGameClock(0.51f);
+    audio_.advanceGameClock(0.49f);  // 0.51 s counted in all
     audio_.reapFinished();
     EXPECT_EQ(audio_.trackedCount(), 0);
 

@@ -4,6 +4,7 @@
 // runs, and the creak, dust and fracture of a collapse.
 #include "structure_fixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -17,6 +18,17 @@ protected:
     }
     const std::vector<std::unique_ptr<StructureJob>>& jobs() const { return world->structures.structureJobs; }
     const std::vector<StructureRegion>& queue() const { return world->structures.structureQueue; }
+    // Polls the condition until it holds, for 20 s at most (a hang guard, not a
+    // timing): false when it never came.
+    template <class Condition>
+    static bool waitUntil(Condition condition) {
+        const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > give) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
     // Opens the fake and waits until every task has finished, as a later frame would find it.
     void finishTasks() {
         held.open();
@@ -130,12 +142,18 @@ TEST_F(CollapseTask, ANewMapOrTheWorldsEndWaitsForARunningTask) {
     queueRegion({9, 0, 9}, {13, 13, 13}, 1.0f);
     world->structures.pendingCollapses.push_back(PendingCollapse{{{10, 5, 10}}, 0.05f, false});
 
-    std::thread opener([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The task is let go only once the main thread is on its way into the reset
+    // and the task has begun; the reset must not come back before it finished.
+    std::atomic<bool> resetting{false};
+    std::thread opener([this, &resetting] {
+        EXPECT_TRUE(waitUntil([&] { return resetting.load() && held.calls.load() > 0; }));
         held.open();
     });
+    resetting = true;
     world->resetLevel();
+    const int finishedAtReturn = held.finished.load();
     opener.join();
+    EXPECT_EQ(finishedAtReturn, 1) << "the new map came back before the task ended";
     EXPECT_TRUE(jobs().empty());
     EXPECT_TRUE(queue().empty());
     EXPECT_TRUE(world->structures.pendingCollapses.empty());
@@ -149,14 +167,18 @@ TEST_F(CollapseTask, ANewMapOrTheWorldsEndWaitsForARunningTask) {
     queueRegion({9, 0, 9}, {13, 13, 13});
     world->updateStructures(kFrame);
     ASSERT_EQ(jobs().size(), 1u);
-    std::thread late([&second] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<bool> ending{false};
+    std::thread late([&second, &ending] {
+        EXPECT_TRUE(waitUntil([&] { return ending.load() && second.calls.load() > 0; }));
         second.open();
     });
+    ending = true;
     world->shutdown();
     world.reset();
+    const int endedAtReturn = second.finished.load();
     late.join();
     EXPECT_EQ(second.calls.load(), 1);
+    EXPECT_EQ(endedAtReturn, 1) << "the World's end came back before the task ended";
     SetUp();  // the fixture's own teardown wants a World
 }
 

@@ -2,7 +2,11 @@
 // what burning leaves behind, the light, embers and splits of burning objects,
 // the burn marks of the streamed ring, and a small tree burning down.
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "audio/Audio.h"
 #include "fire_fixture.h"
 #include "world/Physics.h"
 
@@ -308,6 +312,27 @@ TEST_F(FireWorld, APersonSetAlightBurnsAtHeadChestAbdomenAndUpperArms) {
     const float blood = person.blood;
     for (int i = 0; i < 10; ++i) fireStep();
     EXPECT_LT(person.blood, blood) << "the burns hurt their owner";
+}
+
+// A burning object crackles at once, louder the more of it burns, then every
+// 1.5 to 2.5 s: twice in its first three seconds.
+TEST_F(FireWorld, ABurningCrateCracklesAtOnceThenEveryTwoSecondsOrSo) {
+    std::vector<std::pair<glm::vec3, float>> crackles;
+    Audio audio;
+    audio.hook = [&crackles](Sfx id, std::optional<glm::vec3> at, float volume, bool) {
+        if (id == Sfx::fire_crackle && at) crackles.push_back({*at, volume});
+    };
+    world->setAudio(&audio);
+    VoxelObject& crate = add(block(8, 8, 8, MatWood, 0.1f), glm::vec3(0.0f, 3.0f, 0.0f), true);
+    const int lit = world->igniteObjectAlongRay(crate, glm::vec3(0.0f, 3.0f, -2.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    ASSERT_GE(lit, 1);
+    fireStep();
+    ASSERT_EQ(crackles.size(), 1u);
+    EXPECT_FLOAT_EQ(crackles[0].second, std::min(0.3f + 0.02f * float(lit), 1.0f));
+    EXPECT_LT(glm::distance(crackles[0].first, glm::vec3(0.0f, 3.0f, -0.4f)), 0.3f) << "on the burning face";
+    for (int i = 1; i < 30; ++i) fireStep();
+    EXPECT_EQ(crackles.size(), 2u);
+    world->setAudio(nullptr);
 }
 
 TEST_F(FireWorld, FireAlongARayLightsTheVoxelMetAndSomeAroundIt) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/Audio.h"
 #include "particle_fixture.h"
 #include "voxel/FxRandom.h"
 #include "world/world_test_support.h"
@@ -226,4 +227,52 @@ TEST_F(ShotSurfaceEffects, AGrazingShotOffMetalOftenRicochetsInBrightSparks) {
         for (const Particle& p : ps.particles) ricochets += glm::length(p.velocity) >= 12.0f ? 1 : 0;
     }
     EXPECT_EQ(ricochets, 0);
+}
+
+// Each surface sounds its own impact, leaves at a whisper; the reduced form
+// next to a body plays the soft sound of metal, wood or anything else at 0.45.
+// A shot straight on, whose first sound is the impact (a ricochet follows it).
+TEST_F(ShotSurfaceEffects, EachSurfaceSoundsItsImpactAndTheReducedFormSoftly) {
+    struct Heard {
+        Sfx id;
+        float volume;
+    };
+    std::vector<Heard> heard;
+    Audio audio;
+    audio.hook = [&heard](Sfx id, std::optional<glm::vec3>, float volume, bool) { heard.push_back({id, volume}); };
+    world->setAudio(&audio);
+    struct Case {
+        const char* name;
+        uint8_t material;
+        Sfx full;
+        float volume;
+        Sfx reduced;
+    };
+    const Case cases[] = {
+        {"dirt", 15, Sfx::imp_dirt, 0.75f, Sfx::imp_dirt},
+        {"leaves", 23, Sfx::imp_dirt, 0.3f, Sfx::imp_dirt},
+        {"concrete", 18, Sfx::imp_concrete, 0.8f, Sfx::imp_dirt},
+        {"bedrock", 17, Sfx::imp_concrete, 0.8f, Sfx::imp_dirt},
+        {"metal", 12, Sfx::imp_metal, 0.8f, Sfx::imp_metal},
+        {"wood", 11, Sfx::imp_wood, 0.75f, Sfx::imp_wood},
+        {"charcoal", 25, Sfx::imp_wood, 0.75f, Sfx::imp_wood},
+        {"glass", 27, Sfx::imp_glass, 0.6f, Sfx::imp_dirt},
+        {"past the table", 40, Sfx::imp_dirt, 0.75f, Sfx::imp_dirt},
+    };
+    const glm::vec3 point(0.0f, 1.0f, 3.0f), normal(0.0f, 0.0f, -1.0f), into(0.0f, 0.0f, 1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool reduced : {false, true}) {
+            heard.clear();
+            world->shotSurfaceEffect(point, normal, into, c.material, glm::vec3(0.6f), 1.0f, true, reduced);
+            ASSERT_FALSE(heard.empty());
+            EXPECT_EQ(heard[0].id, reduced ? c.reduced : c.full);
+            EXPECT_FLOAT_EQ(heard[0].volume, reduced ? 0.45f : c.volume);
+            if (reduced) {
+                EXPECT_EQ(heard.size(), 1u) << "no ricochet next to a body";
+            }
+            for (size_t i = 1; i < heard.size(); ++i) EXPECT_EQ(heard[i].id, Sfx::ricochet);
+        }
+    }
+    world->setAudio(nullptr);
 }

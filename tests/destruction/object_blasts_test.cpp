@@ -222,6 +222,18 @@ TEST_F(ObjectBlasts, ABarricadeStopsWhoWalksIntoIt) {
         << "a destroyed barricade no longer blocks, even before the sweep";
 }
 
+// Barricades and the stock bought to place them belong to the map they were
+// bought for: a level reset forgets both.
+TEST_F(ObjectBlasts, ALevelResetForgetsThePlacedBarricadesAndTheStock) {
+    VoxelObject& placed = add(block(40, 20, 4, MatWood), glm::vec3(0.0f, 0.5f, 0.0f), true);
+    world->objectDamage.barricades = {&placed};
+    world->setBarricadeStock(3);
+    world->resetLevel();
+    EXPECT_TRUE(world->objectDamage.barricades.empty());
+    EXPECT_EQ(world->weapons.barricadeStock, 0);
+    EXPECT_EQ(world->barricadeAhead({0.0f, 0.0f, -0.5f}, {0.0f, 0.0f, 1.0f}), nullptr);
+}
+
 // A blast places every carved voxel's chunk by its cell centre; the row-wise
 // placement must give the very same floats as the plain transform, or every
 // fragment of a blast would land a rounding step apart.

@@ -17,6 +17,7 @@ struct HeldSolver {
     std::shared_future<void> gate = release.get_future().share();
     VoxelList answer;
     std::atomic<int> calls{0};
+    std::atomic<int> finished{0};  // calls that returned their answer
     bool opened = false;
 
     SupportSolver solver() {
@@ -27,6 +28,7 @@ struct HeldSolver {
             out = answer;
             if (maxRatio) *maxRatio = 1.5f;
             if (peak && !answer.empty()) *peak = answer.front();
+            finished += 1;
         };
     }
     void open() {

@@ -13,6 +13,7 @@
 #include "editors/maps/MapWorld.h"
 #include "render/Mesh.h"
 #include "world/world_test_support.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -248,9 +249,8 @@ TEST_F(MapEditorWorld, PickingFollowsShapesAndLevels) {
 }
 
 TEST_F(MapEditorWorld, SavingWritesAUserMapAndReportsAFailure) {
-    const fs::path dir = fs::temp_directory_path() / "ts_map_editor_save";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     const fs::path before = fs::current_path();
     fs::current_path(dir);
     mapDoc(*world).name = "Mi Casa!";
@@ -274,7 +274,6 @@ TEST_F(MapEditorWorld, SavingWritesAUserMapAndReportsAFailure) {
     EXPECT_FALSE(openMapInEditor(*world, "maps/missing.txt"));
     EXPECT_EQ(state().status, "No se pudo abrir el mapa");
     fs::current_path(before);
-    fs::remove_all(dir);
 }
 
 TEST_F(MapEditorWorld, SavingNeverReplacesAMapTheDocumentDidNotComeFrom) {

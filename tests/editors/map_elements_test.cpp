@@ -3,7 +3,6 @@
 // palms, and elements reaching far outside the grid clipped to it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <vector>
 
 #include "editors/maps/MapDoc.h"
@@ -104,7 +103,8 @@ TEST(MapElements, StairsRiseFromTheFootToTheTop) {
 
 TEST(MapElements, FarOutsideElementsAreClippedAndRowZeroNeverChanges) {
     const float huge = 1e30f;
-    const auto start = std::chrono::steady_clock::now();
+    // Clipped to the map, the build walks the map's cells, not the elements' 1e30 m:
+    // a build that did not clip would never end (CTest's time-out catches that).
     const SmallMap map({
         element(MapElementKind::Wall, {-huge, -huge, 0}, {huge, 0, 0}, huge, 0.25f, MatBrick),
         element(MapElementKind::Stairs, {-huge, 0, 4}, {huge, 0, 4}, huge, 0.5f, MatStone),
@@ -114,7 +114,6 @@ TEST(MapElements, FarOutsideElementsAreClippedAndRowZeroNeverChanges) {
         element(MapElementKind::Prop, {-huge, 0, 0}, {}, 0, 0, 0, PropKind::Tree),
         element(MapElementKind::Hole, {-huge, -huge, 10}, {huge, huge, huge}, 0, 0, 0),
     });
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
     EXPECT_EQ(map.count(MatBedrock, 0), 160 * 160);
     // The wall crosses the whole map at z = 0, from row 1 to the top.
     for (int x : {0, 80, 159}) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "editors/maps/MapDoc.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,21 +23,11 @@ namespace {
 
 class TempDir {
 public:
-    TempDir() {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() / (std::string("ts_maps_") + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::string str() const { return path_.string(); }
+    std::string file(const std::string& name) const { return scratch_.file(name); }
+    std::string str() const { return scratch_.path(); }
 
 private:
-    fs::path path_;
+    ScratchFolder scratch_;
 };
 
 void writeText(const std::string& path, const std::string& text) {
@@ -353,6 +344,21 @@ TEST(MapList, ByteOrderOnlyRegularTxtFilesAndExamplesFirst) {
         EXPECT_FALSE(list[i].workshop) << i;
     }
     EXPECT_EQ(list[2].path, mine + "/Zeta.txt");
+}
+
+TEST(MapFiles, ListingTheMapsMakesNoFolderButTheSaveFolderIsMade) {
+    TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.str());
+    listMaps();
+    EXPECT_FALSE(fs::exists("maps")) << "a list leaves the working folder as it was";
+    EXPECT_EQ(mapsFolder(), "maps");
+    EXPECT_TRUE(fs::is_directory("maps")) << "the folder a save goes into";
+    writeText("maps/mio.txt", "name = Mio\n");
+    bool listed = false;
+    for (const MapListEntry& entry : listMaps()) listed = listed || (entry.name == "Mio" && !entry.example);
+    EXPECT_TRUE(listed);
+    fs::current_path(before);
 }
 
 TEST(MapFile, TheExampleHouseReadsWhole) {

@@ -18,6 +18,7 @@
 #include "audio/Audio.h"
 #include "editors/voxel/VoxelEditor.h"
 #include "ui/headless_ui.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -25,20 +26,12 @@ namespace {
 
 class TempDir {
 public:
-    TempDir() {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() / (std::string("ts_voxed_") + info->name()) / "models";
-        fs::remove_all(path_.parent_path());
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_.parent_path(), ec);
-    }
+    TempDir() : path_(fs::path(scratch_.path()) / "models") { fs::create_directories(path_); }
     std::string str() const { return path_.string(); }
     fs::path path() const { return path_; }
 
 private:
+    ScratchFolder scratch_;
     fs::path path_;
 };
 

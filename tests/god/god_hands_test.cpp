@@ -9,6 +9,7 @@
 #include "people/TearOff.h"
 #include "player/combat/MeleeRules.h"
 #include "player/player_test_support.h"
+#include "voxel/Materials.h"
 #include "voxel/Skeleton.h"
 
 namespace {
@@ -517,6 +518,36 @@ void primeSlam(Person& person, int part, float speed) {
     person.slamVelocitiesValid = true;
     person.slamCooldown[size_t(part)] = 0.0f;
     person.slamPreviousVelocity[size_t(part)] = glm::vec3(0.0f, -speed, 0.0f);
+}
+
+// The slam's dust and chips follow the floor it lands on: concrete throws the
+// sparks and the flash of stone, while bedrock, the bottom of the map, counts
+// as earth (no flash), as dirt does.
+TEST_F(GodHands, ASlamOnConcreteFlashesAndOnBedrockThrowsEarth) {
+    struct Case {
+        const char* name;
+        uint8_t floor;
+        bool flash;
+    };
+    const Case cases[] = {{"concrete", MatConcrete, true}, {"bedrock", MatBedrock, false}, {"dirt", MatDirt, false}};
+    const int part = 8;
+    float x = -4.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Person& person = lyingAt(x, -5.0f);
+        x += 4.0f;
+        world->physics.setLinearVelocity(person.parts[size_t(part)]->body, glm::vec3(0.0f));
+        const glm::vec3 at = partAt(person, part);
+        Terrain& t = world->terrain;
+        const glm::ivec3 top = t.worldToCell(ground(at.x, at.z) - glm::vec3(0.0f, 0.05f, 0.0f));
+        for (int dz = -4; dz <= 4; ++dz)
+            for (int dx = -4; dx <= 4; ++dx) t.voxels[size_t(t.cellIndex(top.x + dx, top.y, top.z + dz))] = c.floor;
+        primeSlam(person, part, 12.0f);
+        world->particles.fxShapes.clear();
+        world->time.clock += 1.0f;
+        world->tick(kFrame, PlayerInput{});
+        EXPECT_EQ(!world->particles.fxShapes.empty(), c.flash);
+    }
 }
 
 TEST_F(GodHands, APartDeepUnderWaterDoesNotSlam) {

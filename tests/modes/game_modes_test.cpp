@@ -20,6 +20,7 @@
 #include "voxel/PropAsset.h"
 #include "weapons/WeaponTable.h"
 #include "world/world_test_support.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -682,15 +683,18 @@ TEST_F(PickupWorld, CorpseAndDebrisSweepsLeaveWhatTheyMust) {
     VoxelObject& piece = addBoxObject(glm::vec3(0.0f, 1.0f, 3.0f));
     piece.loosePiece = true;
     VoxelObject& gun = dropWeapon(2);
+    VoxelObject& spent = addBoxObject(glm::vec3(0.0f, 1.0f, -3.0f));
+    spent.disposable = true;  // a thrown thing, a dead animal's part
     VoxelObject* part = nullptr;
     for (VoxelObject* p : living->parts)
         if (p) part = p;
     ASSERT_NE(part, nullptr);
-    for (VoxelObject* o : {&prop, &staticBox, &piece, &gun, part}) o->age = 100.0f;
+    for (VoxelObject* o : {&prop, &staticBox, &piece, &gun, &spent, part}) o->age = 100.0f;
     part->loosePiece = true;
-    EXPECT_EQ(world->removeOldLooseObjects(10.0f), 2);
+    EXPECT_EQ(world->removeOldLooseObjects(10.0f), 3);
     EXPECT_TRUE(piece.destroyed);
     EXPECT_TRUE(gun.destroyed);
+    EXPECT_TRUE(spent.destroyed);
     EXPECT_FALSE(prop.destroyed);
     EXPECT_FALSE(staticBox.destroyed);
     EXPECT_FALSE(part->destroyed);
@@ -736,7 +740,8 @@ TEST_F(ModeWorld, StocksHealAndTheSavedLoadoutIsThePlayersOwn) {
     world->extendSlowMotion(0.5f);
     EXPECT_FLOAT_EQ(world->time.slowMotionTimer, 1.2f);
 
-    const std::string path = (std::filesystem::temp_directory_path() / "ts_modes_loadout.txt").string();
+    const ScratchFolder scratch;
+    const std::string path = scratch.file("loadout.txt");
     w.weaponSlots = {7, 7, 7, 7, 7, 7, 7, 7, 7};  // a special loadout in use
     w.pendingSlots = {0, 2, -1, 120, 60, 1, 3, 4, 5};
     w.pendingSlotsSet = true;

@@ -16,6 +16,7 @@
 #include "player/body/BodyPose.h"
 #include "player/player_test_support.h"
 #include "vehicles/VehicleTypes.h"
+#include "support/scratch_folder.h"
 
 namespace {
 class BodyWorld : public PlayerWorld {
@@ -116,7 +117,8 @@ TEST_F(BodyWorld, OneChangedLookValueRebuildsOnceAndAnUnchangedLookNothing) {
 }
 
 TEST_F(BodyWorld, LoadoutFileFillsTheSlotsOrLeavesThemAlone) {
-    const std::string path = ::testing::TempDir() + "body_loadout.txt";
+    const ScratchFolder scratch;
+    const std::string path = scratch.file("loadout.txt");
     std::array<int, 9> before = world->weapons.weaponSlots;
     EXPECT_FALSE(world->loadLoadout(path + ".missing"));
     EXPECT_EQ(world->weapons.weaponSlots, before);

@@ -1,9 +1,11 @@
 // The player's shot and the bullet's march: what walls, grenades, flesh and the
 // player's own capsule do to a bullet, the pellet cone, what one pull of the
 // trigger traces and leaves behind, and people's fire.
+#include <algorithm>
 #include <cmath>
 
 #include "player/combat/ShotRules.h"
+#include "terrain/IndoorMaps.h"
 #include "player_test_support.h"
 #include "voxel/Materials.h"
 
@@ -42,6 +44,25 @@ protected:
         const long long before = world->shots.rayCasts;
         world->traceShot(from, direction, from, row, gore, nullptr, playerDamage, 200.0f);
         return world->shots.rayCasts - before;
+    }
+
+    // A static block of flesh 0.6 m across (12 voxels of 5 cm a side), `distance`
+    // metres ahead of the eye.
+    VoxelObject* fleshBlock(float distance) {
+        VoxelModel flesh;
+        flesh.voxelSize = 0.05f;
+        flesh.init(12, 12, 12);
+        for (int z = 0; z < 12; ++z)
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 12; ++x) flesh.setVoxel(x, y, z, MatFlesh, glm::vec3(0.6f, 0.2f, 0.2f));
+        VoxelObjectPtr object = makeVoxelObject();
+        object->model = flesh;
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.3f);
+        spec.position = eye + ahead * distance;
+        spec.motionType = Motion::Static;
+        spec.layer = Layers::NON_MOVING;
+        return world->addObject(std::move(object), spec);
     }
 
     glm::vec3 eye{0.0f};
@@ -151,20 +172,7 @@ TEST_F(ShotWorld, AShotGrenadeGoesOffAtOnceAndOneBulletCastsAtMostTenTimes) {
 TEST_F(ShotWorld, NinePelletsShareOneGoreBudget) {
     const int budgetAtStart = 3;
     int budget = budgetAtStart;
-    VoxelModel flesh;
-    flesh.voxelSize = 0.05f;
-    flesh.init(12, 12, 12);
-    for (int z = 0; z < 12; ++z)
-        for (int y = 0; y < 12; ++y)
-            for (int x = 0; x < 12; ++x) flesh.setVoxel(x, y, z, MatFlesh, glm::vec3(0.6f, 0.2f, 0.2f));
-    VoxelObjectPtr object = makeVoxelObject();
-    object->model = flesh;
-    BodySpec spec;
-    spec.halfExtents = glm::vec3(0.3f);
-    spec.position = eye + ahead * 3.0f;
-    spec.motionType = Motion::Static;
-    spec.layer = Layers::NON_MOVING;
-    VoxelObject* block = world->addObject(std::move(object), spec);
+    VoxelObject* block = fleshBlock(3.0f);
     ASSERT_NE(block, nullptr);
     WeaponStats row = weaponTable[kShotgun];
     row.gore = 1.0f;
@@ -175,6 +183,47 @@ TEST_F(ShotWorld, NinePelletsShareOneGoreBudget) {
     }
     EXPECT_EQ(budget, 0);
     EXPECT_EQ(world->particles.debrisCubeCount() - chunksBefore, budgetAtStart);
+}
+
+// A window pane in the line of fire bursts into glass at the first bullet and
+// costs it nothing: the bullet, and every later pellet of the same pull, goes
+// on to the wall of flesh behind it.
+TEST_F(ShotWorld, ABulletBurstsAWindowPaneAndGoesOnBehindIt) {
+    struct Case {
+        const char* name;
+        int weapon;
+        int pellets;
+    };
+    const Case cases[] = {{"rifle", kRifle, 1}, {"nine pellets", kShotgun, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoxelObjectPtr pane = makeVoxelObject();
+        buildPaneModel(pane->model, 1.25f, 1.25f);
+        pane->glassPane = true;
+        BodySpec paneSpec;
+        paneSpec.position = eye + ahead * 3.0f;
+        paneSpec.motionType = Motion::Static;
+        paneSpec.layer = Layers::NON_MOVING;
+        VoxelObject* glass = world->addObject(std::move(pane), paneSpec);
+        ASSERT_NE(glass, nullptr);
+        const int paneVoxels = glass->model.countSolid();
+
+        VoxelObject* block = fleshBlock(6.0f);
+        ASSERT_NE(block, nullptr);
+
+        played.clear();
+        for (int i = 0; i < c.pellets; ++i) {
+            const glm::vec3 d = glm::normalize(ahead + glm::vec3(0.01f * float(i - c.pellets / 2), 0.0f, 0.0f));
+            trace(weaponTable[c.weapon], eye, d);
+        }
+        EXPECT_TRUE(glass->destroyed);
+        EXPECT_EQ(glass->model.countSolid(), paneVoxels) << "burst whole, not carved";
+        EXPECT_EQ(std::count(played.begin(), played.end(), Sfx::glass_break), 1);
+        EXPECT_LT(block->model.countSolid(), 12 * 12 * 12) << "the flesh behind was struck";
+        EXPECT_NEAR(eye.z - world->shots.lastHit.point.z, 6.0f - 0.3f, 0.2f);
+        world->destroyObject(*block);
+        world->purgeRemovedObjects();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -67,13 +67,21 @@ TEST(ViewModelPose, AFullSprintTurnsTheHipPoseAboutTheGrip) {
     in.sprintBlend = 1.0f;
     const glm::mat4 run = viewModelTransform(in);
     const glm::vec3 g = at(hip, in.grip);
-    // The grip moves by the sprint's offset; the rest turns 0.55 about y, -0.35 about x and rolls 0.45.
+    // What the player sees: the grip drops a little back and to the left, the
+    // barrel swings 0.55 rad to the left and dips 0.35 rad, and the gun rolls
+    // over by 0.45 rad.
     expectNear(at(run, in.grip), g + glm::vec3(-0.03f, -0.06f, 0.04f), 1e-4f, "grip");
-    const glm::mat4 turn = glm::rotate(glm::rotate(glm::rotate(glm::mat4(1.0f), 0.55f, glm::vec3(0, 1, 0)), -0.35f,
-                                                   glm::vec3(1, 0, 0)),
-                                       0.45f, glm::vec3(0, 0, 1));
-    const glm::vec3 muzzle(0.0f, 0.0f, -0.4f);
-    expectNear(at(run, muzzle) - at(run, in.grip), glm::mat3(turn) * (at(hip, muzzle) - g), 1e-4f, "barrel");
+    const glm::vec3 hipBarrel = glm::normalize(glm::mat3(hip) * glm::vec3(0.0f, 0.0f, -1.0f));
+    expectNear(hipBarrel, glm::vec3(0.0f, 0.0f, -1.0f), 1e-4f, "the hip pose points ahead");
+    const glm::vec3 barrel = glm::normalize(glm::mat3(run) * glm::vec3(0.0f, 0.0f, -1.0f));
+    EXPECT_NEAR(std::atan2(-barrel.x, -barrel.z), 0.55f, 1e-3f) << "swung left";
+    EXPECT_NEAR(std::asin(-barrel.y), 0.35f, 1e-3f) << "dipped";
+    // The roll: the gun's own up axis leans off the plane that holds the barrel
+    // and the view's up, by the angle it turned about its own length.
+    const glm::vec3 up = glm::normalize(glm::mat3(run) * glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::vec3 side = glm::normalize(glm::cross(barrel, glm::vec3(0.0f, 1.0f, 0.0f)));
+    const glm::vec3 level = glm::cross(side, barrel);
+    EXPECT_NEAR(std::atan2(glm::dot(up, side), glm::dot(up, level)), -0.45f, 1e-3f) << "rolled";
 }
 
 TEST(ViewModelPose, AimingBringsTheSightToTheCentreAndTheSpringOvershootsBy8Percent) {
@@ -128,18 +136,26 @@ TEST(ViewModelPose, TheBoltRollsTheSniperRifleOneWayAndThePumpTheOther) {
     }
 }
 
-TEST(ViewModelPose, AReloadOfNoTimeLeavesTheTiltFinite) {
+TEST(ViewModelPose, AReloadTiltsTheItemMostHalfWayAndOneOfNoTimeNotAtAll) {
     ViewModelInput in = rifle();
+    const glm::mat4 rest = viewModelTransform(in);
     in.reloading = true;
     in.reloadTime = 0.3f;
-    in.reloadDuration = 0.0f;  // melee rows and tools
-    const glm::mat4 m = viewModelTransform(in);
-    EXPECT_TRUE(finite(m));
+    in.reloadDuration = 0.0f;  // melee rows and tools: done at once, nothing to show
+    const glm::mat4 none = viewModelTransform(in);
+    for (int c = 0; c < 4; ++c) expectNear(glm::vec3(none[c]), glm::vec3(rest[c]), 1e-5f, "no tilt");
+    // Half-way through a 2 s reload, from the hip: the item drops 4 cm and comes
+    // 2 cm back in its own frame, rolled 0.5 rad and pitched 0.2 rad.
     in.reloadDuration = 2.0f;
-    in.reloadTime = 1.0f;  // half-way: the deepest tilt
-    const glm::mat4 half = viewModelTransform(in);
-    in.reloading = false;
-    EXPECT_NEAR(at(half, glm::vec3(0.0f)).y - at(viewModelTransform(in), glm::vec3(0.0f)).y, -0.04f, 0.02f);
+    in.reloadTime = 1.0f;
+    const glm::mat4 half = glm::inverse(rest) * viewModelTransform(in);
+    expectNear(at(half, glm::vec3(0.0f)), glm::vec3(0.0f, -0.04f, 0.02f), 1e-5f, "drop");
+    const glm::vec3 right = glm::mat3(half) * glm::vec3(1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(std::atan2(right.y, right.x), 0.5f, 1e-4f) << "rolled";
+    // The muzzle rises 0.2 rad toward the rolled gun's own up.
+    const glm::vec3 along = glm::mat3(half) * glm::vec3(0.0f, 0.0f, -1.0f);
+    const glm::vec3 rolledUp(-std::sin(0.5f), std::cos(0.5f), 0.0f);
+    EXPECT_NEAR(std::asin(glm::dot(along, rolledUp)), 0.2f, 1e-4f) << "pitched up";
 }
 
 TEST(ViewModelPose, TheSawShakesWithItsThrottleTheMacheteLeansToItsPullAndALensHoldsTheSight) {

@@ -21,6 +21,7 @@
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
 #include "voxel/WeaponModels.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ TEST(GlContactSheet, PeopleAndWeaponsAllShowUp) {
                         sheet.begin() + (size_t(cy * kCell + y) * size_t(kColumns * kCell) + size_t(cx * kCell)) * 4);
         }
     }
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("ts_contact_sheet_" + std::to_string(::getpid()) + ".bmp")).string();
+    const ScratchFolder scratch;
+    const std::string path = picturePath(scratch, "contact_sheet.bmp");
     EXPECT_TRUE(writeBmp(path, sheet.data(), kColumns * kCell, rows * kCell));
     std::printf("hoja de contactos: %s\n", path.c_str());
 

@@ -1,8 +1,8 @@
 // The close-quarters maps drawn through the renderer from their start points:
 // the CQB building's rooms, the bank hall, the hospital's rooms and the arena's
-// sand, wall and terraces. Each picture is written next to the test
-// ("map_cqb.png", "map_bank.png", "map_hospital.png", "map_arena.png") and must
-// not come back blank.
+// sand, wall and terraces. Each picture is written for a look ("map_cqb.png",
+// "map_bank.png", "map_hospital.png", "map_arena.png", kept in the folder
+// TS_TEST_PICTURES names) and must not come back blank.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -16,6 +16,7 @@
 #include "terrain/Environment.h"
 #include "terrain/IndoorMaps.h"
 #include "terrain/Terrain.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Fixture of the map pictures: a small off-screen target, a physics world and a
 // terrain, lit by the noon sun; `render` draws the terrain from an eye toward a
-// point (shadow pass, then scene), writes "map_<name>.png" next to the test and
-// returns the pixels.
+// point (shadow pass, then scene), writes "map_<name>.png" for a look (kept in
+// the folder TS_TEST_PICTURES names) and returns the pixels.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "render/Renderer.h"
 #include "terrain/Environment.h"
 #include "terrain/Terrain.h"
+#include "support/scratch_folder.h"
 
 class GlMapView : public ::testing::Test {
 protected:
@@ -51,7 +52,8 @@ protected:
         renderer.beginScene(c, kW, kH);
         terrain.draw(renderer, c.proj * c.view, false, eye);
         std::vector<uint8_t> pixels = testgl::readPixels(target.fbo, kW, kH);
-        savePng(std::string("map_") + name + ".png", kW, kH, pixels);
+        static const ScratchFolder scratch;  // the test program's own, gone at its end
+        savePng(picturePath(scratch, std::string("map_") + name + ".png"), kW, kH, pixels);
         return pixels;
     }
 

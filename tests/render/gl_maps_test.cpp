@@ -1,6 +1,7 @@
 // The flat test map and the demolition yard drawn through the renderer from
 // their start points: the white floor, the lawn and the brick buildings show.
-// The pictures are written next to the test as "map_flat.png" and "map_demolition.png".
+// The pictures are written as "map_flat.png" and "map_demolition.png" for a look
+// (kept in the folder TS_TEST_PICTURES names).
 #include <gtest/gtest.h>
 
 #include <array>

@@ -58,6 +58,35 @@ TEST(GlOpenSea, ALakeMapHasNoSeaParameters) {
     EXPECT_TRUE(seaSurfaceState(*gl.world).instances.empty());
 }
 
+// Blood landing in the water changes its grid every frame; the texture follows
+// it at most ten times a game second, at once for a new grid or a new game.
+TEST(GlOpenSea, TheBloodTextureFollowsTheWaterAtMostTenTimesAGameSecond) {
+    testgl::GlWorld gl;
+    ASSERT_TRUE(gl.open(2));
+    World& w = *gl.world;
+    w.water.setupOpenSea(0.3f, 2.0f, 0.0f, 0.0f);
+    gl.draw();
+    EXPECT_FALSE(w.water.bloodChanged) << "a new grid goes up at once";
+    EXPECT_EQ(gl.world->renderWalk.waterMesh.bloodWidth, 192);
+
+    struct Step {
+        float at;  // s of game time since that first upload
+        bool uploaded;
+    };
+    const Step steps[] = {{0.02f, false}, {0.09f, false}, {0.11f, true}, {0.19f, false}, {0.23f, true}};
+    const float start = w.time.clock;
+    for (const Step& s : steps) {
+        w.water.addBlood(glm::vec3(1.0f, 0.0f, 1.0f), 0.2f);
+        w.time.clock = start + s.at;
+        gl.draw();
+        EXPECT_EQ(w.water.bloodChanged, !s.uploaded) << s.at;
+    }
+    w.water.addBlood(glm::vec3(1.0f, 0.0f, 1.0f), 0.2f);
+    w.time.clock = start;  // a new game's clock
+    gl.draw();
+    EXPECT_FALSE(w.water.bloodChanged);
+}
+
 // The submarine's helm and the plane's cockpit put the eye in a seat: the held
 // item, drawn over the cleared depth, hid the cockpit's lower panel. Neither the
 // body nor the held item is posed or drawn there, nor anything in the

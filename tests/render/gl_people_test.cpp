@@ -11,6 +11,7 @@
 #include "app/bmp_capture.h"
 #include "gl_world_frame.h"
 #include "voxel/Skeleton.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ TEST(GlPeople, StandingAndLyingFiguresShowInTheirPlaces) {
     for (Person* standing : {civilian, soldier, fat}) EXPECT_EQ(standing->posture, PostureUpright);
 
     const std::vector<uint8_t> crowd = gl.draw();
-    const std::string bmp = (std::filesystem::temp_directory_path() / "tessaranth_people.bmp").string();
+    const ScratchFolder scratch;
+    const std::string bmp = picturePath(scratch, "tessaranth_people.bmp");
     EXPECT_TRUE(writeBmp(bmp, crowd.data(), kWorldWidth, kWorldHeight));
     std::printf("people picture: %s\n", bmp.c_str());
 
@@ -137,9 +139,10 @@ TEST(GlPeople, AWalkingCivilianStepsAndAZombieRaisesItsArms) {
     glm::vec2 screen(0.0f);
     ASSERT_TRUE(world->worldToScreen(world->bodyPartPosition(zombie, PartRightForearm), screen));
     EXPECT_GT(changedAround(empty, withZombie, screen, 6, 6), 10);
-    const std::string bmp = (std::filesystem::temp_directory_path() / "tessaranth_walkers.bmp").string();
+    const ScratchFolder scratch;
+    const std::string bmp = picturePath(scratch, "tessaranth_walkers.bmp");
     EXPECT_TRUE(writeBmp(bmp, phases[0].data(), kWorldWidth, kWorldHeight));
-    const std::string bmp2 = (std::filesystem::temp_directory_path() / "tessaranth_zombie.bmp").string();
+    const std::string bmp2 = picturePath(scratch, "tessaranth_zombie.bmp");
     EXPECT_TRUE(writeBmp(bmp2, withZombie.data(), kWorldWidth, kWorldHeight));
 
 }

@@ -1,7 +1,8 @@
 // The hills under the sky at noon, at dusk, at night and in snow, drawn through
 // the renderer with the atmosphere the environment gives: read back, the noon sky
 // is the brightest and the night the darkest, and snow greys the sky. The four
-// pictures are written next to the test as "sky_hills_*.png" for a look.
+// pictures are written as "sky_hills_*.png" for a look (kept in the folder
+// TS_TEST_PICTURES names).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "render/Renderer.h"
 #include "terrain/Environment.h"
 #include "terrain/Terrain.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -90,7 +92,8 @@ protected:
         p.skyLuminance /= float(sky);
         p.skyBlueness /= float(sky);
         p.groundLuminance /= float(ground);
-        savePng(std::string("sky_hills_") + name + ".png", kW, kH, pixels);
+        static const ScratchFolder scratch;  // the test program's own, gone at its end
+        savePng(picturePath(scratch, std::string("sky_hills_") + name + ".png"), kW, kH, pixels);
         std::printf("cielo %s: cielo %.1f, suelo %.1f\n", name, p.skyLuminance, p.groundLuminance);
         return p;
     }

@@ -10,6 +10,7 @@
 #include "app/bmp_capture.h"
 #include "app/game_input.h"
 #include "gl_world_frame.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ TEST(GlWorldWalk, AScriptedWalkCoversItsDistanceAndTheEyeSeesGroundAndSky) {
     const std::vector<uint8_t> pixels = gl.draw(options);
     ASSERT_EQ(pixels.size(), size_t(4 * kWidth * kHeight));
     const int w = kWidth, h = kHeight;
-    const std::string bmp = (std::filesystem::temp_directory_path() / "tessaranth_walk_eye.bmp").string();
+    const ScratchFolder scratch;
+    const std::string bmp = picturePath(scratch, "tessaranth_walk_eye.bmp");
     EXPECT_TRUE(writeBmp(bmp, pixels.data(), w, h));
     std::printf("eye picture: %s\n", bmp.c_str());
 
@@ -91,4 +93,35 @@ TEST(GlWorldWalk, AScriptedWalkCoversItsDistanceAndTheEyeSeesGroundAndSky) {
     postfx.end(renderer, world->frameView(), options, kWidth, kHeight);
     EXPECT_NEAR(world->renderWalk.aspect, float(kWidth), 1e-3f);
 
+}
+
+// At dusk and at night every street lamp lights the frame: a warm light of
+// 12 m just over its head; by day none does.
+TEST(GlWorldWalk, StreetLampsLightTheNightFromJustOverTheirHeads) {
+    testgl::GlWorld gl;
+    ASSERT_TRUE(gl.open(2));
+    World& w = *gl.world;
+    const std::vector<glm::vec3> lamps = {{3.0f, 4.7f, 2.0f}, {-8.0f, 4.7f, 12.0f}};
+    w.scenario.streetLamps = lamps;
+    const auto lampLights = [&] {
+        int n = 0;
+        for (const PointLight& light : gl.renderer.lights) {
+            for (const glm::vec3& lamp : lamps) {
+                if (glm::distance(light.pos, lamp + glm::vec3(0.0f, 0.3f, 0.0f)) > 1e-4f) continue;
+                EXPECT_FLOAT_EQ(light.radius, 12.0f);
+                EXPECT_GT(light.color.r, light.color.b) << "warm";
+                ++n;
+            }
+        }
+        return n;
+    };
+    struct Case {
+        float hour;
+        int lit;
+    };
+    for (const Case c : {Case{23.0f, 2}, Case{12.0f, 0}, Case{19.5f, 2}}) {
+        w.scenario.environment.hour = c.hour;
+        gl.draw();
+        EXPECT_EQ(lampLights(), c.lit) << c.hour;
+    }
 }

@@ -33,19 +33,38 @@ TEST(RobotRules, GrabScoreRejectsFarHighAndBehind) {
 }
 
 TEST(RobotRules, HoldAndCarrySpringsAreCapped) {
-    const glm::vec3 f = robot::holdForce(glm::vec3(10.0f), glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f));
-    EXPECT_NEAR(glm::length(f), 26000.0f, 1.0f);
-    const glm::vec3 hang = robot::holdForce(glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f));
-    EXPECT_NEAR(hang.y, 32.0f * 9.81f * 0.6f, 1e-3f);
-    for (const float mass : {30.0f, 2000.0f}) {
-        const glm::vec3 c = robot::carryForce(mass, glm::vec3(0.0f, 50.0f, 0.0f), glm::vec3(0.0f), glm::vec3(0.0f),
-                                              glm::vec3(0.0f));
-        EXPECT_NEAR(glm::length(c), 90000.0f + 250.0f * mass, 1.0f) << mass;
+    // A hand's pull never exceeds 26000 N however far its point trails, and at
+    // rest on the palm it carries six tenths of a 32 kg body's weight.
+    for (const float trail : {0.5f, 3.0f, 10.0f, 100.0f}) {
+        const glm::vec3 f = robot::holdForce(glm::vec3(trail, 0.0f, 0.0f), glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f));
+        EXPECT_LE(glm::length(f), 26000.0f * 1.0001f) << trail;
+        EXPECT_GT(f.x, 0.0f) << trail << ": toward the palm";
     }
-    // A light object close to its spot is pulled by the full spring.
-    const glm::vec3 light = robot::carryForce(30.0f, glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.0f), glm::vec3(0.0f),
-                                              glm::vec3(0.0f));
-    EXPECT_NEAR(light.y, 30.0f * (220.0f * 0.1f + 9.81f), 1e-2f);
+    EXPECT_NEAR(glm::length(robot::holdForce(glm::vec3(100.0f), glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f))),
+                26000.0f, 1.0f);
+    const glm::vec3 hang = robot::holdForce(glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f));
+    EXPECT_NEAR(hang.y, 188.35f, 0.01f);
+    EXPECT_NEAR(glm::length(glm::vec2(hang.x, hang.z)), 0.0f, 1e-6f);
+
+    // Far from the palms the carry is capped: 97500 N on 30 kg, 590000 N on 2000 kg.
+    const glm::vec3 far(0.0f, 50.0f, 0.0f);
+    EXPECT_NEAR(glm::length(robot::carryForce(30.0f, far, glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f))), 97500.0f, 1.0f);
+    EXPECT_NEAR(glm::length(robot::carryForce(2000.0f, far, glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f))), 590000.0f,
+                1.0f);
+
+    // A light object carried overhead follows the palms tightly: a 30 kg crate
+    // let go 0.5 m under its spot, under gravity, is held there within 2 cm and
+    // still after half a second.
+    const float mass = 30.0f, dt = 1.0f / 240.0f;
+    const glm::vec3 spot(0.0f, 2.5f, 0.0f);
+    glm::vec3 x = spot - glm::vec3(0.0f, 0.5f, 0.0f), v(0.0f);
+    for (int i = 0; i < 120; ++i) {
+        const glm::vec3 a = robot::carryForce(mass, spot, glm::vec3(0.0f), x, v) / mass - glm::vec3(0.0f, 9.81f, 0.0f);
+        v += a * dt;
+        x += v * dt;
+    }
+    EXPECT_LT(glm::length(x - spot), 0.02f);
+    EXPECT_LT(glm::length(v), 0.1f);
 }
 
 TEST(RobotRules, StruggleAndTearRate) {

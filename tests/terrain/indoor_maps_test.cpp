@@ -45,6 +45,61 @@ struct CqbBuild {
     }
 };
 
+// Every room lamp and light switch of a close-quarters build is wired to its
+// room: one or two lamps inside each room (room 0's lit), at most one switch on
+// a wall face of it (the wall behind, the room in front), each with its body and
+// its tag. `sharedState`: the lamps of one room are on or off together (the
+// hospital draws every lamp on its own); `roomZeroLit`: the entrance room's are
+// on (the raid modes then switch whole circuits at random).
+void expectLampsAndSwitchesOnTheirRooms(const World& world, bool sharedState, bool roomZeroLit) {
+    const RoomLayout& l = world.indoor.roomLayout;
+    const auto inside = [](const RoomRect& room, const glm::vec3& p, float margin) {
+        return p.x >= room.x0 - margin && p.x <= room.x1 + margin && p.z >= room.z0 - margin &&
+               p.z <= room.z1 + margin;
+    };
+    std::vector<int> perRoom(l.rooms.size(), 0);
+    std::vector<int> roomOn(l.rooms.size(), -1);
+    for (const auto& light : world.indoor.roomLights) {
+        ASSERT_LT(size_t(light->room), l.rooms.size());
+        const size_t r = size_t(light->room);
+        ++perRoom[r];
+        EXPECT_TRUE(inside(l.rooms[r], light->pos, 0.0f)) << r;
+        EXPECT_TRUE(world.physics.isValid(light->bodyId));
+        EXPECT_EQ(light->tag.kind, BodyKind::Lamp);
+        EXPECT_EQ(light->tag.owner, light.get());
+        EXPECT_FALSE(light->broken);
+        EXPECT_FLOAT_EQ(light->pos.y, 2.94f);
+        if (roomZeroLit && r == 0) {
+            EXPECT_TRUE(light->on);
+        }
+        if (!sharedState) continue;
+        if (roomOn[r] >= 0) {
+            EXPECT_EQ(int(light->on), roomOn[r]) << "room " << r;
+        }
+        roomOn[r] = int(light->on);
+    }
+    for (size_t r = 0; r < l.rooms.size(); ++r) {
+        const RoomRect& room = l.rooms[r];
+        EXPECT_EQ(perRoom[r], (room.x1 - room.x0) * (room.z1 - room.z0) > 40.0f ? 2 : 1) << r;
+    }
+    std::vector<int> switchesPerRoom(l.rooms.size(), 0);
+    for (const auto& s : world.indoor.lightSwitches) {
+        ASSERT_LT(size_t(s->room), l.rooms.size());
+        ++switchesPerRoom[size_t(s->room)];
+        EXPECT_TRUE(inside(l.rooms[size_t(s->room)], s->pos, 0.05f)) << s->room;
+        EXPECT_TRUE(world.physics.isValid(s->bodyId));
+        EXPECT_EQ(s->tag.kind, BodyKind::LightSwitch);
+        EXPECT_EQ(s->tag.owner, s.get());
+        const glm::ivec3 behind = world.terrain.worldToCell(s->pos - 0.14f * s->normal);
+        const glm::ivec3 front = world.terrain.worldToCell(s->pos + 0.1f * s->normal);
+        EXPECT_NE(world.terrain.cellAt(behind.x, behind.y, behind.z), 0);
+        EXPECT_EQ(world.terrain.cellAt(front.x, front.y, front.z), 0);
+        EXPECT_FLOAT_EQ(s->pos.y, 1.3f);
+    }
+    for (const int n : switchesPerRoom) EXPECT_LE(n, 1);
+    EXPECT_GE(world.indoor.lightSwitches.size(), 1u);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -381,31 +436,7 @@ TEST_F(IndoorWorld, CqbBuildPrintsLightsSwitchesDoorsAndPanes) {
     EXPECT_TRUE(world->scenario.navGrid.exists());
     EXPECT_EQ(world->scenario.obstacleBoxes.size(), l.wallMins.size());
 
-    // Lights: one or two per room; room 0's are on.
-    std::vector<int> perRoom(l.rooms.size(), 0);
-    for (const auto& light : world->indoor.roomLights) {
-        ASSERT_LT(size_t(light->room), l.rooms.size());
-        ++perRoom[size_t(light->room)];
-        EXPECT_TRUE(world->physics.isValid(light->bodyId));
-        EXPECT_EQ(light->tag.owner, light.get());
-        EXPECT_FLOAT_EQ(light->pos.y, 2.94f);
-        if (light->room == 0) {
-            EXPECT_TRUE(light->on);
-        }
-    }
-    for (size_t r = 0; r < l.rooms.size(); ++r) {
-        const RoomRect& room = l.rooms[r];
-        EXPECT_EQ(perRoom[r], (room.x1 - room.x0) * (room.z1 - room.z0) > 40.0f ? 2 : 1) << r;
-    }
-    // Switches sit on a wall face, the wall behind, the room in front.
-    for (const auto& s : world->indoor.lightSwitches) {
-        const glm::ivec3 behind = world->terrain.worldToCell(s->pos - 0.14f * s->normal);
-        const glm::ivec3 front = world->terrain.worldToCell(s->pos + 0.1f * s->normal);
-        EXPECT_NE(world->terrain.cellAt(behind.x, behind.y, behind.z), 0);
-        EXPECT_EQ(world->terrain.cellAt(front.x, front.y, front.z), 0);
-        EXPECT_FLOAT_EQ(s->pos.y, 1.3f);
-    }
-    EXPECT_GE(world->indoor.lightSwitches.size(), 1u);
+    expectLampsAndSwitchesOnTheirRooms(*world, true, true);
 
     // Doors: most doorways get one, hinged with limits; panes in all 32 windows.
     int leaves = 0, panes = 0;
@@ -427,6 +458,15 @@ TEST_F(IndoorWorld, CqbBuildPrintsLightsSwitchesDoorsAndPanes) {
         EXPECT_EQ(d.solidAtHang, d.object->registeredSolid);
         EXPECT_FLOAT_EQ(std::fabs(d.axis.x) + std::fabs(d.axis.z), 1.0f);
         EXPECT_TRUE(d.motorTimer == 0.0f || d.motorTimer == 2.0f);
+    }
+}
+
+TEST_F(IndoorWorld, EveryCloseQuartersMapWiresItsLampsAndSwitchesToTheirRooms) {
+    for (const int kind : {4, 8, 9, 12}) {
+        SCOPED_TRACE(kind);
+        world->newGame(kind, false);
+        ASSERT_FALSE(world->indoor.roomLayout.rooms.empty());
+        expectLampsAndSwitchesOnTheirRooms(*world, kind != 12, false);
     }
 }
 

@@ -479,6 +479,19 @@ TEST_F(WorldMaps, FlatTestMapAndAMapWithoutLakesLeaveNoWater) {
     EXPECT_FLOAT_EQ(world->scenario.environment.hour, 12.0f);
 }
 
+TEST_F(WorldMaps, BarricadesBoughtOnOneMapDoNotCarryOverToTheNext) {
+    world->weapons.barricadeStock = 3;
+    ASSERT_TRUE(world->placeBarricade());
+    ASSERT_EQ(world->objectDamage.barricades.size(), 1u);
+    ASSERT_EQ(world->weapons.barricadeStock, 2);
+
+    world->newGame(2, false);
+    EXPECT_TRUE(world->objectDamage.barricades.empty());
+    EXPECT_EQ(world->weapons.barricadeStock, 0);
+    EXPECT_FALSE(world->placeBarricade());  // nothing left to place on the new map
+    EXPECT_TRUE(world->objectDamage.barricades.empty());
+}
+
 TEST_F(WorldMaps, DemolitionYardHasItsBarrelsAndPlaces) {
     world->newGame(5, false);
     EXPECT_EQ(world->scenario.mapSpawnPoints.size(), 11u);

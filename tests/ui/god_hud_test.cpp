@@ -102,23 +102,38 @@ TEST(GodHudDraw, ButtonsActAndHoldTheMouseUnlessHidden) {
     EXPECT_FALSE(holds);
 }
 
-TEST(GodHudDraw, EveryCategoryAndNoticeDraws) {
-    // The frozen notice, the tension bar past full, the stretch notice and the
-    // orbit's bars on every category at a small and a large display.
+TEST(GodHudDraw, EveryCategoryShowsItsToolsUnderTheNotices) {
+    // With the frozen notice, the tension bar past full, the stretch notice and
+    // the orbit's bars up, at a small and a large display, each category's row
+    // of tools lies where the layout puts it and every tool in it answers a click.
     for (const float H : {480.0f, 1440.0f}) {
-        HeadlessUi ui(H * 16.0f / 9.0f, H);
+        const float W = H * 16.0f / 9.0f, F = H / 900.0f;
+        HeadlessUi ui(W, H);
         for (int category = 0; category < kGodCategories; ++category) {
             GodHudView view;
             view.category = category;
-            view.tool = godToolCount(category) - 1;
+            view.tool = 0;
             view.timeMode = 2;
             view.orbiting = true;
             view.handActive = true;
             view.strain = 1.7f;
             view.maxRopesOnOnePerson = 3;
-            GodHudActions actions;
-            ui.frame(0.016f, [&] { drawGodHudView(view, ui.fonts(), actions); });
-            EXPECT_EQ(actions.category, -1);
+            const int n = godToolCount(category);
+            ASSERT_GT(n, 0) << category;
+            const GodHudRow row = godHudRow(W, H, n, 150.0f * F);
+            const float y = H - 80.0f * F - 50.0f * F + 20.0f * F;  // the tool row's middle
+            for (int tool = 0; tool < n; ++tool) {
+                ui.moveMouse(row.left + float(tool) * (row.buttonWidth + 6.0f * F) + 0.5f * row.buttonWidth, y);
+                GodHudActions actions;
+                ui.setButton(false);
+                ui.frame(0.016f, [&] { drawGodHudView(view, ui.fonts(), actions); });
+                ui.setButton(true);
+                ui.frame(0.016f, [&] { drawGodHudView(view, ui.fonts(), actions); });
+                ui.setButton(false);
+                ui.frame(0.016f, [&] { drawGodHudView(view, ui.fonts(), actions); });
+                EXPECT_EQ(actions.tool, tool) << "category " << category << " at " << H;
+                EXPECT_EQ(actions.category, -1) << "category " << category << " at " << H;
+            }
         }
     }
 }

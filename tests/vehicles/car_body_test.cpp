@@ -68,10 +68,13 @@ TEST(CarBodies, GridsCentredWithGlassSeatsAndLights) {
         VoxelModel viaType;
         buildCarBodyModel(c.type, kPaint, viaType);
         EXPECT_TRUE(viaType.voxels == m.voxels) << c.name;
-        // Any colour is accepted: a paint out of range is clamped, not wrapped.
-        VoxelModel bright;
+        // Any colour is accepted: a paint out of range is clamped, not wrapped, so
+        // the body comes out as the nearest colour in range paints it.
+        VoxelModel bright, nearest;
         c.build(bright, glm::vec3(3.0f, -1.0f, 0.5f));
-        EXPECT_EQ(bright.countSolid(), m.countSolid()) << c.name;
+        c.build(nearest, glm::vec3(1.0f, 0.0f, 0.5f));
+        EXPECT_TRUE(bright.voxels == nearest.voxels) << c.name;
+        EXPECT_FALSE(bright.voxels == m.voxels) << c.name << ": the paint shows";
     }
 }
 

@@ -1,13 +1,15 @@
 // The vehicles' moving parts in a running World with a real GL context: a jeep,
 // a VAN whose rear doors open, a motorbike and a tank stand on the flat map;
 // every kind's part meshes are built by the first frame that draws it, and the
-// opened doors show. The picture is written as "vehicles.png" for a look.
+// opened doors show. The picture is written as "vehicles.png" for a look (kept in
+// the folder TS_TEST_PICTURES names).
 #include <gtest/gtest.h>
 
 #include "render/ImageFiles.h"
 #include "render/gl_world_frame.h"
 #include "vehicles/VehicleDrawing.h"
 #include "vehicles/VehicleTypes.h"
+#include "support/scratch_folder.h"
 
 using namespace vehicles;
 
@@ -46,7 +48,8 @@ TEST(GlVehicleParts, EveryKindDrawsItsPartsAndTheVanDoorsShowOpen) {
     std::vector<uint8_t> open = gl.draw();
     EXPECT_GT(testgl::changedPixels(closed, open, 0, 0, testgl::kWorldWidth, testgl::kWorldHeight), 150)
         << "the opened doors show";
-    savePng("vehicles.png", testgl::kWorldWidth, testgl::kWorldHeight, open);
+    const ScratchFolder scratch;
+    EXPECT_TRUE(savePng(picturePath(scratch, "vehicles.png"), testgl::kWorldWidth, testgl::kWorldHeight, open));
 
     for (World::Vehicle* v : {jeep, van, bike, tank}) world->removeVehicle(*v);
     gl.draw();  // nothing left to draw, nothing drawn from a freed record

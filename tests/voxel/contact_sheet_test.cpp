@@ -19,6 +19,7 @@
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
 #include "voxel/WeaponModels.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -238,7 +239,8 @@ TEST(ContactSheet, EveryPersonAndWeaponModelDrawsVisibly) {
     for (int y = 0; y < sheet.height; ++y)
         std::copy_n(sheet.rgba.data() + size_t(y) * rowBytes, rowBytes,
                     bottomUp.data() + size_t(sheet.height - 1 - y) * rowBytes);
-    const std::string path = ::testing::TempDir() + "person_weapon_models.bmp";
+    const ScratchFolder scratch;
+    const std::string path = picturePath(scratch, "person_weapon_models.bmp");
     ASSERT_TRUE(writeBmp(path, bottomUp.data(), sheet.width, sheet.height));
     std::printf("contact sheet: %s\n", path.c_str());
 

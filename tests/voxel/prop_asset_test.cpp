@@ -10,6 +10,7 @@
 
 #include "voxel/PropAsset.h"
 #include "voxel/Random.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,21 +19,11 @@ namespace {
 // A fresh folder per test under the system temp folder, removed afterwards.
 class TempDir {
 public:
-    TempDir() {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() / (std::string("ts_props_") + info->test_suite_name() + "_" + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string(); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string str() const { return scratch_.path(); }
+    std::string file(const std::string& name) const { return scratch_.file(name); }
 
 private:
-    fs::path path_;
+    ScratchFolder scratch_;
 };
 
 PropAsset sampleProp() {

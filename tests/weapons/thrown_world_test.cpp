@@ -235,6 +235,29 @@ TEST_F(ThrownWorld, SpearIntoTheGroundStandsAsAPickableSpear) {
     EXPECT_NEAR(tipY, ground - 0.22f, 0.02f);
 }
 
+// A spear or a knife left lying gives its weapon back when picked up, takes no
+// damage, and goes with the old loose things once old enough.
+TEST_F(ThrownWorld, SpearsAndKnivesLeftLyingArePickableAndSweptOnceOld) {
+    const glm::vec3 at = P + glm::vec3(2.0f, 1.0f, -2.0f), down(0.0f, -1.0f, 0.0f);
+    struct Case {
+        const char* name;
+        VoxelObject* object;
+        int weapon;
+    };
+    const Case cases[] = {{"spear", world->placeSpear(at, down, false), thrown::kSpearId},
+                          {"knife", world->placeKnife(at + glm::vec3(1.0f, 0.0f, 0.0f), down, false), 15}};
+    for (const Case& c : cases) {
+        ASSERT_NE(c.object, nullptr) << c.name;
+        EXPECT_TRUE(c.object->disposable) << c.name;
+        EXPECT_FALSE(c.object->destructible) << c.name;
+        EXPECT_EQ(c.object->weaponId, c.weapon) << c.name;
+        EXPECT_EQ(c.object->ammo, 1) << c.name;
+        c.object->age = 100.0f;
+    }
+    EXPECT_EQ(world->removeOldLooseObjects(90.0f), 2);
+    for (const Case& c : cases) EXPECT_TRUE(c.object->destroyed) << c.name;
+}
+
 // ---------------------------------------------------------------------------
 // Lasso
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "steam/Challenges.h"
 #include "world/KillRules.h"
 #include "world_test_support.h"
+#include "support/scratch_folder.h"
 
 TEST(KillRules, TheKindOfAKillByTheFirstRowThatMatches) {
     struct Case {
@@ -81,7 +82,8 @@ TEST(KillRules, ACustomWeaponsCounterSurvivesTheFileUnderOneKey) {
     EXPECT_EQ(counter.substr(0, 9), "bajas_a=b") << "only ASCII letters are lower-cased";
     EXPECT_NE(counter.find("Ñ"), std::string::npos);
 
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "ts_kill_counter_stats.ini";
+    const ScratchFolder scratch;
+    const std::filesystem::path file = scratch.file("stats.ini");
     StatsStore written;
     written.add(counter, 1.0);
     written.add(counter, 1.0);
@@ -91,7 +93,6 @@ TEST(KillRules, ACustomWeaponsCounterSurvivesTheFileUnderOneKey) {
     ASSERT_TRUE(written.save(file.string()));
     StatsStore read;
     ASSERT_TRUE(read.load(file.string()));
-    std::filesystem::remove(file);
     ASSERT_EQ(read.counters().size(), 1u);
     EXPECT_EQ(read.counters().begin()->first, key);
     EXPECT_EQ(read.get(key), 2.0);
@@ -102,16 +103,13 @@ protected:
     void SetUp() override {
         HeadlessWorld::SetUp();
         world->feedback.recordStats = true;
-        world->feedback.statsPath = (std::filesystem::temp_directory_path() / "ts_kill_world_stats.ini").string();
+        world->feedback.statsPath = scratch_.file("stats.ini");
         world->feedback.stats = StatsStore{};
         world->feedback.hudMessages.clear();
         world->feedback.styleMeter = 0.0f;
         world->time.clock = 100.0f;
     }
-    void TearDown() override {
-        std::filesystem::remove(world->feedback.statsPath);
-        HeadlessWorld::TearDown();
-    }
+    void TearDown() override { HeadlessWorld::TearDown(); }
     // A soldier (or the kind) killed now after the player's hit `hitAgo` s before.
     Person& killed(int source, float hitAgo = 1.0f, int preset = KindSoldier, bool zombie = false, int zombieKind = 0) {
         Person* p = world->spawnPerson(zombie, glm::vec3(x, 0.0f, 6.0f), false, zombieKind, zombie ? -1 : preset);
@@ -133,6 +131,7 @@ protected:
             if (m.text == text) return true;
         return false;
     }
+    ScratchFolder scratch_;  // the stats file the kills are saved into
     float x = -12.0f;
 };
 

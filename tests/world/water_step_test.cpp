@@ -236,3 +236,24 @@ TEST_F(WaterStep, ThePlayerWadingRipplesOnEnteringThenEveryFewStepsButNotStandin
     EXPECT_LE(ripples, int(walked / 0.55f));
     EXPECT_FLOAT_EQ(world->waterEffects.ripples[1].size, 0.4f);
 }
+
+TEST_F(WaterStep, APersonStandingInWaterAboveHisKneesRipplesOnEntering) {
+    // Wading is judged at the body, not at the feet on the floor: in water 1.2 m
+    // deep the feet lie 1.2 m under the surface, the chest above it.
+    for (const VoxelObjectPtr& object : world->objects)
+        if (object && object->vehicleBody) object->ownFloat = true;
+    Person* person = world->spawnPerson(false, glm::vec3(6.0f, 0.0f, 6.0f), false, 0, -1);
+    ASSERT_NE(person, nullptr);
+    run(30);
+    const int before = world->waterEffects.nextRipple;
+    flood(1.2f);
+    run(2);
+    const glm::vec3 body = person->bodyPosition(*world);
+    int atPerson = 0;
+    for (int i = before; i != world->waterEffects.nextRipple; i = (i + 1) % kWaterRipples) {
+        const WaterRipple& r = world->waterEffects.ripples[size_t(i)];
+        if (glm::length(glm::vec2(r.x - body.x, r.z - body.z)) < 0.3f && r.size == 1.0f) ++atPerson;
+    }
+    EXPECT_EQ(atPerson, 1);
+    EXPECT_TRUE(person->inWater);
+}

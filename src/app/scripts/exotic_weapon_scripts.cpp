@@ -196,6 +196,14 @@ bool splatScript(ScenarioFrameContext& frame) {
         shootAt(world, chest, kShotgun);
     }
     static constexpr std::array<double, 2> kShots = {1.0, 2.5};
+    if (crossed(1.0) || crossed(2.5)) {
+        // What the two pictures show: the blast's blood on the lens (a drop lives
+        // 2.5 s at least) and the blood the man it hit has lost.
+        const bool held = holdsPerson(world, target);
+        std::printf("salpicadura t=%.1f: lente con sangre=%d civil vivo=%d sangre %.1f L\n", elapsed,
+                    world.view.lensBlood.empty() ? 0 : 1, held && target->isAlive() ? 1 : 0,
+                    held ? double(target->blood) : 0.0);
+    }
     stagedCapture(ctx, stages, elapsed, kShots, "/splat");
     return elapsed > 3.0;
 }

@@ -449,6 +449,8 @@ bool feelScript(ScenarioFrameContext& frame) {
     if (crossed(1.2)) shot();
     if (crossed(1.5)) {
         world.fireWeaponAs(kShotgun);
+        // The blast's own shake: the line at 1.9 s shows it gone again.
+        std::printf("trauma al disparar=%.2f\n", cameraTrauma(world));
         shot();
     }
     if (crossed(1.9)) std::printf("trauma=%.2f\n", cameraTrauma(world));

@@ -12,10 +12,27 @@
 
 #include "app/app_state.h"
 #include "app/shell_world_rows.h"
+#include "people/Person.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
 #include "ui/menus/MenuState.h"
+#include "voxel/Skeleton.h"
 #include "world/World.h"
+
+namespace {
+
+// The n-th living person that still has the part, as godLookAtPart counts them.
+Ref<Person> livingPersonWithPart(World& world, int n, int part) {
+    for (const PersonPtr& person : world.people.list) {
+        if (!person || person->removed || person->dead) continue;
+        const VoxelObject* object = person->parts[size_t(part)];
+        if (object == nullptr || object->destroyed) continue;
+        if (n-- == 0) return Ref<Person>(person.get());
+    }
+    return Ref<Person>();
+}
+
+}  // namespace
 
 int godTestMenuFrame(App& app, double now, float dt) {
     static ScriptClock clock;
@@ -35,6 +52,7 @@ bool godTestScript(ScenarioFrameContext& frame) {
     static bool held = false;
     static glm::vec3 footG{0.0f};  // G, person 3's foot when the stretch began
     static glm::vec3 centre{0.0f};  // K, where the traps and the crowds go
+    static Ref<Person> struck;      // the lightning's man, who lies where the spikes go
     const auto [ctx, world, t, crossed] = scriptFrame(frame.scenario, clock);
     const ShotNamer shot = godShot(*ctx.capturePath, *ctx.outDir);
 
@@ -64,10 +82,14 @@ bool godTestScript(ScenarioFrameContext& frame) {
     if (crossed(1.55)) release();
     if (crossed(2.3)) shot("colgado");
 
-    // Lightning on person 1's chest.
+    // Lightning on person 4's chest, who stands apart: from (4, 3, 4) beside person 1
+    // the click's ray met an obstacle a metre from the camera and struck 3.8 m up,
+    // where no one stood, and a strike on person 1 also shocks the man the next
+    // tools grab, 3 m from him.
     if (crossed(2.5)) {
         select(2, 0);
-        godLookAtPart(world, 1, 2, {4.0f, 3.0f, 4.0f});
+        godLookAtPart(world, 4, 2, {4.0f, 3.0f, -4.0f});
+        struck = livingPersonWithPart(world, 4, PartChest);
         click();
     }
     if (crossed(2.55)) release();
@@ -139,8 +161,16 @@ bool godTestScript(ScenarioFrameContext& frame) {
         world.setGodCamera(centre + glm::vec3(7.0f, 5.0f, 7.0f), centre);
     }
     if (crossed(7.9)) shot("vista");
-    if (crossed(8.2)) aimTool({8.0f, 0.0f, 0.0f}, 3, 1);
-    if (crossed(8.4)) aimTool({8.0f, 0.0f, 0.0f}, 1, 4);
+    // The spike bed goes under the lightning's man, who lies on the street until his
+    // fit kills him, and the rain of people falls on it: a bed 1.6 m across under
+    // eight bodies dropped over an 8 m square might take none of them.
+    static glm::vec3 spikes{8.0f, 0.0f, 0.0f};
+    if (crossed(8.2)) {
+        if (holdsPerson(world, struck)) spikes = struck->bodyPosition(world) - centre;
+        spikes.y = 0.0f;
+        aimTool(spikes, 3, 1);
+    }
+    if (crossed(8.4)) aimTool(spikes, 1, 4);
     if (crossed(10.4)) shot("pinches");
     if (crossed(10.6)) aimTool({-6.0f, 0.0f, 0.0f}, 3, 2);
     if (crossed(11.0)) shot("sierra");

@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "selftests/script_timing.h"
 #include "ui/menus/MenuState.h"
+#include "world/World.h"
 
 int menuTestMenuFrame(App& app, double now, float dt) {
     static ScriptClock clock;
@@ -24,7 +25,11 @@ int menuTestMenuFrame(App& app, double now, float dt) {
     }
     static constexpr double kStages[] = {1.0, 3.0, 4.3, 5.9, 7.3, 8.8, 9.9, 11.0};
     for (int i = 0; i < 8; ++i) {
-        if (crossed(kStages[i])) app.shell.capturePath = app.shell.outDir + "/menu" + std::to_string(i) + ".bmp";
+        if (!crossed(kStages[i])) continue;
+        app.shell.capturePath = app.shell.outDir + "/menu" + std::to_string(i) + ".bmp";
+        // What the picture shows: the screen, its category and how many buttons and
+        // cards its last frame laid out.
+        std::printf("menu %d: pantalla=%d categoria=%d botones=%d\n", i, menu.screen, menu.category, menu.widgetCount);
     }
     return crossed(11.2) ? 13 : 0;
 }
@@ -35,6 +40,14 @@ bool menuTestScript(ScenarioFrameContext& frame) {
     if (frame.app == nullptr || frame.app->shell.screen != kScreenGame) return false;
     App& app = *frame.app;
     const double elapsed = clock.elapsed(frame.scenario.now);
+    static bool told = false;
+    if (!told && frame.scenario.world != nullptr) {
+        told = true;
+        const World& world = *frame.scenario.world;
+        const RaidStatus& raid = world.raidStatus();
+        std::printf("menu: en juego mapa=%d redada=%d sospechosos=%d\n", world.scenario.mapKind, raid.active ? 1 : 0,
+                    raid.suspects);
+    }
     if (elapsed > 1.5 && !app.shell.pauseOpen) {
         app.shell.pauseOpen = true;
         app.menu->resetToTop();
@@ -42,6 +55,8 @@ bool menuTestScript(ScenarioFrameContext& frame) {
     if (elapsed > 2.6 && !pictured) {
         pictured = true;
         app.shell.capturePath = app.shell.outDir + "/menu5.bmp";
+        std::printf("menu: pausa=%d pantalla=%d botones=%d\n", app.shell.pauseOpen ? 1 : 0, app.menu->screen,
+                    app.menu->widgetCount);
     }
     return elapsed > 3.0;
 }

@@ -57,9 +57,11 @@ bool shieldScript(ScenarioFrameContext& frame) {
     if (crossed(4.2)) world.kickNow();
     if (crossed(4.5)) std::printf("patada: escudos_caidos=%d\n", world.shieldsKnockedOff());
     if (crossed(4.6)) shot();
+    // The kick knocks the bearer down with his shield: the shots after it go to his
+    // body where it lies, not to the chest height of a man standing.
     if (held && elapsed >= 5.0 && elapsed < 6.5 && elapsed >= nextShot) {
         nextShot = elapsed + 0.15;
-        shootAt(world, chest, kRifle);
+        shootAt(world, S->isStanding() ? chest : S->bodyPosition(world), kRifle);
     }
     if (crossed(7.5)) std::printf("al final: vivos=%d\n", world.livingPeopleCount());
     return elapsed > 8.0;

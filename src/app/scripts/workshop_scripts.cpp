@@ -2,6 +2,9 @@
 // editor's Workshop box.
 #include "app/scripts/workshop_scripts.h"
 
+#include <cstdio>
+#include <vector>
+
 #include "app/app_state.h"
 #include "app/settings.h"
 #include "editors/MapEditorUi.h"
@@ -16,8 +19,19 @@ int workshopTestMenuFrame(App& app, double now, float dt) {
     static ScriptClock clock;
     const double elapsed = clock.elapsed(now);
     const auto passing = [&](double T) { return elapsed > T && elapsed - double(dt) <= T; };
-    const auto capture = [&app](const char* name) { app.shell.capturePath = app.shell.outDir + name; };
     MenuState& menu = *app.menu;
+    // Each picture with what it should show: the browser's screen, the maps loaded,
+    // the card opened (-1 the grid) with its state, and whether the notice was accepted.
+    const auto capture = [&app, &menu](const char* name) {
+        app.shell.capturePath = app.shell.outDir + name;
+        const std::vector<WorkshopItem>& items = workshopResults();
+        const int open = menu.workshopSelected;
+        WorkshopItemStatus status;
+        if (open >= 0 && size_t(open) < items.size()) status = workshopItemStatus(items[size_t(open)].id);
+        std::printf("workshop %s: pantalla=%d mapas=%d ficha=%d instalado=%d suscrito=%d aviso aceptado=%d\n", name + 1,
+                    menu.screen, int(items.size()), open, status.installed ? 1 : 0, status.subscribed ? 1 : 0,
+                    app.settings.workshopNotice ? 1 : 0);
+    };
     if (passing(0.1)) {
         loadSampleWorkshopMaps();
         app.settings.workshopNotice = false;
@@ -39,6 +53,10 @@ bool workshopTestScript(ScenarioFrameContext& frame) {
     if (app.shell.screen != kScreenGame || !app.world->isMapEditorOpen()) return false;
     const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
     if (crossed(1.5)) requestWorkshopShot();
-    if (crossed(2.5)) captureFrame(ctx, "/ws_publicar.bmp");
+    if (crossed(2.5)) {
+        captureFrame(ctx, "/ws_publicar.bmp");
+        std::printf("workshop: editor de mapas abierto=%d panel=%d\n", world.isMapEditorOpen() ? 1 : 0,
+                    mapEditorUiState().openPanel);
+    }
     return elapsed > 3.0;
 }

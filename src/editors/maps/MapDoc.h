@@ -130,6 +130,8 @@ void addWorkshopMaps(std::vector<MapListEntry>& list);
 // Appends the readable map files directly inside `folder`: regular files
 // ending in ".txt", in byte order of their paths. Nothing when it is not a folder.
 void addMapFiles(std::vector<MapListEntry>& list, const std::string& folder, bool example);
+// The player's own maps, under the working folder.
+inline constexpr const char* kUserMapsFolder = "maps";
 // "maps", created in the working directory when missing (a failure is ignored).
 std::string mapsFolder();
 // Where saving the document writes: "maps/<file name>.txt" when that is free or

@@ -404,8 +404,8 @@ std::string mapSavePath(const MapDoc& doc) {
 
 std::string mapsFolder() {
     std::error_code error;
-    std::filesystem::create_directory("maps", error);
-    return "maps";
+    std::filesystem::create_directory(kUserMapsFolder, error);
+    return kUserMapsFolder;
 }
 
 void addMapFiles(std::vector<MapListEntry>& list, const std::string& folder, bool example) {

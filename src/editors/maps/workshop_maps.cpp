@@ -8,7 +8,7 @@
 std::vector<MapListEntry> listMaps() {
     std::vector<MapListEntry> list;
     addMapFiles(list, assetsRoot() + "/maps", true);
-    addMapFiles(list, mapsFolder(), false);
+    addMapFiles(list, kUserMapsFolder, false);  // a list makes no folder; the first save does
     addWorkshopMaps(list);
     return list;
 }

@@ -151,6 +151,7 @@ VoxelObject* World::placeKnife(const glm::vec3& point, const glm::vec3& directio
     VoxelObjectPtr object = makeVoxelObject();
     if (!object) return nullptr;
     ::buildWeaponTypeModel(object->model, kKnives);
+    object->disposable = true;
     object->destructible = false;
     object->isStatic = stuck;
     object->weaponId = kKnives;

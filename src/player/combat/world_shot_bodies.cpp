@@ -1,8 +1,8 @@
 // A bullet on a voxel object: the squad's vests and helmets, the juggernaut's
-// plates, gas tanks, vehicles, the gunship, and every carvable object, people's
-// parts first. On a carvable object the bullet eats its way through the voxels;
-// a person's part turns what it cut into a wound, a kill pushes the body, and a
-// strong killing head shot bursts the head.
+// plates, gas tanks, vehicles, window panes, the gunship, and every carvable
+// object, people's parts first. On a carvable object the bullet eats its way
+// through the voxels; a person's part turns what it cut into a wound, a kill
+// pushes the body, and a strong killing head shot bursts the head.
 #include <algorithm>
 #include <cmath>
 
@@ -92,6 +92,13 @@ bool World::shotHitsObject(VoxelObject& object, const glm::vec3& H, const glm::v
             surfaceHit();
             return false;
         }
+    }
+    // A window pane bursts into glass and lets the bullet on at no cost.
+    if (object.glassPane) {
+        shatterObject(object, H, D);
+        surfaceHit();
+        next = H;
+        return true;
     }
     if (object.gunshipBody) {
         damageGunship(weapon.penetration * 0.5f + (scatter ? 1.0f : 3.0f));

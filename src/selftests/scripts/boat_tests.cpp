@@ -70,6 +70,22 @@ bool onDeck(const World& world) { return world.player.deckTimer > 1.45f; }
 int atHelm(const World& world) { return boatState(world).boarded ? 1 : 0; }
 float horizontal(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
+// A standing place on the dry ground 1 m past the shore, on the way from the lake
+// point `a` toward the player.
+glm::vec3 lakeShore(const World& world, const glm::vec2& a) {
+    const glm::vec3 p = world.playerPosition();
+    glm::vec2 d = glm::vec2(p.x, p.z) - a;
+    const float length = glm::length(d);
+    d = length > 0.01f ? d / length : glm::vec2(1.0f, 0.0f);
+    glm::vec2 at = a;
+    for (float s = 0.0f; s < 60.0f; s += 0.25f) {
+        at = a + s * d;
+        if (!world.water.hasWaterAt(at.x, at.y)) break;
+    }
+    at += d;
+    return glm::vec3(at.x, world.terrain.heightAt(at.x, at.y), at.y);
+}
+
 }  // namespace
 
 bool oceanDeckTest(ScenarioContext& context) {
@@ -418,10 +434,23 @@ bool foamTest(ScenarioContext& context) {
     if (crossed(0.6))
         for (int i = 0; i < 2; ++i)
             world.spawnPerson(false, glm::vec3(a.x - 0.9f + 1.8f * i, level + 1.2f, a.y - 0.4f + 0.9f * i), false, 0, -1);
+    // The shot goes in from the shore: from where the map starts the player, the
+    // ground rises between him and the lake and takes the bullet 7 m out.
+    if (crossed(1.9)) world.placePlayerLookingAt(lakeShore(world, a), glm::vec3(a.x + 0.2f, level, a.y + 1.6f));
     if (crossed(2.0)) shootAt(world, glm::vec3(a.x + 0.2f, level, a.y + 1.6f), 2);
     static constexpr double kTimes[] = {1.2, 1.6, 2.15, 2.9};
     if (shots < 4 && elapsed >= kTimes[shots]) {
         captureFrame(ctx, "/foam" + std::to_string(shots) + ".bmp");
+        // What the picture shows of the water: the people in it and the ripples
+        // still drawn (a ripple shows for 4 s), the shot's splash among them.
+        int swimming = 0, ripples = 0, atShot = 0;
+        for (const PersonPtr& p : world.people.list) swimming += p && !p->removed && p->inWater ? 1 : 0;
+        for (const WaterRipple& r : world.waterEffects.ripples) {
+            if (!(r.size > 0.0f) || world.time.clock - r.start >= 4.0f) continue;
+            ripples += 1;
+            atShot += glm::length(glm::vec2(r.x, r.z) - (a + glm::vec2(0.2f, 1.6f))) < 1.0f ? 1 : 0;
+        }
+        std::printf("espuma %d: en el agua=%d ondas=%d donde pego el tiro=%d\n", shots, swimming, ripples, atShot);
         shots += 1;
     }
     return elapsed > 5.0;

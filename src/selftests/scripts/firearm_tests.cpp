@@ -198,17 +198,36 @@ bool doubleBarrelTest(ScenarioContext& ctx) {
     const auto picture = [&](const char* name) { *ctx.capturePath = *ctx.outDir + "/double_" + name + ".bmp"; };
 
     if (crossed(0.3)) world.weapons.weaponId = kDoubleBarrel;
-    if (crossed(1.3)) picture("cadera");
+    // What the pictures show, as numbers: the two barrels spent one shot at a time,
+    // the sights up, the reload running and its end.
+    const int loaded = world.weapons.magazine[size_t(kDoubleBarrel)];
+    if (crossed(1.3)) {
+        picture("cadera");
+        std::printf("doble: cargado=%d\n", loaded);
+    }
     ctx.input->firePressed = ctx.input->fireHeld = crossed(1.6);
-    if (crossed(1.66)) picture("cadera_tiro");
+    if (crossed(1.66)) {
+        picture("cadera_tiro");
+        std::printf("doble: tras el tiro de cadera cargado=%d\n", loaded);
+    }
     if (crossed(1.8)) picture("cadera_tiro_b");
     ctx.input->aimHeld = elapsed > 2.2 && elapsed < 4.4;
     if (crossed(2.7)) picture("apuntando_a");
-    if (crossed(3.2)) picture("apuntando");
+    if (crossed(3.2)) {
+        picture("apuntando");
+        std::printf("doble: apuntando ads=%.2f\n", world.aimBlend());
+    }
     if (crossed(3.5)) pressFire(ctx);
-    if (crossed(3.56)) picture("apuntando_tiro");
+    if (crossed(3.56)) {
+        picture("apuntando_tiro");
+        std::printf("doble: tras el tiro apuntado cargado=%d\n", loaded);
+    }
     if (crossed(4.8)) ctx.input->reloadPressed = true;
-    if (crossed(5.3)) picture("recarga");
+    if (crossed(5.3)) {
+        picture("recarga");
+        std::printf("doble: recargando=%d\n", world.weapons.reloading ? 1 : 0);
+    }
+    if (elapsed > 6.0) std::printf("doble: al final cargado=%d recargando=%d\n", loaded, world.weapons.reloading ? 1 : 0);
     return elapsed > 6.0;
 }
 

@@ -64,6 +64,9 @@ bool mapUiTest(ScenarioContext& ctx) {
     openMapEditorPanel(row.panel);
     if (elapsed - 2.0 - 0.8 * step > 0.5) {
         const ShotNamer shot(*ctx.capturePath, *ctx.outDir, "/mapui", shots);
+        // The panel the picture shows, the tool in hand and the house it edits.
+        std::printf("mapui %s: editor=%d panel=%d herramienta=%d elementos=%d\n", row.name, world.isMapEditorOpen() ? 1 : 0,
+                    mapEditorUiState().openPanel, mapEditState(world).tool, int(mapDoc(world).elements.size()));
         shot(row.name);
     }
     return false;

@@ -39,6 +39,18 @@ ShotSubjects findSubjects(World& world) {
     return at;
 }
 
+// What the spawn panel's last draw laid out: its category, grid columns and the
+// catalogue's cells in that category.
+void printSpawnPanel(const ScenarioContext& ctx, const std::string& label) {
+    const SpawnMenu* panel = ctx.spawnMenu;
+    const bool open = ctx.spawnPanelOpen != nullptr && *ctx.spawnPanelOpen;
+    int cells = 0;
+    if (panel != nullptr)
+        for (const SpawnMenu::GridRow& row : panel->gridRows) cells += row.category == panel->category ? 1 : 0;
+    std::printf("%s: abierto=%d categoria=%d columnas=%d celdas=%d\n", label.c_str(), open ? 1 : 0,
+                panel != nullptr ? panel->category : -1, panel != nullptr ? panel->columns : 0, cells);
+}
+
 }  // namespace
 
 bool spawnThumbsTest(ScenarioContext& ctx) {
@@ -110,8 +122,11 @@ bool spawnMenuTest(ScenarioContext& ctx) {
         const int k = int((elapsed - 1.0) * 2.0);
         if (k < kSpawnCategoryCount) SpawnMenu::forcedCategory = k;
     }
-    for (int k = 0; k < kSpawnCategoryCount; ++k)
-        if (crossed(1.45 + 0.5 * k)) captureFrame(ctx, "/spawnmenu" + std::to_string(k) + ".bmp");
+    for (int k = 0; k < kSpawnCategoryCount; ++k) {
+        if (!crossed(1.45 + 0.5 * k)) continue;
+        captureFrame(ctx, "/spawnmenu" + std::to_string(k) + ".bmp");
+        printSpawnPanel(ctx, "menu de spawn " + std::to_string(k));
+    }
     return elapsed > 6.2;
 }
 
@@ -150,7 +165,19 @@ bool spawnDressTest(ScenarioContext& ctx) {
             }
             world.setFixedCamera(true, M - 4.5f * F + glm::vec3(0.0f, 1.5f, 0.0f), M + glm::vec3(0.0f, 1.0f, 0.0f));
         }
-        if (crossed(2.0 * g + 1.1)) captureFrame(ctx, std::string("/spawndress_") + group.name + ".bmp");
+        if (crossed(2.0 * g + 1.1)) {
+            captureFrame(ctx, std::string("/spawndress_") + group.name + ".bmp");
+            // The five just spawned: who they are and the outfit rule they were dressed by.
+            int count = 0, zombies = 0, armed = 0;
+            const std::vector<PersonPtr>& list = world.people.list;
+            for (size_t k = list.size() > 5 ? list.size() - 5 : 0; k < list.size(); ++k) {
+                count += 1;
+                zombies += list[k]->isZombie ? 1 : 0;
+                armed += list[k]->isArmed ? 1 : 0;
+            }
+            std::printf("vestir %s: gente=%d zombis=%d armados=%d modo=%d\n", group.name, count, zombies, armed,
+                        world.people.spawnOutfitMode);
+        }
     }
     if (crossed(8.6)) {
         world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
@@ -158,7 +185,10 @@ bool spawnDressTest(ScenarioContext& ctx) {
         SpawnMenu::forcedCategory = 0;
         *ctx.spawnPanelOpen = true;
     }
-    if (crossed(9.3)) captureFrame(ctx, "/spawndress_menu.bmp");
+    if (crossed(9.3)) {
+        captureFrame(ctx, "/spawndress_menu.bmp");
+        printSpawnPanel(ctx, "vestir: menu de spawn");
+    }
     if (crossed(9.5)) {
         *ctx.spawnPanelOpen = false;
         SpawnMenu::forcedCategory = -1;

@@ -8,8 +8,10 @@
 #include "selftests/scripts/wound_tests.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "people/BodyHit.h"
 #include "selftests/script_timing.h"
@@ -139,6 +141,7 @@ bool killersPosterTest(ScenarioContext& ctx) {
     static ScriptClock clock;
     static glm::vec3 P0{0.0f};
     static glm::vec3 F{0.0f, 0.0f, 1.0f};
+    static std::vector<Ref<Person>> group;  // the scene's eight
     World& world = *ctx.world;
     const double elapsed = clock.elapsed(ctx.now);
     const Crossed crossed(elapsed, ctx.dt);
@@ -168,11 +171,26 @@ bool killersPosterTest(ScenarioContext& ctx) {
             world.setSpawnOutfit(0, nullptr, false);
             // The newest eight turn to face the camera's spot.
             std::vector<PersonPtr>& list = world.people.list;
+            group.clear();
             for (size_t k = list.size() > 8 ? list.size() - 8 : 0; k < list.size(); ++k) {
                 list[k]->hasLookPoint = true;
                 list[k]->lookPoint = glm::vec2(camera.x, camera.z);
+                group.emplace_back(list[k].get());
             }
             world.setFixedCamera(true, camera + glm::vec3(0.0f, 0.7f, 0.0f), G + glm::vec3(0.0f, 1.15f, 0.0f));
+        }
+        if (crossed(6.0 * double(i) + 5.5)) {
+            // The group as the last picture finds it: on its feet, turned to the camera.
+            int standing = 0, facing = 0;
+            for (const Ref<Person>& p : group) {
+                if (!holdsPerson(world, p)) continue;
+                standing += p->isAlive() && p->isStanding() ? 1 : 0;
+                const glm::vec3 toCamera = groundDirection(camera - p->position);
+                facing += glm::dot(glm::vec3(std::sin(p->yaw), 0.0f, std::cos(p->yaw)), toCamera) > 0.9f ? 1 : 0;
+            }
+            const Environment& env = world.scenario.environment;
+            std::printf("asesinos %s: gente=%d de pie=%d mirando a la camara=%d niebla=%.2f dia=%.2f\n", scene.name,
+                        int(group.size()), standing, facing, double(env.fog), double(env.daylight()));
         }
         for (int n = 0; n < 4; ++n) {
             if (crossed(6.0 * double(i) + 2.5 + double(n)))

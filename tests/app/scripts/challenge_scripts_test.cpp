@@ -11,6 +11,7 @@
 #include "app/stats_store.h"
 #include "steam/Challenges.h"
 #include "voxel/PropAsset.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +33,8 @@ TEST(ChallengeRun, PresetCountersUnlockTheFourModifiersAndMarkTheirChallenges) {
 }
 
 TEST(EditorRun, ModelRoundTripSaysOkOnlyWhenEverythingComesBack) {
-    const fs::path dir = fs::temp_directory_path() / "ts_editor_roundtrip";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     struct Case {
         const char* what;
         int templateId;
@@ -58,5 +58,4 @@ TEST(EditorRun, ModelRoundTripSaysOkOnlyWhenEverythingComesBack) {
             EXPECT_GT(trip.voxels, 0) << c.what;
         }
     }
-    fs::remove_all(dir);
 }
