@@ -648,6 +648,8 @@ public:
     float playerHealth() const { return player.hudHealth; }
     float armor() const { return player.armour; }
     void damagePlayer(float amount, const glm::vec3& direction, const glm::vec3& point, bool wound);
+    // The treatment kits on the ground, spinning and bobbing, into the frame's box list.
+    void drawPickups(std::vector<ModelInstance>& boxes) const;
 private:
     void dropTreatmentKits();
     void updateLimp(float h);

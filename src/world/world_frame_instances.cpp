@@ -140,6 +140,7 @@ void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) {
     drawDroneProjectiles(instances);                          // drone mission's shots
     drawGodTools(instances);                                  // god/world_god_overlays.cpp
     drawReins(instances);                                     // the ridden animal's reins (animals/world_riding.cpp)
+    drawPickups(instances);                                   // treatment kits (player/world_player_health.cpp)
     drawMapEditor(*this, instances);                          // the map editor's marks (editors/maps/map_editor_overlay.cpp)
 }
 
