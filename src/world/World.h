@@ -696,6 +696,8 @@ public:
     bool isSliding() const { return moves.sliding(); }
     bool isTacticalSprint() const { return moves.dashing; }
     int shoulderCharges() const { return moves.shoveCount; }
+    // Leaning out on foot and alive (the shot's sway grows with it).
+    bool playerLeaning() const { return std::fabs(moves.leanAmount) > 0.001f && !drivenCar && !drivenTank && !player.dead; }
     void movePlayer(float dt, const PlayerInput& input);
     Sfx footstepSound(const glm::vec3& foot) const;
     float eyeHeight() const { return player.eyeHeight; }

@@ -230,7 +230,7 @@ void World::fireWeapon() {
         if (rngFloat(state) < 0.7f) shots.rollSign = -shots.rollSign;
         view.rollKickVelocity += (0.7f + 0.5f * rngFloat(state)) * S * kick.o * shots.rollSign;
         shots.jolt = std::min(4.0f, shots.jolt + 0.4f * kick.t);
-        if (std::fabs(moves.leanAmount) > 0.05f)
+        if (playerLeaning())
             shots.leanSway += (1.0f - 0.5f * std::clamp(view.aimAmount, 0.0f, 1.0f)) * 0.3f * S * w;
         const float x = view.cameraShake + S * kick.u;
         view.cameraShake = row.automatic ? std::max(view.cameraShake, std::min(x, 0.55f)) : std::min(x, 1.0f);
