@@ -1035,7 +1035,7 @@ public:
     // The swing shown on the player's body (third person); its hand point and weapon transform.
     bool meleeSwingActive() const;
     glm::vec3 playerHandPoint() const;
-    glm::mat4 thirdPersonMeleeTransform() const;
+    glm::mat4 meleeSwingTransform() const;
     // Crushing force tears a ball of `radius` m out of a person's part; nothing when the part is gone.
     void carveBodyPart(Person& person, int part, const glm::vec3& point, float radius);
     // Counters of the close-combat tools, as the scenario tests read them.

@@ -126,7 +126,7 @@ void World::posePlayerBody(const glm::mat4& viewMatrix) {
     in.aimBlend = std::clamp(view.aimAmount, 0.0f, 1.0f);
     // A swung weapon seen from outside follows the swing in the hand.
     in.meleeSwingActive = meleeSwingActive();
-    if (in.meleeSwingActive) in.meleeSwing = thirdPersonMeleeTransform();
+    if (in.meleeSwingActive) in.meleeSwing = meleeSwingTransform();
 
     BodyPoseResult r;
     poseBody(in, r);
