@@ -319,6 +319,19 @@ TEST_F(BlastWorld, FiftyFreezerHitsFreezeAPersonWhoStaysPosedAndBurstsAtTheNextB
     tick(60);
     EXPECT_LT(glm::length(partPosition(person, PartHead) - head), 0.02f) << "an ice statue does not fall";
 
+    // The statue breathes icy wisps off its parts, about six a second, each a
+    // slow-rising speck near a part.
+    const size_t before = world->particles.particles.size();
+    for (int i = 0; i < 120; ++i) world->updateFrozenPeople(kFrame);
+    const size_t wisps = world->particles.particles.size() - before;
+    EXPECT_GE(wisps, 4u);
+    EXPECT_LE(wisps, 24u);
+    if (wisps > 0) {
+        const Particle& wisp = world->particles.particles.back();
+        EXPECT_EQ(wisp.velocity, glm::vec3(0.0f, 0.1f, 0.0f));
+        EXPECT_LT(glm::distance(wisp.position, partPosition(person, PartChest)), 1.2f);
+    }
+
     const int shattered = world->shatteredCount();
     world->traceShot(eye, D, eye, weaponTable[kRifle], nullptr, nullptr, 0.0f, 20.0f);
     EXPECT_EQ(world->shatteredCount(), shattered + 1);

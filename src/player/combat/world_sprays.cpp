@@ -11,6 +11,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -113,6 +114,17 @@ void World::freezePerson(Person& person) {
     if (options.announcerOn) showMessage("CONGELADO", glm::vec3(0.6f, 0.9f, 1.0f), 0.6f);
 }
 
-// Frame update: the icy mist that will drift off the frozen people; they
-// give off none yet.
-void World::updateFrozenPeople(float) {}
+// Frame update: a frozen statue breathes a thin icy mist off its parts, about
+// six wisps a second.
+void World::updateFrozenPeople(float h) {
+    FxRng& looks = fxRng();
+    for (const PersonPtr& person : people.list) {
+        if (!person || person->removed || !person->frozen || !person->hasAnyPart()) continue;
+        if (!randomChance(looks, 6.0f * h)) continue;
+        const VoxelObject* part = person->parts[rngMod(looks, uint32_t(kPersonParts))];
+        if (part == nullptr || part->destroyed) continue;
+        const glm::vec3 at = glm::vec3(part->transform[3]) + 0.12f * randomUnitVector(looks);
+        particles.spawnParticle(at, glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.9f, 0.97f, 1.0f), 0.012f, false, 1.0f, false,
+                                0.5f);
+    }
+}
