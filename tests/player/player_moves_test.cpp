@@ -213,3 +213,29 @@ TEST_F(PlayerMovesWorld, ABrokenLegStopsSprintingAndJumping) {
     // Limping dips the view; a healthy body does not.
     EXPECT_GT(std::fabs(world->player.limpDip), 0.0f);
 }
+
+// A dive can follow another once the first has landed and 1.2 s have passed
+// since it began; the cooldown runs down with the frames, whatever the player does.
+TEST_F(PlayerMovesWorld, ASecondDiveStartsOnceTheFirstHasLandedAndItsCooldownRanOut) {
+    hold(30, forwardInput());
+    PlayerInput dive = forwardInput();
+    dive.divePressed = true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        world->update(kFrame, dive);
+        ASSERT_TRUE(world->player.diving);
+        EXPECT_NEAR(world->player.diveCooldown, 1.2f - kFrame, kFrame + 1e-4f);
+        hold(36, forwardInput());  // 0.6 s on
+        EXPECT_NEAR(world->player.diveCooldown, 0.6f - kFrame, kFrame + 1e-4f);
+        hold(150, forwardInput());  // landed, recovered, back on his feet at a run
+        EXPECT_FALSE(world->player.diving);
+        EXPECT_FLOAT_EQ(world->player.diveCooldown, 0.0f);
+    }
+    // Right after a dive has begun, another press does nothing.
+    world->update(kFrame, dive);
+    ASSERT_TRUE(world->player.diving);
+    world->player.diving = false;
+    world->player.diveRecovery = 0.0f;
+    world->update(kFrame, dive);
+    EXPECT_FALSE(world->player.diving) << "within the 1.2 s cooldown";
+}
