@@ -543,6 +543,9 @@ TEST_F(BlastWorld, PlacingRefusesASlopeAndAThirdTurretRemovesTheOldestPlacedOne)
         EXPECT_EQ(world->weaponSide.turrets.back()->ammo, 180);
     }
     EXPECT_EQ(world->weapons.turretCooldown, 25.0f);
+    // The next turret waits its 25 s out, second for second.
+    run(60);
+    EXPECT_NEAR(world->weapons.turretCooldown, 24.0f, 1e-3f);
     int own = 0, emplacements = 0;
     for (const auto& t : world->weaponSide.turrets) (t->emplacement ? emplacements : own) += 1;
     EXPECT_EQ(own, 2);
