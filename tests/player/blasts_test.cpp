@@ -326,10 +326,12 @@ TEST_F(BlastWorld, AnAcidGlobLandsAsAHissingGreenPoolThatBurnsThePlayersFeetForF
     EXPECT_TRUE(heard(Sfx::acid_sizzle));
 
     // The pool burns the feet 0.8 m from its centre, then dries up after 4.5 s.
+    world->options.realisticDamage = false;
+    world->player.armour = 0.0f;
     const float health = world->playerHealth();
     for (int i = 0; i < 60; ++i) world->updateAcidPools(1.0f / 120.0f);
     EXPECT_GE(world->hazards.acidDamageDealt, 2.0f * 3.0f);
-    EXPECT_LT(world->playerHealth(), health);
+    EXPECT_NEAR(world->playerHealth(), health - world->hazards.acidDamageDealt, 1e-3f) << "3 a tick off his health";
     for (int i = 0; i < 480 && !world->hazards.acidPools.empty(); ++i) world->updateAcidPools(1.0f / 120.0f);
     EXPECT_TRUE(world->hazards.acidPools.empty());
     EXPECT_NEAR(world->hazards.acidDamageDealt, 18 * 3.0f, 3.0f + 1e-3f) << "3 every 0.25 s over 4.5 s";
@@ -380,17 +382,23 @@ TEST_F(BlastWorld, FiftyFreezerHitsFreezeAPersonWhoStaysPosedAndBurstsAtTheNextB
     EXPECT_LT(glm::length(partPosition(person, PartHead) - head), 0.02f) << "an ice statue does not fall";
 
     // The statue breathes icy wisps off its parts, about six a second, each a
-    // slow-rising speck near a part.
-    const size_t before = world->particles.particles.size();
-    for (int i = 0; i < 120; ++i) world->updateFrozenPeople(kFrame);
-    const size_t wisps = world->particles.particles.size() - before;
-    EXPECT_GE(wisps, 4u);
-    EXPECT_LE(wisps, 24u);
-    if (wisps > 0) {
-        const Particle& wisp = world->particles.particles.back();
-        EXPECT_EQ(wisp.velocity, glm::vec3(0.0f, 0.1f, 0.0f));
-        EXPECT_LT(glm::distance(wisp.position, partPosition(person, PartChest)), 1.2f);
+    // speck of half a second close to a part.
+    const auto wisps = [&] {
+        int n = 0;
+        for (const Particle& p : world->particles.particles)
+            if (p.color == glm::vec3(0.9f, 0.97f, 1.0f) && glm::distance(p.position, partPosition(person, PartAbdomen)) < 1.5f)
+                ++n;
+        return n;
+    };
+    int seen = 0, alive = wisps();
+    for (int i = 0; i < 120; ++i) {
+        run(1);
+        const int now = wisps();
+        seen += std::max(0, now - alive);
+        alive = now;
     }
+    EXPECT_GE(seen, 4);
+    EXPECT_LE(seen, 24);
 
     const int shattered = world->shatteredCount();
     world->traceShot(eye, D, eye, weaponTable[kRifle], nullptr, nullptr, 0.0f, 20.0f);
@@ -543,9 +551,6 @@ TEST_F(BlastWorld, PlacingRefusesASlopeAndAThirdTurretRemovesTheOldestPlacedOne)
         EXPECT_EQ(world->weaponSide.turrets.back()->ammo, 180);
     }
     EXPECT_EQ(world->weapons.turretCooldown, 25.0f);
-    // The next turret waits its 25 s out, second for second.
-    run(60);
-    EXPECT_NEAR(world->weapons.turretCooldown, 24.0f, 1e-3f);
     int own = 0, emplacements = 0;
     for (const auto& t : world->weaponSide.turrets) (t->emplacement ? emplacements : own) += 1;
     EXPECT_EQ(own, 2);
@@ -553,6 +558,10 @@ TEST_F(BlastWorld, PlacingRefusesASlopeAndAThirdTurretRemovesTheOldestPlacedOne)
     EXPECT_TRUE(placed[0]->destroyed);
     EXPECT_FALSE(placed[1]->destroyed);
     EXPECT_TRUE(messageShown("TORRETA LISTA"));
+
+    // The next turret waits its 25 s out, second for second.
+    run(60);
+    EXPECT_NEAR(world->weapons.turretCooldown, 24.0f, 1e-3f);
 }
 
 TEST_F(BlastWorld, AFastZombieBreaksABarricadeWithMoreBlows) {

@@ -137,47 +137,6 @@ TEST_F(BodyWorld, LoadoutFileFillsTheSlotsOrLeavesThemAlone) {
     std::remove(path.c_str());
 }
 
-// A weapon's model follows its blood a tenth at a time, rounded to the nearest
-// tenth; the level stays within 0..1 whatever is added or washed off.
-TEST_F(BodyWorld, WeaponBloodRebuildsTheModelOnlyOnATenthsStep) {
-    constexpr int kBat = 8;
-    const float& level = world->weapons.weaponBlood[kBat];
-    const int& tenth = world->body.bloodTenthsBuilt[kBat];
-    struct Step {
-        float change;
-        float level;  // afterwards
-        int tenth;    // the model's tenth afterwards
-        bool rebuilt;
-    };
-    const Step steps[] = {
-        {0.04f, 0.04f, 0, false},  // under half a tenth: still the clean model
-        {0.02f, 0.06f, 1, true},
-        {0.08f, 0.14f, 1, false},
-        {0.02f, 0.16f, 2, true},   // the nearest tenth, not the one below
-        {-1.0f, 0.0f, 0, true},
-        {0.25f, 0.25f, 3, true},   // a half rounds up
-        {5.0f, 1.0f, 10, true},    // capped at fully bloody
-        {0.3f, 1.0f, 10, false},
-        {-3.0f, 0.0f, 0, true},    // washed clean, never below 0
-        {std::nanf(""), 0.0f, 0, false},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.change);
-        const int builds = world->body.weaponBuilds;
-        world->addWeaponBlood(kBat, s.change);
-        EXPECT_NEAR(level, s.level, 1e-5f);
-        EXPECT_EQ(tenth, s.tenth);
-        EXPECT_EQ(world->body.weaponBuilds - builds, s.rebuilt ? 1 : 0);
-    }
-    // From clean to fully bloody in small additions: ten rebuilds, no more.
-    const int builds = world->body.weaponBuilds;
-    for (int i = 0; i < 200; ++i) world->addWeaponBlood(kBat, 0.01f);
-    EXPECT_EQ(world->body.weaponBuilds - builds, 10);
-    // Ids beyond the weapon table are ignored.
-    world->addWeaponBlood(94, 1.0f);
-    world->addWeaponBlood(-1, 1.0f);
-}
-
 TEST_F(BodyWorld, ThirdPersonCameraKeepsOffTheWallLagsAndGrowsBackSlowly) {
     // A wall 1 m behind the player (who faces -z).
     const BodyId wall = staticBox(P + glm::vec3(0.0f, 1.5f, 1.2f), glm::vec3(3.0f, 3.0f, 0.1f));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "player/combat/MeleeRules.h"
 #include "player/player_test_support.h"
 #include "voxel/Materials.h"
 
@@ -341,6 +342,44 @@ TEST_F(CloseCombat, StuckBladeComesOutOnItsTugSchedule) {
     }
     EXPECT_GT(singles, 0);
     EXPECT_GT(doubles, 0);
+}
+
+// The machete held in a body shows its stuck blade: the swing plane takes the
+// blade's own angle, and the pull-out turns it toward the next swing's axis.
+TEST_F(CloseCombat, AStuckMacheteHoldsItsBladeAngleAndThePullOutTurnsTowardTheNextSwing) {
+    world->setWeaponId(kMachete);
+    world->body.meleeComboStep = 0;
+    world->shots.meleeSwing = -1.0f;
+    const auto bladeAngle = [&](glm::vec3& axis) {
+        glm::vec3 forward, blade, normal;
+        world->meleeSwingPose(axis, forward, blade, normal);
+        return std::atan2(glm::dot(blade, forward), glm::dot(blade, axis));
+    };
+    glm::vec3 axis;
+    EXPECT_NEAR(bladeAngle(axis), -0.3f, 1e-4f) << "free and at rest";
+    const glm::vec3 first = melee::swingBladeDirection(0), second = melee::swingBladeDirection(1);
+
+    machete().state = 1;
+    machete().bladeAngle = 1.2f;
+    machete().tugTimer = -1.0f;
+    world->time.clock = 0.0f;
+    EXPECT_NEAR(bladeAngle(axis), 1.2f, 1e-4f);
+    EXPECT_NEAR(glm::distance(axis, first), 0.0f, 1e-4f);
+
+    // Half-way out of the rebound, and all the way.
+    machete().state = 2;
+    machete().reboundFrom = 1.2f;
+    machete().reboundTime = 0.3f;
+    machete().stateTime = 0.3f;
+    EXPECT_NEAR(bladeAngle(axis), -0.3f, 1e-4f);
+    EXPECT_NEAR(glm::distance(axis, glm::normalize(second)), 0.0f, 1e-4f) << "turned to the next swing";
+    machete().stateTime = 0.15f;
+    const float midway = bladeAngle(axis);
+    EXPECT_GT(midway, -0.3f);
+    EXPECT_LT(midway, 1.2f);
+    EXPECT_GT(glm::dot(axis, first), 0.0f);
+    EXPECT_GT(glm::dot(axis, second), 0.0f);
+    machete().state = 0;
 }
 
 TEST_F(CloseCombat, WalkingAwayTearsTheBladeOutAtOnceAndASwitchClearsItSilently) {

@@ -39,6 +39,16 @@ TEST_F(PlayerDamage, ArmourTakesSixtyPercentAndTheRobotsPlatingMore) {
     EXPECT_NEAR(world->player.armour, 8.68f, 1e-4f);
     EXPECT_NEAR(world->player.hudHealth, 99.12f, 1e-4f);
     EXPECT_EQ(world->injuries.health.zones[ZoneTorso].health, 120.0f);
+
+    // Destroyed mid-punch: the move ends there, the banner shows with the announcer on.
+    world->options.announcerOn = true;
+    world->robot.action = RobotAction::Punch;
+    world->player.armour = 0.0f;
+    world->damagePlayer(1000.0f, glm::vec3(0.0f, 0.0f, 1.0f), P + glm::vec3(0.0f, 1.2f, 0.0f), true);
+    ASSERT_TRUE(world->player.dead);
+    EXPECT_EQ(world->robot.action, RobotAction::None);
+    ASSERT_FALSE(world->feedback.hudMessages.empty());
+    EXPECT_EQ(world->feedback.hudMessages.back().text, tr("ROBOT DESTRUIDO"));
 }
 
 TEST_F(PlayerDamage, TheHealthModelsZeroDamageKillsWithoutASoundOrAMarker) {
