@@ -98,18 +98,20 @@ TEST_F(VehicleDamage, WithoutABlastOnlyGlassGoes) {
 // close in; a wreck beside it is left as it lies.
 TEST_F(VehicleDamage, ABlastHurtsAndBreaksACarInReachAndLeavesAWreckAlone) {
     World& w = *world;
-    // The blast 2 m off the car's bonnet end, the wreck 4.5 m beyond it: both in reach.
+    // A car and a wreck bonnet to bonnet, the blast between them, 2 m from each:
+    // close enough for both to tear (nothing moves them before the blast).
     World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
     ASSERT_NE(car, nullptr);
     const glm::vec3 a = w.physics.bodyPosition(car->bodyId);
     const glm::vec3 ahead = glm::normalize(glm::vec3(w.physics.bodyTransform(car->bodyId) * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f)));
-    const glm::vec3 point = a + 2.0f * ahead;
-    World::Vehicle* wreck = w.spawnScriptCar(kAuto, kSpot + 6.5f * ahead, 0.0f, 1);
+    World::Vehicle* wreck = w.spawnScriptCar(kAuto, kSpot + 4.0f * ahead, 3.14159265f, 1);
     ASSERT_NE(wreck, nullptr);
     wreck->destroyed = true;
     wreck->health = 0.0f;
-    ASSERT_LT(glm::distance(w.physics.bodyPosition(wreck->bodyId), point), 5.5f);
+    const glm::vec3 point = 0.5f * (a + w.physics.bodyPosition(wreck->bodyId));
     const float d = glm::distance(a, point);
+    ASSERT_LT(d, 0.4f * 5.5f);
+    ASSERT_LT(glm::distance(w.physics.bodyPosition(wreck->bodyId), point), 0.4f * 5.5f);
     const int carVoxels = countMaterial(car->body->model, false);
     const int wreckVoxels = countMaterial(wreck->body->model, false);
     const float health = car->health;
