@@ -118,10 +118,20 @@ TEST_F(PlayerMovesWorld, LeaningIntoAWallTwentyCentimetresAwayMovesTheEyeFiveCen
     }
     EXPECT_NEAR(glm::length(glm::vec2(world->moves.leanOffset.x, world->moves.leanOffset.z)), 0.05f, 0.003f);
 
-    // With nothing to aim (the fists) the lean keys do nothing.
-    world->setWeaponId(22);
-    for (int i = 0; i < 90; ++i) world->update(kFrame, lean);
-    EXPECT_LT(std::fabs(world->leanAmount()), 0.01f);
+    // Any weapon that aims, down its sights or through its scope, leans; with
+    // nothing to aim (the fists, the minigun) the lean keys do nothing.
+    struct Case {
+        int weapon;
+        bool leans;
+    };
+    const Case cases[] = {{22, false}, {3, true}, {11, false}, {2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        world->setWeaponId(c.weapon);
+        for (int i = 0; i < 90; ++i) world->update(kFrame, lean);
+        EXPECT_EQ(world->canAimWeapon(), c.leans);
+        EXPECT_NEAR(world->leanAmount(), c.leans ? 1.0f : 0.0f, 0.01f);
+    }
 }
 
 // Ledges in front of the player (facing +z from the point given).
