@@ -8,6 +8,7 @@
 #include <string>
 
 #include "player/body/WeaponLooks.h"
+#include "player/combat/MeleeRules.h"
 #include "voxel/Random.h"
 #include "weapons/WeaponDefs.h"
 #include "world/World.h"
@@ -93,7 +94,7 @@ void World::meleeSwingPose(glm::vec3& axis, glm::vec3& forward, glm::vec3& blade
     // the turn toward the next swing from the stuck blade.
     bool stuck = false;
     float stuckAngle = 0.0f, pullOut = 0.0f;
-    if (weapons.weaponId == kMacheteId && macheteStuck()) {
+    if (weapons.weaponId == melee::kMachete && macheteStuck()) {
         stuck = true;
         stuckAngle = stuckMacheteDip(pullOut);
     }
