@@ -293,7 +293,7 @@ void World::updateRobotControls(float dt, const PlayerInput& in) {
             const float d = glm::distance(person->bodyPosition(*this), p);
             const bool freezes = uint32_t(person->collisionGroup) % 100u <= 34u;
             if (freezes && d <= 7.0f) {
-                person->duckTime = std::max(person->duckTime, 2.0f);
+                person->cowerTime = std::max(person->cowerTime, 2.0f);
             } else if (d <= 14.0f) {
                 person->panicFrom(p, 4.0f);
             }
@@ -342,7 +342,7 @@ void World::fireRobotMove(RobotAction action) {
         if (!person->canUseWeapon()) {
             person->panicFrom(p, 9.0f);
         } else if (!person->isZombie) {
-            person->duckTime = std::max(person->duckTime, 2.0f);
+            person->cowerTime = std::max(person->cowerTime, 2.0f);
         }
     }
     addStat("robot_rugidos", nullptr);

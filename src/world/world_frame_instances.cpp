@@ -112,10 +112,7 @@ void World::fillSmallVisualInstances(std::vector<ModelInstance>& out) const {
     for (const std::unique_ptr<LightSwitch>& plate : indoor.lightSwitches) {
         if (!plate) continue;
         out.push_back({boxAt(plate->pos, switchPlateSize(plate->normal)), kSwitchPlate});
-        bool live = false;
-        for (const std::unique_ptr<RoomLight>& lamp : indoor.roomLights) {
-            if (lamp && lamp->room == plate->room && lamp->on && !lamp->broken) live = true;
-        }
+        const bool live = lampCircuitLit(plate->room);
         out.push_back({boxAt(plate->pos + 0.03f * plate->normal, glm::vec3(0.03f)), live ? kSwitchLive : kSwitchDead});
     }
 

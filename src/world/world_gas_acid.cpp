@@ -73,7 +73,9 @@ void World::updateGasLeaks(float h) {
         }
         ++i;
     }
-    // Outside every cloud the lungs clear.
+    // Outside every cloud the lungs clear. They do not clear while the player
+    // breathes gas: the cloud fills the exposure at its full 2 a second, so that
+    // it reaches its top of 1.5 in 0.75 s as it should.
     if (!breathing) hazards.gasExposure = std::max(hazards.gasExposure - kGasExposureDrain * h, 0.0f);
 }
 

@@ -293,8 +293,8 @@ Sfx World::footstepSound(const glm::vec3& foot) const {
     }
 }
 
-// Frame update: the dive's cooldown runs out, so that the next dive can start
-// 1.2 s after the last one began.
+// Frame update: the dive's cooldown runs down in real time, so a new dive may
+// start 1.2 s after the last one started.
 void World::ageMovementCooldown(float h) { player.diveCooldown = std::max(0.0f, player.diveCooldown - h); }
 
 // A diver sinking toward the sea floor is brought back 6 m above it.

@@ -64,12 +64,12 @@ void World::updateRecoilAndMouseLook(float h, const PlayerInput& input) {
         view.recoilDebt -= r;
     }
     // Pulling the view down by hand pays the debt off.
-    if (std::fabs(input.lookY) > 3.0f) view.recoilDebt *= 0.8f;
+    if (std::fabs(input.lookDy) > 3.0f) view.recoilDebt *= 0.8f;
 
     const float aim = std::clamp(view.aimAmount, 0.0f, 1.0f);
     const float s = (1.0f - 0.28f * aim) * (1.0f - 0.7f * weapons.scopeBlend) * options.mouseSensitivity * kLookRadiansPerUnit;
-    player.yaw -= s * input.lookX;
-    player.pitch = std::clamp(player.pitch - s * input.lookY, -kPitchLimit, kPitchLimit);
+    player.yaw -= s * input.lookDx;
+    player.pitch = std::clamp(player.pitch - s * input.lookDy, -kPitchLimit, kPitchLimit);
 }
 
 // ---------------------------------------------------------------------------

@@ -382,6 +382,25 @@ TEST_F(CloseCombat, AStuckMacheteHoldsItsBladeAngleAndThePullOutTurnsTowardTheNe
     machete().state = 0;
 }
 
+TEST_F(CloseCombat, TheThirdPersonBodysStuckMachetePointsAtWhereItIsStuck) {
+    world->setWeaponId(kMachete);
+    world->player.thirdPerson = true;
+    world->view.thirdPersonBlend = 1.0f;
+    lookLevel();
+    ASSERT_TRUE(world->meleeSwingActive());
+    const glm::vec3 hand = world->playerHandPoint();
+    // Stuck low and to the side, well away from where the swing's pose points the blade.
+    const glm::vec3 stuckAt = hand + glm::vec3(0.6f, -0.5f, -0.7f);
+    world->stickMachete(nullptr, stuckAt, false, 1.0f, glm::vec3(1.0f, 0.0f, 0.0f));
+    ASSERT_EQ(machete().state, 1);
+    // The model's blade runs along its -z axis, from the grip toward the tip.
+    const glm::mat4 T = world->meleeSwingTransform();
+    const glm::vec3 blade = -glm::normalize(glm::vec3(T[2]));
+    const glm::vec3 grip = glm::vec3(T * glm::vec4(world->weaponView.weaponGrip[kMachete], 1.0f));
+    const glm::vec3 toStuck = glm::normalize(stuckAt - grip);
+    EXPECT_GT(glm::dot(blade, toStuck), 0.99f);
+}
+
 TEST_F(CloseCombat, WalkingAwayTearsTheBladeOutAtOnceAndASwitchClearsItSilently) {
     world->setWeaponId(kMachete);
     world->stickMachete(nullptr, world->eyePosition() + glm::vec3(0.0f, 0.0f, -2.6f), false, 1.0f, glm::vec3(1.0f, 0, 0));

@@ -93,7 +93,7 @@ TEST_F(RobotWorld, TheFearPulseFreezesTheSamePeopleEveryTime) {
     }
     const auto pulse = [&] {
         for (const auto& person : world->people.list) {
-            person->duckTime = 0.0f;
+            person->cowerTime = 0.0f;
             person->behaviour = BehaviourIdle;
         }
         world->robot.fearTimer = 0.0f;
@@ -101,7 +101,7 @@ TEST_F(RobotWorld, TheFearPulseFreezesTheSamePeopleEveryTime) {
         std::vector<int> frozen;
         for (const auto& person : world->people.list) {
             if (person->isArmed || person->canUseWeapon()) continue;
-            const bool froze = person->duckTime > 1.9f;  // 2 s, less the frame's step
+            const bool froze = person->cowerTime > 1.9f;  // 2 s, less the frame's step
             EXPECT_NE(froze, person->behaviour == BehaviourFlee) << person->collisionGroup;
             EXPECT_EQ(froze, person->collisionGroup % 100 <= 34) << person->collisionGroup;
             if (froze) frozen.push_back(person->collisionGroup);

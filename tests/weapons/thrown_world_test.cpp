@@ -245,7 +245,7 @@ TEST_F(ThrownWorld, SpearsAndKnivesLeftLyingArePickableAndSweptOnceOld) {
         int weapon;
     };
     const Case cases[] = {{"spear", world->placeSpear(at, down, false), thrown::kSpearId},
-                          {"knife", world->placeKnife(at + glm::vec3(1.0f, 0.0f, 0.0f), down, false), 15}};
+                          {"knife", world->addStuckKnife(at + glm::vec3(1.0f, 0.0f, 0.0f), down, false), 15}};
     for (const Case& c : cases) {
         ASSERT_NE(c.object, nullptr) << c.name;
         EXPECT_TRUE(c.object->disposable) << c.name;

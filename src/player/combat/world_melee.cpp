@@ -59,8 +59,10 @@ glm::mat4 World::meleeSwingTransform() const {
     const glm::vec3 r = glm::normalize(glm::vec3(-d.z + 0.0001f, 0.0f, d.x));
     const glm::vec3 up = glm::cross(r, d);
     const auto toWorld = [&](const glm::vec3& v) { return v.x * r + v.y * up - v.z * d; };
-    const glm::vec3 f = toWorld(blade), u = toWorld(bladeUp);
-    const glm::vec3 position = playerHandPoint() + 0.04f * f;
+    glm::vec3 f = toWorld(blade), u = toWorld(bladeUp);
+    glm::vec3 position = playerHandPoint() + 0.04f * f;
+    // A machete stuck in a body stays pointed at it, pulled toward it by the tugs.
+    if (weapons.weaponId == kMachete && macheteStuck()) stuckMacheteViewPose(position, f, u);
     const glm::mat4 M(glm::vec4(glm::cross(u, f), 0.0f), glm::vec4(-u, 0.0f), glm::vec4(-f, 0.0f),
                       glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
     const int id = std::clamp(weapons.weaponId, 0, kWeaponCount - 1);

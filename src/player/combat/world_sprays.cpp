@@ -114,17 +114,18 @@ void World::freezePerson(Person& person) {
     if (options.announcerOn) showMessage("CONGELADO", glm::vec3(0.6f, 0.9f, 1.0f), 0.6f);
 }
 
-// Frame update: a frozen statue breathes a thin icy mist off its parts, about
-// six wisps a second.
+// Frame update: the frozen give off an icy mist, about six wisps a second each,
+// from one of their parts at a time. The wisps hang in the air (no gravity) and
+// rise slowly; they are looks only, so they draw on the looks-only source.
 void World::updateFrozenPeople(float h) {
-    FxRng& looks = fxRng();
+    FxRng& random = fxRng();
     for (const PersonPtr& person : people.list) {
         if (!person || person->removed || !person->frozen || !person->hasAnyPart()) continue;
-        if (!randomChance(looks, 6.0f * h)) continue;
-        const VoxelObject* part = person->parts[rngMod(looks, uint32_t(kPersonParts))];
+        if (rngFloat(random) >= 6.0f * h) continue;
+        const VoxelObject* part = person->parts[rngMod(random, uint32_t(kPersonParts))];
         if (part == nullptr || part->destroyed) continue;
-        const glm::vec3 at = glm::vec3(part->transform[3]) + 0.12f * randomUnitVector(looks);
-        particles.spawnParticle(at, glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.9f, 0.97f, 1.0f), 0.012f, false, 1.0f, false,
+        const glm::vec3 at = glm::vec3(part->transform[3]) + 0.12f * randomUnitVector(random);
+        particles.spawnParticle(at, glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.9f, 0.97f, 1.0f), 0.012f, false, 0.0f, false,
                                 0.5f);
     }
 }
