@@ -650,6 +650,8 @@ public:
     float playerHealth() const { return player.hudHealth; }
     float armor() const { return player.armour; }
     void damagePlayer(float amount, const glm::vec3& direction, const glm::vec3& point, bool wound);
+    // The treatment kits on the ground, spinning and bobbing, into the frame's box list.
+    void drawPickups(std::vector<ModelInstance>& boxes) const;
 private:
     void dropTreatmentKits();
     void updateLimp(float h);
@@ -696,6 +698,8 @@ public:
     bool isSliding() const { return moves.sliding(); }
     bool isTacticalSprint() const { return moves.dashing; }
     int shoulderCharges() const { return moves.shoveCount; }
+    // Leaning out on foot and alive (the shot's sway grows with it).
+    bool playerLeaning() const { return std::fabs(moves.leanAmount) > 0.001f && !drivenCar && !drivenTank && !player.dead; }
     void movePlayer(float dt, const PlayerInput& input);
     Sfx footstepSound(const glm::vec3& foot) const;
     float eyeHeight() const { return player.eyeHeight; }
@@ -772,6 +776,10 @@ public:
     float landingAbsorb() const { return body.landingDip; }
     bool magazineInHand() const { return renderWalk.bodyPose.bodyMagazineShown; }
     const Person* ragdollBody() const { return player.playerRagdoll.get(); }
+    // One leather strap box from `a` to `b` appended to the frame's box list; none under 1 mm.
+    static void addStrapSegment(std::vector<ModelInstance>& boxes, const glm::vec3& a, const glm::vec3& b);
+    // The two rein straps while the living player rides with the reins in hand (animals/world_riding.cpp).
+    void drawReins(std::vector<ModelInstance>& boxes) const;
     // Rebuilds the player's body-part meshes from the settings' 16 appearance
     // values when they changed (the character editor's scripts dress the body).
     void updatePlayerLook(const Settings& settings);
@@ -788,7 +796,7 @@ private:
     void drawViewModel(const glm::mat4& view);
     bool menuCameraPose(glm::vec3& eye, glm::vec3& target) const;
     void drawPlayerBody(Renderer& renderer, int pass);
-    void appendPlayerLaserSight(std::vector<ModelInstance>& beams) const;
+    void drawLaserSight(std::vector<ModelInstance>& beams) const;
 public:
     // ---- Vehicles (vehicles/world_*.cpp, vehicle_cargo.cpp, garbage_press.cpp, tank_driving.cpp)
     // Voxels knocked out of the struck vehicle, and its explosion.
@@ -937,8 +945,10 @@ public:
     int stuckBladeCount() const { return int(weaponSide.lyingSawBlades.size()); }
     // One shot of the held weapon from the eye along the view, at once.
     void fireWeapon();
-    void sprayFlamethrower(const glm::vec3& from, const glm::vec3& direction);
-    void sprayFreezer(const glm::vec3& from, const glm::vec3& direction);
+    // The held weapon's definition holds it sideways ("hold = gangster"); built-in weapons never.
+    bool heldWeaponGangsterHold() const;
+    void flamethrowerSpray(const glm::vec3& from, const glm::vec3& direction);
+    void freezerSpray(const glm::vec3& from, const glm::vec3& direction);
     void fireRailgun(const glm::vec3& eye, const glm::vec3& direction, const glm::vec3& muzzle);
     // A person frozen solid: dead, an icy statue standing in its pose.
     void freezePerson(Person& person);
@@ -1029,7 +1039,7 @@ public:
     // The swing shown on the player's body (third person); its hand point and weapon transform.
     bool meleeSwingActive() const;
     glm::vec3 playerHandPoint() const;
-    glm::mat4 thirdPersonMeleeTransform() const;
+    glm::mat4 meleeSwingTransform() const;
     // Crushing force tears a ball of `radius` m out of a person's part; nothing when the part is gone.
     void carveBodyPart(Person& person, int part, const glm::vec3& point, float radius);
     // Counters of the close-combat tools, as the scenario tests read them.
@@ -1354,6 +1364,8 @@ public:
     // Puts a weapon (-1 clears) on a number-key slot 0..8, taking it off any other.
     void setWeaponSlot(int slot, int weaponId);
     bool canAimDownSights() const;
+    // Aims down the sights or through a scope: the aim key leans instead of its other uses.
+    bool canAimWeapon() const { return canAimDownSights() || aimsThroughScope(); }
     bool holdsMeleeOrThrownWeapon() const;
 private:
     void applyWeaponDefinitions();
@@ -1512,8 +1524,8 @@ public:
     void updateAcidPools(float dt);
     void clearGasClouds();
     float gasExposure() const;
-    // Acid where a spit landed (tests append pools directly).
-    void addAcidPool(const glm::vec3& point);
+    // A spitter's glob lands: stains, droplets, an acid pool and the sizzle.
+    void acidSplash(const glm::vec3& point);
     int fuelPumpsLeft() const;
 private:
     void gasCloudTick(const HazardArea& cloud, float fade);

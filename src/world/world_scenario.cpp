@@ -246,6 +246,7 @@ void World::resetLevel() {
     resetBoss();
     clearMeteorsAndBarricades();
     clearFirePools();
+    hazards.acidPools.clear();  // a pool of the old level would burn the player in the new one
 
     weapons.grab = GrabState{};
 

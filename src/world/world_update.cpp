@@ -198,7 +198,6 @@ void World::update(float dt, const PlayerInput& frameInput) {
     updateScreenBloodAndMarkers(h);
 
     if (input.airstrikePressed) callAirStrike();
-    weapons.turretCooldown = std::max(0.0f, weapons.turretCooldown - h);
     if (input.turretPressed) placeTurret();
     if (input.barricadePressed) placeBarricade();
     chooseGrenadeType(input);

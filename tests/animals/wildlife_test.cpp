@@ -424,7 +424,7 @@ TEST_F(RidingWorld, TheReinsRunFromTheRidersGripToBothSidesOfTheBit) {
     world->body.lookBuilt = true;
     std::vector<ModelInstance> boxes;
     world->posePlayerBody(world->cameraTransform());
-    drawReins(*world, boxes);
+    world->drawReins(boxes);
     EXPECT_TRUE(boxes.empty());  // on foot
 
     world->mountQuadruped(&horse);
@@ -432,7 +432,7 @@ TEST_F(RidingWorld, TheReinsRunFromTheRidersGripToBothSidesOfTheBit) {
     world->posePlayerBody(world->cameraTransform());
     const PlayerBodyPose& pose = world->renderWalk.bodyPose;
     ASSERT_TRUE(pose.reinsHeld);
-    drawReins(*world, boxes);
+    world->drawReins(boxes);
     ASSERT_EQ(boxes.size(), 2u);
     const VoxelObject* head = horse.parts[QuadHead];
     ASSERT_NE(head, nullptr);
@@ -444,9 +444,9 @@ TEST_F(RidingWorld, TheReinsRunFromTheRidersGripToBothSidesOfTheBit) {
         const glm::mat4& m = boxes[size_t(i)].model;
         // A thin leather strap whose long axis spans the grip to the bit.
         EXPECT_NEAR(glm::distance(glm::vec3(m[3]), 0.5f * (pose.reinsPoint + bits[i])), 0.0f, 1e-4f);
-        EXPECT_NEAR(glm::length(glm::vec3(m[2])), glm::distance(pose.reinsPoint, bits[i]), 1e-4f);
+        EXPECT_NEAR(glm::length(glm::vec3(m[1])), glm::distance(pose.reinsPoint, bits[i]), 1e-4f);
         EXPECT_NEAR(glm::length(glm::vec3(m[0])), 0.014f, 1e-5f);
-        EXPECT_NEAR(glm::length(glm::vec3(m[1])), 0.014f, 1e-5f);
+        EXPECT_NEAR(glm::length(glm::vec3(m[2])), 0.014f, 1e-5f);
         EXPECT_EQ(boxes[size_t(i)].color, glm::vec4(0.16f, 0.09f, 0.05f, 1.0f));
         // From the hands in front of the rider forward and down to the horse's head.
         const float reach = glm::dot(bits[i] - pose.reinsPoint, horse.forward());
@@ -461,8 +461,41 @@ TEST_F(RidingWorld, TheReinsRunFromTheRidersGripToBothSidesOfTheBit) {
     // A dead rider holds nothing.
     world->player.dead = true;
     boxes.clear();
-    drawReins(*world, boxes);
+    world->drawReins(boxes);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A strap is a 1.4 cm box spanning its two ends, whichever way it runs; under a
+// millimetre there is nothing to draw.
+TEST(Straps, AStrapSpansItsEndsAtAnySlantAndNoneIsDrawnUnderAMillimetre) {
+    struct Case {
+        glm::vec3 a, b;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {{0, 1, 0}, {0.6f, 0.8f, -0.4f}, true},       // a rein, forward and down
+        {{0, 1, 0}, {0, 0.2f, 0}, true},              // straight down: the side is taken off the x axis
+        {{0, 1, 0}, {0.0015f, 1, 0}, true},           // 1.5 mm
+        {{0, 1, 0}, {0.0009f, 1, 0}, false},          // 0.9 mm
+        {{2, 1, 3}, {2, 1, 3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(glm::distance(c.a, c.b));
+        std::vector<ModelInstance> boxes;
+        World::addStrapSegment(boxes, c.a, c.b);
+        ASSERT_EQ(boxes.size(), c.drawn ? 1u : 0u);
+        if (!c.drawn) continue;
+        const glm::mat4& m = boxes[0].model;
+        const glm::vec3 x(m[0]), y(m[1]), z(m[2]);
+        EXPECT_NEAR(glm::distance(glm::vec3(m[3]), 0.5f * (c.a + c.b)), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::distance(y, c.b - c.a), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::length(x), 0.014f, 1e-5f);
+        EXPECT_NEAR(glm::length(z), 0.014f, 1e-5f);
+        EXPECT_NEAR(glm::dot(x, y), 0.0f, 1e-6f);
+        EXPECT_NEAR(glm::dot(z, y), 0.0f, 1e-6f);
+        EXPECT_NEAR(glm::dot(x, z), 0.0f, 1e-6f);
+        EXPECT_EQ(boxes[0].color, glm::vec4(0.16f, 0.09f, 0.05f, 1.0f));
+    }
 }
 
 TEST_F(RidingWorld, ACavalryHorseHurtsThePlayerAtMostEveryOneAndAHalfSeconds) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "player/combat/MeleeRules.h"
 #include "player/player_test_support.h"
 #include "voxel/Materials.h"
 
@@ -343,6 +344,44 @@ TEST_F(CloseCombat, StuckBladeComesOutOnItsTugSchedule) {
     EXPECT_GT(doubles, 0);
 }
 
+// The machete held in a body shows its stuck blade: the swing plane takes the
+// blade's own angle, and the pull-out turns it toward the next swing's axis.
+TEST_F(CloseCombat, AStuckMacheteHoldsItsBladeAngleAndThePullOutTurnsTowardTheNextSwing) {
+    world->setWeaponId(kMachete);
+    world->body.meleeComboStep = 0;
+    world->shots.meleeSwing = -1.0f;
+    const auto bladeAngle = [&](glm::vec3& axis) {
+        glm::vec3 forward, blade, normal;
+        world->meleeSwingPose(axis, forward, blade, normal);
+        return std::atan2(glm::dot(blade, forward), glm::dot(blade, axis));
+    };
+    glm::vec3 axis;
+    EXPECT_NEAR(bladeAngle(axis), -0.3f, 1e-4f) << "free and at rest";
+    const glm::vec3 first = melee::swingBladeDirection(0), second = melee::swingBladeDirection(1);
+
+    machete().state = 1;
+    machete().bladeAngle = 1.2f;
+    machete().tugTimer = -1.0f;
+    world->time.clock = 0.0f;
+    EXPECT_NEAR(bladeAngle(axis), 1.2f, 1e-4f);
+    EXPECT_NEAR(glm::distance(axis, first), 0.0f, 1e-4f);
+
+    // Half-way out of the rebound, and all the way.
+    machete().state = 2;
+    machete().reboundFrom = 1.2f;
+    machete().reboundTime = 0.3f;
+    machete().stateTime = 0.3f;
+    EXPECT_NEAR(bladeAngle(axis), -0.3f, 1e-4f);
+    EXPECT_NEAR(glm::distance(axis, glm::normalize(second)), 0.0f, 1e-4f) << "turned to the next swing";
+    machete().stateTime = 0.15f;
+    const float midway = bladeAngle(axis);
+    EXPECT_GT(midway, -0.3f);
+    EXPECT_LT(midway, 1.2f);
+    EXPECT_GT(glm::dot(axis, first), 0.0f);
+    EXPECT_GT(glm::dot(axis, second), 0.0f);
+    machete().state = 0;
+}
+
 TEST_F(CloseCombat, TheThirdPersonBodysStuckMachetePointsAtWhereItIsStuck) {
     world->setWeaponId(kMachete);
     world->player.thirdPerson = true;
@@ -355,7 +394,7 @@ TEST_F(CloseCombat, TheThirdPersonBodysStuckMachetePointsAtWhereItIsStuck) {
     world->stickMachete(nullptr, stuckAt, false, 1.0f, glm::vec3(1.0f, 0.0f, 0.0f));
     ASSERT_EQ(machete().state, 1);
     // The model's blade runs along its -z axis, from the grip toward the tip.
-    const glm::mat4 T = world->thirdPersonMeleeTransform();
+    const glm::mat4 T = world->meleeSwingTransform();
     const glm::vec3 blade = -glm::normalize(glm::vec3(T[2]));
     const glm::vec3 grip = glm::vec3(T * glm::vec4(world->weaponView.weaponGrip[kMachete], 1.0f));
     const glm::vec3 toStuck = glm::normalize(stuckAt - grip);

@@ -234,10 +234,14 @@ TEST_F(MeleeWorld, ABatClubsAPersonAndThrowsTheTorso) {
     tick(2);
     world->lookAtPoint(partPosition(person, 2));
     world->setWeaponId(kBat);
+    const float pitchVelocity = world->view.kickPitchVelocity;
     world->meleeStrike();
     EXPECT_TRUE(heard(Sfx::bat_hit));
     EXPECT_GT(person.stun, 0.0f);
     EXPECT_GE(world->view.cameraShake, 0.3f);
+    // The blow jars the view down and holds the moment.
+    EXPECT_NEAR(world->view.kickPitchVelocity - pitchVelocity, -2.5f, 1e-4f);
+    EXPECT_GE(world->time.hitStop, 0.07f);
 }
 
 TEST_F(MeleeWorld, AKickTakesAtMostTwoPlanksAndNothingFromConcrete) {

@@ -52,7 +52,7 @@ glm::vec3 World::playerHandPoint() const {
     return eyePosition() + 0.38f * forward + 0.16f * right - glm::vec3(0.0f, 0.3f, 0.0f);
 }
 
-glm::mat4 World::thirdPersonMeleeTransform() const {
+glm::mat4 World::meleeSwingTransform() const {
     glm::vec3 axis, forward, blade, bladeUp;
     meleeSwingPose(axis, forward, blade, bladeUp);
     const glm::vec3 d = viewDirection();
@@ -111,7 +111,7 @@ void World::updateMelee(float dt, const PlayerInput& input) {
         }
         // The blade's segment and its trail.
         const int w = std::clamp(id, 0, kWeaponCount - 1);
-        const glm::mat4 T = meleeSwingActive() ? thirdPersonMeleeTransform() : heldItemTransform(cameraTransform());
+        const glm::mat4 T = meleeSwingActive() ? meleeSwingTransform() : heldItemTransform(cameraTransform());
         const float L = weaponView.weaponHalfExtents[size_t(w)].z;
         const glm::vec3 origin(T[3]);
         const glm::vec3 F = glm::normalize(glm::vec3(T[2]));

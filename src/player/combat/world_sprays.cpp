@@ -29,7 +29,7 @@ const BodyTag* tagOf(const RayHit& hit) {
 
 }  // namespace
 
-void World::sprayFlamethrower(const glm::vec3& muzzle, const glm::vec3& D) {
+void World::flamethrowerSpray(const glm::vec3& muzzle, const glm::vec3& D) {
     uint64_t& state = rng();
     for (int i = 0; i < 7; ++i) {
         const glm::vec3 F = glm::normalize(D + randomUnitVector(state) * 0.06f);
@@ -52,7 +52,7 @@ void World::sprayFlamethrower(const glm::vec3& muzzle, const glm::vec3& D) {
     }
 }
 
-void World::sprayFreezer(const glm::vec3& muzzle, const glm::vec3& D) {
+void World::freezerSpray(const glm::vec3& muzzle, const glm::vec3& D) {
     const int savedSource = weapons.damageSource;
     weapons.damageSource = kFreezer;
     uint64_t& state = rng();

@@ -273,7 +273,7 @@ TouchFacts touchFacts(const World& world) {
         f.cockpitControlAimed = planes.aimedControl >= 0;
     }
     f.ordersAvailable = world.raidStatus().active || !world.squadMembers().empty();
-    f.canAim = world.canAimDownSights() || world.aimsThroughScope();
+    f.canAim = world.canAimWeapon();
     const int weapon = world.weapons.weaponId;
     f.laserAllowed = !world.holdsMeleeOrThrownWeapon() && weapon != kMinigunId && weapon != kSprayCanWeapon &&
                      weapon != thrown::kLassoId && weapon != thrown::kSlingId;
