@@ -52,6 +52,13 @@ CollapseEffect collapseEffect(int cells, float eyeDistance) {
     return effect;
 }
 
+void markTerrainFragment(VoxelObject& object, bool playerCaused) {
+    object.loosePiece = true;
+    object.crushes = true;
+    object.playerCaused = playerCaused;
+    object.crushCooldown = kFragmentFirstCooldown;
+}
+
 // ---------------------------------------------------------------------------
 // The fracture
 // ---------------------------------------------------------------------------
@@ -110,10 +117,7 @@ void World::fractureCells(VoxelList cells, int cellsPerFragment, std::optional<g
         glm::vec3 centre(0.0f);
         terrain.extractVoxels(group, object->model, centre);
         if (object->model.countSolid() == 0) continue;
-        object->loosePiece = true;
-        object->crushes = true;
-        object->playerCaused = playerCaused;
-        object->crushCooldown = kFragmentFirstCooldown;
+        markTerrainFragment(*object, playerCaused);
         VoxelObject* added = addTerrainPiece(std::move(object), centre,
                                              PieceBody{kFragmentDensity, kFragmentFriction, kFragmentAngularDamping});
         if (added == nullptr) continue;

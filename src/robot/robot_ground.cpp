@@ -369,8 +369,7 @@ void robot::ripEarth(World& w) {
         return;
     }
     w.terrain.rebuildChangedChunks(w.physics);
-    rock->loosePiece = true;
-    rock->crushes = true;
+    markTerrainFragment(*rock, true);  // the robot is the player: what it tears out is his doing
     BodySpec spec;
     spec.halfExtents = glm::vec3(float(rock->model.nx), float(rock->model.ny), float(rock->model.nz)) *
                        rock->model.voxelSize * 0.5f;
