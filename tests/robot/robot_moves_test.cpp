@@ -415,6 +415,33 @@ TEST_F(RobotMoves, ACarriedObjectFliesAndAThrownTerrainPieceCrushes) {
     }
 }
 
+// A footstep on someone lying under the foot: the head is stamped flat, the
+// blood squirts up out from under the foot, and a person standing is spared.
+TEST_F(RobotMoves, AFootstepStampsTheFallenHeadAndTheBloodSquirtsUp) {
+    const glm::vec3 foot = P + glm::vec3(1.5f, 0.0f, 0.0f);
+    Person& lying = standAt(glm::vec3(1.5f, 0.0f, 0.0f));
+    Person& standing = standAt(glm::vec3(-1.5f, 0.0f, 0.0f));
+    lying.posture = PostureDown;
+    world->physics.setPosition(lying.parts[PartHead]->body, foot + glm::vec3(0.1f, 0.15f, 0.0f));
+    world->particles.particles.clear();
+    const int stomps = world->melee.stomps;
+    robot::stampFallen(*world, foot);
+    robot::stampFallen(*world, P + glm::vec3(-1.5f, 0.0f, 0.0f));
+    EXPECT_TRUE(lying.dead);
+    EXPECT_FALSE(standing.dead);
+    EXPECT_EQ(world->melee.stomps, stomps + 1);
+    EXPECT_TRUE(heard(Sfx::bone_crack));
+    int drops = 0;
+    float rise = 0.0f;
+    for (const Particle& p : world->particles.particles) {
+        if (!p.blood) continue;
+        drops += 1;
+        rise += p.velocity.y;
+    }
+    ASSERT_GE(drops, 60);
+    EXPECT_GT(rise / float(drops), 1.0f) << "the burst goes up, not every way";
+}
+
 // ---------------------------------------------------------------------------
 // Laser and thrown bodies
 // ---------------------------------------------------------------------------
