@@ -211,12 +211,6 @@ CrushBlow crushBlow(int voxels, float edge, float speed);
 // Whether a fragment that slowed from `lastSpeed` to `speed` lands with a thud.
 bool landsWithThud(float lastSpeed, float speed, float mass);
 
-struct VoxelObject;
-// Marks a piece torn out of the terrain as a loose, crushing fragment: the
-// old-piece sweep may clear it, and it hurts what it falls on once its first
-// short cooldown has run out (credited to the player when he broke it loose).
-void markTerrainFragment(VoxelObject& object, bool playerCaused);
-
 // What sets one piece of terrain apart from another as a body.
 struct PieceBody {
     float density;  // kg/m³

@@ -9,6 +9,7 @@
 // cloud and is heard 30 m around. The terrain's chunks are rebuilt once, after
 // every piece is out.
 #include "audio/Audio.h"
+#include "destruction/TerrainFragments.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "world/World.h"

@@ -5,6 +5,7 @@
 
 #include "app/localization.h"
 #include "audio/Audio.h"
+#include "destruction/TerrainFragments.h"
 #include "player/combat/CombatHelpers.h"
 #include "robot/RobotMoves.h"
 #include "voxel/FxRandom.h"
