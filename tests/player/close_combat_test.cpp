@@ -469,11 +469,11 @@ TEST_F(CloseCombat, StuckBladeHasItsOwnAngleInFirstPerson) {
 TEST_F(CloseCombat, ThirdPersonHandFollowsTheStuckBladeAndComesBack) {
     world->setWeaponId(kMachete);
     world->view.thirdPersonBlend = 1.0f;
-    const glm::mat4 free = world->thirdPersonMeleeTransform();
+    const glm::mat4 free = world->meleeSwingTransform();
     const glm::vec3 point = world->eyePosition() + glm::vec3(0.6f, -0.4f, -1.6f);
     world->stickMachete(nullptr, point, false, 1.0f, glm::vec3(1.0f, 0, 0));
     ASSERT_EQ(machete().state, 1);
-    const glm::mat4 stuck = world->thirdPersonMeleeTransform();
+    const glm::mat4 stuck = world->meleeSwingTransform();
     // The blade (along -z of the transform) points at the stuck point, and the
     // hand is drawn towards it (up to 0.45 m).
     const glm::vec3 hand(stuck[3]);
@@ -485,10 +485,10 @@ TEST_F(CloseCombat, ThirdPersonHandFollowsTheStuckBladeAndComesBack) {
     machete().reboundTime = 0.3f;
     machete().stateTime = 0.3f;
     machete().worldPoint = point;
-    const glm::mat4 back = world->thirdPersonMeleeTransform();
+    const glm::mat4 back = world->meleeSwingTransform();
     machete().state = 0;
     world->setMeleeMode(world->body.meleeComboStep + 1);
-    const glm::mat4 next = world->thirdPersonMeleeTransform();
+    const glm::mat4 next = world->meleeSwingTransform();
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 3; ++r) EXPECT_NEAR(back[c][r], next[c][r], 1e-3f) << c << "," << r;
 }
