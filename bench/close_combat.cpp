@@ -59,7 +59,7 @@ void BM_MacheteBlowIntoForearm(benchmark::State& state) {
         world.sweepBlade(t0, t1, kMacheteSwing, kMacheteStartAngle, kMacheteEndAngle);
         state.PauseTiming();
         blows += 1;
-        stuck += world.closeCombat.machete.state == 1 && world.closeCombat.machete.part == forearm ? 1 : 0;
+        stuck += world.closeCombat.machete.state == 1 && world.closeCombat.machete.part.refersTo(forearm) ? 1 : 0;
         world.resetStuckMachete();
         state.ResumeTiming();
     }

@@ -137,7 +137,7 @@ void BM_FlownPlaneFrame(benchmark::State& state) {
     auto frames = [&](int n) {
         for (int t = 0; t < n; ++t, ++frameCount) {
             // The mouse sweeps the aim to and fro inside the cone, two seconds each way.
-            input.lookX = (frameCount / 120) % 2 == 0 ? 3.0f : -3.0f;
+            input.lookDx = (frameCount / 120) % 2 == 0 ? 3.0f : -3.0f;
             world.effects.frameLights.clear();  // as every frame update does before the features add theirs
             flyPlane(world, kStep, input);
             buildPlaneParts(world, eye);

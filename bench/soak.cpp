@@ -73,7 +73,7 @@ void BM_SoakThreeRounds(benchmark::State& state) {
         char* argv[] = {program, flag, out, nullptr};
         exitCode = runApp(3, argv);
     }
-    if (chdir(home.c_str()) != 0) std::fprintf(stderr, "bench: no se pudo volver a %s\n", home.c_str());
+    if (chdir(home.c_str()) != 0) std::fprintf(stderr, "bench: could not return to %s\n", home.c_str());
     fs::remove_all(scratch, ec);
 
     const std::vector<SoakRecord>& records = soakRecords();

@@ -25,7 +25,7 @@ FinishProc finish = nullptr;
 PlayerInput walking() {
     PlayerInput input;
     input.moveZ = 1.0f;
-    input.lookX = 2.0f;  // a slow turn, so the walk circles on the ground
+    input.lookDx = 2.0f;  // a slow turn, so the walk circles on the ground
     return input;
 }
 

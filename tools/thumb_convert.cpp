@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* in = stbi_load(argv[1], &w, &h, &channels, 4);
     if (in == nullptr || w <= 0 || h <= 0) {
-        std::fprintf(stderr, "thumbs: no se pudo leer %s\n", argv[1]);
+        std::fprintf(stderr, "thumbs: could not read %s\n", argv[1]);
         if (in != nullptr) stbi_image_free(in);
         return 1;
     }
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     }
     stbi_image_free(in);
     if (!savePng(argv[2], kWidth, kHeight, out)) {
-        std::fprintf(stderr, "thumbs: no se pudo escribir %s\n", argv[2]);
+        std::fprintf(stderr, "thumbs: could not write %s\n", argv[2]);
         return 1;
     }
     return 0;

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     const char* env = std::getenv("TS_BENCH_LOG");
     const std::string logPath = env && *env ? env : defaultLogName(argc > 0 ? argv[0] : nullptr);
     if (tableFd < 0 || !std::freopen(logPath.c_str(), "w", stdout)) {
-        std::fprintf(stderr, "bench: no se pudo abrir el registro %s; el registro va con la tabla\n", logPath.c_str());
+        std::fprintf(stderr, "bench: could not open the log %s; the log goes with the table\n", logPath.c_str());
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         return 0;

@@ -204,7 +204,7 @@ void pilotInputs(World& world, Seaplane& plane, const glm::mat4& hull, float dt,
         angles.known = false;
     }
     if (!input.aimHeld)
-        plane.aim = steerAim(plane.aim, nose, input.lookX, input.lookY, world.options.mouseSensitivity, angles);
+        plane.aim = steerAim(plane.aim, nose, input.lookDx, input.lookDy, world.options.mouseSensitivity, angles);
     plane.mouseSteering = 1;
 }
 
@@ -427,8 +427,8 @@ void consumePlaneInput(World& world, PlayerInput& input) {
     // The mouse flies the plane only while it steers; otherwise it looks about
     // the cockpit, so the pilot can aim at the switches.
     if (planes.steeringView) {
-        input.lookX = 0.0f;
-        input.lookY = 0.0f;
+        input.lookDx = 0.0f;
+        input.lookDy = 0.0f;
     }
     input.fireHeld = input.firePressed = false;
     input.aimHeld = input.aimPressed = false;
@@ -439,8 +439,8 @@ void consumePlaneInput(World& world, PlayerInput& input) {
     input.flashlightPressed = false;
     input.reloadPressed = false;
     input.kickPressed = false;
-    input.weaponChoice = -1;
-    input.slotKey = -1;
+    input.weaponId = -1;
+    input.weaponSlot = -1;
 }
 
 float World::planeRoll() const { return planeState(*this).viewRoll; }

@@ -36,12 +36,6 @@ float riderThrowDamage(float speed);
 // turn, `mountTime` seconds after mounting.
 SaddleSeat saddleSeat(const Quadruped& mount, float mountTime);
 
-// The two rein straps while the living player rides with the reins in hand:
-// from the hands' grip point to either side of the animal's head, at its bit
-// (half the head's width out, 15 % of its height down, 27.5 % of its depth
-// forward). Appended to the frame's box list, which both the shadow and the lit
-// passes draw; nothing otherwise, or when the head is gone.
-void drawReins(const World& world, std::vector<ModelInstance>& out);
 // The head's bit point on side `side` (-1 or +1) for a head part of that voxel
 // grid and transform.
 glm::vec3 reinBitPoint(const glm::mat4& headTransform, const glm::ivec3& cells, float voxelSize, float side);

@@ -51,6 +51,10 @@ void Quadruped::hitByVehicle(World& world, const glm::vec3& v, bool killed, bool
         return;
     world.physics.removeConstraint(joints[QuadChest]);
     joints[QuadChest] = kInvalidConstraintId;
+    // The raw flesh and bone of the cut shows on both halves, at the chest's back
+    // face and the rear body's front face.
+    world.paintStump(*parts[QuadChest], glm::vec3(0.0f, 0.0f, -halfExtents[QuadChest].z));
+    world.paintStump(*parts[QuadRear], glm::vec3(0.0f, 0.0f, halfExtents[QuadRear].z));
     const glm::vec3 mid =
         0.5f * (world.physics.bodyPosition(parts[QuadChest]->body) + world.physics.bodyPosition(parts[QuadRear]->body));
     world.particles.spawnBlood(mid, glm::vec3(0.0f, 1.0f, 0.0f), 70, 0.9f, 1.5f, 6.0f);

@@ -230,6 +230,24 @@ void Quadruped::updateLife(World& world, float dt) {
     }
 }
 
+namespace {
+
+// A part held by the World's grab, one of god mode's two hands, its dragged
+// tether or a hang or nail tie: an animal that stood up would tear free of it.
+bool heldByHandOrTie(const World& world, BodyId body) {
+    if (body == kInvalidBodyId) return false;
+    if (world.weapons.grab.bodyId == body) return true;
+    const GodModeState& god = world.god;
+    for (const GodHand& hand : god.hands)
+        if (hand.active && hand.body == body) return true;
+    if (god.tether.active && god.tether.body == body) return true;
+    for (const RopeTie& tie : god.ropeTies)
+        if (tie.body == body) return true;
+    return false;
+}
+
+}  // namespace
+
 void Quadruped::tryGetUp(World& world, float dt) {
     downTimer -= dt;
     if (downTimer > 0.0f || agonyTime > 0.0f) return;
@@ -240,9 +258,8 @@ void Quadruped::tryGetUp(World& world, float dt) {
     Physics& physics = world.physics;
     const BodyId rear = parts[QuadRear]->body, chest = parts[QuadChest]->body;
     if (glm::length(physics.linearVelocity(rear)) > 1.0f) return;
-    const BodyId held = world.weapons.grab.bodyId;
     for (const VoxelObject* part : parts)
-        if (part != nullptr && held != kInvalidBodyId && part->body == held) return;
+        if (part != nullptr && heldByHandOrTie(world, part->body)) return;
     const glm::vec3 r = physics.bodyPosition(rear), c = physics.bodyPosition(chest);
     const glm::vec3 mid = 0.5f * (r + c);
     const float ground = world.terrain.groundBelow(mid + glm::vec3(0.0f, 1.0f, 0.0f));

@@ -170,7 +170,7 @@ void World::animalBitesPerson(Person& person, const glm::vec3& direction, float 
         if (p != nullptr && isDynamicBody(p->body))
             physics.setLinearVelocity(p->body, physics.linearVelocity(p->body) + direction * c + glm::vec3(0.0f, 2.0f, 0.0f));
     const glm::vec3 body = person.bodyPosition(*this);
-    spawnBlood(body, direction + glm::vec3(0.0f, 0.6f, 0.0f), 45, 0.9f, 1.5f, 5.0f, std::nullopt);
+    spawnBlood(body, direction + glm::vec3(0.0f, 0.6f, 0.0f), 45, 0.9f, 1.5f, 5.0f, person.customBloodColor());
     playPersonCry(&person, 0, body, 5, person.isZombie);
     person.alertTo(body);
 }
@@ -215,13 +215,16 @@ void World::blastQuadrupeds(const glm::vec3& centre, float radius, float strengt
     }
 }
 
-void World::startleAnimals(const glm::vec3& centre, float radius, float fear, bool horizontal, float topY) {
+void World::startleAnimals(const glm::vec3& centre, float radius, float fear, bool horizontal, float topY,
+                           float downSeconds) {
     for (const auto& a : animals.list) {
         if (!a || a->dead || a->isGone()) continue;
         const glm::vec3 d = a->position - centre;
         const float distance = horizontal ? glm::length(glm::vec2(d.x, d.z)) : glm::length(d);
         if (distance >= radius || (horizontal && a->position.y >= topY)) continue;
         a->startle(*this, centre, fear);
+        // Limp, the parts are dynamic bodies the vortex can lift, as it lifts people.
+        a->knockDown(*this, downSeconds);
     }
 }
 

@@ -59,9 +59,13 @@ int World::countDogs(bool livingOnly) const {
     return n;
 }
 
+// Where a living dog's body is: its chest. A dead dog, or one without a body, is
+// nowhere to aim at.
 bool World::dogPosition(int index, glm::vec3& out) const {
     if (index < 0 || index >= int(animals.dogs.size())) return false;
-    out = animals.dogs[size_t(index)].position;
+    const Dog& dog = animals.dogs[size_t(index)];
+    if (dog.dead || dog.removed || !physics.isValid(dog.chestBody)) return false;
+    out = physics.bodyPosition(dog.chestBody);
     return true;
 }
 

@@ -19,8 +19,6 @@ namespace {
 
 constexpr float kSeatDrop = 0.72f;  // the character's point under the seat
 constexpr float kFallPointDrop = 1.0f;  // a thrown rider's hit point under his feet
-constexpr float kReinWidth = 0.014f;
-const glm::vec4 kReinLeather(0.16f, 0.09f, 0.05f, 1.0f);
 
 }  // namespace
 
@@ -247,16 +245,19 @@ glm::vec3 reinBitPoint(const glm::mat4& headTransform, const glm::ivec3& cells, 
     return glm::vec3(headTransform * glm::vec4(local * voxelSize, 1.0f));
 }
 
-void drawReins(const World& world, std::vector<ModelInstance>& out) {
-    const Quadruped* horse = world.animals.ridden.get();
-    const PlayerBodyPose& pose = world.renderWalk.bodyPose;
-    if (horse == nullptr || world.player.dead || !world.body.lookBuilt || !pose.reinsHeld) return;
+// From the hands' grip point to either side of the animal's head, at its bit
+// (half the head's width out, 15 % of its height down, 27.5 % of its depth
+// forward), into the frame's box list, which both the shadow and the lit passes
+// draw; nothing on foot, dead, or when the head is gone.
+void World::drawReins(std::vector<ModelInstance>& out) const {
+    const Quadruped* horse = animals.ridden.get();
+    const PlayerBodyPose& pose = renderWalk.bodyPose;
+    if (horse == nullptr || player.dead || !body.lookBuilt || !pose.reinsHeld) return;
     const VoxelObject* head = horse->parts[QuadHead];
     if (head == nullptr || head->destroyed) return;
     const glm::ivec3 cells(head->model.nx, head->model.ny, head->model.nz);
     for (const float side : {-1.0f, 1.0f})
-        addLineBox(out, pose.reinsPoint, reinBitPoint(head->transform, cells, head->model.voxelSize, side), kReinWidth,
-                   kReinLeather);
+        addStrapSegment(out, pose.reinsPoint, reinBitPoint(head->transform, cells, head->model.voxelSize, side));
 }
 
 // ---- the people's mounts ------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "app/settings_apply.h"
 #include "app/scripts/challenge_scripts.h"
 #include "app/scripts/scenario_frame.h"
+#include "app/screen_switch.h"
 #include "app/shell_state.h"
 #include "app/shell_status.h"
 #include "app/ui_setup.h"
@@ -92,6 +93,10 @@ void settleScreenKeys(App& app) {
 // ---------------------------------------------------------------------------
 void mainLoop(App& app) {
     ShellState& s = app.shell;
+    ScreenSwitchActions switchActions;
+    switchActions.backToMenu = [&app] { backToMenu(app, false); };
+    switchActions.refreshEditorFiles = [&app] { app.editor->refreshFiles(); };
+    switchActions.setMouseCaptured = [&app](bool on) { setMouseCaptured(app.window, on); };
     for (;;) {
         if (glfwWindowShouldClose(app.window)) break;
         app.world->setMenuOverWorld((s.screen == kScreenMenu || s.pauseOpen) && app.menu->isCharacterScreen());
@@ -119,23 +124,7 @@ void mainLoop(App& app) {
         app.audio->setMenuMode(s.screen == kScreenMenu);
 
         // F2 toggles game and voxel editor; Escape also leaves the editor.
-        bool toggle = keyPressed(app.latch, app.window, GLFW_KEY_F2) && !wantTextInput && s.screen != kScreenMenu &&
-                      !s.pauseOpen;
-        if (s.screen == kScreenEditor && keyPressed(app.latch, app.window, GLFW_KEY_ESCAPE) && !wantTextInput) {
-            toggle = true;
-        }
-        if (toggle) {
-            if (s.screen == kScreenEditor && s.editorFromMenu) {
-                s.editorFromMenu = false;
-                backToMenu(app, false);
-            } else {
-                s.screen = s.screen == kScreenGame ? kScreenEditor : kScreenGame;
-                s.weaponsMenuOpen = false;
-                s.spawnMenuOpen = false;
-                if (s.screen == kScreenEditor) app.editor->refreshFiles();
-                setMouseCaptured(app.window, s.screen == kScreenGame && !s.testRun);
-            }
-        }
+        switchScreensByKeys(s, app.latch, GlfwInputDevice(app.window), wantTextInput, switchActions);
 
         // A screen that starts showing takes no press from the one before it.
         if (s.screen != s.lastScreen && s.screen != kScreenMenu) settleScreenKeys(app);

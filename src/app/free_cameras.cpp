@@ -113,7 +113,7 @@ FreeCamDevices readFreeCamDevices(App& app, const PlayerInput& input, bool mapEd
     d.rightClick = s.frameRightClick;
     d.clickCaptured = s.clickCaptured;
     d.jumpPressed = actionPressed(app.actions, Action::Jump);
-    d.weaponSlot = input.slotKey;
+    d.weaponSlot = input.weaponSlot;
     d.reloadPressed = input.reloadPressed;
     d.spawnSoldierPressed = input.spawnSoldierPressed;
     d.slowMotionPressed = input.slowMotionPressed;

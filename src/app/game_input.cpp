@@ -163,14 +163,14 @@ PlayerInput buildPlayerInput(const ActionState& actions, const GameKeys& keys, c
         in.aimPressed = pressed(Action::Aim);
         in.grabHeld = down(Action::GrabAlt);
         in.grabPressed = pressed(Action::GrabAlt);
-        in.lookX = dx;
-        in.lookY = dy;
+        in.lookDx = dx;
+        in.lookDy = dy;
         in.wheel = wheel;
     }
 
     // Number keys: the last one pressed in the frame wins.
     for (int i = 0; i < 9; ++i) {
-        if (keys.digits[size_t(i)]) in.slotKey = i;
+        if (keys.digits[size_t(i)]) in.weaponSlot = i;
     }
 
     if (captured) {
@@ -190,7 +190,7 @@ PlayerInput buildPlayerInput(const ActionState& actions, const GameKeys& keys, c
         in.spawnSoldierPressed = pressed(Action::SpawnSoldier);
         in.flashlightPressed = pressed(Action::Flashlight);
         in.laserPressed = pressed(Action::Laser);
-        in.airStrikePressed = pressed(Action::Airstrike);
+        in.airstrikePressed = pressed(Action::Airstrike);
         in.turretPressed = pressed(Action::Turret);
         in.barricadePressed = pressed(Action::Barricade);
         in.gadgetPressed = pressed(Action::Gadget);
@@ -223,6 +223,6 @@ PlayerInput buildPlayerInput(const ActionState& actions, const GameKeys& keys, c
         in.interactPressed = false;
         in.grenadePressed = false;
     }
-    in.confirmHeld = keys.enter;
+    in.restartPressed = keys.enter;
     return in;
 }

@@ -61,7 +61,7 @@ GameInputWorld askWorld(App& app) {
     q.healthModelActive = w.healthModelActive();
     q.playerDeadOrGodMode = w.playerDeadOrGodMode();
     q.raidRunning = w.isRaidRunning();
-    q.canAimWeapon = w.canAimDownSights();
+    q.canAimWeapon = w.canAimWeapon();
     q.replaysAllowed = w.replaysAllowed();
     q.photoModeActive = app.photoMode->active;
     q.uiWantsMouse = ImGui::GetIO().WantCaptureMouse;

@@ -8,6 +8,7 @@
 
 #include "app/mouse_capture.h"
 #include "audio/Audio.h"
+#include "editors/MapEditorUi.h"
 #include "replay/Replay.h"
 #include "ui/hud/HudState.h"
 #include "ui/menus/MenuState.h"
@@ -56,7 +57,7 @@ void backToMenu(App& app, bool firstTime) {
     app.replay->reset();
     ShellState& s = app.shell;
     s.mapTestPlay = false;
-    // (An edited map is saved here once the map editor keeps documents.)
+    saveEditedMapIfChanged(*app.world);
     app.world->saveStats();
     app.world->loadMenuScene();
     s.screen = kScreenMenu;

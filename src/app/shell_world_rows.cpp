@@ -31,4 +31,15 @@ float scopeZoom(const World& world) { return world.weapons.scopeBlend; }
 
 const std::vector<Accessory>& accessoryDefs(const World& world) { return world.accessoryDefinitions(); }
 
+int vehicleCount(const World& world) { return int(world.vehicles.size()); }
+
+World::Vehicle* vehicleAt(const World& world, int index) {
+    if (index < 0 || index >= vehicleCount(world)) return nullptr;
+    return world.vehicles[size_t(index)].get();
+}
+
+void enterVehicleAt(World& world, int index) {
+    if (World::Vehicle* v = vehicleAt(world, index); v != nullptr && !v->destroyed) world.enterVehicle(*v);
+}
+
 bool isDrivingCar(const World& world) { return world.drivenCar.get() != nullptr; }

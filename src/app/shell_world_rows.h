@@ -6,6 +6,7 @@
 
 class World;
 struct Accessory;
+struct VehicleRecord;
 
 // The results' restart request: 1 play again (the World's next update takes
 // it), 2 back to the menu (the game screen takes it through takeMenuRequest).
@@ -32,5 +33,10 @@ float cameraTrauma(const World& world);
 float scopeZoom(const World& world);
 // The accessory definitions loaded at start.
 const std::vector<Accessory>& accessoryDefs(const World& world);
+// The vehicle list by index: vehicle n, null for a negative n or one past the
+// list's end; boarding vehicle n does nothing for none or a wreck.
+int vehicleCount(const World& world);
+VehicleRecord* vehicleAt(const World& world, int index);
+void enterVehicleAt(World& world, int index);
 // The player drives a car or a motorbike (a tank body is not one).
 bool isDrivingCar(const World& world);

@@ -8,27 +8,8 @@
 #include "imgui.h"
 #include "world/World.h"
 
-const std::array<ShopRow, kShopItemCount> kShopRows = {{
-    {"Municion", "Llena la reserva de todas tus armas y +2 granadas"},
-    {"Chaleco", "+50 de blindaje (se come el 60% del daño)"},
-    {"Botiquin", "Vida al maximo"},
-    {"Torreta", "Una torreta para plantar con U"},
-    {"Bombardeo", "Un bombardeo para pedir con M"},
-    {"Escopeta", "Escopeta de bomba"},
-    {"Doble caño", "Dos cartuchos a quemarropa"},
-    {"Rifle", "Automatico, 30 balas"},
-    {"Minigun", "250 balas de pura destruccion"},
-    {"Lanzagranadas", "Explosivos de a uno"},
-    {"Molotov x3", "Fuego en botella"},
-    {"Railgun", "Perfora paredes y a todos en la linea"},
-    {"Barricadas x2", "Tablones para trabar puertas (tecla I)"},
-    {"Lanzasierras", "Sierras que cortan miembros y rebotan"},
-    {"Singularidad", "Agujeros negros portatiles"},
-    {"Congelador", "Estatuas de hielo que se rompen"},
-}};
-
 const char* shopRowName(int item) {
-    return item >= 0 && item < kShopItemCount ? kShopRows[size_t(item)].name : "";
+    return item >= 0 && item < kShopItemCount ? shopItems[size_t(item)].name : "";
 }
 
 void drawShopWindow(World& world, bool& open) {
@@ -48,7 +29,7 @@ void drawShopWindow(World& world, bool& open) {
         ImGui::Separator();
         for (int i = 0; i < kShopItemCount; ++i) {
             const bool owned = world.shopItemOwned(i);
-            const int price = World::shopItemPrice(i);
+            const int price = shopItems[size_t(i)].price;
             const bool affordable = money >= price;
             ImGui::PushID(i);
             ImGui::BeginDisabled(owned || !affordable);
@@ -60,9 +41,9 @@ void drawShopWindow(World& world, bool& open) {
             const ImVec4 colour = owned        ? ImVec4(0.5f, 0.5f, 0.5f, 1.0f)
                                   : affordable ? ImVec4(1.0f, 0.9f, 0.6f, 1.0f)
                                                : ImVec4(0.6f, 0.45f, 0.4f, 1.0f);
-            ImGui::TextColored(colour, "%s", tr(kShopRows[size_t(i)].name));
+            ImGui::TextColored(colour, "%s", tr(shopItems[size_t(i)].name));
             ImGui::SameLine();
-            ImGui::TextWrapped("- %s", tr(kShopRows[size_t(i)].description));
+            ImGui::TextWrapped("- %s", tr(shopItems[size_t(i)].description));
             ImGui::PopID();
         }
         ImGui::Separator();

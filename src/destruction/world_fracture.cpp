@@ -9,6 +9,7 @@
 // cloud and is heard 30 m around. The terrain's chunks are rebuilt once, after
 // every piece is out.
 #include "audio/Audio.h"
+#include "destruction/TerrainFragments.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "world/World.h"
@@ -50,6 +51,13 @@ CollapseEffect collapseEffect(int cells, float eyeDistance) {
     effect.shake = std::clamp((a + 0.25f) * (1.0f - eyeDistance / 40.0f), 0.0f, 1.2f);
     effect.dust = std::min(cells / 12 + 20, 260);
     return effect;
+}
+
+void markTerrainFragment(VoxelObject& object, bool playerCaused) {
+    object.loosePiece = true;
+    object.crushes = true;
+    object.playerCaused = playerCaused;
+    object.crushCooldown = kFragmentFirstCooldown;
 }
 
 // ---------------------------------------------------------------------------
@@ -110,10 +118,7 @@ void World::fractureCells(VoxelList cells, int cellsPerFragment, std::optional<g
         glm::vec3 centre(0.0f);
         terrain.extractVoxels(group, object->model, centre);
         if (object->model.countSolid() == 0) continue;
-        object->loosePiece = true;
-        object->crushes = true;
-        object->playerCaused = playerCaused;
-        object->crushCooldown = kFragmentFirstCooldown;
+        markTerrainFragment(*object, playerCaused);
         VoxelObject* added = addTerrainPiece(std::move(object), centre,
                                              PieceBody{kFragmentDensity, kFragmentFriction, kFragmentAngularDamping});
         if (added == nullptr) continue;

@@ -84,7 +84,7 @@ void World::updateBlackHoles(float dt) {
             if (!person || person->dead || !person->hasAnyPart()) continue;
             if (glm::distance(person->position, c) <= 7.7f) person->addStun(*this, 2.0f);
         }
-        startleAnimals(c, 7.7f, 2.0f, false, 0.0f);
+        startleAnimals(c, 7.7f, 2.0f, false, 0.0f, 2.0f);
 
         hole.shredTimer -= dt;
         if (hole.shredTimer <= 0.0f && s > 0.5f) {
@@ -193,7 +193,7 @@ void World::updateTornado(float dt) {
         const float dx = at.x - base.x, dz = at.z - base.z;
         if (std::sqrt(dx * dx + dz * dz) < knockReach && at.y < base.y + kTornadoTop) person->addStun(*this, 4.0f);
     }
-    startleAnimals(base, knockReach, 4.0f, true, base.y + kTornadoTop);
+    startleAnimals(base, knockReach, 4.0f, true, base.y + kTornadoTop, 4.0f);
 
     scenario.disasterWind = tornadoWind(base, p + glm::vec3(0.0f, 0.9f, 0.0f), k) * 0.85f;
 

@@ -347,6 +347,8 @@ void syncMapEditorFields(const MapDoc& doc, bool widgetActive) {
 
 bool mapEditorHasChanges(const World& world) { return world.isMapEditorOpen() && mapEditState(world).dirty; }
 
+bool saveEditedMapIfChanged(World& world) { return mapEditorHasChanges(world) && saveEditedMap(world); }
+
 void mapToolPanel(ui::Kit& kit, World&, MapDoc&, MapEditState& st, int&) {
     const int tool = std::clamp(mapEditorUiState().openPanel, 0, MapTool::Count - 1);
     kit.header(tr(kToolNames[tool]));

@@ -65,6 +65,9 @@ MapEditorUiState& mapEditorUiState();
 bool drawMapEditorUi(World& world, const UiFonts& fonts, int& action);
 // The editor's document changed since it was last saved.
 bool mapEditorHasChanges(const World& world);
+// Leaving the editor for the menu keeps the work: the document is saved when
+// the editor is open with unsaved changes. True when a file was written.
+bool saveEditedMapIfChanged(World& world);
 // Opens a panel with its slide already finished.
 void openMapEditorPanel(int index);
 // Escape: closes an open panel (and both confirmations) unless a text field

@@ -115,6 +115,10 @@ void World::checkRagdollSlams(float dt) {
             continue;
         }
         person->slamTotal *= std::exp(-6.0f * dt);
+        // A body on the lasso is jerked about by the rope, which is no impact:
+        // the drag bruises it in its own way, and reading the tugs as slams
+        // tore the limbs off a body towed from a car within a second or two.
+        const bool roped = person == lassoVictim();
         const Ref<Person> watch(person);
         bool gone = false;
         for (int part = 0; part < kPersonParts && !gone; ++part) {
@@ -126,7 +130,7 @@ void World::checkRagdollSlams(float dt) {
             const glm::vec3 p = person->slamPreviousVelocity[size_t(part)];
             person->slamPreviousVelocity[size_t(part)] = v;
             if (!person->slamVelocitiesValid) continue;
-            if (heldByAGrip(*this, object->body) || cooldown > 0.0f) continue;
+            if (roped || heldByAGrip(*this, object->body) || cooldown > 0.0f) continue;
             const float s = glm::length(p);
             if (s < 3.5f) continue;
             const glm::vec3 n = p / s;

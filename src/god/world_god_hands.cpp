@@ -110,7 +110,14 @@ void World::stepGodHand(int handIndex, float dt) {
     const float length = glm::length(force);
     if (length > cap) force *= cap / length;
     physics.addForceAt(hand.body, force, A);
-    if (person == nullptr) return;
+    if (person == nullptr) {
+        // A held animal stays down as a held person stays stunned.
+        const BodyTag* tag = tagOfKind(physics.userData(hand.body), BodyKind::VoxelObject);
+        const auto* object = tag != nullptr ? static_cast<const VoxelObject*>(tag->owner) : nullptr;
+        if (object != nullptr)
+            if (Quadruped* animal = findQuadrupedByPart(*object)) animal->knockDown(*this, 1.5f);
+        return;
+    }
 
     person->addStun(*this, 1.5f);
     const GodHand& other = god.hands[size_t(1 - handIndex)];

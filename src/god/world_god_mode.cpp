@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animals/Quadruped.h"
 #include "audio/Audio.h"
 #include "god/GodTools.h"
 #include "people/Person.h"
@@ -353,6 +354,8 @@ void World::updateGodMode(float dt) {
         if (const BodyTag* tag = tagOfKind(physics.userData(god.tether.body), BodyKind::VoxelObject)) {
             const auto* object = static_cast<const VoxelObject*>(tag->owner);
             if (object != nullptr && object->ownerPerson != nullptr) object->ownerPerson->addStun(*this, 1.5f);
+            if (object != nullptr)
+                if (Quadruped* animal = findQuadrupedByPart(*object)) animal->knockDown(*this, 1.5f);
         }
         if (!in.primaryHeld) attachTether();
     }

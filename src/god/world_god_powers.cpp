@@ -16,6 +16,8 @@
 #include "audio/Audio.h"
 #include "people/BloodLoss.h"
 #include "people/Person.h"
+#include "terrain/MapBuild.h"
+#include "voxel/PropModels.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
 #include "world/BodyTag.h"
@@ -40,6 +42,18 @@ void liftNewPerson(Physics& physics, Person& person, float dy) {
         physics.setPosition(person.weaponBody->body, physics.bodyPosition(person.weaponBody->body) + up);
         person.weaponPosition += up;
     }
+}
+
+// An explosive barrel stood upright on the clicked surface itself: a click on
+// a crate or a roof puts it there, not on the terrain underneath.
+void placeGodBarrel(World& world, const glm::vec3& g) {
+    VoxelObjectPtr object = makeVoxelObject();
+    if (!object) return;
+    buildExplosiveBarrelModel(object->model, int(rngMod(rng(), 10000u)));
+    object->explosive = true;
+    const float half = float(object->model.ny) * object->model.voxelSize * 0.5f;
+    BodySpec spec = propBodySpec(object->model, g + glm::vec3(0.0f, half + 0.02f, 0.0f), true, 30.0f);
+    world.addObject(std::move(object), spec);
 }
 
 // The voxel object a ray hit, or null (terrain, debris and the like).
@@ -207,7 +221,7 @@ void World::useGodPower(const glm::vec3& origin, const glm::vec3& dir) {
                 case 2: god.traps.push_back(GodTrap{2, G, god.cameraYaw, 0.0f, 0.0f}); break;
                 case 3: placeMine(G, groundHit.normal); break;
                 case 4:
-                    placeBarrel(G);
+                    placeGodBarrel(*this, G);
                     playSound(Sfx::metal_hit, G, 0.8f, 0.08f);
                     break;
                 default: break;

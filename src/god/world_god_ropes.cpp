@@ -32,13 +32,17 @@ glm::vec3 intoBody(const Physics& physics, BodyId body, const glm::vec3& point) 
 bool liveObject(const Ref<VoxelObject>& object) { return object && !object->destroyed; }
 
 // The voxel object a god tool's ray met, with the person stunned and the animal
-// startled; null for anything else.
+// startled and knocked limp (a standing animal's parts follow its pose, so a
+// rope could not hold them); null for anything else.
 VoxelObject* touchObject(World& w, const RayHit& hit) {
     const BodyTag* tag = tagOfKind(hit.userData, BodyKind::VoxelObject);
     auto* object = tag != nullptr ? static_cast<VoxelObject*>(tag->owner) : nullptr;
     if (object == nullptr) return nullptr;
     if (object->ownerPerson != nullptr) object->ownerPerson->addStun(w, 3.0f);
-    if (Quadruped* animal = w.findQuadrupedByPart(*object)) animal->startle(w, hit.point, 2.5f);
+    if (Quadruped* animal = w.findQuadrupedByPart(*object)) {
+        animal->startle(w, hit.point, 2.5f);
+        animal->knockDown(w, 3.0f);
+    }
     return object;
 }
 
@@ -163,6 +167,9 @@ void World::stepRopeTies(float dt) {
 
         if (tie.person && !hasPerson(tie.person)) tie.person.reset();
         Person* person = tie.person.get();
+        // A tied animal stays down as a tied person stays stunned.
+        if (person == nullptr && live)
+            if (Quadruped* animal = findQuadrupedByPart(*object)) animal->knockDown(*this, 1.5f);
         if (person == nullptr || !person->hasAnyPart() || !live) continue;
         person->addStun(*this, 1.5f);
         const glm::vec3 P = throughBody(physics, object->body, tie.grabPoint);

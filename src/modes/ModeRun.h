@@ -15,7 +15,7 @@ struct ModeRun {
     bool overTaken = false;
     int bestStreak = 0;
     float sinceEnd = 0.0f;           // s since the run ended; 0 while it goes on
-    int resultsChoice = 0;           // 1 play again (the frame consumes it), 2 main menu (main consumes it)
+    int restartRequested = 0;        // 1 play again (the frame consumes it), 2 main menu (main consumes it)
     bool shopOpen = false;           // the between-waves shop is open (main sets it)
     bool scriptTrigger = false;      // a scenario script holds the trigger
 };

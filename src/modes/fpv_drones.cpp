@@ -78,8 +78,8 @@ void FpvDrone::update(World& world, float dt, PlayerInput& input) {
 }
 
 void FpvDrone::fly(World& world, float dt, PlayerInput& input) {
-    yaw -= input.lookX * 0.002f;
-    pitch = std::clamp(pitch - input.lookY * 0.002f, -1.5f, 1.2f);
+    yaw -= input.lookDx * 0.002f;
+    pitch = std::clamp(pitch - input.lookDy * 0.002f, -1.5f, 1.2f);
 
     const float before = battery;
     battery -= dt;

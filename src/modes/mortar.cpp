@@ -65,7 +65,7 @@ void Mortar::update(World& world, float dt, PlayerInput& input) {
         }
         const float speed = input.sprintHeld ? 70.0f : 38.0f;
         aimPoint += (aimForward * input.moveZ + right * input.moveX) * speed * dt;
-        aimPoint += (right * input.lookX - aimForward * input.lookY) * 0.07f;
+        aimPoint += (right * input.lookDx - aimForward * input.lookDy) * 0.07f;
         const glm::vec2 fromOrigin(aimPoint.x - origin.x, aimPoint.z - origin.z);
         const float reach = glm::length(fromOrigin);
         if (reach > kRange) {

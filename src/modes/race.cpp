@@ -1,5 +1,6 @@
 // The checkpoint race's rules over plain data: the circuit, the order of the
 // checkpoints, records and the time as the messages write it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -41,8 +42,10 @@ std::array<int, kRaceCheckpoints> raceCheckpointOrder(int start) {
 bool raceIsRecord(float best, float time) { return best <= 0.0f || best > time; }
 
 std::string raceClockText(float seconds) {
+    // Rounded to hundredths before the split, so 59.996 s reads 1:00.00, not 0:60.00.
+    const long hundredths = std::lround(double(std::max(seconds, 0.0f)) * 100.0);
     char text[32];
-    std::snprintf(text, sizeof text, "%d:%05.2f", int(seconds) / 60, double(std::fmod(seconds, 60.0f)));
+    std::snprintf(text, sizeof text, "%ld:%05.2f", hundredths / 6000, double(hundredths % 6000) / 100.0);
     return text;
 }
 

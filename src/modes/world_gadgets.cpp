@@ -46,6 +46,8 @@ void World::selectGadget(int index) {
     weapons.selectedGadget = index;
 }
 
+float World::groundHeight(float x, float z) const { return terrain.heightAt(x, z); }
+
 bool World::canUseGadgets() const {
     if (god.godMode || robotMode || scenario.menuScene || player.dead) return false;
     if (drivenTank || view.bulletCam.active) return false;
@@ -102,7 +104,7 @@ void World::updateGadgets(float h, PlayerInput& input) {
                 if (audio) audio->play(Sfx::ui_hover, std::nullopt, 0.6f, 0.0f, 1.0f);
                 gadgetWheelOpen = true;
             }
-            gadgetWheelCursor += glm::vec2(input.lookX, input.lookY);
+            gadgetWheelCursor += glm::vec2(input.lookDx, input.lookDy);
             const float r = glm::length(gadgetWheelCursor);
             if (r > kWheelRadius) gadgetWheelCursor *= kWheelRadius / r;
             int item = -1;
@@ -116,7 +118,7 @@ void World::updateGadgets(float h, PlayerInput& input) {
                 audio->play(Sfx::ui_hover, std::nullopt, 0.4f, 0.05f, 1.0f);
             }
             gadgetWheelHighlight = item;
-            input.lookX = input.lookY = 0.0f;
+            input.lookDx = input.lookDy = 0.0f;
             input.fireHeld = input.firePressed = false;
         }
     } else if (gadgetWheelHeld) {

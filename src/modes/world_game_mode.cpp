@@ -132,7 +132,7 @@ void World::snapshotSessionStats() {
     modeRun.overSnapshot = feedback.stats;
     modeRun.bestStreak = 0;
     modeRun.sinceEnd = 0.0f;
-    modeRun.resultsChoice = 0;
+    modeRun.restartRequested = 0;
     modeRun.overTaken = false;
 }
 

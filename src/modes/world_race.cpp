@@ -98,6 +98,10 @@ bool startRace(World& world) {
     if (jeep == nullptr) return false;
     s.race = Race{true, std::move(checkpoints), 0, 0.0f, kRaceCountdown};
     world.enterVehicle(*jeep);
+    // The driver starts looking down the road to the first checkpoint: the car
+    // is held through the countdown, and the seat's view only recentres once it moves.
+    world.player.yaw = heading;
+    world.player.pitch = -0.16f;
     world.showMessage("CARRERA: 12 PUNTOS DE CONTROL", glm::vec3(1.0f, 0.85f, 0.3f), 1.0f);
     return true;
 }

@@ -104,7 +104,7 @@ ErrandCounts countErrands(const World& world) {
         if (person->removed) continue;
         if (person->errandState == 1) ++counts.going;
         if (person->errandState == 2) ++counts.atPlace;
-        if (person->duckTime > 0.0f) ++counts.ducking;
+        if (person->cowerTime > 0.0f) ++counts.ducking;
     }
     return counts;
 }
@@ -145,7 +145,7 @@ void World::updateCityErrands(float dt) {
                 if (glm::length(p.wanderPoint - p.vendorPost) > 0.05f) walkTo(p, p.vendorPost, 25.0f);
             } else {
                 p.standingStill = true;
-                if (p.duckTime <= 0.0f && rngFloat(random) < 0.05f) sayBackgroundLine(&p, "sell");
+                if (p.cowerTime <= 0.0f && rngFloat(random) < 0.05f) sayBackgroundLine(&p, "sell");
             }
             continue;
         }

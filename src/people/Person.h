@@ -192,7 +192,7 @@ public:
     glm::vec2 lookPoint{0.0f};
     bool staysAtSpot = false;         // keeps a stall or a standing spot: ducks when alarmed there
     bool atSpot = false;
-    float duckTime = 0.0f;            // ducks (behind the counter) while above 0
+    float cowerTime = 0.0f;           // s of cowering at its spot (ducked behind the counter)
     bool cuffed = false;
     bool tied = false;                // a hostage (role 5) is built tied
     bool freed = false;
@@ -485,6 +485,8 @@ public:
     // ---- Record queries (people/Person.cpp) ------------------------------------
     bool isAlive() const { return !dead; }
     bool isStanding() const { return posture != PostureDown; }
+    // Its tracked voice (a groan or an agony scream) is sounding.
+    bool isSpeaking() const { return groanHandle != 0; }
     // (sin yaw, 0, cos yaw): where the person faces.
     glm::vec3 forwardDirection() const { return glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)); }
     bool hasAnyPart() const;
@@ -549,6 +551,7 @@ public:
     bool canStand() const;
     bool canBorrowBalancer(const World& world) const;
     void die(World& world);
+    // The bloater's burst (a method cannot share the name of the `burst` flag).
     void burstBody(World& world);
     void throwAsCorpse(World& world, const glm::vec3& velocity);
 
@@ -629,7 +632,7 @@ public:
     // ---- Armed hostiles (people/person_armed.cpp) ------------------------------------
     void armedBrain(World& world, float dt, glm::vec3& wish);
     // The hostile's trigger: bursts while the aim is on a target seen long enough.
-    void armedFire(World& world, float dt);
+    void fireWeapon(World& world, float dt);
     // Spread multiplier of one-handed, mounted, lung-wounded, dazed and limping aim.
     float aimPenalty() const;
     // The weapon table's interval between two shots, at least 0.1 s.

@@ -255,7 +255,7 @@ void Person::armedBrain(World& world, float dt, glm::vec3& wish) {
 // ---------------------------------------------------------------------------
 // The trigger
 // ---------------------------------------------------------------------------
-void Person::armedFire(World& world, float dt) {
+void Person::fireWeapon(World& world, float dt) {
     uint64_t& state = rng();
     fireCooldown -= dt;
 

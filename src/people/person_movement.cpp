@@ -243,7 +243,7 @@ void Person::moveUpright(World& world, float dt) {
 
     // 19. Crouch: only an armed person aiming its working weapon keeps one.
     const bool aimsWeapon = isArmed && weaponBody != nullptr && !dead && canUseWeapon();
-    if (!aimsWeapon && duckTime <= 0.0f) crouchTarget = 0.0f;
+    if (!aimsWeapon && cowerTime <= 0.0f) crouchTarget = 0.0f;
     crouch += (crouchTarget - crouch) * std::min(1.0f, 6.0f * dt);
 
     // 20. Integration, inside the map.

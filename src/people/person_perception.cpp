@@ -40,7 +40,7 @@ bool clearSight(const World& world, const glm::vec3& from, const glm::vec3& to, 
     const glm::vec3 line = to - from;
     const float distance = glm::length(line);
     if (distance < 0.3f) return true;
-    if (world.smokeBlocksView(from, to)) return false;
+    if (world.smokeBlocksLine(from, to)) return false;
     RayHit hit;
     return !world.physics.rayCast(from, line / distance, distance - 0.3f, hit, OwnBodiesFilter(person), 7u);
 }
@@ -212,8 +212,8 @@ void Person::alertTo(const glm::vec3& point) {
     hasFleeSource = false;
     if (isBrawler() && behaviour != BehaviourFlee) behaviour = BehaviourChase;
     if (isArmed || isBrawler() || raidRole != 0 || freed) return;
-    if (staysAtSpot && ((hasLookPoint && atSpot) || standingStill) && duckTime <= 0.0f && rngFloat(rng()) < 0.6f) duckTime = 9.0f;
-    if (duckTime > 0.0f) return;
+    if (staysAtSpot && ((hasLookPoint && atSpot) || standingStill) && cowerTime <= 0.0f && rngFloat(rng()) < 0.6f) cowerTime = 9.0f;
+    if (cowerTime > 0.0f) return;
     if (behaviour != BehaviourFlee) screamRequest = true;
     behaviour = BehaviourFlee;
     behaviourTimer = 6.0f;

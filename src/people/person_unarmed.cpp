@@ -166,9 +166,9 @@ void Person::unarmedBrain(World& world, float dt, glm::vec3& wish) {
                     targetYaw = rngRange(random, 0.0f, 6.28f);
                 }
             } else if (hasLookPoint || standingStill) {
-                if (duckTime > 0.0f) {
+                if (cowerTime > 0.0f) {
                     crouchTarget = 0.8f;
-                    duckTime -= dt;
+                    cowerTime -= dt;
                 }
                 if (behaviourTimer <= 0.0f) {
                     behaviourTimer = rngRange(random, 1.5f, 4.0f);

@@ -217,7 +217,7 @@ void Person::update(World& world, float dt) {
                 if (isSquad) {
                     squadFire(world, dt);
                 } else {
-                    armedFire(world, dt);
+                    fireWeapon(world, dt);
                 }
             }
         }

@@ -9,6 +9,7 @@
 
 #include "audio/Audio.h"
 #include "audio/VoiceLines.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
 #include "world/World.h"
@@ -102,9 +103,11 @@ void Person::updateGroan(World& world, float dt) {
             return;
         }
         // The loop ended: half the time a second one follows after a breath.
+        // Only a run with the sound set gets here, so the draw comes from the
+        // looks-only source: the game's generator must not move with it.
         world.forgetVoiceSpeaker(*this);
         groanHandle = 0;
-        uint64_t& random = rng();
+        FxRng& random = fxRng();
         if (groanCount < 2 && rngFloat(random) < 0.5f) {
             groanDelay = 0.4f + 0.9f * rngFloat(random);
             return;

@@ -182,9 +182,10 @@ void Person::applyHit(World& world, const BodyHit& hit) {
         }
     }
 
-    // 27. Fall or stagger.
+    // 27. Fall or stagger. A hit that leaves 85 pain or more takes the legs too;
+    // the standing test itself leaves pain out (getting up waits for pain below 50).
     bool fell = false;
-    if (!canStand()) {
+    if (!canStand() || pain >= 85.0f) {
         fall(world);
         fell = true;
     } else if (stun >= 1.2f) {

@@ -185,7 +185,7 @@ bool World::spawnAbomination(const glm::vec3& point) {
 
 void World::shotHitsBoss(VoxelObject& object, const WeaponStats& weapon) {
     Abomination& boss = abomination;
-    if (!isAbominationAlive() || boss.body != &object) return;
+    if (!abominationAlive() || boss.body != &object) return;
     boss.health -= weapon.melee ? 0.6f * weapon.impulse + 8.0f : 0.4f * weapon.penetration + 2.0f;
     boss.voxelsSeen = object.solidCount + 1;
     weapons.shotHit = true;
@@ -196,7 +196,7 @@ void World::shotHitsBoss(VoxelObject& object, const WeaponStats& weapon) {
 // its chest (2 m above its feet), and its next damage check is forced.
 void World::blastBoss(const glm::vec3& point, float radius) {
     Abomination& boss = abomination;
-    if (!isAbominationAlive()) return;
+    if (!abominationAlive()) return;
     const float reach = 2.5f * radius + 3.0f;
     const float d = glm::length(point - (boss.position + glm::vec3(0.0f, 2.0f, 0.0f)));
     if (d >= reach) return;

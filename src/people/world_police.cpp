@@ -5,7 +5,7 @@
 // later; gunfire and blasts make the neighbours call. The stars decide how many
 // officers and police cars come and when the special units join; out of the
 // police's sight a star drops every 15 s. Runs once per frame from the frame
-// update (`updateWantedLevel`); the combat code reports through `reportCrime`
+// update (`updatePolice`); the combat code reports through `reportCrime`
 // and `addGunfireNoise`. Off the city maps and in the menu's scene it is off.
 #include <algorithm>
 #include <cmath>
@@ -64,7 +64,8 @@ void World::raiseWanted(float amount) {
     police.unseenTime = 0.0f;
     const int stars = wantedStars();
     if (feedback.recordStats) feedback.stats.keepMax("busqueda_max", double(stars));
-    if (stars > before) showMessage(wantedText(stars), kWantedColour, 0.9f);
+    // A banner: shown only while the HUD's popups (the announcer option) are on.
+    if (stars > before && options.announcerOn) showMessage(wantedText(stars), kWantedColour, 0.9f);
     if (stars >= 5 && !gunshipActive()) spawnGunship();
 }
 
@@ -182,7 +183,7 @@ glm::vec3 dispatchSpot(World& world, int mapKind, const glm::vec3& player, float
 
 }  // namespace
 
-void World::updateWantedLevel(float dt) {
+void World::updatePolice(float dt) {
     if (!policeMapActive()) return;
     PoliceState& s = police;
     const float now = time.clock;

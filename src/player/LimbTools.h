@@ -16,8 +16,12 @@ glm::quat lookRotation(const glm::vec3& direction, const glm::vec3& hint);
 
 #include "voxel/Skeleton.h"
 
-// The damped spring of `springStep` on vectors: over min(step, 0.1) s in
-// sub-steps of at most 1/240 s (a longer frame counts as 0.1 s).
+// The damped spring of the view's kicks, the aim raise and the held item's sway:
+// over min(step, 0.1) s in sub-steps of at most 1/240 s (a longer frame counts
+// as 0.1 s), velocity += ((target - position) k - velocity c) s, then
+// position += velocity s. A step of 0 changes nothing.
+void springStep(float& position, float& velocity, float target, float k, float c, float step);
+// The same on vectors, with one stiffness and damping for the three axes.
 void springStep3(glm::vec3& position, glm::vec3& velocity, const glm::vec3& target, float k, float c, float step);
 
 // Where each of the 14 skeleton parts sits and how it is turned, world space.

@@ -31,7 +31,10 @@ glm::vec3 unitOr(const glm::vec3& v, const glm::vec3& fallback) {
 }
 }  // namespace
 
-void springStep3(glm::vec3& position, glm::vec3& velocity, const glm::vec3& target, float k, float c, float step) {
+namespace {
+// One spring for floats and vectors alike.
+template <typename T>
+void dampedSpring(T& position, T& velocity, const T& target, float k, float c, float step) {
     float left = std::min(0.1f, step);
     while (left > 1e-6f) {
         const float s = std::min(kSpringSubStep, left);
@@ -39,6 +42,15 @@ void springStep3(glm::vec3& position, glm::vec3& velocity, const glm::vec3& targ
         position += velocity * s;
         left -= s;
     }
+}
+}  // namespace
+
+void springStep(float& position, float& velocity, float target, float k, float c, float step) {
+    dampedSpring(position, velocity, target, k, c, step);
+}
+
+void springStep3(glm::vec3& position, glm::vec3& velocity, const glm::vec3& target, float k, float c, float step) {
+    dampedSpring(position, velocity, target, k, c, step);
 }
 
 void attachPart(BodyPoseArrays& pose, int part, const glm::quat& q) {

@@ -51,8 +51,8 @@ void World::handleWeaponChoiceAndSpawnKeys(float, PlayerInput& input) {
     RideSeat seat;
     const bool flying = planeSeat(seat);
 
-    const int w = input.slotKey >= 0 && input.slotKey < kWeaponSlotCount ? weapons.weaponSlots[size_t(input.slotKey)]
-                                                                           : input.weaponChoice;
+    const int w = input.weaponSlot >= 0 && input.weaponSlot < kWeaponSlotCount ? weapons.weaponSlots[size_t(input.weaponSlot)]
+                                                                           : input.weaponId;
     if (w >= 0 && w < kWeaponCount && weapons.ownedWeapons[size_t(w)] && w != weapons.weaponId && !flying) {
         weapons.weaponId = w;
         weapons.reloading = false;
@@ -291,6 +291,10 @@ void World::updateMinigunAndGrab(float h, PlayerInput& input) {
         !player.humanShield)
         startGrab();
     if (!input.grabHeld && !(input.aimHeld && aimGrab)) weapons.grab = GrabState{};
+    // Taking a seat lets go of what was held: the hold would drag it along behind the seat.
+    RideSeat seat;
+    if (drivenTank || drivenCar || riderSeat(seat) || planeSeat(seat) || boatSeat(seat) || submarineSeat(seat))
+        weapons.grab = GrabState{};
 
     if (weapons.grab.bodyId != kInvalidBodyId) {
         weapons.grab.distance = std::clamp(weapons.grab.distance + 0.4f * input.wheel, 1.2f, 10.0f);

@@ -120,7 +120,9 @@ void World::damagePlayer(float amount, const glm::vec3& direction, const glm::ve
     player.respawnTimer = 3.0f;
     weapons.grab = GrabState{};
     if (robotMode) {
+        // The robot lets go of what it holds and its move ends where it is.
         clearRobotHands();
+        robot.action = RobotAction::None;
         explode(playerPosition() + glm::vec3(0.0f, 1.5f, 0.0f), 0.9f, true, 1.0f);
         if (options.announcerOn) showMessage("ROBOT DESTRUIDO", glm::vec3(1.0f, 0.3f, 0.15f), 1.2f);
     } else if (audio) {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "app/localization.h"
 #include "audio/Audio.h"
 #include "voxel/Random.h"
@@ -169,6 +171,23 @@ void World::updatePickups(float h) {
         }
         return kit.age > kKitLife;
     });
+}
+
+// Every kit looks alike: a white case with a glowing red cross on its lid,
+// turning and bobbing so that it catches the eye among the bodies.
+void World::drawPickups(std::vector<ModelInstance>& boxes) const {
+    const glm::vec4 kCase(0.92f, 0.92f, 0.9f, 1.0f);
+    const glm::vec4 kCross(1.0f, 0.1f, 0.08f, 3.0f);
+    const float clock = time.clock;
+    for (const TreatmentPickup& kit : injuries.pickups) {
+        const float bob = 0.12f + 0.05f * std::sin(3.0f * clock + kit.position.x);
+        const glm::mat4 at = glm::rotate(glm::translate(glm::mat4(1.0f), kit.position + glm::vec3(0.0f, bob, 0.0f)),
+                                         1.5f * clock + kit.position.z, glm::vec3(0.0f, 1.0f, 0.0f));
+        boxes.push_back({glm::scale(at, glm::vec3(0.22f, 0.1f, 0.16f)), kCase});
+        const glm::mat4 lid = glm::translate(at, glm::vec3(0.0f, 0.051f, 0.0f));
+        boxes.push_back({glm::scale(lid, glm::vec3(0.12f, 0.004f, 0.035f)), kCross});
+        boxes.push_back({glm::scale(lid, glm::vec3(0.035f, 0.004f, 0.12f)), kCross});
+    }
 }
 
 // Each corpse is rolled once, whether or not it can drop anything; the sandbox

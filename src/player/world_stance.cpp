@@ -126,7 +126,7 @@ float World::updateStance(float dt, const PlayerInput& input, const glm::vec3& f
 
     // 9. Lean around a corner while aiming; a wall beside the head stops it.
     float target = 0.0f;
-    if (input.aimHeld && canAimDownSights() && !drivenTank)
+    if (input.aimHeld && canAimWeapon() && !drivenTank)
         target = (input.leanRightHeld ? 1.0f : 0.0f) - (input.leanLeftHeld ? 1.0f : 0.0f);
     m.leanAmount = approach(m.leanAmount, target, 8.0f * dt);
     glm::vec3 side(-forward.z, 0.0f, forward.x);

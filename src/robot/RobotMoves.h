@@ -75,6 +75,10 @@ void heldControls(World& w, const PlayerInput& in, float dt, int grab);
 // watched for the helicopter.
 void throwCarried(World& w);
 
+// ---- Footsteps (robot/world_robot_movement.cpp) -------------------------------
+// A footstep of the robot stamps on the people lying under the foot.
+void stampFallen(World& w, const glm::vec3& foot);
+
 // ---- Rules ---------------------------------------------------------------------
 
 constexpr int kMoveSource = 101;   // damage source of the blows (a kick's)

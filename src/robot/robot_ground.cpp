@@ -5,6 +5,7 @@
 
 #include "app/localization.h"
 #include "audio/Audio.h"
+#include "destruction/TerrainFragments.h"
 #include "player/combat/CombatHelpers.h"
 #include "robot/RobotMoves.h"
 #include "voxel/FxRandom.h"
@@ -369,8 +370,7 @@ void robot::ripEarth(World& w) {
         return;
     }
     w.terrain.rebuildChangedChunks(w.physics);
-    rock->loosePiece = true;
-    rock->crushes = true;
+    markTerrainFragment(*rock, false);  // its crushes are not credited to the player, as a collapse's are not
     BodySpec spec;
     spec.halfExtents = glm::vec3(float(rock->model.nx), float(rock->model.ny), float(rock->model.nz)) *
                        rock->model.voxelSize * 0.5f;

@@ -175,7 +175,11 @@ void World::updateRobotControls(float dt, const PlayerInput& in) {
 
     const int g = robotGrabState();
     if (in.grenadePressed && g != 0) {
-        clearRobotHands();
+        // The hands open with the robot's own speed, so what it carried at a
+        // run goes on with it; bodies thrown a moment ago stay watched.
+        const glm::vec3 v = player.character ? player.character->linearVelocity() : glm::vec3(0.0f);
+        for (int hand = 0; hand < 2; ++hand) robot::releaseHand(*this, hand, v);
+        robot.heldObject.reset();
         if (audio) audio->play(Sfx::grab, std::nullopt, 0.5f, 0.1f, 1.0f);
     } else if (g == 0 && robot.action == RobotAction::None) {
         if (in.firePressed || robot.punchQueued) {
@@ -293,7 +297,7 @@ void World::updateRobotControls(float dt, const PlayerInput& in) {
             const float d = glm::distance(person->bodyPosition(*this), p);
             const bool freezes = uint32_t(person->collisionGroup) % 100u <= 34u;
             if (freezes && d <= 7.0f) {
-                person->duckTime = std::max(person->duckTime, 2.0f);
+                person->cowerTime = std::max(person->cowerTime, 2.0f);
             } else if (d <= 14.0f) {
                 person->panicFrom(p, 4.0f);
             }
@@ -342,7 +346,7 @@ void World::fireRobotMove(RobotAction action) {
         if (!person->canUseWeapon()) {
             person->panicFrom(p, 9.0f);
         } else if (!person->isZombie) {
-            person->duckTime = std::max(person->duckTime, 2.0f);
+            person->cowerTime = std::max(person->cowerTime, 2.0f);
         }
     }
     addStat("robot_rugidos", nullptr);
@@ -382,7 +386,9 @@ void World::updateRobotTransform(float dt) {
             }
         } else if (robot.transformDirection < 0 && old >= 1.0f && robot.carForm) {
             Vehicle& car = *robot.carForm.get();
-            // A car without a body unfolds where the player is, facing his way.
+            // A car without a body unfolds where the player is, facing his way:
+            // the robot would otherwise stand up at the world's origin, maybe
+            // a kilometre from where the player was driving.
             glm::vec3 f(std::sin(robot.heading), 0.0f, std::cos(robot.heading));
             glm::vec3 c = playerPosition();
             if (physics.isValid(car.bodyId)) {
@@ -419,7 +425,9 @@ void World::updateRobotTransform(float dt) {
             robot.transformDirection = 0;
         }
     }
-    // A wrecked car shape unfolds at once.
+    // A wrecked car shape unfolds at once, without waiting for the kick key:
+    // the wreck cannot be driven, and a player left sitting in it would have
+    // no control but the key the help line does not mention for a wreck.
     if (robot.carForm && robot.carForm->destroyed && robot.transformDirection == 0) robot.transformDirection = -1;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio/Audio.h"
+#include "robot/RobotMoves.h"
 #include "robot/RobotRules.h"
 #include "terrain/Terrain.h"
 #include "voxel/FxRandom.h"
@@ -145,34 +146,7 @@ void World::updateRobotMovement(float dt, const PlayerInput& in) {
                 particles.spawnParticle(at, velocity, glm::vec3(grey, 0.94f * grey, 0.84f * grey),
                                         0.05f + 0.05f * rngFloat(fx), false, -0.02f, false, 0.8f + 0.7f * rngFloat(fx));
             }
-            // Stamping on the fallen under the foot: the head first, then the torso.
-            for (const auto& person : people.list) {
-                if (!person || !person->hasAnyPart() || person->posture != PostureDown) continue;
-                for (int part : {3, 2}) {
-                    const VoxelObject* piece = person->parts[size_t(part)];
-                    if (piece == nullptr || !physics.isValid(piece->body)) continue;
-                    const glm::vec3 b = physics.bodyPosition(piece->body);
-                    const float across = glm::length(glm::vec2(b.x - foot.x, b.z - foot.z));
-                    if (across > 0.28f || b.y - foot.y >= 0.45f) continue;
-                    const int source = weapons.damageSource;
-                    weapons.damageSource = 101;
-                    notePlayerHit(person.get());
-                    weapons.damageSource = source;
-                    const bool wasAlive = !person->dead;
-                    carveBodyPart(*person, part, b, part == 3 ? 0.18f : 0.14f);
-                    const std::optional<glm::vec3> colour =
-                        person->isZombie && person->zombieType == 2 ? std::optional(glm::vec3(0.62f, 0.72f, 0.16f))
-                                                                    : std::nullopt;
-                    particles.spawnBlood(b, glm::vec3(0.0f), 60, 1.2f, 1.5f, 6.0f, colour);
-                    if (audio) {
-                        audio->play(Sfx::bone_crack, b, 1.0f, 0.1f, 1.0f);
-                        audio->play(Sfx::gore_splat, b, 0.9f, 0.1f, 1.0f);
-                    }
-                    if ((part == 3 || wasAlive) && !person->dead) person->die(*this);
-                    melee.stomps += 1;
-                    break;
-                }
-            }
+            robot::stampFallen(*this, foot);
         }
     }
 
@@ -266,5 +240,37 @@ void World::updateRobotMovement(float dt, const PlayerInput& in) {
             bumped = true;
         }
         if (bumped) r.bumpTimer = 0.12f;
+    }
+}
+
+// Stamping on the fallen under a foot: the head first, then the torso, at most
+// one part of each person per step.
+void robot::stampFallen(World& w, const glm::vec3& foot) {
+    for (const auto& person : w.people.list) {
+        if (!person || !person->hasAnyPart() || person->posture != PostureDown) continue;
+        for (int part : {3, 2}) {
+            const VoxelObject* piece = person->parts[size_t(part)];
+            if (piece == nullptr || !w.physics.isValid(piece->body)) continue;
+            const glm::vec3 b = w.physics.bodyPosition(piece->body);
+            const float across = glm::length(glm::vec2(b.x - foot.x, b.z - foot.z));
+            if (across > 0.28f || b.y - foot.y >= 0.45f) continue;
+            const int source = w.weapons.damageSource;
+            w.weapons.damageSource = 101;
+            w.notePlayerHit(person.get());
+            w.weapons.damageSource = source;
+            const bool wasAlive = !person->dead;
+            w.carveBodyPart(*person, part, b, part == 3 ? 0.18f : 0.14f);
+            const std::optional<glm::vec3> colour =
+                person->isZombie && person->zombieType == 2 ? std::optional(glm::vec3(0.62f, 0.72f, 0.16f)) : std::nullopt;
+            // The burst squirts up out from under the foot, not into the ground.
+            w.particles.spawnBlood(b, glm::vec3(0.0f, 1.0f, 0.0f), 60, 1.2f, 1.5f, 6.0f, colour);
+            if (w.audio) {
+                w.audio->play(Sfx::bone_crack, b, 1.0f, 0.1f, 1.0f);
+                w.audio->play(Sfx::gore_splat, b, 0.9f, 0.1f, 1.0f);
+            }
+            if ((part == 3 || wasAlive) && !person->dead) person->die(w);
+            w.melee.stomps += 1;
+            break;
+        }
     }
 }

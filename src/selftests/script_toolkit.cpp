@@ -296,7 +296,7 @@ bool partPoint(const World& world, const Ref<Person>& person, int part, glm::vec
     if (!holdsPerson(world, person) || part < 0 || part >= kPersonParts) return false;
     const VoxelObject* object = person->parts[size_t(part)];
     if (object == nullptr || object->destroyed) return false;
-    point = glm::vec3(object->transform[3]);
+    point = object->position();
     return true;
 }
 

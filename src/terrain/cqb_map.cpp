@@ -16,6 +16,7 @@
 
 #include "terrain/IndoorMaps.h"
 #include "terrain/MapBuild.h"
+#include "terrain/PlateBody.h"
 #include "voxel/Materials.h"
 #include "voxel/PropModels.h"
 #include "voxel/Random.h"
@@ -328,6 +329,8 @@ void switchTry(const RoomRect& r, float floorY, int i, glm::vec3& point, glm::ve
     point = points[k] + s * glm::vec3(normal.z, 0.0f, normal.x);
 }
 
+}  // namespace
+
 BodyId addPlateBody(Physics& physics, const glm::vec3& centre, const glm::vec3& halfExtents, const BodyTag& tag) {
     BodySpec spec;
     spec.halfExtents = halfExtents;
@@ -338,8 +341,6 @@ BodyId addPlateBody(Physics& physics, const glm::vec3& centre, const glm::vec3& 
     spec.userData = tagUserData(&tag);
     return physics.createBody(spec);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // The generator

@@ -34,7 +34,7 @@ constexpr int kCrushBodyEvery = 24;
 // the other on-foot actions. The squad's hold and clear orders pass.
 void clearOnFootInput(PlayerInput& in) {
     in.moveX = in.moveZ = 0.0f;
-    in.lookX = in.lookY = 0.0f;
+    in.lookDx = in.lookDy = 0.0f;
     in.wheel = 0.0f;
     in.jumpHeld = in.sprintHeld = in.sprintPressed = false;
     in.fireHeld = in.firePressed = false;
@@ -107,7 +107,7 @@ void World::updateDrivenTank(float dt, PlayerInput& input) {
 
     // 8.-9. The chase camera.
     TankOrbit orbit{driving.tankCameraYaw, driving.tankCameraPitch, driving.tankCameraIdleTime};
-    tankOrbitStep(orbit, input.lookX, input.lookY, dt);
+    tankOrbitStep(orbit, input.lookDx, input.lookDy, dt);
     driving.tankCameraYaw = orbit.yaw;
     driving.tankCameraPitch = orbit.pitch;
     driving.tankCameraIdleTime = orbit.idle;

@@ -169,7 +169,7 @@ void World::updateDriving(float dt, PlayerInput& input) {
     follow(driving.twoHandGrip, gripTarget);
 
     // 13. The view recentres after a pause of the mouse.
-    if (std::fabs(input.lookX) + std::fabs(input.lookY) < 0.5f && driving.weaponHoldTimer <= 0.0f)
+    if (std::fabs(input.lookDx) + std::fabs(input.lookDy) < 0.5f && driving.weaponHoldTimer <= 0.0f)
         driving.idleLookTimer += dt;
     else
         driving.idleLookTimer = 0.0f;

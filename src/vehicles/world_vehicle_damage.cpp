@@ -43,6 +43,9 @@ void World::breakVehicleVoxels(Vehicle& vehicle, const glm::vec3& point, float r
     const glm::ivec3 lo = glm::max(glm::ivec3(glm::floor(c - r)), glm::ivec3(0));
     const glm::ivec3 hi = glm::min(glm::ivec3(glm::floor(c + r)), glm::ivec3(m.nx - 1, m.ny - 1, m.nz - 1));
     FxRng& fx = fxRng();
+    // Which cells a blast takes is the body's shape, and so what breaks off it:
+    // that draw is the game's. The glass shards are only looks.
+    uint64_t& state = rng();
     int counted = 0;
     for (int z = lo.z; z <= hi.z; ++z)
         for (int y = lo.y; y <= hi.y; ++y)
@@ -63,7 +66,7 @@ void World::breakVehicleVoxels(Vehicle& vehicle, const glm::vec3& point, float r
                     v = Voxel{};
                     continue;
                 }
-                if (blast && d < 0.45f && rngFloat(fx) < 0.8f) {
+                if (blast && d < 0.45f && rngFloat(state) < 0.8f) {
                     v = Voxel{};
                     continue;
                 }
@@ -186,14 +189,15 @@ void World::blastVehicles(const glm::vec3& point, float strength, float reach) {
     if (reach <= 0.0f) return;
     for (size_t i = 0; i < vehicles.size(); ++i) {
         Vehicle& v = *vehicles[i];
-        if (v.body == nullptr || !physics.isValid(v.bodyId)) continue;
+        // A wreck is left as it is.
+        if (v.body == nullptr || v.destroyed || !physics.isValid(v.bodyId)) continue;
         const glm::vec3 c = physics.bodyPosition(v.bodyId);
         const float d = glm::distance(c, point);
-        if (d >= reach) continue;
+        if (d > reach) continue;
         const float k = 1.0f - d / reach;
         const glm::vec3 toward = d > 1e-4f ? (point - c) / d : glm::vec3(0.0f, 1.0f, 0.0f);
-        breakVehicleVoxels(v, c + 1.5f * toward, std::clamp(1.2f * k, 0.3f, 0.9f), d < 0.4f * reach);
         damageVehicle(v, strength * 110.0f * k);
+        breakVehicleVoxels(v, c + 1.5f * toward, std::clamp(1.2f * k, 0.3f, 0.9f), d < 0.4f * reach);
     }
 }
 

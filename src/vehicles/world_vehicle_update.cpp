@@ -355,6 +355,10 @@ void World::runOverPeople(Vehicle& v, const glm::vec3& p, const glm::vec3& vel, 
         }
         Person& person = *people.list[i];
         if (person.removed || !person.hasAnyPart() || person.inCargo) continue;
+        // The body the player tows on the lasso from this car rides against it
+        // on a short rope: it is dragged, not run over (a run-over at speed
+        // would cut it in two and leave the rope holding half of it).
+        if (drivenCar.get() == &v && lassoVictim() == &person) continue;
         const glm::vec3 b = person.bodyPosition(*this);
         if (glm::distance(p, b) > 4.0f) continue;
         const glm::vec3 local = toCar * (b - p);

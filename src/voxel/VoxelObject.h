@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -97,6 +98,11 @@ struct VoxelObject {
     float bleedStainTimer = 0.0f;
     Person* holder = nullptr;    // the person holding it as a weapon or carrying it as a shield
     std::vector<BleedPoint> bleedPoints;
+
+    // Where it stands and how it is turned, read from `transform`: the rotation's
+    // columns are the object's x axis, y axis (up) and z axis (forward) in the world.
+    glm::vec3 position() const { return glm::vec3(transform[3]); }
+    glm::mat3 rotation() const { return glm::mat3(transform); }
 
     // The material of the solid voxel nearest to a world point, searching two
     // cells around it on each axis; 0 when none. `inverseTransform` takes world

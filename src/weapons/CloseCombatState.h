@@ -45,7 +45,10 @@ struct StuckMachete {
     float reboundTime = 0.25f;
     float tugTimer = -1.0f;      // s since the last tug; -1 none (a tug lasts 0.18 s)
     float dripTimer = 0.0f;
-    VoxelObject* part = nullptr; // looked up in the object list before every use; null: the terrain
+    // The object the blade is stuck in; `inObject` false: the terrain. A part
+    // deleted meanwhile reads as null, and the blade comes out on its own.
+    Ref<VoxelObject> part;
+    bool inObject = false;
     Ref<Person> person;
     glm::vec3 localPoint{0.0f};  // in the part's frame (the world point without a part)
     glm::vec3 worldPoint{0.0f};

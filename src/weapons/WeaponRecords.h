@@ -76,7 +76,7 @@ struct Turret {
 };
 
 // The trace of a railgun shot; it fades over 0.7 s (railgun).
-struct RailgunBeam {
+struct RailBeam {
     glm::vec3 from{0.0f};
     glm::vec3 to{0.0f};
     float life = 0.7f;  // s left; the frame update removes a spent beam
@@ -127,7 +127,7 @@ struct WeaponSideLists {
     std::vector<std::unique_ptr<Grenade>> liveGrenades;  // throw order
     std::vector<Projectile> projectiles;
     std::vector<std::unique_ptr<Turret>> turrets;
-    std::vector<RailgunBeam> railgunBeams;
+    std::vector<RailBeam> railgunBeams;
     std::vector<LyingSawBlade> lyingSawBlades;
     std::vector<StuckWeapon> stuckWeapons;
     std::vector<BodyPin> bodyPins;

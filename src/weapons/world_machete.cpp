@@ -33,16 +33,10 @@ void addVelocity(Physics& physics, uint32_t body, const glm::vec3& dv) {
     physics.setLinearVelocity(body, physics.linearVelocity(body) + dv);
 }
 
-bool listed(const World& world, const VoxelObject* object) {
-    if (object == nullptr) return false;
-    for (const VoxelObjectPtr& o : world.objects)
-        if (o.get() == object) return true;
-    return false;
-}
-
-// A part still in the object list, whole and with a body.
-bool validPart(const World& world, const VoxelObject* object) {
-    return listed(world, object) && !object->destroyed && world.physics.isValid(object->body);
+// The stuck part while it is still in the object list, whole and with a body.
+VoxelObject* validPart(const World& world, const StuckMachete& m) {
+    VoxelObject* object = m.part.get();
+    return object != nullptr && !object->destroyed && world.physics.isValid(object->body) ? object : nullptr;
 }
 
 // The object's grid coordinates of a world point.
@@ -102,7 +96,8 @@ void World::stickMachete(VoxelObject* part, const glm::vec3& point, bool inFlesh
     m.state = 1;
     m.stateTime = 0.0f;
     m.bladeAngle = angle;
-    m.part = part;
+    m.part = Ref<VoxelObject>(part);
+    m.inObject = part != nullptr;
     m.person = part != nullptr && part->ownerPerson != nullptr ? Ref<Person>(part->ownerPerson) : Ref<Person>();
     m.localPoint = part != nullptr ? glm::vec3(glm::inverse(physics.bodyTransform(part->body)) * glm::vec4(point, 1.0f)) : point;
     m.worldPoint = point;
@@ -126,14 +121,14 @@ void World::stickMachete(VoxelObject* part, const glm::vec3& point, bool inFlesh
 
 glm::vec3 World::stuckMachetePoint() const {
     const StuckMachete& m = closeCombat.machete;
-    if (m.part != nullptr && validPart(*this, m.part))
-        return glm::vec3(physics.bodyTransform(m.part->body) * glm::vec4(m.localPoint, 1.0f));
+    if (const VoxelObject* part = validPart(*this, m))
+        return glm::vec3(physics.bodyTransform(part->body) * glm::vec4(m.localPoint, 1.0f));
     return m.worldPoint;
 }
 
 bool World::stuckPartAlive() const {
     const StuckMachete& m = closeCombat.machete;
-    return m.part == nullptr || validPart(*this, m.part);
+    return !m.inObject || validPart(*this, m) != nullptr;
 }
 
 void World::updateStuckMachete(float dt) {
@@ -190,8 +185,9 @@ void World::updateStuckMachete(float dt) {
         addShake(*this, 0.1f);
         playSound(m.inFlesh ? Sfx::flesh_hit : Sfx::wood_hit, P, 0.6f, 0.2f);
         const glm::vec3 toEye(eye.x - P.x, 0.0f, eye.z - P.z);
-        if (m.part != nullptr && physics.isDynamic(m.part->body) && glm::length(toEye) > 0.001f)
-            addVelocity(physics, m.part->body, 1.2f * glm::normalize(toEye));
+        const VoxelObject* part = validPart(*this, m);
+        if (part != nullptr && physics.isDynamic(part->body) && glm::length(toEye) > 0.001f)
+            addVelocity(physics, part->body, 1.2f * glm::normalize(toEye));
         return;
     }
     pullOutMachete();
@@ -199,17 +195,18 @@ void World::updateStuckMachete(float dt) {
 
 void World::pullStuckBodyPart(float h) {
     const StuckMachete& m = closeCombat.machete;
-    if (m.state != 1 || m.part == nullptr || !validPart(*this, m.part) || !physics.isDynamic(m.part->body)) return;
+    const VoxelObject* part = m.state == 1 ? validPart(*this, m) : nullptr;
+    if (part == nullptr || !physics.isDynamic(part->body)) return;
     const glm::vec3 T = glm::vec3(glm::inverse(cameraTransform()) * glm::vec4(m.viewPoint, 1.0f));
-    const glm::vec3 Q = glm::vec3(physics.bodyTransform(m.part->body) * glm::vec4(m.localPoint, 1.0f));
+    const glm::vec3 Q = glm::vec3(physics.bodyTransform(part->body) * glm::vec4(m.localPoint, 1.0f));
     const glm::vec3 e = T - Q;
     if (glm::length(e) < 0.04f) return;
     glm::vec3 w = 7.0f * e;
     if (glm::length(w) > 3.5f) w *= 3.5f / glm::length(w);
-    glm::vec3 dv = w - physics.linearVelocity(m.part->body);
+    glm::vec3 dv = w - physics.linearVelocity(part->body);
     const float cap = 28.0f * h;
     if (glm::length(dv) > cap) dv *= cap / glm::length(dv);
-    addVelocity(physics, m.part->body, dv);
+    addVelocity(physics, part->body, dv);
 }
 
 void World::beginMachetePullOut(float fromAngle, float duration) {
@@ -217,7 +214,8 @@ void World::beginMachetePullOut(float fromAngle, float duration) {
     m.worldPoint = stuckMachetePoint();
     m.reboundFrom = fromAngle;
     m.reboundTime = duration;
-    m.part = nullptr;
+    m.part.reset();
+    m.inObject = false;
     m.person.reset();
     m.state = 2;
     m.stateTime = 0.0f;
@@ -232,7 +230,7 @@ void World::pullOutMachete() {
     glm::vec3 dir = eye - P;
     dir.y *= 0.3f;
     dir = glm::length(dir) < 0.001f ? -viewDirection() : glm::normalize(dir);
-    VoxelObject* part = m.part != nullptr && validPart(*this, m.part) ? m.part : nullptr;
+    VoxelObject* part = validPart(*this, m);
 
     if (!m.inFlesh || part == nullptr) {
         for (int i = 0; i < 7; ++i) {
@@ -294,7 +292,8 @@ void World::pullOutMachete() {
     m.stateTime = 0.0f;
     m.reboundFrom = m.bladeAngle;
     m.reboundTime = 0.3f;
-    m.part = nullptr;
+    m.part.reset();
+    m.inObject = false;
     m.person.reset();
 }
 
@@ -574,6 +573,7 @@ void World::bladeImpactEffect(const glm::vec3& point, uint8_t material, const gl
     m.state = 2;
     m.stateTime = 0.0f;
     m.reboundTime = 0.22f;
-    m.part = nullptr;
+    m.part.reset();
+    m.inObject = false;
     m.person.reset();
 }

@@ -170,9 +170,9 @@ void World::updatePhysgun(float dt, PlayerInput& input) {
         physgun.holdDistance = std::clamp(physgun.holdDistance + 1.5f * input.wheel, kMinHold, kReach);
         input.wheel = 0.0f;
         if (input.interactHeld) {
-            physgun.holdRotation = glm::angleAxis(0.006f * input.lookX, kUp) *
-                                   glm::angleAxis(0.006f * input.lookY, glm::vec3(1.0f, 0.0f, 0.0f)) * physgun.holdRotation;
-            input.lookX = input.lookY = 0.0f;
+            physgun.holdRotation = glm::angleAxis(0.006f * input.lookDx, kUp) *
+                                   glm::angleAxis(0.006f * input.lookDy, glm::vec3(1.0f, 0.0f, 0.0f)) * physgun.holdRotation;
+            input.lookDx = input.lookDy = 0.0f;
         }
         const glm::vec3 P = eyePosition() + viewDirection() * physgun.holdDistance;
         glm::vec3 v = (P - G) * kPullGain;

@@ -174,11 +174,8 @@ void World::updateRockets(float dt) {
     FxRng& looks = fxRng();   // smoke and flame
     const int held = weapons.weaponId;
     if ((held == kRpg || held == kJavelin) && weapons.magazine[size_t(held)] == 0 && !weapons.reloading &&
-        weapons.reserve[size_t(held)] != 0 && weapons.fireCooldown <= 0.0f && !player.dead) {
-        weapons.reloading = true;
-        weapons.reloadTime = 0.0f;
-        weapons.emptyReload = true;
-    }
+        weapons.reserve[size_t(held)] != 0 && weapons.fireCooldown <= 0.0f && !player.dead)
+        startReload();
     updateJavelinLock(dt);
 
     const Gunship& gunship = disasters.gunship;

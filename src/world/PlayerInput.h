@@ -5,15 +5,15 @@
 // `World::update`, which works on its own copy. A held flag is set while its
 // action is down, a pressed flag only in the frame the action went down. The
 // game screen fills it (app/game_input.h): the mouse motion goes into
-// `lookX`/`lookY` raw, in pixels; the number keys into `slotKey`; Enter into
-// `confirmHeld` (the "ENTER: otra vez" of a finished mode).
+// `lookDx`/`lookDy` raw, in pixels; the number keys into `weaponSlot`; Enter
+// into `restartPressed` (the "ENTER: otra vez" of a finished mode).
 #pragma once
 
 struct PlayerInput {
     float moveX = 0.0f;  // "move_right" held minus "move_left" held
     float moveZ = 0.0f;  // "move_fwd" held minus "move_back" held
-    float lookX = 0.0f;  // mouse movement of the frame
-    float lookY = 0.0f;
+    float lookDx = 0.0f;  // mouse movement of the frame, pixels (right and down positive)
+    float lookDy = 0.0f;
     bool jumpHeld = false;
     bool sprintHeld = false;
     bool fireHeld = false;  // both fire flags stay clear for the click that captures the cursor
@@ -23,8 +23,8 @@ struct PlayerInput {
     bool grabHeld = false;  // "grab_alt"
     bool grabPressed = false;
     float wheel = 0.0f;
-    int weaponChoice = -1;  // a weapon id chosen directly (weapon menu, scripts)
-    int slotKey = -1;       // number key 1..9 pressed this frame as 0..8
+    int weaponId = -1;    // a weapon id chosen directly (weapon menu, scripts)
+    int weaponSlot = -1;  // number key 1..9 pressed this frame as 0..8
     bool spawnCivilPressed = false;  // not during a raid, where that key shouts
     bool spawnZombiePressed = false;
     bool spawnCrowdPressed = false;
@@ -36,7 +36,7 @@ struct PlayerInput {
     bool grenadePressed = false;
     bool flashlightPressed = false;
     bool interactPressed = false;
-    bool confirmHeld = false;  // Enter: restarts a finished mode
+    bool restartPressed = false;  // Enter: restarts a finished mode
     bool laserPressed = false;
     bool sprintPressed = false;
     bool crouchHeld = false;
@@ -45,7 +45,7 @@ struct PlayerInput {
     // interact and grenade, which are then cleared.
     bool leanLeftHeld = false;
     bool leanRightHeld = false;
-    bool airStrikePressed = false;
+    bool airstrikePressed = false;
     bool turretPressed = false;
     bool divePressed = false;
     bool barricadePressed = false;
@@ -65,8 +65,8 @@ struct PlayerInput {
     // Back to a new record but for Enter: a gadget in control reads the input,
     // then the rest of the frame sees no player input.
     void consume() {
-        const bool confirm = confirmHeld;
+        const bool restart = restartPressed;
         *this = PlayerInput{};
-        confirmHeld = confirm;
+        restartPressed = restart;
     }
 };

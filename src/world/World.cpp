@@ -55,3 +55,9 @@ const char* World::weaponName() const {
     return row != nullptr ? tr(row->name) : "";
 }
 int World::objectCount() const { return int(objects.size()); }
+
+int World::countGlassPanes() const {
+    int panes = 0;
+    for (const VoxelObjectPtr& object : objects) panes += object && !object->destroyed && object->glassPane ? 1 : 0;
+    return panes;
+}

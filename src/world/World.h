@@ -244,8 +244,8 @@ public:
     double runStatDelta(std::string_view name) const;
     // False (the record untouched) while the run is not over; else fills it.
     bool buildResults(Results& results);
-    void setResultsChoice(int choice) { modeRun.resultsChoice = choice; }
-    int resultsChoice() const { return modeRun.resultsChoice; }
+    void setResultsChoice(int choice) { modeRun.restartRequested = choice; }
+    int resultsChoice() const { return modeRun.restartRequested; }
     void setShopOpen(bool open) { modeRun.shopOpen = open; }
     bool shopIsOpen() const { return modeRun.shopOpen; }
     float gameModeCraterScale() const;
@@ -510,7 +510,7 @@ public:
     // An officer on the ground at the point with loadout 0 pistol, 1 shotgun, 2 rifle.
     Person* spawnPoliceOfficer(const glm::vec3& point, int loadout);
     bool policeMapActive() const;
-    void updateWantedLevel(float h);
+    void updatePolice(float h);
 
     // ---- The undead and the boss (people/world_undead.cpp, world_abomination.cpp)
     void spitAcid(const glm::vec3& from, const glm::vec3& to);
@@ -528,7 +528,7 @@ public:
     void drawAbomination(Renderer& renderer);
     // The health bar 0..1; 0 without a boss or its body.
     float abominationHealthFraction() const;
-    bool isAbominationAlive() const { return abomination.active && !abomination.dying; }
+    bool abominationAlive() const { return abomination.active && !abomination.dying; }
     // The slam's hit at 0.7 s into it, and the boss's death.
     void landAbominationSlam();
     void killAbomination();
@@ -610,7 +610,9 @@ public:
     void woundQuadrupedPart(Quadruped& animal, int part);  // Quadruped::woundPart
     bool quadrupedOwnsObject(const VoxelObject& object) const;  // a part of an animal
     bool ridingAnimal() const;  // the player rides one
-    void startleAnimals(const glm::vec3& centre, float radius, float fear, bool horizontal, float topY);
+    // The disasters' fright: living animals within the radius flee and are knocked down for `downSeconds`.
+    void startleAnimals(const glm::vec3& centre, float radius, float fear, bool horizontal, float topY,
+                        float downSeconds);
 private:
     void clearQuadrupeds();
     void pruneDogs();
@@ -648,6 +650,8 @@ public:
     float playerHealth() const { return player.hudHealth; }
     float armor() const { return player.armour; }
     void damagePlayer(float amount, const glm::vec3& direction, const glm::vec3& point, bool wound);
+    // The treatment kits on the ground, spinning and bobbing, into the frame's box list.
+    void drawPickups(std::vector<ModelInstance>& boxes) const;
 private:
     void dropTreatmentKits();
     void updateLimp(float h);
@@ -694,6 +698,8 @@ public:
     bool isSliding() const { return moves.sliding(); }
     bool isTacticalSprint() const { return moves.dashing; }
     int shoulderCharges() const { return moves.shoveCount; }
+    // Leaning out on foot and alive (the shot's sway grows with it).
+    bool playerLeaning() const { return std::fabs(moves.leanAmount) > 0.001f && !drivenCar && !drivenTank && !player.dead; }
     void movePlayer(float dt, const PlayerInput& input);
     Sfx footstepSound(const glm::vec3& foot) const;
     float eyeHeight() const { return player.eyeHeight; }
@@ -770,10 +776,16 @@ public:
     float landingAbsorb() const { return body.landingDip; }
     bool magazineInHand() const { return renderWalk.bodyPose.bodyMagazineShown; }
     const Person* ragdollBody() const { return player.playerRagdoll.get(); }
+    // One leather strap box from `a` to `b` appended to the frame's box list; none under 1 mm.
+    static void addStrapSegment(std::vector<ModelInstance>& boxes, const glm::vec3& a, const glm::vec3& b);
+    // The two rein straps while the living player rides with the reins in hand (animals/world_riding.cpp).
+    void drawReins(std::vector<ModelInstance>& boxes) const;
+    // Rebuilds the player's body-part meshes from the settings' 16 appearance
+    // values when they changed (the character editor's scripts dress the body).
+    void updatePlayerLook(const Settings& settings);
 private:
     void buildWeaponModel(int weaponId);
     void buildPlayerLimbMeshes();
-    void updatePlayerLook(const Settings& settings);
     void releaseWeaponMeshes();
     void removeDroppedMagazines();
     void updatePlayerRagdoll(float h, PlayerInput& input);  // clears the moves while knocked over
@@ -784,7 +796,7 @@ private:
     void drawViewModel(const glm::mat4& view);
     bool menuCameraPose(glm::vec3& eye, glm::vec3& target) const;
     void drawPlayerBody(Renderer& renderer, int pass);
-    void appendPlayerLaserSight(std::vector<ModelInstance>& beams) const;
+    void drawLaserSight(std::vector<ModelInstance>& beams) const;
 public:
     // ---- Vehicles (vehicles/world_*.cpp, vehicle_cargo.cpp, garbage_press.cpp, tank_driving.cpp)
     // Voxels knocked out of the struck vehicle, and its explosion.
@@ -933,8 +945,10 @@ public:
     int stuckBladeCount() const { return int(weaponSide.lyingSawBlades.size()); }
     // One shot of the held weapon from the eye along the view, at once.
     void fireWeapon();
-    void sprayFlamethrower(const glm::vec3& from, const glm::vec3& direction);
-    void sprayFreezer(const glm::vec3& from, const glm::vec3& direction);
+    // The held weapon's definition holds it sideways ("hold = gangster"); built-in weapons never.
+    bool heldWeaponGangsterHold() const;
+    void flamethrowerSpray(const glm::vec3& from, const glm::vec3& direction);
+    void freezerSpray(const glm::vec3& from, const glm::vec3& direction);
     void fireRailgun(const glm::vec3& eye, const glm::vec3& direction, const glm::vec3& muzzle);
     // A person frozen solid: dead, an icy statue standing in its pose.
     void freezePerson(Person& person);
@@ -1020,12 +1034,12 @@ public:
     void crossbowBoltHit(const glm::vec3& direction, const RayHit& hit);
     void knifeHit(const glm::vec3& direction, const RayHit& hit);
     // A bolt or knife with its tip just past the point: static when stuck, else loose.
-    VoxelObject* placeBolt(const glm::vec3& point, const glm::vec3& direction, bool stuck);
-    VoxelObject* placeKnife(const glm::vec3& point, const glm::vec3& direction, bool stuck);
+    VoxelObject* addStuckBolt(const glm::vec3& point, const glm::vec3& direction, bool stuck);
+    VoxelObject* addStuckKnife(const glm::vec3& point, const glm::vec3& direction, bool stuck);
     // The swing shown on the player's body (third person); its hand point and weapon transform.
     bool meleeSwingActive() const;
     glm::vec3 playerHandPoint() const;
-    glm::mat4 thirdPersonMeleeTransform() const;
+    glm::mat4 meleeSwingTransform() const;
     // Crushing force tears a ball of `radius` m out of a person's part; nothing when the part is gone.
     void carveBodyPart(Person& person, int part, const glm::vec3& point, float radius);
     // Counters of the close-combat tools, as the scenario tests read them.
@@ -1115,7 +1129,7 @@ public:
     int countFrozen() const;
     int stuckProjectileCount() const;
     void throwFlashbang();  // the player's flashbang
-    bool smokeBlocksView(const glm::vec3& from, const glm::vec3& to) const;
+    bool smokeBlocksLine(const glm::vec3& from, const glm::vec3& to) const;
     bool harpoonLineOut() const;
     void releaseHarpoon();
     void launchHarpoonLine();
@@ -1350,6 +1364,8 @@ public:
     // Puts a weapon (-1 clears) on a number-key slot 0..8, taking it off any other.
     void setWeaponSlot(int slot, int weaponId);
     bool canAimDownSights() const;
+    // Aims down the sights or through a scope: the aim key leans instead of its other uses.
+    bool canAimWeapon() const { return canAimDownSights() || aimsThroughScope(); }
     bool holdsMeleeOrThrownWeapon() const;
 private:
     void applyWeaponDefinitions();
@@ -1508,8 +1524,8 @@ public:
     void updateAcidPools(float dt);
     void clearGasClouds();
     float gasExposure() const;
-    // Acid where a spit landed (tests append pools directly).
-    void addAcidPool(const glm::vec3& point);
+    // A spitter's glob lands: stains, droplets, an acid pool and the sizzle.
+    void acidSplash(const glm::vec3& point);
     int fuelPumpsLeft() const;
 private:
     void gasCloudTick(const HazardArea& cloud, float fade);
@@ -1626,16 +1642,19 @@ public:
     void drawEnvironmentPanel();
     // Index of the first lamp in list order within `reach` of the segment, -1 none.
     int firstStreetLampNear(const glm::vec3& from, const glm::vec3& to, float reach) const;
+    // The lights of the rooms' lamps that are on and whole, as the render walk hands them on.
+    void appendLampLights(std::vector<PointLight>& lights) const;
 private:
     void clearWeatherDrops();
     void updateWeather(float h);
     void updateArenaAmbience(float h);
     void updateStormFlicker(float h);
     bool playerUnderRoof() const;
+    // A room's lamps are one circuit: lit while any whole lamp of it is on.
+    bool lampCircuitLit(int32_t circuit) const;
     bool lightSwitchLit(const BodyTag& tag) const;
     void flipLightSwitch(const BodyTag& tag, bool lit);
     void updateRainMask(Renderer& renderer);
-    void appendLampLights(std::vector<PointLight>& lights) const;
     void appendStreetLampLights(std::vector<PointLight>& lights) const;
     void buildWeatherInstances(const CameraView& camera);
     void drawAmbienceAndBirds(Renderer& renderer);
@@ -1739,6 +1758,7 @@ public:
     bool isUnderwater() const { return eyeUnderwater(); }
     // Replays are allowed here and there is a sound engine to record.
     bool replayAllowed() const { return replaysAllowed() && audio != nullptr; }
+    // The plates of the hurt body zones beside the body status panel (ui/hud/BodyDamageOverlay.cpp).
     void drawBodyDamage(Renderer& renderer, int width, int height);
     void weaponHudInfo(WeaponHud& out) const;
     // Empties the list, then every blip within `range` m (horizontally) of the player.
@@ -1749,6 +1769,13 @@ public:
     const char* weaponName() const;
     bool isSlowMotion() const { return time.slowMotionToggle || time.slowMotionTimer > 0.0f; }
     int objectCount() const;
+    // Counts the self-tests read: window panes not yet destroyed (destroyed ones
+    // waiting for the sweep are not counted), hung doors, rooms of the indoor
+    // layout and structural re-checks waiting to start.
+    int countGlassPanes() const;
+    int doorCount() const { return int(indoor.doors.size()); }
+    int roomCount() const { return int(indoor.roomLayout.rooms.size()); }
+    int structureQueueCount() const { return int(structures.structureQueue.size()); }
     bool isMapEditorOpen() const { return scenario.mapEditorOpen; }
     bool isRobotMode() const { return robotMode; }
     bool isGodMode() const { return god.godMode; }
@@ -1872,6 +1899,8 @@ public:
     void setCameraOverride(bool on, const glm::vec3& eye, const glm::vec3& target, float fov, const glm::vec3& up);
     // One of the player's fragmentation grenades let go at `point` (the grenade drone).
     void dropGrenade(const glm::vec3& point, const glm::vec3& velocity, float fuse);
+    // The terrain's own height at (x, z), whatever stands on it (the gadgets aim at the ground).
+    float groundHeight(float x, float z) const;
 private:
     void makeScenarioGadgets();
     void drawGadgets(std::vector<ModelInstance>& out) const;  // gadgets: every gadget's boxes

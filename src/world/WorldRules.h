@@ -192,14 +192,6 @@ const char* styleRankLetter(int rank);
 const char* styleRankName(int rank);
 
 // ---------------------------------------------------------------------------
-// View feel
-// ---------------------------------------------------------------------------
-// The damped spring of the view's kicks, integrated over min(0.1, step) in
-// sub-steps of at most 1/240 s: velocity += ((target - position) k - velocity c) s;
-// position += velocity s.
-void springStep(float& position, float& velocity, float target, float k, float c, float step);
-
-// ---------------------------------------------------------------------------
 // Water: splashes, ripples, breath and wading (world_water_step.cpp)
 // ---------------------------------------------------------------------------
 constexpr float kMinRipple = 0.15f;

@@ -201,7 +201,7 @@ void World::updateBulletCamera(float dt, PlayerInput& input) {
     if (!cam.active) return;
 
     // The shot flies on its own: the player's hands and feet wait.
-    input.moveX = input.moveZ = input.lookX = input.lookY = 0.0f;
+    input.moveX = input.moveZ = input.lookDx = input.lookDy = 0.0f;
     input.jumpHeld = input.fireHeld = input.firePressed = false;
     input.aimHeld = input.aimPressed = input.grenadePressed = false;
     input.interactPressed = input.reloadPressed = input.kickPressed = false;

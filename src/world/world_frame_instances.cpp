@@ -112,10 +112,7 @@ void World::fillSmallVisualInstances(std::vector<ModelInstance>& out) const {
     for (const std::unique_ptr<LightSwitch>& plate : indoor.lightSwitches) {
         if (!plate) continue;
         out.push_back({boxAt(plate->pos, switchPlateSize(plate->normal)), kSwitchPlate});
-        bool live = false;
-        for (const std::unique_ptr<RoomLight>& lamp : indoor.roomLights) {
-            if (lamp && lamp->room == plate->room && lamp->on && !lamp->broken) live = true;
-        }
+        const bool live = lampCircuitLit(plate->room);
         out.push_back({boxAt(plate->pos + 0.03f * plate->normal, glm::vec3(0.03f)), live ? kSwitchLive : kSwitchDead});
     }
 
@@ -139,7 +136,8 @@ void World::appendToolAndModeInstances(std::vector<ModelInstance>& instances) {
     appendRobotGlow(instances);                               // robot/world_robot_model.cpp
     drawDroneProjectiles(instances);                          // drone mission's shots
     drawGodTools(instances);                                  // god/world_god_overlays.cpp
-    drawReins(*this, instances);                              // the ridden animal's reins (animals/world_riding.cpp)
+    drawReins(instances);                                     // the ridden animal's reins (animals/world_riding.cpp)
+    drawPickups(instances);                                   // treatment kits (player/world_player_health.cpp)
     drawMapEditor(*this, instances);                          // the map editor's marks (editors/maps/map_editor_overlay.cpp)
 }
 
@@ -192,7 +190,7 @@ void World::drawLaserSights(Renderer& renderer) {
         beams.push_back(boxes[1]);
         walk.laserCount += 1;
     }
-    appendPlayerLaserSight(beams);
+    drawLaserSight(beams);
     if (walk.laserSet.vao != 0 && !beams.empty()) {
         walk.laserSet.setInstances(beams.data(), int32_t(beams.size()));
         renderer.drawInstanced(walk.laserSet);
@@ -202,7 +200,7 @@ void World::drawLaserSights(Renderer& renderer) {
 
 // The frame update ages the beams and drops the spent ones in the same frame.
 void World::ageRailgunBeams(float h) {
-    std::vector<RailgunBeam>& beams = weaponSide.railgunBeams;
+    std::vector<RailBeam>& beams = weaponSide.railgunBeams;
     for (size_t i = 0; i < beams.size();) {
         beams[i].life -= h;
         if (beams[i].life > 0.0f) {
@@ -218,7 +216,7 @@ void World::drawRailgunBeams(Renderer& renderer) {
     RenderWalkState& walk = renderWalk;
     std::vector<ModelInstance>& boxes = walk.visualScratch;
     boxes.clear();
-    for (const RailgunBeam& beam : weaponSide.railgunBeams) {
+    for (const RailBeam& beam : weaponSide.railgunBeams) {
         if (beam.life <= 0.0f) continue;
         ModelInstance pair[2];
         const int n = railgunBeamBoxes(beam.from, beam.to, beam.life, pair);

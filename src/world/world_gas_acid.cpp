@@ -73,7 +73,9 @@ void World::updateGasLeaks(float h) {
         }
         ++i;
     }
-    // Outside every cloud the lungs clear.
+    // Outside every cloud the lungs clear. They do not clear while the player
+    // breathes gas: the cloud fills the exposure at its full 2 a second, so that
+    // it reaches its top of 1.5 in 0.75 s as it should.
     if (!breathing) hazards.gasExposure = std::max(hazards.gasExposure - kGasExposureDrain * h, 0.0f);
 }
 
@@ -137,6 +139,25 @@ void World::updateAcidPools(float dt) {
     }
 }
 
-// Where an acid spit lands, a pool will bubble and burn; the spit leaves none
-// yet (the tests append their pools directly).
-void World::addAcidPool(const glm::vec3&) {}
+// Where a spitter's glob lands: green stains and droplets, and a pool that
+// hisses for 4.5 s and burns the player's feet (updateAcidPools). A glob that
+// struck a wall or a body well above the ground leaves its pool where it hit.
+void World::acidSplash(const glm::vec3& point) {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return;
+    const glm::vec3 acid(0.45f, 0.8f, 0.1f);
+    const float ground = terrain.groundBelow(point + glm::vec3(0.0f, 0.3f, 0.0f));
+    const glm::vec3 at = std::abs(point.y - ground) <= kAcidSplashDrop ? glm::vec3(point.x, ground, point.z) : point;
+    uint64_t& state = rng();
+    for (int i = 0; i < 7; ++i) {
+        const float x = rngRange(state, -0.5f, 0.5f);
+        const float z = rngRange(state, -0.5f, 0.5f);
+        particles.addSplat(at + glm::vec3(x, 0.0f, z), glm::vec3(0.0f, 1.0f, 0.0f), rngRange(state, 0.12f, 0.28f), acid);
+    }
+    for (int i = 0; i < 16; ++i) {
+        const glm::vec3 velocity = randomUnitVector(state) * 2.0f + glm::vec3(0.0f, 1.5f, 0.0f);
+        particles.spawnParticle(at + glm::vec3(0.0f, 0.05f, 0.0f), velocity, acid, rngRange(state, 0.01f, 0.03f), false,
+                                1.0f, false, -1.0f);
+    }
+    hazards.acidPools.push_back(AcidPool{at, kAcidPoolLife, kAcidPoolRadius});
+    playSound(Sfx::acid_sizzle, point, 0.8f, 0.1f);
+}

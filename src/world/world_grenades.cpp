@@ -109,7 +109,7 @@ void World::stepGrenades(float dt) {
     std::erase_if(weaponSide.liveGrenades, [](const std::unique_ptr<Grenade>& g) { return g->exploded; });
 }
 
-bool World::smokeBlocksView(const glm::vec3& from, const glm::vec3& to) const {
+bool World::smokeBlocksLine(const glm::vec3& from, const glm::vec3& to) const {
     const glm::vec3 d = to - from;
     const float dd = glm::dot(d, d);
     for (const SmokePuff& puff : effects.smokePuffs) {

@@ -90,7 +90,7 @@ void World::radarBlips(std::vector<RadarBlip>& out, float range) const {
 // The bosses the radar marks beside the people: the abomination while it lives
 // and the gunship until it is shot down, then the race's next checkpoint.
 void World::radarLatePoints(std::vector<RadarPoint>& out) const {
-    if (isAbominationAlive()) out.push_back(RadarPoint{abominationPosition(), RadarBoss});
+    if (abominationAlive()) out.push_back(RadarPoint{abominationPosition(), RadarBoss});
     const Gunship& gunship = disasters.gunship;
     if (gunship.active && gunship.state != 2) out.push_back(RadarPoint{gunship.position, RadarGunship});
     if (isRaceActive(*this) && raceCheckpointIndex(*this) < raceCheckpointCount(*this))

@@ -293,9 +293,9 @@ Sfx World::footstepSound(const glm::vec3& foot) const {
     }
 }
 
-// Frame update: the dive's cooldown, which will keep a new dive from starting
-// right after one ends; dives have no cooldown yet.
-void World::ageMovementCooldown(float) {}
+// Frame update: the dive's cooldown runs down in real time, so a new dive may
+// start 1.2 s after the last one started.
+void World::ageMovementCooldown(float h) { player.diveCooldown = std::max(0.0f, player.diveCooldown - h); }
 
 // A diver sinking toward the sea floor is brought back 6 m above it.
 float World::fallOutFloor() const { return water.openSea ? water.level - water.seaDepth + 6.0f : -20.0f; }

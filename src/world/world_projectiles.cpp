@@ -175,7 +175,7 @@ void World::stepProjectileList(float dt) {
             case ProjectileKind::Mine:
                 if (struck) placeMine(hit.point, hit.normal);
                 break;
-            case ProjectileKind::AcidSpit: addAcidPool(end); break;
+            case ProjectileKind::AcidSpit: acidSplash(end); break;
             case ProjectileKind::Singularity: spawnBlackHole(end); break;
             default: break;
         }

@@ -212,7 +212,8 @@ void World::updateMenuScene(float dt) {
     if (!near.empty()) {
         Person& victim = *near[rngMod(random, uint32_t(near.size()))];
         if (victim.isZombie && victim.zombieType == 2) {
-            goreBurst(victim.bodyPosition(*this));
+            // Its own burst: the bloater dies with it and is never picked again.
+            victim.burstBody(*this);
         } else {
             const float u = rngRange(random, -0.3f, 0.3f), w = rngRange(random, -0.3f, 0.3f);
             const float size = rngRange(random, 0.6f, 0.9f);
@@ -245,6 +246,7 @@ void World::resetLevel() {
     resetBoss();
     clearMeteorsAndBarricades();
     clearFirePools();
+    hazards.acidPools.clear();  // a pool of the old level would burn the player in the new one
 
     weapons.grab = GrabState{};
 

@@ -59,10 +59,6 @@ bool World::firstFreeObjectPosition(glm::vec3& position) const {
     return false;
 }
 
-// The game screen's overlay that will show the player's damaged body parts over
-// the finished frame; it draws nothing yet.
-void World::drawBodyDamage(Renderer&, int, int) {}
-
 glm::vec3 World::newestPersonPosition() const {
     for (auto it = people.list.rbegin(); it != people.list.rend(); ++it)
         if (*it && !(*it)->removed) return (*it)->bodyPosition(*this);

@@ -5,13 +5,31 @@
 
 #include "audio/Audio.h"
 #include "weapons/WeaponDefs.h"
+#include "world/ShopItems.h"
 #include "world/World.h"
+
+const std::array<ShopItem, kShopItemCount> shopItems = {{
+    {"Municion", "Llena la reserva de todas tus armas y +2 granadas", 250},
+    {"Chaleco", "+50 de blindaje (se come el 60% del daño)", 400},
+    {"Botiquin", "Vida al maximo", 200},
+    {"Torreta", "Una torreta para plantar con U", 600},
+    {"Bombardeo", "Un bombardeo para pedir con M", 900},
+    {"Escopeta", "Escopeta de bomba", 300},
+    {"Doble caño", "Dos cartuchos a quemarropa", 500},
+    {"Rifle", "Automatico, 30 balas", 400},
+    {"Minigun", "250 balas de pura destruccion", 1500},
+    {"Lanzagranadas", "Explosivos de a uno", 1000},
+    {"Molotov x3", "Fuego en botella", 350},
+    {"Railgun", "Perfora paredes y a todos en la linea", 1800},
+    {"Barricadas x2", "Tablones para trabar puertas (tecla I)", 300},
+    {"Lanzasierras", "Sierras que cortan miembros y rebotan", 1200},
+    {"Singularidad", "Agujeros negros portatiles", 2500},
+    {"Congelador", "Estatuas de hielo que se rompen", 1600},
+}};
 
 namespace {
 
-constexpr std::array<int, kShopItemCount> kShopPrices = {250, 400, 200, 600, 900, 300, 500, 400,
-                                                         1500, 1000, 350, 1800, 300, 1200, 2500, 1600};
-enum ShopItem {
+enum ShopRowId {
     ItemAmmunition = 0,
     ItemVest = 1,
     ItemMedkit = 2,
@@ -34,20 +52,20 @@ bool raidLoadoutAllowed(int id) {
 }
 
 int World::shopItemPrice(int item) {
-    return item >= 0 && item < kShopItemCount ? kShopPrices[size_t(item)] : 0;
+    return item >= 0 && item < kShopItemCount ? shopItems[size_t(item)].price : 0;
 }
 
 bool World::buyShopItem(int item) { return buyShopItem(item, waveStatusOrNull()); }
 
 bool World::buyShopItem(int item, WaveStatus* wave) {
     if (item < 0 || item >= kShopItemCount || wave == nullptr || !wave->active || wave->state != 0 || player.dead ||
-        wave->points < kShopPrices[size_t(item)])
+        wave->points < shopItems[size_t(item)].price)
         return false;
     const int weapon = shopItemWeapon(item);
     if (weapon >= 0 && weapons.ownedWeapons[size_t(weapon)]) return false;
     if ((item == ItemVest && player.armour >= 100.0f) || (item == ItemMedkit && player.hudHealth >= 100.0f)) return false;
 
-    wave->points -= kShopPrices[size_t(item)];
+    wave->points -= shopItems[size_t(item)].price;
     if (weapon >= 0) {
         const WeaponStats& row = weaponTable[size_t(weapon)];
         weapons.ownedWeapons[size_t(weapon)] = true;

@@ -27,14 +27,48 @@ void World::appendStreetLampLights(std::vector<PointLight>& lights) const {
     }
 }
 
-// The lamps of the indoor maps' rooms and their switches. A switch will read as
-// lit while a lamp of its circuit is on and whole, and flipping it will set
-// every whole lamp of the circuit to the opposite; the room lamps will light
-// the frame. Until the circuits are wired, switches read as off, flipping does
-// nothing and the room lamps give no light.
-bool World::lightSwitchLit(const BodyTag&) const { return false; }
-void World::flipLightSwitch(const BodyTag&, bool) {}
-void World::appendLampLights(std::vector<PointLight>&) const {}
+// The ceiling lamps of the indoor maps and their switches. A switch and the
+// lamps of its room share one circuit: the switch reads as lit while any whole
+// lamp of the circuit is on, and flipping it sets every whole lamp of the
+// circuit to the opposite of what the switch read. A broken lamp stays dark.
+namespace {
+
+const LightSwitch* switchOf(const BodyTag& tag) {
+    return tag.kind == BodyKind::LightSwitch ? static_cast<const LightSwitch*>(tag.owner) : nullptr;
+}
+
+}  // namespace
+
+bool World::lampCircuitLit(int32_t circuit) const {
+    for (const std::unique_ptr<RoomLight>& lamp : indoor.roomLights) {
+        if (lamp && lamp->room == circuit && lamp->on && !lamp->broken) return true;
+    }
+    return false;
+}
+
+bool World::lightSwitchLit(const BodyTag& tag) const {
+    const LightSwitch* plate = switchOf(tag);
+    return plate != nullptr && lampCircuitLit(plate->room);
+}
+
+void World::flipLightSwitch(const BodyTag& tag, bool lit) {
+    const LightSwitch* plate = switchOf(tag);
+    if (plate == nullptr) return;
+    for (const std::unique_ptr<RoomLight>& lamp : indoor.roomLights) {
+        if (lamp && lamp->room == plate->room && !lamp->broken) lamp->on = !lit;
+    }
+}
+
+void World::appendLampLights(std::vector<PointLight>& lights) const {
+    for (const std::unique_ptr<RoomLight>& lamp : indoor.roomLights) {
+        if (!lamp || !lamp->on || lamp->broken) continue;
+        PointLight light;
+        light.pos = lamp->pos - glm::vec3(0.0f, 0.15f, 0.0f);
+        light.color = glm::vec3(1.0f, 0.82f, 0.55f) * 2.4f;
+        light.radius = 7.5f;
+        lights.push_back(light);
+    }
+}
 
 int World::firstStreetLampNear(const glm::vec3& from, const glm::vec3& to, float reach) const {
     const float length = glm::length(to - from);

@@ -39,8 +39,8 @@ PlayerInput robotModeInput(const PlayerInput& input) {
     PlayerInput kept;
     kept.moveX = input.moveX;
     kept.moveZ = input.moveZ;
-    kept.lookX = input.lookX;
-    kept.lookY = input.lookY;
+    kept.lookDx = input.lookDx;
+    kept.lookDy = input.lookDy;
     kept.jumpHeld = input.jumpHeld;
     kept.sprintHeld = input.sprintHeld;
     kept.spawnCivilPressed = input.spawnCivilPressed;
@@ -52,7 +52,7 @@ PlayerInput robotModeInput(const PlayerInput& input) {
     kept.slowMotionPressed = input.slowMotionPressed;
     kept.resetMapPressed = input.resetMapPressed;
     kept.flashlightPressed = input.flashlightPressed;
-    kept.confirmHeld = input.confirmHeld;
+    kept.restartPressed = input.restartPressed;
     return kept;
 }
 
@@ -89,14 +89,14 @@ void World::update(float dt, const PlayerInput& frameInput) {
     if (gameModeRunning() && !god.godMode) gameModePreUpdate(input);
     updateGameOver(h);
     // The match report's "play again": this frame acts as if confirm was pressed.
-    if (modeRun.resultsChoice == 1) {
-        input.confirmHeld = true;
-        modeRun.resultsChoice = 0;
+    if (modeRun.restartRequested == 1) {
+        input.restartPressed = true;
+        modeRun.restartRequested = 0;
     }
 
     // God mode: the free camera takes the input; its pause stops the world.
     if (god.godMode) {
-        const bool confirm = input.confirmHeld;
+        const bool confirm = input.restartPressed;
         input = godModeInput(input, isDroneMissionActive());
         god.godConfirm = confirm;
         if (scenario.mapEditorOpen) {
@@ -145,7 +145,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
     updateBulletCamera(h, input);
 
     updateScopeAndAimSpring(h, input);
-    updateWeaponSway(h, input.lookX, input.lookY);
+    updateWeaponSway(h, input.lookDx, input.lookDy);
     updateBodyMotion(h, player.character && player.character->groundState() == GroundState::OnGround);
     updateRecoilAndMouseLook(h, input);
     updateThirdPersonCamera(h, input.wheel);
@@ -178,11 +178,11 @@ void World::update(float dt, const PlayerInput& frameInput) {
     updateFirePools(h);
 
     gameModeUpdate(h);
-    if (input.confirmHeld && gameModeRunning() && gameModeIsOver()) newGame(scenario.mapKind, scenario.waveMode);
+    if (input.restartPressed && gameModeRunning() && gameModeIsOver()) newGame(scenario.mapKind, scenario.waveMode);
 
     updateArenaAmbience(h);
     updatePumpFires(h);
-    updateWantedLevel(h);
+    updatePolice(h);
     updateZombieRise(h);
     updateRace(h);
     updateMeteors(h);
@@ -197,8 +197,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
     updateParticleCamera();
     updateScreenBloodAndMarkers(h);
 
-    if (input.airStrikePressed) callAirStrike();
-    weapons.turretCooldown = std::max(0.0f, weapons.turretCooldown - h);
+    if (input.airstrikePressed) callAirStrike();
     if (input.turretPressed) placeTurret();
     if (input.barricadePressed) placeBarricade();
     chooseGrenadeType(input);
@@ -271,7 +270,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
 // A dead player sees and does nothing until the respawn, if the mode allows one.
 void World::updateDeathAndHealth(float h, PlayerInput& input) {
     if (player.dead) {
-        input.moveX = input.moveZ = input.lookX = input.lookY = 0.0f;
+        input.moveX = input.moveZ = input.lookDx = input.lookDy = 0.0f;
         input.jumpHeld = input.fireHeld = input.firePressed = false;
         input.aimHeld = input.aimPressed = input.grenadePressed = false;
         player.respawnTimer -= h;

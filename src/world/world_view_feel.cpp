@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/LimbTools.h"
 #include "voxel/FxRandom.h"
 #include "world/World.h"
 
 namespace {
 
-constexpr float kSpringSubStep = 1.0f / 240.0f;
 constexpr float kLookRadiansPerUnit = 0.0022f;
 constexpr float kPitchLimit = 1.5f;
 constexpr size_t kMaxLensDrops = 60;
@@ -31,18 +31,6 @@ bool raisesToEye(int weaponId) {
 }
 
 }  // namespace
-
-// The damped spring shared by the view's kicks: over min(0.1, step) in sub-steps
-// of at most 1/240 s.
-void springStep(float& position, float& velocity, float target, float k, float c, float step) {
-    float left = std::min(0.1f, step);
-    while (left > 1e-6f) {
-        const float s = std::min(kSpringSubStep, left);
-        velocity += ((target - position) * k - velocity * c) * s;
-        position += velocity * s;
-        left -= s;
-    }
-}
 
 // ---------------------------------------------------------------------------
 // Scope blend and aim-raise spring
@@ -61,13 +49,7 @@ void World::updateScopeAndAimSpring(float h, const PlayerInput& input) {
     const float target = raise ? 1.0f : 0.0f;
     const float k = (raise ? 210.0f : 170.0f) * m * m;
     const float c = (raise ? 24.0f : 22.0f) * m;
-    float left = h;
-    while (left > 1e-6f) {
-        const float s = std::min(kSpringSubStep, left);
-        view.aimAmountVelocity += ((target - view.aimAmount) * k - view.aimAmountVelocity * c) * s;
-        view.aimAmount += view.aimAmountVelocity * s;
-        left -= s;
-    }
+    springStep(view.aimAmount, view.aimAmountVelocity, target, k, c, h);
     view.aimAmount = std::clamp(view.aimAmount, -0.08f, 1.08f);
 }
 
@@ -82,12 +64,12 @@ void World::updateRecoilAndMouseLook(float h, const PlayerInput& input) {
         view.recoilDebt -= r;
     }
     // Pulling the view down by hand pays the debt off.
-    if (std::fabs(input.lookY) > 3.0f) view.recoilDebt *= 0.8f;
+    if (std::fabs(input.lookDy) > 3.0f) view.recoilDebt *= 0.8f;
 
     const float aim = std::clamp(view.aimAmount, 0.0f, 1.0f);
     const float s = (1.0f - 0.28f * aim) * (1.0f - 0.7f * weapons.scopeBlend) * options.mouseSensitivity * kLookRadiansPerUnit;
-    player.yaw -= s * input.lookX;
-    player.pitch = std::clamp(player.pitch - s * input.lookY, -kPitchLimit, kPitchLimit);
+    player.yaw -= s * input.lookDx;
+    player.pitch = std::clamp(player.pitch - s * input.lookDy, -kPitchLimit, kPitchLimit);
 }
 
 // ---------------------------------------------------------------------------
@@ -120,15 +102,8 @@ void World::updateViewSprings(float h) {
     view.shakeYaw = 0.035f * q * wave(kShakeYaw, t);
     view.shakeRoll = 0.06f * q * wave(kShakeRoll, t);
 
-    float left = h;
-    while (left > 1e-6f) {
-        const float s = std::min(kSpringSubStep, left);
-        view.kickPitchVelocity += ((0.0f - view.kickPitch) * 220.0f - view.kickPitchVelocity * 22.0f) * s;
-        view.kickYawVelocity += ((0.0f - view.kickYaw) * 220.0f - view.kickYawVelocity * 22.0f) * s;
-        view.kickPitch += view.kickPitchVelocity * s;
-        view.kickYaw += view.kickYawVelocity * s;
-        left -= s;
-    }
+    springStep(view.kickPitch, view.kickPitchVelocity, 0.0f, 220.0f, 22.0f, h);
+    springStep(view.kickYaw, view.kickYawVelocity, 0.0f, 220.0f, 22.0f, h);
     springStep(view.rollKick, view.rollKickVelocity, 0.0f, 260.0f, 20.0f, h);
     view.fovKick *= std::exp(-9.0f * h);
 

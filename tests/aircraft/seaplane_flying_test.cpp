@@ -57,10 +57,10 @@ TEST_F(SeaplaneFlying, ThePilotsKeysAndMouse) {
     PlayerInput w;
     w.moveZ = 1.0f;
     PlayerInput mouse;
-    mouse.lookX = 40.0f;
-    mouse.lookY = -25.0f;
+    mouse.lookDx = 40.0f;
+    mouse.lookDy = -25.0f;
     PlayerInput farMouse;
-    farMouse.lookX = 3000.0f;
+    farMouse.lookDx = 3000.0f;
     const Row rows[] = {
         {"one second of W", 0.0f, false, w, 60},
         {"W on a test-driven plane", 0.0f, true, w, 60},
@@ -85,7 +85,7 @@ TEST_F(SeaplaneFlying, ThePilotsKeysAndMouse) {
         if (row.input.moveZ > 0.0f) {
             EXPECT_NEAR(plane.throttle, row.testDriven ? 0.0f : 0.6f, 0.02f);
         }
-        if (row.input.lookX != 0.0f && row.speed < 12.0f) {
+        if (row.input.lookDx != 0.0f && row.speed < 12.0f) {
             EXPECT_FALSE(plane.mouseSteering);
             EXPECT_EQ(plane.aim, aim);
             EXPECT_NE(world->player.yaw, yaw);  // the view looks about the cockpit
@@ -125,13 +125,13 @@ TEST_F(SeaplaneFlying, TheFlapKeysStepOnceAPressAndStopAtTheirEnds) {
 TEST_F(SeaplaneFlying, TheKeysThePilotUsedAreEmptiedAndTheBodyCameraStaysOff) {
     PlayerInput full;
     full.moveX = full.moveZ = 1.0f;
-    full.lookX = full.lookY = 5.0f;
+    full.lookDx = full.lookDy = 5.0f;
     full.fireHeld = full.firePressed = full.aimHeld = full.aimPressed = true;
     full.jumpHeld = full.crouchHeld = full.crouchPressed = full.grabHeld = full.grabPressed = true;
     full.gadgetPressed = full.gadgetNextPressed = full.gadgetHeld = true;
     full.flashlightPressed = full.reloadPressed = full.kickPressed = true;
-    full.slotKey = 3;
-    full.weaponChoice = 4;
+    full.weaponSlot = 3;
+    full.weaponId = 4;
     full.interactHeld = true;
 
     PlayerInput walking = full;
@@ -148,9 +148,9 @@ TEST_F(SeaplaneFlying, TheKeysThePilotUsedAreEmptiedAndTheBodyCameraStaysOff) {
     EXPECT_FALSE(flying.jumpHeld || flying.crouchHeld || flying.crouchPressed || flying.grabHeld || flying.grabPressed);
     EXPECT_FALSE(flying.gadgetPressed || flying.gadgetNextPressed || flying.gadgetHeld);
     EXPECT_FALSE(flying.flashlightPressed || flying.reloadPressed || flying.kickPressed);
-    EXPECT_EQ(flying.slotKey, -1);
-    EXPECT_EQ(flying.weaponChoice, -1);
-    EXPECT_EQ(flying.lookX, 5.0f);  // not steering: the mouse looks about the cockpit
+    EXPECT_EQ(flying.weaponSlot, -1);
+    EXPECT_EQ(flying.weaponId, -1);
+    EXPECT_EQ(flying.lookDx, 5.0f);  // not steering: the mouse looks about the cockpit
     EXPECT_TRUE(flying.interactHeld);  // E stays for the cockpit's controls
 
     flyAt(plane, 30.0f);
@@ -158,7 +158,7 @@ TEST_F(SeaplaneFlying, TheKeysThePilotUsedAreEmptiedAndTheBodyCameraStaysOff) {
     PlayerInput steering = full;
     steering.aimHeld = false;
     consumePlaneInput(*world, steering);
-    EXPECT_EQ(steering.lookX, 0.0f);
+    EXPECT_EQ(steering.lookDx, 0.0f);
 
     world->player.thirdPerson = true;
     run(30);

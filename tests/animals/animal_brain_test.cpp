@@ -99,3 +99,27 @@ TEST_F(AnimalBrain, ABoxedInAnimalKeepsItsHeading) {
     EXPECT_FLOAT_EQ(boxed.wantedHeading, 1.234f);
     EXPECT_NEAR(free.wantedHeading, 0.0f, 1e-4f);  // straight away from the threat
 }
+
+TEST_F(AnimalBrain, ABiteBleedsInTheBittenPersonsOwnBloodColour) {
+    sendPlayerAway();
+    struct Case {
+        const char* what;
+        bool zombie;
+        int zombieType;
+        bool green;  // the bloater's green blood, else red
+    };
+    const Case cases[] = {{"a civilian", false, 0, false}, {"a bloater", true, 2, true}};
+    float x = -3.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Person* person = world->spawnPerson(c.zombie, field(x, 4.0f), false, c.zombieType, -1);
+        ASSERT_NE(person, nullptr);
+        x += 6.0f;
+        world->particles.particles.clear();
+        world->animalBitesPerson(*person, glm::vec3(1.0f, 0.0f, 0.0f), 20.0f, 3.0f);
+        ASSERT_FALSE(world->particles.particles.empty());
+        int green = 0;
+        for (const Particle& p : world->particles.particles) green += p.color.g > p.color.r ? 1 : 0;
+        EXPECT_EQ(green > 0, c.green);
+    }
+}

@@ -13,6 +13,7 @@
 #include "modes/WaveMode.h"
 #include "people/Person.h"
 #include "world/CombatMusic.h"
+#include "world/FrameProfiler.h"
 
 namespace {
 
@@ -143,6 +144,49 @@ TEST_F(RidingWorld, TheMountRuleWantsALivingStandingUndrivenHorseWithinReach) {
     EXPECT_TRUE(world->ridingAnimal());  // the key was used once, not again
 }
 
+// At a few frames a second, walking up to a horse left to its own brain: the
+// first press of the key after the prompt shows mounts it, and the rider then
+// sits on its back, the eye over the saddle, while it stands and while it walks
+// off; it never ends up beside or behind him.
+TEST_F(RidingWorld, AtFourFramesASecondTheFirstPressAfterThePromptMountsAndTheRiderStaysOnTheSaddle) {
+    constexpr float dt = 0.25f;
+    const glm::vec3 p = world->playerPosition();
+    Quadruped& horse = spawn(horseSpecies(), glm::vec3(p.x, 0.0f, p.z + 7.0f), 1.2f);
+    world->player.yaw = 0.0f;  // the player faces the horse along +z
+    world->player.pitch = 0.0f;
+    run(20, dt);  // five seconds of its grazing and wandering
+    PlayerInput walk;
+    walk.moveZ = 1.0f;
+    int frames = 0;
+    for (; frames < 80 && world->player.prompt != "[E] Montar"; ++frames) {
+        const glm::vec3 at = world->playerPosition();
+        world->player.yaw = std::atan2(horse.position.x - at.x, horse.position.z - at.z);
+        run(1, dt, walk);
+    }
+    ASSERT_EQ(world->player.prompt, "[E] Montar") << "after " << frames << " frames";
+    PlayerInput use;
+    use.interactPressed = true;
+    run(1, dt, use);
+    ASSERT_TRUE(world->ridingAnimal());
+    const auto offTheSaddle = [&] {
+        const glm::vec3 eye = world->eyePosition();
+        const glm::vec3 body = world->playerPosition();
+        return std::max(glm::length(glm::vec2(eye.x - horse.seat.x, eye.z - horse.seat.z)),
+                        glm::length(glm::vec2(body.x - horse.seat.x, body.z - horse.seat.z)));
+    };
+    for (int i = 0; i < 8; ++i) {
+        run(1, dt);
+        EXPECT_LT(offTheSaddle(), 0.3f) << "standing, frame " << i;
+    }
+    walk.moveZ = 1.0f;
+    for (int i = 0; i < 12; ++i) {
+        run(1, dt, walk);
+        EXPECT_LT(offTheSaddle(), 0.3f) << "walking off, frame " << i;
+    }
+    EXPECT_TRUE(world->ridingAnimal());
+    EXPECT_GT(horse.speed, 1.0f);
+}
+
 // Getting off, normally or thrown, the view glides from the saddle's eye to the
 // eye of the player standing beside the horse and ends there, at the fixed step
 // and at a few frames a second: an offset left in place kept the camera up in
@@ -204,6 +248,59 @@ TEST_F(RidingWorld, TheKeysTurnIntoDriveOrdersAndPullingBackBrakes) {
     EXPECT_NEAR(rideOrder(s, 1.0f, 0.0f, 1.0f, false, false).heading, 1.0f, 1e-5f);
 }
 
+// Ridden at the fixed step and at a few frames a second, each gait covers its
+// speed per second of game time once it has settled, and the whole ride from a
+// standstill goes as far at both frame rates: the drive order, the speed ramp and
+// the gait do not assume a short frame. (A frame longer than four sub-steps plays
+// slower than the wall clock, as everything in the game does.)
+TEST_F(RidingWorld, EachGaitCoversItsSpeedPerGameSecondAtTheFixedStepAndAtFourFramesASecond) {
+    const QuadSpecies& s = *horseSpecies();
+    struct Case {
+        const char* gait;
+        bool sprint, crouch;
+        float speed;
+    };
+    const Case cases[] = {{"walk", false, true, s.walkSpeed}, {"trot", false, false, s.trotSpeed}, {"gallop", true, false, s.runSpeed}};
+    constexpr int kSubSteps = 180;  // 3 s of game time
+    constexpr int kSteadySubSteps = 36;  // the last 0.6 s
+    for (const Case& c : cases) {
+        float fixedStepRide = 0.0f;
+        for (const float dt : {kFrame, 0.25f}) {
+            SCOPED_TRACE(testing::Message() << c.gait << " at dt " << dt);
+            TearDown();
+            SetUp();
+            const float edge = world->scenario.halfMapSize;
+            Quadruped& horse = spawn(horseSpecies(), glm::vec3(0.0f, 0.0f, 4.0f - edge), 0.0f);
+            world->mountQuadruped(&horse);
+            ASSERT_TRUE(world->ridingAnimal());
+            world->player.yaw = 0.0f;
+            PlayerInput keys;
+            keys.moveZ = 1.0f;
+            keys.sprintHeld = c.sprint;
+            keys.crouchHeld = c.crouch;
+            const float startZ = horse.position.z;
+            const int before = fixedStepCount;
+            float steadyZ = 0.0f;
+            int steadyAt = -1;
+            while (fixedStepCount - before < kSubSteps) {
+                world->update(dt, keys);
+                if (steadyAt < 0 && fixedStepCount - before >= kSubSteps - kSteadySubSteps) {
+                    steadyAt = fixedStepCount - before;
+                    steadyZ = horse.position.z;
+                }
+            }
+            ASSERT_TRUE(world->ridingAnimal());
+            const float steadySeconds = float(fixedStepCount - before - steadyAt) / 60.0f;
+            EXPECT_NEAR((horse.position.z - steadyZ) / steadySeconds, c.speed, 0.03f * c.speed);
+            const float ride = horse.position.z - startZ;
+            if (dt == kFrame) fixedStepRide = ride;
+            else EXPECT_NEAR(ride, fixedStepRide, 0.03f * fixedStepRide);
+            // The eye rides along.
+            EXPECT_LT(glm::length(glm::vec2(world->eyePosition().x - horse.seat.x, world->eyePosition().z - horse.seat.z)), 0.3f);
+        }
+    }
+}
+
 TEST_F(RidingWorld, OnlyAGallopAboveSixPointFourFourTramplesAndItKnocksPeopleDown) {
     Quadruped& horse = horseBesidePlayer();
     for (const float speed : {horse.species->trotSpeed, 6.43f}) {
@@ -245,32 +342,40 @@ TEST_F(RidingWorld, AFallingHorseThrowsThePlayerForEightPlusTheSpeed) {
     EXPECT_FALSE(world->ridingAnimal());
 }
 
+// At the fixed step and at four frames a second, where the horse covers 0.87 m
+// between two trample checks.
 TEST_F(RidingWorld, ThePlayersGallopRunsDownACivilianStandingInItsPath) {
-    Quadruped& horse = horseBesidePlayer();
-    world->mountQuadruped(&horse);
-    ASSERT_TRUE(world->ridingAnimal());
-    world->player.yaw = 0.0f;  // the keys head the horse along +z
-    const glm::vec3 ahead = horse.position + glm::vec3(0.0f, 0.0f, 12.0f);
-    Person* civilian = world->spawnPerson(false, ahead + glm::vec3(0.0f, 0.05f, 0.0f), false, 0, -1);
-    ASSERT_NE(civilian, nullptr);
-    civilian->hasLookPoint = true;  // he waits there, facing the horse
-    civilian->lookPoint = glm::vec2(horse.position.x, horse.position.z);
-    run(30);
-    ASSERT_TRUE(civilian->isStanding());
+    for (const float dt : {kFrame, 0.25f}) {
+        SCOPED_TRACE(testing::Message() << "dt " << dt);
+        TearDown();
+        SetUp();
+        Quadruped& horse = horseBesidePlayer();
+        world->mountQuadruped(&horse);
+        ASSERT_TRUE(world->ridingAnimal());
+        world->player.yaw = 0.0f;  // the keys head the horse along +z
+        const glm::vec3 ahead = horse.position + glm::vec3(0.0f, 0.0f, 12.0f);
+        Person* civilian = world->spawnPerson(false, ahead + glm::vec3(0.0f, 0.05f, 0.0f), false, 0, -1);
+        ASSERT_NE(civilian, nullptr);
+        civilian->hasLookPoint = true;  // he waits there, facing the horse
+        civilian->lookPoint = glm::vec2(horse.position.x, horse.position.z);
+        run(30);
+        ASSERT_TRUE(civilian->isStanding());
 
-    PlayerInput gallop;
-    gallop.moveZ = 1.0f;
-    gallop.sprintHeld = true;
-    float fastest = 0.0f;
-    for (int i = 0; i < 150 && civilian->isStanding(); ++i) {
-        run(1, kFrame, gallop);
-        fastest = std::max(fastest, horse.speed);
+        PlayerInput gallop;
+        gallop.moveZ = 1.0f;
+        gallop.sprintHeld = true;
+        float fastest = 0.0f;
+        const int frames = dt == kFrame ? 150 : 40;  // 2.5 s of game time either way
+        for (int i = 0; i < frames && civilian->isStanding(); ++i) {
+            run(1, dt, gallop);
+            fastest = std::max(fastest, horse.speed);
+        }
+        EXPECT_FALSE(civilian->isStanding()) << "fastest " << fastest << " m/s, horse at z " << horse.position.z
+                                             << ", civilian at z " << civilian->position.z;
+        EXPECT_GT(fastest, 1.4f * horse.species->trotSpeed);
+        EXPECT_GT(civilian->stun, 1.0f);
+        EXPECT_GE(civilian->playerHitTime, 0.0f);
     }
-    EXPECT_FALSE(civilian->isStanding()) << "fastest " << fastest << " m/s, horse at z " << horse.position.z
-                                         << ", civilian at z " << civilian->position.z;
-    EXPECT_GT(fastest, 1.4f * horse.species->trotSpeed);
-    EXPECT_GT(civilian->stun, 1.0f);
-    EXPECT_GE(civilian->playerHitTime, 0.0f);
 }
 
 TEST_F(RidingWorld, AThrownRiderIsHurtAllOverAndMoreTheFasterTheHorseWent) {
@@ -319,7 +424,7 @@ TEST_F(RidingWorld, TheReinsRunFromTheRidersGripToBothSidesOfTheBit) {
     world->body.lookBuilt = true;
     std::vector<ModelInstance> boxes;
     world->posePlayerBody(world->cameraTransform());
-    drawReins(*world, boxes);
+    world->drawReins(boxes);
     EXPECT_TRUE(boxes.empty());  // on foot
 
     world->mountQuadruped(&horse);
@@ -327,7 +432,7 @@ TEST_F(RidingWorld, TheReinsRunFromTheRidersGripToBothSidesOfTheBit) {
     world->posePlayerBody(world->cameraTransform());
     const PlayerBodyPose& pose = world->renderWalk.bodyPose;
     ASSERT_TRUE(pose.reinsHeld);
-    drawReins(*world, boxes);
+    world->drawReins(boxes);
     ASSERT_EQ(boxes.size(), 2u);
     const VoxelObject* head = horse.parts[QuadHead];
     ASSERT_NE(head, nullptr);
@@ -339,9 +444,9 @@ TEST_F(RidingWorld, TheReinsRunFromTheRidersGripToBothSidesOfTheBit) {
         const glm::mat4& m = boxes[size_t(i)].model;
         // A thin leather strap whose long axis spans the grip to the bit.
         EXPECT_NEAR(glm::distance(glm::vec3(m[3]), 0.5f * (pose.reinsPoint + bits[i])), 0.0f, 1e-4f);
-        EXPECT_NEAR(glm::length(glm::vec3(m[2])), glm::distance(pose.reinsPoint, bits[i]), 1e-4f);
+        EXPECT_NEAR(glm::length(glm::vec3(m[1])), glm::distance(pose.reinsPoint, bits[i]), 1e-4f);
         EXPECT_NEAR(glm::length(glm::vec3(m[0])), 0.014f, 1e-5f);
-        EXPECT_NEAR(glm::length(glm::vec3(m[1])), 0.014f, 1e-5f);
+        EXPECT_NEAR(glm::length(glm::vec3(m[2])), 0.014f, 1e-5f);
         EXPECT_EQ(boxes[size_t(i)].color, glm::vec4(0.16f, 0.09f, 0.05f, 1.0f));
         // From the hands in front of the rider forward and down to the horse's head.
         const float reach = glm::dot(bits[i] - pose.reinsPoint, horse.forward());
@@ -356,8 +461,41 @@ TEST_F(RidingWorld, TheReinsRunFromTheRidersGripToBothSidesOfTheBit) {
     // A dead rider holds nothing.
     world->player.dead = true;
     boxes.clear();
-    drawReins(*world, boxes);
+    world->drawReins(boxes);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A strap is a 1.4 cm box spanning its two ends, whichever way it runs; under a
+// millimetre there is nothing to draw.
+TEST(Straps, AStrapSpansItsEndsAtAnySlantAndNoneIsDrawnUnderAMillimetre) {
+    struct Case {
+        glm::vec3 a, b;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {{0, 1, 0}, {0.6f, 0.8f, -0.4f}, true},       // a rein, forward and down
+        {{0, 1, 0}, {0, 0.2f, 0}, true},              // straight down: the side is taken off the x axis
+        {{0, 1, 0}, {0.0015f, 1, 0}, true},           // 1.5 mm
+        {{0, 1, 0}, {0.0009f, 1, 0}, false},          // 0.9 mm
+        {{2, 1, 3}, {2, 1, 3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(glm::distance(c.a, c.b));
+        std::vector<ModelInstance> boxes;
+        World::addStrapSegment(boxes, c.a, c.b);
+        ASSERT_EQ(boxes.size(), c.drawn ? 1u : 0u);
+        if (!c.drawn) continue;
+        const glm::mat4& m = boxes[0].model;
+        const glm::vec3 x(m[0]), y(m[1]), z(m[2]);
+        EXPECT_NEAR(glm::distance(glm::vec3(m[3]), 0.5f * (c.a + c.b)), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::distance(y, c.b - c.a), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::length(x), 0.014f, 1e-5f);
+        EXPECT_NEAR(glm::length(z), 0.014f, 1e-5f);
+        EXPECT_NEAR(glm::dot(x, y), 0.0f, 1e-6f);
+        EXPECT_NEAR(glm::dot(z, y), 0.0f, 1e-6f);
+        EXPECT_NEAR(glm::dot(x, z), 0.0f, 1e-6f);
+        EXPECT_EQ(boxes[0].color, glm::vec4(0.16f, 0.09f, 0.05f, 1.0f));
+    }
 }
 
 TEST_F(RidingWorld, ACavalryHorseHurtsThePlayerAtMostEveryOneAndAHalfSeconds) {
@@ -719,3 +857,27 @@ TEST_F(NightWorld, DyingAt0559LosesAndReachingDawnWinsAThousand) {
     for (int i = 0; i < 70; ++i) night.update(*world, kFrame);
     EXPECT_TRUE(night.isOver());
 }
+
+// A script aims at dog n through its position: the chest's body while the dog
+// lives; nothing once it is dead or past the list's end.
+TEST_F(DogWorld, ADogsPositionIsItsLivingChest) {
+    world->clearDogs();
+    dropAllAnimals(*world);
+    glm::vec3 at(0.0f);
+    const int count = int(world->animals.dogs.size());
+    EXPECT_FALSE(world->dogPosition(count, at));
+    EXPECT_FALSE(world->dogPosition(-1, at));
+    dogAt(6.0f, false);
+    const int n = int(world->animals.dogs.size()) - 1;
+    subSteps(3);
+    Dog& dog = world->animals.dogs[size_t(n)];
+    ASSERT_TRUE(world->dogPosition(n, at));
+    EXPECT_EQ(at, world->physics.bodyPosition(dog.chestBody));
+    EXPECT_GT(at.y, dog.position.y + 0.2f) << "the chest stands above the feet";
+    EXPECT_FALSE(world->dogPosition(n + 1, at));
+    dog.dead = true;
+    const glm::vec3 before = at;
+    EXPECT_FALSE(world->dogPosition(n, at));
+    EXPECT_EQ(at, before) << "a dead dog leaves the point as it was";
+}
+

@@ -83,10 +83,10 @@ TEST(PlayerInputFromActions, FieldsFollowTheActionsTheCaptureAndTheKeys) {
         {"opposite keys cancel", actionsWith({Action::MoveLeft, Action::MoveRight}), {}, plain, true, false,
          [](const PlayerInput& i) { return i.moveX == 0.0f; }},
         {"keys 3 and 7 select slot 6", {}, digits37, plain, false, false,
-         [](const PlayerInput& i) { return i.slotKey == 6; }},
-        {"no digit keeps -1", {}, {}, plain, true, false, [](const PlayerInput& i) { return i.slotKey == -1; }},
+         [](const PlayerInput& i) { return i.weaponSlot == 6; }},
+        {"no digit keeps -1", {}, {}, plain, true, false, [](const PlayerInput& i) { return i.weaponSlot == -1; }},
         {"Enter restarts, captured or not", {}, enter, plain, false, false,
-         [](const PlayerInput& i) { return i.confirmHeld; }},
+         [](const PlayerInput& i) { return i.restartPressed; }},
         {"aiming turns Q and E into leaning",
          actionsWith({Action::Aim, Action::LeanLeft, Action::Grenade, Action::Interact}), {}, plain, true, false,
          [](const PlayerInput& i) {
@@ -103,7 +103,7 @@ TEST(PlayerInputFromActions, FieldsFollowTheActionsTheCaptureAndTheKeys) {
          {}, plain, false, false,
          [](const PlayerInput& i) {
              return i.moveZ == 0.0f && !i.fireHeld && !i.crouchHeld && !i.kickPressed && i.squadOrder == -1 &&
-                    i.reloadPressed && i.spawnCivilPressed && i.lookX == 0.0f && i.wheel == 0.0f;
+                    i.reloadPressed && i.spawnCivilPressed && i.lookDx == 0.0f && i.wheel == 0.0f;
          }},
         {"during a raid the civilian key shouts", actionsWith({Action::SpawnCivil}), {}, raid, true, false,
          [](const PlayerInput& i) { return !i.spawnCivilPressed && i.shoutPressed; }},
@@ -119,8 +119,8 @@ TEST(PlayerInputFromActions, FieldsFollowTheActionsTheCaptureAndTheKeys) {
         EXPECT_TRUE(c.check(in)) << c.name;
     }
     const PlayerInput look = buildPlayerInput({}, {}, plain, true, false, 12.0f, -3.0f, 1.0f);
-    EXPECT_EQ(look.lookX, 12.0f);
-    EXPECT_EQ(look.lookY, -3.0f);
+    EXPECT_EQ(look.lookDx, 12.0f);
+    EXPECT_EQ(look.lookDy, -3.0f);
     EXPECT_EQ(look.wheel, 1.0f);
 }
 

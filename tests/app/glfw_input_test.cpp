@@ -4,11 +4,18 @@
 
 #include <GLFW/glfw3.h>
 
+#include <memory>
+
+#include "app/free_cameras.h"
 #include "app/game_input.h"
 #include "app/input_actions.h"
 #include "app/key_names.h"
 #include "app/localization.h"
 #include "app/mouse_capture.h"
+#include "render/Renderer.h"
+#include "selftests/script_toolkit.h"
+#include "voxel/Random.h"
+#include "world/World.h"
 
 namespace {
 
@@ -95,6 +102,49 @@ TEST_F(GlfwInputTest, ATapBetweenTwoFramesIsPressedInTheNextFrameOnly) {
     EXPECT_FALSE(actionDown(state, Action::Interact));
     EXPECT_FALSE(actionPressed(state, Action::Interact));
     EXPECT_FALSE(actionDown(state, Action::Fire));
+    EXPECT_EQ(gGlfwErrors, 0);
+}
+
+// God mode's time panel reads "TIME (T / SPACE)": a Space tapped between two
+// slow frames freezes time and the next tap lets it run again, though the jump
+// reads the same key in the same frame. Frames with the key up change nothing.
+TEST_F(GlfwInputTest, ATappedSpaceFreezesAndThawsGodModesTime) {
+    resetBindings(liveBindings());
+    rng() = kGameRandomStart;
+    Renderer renderer;
+    auto world = std::make_unique<World>();
+    world->scenario.mapKind = 2;
+    ASSERT_TRUE(world->init(renderer));
+    world->selfTest.holdGodInput = true;
+    world->setGodMode(true);
+    ActionState actions;
+    settleGodKeys(window);
+    // One frame of the game's loop: the events, the frame's keys, then the readers.
+    const auto frame = [&](bool tapSpace) {
+        startInputFrame();
+        if (tapSpace) noteInputPress(GLFW_KEY_SPACE);
+        readFrameKeys(window);
+        updateActions(actions, window);
+        const bool jump = actionPressed(actions, Action::Jump);
+        FreeCamDevices d;
+        d.space = godKeyPressed(window, GLFW_KEY_SPACE);
+        world->god.input = godModeGodInput(d, glm::vec2(0.0f), false, true, false);
+        world->update(0.5f, PlayerInput{});
+        return jump;
+    };
+    const struct Step {
+        bool tap;
+        GodTimeMode mode;
+    } steps[] = {{false, GodTimeMode::Normal}, {true, GodTimeMode::Frozen}, {false, GodTimeMode::Frozen},
+                 {false, GodTimeMode::Frozen}, {true, GodTimeMode::Normal}, {false, GodTimeMode::Normal}};
+    for (const Step& step : steps) {
+        const bool jumped = frame(step.tap);
+        EXPECT_EQ(jumped, step.tap) << "the jump sees the same tap";
+        EXPECT_EQ(world->god.godTimeMode, step.mode);
+    }
+    startInputFrame();
+    readFrameKeys(nullptr);
+    world->shutdown();
     EXPECT_EQ(gGlfwErrors, 0);
 }
 

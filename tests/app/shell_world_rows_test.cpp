@@ -106,3 +106,18 @@ TEST_F(ShellWorldRows, TheNearestPersonIsMeasuredToTheBodyAmongTheLivingWithOne)
     twin->die(*world);
     EXPECT_EQ(world->nearestPersonToPlayer(), nullptr);
 }
+
+// The empty map holds its jeep as vehicle 0; past either end of the list there
+// is none, and boarding none does nothing.
+TEST_F(ShellWorldRows, VehiclesByIndexEndAtTheListAndBoardingNoneDoesNothing) {
+    world->newGame(2, false);
+    ASSERT_EQ(vehicleCount(*world), 1);
+    EXPECT_NE(vehicleAt(*world, 0), nullptr);
+    for (const int n : {-1, 1, 50}) {
+        EXPECT_EQ(vehicleAt(*world, n), nullptr) << n;
+        enterVehicleAt(*world, n);
+        EXPECT_FALSE(isDrivingCar(*world)) << n;
+    }
+    enterVehicleAt(*world, 0);
+    EXPECT_TRUE(isDrivingCar(*world));
+}

@@ -780,7 +780,9 @@ TEST_F(AudioGameClock, ATrackedSoundEndsWhenTheGameHasCountedItsLengthOverItsPit
     for (const Case& c : cases) {
         const int h = audio_.playTracked(c.id, glm::vec3(1.0f), 1.0f, 0.0f, c.pitch, false);
         ASSERT_NE(h, 0) << c.name;
-        if (c.id == Sfx::step_grass) ASSERT_TRUE(deviceFinishes(h)) << c.name;
+        if (c.id == Sfx::step_grass) {
+            ASSERT_TRUE(deviceFinishes(h)) << c.name;
+        }
         audio_.advanceGameClock(c.counted);
         EXPECT_EQ(audio_.isPlaying(h), c.playing) << c.name;
         audio_.reapFinished();

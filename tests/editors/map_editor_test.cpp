@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "app/ui_setup.h"
 #include "editors/MapEditorUi.h"
 #include "editors/maps/MapEditor.h"
@@ -454,4 +456,32 @@ TEST(MapEditorPanels, ToolKeysSwitchOnlyAnOpenToolPanel) {
     EXPECT_TRUE(closeMapEditorPanel());
     EXPECT_FALSE(mapEditorUiState().confirmNew);
     EXPECT_FALSE(closeMapEditorPanel());
+}
+
+// Going back to the menu saves an edited map that has unsaved changes, and
+// writes nothing otherwise.
+TEST_F(MapEditorWorld, LeavingForTheMenuSavesOnlyAChangedMap) {
+    const fs::path dir = fs::temp_directory_path() / ("ts_map_editor_leave_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    mapDoc(*world).name = "Casa";
+    state().dirty = false;
+    EXPECT_FALSE(saveEditedMapIfChanged(*world));
+    EXPECT_FALSE(fs::exists("maps/casa.txt"));
+
+    state().dirty = true;
+    EXPECT_TRUE(saveEditedMapIfChanged(*world));
+    EXPECT_TRUE(fs::exists("maps/casa.txt"));
+    EXPECT_FALSE(state().dirty);
+    fs::remove("maps/casa.txt");
+    EXPECT_FALSE(saveEditedMapIfChanged(*world)) << "saved once, nothing left to save";
+
+    state().dirty = true;
+    setMapEditorOpen(*world, false, nullptr);
+    EXPECT_FALSE(saveEditedMapIfChanged(*world)) << "no editor open";
+    EXPECT_FALSE(fs::exists("maps/casa.txt"));
+    fs::current_path(before);
+    fs::remove_all(dir);
 }

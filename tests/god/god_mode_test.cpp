@@ -3,8 +3,12 @@
 // frame's keys while the camera plays.
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "god/GodTools.h"
 #include "modes/GameMode.h"
+#include "people/Person.h"
+#include "voxel/Skeleton.h"
 #include "world/world_test_support.h"
 
 namespace {
@@ -229,4 +233,140 @@ TEST_F(GodModeWorld, PickRayThroughTheCentreIsTheForwardVector) {
     const glm::vec3 right = world->godPickRay(glm::vec2(1.0f, 0.0f));
     const float h = std::tan(70.0f * 0.017453292f * 0.5f) * (16.0f / 9.0f);
     EXPECT_NEAR(std::acos(glm::dot(right, world->godCameraForward())), std::atan(h), 1e-3f);
+}
+
+// ---------------------------------------------------------------------------
+// Tools at the cursor
+// ---------------------------------------------------------------------------
+namespace {
+
+// Where a world point shows in the picture, in the cursor's device coordinates:
+// through the projection and view the render walk draws the god camera with.
+glm::vec2 shownAt(const World& w, const glm::vec3& point) {
+    const glm::mat4 proj = glm::perspective(glm::radians(w.options.fov), w.god.aspect, 0.1f, 1000.0f);
+    const glm::mat4 view = glm::lookAt(w.scenario.fixedEye, w.scenario.fixedTarget, w.scenario.fixedUp);
+    const glm::vec4 clip = proj * view * glm::vec4(point, 1.0f);
+    return glm::vec2(clip) / clip.w;
+}
+
+glm::vec3 partCentre(const World& w, const Person& p, int part) {
+    return w.physics.bodyPosition(p.parts[size_t(part)]->body);
+}
+
+}  // namespace
+
+TEST_F(GodModeWorld, ThePickRayMeetsWhatThePictureShowsUnderTheCursor) {
+    world->setGodMode(true);
+    world->setGodCamera(glm::vec3(0.0f, 5.0f, 0.0f), glm::vec3(3.0f, 1.0f, 7.0f));
+    frame();  // the fixed camera follows the god camera
+    for (const float fov : {70.0f, 30.0f, 100.0f}) {
+        world->options.fov = fov;
+        for (const float aspect : {16.0f / 9.0f, 4.0f / 3.0f}) {
+            world->god.aspect = aspect;
+            for (const glm::vec2 cursor : {glm::vec2(0.9f, 0.8f), glm::vec2(-0.95f, -0.9f), glm::vec2(0.7f, -0.2f)}) {
+                SCOPED_TRACE(testing::Message() << fov << " " << aspect << " " << cursor.x << "," << cursor.y);
+                const glm::vec3 point = world->god.cameraEye + 9.0f * world->godPickRay(cursor);
+                const glm::vec2 shown = shownAt(*world, point);
+                EXPECT_NEAR(shown.x, cursor.x, 1e-3f);
+                EXPECT_NEAR(shown.y, cursor.y, 1e-3f);
+            }
+        }
+    }
+}
+
+// Time frozen by Space, at a few frames a second: COLGAR on a standing
+// civilian's neck and CLAVAR on another's chest each tie the part clicked,
+// and a click on the sky ties nothing.
+TEST_F(GodModeWorld, WithTimeFrozenTheHangAndNailToolsTieThePartUnderTheCursor) {
+    constexpr float kSlowFrame = 0.4f;
+    world->setGodMode(true);
+    for (int i = 0; i < 10; ++i) frame();
+    GodInput pause;
+    pause.spacePressed = true;
+    world->god.input = pause;
+    world->update(kSlowFrame, PlayerInput{});
+    ASSERT_EQ(world->god.godTimeMode, GodTimeMode::Frozen);
+    const float clock = world->time.clock;
+
+    struct Case {
+        int tool, person, part, kind;
+    };
+    const Case cases[] = {{2, 0, PartHead, 0}, {3, 1, PartChest, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        world->selectGodTool(c.tool);
+        Person& person = *world->people.list[size_t(c.person)];
+        ASSERT_EQ(person.posture, 0) << "standing";
+        const size_t before = world->god.ropeTies.size();
+        GodInput click;
+        // A part's body sits at its joint with the part below: the head's is the
+        // neck, and the chest's middle lies half-way to the abdomen's.
+        const glm::vec3 aim = c.part == PartHead ? partCentre(*world, person, PartHead)
+                                                 : 0.5f * (partCentre(*world, person, PartChest) +
+                                                           partCentre(*world, person, PartAbdomen));
+        click.cursor = shownAt(*world, aim);
+        click.primaryPressed = click.primaryHeld = true;
+        world->god.input = click;
+        world->update(kSlowFrame, PlayerInput{});
+        world->god.input = GodInput{};
+        world->update(kSlowFrame, PlayerInput{});
+        ASSERT_EQ(world->god.ropeTies.size(), before + 1);
+        const RopeTie& tie = world->god.ropeTies.back();
+        EXPECT_EQ(tie.person.get(), &person);
+        EXPECT_EQ(tie.kind, c.kind);
+        EXPECT_EQ(tie.partIndex, c.part);
+    }
+    GodInput sky;
+    sky.cursor = glm::vec2(0.0f, 0.95f);
+    sky.primaryPressed = true;
+    world->god.input = sky;
+    world->update(kSlowFrame, PlayerInput{});
+    EXPECT_EQ(world->ropeCount(), 2);
+    EXPECT_EQ(world->god.godTimeMode, GodTimeMode::Frozen);
+    EXPECT_FLOAT_EQ(world->time.clock, clock);
+}
+
+// A grab near the picture's corner, at four frames a second, holds the person
+// under the cursor and drags the held part along as the cursor moves.
+TEST_F(GodModeWorld, AGrabFarFromTheCentreHoldsThePersonUnderTheCursor) {
+    constexpr float kSlowFrame = 0.25f;
+    world->setGodMode(true);
+    world->setGodCamera(glm::vec3(0.0f, 6.0f, -14.0f), glm::vec3(0.0f, 2.0f, 0.0f));
+    frame();
+    // A civilian standing where the ray through a point near the corner meets the ground.
+    const glm::vec2 corner(0.8f, -0.6f);
+    const glm::vec3 ray = world->godPickRay(corner);
+    glm::vec3 ground = world->god.cameraEye;
+    while (ground.y > world->terrain.heightAt(ground.x, ground.z) && glm::length(ground - world->god.cameraEye) < 60.0f)
+        ground += 0.05f * ray;
+    Person* person = world->spawnPerson(false, ground + glm::vec3(0.0f, 0.05f, 0.0f), false, 0, -1);
+    ASSERT_NE(person, nullptr);
+    frame();
+    const glm::vec2 at = shownAt(*world, partCentre(*world, *person, PartChest));
+    ASSERT_GT(std::abs(at.x), 0.6f) << "far from the centre";
+
+    GodInput grab;
+    grab.cursor = at;
+    grab.primaryPressed = grab.primaryHeld = true;
+    world->god.input = grab;
+    world->update(kSlowFrame, PlayerInput{});
+    const GodHand& hand = world->god.hands[0];
+    ASSERT_TRUE(hand.active);
+    EXPECT_EQ(hand.person.get(), person);
+
+    // Held while the cursor comes a third of the way to the centre: the part follows.
+    GodInput hold;
+    hold.primaryHeld = true;
+    hold.cursor = at * (2.0f / 3.0f);
+    const glm::vec3 start = partCentre(*world, *person, hand.part);
+    for (int i = 0; i < 8; ++i) {
+        world->god.input = hold;
+        world->update(kSlowFrame, PlayerInput{});
+    }
+    ASSERT_TRUE(hand.active);
+    const glm::vec3 held = partCentre(*world, *person, hand.part);
+    EXPECT_LT(glm::distance(held, hand.target), 0.5f * glm::distance(start, hand.target));
+    world->god.input = GodInput{};
+    world->update(kSlowFrame, PlayerInput{});
+    EXPECT_FALSE(hand.active);
 }

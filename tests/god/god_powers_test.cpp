@@ -325,3 +325,34 @@ TEST_F(GodPowersWorld, TornadoAndMeteorsAndBlackHoleStartAtTheClick) {
     clickAt(P, 2, 6);
     EXPECT_EQ(world->blackHoleOpenedCount(), holes + 1);
 }
+
+// The barrel stands on whatever surface was clicked, a crate's lid as well as
+// the open ground, upright and just clear of it.
+TEST_F(GodPowersWorld, TheBarrelStandsOnTheClickedSurface) {
+    const glm::vec3 crateCentre = ground(6.0f, 6.0f) + glm::vec3(0.0f, 0.2f, 0.0f);
+    addBoxObject(crateCentre, true);  // a static 0.4 m crate on the ground
+    struct Case {
+        const char* what;
+        glm::vec3 click;
+        float surface;
+    };
+    const Case cases[] = {{"open ground", ground(-6.0f, 6.0f), groundAt(-6.0f, 6.0f)},
+                          {"crate lid", crateCentre + glm::vec3(0.0f, 0.2f, 0.0f), crateCentre.y + 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = world->objects.size();
+        clickAt(c.click, 3, 4);
+        ASSERT_EQ(world->objects.size(), before + 1);
+        const VoxelObject& barrel = *world->objects.back();
+        EXPECT_TRUE(barrel.explosive);
+        EXPECT_FALSE(barrel.isStatic);
+        EXPECT_NEAR(world->physics.mass(barrel.body), 30.0f, 0.01f);
+        const float half = float(barrel.model.ny) * barrel.model.voxelSize * 0.5f;
+        const glm::vec3 at = world->physics.bodyPosition(barrel.body);
+        EXPECT_NEAR(at.y, c.surface + half + 0.02f, 0.004f);
+        EXPECT_NEAR(at.x, c.click.x, 0.01f);
+        EXPECT_NEAR(at.z, c.click.z, 0.01f);
+        const glm::quat q = world->physics.bodyRotation(barrel.body);
+        EXPECT_NEAR(std::abs(q.w), 1.0f, 1e-4f) << "upright";
+    }
+}

@@ -164,7 +164,7 @@ TEST_F(DroneMissionWorld, AHostileFallsToCannonFireAndTheLastDownWinsTheMissionW
     // "Play again" starts the next level.
     world->god.input = GodInput{};
     PlayerInput confirm;
-    confirm.confirmHeld = true;
+    confirm.restartPressed = true;
     world->update(kFrame, confirm);
     ASSERT_TRUE(world->isDroneMissionActive());
     EXPECT_EQ(mission().level, 2);

@@ -95,7 +95,7 @@ TEST_F(GadgetWorld, WheelKeySequencesChooseOrLaunch) {
                 PlayerInput in;
                 in.gadgetHeld = true;
                 in.gadgetPressed = t == 0.0f;
-                in.lookX = c.pointerX;
+                in.lookDx = c.pointerX;
                 world->update(kFrame, in);
                 wheelSeen = wheelSeen || world->gadgetWheelOpen;
             }
@@ -174,13 +174,24 @@ TEST_F(GadgetWorld, CameraOverrideOffRestoresTheViewAndConsumeKeepsEnter) {
 
     PlayerInput input;
     input.moveZ = 1.0f;
-    input.firePressed = input.gadgetHeld = input.confirmHeld = true;
-    input.weaponChoice = 3;
+    input.firePressed = input.gadgetHeld = input.restartPressed = true;
+    input.weaponId = 3;
     input.consume();
     EXPECT_EQ(input.moveZ, 0.0f);
     EXPECT_FALSE(input.firePressed || input.gadgetHeld);
-    EXPECT_EQ(input.weaponChoice, -1);
-    EXPECT_TRUE(input.confirmHeld);
+    EXPECT_EQ(input.weaponId, -1);
+    EXPECT_TRUE(input.restartPressed);
+}
+
+TEST_F(GadgetWorld, GroundHeightReadsTheTerrainNotWhatStandsOnIt) {
+    // A crate on the flat test map: the floor under it is as high as anywhere.
+    const float floor = world->groundHeight(-3.0f, -3.0f);
+    addBoxObject(glm::vec3(3.0f, floor + 0.2f, 3.0f), true);
+    RayHit top;
+    ASSERT_TRUE(world->physics.rayCast(glm::vec3(3.0f, floor + 5.0f, 3.0f), glm::vec3(0.0f, -1.0f, 0.0f), 10.0f, top,
+                                       BodyFilter{}, RayMask::StaticAndMoving));
+    ASSERT_GT(top.point.y, floor + 0.3f) << "the crate stands there";
+    EXPECT_FLOAT_EQ(world->groundHeight(3.0f, 3.0f), floor);
 }
 
 // ---------------------------------------------------------------------------
@@ -360,7 +371,7 @@ TEST_F(GadgetWorld, MortarAimStaysInRangeAndCancelCostsNothing) {
     launch.gadgetPressed = true;
     world->update(kFrame, launch);
     PlayerInput far;
-    far.lookY = -20000.0f;  // the mouse pushes the point far ahead
+    far.lookDy = -20000.0f;  // the mouse pushes the point far ahead
     world->update(kFrame, far);
     EXPECT_NEAR(glm::length(glm::vec2(mortar.aimPoint.x - mortar.origin.x, mortar.aimPoint.z - mortar.origin.z)), 160.0f,
                 0.05f);

@@ -906,6 +906,22 @@ TEST_F(ModeWorld, MenuShowKeepsItsCameraUpAndTenPeople) {
     EXPECT_GE(world->scenario.menuCameraTimer, 3.5f);
 }
 
+TEST_F(ModeWorld, MenuShowBurstsABloaterNearTheCentreThroughItsOwnBurst) {
+    world->loadMenuScene();
+    const glm::vec3 S = world->scenario.spawnPoint;
+    // Everyone else far from the centre: the bloater is the only one the blast may pick.
+    for (const PersonPtr& p : world->people.list)
+        if (p && !p->removed && !p->dead) p->position = S + glm::vec3(40.0f, 0.0f, 0.0f);
+    Person* bloater = world->spawnPerson(true, S + glm::vec3(1.5f, 0.0f, 0.0f), false, 2, -1);
+    ASSERT_NE(bloater, nullptr);
+    ASSERT_FALSE(bloater->burst);
+    world->scenario.menuCameraTimer = 0.0f;
+    world->updateMenuScene(kFrame);
+    EXPECT_TRUE(bloater->burst);
+    EXPECT_TRUE(bloater->dead) << "a burst bloater is dead and out of the next draws";
+    EXPECT_EQ(world->view.cameraShake, 0.0f);
+}
+
 TEST_F(ModeWorld, MenuShowWithNobodyNearStillRestartsItsTimerAndFillsTheCrowd) {
     world->loadMenuScene();
     // Five people left, all far from the centre.

@@ -51,6 +51,9 @@ TEST(RaceRules, FinishWordingRecordsAndTheStoredBestTime) {
     EXPECT_EQ(raceFinishText(75.5f, false), "LLEGADA 1:15.50");
     EXPECT_EQ(raceClockText(9.25f), "0:09.25");
     EXPECT_EQ(raceClockText(125.0f), "2:05.00");
+    // A time a hair under a whole minute rounds up into the next minute.
+    EXPECT_EQ(raceClockText(59.996f), "1:00.00");
+    EXPECT_EQ(raceClockText(119.999f), "2:00.00");
     struct Record {
         float best, time;
         bool record;
@@ -189,6 +192,19 @@ TEST_F(RaceWorld, StartSeatsThePlayerBesideTheCircuitAndTheCountdownHoldsTheCar)
     EXPECT_LE(raceState(*world).race.countdown, 0.0f);
     world->update(0.1f, PlayerInput{});
     EXPECT_NEAR(raceElapsed(*world), 0.1f, 1e-5);
+}
+
+// The car is held through the countdown, so the seat's view would keep whatever
+// way the player looked on foot; the start turns it down the road instead.
+TEST_F(RaceWorld, TheDriverStartsLookingTowardTheFirstCheckpoint) {
+    world->player.yaw = 3.0f;  // looking back over the shoulder
+    ASSERT_TRUE(startRace(*world));
+    const glm::vec3 toward = nextCheckpointPosition(*world) - world->playerPosition();
+    glm::vec3 view(0.0f);
+    world->copyViewDirection(view);
+    const float error = std::remainder(std::atan2(toward.x, toward.z) - std::atan2(view.x, view.z), 6.2831853f);
+    EXPECT_LT(std::fabs(error), 0.15f);
+    EXPECT_LT(view.y, 0.0f);  // a little down, at the road
 }
 
 // ---------------------------------------------------------------------------

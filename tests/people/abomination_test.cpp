@@ -102,7 +102,7 @@ TEST(AbominationRules, SlamDamageIsARuleOfTheDistance) {
 
 TEST_F(Boss, OneAtATimeAndASecondSpawnIsSilent) {
     ASSERT_TRUE(world->spawnAbomination(feet + glm::vec3(0.0f, 0.0f, -14.0f)));
-    EXPECT_TRUE(world->isAbominationAlive());
+    EXPECT_TRUE(world->abominationAlive());
     EXPECT_FLOAT_EQ(world->abominationHealthFraction(), 1.0f);
     EXPECT_GT(boss().voxelsAtSpawn, 5000);
     EXPECT_GT(boss().heartVoxelsAtSpawn, 20);
@@ -136,7 +136,7 @@ TEST_F(Boss, ItClosesInAndSlamsOncePerCycle) {
     }
     EXPECT_LT(bossDistance(), std::min(start, 3.2f));
     EXPECT_GE(cycles, 2);
-    EXPECT_TRUE(world->isAbominationAlive());
+    EXPECT_TRUE(world->abominationAlive());
 }
 
 TEST_F(Boss, ItDiesOfLostVoxelsOrALostHeartAtFullHealth) {
@@ -162,7 +162,7 @@ TEST_F(Boss, ItDiesOfLostVoxelsOrALostHeartAtFullHealth) {
         EXPECT_EQ(boss().dying, c.dies) << c.name;
         if (c.dies) {
             EXPECT_TRUE(world->physics.isDynamic(boss().body->body)) << c.name;
-            EXPECT_FALSE(world->isAbominationAlive()) << c.name;
+            EXPECT_FALSE(world->abominationAlive()) << c.name;
             hold(130);
             EXPECT_FALSE(boss().active) << c.name << ": the record ends after 2 s";
         } else {

@@ -44,7 +44,7 @@ protected:
         int shots = 0;
         for (float t = 0.0f; t < seconds; t += kDt) {
             const float before = p.fireCooldown - kDt;
-            p.armedFire(world, kDt);
+            p.fireWeapon(world, kDt);
             if (before <= 0.0f && p.fireCooldown > 0.0f) ++shots;
         }
         return shots;
@@ -160,7 +160,7 @@ TEST_F(ArmedWorld, BurstsByWeaponAndHand) {
             p.weaponId = c.weapon;
             p.weaponHand = c.hand;
             p.isJuggernaut = c.juggernaut;
-            p.armedFire(*world, kDt);
+            p.fireWeapon(*world, kDt);
             const int burst = p.burstLeft + 1;
             EXPECT_GE(burst, c.least) << c.what;
             EXPECT_LE(burst, c.most) << c.what;

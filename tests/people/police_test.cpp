@@ -114,7 +114,7 @@ protected:
     void police(float seconds) {
         for (float t = 0.0f; t < seconds - 1e-4f; t += 0.1f) {
             world->time.clock += 0.1f;
-            world->updateWantedLevel(0.1f);
+            world->updatePolice(0.1f);
         }
     }
     // No dispatch or special units during a test that only watches the level.
@@ -264,6 +264,14 @@ TEST_F(PoliceWorld, TheLevelStaysWithin0And5AndTheRecordOnlyGrows) {
     world->raiseWanted(-7.0f);
     EXPECT_FLOAT_EQ(world->police.wantedLevel, 0.0f);
     EXPECT_EQ(world->feedback.stats.get("busqueda_max"), 5.0);
+
+    // With the HUD's popups off the stars still rise, without the banner.
+    world->feedback.hudMessages.clear();
+    world->options.announcerOn = false;
+    world->raiseWanted(1.0f);
+    world->options.announcerOn = true;
+    EXPECT_EQ(world->wantedStars(), 1);
+    EXPECT_TRUE(world->feedback.hudMessages.empty());
 }
 
 TEST_F(PoliceWorld, TheWitnessMessageCountsEveryCallerAtMostEvery3Seconds) {

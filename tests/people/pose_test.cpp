@@ -1,6 +1,6 @@
 // The pose of an upright person: the limb rotation tool, the joint chain that
 // every state keeps (each part's pivot on its parent's, unit rotations), and
-// the legs' reach and stance.
+// the legs' reach and stance, and where the arm cases put the hands.
 #include <cmath>
 #include <functional>
 
@@ -180,4 +180,100 @@ TEST_F(PoseWorld, AZombieWalksWithBothArmsRaised) {
         const float angle = std::acos(glm::clamp(glm::dot(boneDirection(pose, arm), -chestUp), -1.0f, 1.0f));
         EXPECT_NEAR(angle, 1.35f, 0.12f) << arm;
     }
+}
+
+// Where each arm case puts the hands: on the weapon's grip and support, at the
+// face or the neck, one at the side of the head, behind the back; and an arm
+// that stops working lets go, leaving the weapon where it was.
+TEST_F(PoseWorld, EachArmCasePutsTheHandsWhereItSays) {
+    // The hand: the forearm's end, 0.336 m down the bone from the elbow.
+    const auto hand = [](const Pose& pose, int upper) {
+        return pivotFromParent(pose, upper + 1) + pose.second[size_t(upper + 1)] * glm::vec3(0.0f, -0.336f, 0.0f);
+    };
+    struct Case {
+        const char* name;
+        bool armed;
+        std::function<void(Person&)> set;
+        // The hand targets, from the solved pose (a hand without one swings free).
+        std::function<glm::vec3(const Person&, const Pose&, int side)> target;
+        std::array<bool, 2> reaches;
+    };
+    const glm::vec3 u(0.0f, 1.0f, 0.0f);
+    const auto cf = [](const Pose& pose) { return pose.second[PartChest] * glm::vec3(0.0f, 0.0f, 1.0f); };
+    const auto cs = [](const Pose& pose) { return pose.second[PartChest] * glm::vec3(1.0f, 0.0f, 0.0f); };
+    const auto sign = [](int side) { return side == 0 ? 1.0f : -1.0f; };
+    const Case cases[] = {
+        {"a rifle in both hands", true, [](Person& p) { p.weaponHand = -1; },
+         [](const Person& p, const Pose&, int side) {
+             return p.weaponPosition + p.weaponRotation * (side == 1 ? p.weaponGrip : p.weaponSupport);
+         },
+         {true, true}},
+        {"hands to the face", false, [](Person& p) { p.faceHitTime = 1.0f; },
+         [&](const Person&, const Pose& pose, int side) {
+             return pose.first[PartHead] + u * 0.02f + cf(pose) * 0.13f + cs(pose) * (0.05f * sign(side));
+         },
+         {true, true}},
+        {"hands to the neck", false, [](Person& p) { p.neckClutchTime = 1.0f; },
+         [&](const Person&, const Pose& pose, int side) {
+             return pose.first[PartHead] + cf(pose) * 0.1f - u * 0.13f + cs(pose) * (0.05f * sign(side));
+         },
+         {true, true}},
+        {"a blow on the right of the head", false, [](Person& p) { p.headDazeTime = 1.0f; p.headDazeSide = 1; },
+         [&](const Person&, const Pose& pose, int) { return pose.first[PartHead] - cs(pose) * 0.13f; },
+         {false, true}},
+    };
+    float x = -4.0f;
+    for (const Case& c : cases) {
+        Person& p = spawnAt(glm::vec3(x, 0.0f, 6.0f), -1, false, 0, c.armed);
+        x += 1.0f;
+        p.yaw = 0.4f;
+        c.set(p);
+        const Pose pose = solve(*world, p);
+        for (int side = 0; side < 2; ++side) {
+            const int upper = side == 0 ? PartLeftUpperArm : PartRightUpperArm;
+            const glm::vec3 h = hand(pose, upper);
+            if (c.reaches[size_t(side)]) {
+                // On the target, or short of one out of reach (0.252 + 0.336 m) along the line to it.
+                const glm::vec3 shoulder = pivotFromParent(pose, upper);
+                const glm::vec3 t = c.target(p, pose, side);
+                if (glm::length(t - shoulder) < 0.585f) {
+                    EXPECT_LT(glm::length(h - t), 0.01f) << c.name << " side " << side;
+                } else {
+                    EXPECT_NEAR(glm::length(h - shoulder), 0.587f, 0.01f) << c.name << " side " << side;
+                    EXPECT_GT(glm::dot(glm::normalize(h - shoulder), glm::normalize(t - shoulder)), 0.999f)
+                        << c.name << " side " << side;
+                }
+            } else {
+                EXPECT_LT(h.y, pivotFromParent(pose, upper).y - 0.3f) << c.name << " side " << side << " hangs";
+            }
+        }
+    }
+
+    // Cuffed: both hands behind the back, each on its own side, even while walking.
+    Person& cuffed = spawnAt(glm::vec3(x, 0.0f, 6.0f));
+    cuffed.yaw = 0.4f;
+    cuffed.cuffed = true;
+    cuffed.speed = 1.2f;
+    cuffed.stepPhase = 0.3f;
+    const Pose bound = solve(*world, cuffed);
+    for (int side = 0; side < 2; ++side) {
+        const glm::vec3 h = hand(bound, side == 0 ? PartLeftUpperArm : PartRightUpperArm) - bound.first[PartChest];
+        EXPECT_LT(glm::dot(h, cf(bound)), -0.1f) << side;
+        EXPECT_LT(h.y, -0.2f) << side;
+        EXPECT_GT(sign(side) * glm::dot(h, cs(bound)), 0.0f) << side;
+    }
+
+    // The right arm of a two-handed hold stops working: both arms swing free
+    // and the weapon's target stays where the last pose put it.
+    Person& soldier = spawnAt(glm::vec3(x + 1.0f, 0.0f, 6.0f), -1, false, 0, true);
+    soldier.yaw = 0.4f;
+    soldier.weaponHand = -1;
+    solve(*world, soldier);
+    const glm::vec3 held = soldier.weaponPosition;
+    soldier.armDisabled[1] = true;
+    soldier.forward = glm::normalize(glm::vec3(1.0f, 0.2f, 0.0f));
+    const Pose loose = solve(*world, soldier);
+    EXPECT_EQ(soldier.weaponPosition, held);
+    for (int upper : {PartLeftUpperArm, PartRightUpperArm})
+        EXPECT_LT(hand(loose, upper).y, pivotFromParent(loose, upper).y - 0.3f) << upper;
 }

@@ -241,6 +241,28 @@ TEST_F(VoiceWorld, AGaspEndsInACryButNeverOnceThePersonDied) {
     EXPECT_EQ(slotOf(dying), nullptr);
 }
 
+TEST_F(VoiceWorld, ADelayedCueIsSaidWhenDueButDroppedByOneWhoLostConsciousness) {
+    withSounds();
+    Person& awake = civilian(3.0f, 0);
+    Person& fainted = civilian(4.0f, 0);
+    for (Person* p : {&awake, &fainted}) {
+        p->pendingCue = "alert";
+        p->pendingCueDelay = 0.1f;
+    }
+    fainted.unconscious = true;
+    world->voices.voiceLog.clear();
+    awake.update(*world, 0.05f);
+    EXPECT_EQ(awake.pendingCue, "alert") << "not due yet";
+    for (int i = 0; i < 2; ++i) {
+        awake.update(*world, 0.05f);
+        fainted.update(*world, 0.05f);
+    }
+    EXPECT_TRUE(awake.pendingCue.empty());
+    EXPECT_TRUE(fainted.pendingCue.empty()) << "dropped, not kept for later";
+    EXPECT_EQ(world->voices.voiceLog, "npc0:alert ");
+    EXPECT_EQ(slotOf(fainted), nullptr);
+}
+
 // The voice log of a long session keeps its newest lines only, never more than its
 // bound, and always starts on a whole entry.
 TEST(VoiceLog, KeepsTheNewestWholeEntriesWithinItsBound) {

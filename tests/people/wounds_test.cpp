@@ -115,6 +115,11 @@ TEST_F(WoundWorld, OneHitAsATableOfSmallHitRecords) {
          [](const Person& p) { EXPECT_NEAR(glm::length(p.knockVelocity), 3.5f, 1e-4f); }},
         {"below stun 1.2 nothing follows", false, false, [](Person& p) { p.stun = 1.0f; }, hitOn(PartChest, 1, 0.1f),
          [](const Person& p) { EXPECT_TRUE(onItsFeet(p)); EXPECT_EQ(p.staggerCount, 0); }},
+        // A soldier with its rifle: no light-hit stumble into a balancer blurs the fall.
+        {"a hit that leaves 85 pain takes the legs below stun 1.2", true, false, [](Person& p) { p.pain = 84.8f; },
+         hitOn(PartChest, 1, 0.1f), [](const Person& p) { EXPECT_EQ(p.posture, PostureDown); }},
+        {"84.85 pain does not", true, false, [](Person& p) { p.pain = 84.5f; }, hitOn(PartChest, 1, 0.1f),
+         [](const Person& p) { EXPECT_EQ(p.posture, PostureUpright); EXPECT_EQ(p.staggerCount, 0); }},
         {"at stun 2.3 it always falls", false, false, [](Person& p) { p.stun = 2.3f; }, hitOn(PartChest, 1),
          [](const Person& p) { EXPECT_EQ(p.posture, PostureDown); EXPECT_EQ(p.staggerCount, 0); }},
         {"a blast never staggers", false, false, [](Person& p) { p.stun = 1.3f; }, blast,

@@ -296,6 +296,68 @@ TEST_F(BlastWorld, AMolotovBurstsIntoAFirePoolOnTheGroundBelow) {
     EXPECT_TRUE(heard(Sfx::molotov_break));
 }
 
+TEST_F(BlastWorld, AnAcidGlobLandsAsAHissingGreenPoolThatBurnsThePlayersFeetForFourAndAHalfSeconds) {
+    // A glob dropping beside the player, inside the pool's reach of his feet.
+    const glm::vec3 feet = world->playerPosition();
+    const float ground = world->terrain.groundBelow(feet + glm::vec3(0.8f, 1.0f, 0.0f));
+    Projectile glob;
+    glob.kind = ProjectileKind::AcidSpit;
+    glob.position = glm::vec3(feet.x + 0.8f, ground + 1.2f, feet.z);
+    glob.velocity = glm::vec3(0.0f, -2.0f, 0.0f);
+    glob.life = 3.0f;
+    world->weaponSide.projectiles.push_back(glob);
+    const size_t stains = world->particles.stains.size();
+    const int particles = world->particleCount();
+    for (int i = 0; i < 240 && !world->weaponSide.projectiles.empty(); ++i) world->stepProjectileList(1.0f / 240.0f);
+    ASSERT_TRUE(world->weaponSide.projectiles.empty());
+    EXPECT_EQ(world->weaponSide.acidHitsTaken, 0) << "it fell beside the player, not on him";
+
+    ASSERT_EQ(world->hazards.acidPools.size(), 1u);
+    const AcidPool& pool = world->hazards.acidPools[0];
+    EXPECT_NEAR(pool.position.y, ground, 0.05f) << "on the ground where it landed";
+    EXPECT_NEAR(glm::distance(glm::vec2(pool.position.x, pool.position.z), glm::vec2(feet.x + 0.8f, feet.z)), 0.0f, 0.05f);
+    EXPECT_FLOAT_EQ(pool.timeLeft, 4.5f);
+    EXPECT_FLOAT_EQ(pool.radius, 1.1f);
+    EXPECT_EQ(world->particles.stains.size() - stains, 7u) << "seven green stains";
+    const glm::vec4 stain = world->particles.stains.back().color;
+    EXPECT_GT(stain.g, stain.r);
+    EXPECT_GT(stain.g, stain.b);
+    EXPECT_GE(world->particleCount() - particles, 16) << "sixteen droplets (and the glob's own trail)";
+    EXPECT_TRUE(heard(Sfx::acid_sizzle));
+
+    // The pool burns the feet 0.8 m from its centre, then dries up after 4.5 s.
+    world->options.realisticDamage = false;
+    world->player.armour = 0.0f;
+    const float health = world->playerHealth();
+    for (int i = 0; i < 60; ++i) world->updateAcidPools(1.0f / 120.0f);
+    EXPECT_GE(world->hazards.acidDamageDealt, 2.0f * 3.0f);
+    EXPECT_NEAR(world->playerHealth(), health - world->hazards.acidDamageDealt, 1e-3f) << "3 a tick off his health";
+    for (int i = 0; i < 480 && !world->hazards.acidPools.empty(); ++i) world->updateAcidPools(1.0f / 120.0f);
+    EXPECT_TRUE(world->hazards.acidPools.empty());
+    EXPECT_NEAR(world->hazards.acidDamageDealt, 18 * 3.0f, 3.0f + 1e-3f) << "3 every 0.25 s over 4.5 s";
+}
+
+TEST_F(BlastWorld, AnAcidGlobHighOnAWallLeavesItsPoolWhereItStruck) {
+    struct Case {
+        float above;       // m over the flat ground where the glob bursts
+        bool onTheGround;  // the pool drops to the ground below
+    };
+    const Case cases[] = {{0.0f, true}, {1.0f, true}, {1.45f, true}, {2.0f, false}, {3.5f, false}};
+    const glm::vec3 spot(5.0f, 0.0f, -5.0f);
+    const float ground = world->terrain.groundBelow(spot + glm::vec3(0.0f, 1.0f, 0.0f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.above);
+        world->hazards.acidPools.clear();
+        world->acidSplash(glm::vec3(spot.x, ground + c.above, spot.z));
+        ASSERT_EQ(world->hazards.acidPools.size(), 1u);
+        EXPECT_NEAR(world->hazards.acidPools[0].position.y, c.onTheGround ? ground : ground + c.above, 1e-4f);
+    }
+    // Nothing lands from a glob that flew off into nowhere.
+    world->hazards.acidPools.clear();
+    world->acidSplash(glm::vec3(std::nanf(""), 1.0f, 0.0f));
+    EXPECT_TRUE(world->hazards.acidPools.empty());
+}
+
 // ---------------------------------------------------------------------------
 // Freezer and railgun
 // ---------------------------------------------------------------------------
@@ -307,7 +369,7 @@ TEST_F(BlastWorld, FiftyFreezerHitsFreezeAPersonWhoStaysPosedAndBurstsAtTheNextB
     int sprays = 0;
     while (!person.frozen && sprays < 60) {
         EXPECT_LT(person.frostLevel, 1.0f);
-        world->sprayFreezer(eye, D);
+        world->freezerSpray(eye, D);
         ++sprays;
     }
     ASSERT_TRUE(person.frozen);
@@ -318,6 +380,25 @@ TEST_F(BlastWorld, FiftyFreezerHitsFreezeAPersonWhoStaysPosedAndBurstsAtTheNextB
     const glm::vec3 head = partPosition(person, PartHead);
     tick(60);
     EXPECT_LT(glm::length(partPosition(person, PartHead) - head), 0.02f) << "an ice statue does not fall";
+
+    // The statue breathes icy wisps off its parts, about six a second, each a
+    // speck of half a second close to a part.
+    const auto wisps = [&] {
+        int n = 0;
+        for (const Particle& p : world->particles.particles)
+            if (p.color == glm::vec3(0.9f, 0.97f, 1.0f) && glm::distance(p.position, partPosition(person, PartAbdomen)) < 1.5f)
+                ++n;
+        return n;
+    };
+    int seen = 0, alive = wisps();
+    for (int i = 0; i < 120; ++i) {
+        run(1);
+        const int now = wisps();
+        seen += std::max(0, now - alive);
+        alive = now;
+    }
+    EXPECT_GE(seen, 4);
+    EXPECT_LE(seen, 24);
 
     const int shattered = world->shatteredCount();
     world->traceShot(eye, D, eye, weaponTable[kRifle], nullptr, nullptr, 0.0f, 20.0f);
@@ -351,7 +432,7 @@ TEST_F(BlastWorld, TheRailgunStopsAtBedrockTunnelsAWallAndStopsThreeMetresIntoAH
         const int chunks = world->particles.debrisCubeCount();
         const glm::vec3 from = c.from + glm::vec3(0.0f, -0.4f, 0.0f);
         world->fireRailgun(from, ahead, from);
-        const RailgunBeam& beam = world->weaponSide.railgunBeams.back();
+        const RailBeam& beam = world->weaponSide.railgunBeams.back();
         const float reached = from.z - beam.to.z;
         if (c.end > 0.0f) {
             EXPECT_NEAR(reached, c.end, 0.3f) << "within a cell of the face";
@@ -477,6 +558,10 @@ TEST_F(BlastWorld, PlacingRefusesASlopeAndAThirdTurretRemovesTheOldestPlacedOne)
     EXPECT_TRUE(placed[0]->destroyed);
     EXPECT_FALSE(placed[1]->destroyed);
     EXPECT_TRUE(messageShown("TORRETA LISTA"));
+
+    // The next turret waits its 25 s out, second for second.
+    run(60);
+    EXPECT_NEAR(world->weapons.turretCooldown, 24.0f, 1e-3f);
 }
 
 TEST_F(BlastWorld, AFastZombieBreaksABarricadeWithMoreBlows) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "player/combat/MeleeRules.h"
 #include "player/player_test_support.h"
 #include "voxel/Materials.h"
 
@@ -343,6 +344,63 @@ TEST_F(CloseCombat, StuckBladeComesOutOnItsTugSchedule) {
     EXPECT_GT(doubles, 0);
 }
 
+// The machete held in a body shows its stuck blade: the swing plane takes the
+// blade's own angle, and the pull-out turns it toward the next swing's axis.
+TEST_F(CloseCombat, AStuckMacheteHoldsItsBladeAngleAndThePullOutTurnsTowardTheNextSwing) {
+    world->setWeaponId(kMachete);
+    world->body.meleeComboStep = 0;
+    world->shots.meleeSwing = -1.0f;
+    const auto bladeAngle = [&](glm::vec3& axis) {
+        glm::vec3 forward, blade, normal;
+        world->meleeSwingPose(axis, forward, blade, normal);
+        return std::atan2(glm::dot(blade, forward), glm::dot(blade, axis));
+    };
+    glm::vec3 axis;
+    EXPECT_NEAR(bladeAngle(axis), -0.3f, 1e-4f) << "free and at rest";
+    const glm::vec3 first = melee::swingBladeDirection(0), second = melee::swingBladeDirection(1);
+
+    machete().state = 1;
+    machete().bladeAngle = 1.2f;
+    machete().tugTimer = -1.0f;
+    world->time.clock = 0.0f;
+    EXPECT_NEAR(bladeAngle(axis), 1.2f, 1e-4f);
+    EXPECT_NEAR(glm::distance(axis, first), 0.0f, 1e-4f);
+
+    // Half-way out of the rebound, and all the way.
+    machete().state = 2;
+    machete().reboundFrom = 1.2f;
+    machete().reboundTime = 0.3f;
+    machete().stateTime = 0.3f;
+    EXPECT_NEAR(bladeAngle(axis), -0.3f, 1e-4f);
+    EXPECT_NEAR(glm::distance(axis, glm::normalize(second)), 0.0f, 1e-4f) << "turned to the next swing";
+    machete().stateTime = 0.15f;
+    const float midway = bladeAngle(axis);
+    EXPECT_GT(midway, -0.3f);
+    EXPECT_LT(midway, 1.2f);
+    EXPECT_GT(glm::dot(axis, first), 0.0f);
+    EXPECT_GT(glm::dot(axis, second), 0.0f);
+    machete().state = 0;
+}
+
+TEST_F(CloseCombat, TheThirdPersonBodysStuckMachetePointsAtWhereItIsStuck) {
+    world->setWeaponId(kMachete);
+    world->player.thirdPerson = true;
+    world->view.thirdPersonBlend = 1.0f;
+    lookLevel();
+    ASSERT_TRUE(world->meleeSwingActive());
+    const glm::vec3 hand = world->playerHandPoint();
+    // Stuck low and to the side, well away from where the swing's pose points the blade.
+    const glm::vec3 stuckAt = hand + glm::vec3(0.6f, -0.5f, -0.7f);
+    world->stickMachete(nullptr, stuckAt, false, 1.0f, glm::vec3(1.0f, 0.0f, 0.0f));
+    ASSERT_EQ(machete().state, 1);
+    // The model's blade runs along its -z axis, from the grip toward the tip.
+    const glm::mat4 T = world->meleeSwingTransform();
+    const glm::vec3 blade = -glm::normalize(glm::vec3(T[2]));
+    const glm::vec3 grip = glm::vec3(T * glm::vec4(world->weaponView.weaponGrip[kMachete], 1.0f));
+    const glm::vec3 toStuck = glm::normalize(stuckAt - grip);
+    EXPECT_GT(glm::dot(blade, toStuck), 0.99f);
+}
+
 TEST_F(CloseCombat, WalkingAwayTearsTheBladeOutAtOnceAndASwitchClearsItSilently) {
     world->setWeaponId(kMachete);
     world->stickMachete(nullptr, world->eyePosition() + glm::vec3(0.0f, 0.0f, -2.6f), false, 1.0f, glm::vec3(1.0f, 0, 0));
@@ -357,9 +415,99 @@ TEST_F(CloseCombat, WalkingAwayTearsTheBladeOutAtOnceAndASwitchClearsItSilently)
     played.clear();
     frame();
     EXPECT_EQ(machete().state, 0);
-    EXPECT_EQ(machete().part, nullptr);
+    EXPECT_EQ(machete().part.get(), nullptr);
     EXPECT_EQ(machete().glances, 3);
     for (const Sfx id : {Sfx::wood_hit, Sfx::flesh_hit, Sfx::katana_swing, Sfx::blood_squirt}) EXPECT_FALSE(heard(id));
+}
+
+TEST_F(CloseCombat, StuckBladeHasItsOwnAngleInFirstPerson) {
+    world->setWeaponId(kMachete);
+    world->stickMachete(nullptr, world->eyePosition() + glm::vec3(0.3f, 0.4f, -0.9f), false, 1.0f, glm::vec3(1.0f, 0, 0));
+    ASSERT_EQ(machete().state, 1);
+    const float stuckAt = machete().bladeAngle;
+    // The swing's rest angle is -0.3: a blade that froze there would pass no row below.
+    ASSERT_GT(std::fabs(stuckAt + 0.3f), 0.3f);
+    const auto poseAngle = [&] {
+        glm::vec3 axis, forward, blade, normal;
+        world->meleeSwingPose(axis, forward, blade, normal);
+        EXPECT_NEAR(glm::dot(axis, forward), 0.0f, 1e-4f);
+        return std::atan2(glm::dot(blade, forward), glm::dot(blade, axis));
+    };
+    const struct {
+        const char* what;
+        int state;
+        float tugTimer, stateTime;
+        float expected, tolerance;
+    } cases[] = {
+        // The tremble is at most 0.012 + 0.008 rad.
+        {"stuck", 1, -1.0f, 0.0f, stuckAt, 0.021f},
+        {"halfway through a tug: dipped 0.16", 1, 0.09f, 0.0f, stuckAt - 0.16f, 0.021f},
+        {"rebound starts where the blade was", 2, -1.0f, 0.0f, 0.9f, 1e-4f},
+        {"rebound halfway", 2, -1.0f, 0.15f, 0.5f * 0.9f - 0.5f * 0.3f, 1e-4f},
+        {"rebound ends at rest", 2, -1.0f, 0.3f, -0.3f, 1e-4f},
+    };
+    for (const auto& c : cases) {
+        machete().state = c.state;
+        machete().tugTimer = c.tugTimer;
+        machete().stateTime = c.stateTime;
+        machete().reboundFrom = 0.9f;
+        machete().reboundTime = 0.3f;
+        EXPECT_NEAR(poseAngle(), c.expected, c.tolerance) << c.what;
+    }
+    // It trembles: the angle moves with the clock.
+    machete().state = 1;
+    machete().tugTimer = -1.0f;
+    float lo = 10.0f, hi = -10.0f;
+    for (int i = 0; i < 20; ++i) {
+        world->time.clock = 0.013f * float(i);
+        lo = std::min(lo, poseAngle());
+        hi = std::max(hi, poseAngle());
+    }
+    EXPECT_GT(hi - lo, 0.01f);
+}
+
+TEST_F(CloseCombat, ThirdPersonHandFollowsTheStuckBladeAndComesBack) {
+    world->setWeaponId(kMachete);
+    world->view.thirdPersonBlend = 1.0f;
+    const glm::mat4 free = world->meleeSwingTransform();
+    const glm::vec3 point = world->eyePosition() + glm::vec3(0.6f, -0.4f, -1.6f);
+    world->stickMachete(nullptr, point, false, 1.0f, glm::vec3(1.0f, 0, 0));
+    ASSERT_EQ(machete().state, 1);
+    const glm::mat4 stuck = world->meleeSwingTransform();
+    // The blade (along -z of the transform) points at the stuck point, and the
+    // hand is drawn towards it (up to 0.45 m).
+    const glm::vec3 hand(stuck[3]);
+    EXPECT_GT(glm::dot(-glm::normalize(glm::vec3(stuck[2])), glm::normalize(point - hand)), 0.98f);
+    EXPECT_GT(glm::distance(glm::vec3(free[3]), point) - glm::distance(hand, point), 0.3f);
+    // At the end of the rebound the pose is the free rest pose of the next
+    // combo step, which the swing moves on to once the blade is free.
+    machete().state = 2;
+    machete().reboundTime = 0.3f;
+    machete().stateTime = 0.3f;
+    machete().worldPoint = point;
+    const glm::mat4 back = world->meleeSwingTransform();
+    machete().state = 0;
+    world->setMeleeMode(world->body.meleeComboStep + 1);
+    const glm::mat4 next = world->meleeSwingTransform();
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(back[c][r], next[c][r], 1e-3f) << c << "," << r;
+}
+
+TEST_F(CloseCombat, BladeInARemovedBodyComesOutQuietly) {
+    world->setWeaponId(kMachete);
+    Person& p = inFront(0.9f);
+    VoxelObject* chest = p.parts[size_t(PartChest)];
+    ASSERT_NE(chest, nullptr);
+    world->stickMachete(chest, partPosition(p, PartChest), true, 1.0f, glm::vec3(1.0f, 0, 0));
+    ASSERT_TRUE(world->stuckPartAlive());
+    played.clear();
+    world->removePerson(p);
+    run(2);  // the sweep deletes the parts; the blade is let go the frame after
+    EXPECT_EQ(machete().state, 2);
+    EXPECT_FLOAT_EQ(machete().reboundTime, 0.3f);
+    EXPECT_EQ(machete().part.get(), nullptr);
+    EXPECT_EQ(machete().person.get(), nullptr);
+    for (const Sfx id : {Sfx::wood_hit, Sfx::flesh_hit, Sfx::blood_squirt}) EXPECT_FALSE(heard(id));
 }
 
 TEST_F(CloseCombat, ForearmNeedingFourBlowsIsTornOffByTheFourthPullOutThePelvisNever) {

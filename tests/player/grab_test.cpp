@@ -5,6 +5,7 @@
 
 #include "destruction/ObjectDamage.h"
 #include "player_test_support.h"
+#include "vehicles/VehicleTypes.h"
 
 class GrabWorld : public PlayerWorld {
 protected:
@@ -163,4 +164,27 @@ TEST_F(GrabWorld, ADraggedCorpseLeavesItsOwnBloodOnTheGroundUnlessLifted) {
         EXPECT_EQ(g.dragDistance, 0.0f) << c.name << ": the count starts again after each stain's distance";
         world->weapons.grab = GrabState{};
     }
+}
+
+// Taking a seat with the grab key still held lets go of what was held, and no
+// new hold starts from the seat: the car would drag the box along behind it.
+TEST_F(GrabWorld, TakingASeatLetsGoOfWhatIsHeld) {
+    VoxelObject& box = taggedObject(world->eyePosition() + glm::vec3(0.0f, 0.0f, -2.0f), true, 5.0f);
+    world->lookAtPoint(world->physics.bodyPosition(box.body));
+    PlayerInput held;
+    held.grabHeld = true;
+    PlayerInput press = held;
+    press.grabPressed = true;
+    hold(10, held, &press);
+    ASSERT_EQ(world->weapons.grab.bodyId, box.body) << "held on foot";
+
+    World::Vehicle* car = world->spawnScriptCar(vehicles::kAuto, P + glm::vec3(6.0f, 0.0f, 0.0f), 0.0f, 0);
+    ASSERT_NE(car, nullptr);
+    world->enterVehicle(*car);
+    ASSERT_EQ(world->drivenCar.get(), car);
+    hold(1, held);
+    EXPECT_EQ(world->weapons.grab.bodyId, kInvalidBodyId) << "let go on boarding";
+    world->lookAtPoint(world->physics.bodyPosition(box.body));
+    hold(5, held, &press);
+    EXPECT_EQ(world->weapons.grab.bodyId, kInvalidBodyId) << "no hold from the seat";
 }

@@ -234,10 +234,14 @@ TEST_F(MeleeWorld, ABatClubsAPersonAndThrowsTheTorso) {
     tick(2);
     world->lookAtPoint(partPosition(person, 2));
     world->setWeaponId(kBat);
+    const float pitchVelocity = world->view.kickPitchVelocity;
     world->meleeStrike();
     EXPECT_TRUE(heard(Sfx::bat_hit));
     EXPECT_GT(person.stun, 0.0f);
     EXPECT_GE(world->view.cameraShake, 0.3f);
+    // The blow jars the view down and holds the moment.
+    EXPECT_NEAR(world->view.kickPitchVelocity - pitchVelocity, -2.5f, 1e-4f);
+    EXPECT_GE(world->time.hitStop, 0.07f);
 }
 
 TEST_F(MeleeWorld, AKickTakesAtMostTwoPlanksAndNothingFromConcrete) {
@@ -408,6 +412,43 @@ TEST_F(MeleeWorld, AKnifeKillsInTheHeadAndOnlyFellsInALimb) {
         else EXPECT_GT(person.stun, 0.0f);
         EXPECT_EQ(world->weaponSide.stuckWeapons.size(), stuck + 1);
         world->removePerson(person);
+        run(1);
+    }
+}
+
+TEST_F(MeleeWorld, ABoltOrKnifeLeftInTheWorldSitsByItsTipAndIsALoosePiece) {
+    struct Case {
+        const char* what;
+        bool knife, stuck;
+        float depth, mass;
+        ObjectLayer layer;
+    };
+    const Case cases[] = {{"a bolt in a wall", false, true, 0.08f, 0.0f, Layers::NON_MOVING},
+                          {"a bolt that fell out", false, false, 0.08f, 0.08f, Layers::MOVING},
+                          {"a knife in a wall", true, true, 0.05f, 0.0f, Layers::NON_MOVING},
+                          {"a knife that fell out", true, false, 0.05f, 0.3f, Layers::DEBRIS}};
+    const glm::vec3 d = glm::normalize(glm::vec3(1.0f, -0.2f, -1.0f));
+    for (const Case& c : cases) {
+        const glm::vec3 point = P + glm::vec3(0.0f, 2.0f, -3.0f);
+        VoxelObject* o = c.knife ? world->addStuckKnife(point, d, c.stuck) : world->addStuckBolt(point, d, c.stuck);
+        ASSERT_NE(o, nullptr) << c.what;
+        EXPECT_TRUE(o->loosePiece) << c.what;
+        EXPECT_FALSE(o->destructible) << c.what;
+        EXPECT_EQ(world->physics.objectLayer(o->body), c.layer) << c.what;
+        EXPECT_EQ(world->isDynamicBody(o->body), !c.stuck) << c.what;
+        if (!c.stuck) {
+            EXPECT_NEAR(world->physics.mass(o->body), c.mass, 1e-4f) << c.what;
+        }
+        // The model's -z end (its tip) lies `depth` past the point along the direction.
+        const glm::mat4 T = world->physics.bodyTransform(o->body);
+        const float half = 0.5f * float(o->model.nz) * o->model.voxelSize;
+        const glm::vec3 tip = glm::vec3(T * glm::vec4(0.0f, 0.0f, -half, 1.0f));
+        EXPECT_LT(glm::length(tip - (point + c.depth * d)), 1e-3f) << c.what;
+        if (c.knife) {
+            EXPECT_EQ(o->weaponId, 15) << c.what;
+            EXPECT_EQ(o->ammo, 1) << c.what;
+        }
+        world->destroyObject(*o);
         run(1);
     }
 }

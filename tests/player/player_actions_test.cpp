@@ -1,14 +1,19 @@
 // The action keys in a running World, with fake weapon rows where the rule
 // reads the table: the trigger's magazine and reload rules, the minigun's
 // spin-up, throwing a grabbed body, cooked grenades, the kick's timing, the
-// weapon keys, the laser and the interaction prompt.
+// weapon keys, the laser, the interaction prompt and the light switches with the
+// lamps of their circuit.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/localization.h"
 #include "player/PlayerRules.h"
 #include "player/player_test_support.h"
+#include "terrain/PlateBody.h"
 
 using PlayerActions = PlayerWorld;
 
@@ -175,16 +180,16 @@ TEST_F(PlayerActions, TheKickLandsAt0_15sEndsAt0_5sAndRestsFor0_7s) {
 
 TEST_F(PlayerActions, NumberKeysPickOwnedWeaponsAndTheLaserKeyFollowsTheWeapon) {
     PlayerInput key;
-    key.slotKey = 2;  // the rifle by default
+    key.weaponSlot = 2;  // the rifle by default
     world->update(kFrame, key);
     EXPECT_EQ(world->weapons.weaponId, 2);
     EXPECT_TRUE(heard(Sfx::gun_cock));
     world->weapons.ownedWeapons[3] = false;
-    key.slotKey = 3;
+    key.weaponSlot = 3;
     world->update(kFrame, key);
     EXPECT_EQ(world->weapons.weaponId, 2);
     PlayerInput choose;
-    choose.weaponChoice = 94;
+    choose.weaponId = 94;
     world->update(kFrame, choose);
     EXPECT_EQ(world->weapons.weaponId, 2);
 
@@ -233,4 +238,101 @@ TEST_F(PlayerActions, ThePromptNamesWhatTheEyeMeetsAndTheNameIsNeverAFormat) {
     run(1);
     EXPECT_TRUE(world->player.prompt.empty());
     weaponTable[kFake].name = "";
+}
+
+// ---------------------------------------------------------------------------
+// Lamps and light switches
+// ---------------------------------------------------------------------------
+namespace {
+
+RoomLight& addLamp(World& world, int circuit, const glm::vec3& at, bool on, bool broken) {
+    auto lamp = std::make_unique<RoomLight>();
+    lamp->tag = BodyTag{BodyKind::Lamp, lamp.get()};
+    lamp->pos = at;
+    lamp->room = circuit;
+    lamp->on = on;
+    lamp->broken = broken;
+    lamp->bodyId = addPlateBody(world.physics, at, {0.18f, 0.05f, 0.18f}, lamp->tag);
+    world.indoor.roomLights.push_back(std::move(lamp));
+    return *world.indoor.roomLights.back();
+}
+
+}  // namespace
+
+TEST_F(PlayerActions, ASwitchReadsItsCircuitAndTurnsEveryWholeLampOfItToTheOpposite) {
+    // Circuit 1: two whole lamps off and a broken one whose flag is on; circuit 2: one lamp on.
+    RoomLight& a = addLamp(*world, 1, P + glm::vec3(-1.0f, 2.9f, -3.0f), false, false);
+    RoomLight& b = addLamp(*world, 1, P + glm::vec3(1.0f, 2.9f, -3.0f), false, false);
+    RoomLight& broken = addLamp(*world, 1, P + glm::vec3(0.0f, 2.9f, -4.0f), true, true);
+    RoomLight& other = addLamp(*world, 2, P + glm::vec3(4.0f, 2.9f, -3.0f), true, false);
+    auto switchRecord = std::make_unique<LightSwitch>();
+    LightSwitch& plate = *switchRecord;
+    plate.tag = BodyTag{BodyKind::LightSwitch, &plate};
+    plate.pos = P + glm::vec3(0.0f, 1.5f, -1.0f);
+    plate.normal = {0.0f, 0.0f, 1.0f};
+    plate.room = 1;
+    plate.bodyId = addPlateBody(world->physics, plate.pos, {0.06f, 0.09f, 0.02f}, plate.tag);
+    world->indoor.lightSwitches.push_back(std::move(switchRecord));
+    world->lookAtPoint(plate.pos);
+
+    struct Click {
+        std::optional<glm::vec3> at;
+        float volume;
+    };
+    std::vector<Click> clicks;
+    audio.hook = [&clicks](Sfx id, std::optional<glm::vec3> at, float volume, bool) {
+        if (id == Sfx::grenade_pin) clicks.push_back({at, volume});
+    };
+    PlayerInput press;
+    press.interactPressed = true;
+
+    // A broken lamp and another circuit's lamp do not light this circuit.
+    run(1);
+    EXPECT_EQ(world->player.prompt, "[E] Prender la luz");
+
+    struct Step {
+        const char* what;
+        const char* promptBefore;  // what the switch read when E was pressed
+        bool lampsAfter;
+    };
+    const Step steps[] = {{"switched on", "[E] Prender la luz", true}, {"switched off", "[E] Apagar la luz", false}};
+    for (const Step& s : steps) {
+        clicks.clear();
+        world->update(kFrame, press);
+        EXPECT_EQ(world->player.prompt, s.promptBefore) << s.what;
+        EXPECT_EQ(a.on, s.lampsAfter) << s.what;
+        EXPECT_EQ(b.on, s.lampsAfter) << s.what;
+        EXPECT_TRUE(broken.on) << s.what << ": a broken lamp is never switched";
+        EXPECT_TRUE(other.on) << s.what << ": another circuit is left alone";
+        ASSERT_EQ(clicks.size(), 1u) << s.what;
+        ASSERT_TRUE(clicks[0].at.has_value()) << s.what << ": the click sounds at the switch";
+        EXPECT_LT(glm::length(*clicks[0].at - plate.pos), 0.01f) << s.what;
+        EXPECT_NEAR(clicks[0].volume, 0.6f, 1e-6f) << s.what;
+        run(1);
+        EXPECT_EQ(world->player.prompt, s.lampsAfter ? "[E] Apagar la luz" : "[E] Prender la luz") << s.what;
+    }
+
+    // Any whole lamp of the circuit on is enough to read lit, and E then puts the circuit out.
+    a.on = true;
+    run(1);
+    EXPECT_EQ(world->player.prompt, "[E] Apagar la luz");
+    world->update(kFrame, press);
+    EXPECT_FALSE(a.on);
+    EXPECT_FALSE(b.on);
+}
+
+TEST_F(PlayerActions, EveryLitWholeLampGivesAWarmLightUnderItself) {
+    addLamp(*world, 1, {-1.0f, 2.9f, 5.0f}, true, false);
+    addLamp(*world, 1, {1.0f, 2.9f, 5.0f}, false, false);  // off
+    addLamp(*world, 1, {0.0f, 2.9f, 6.0f}, true, true);    // broken
+    addLamp(*world, 2, {4.0f, 2.6f, 5.0f}, true, false);
+    std::vector<PointLight> lights;
+    world->appendLampLights(lights);
+    ASSERT_EQ(lights.size(), 2u);
+    const glm::vec3 expected[] = {{-1.0f, 2.75f, 5.0f}, {4.0f, 2.45f, 5.0f}};
+    for (size_t i = 0; i < lights.size(); ++i) {
+        EXPECT_LT(glm::length(lights[i].pos - expected[i]), 1e-5f) << i;
+        EXPECT_LT(glm::length(lights[i].color - glm::vec3(2.4f, 1.968f, 1.32f)), 1e-5f) << i;
+        EXPECT_FLOAT_EQ(lights[i].radius, 7.5f) << i;
+    }
 }

@@ -39,6 +39,16 @@ TEST_F(PlayerDamage, ArmourTakesSixtyPercentAndTheRobotsPlatingMore) {
     EXPECT_NEAR(world->player.armour, 8.68f, 1e-4f);
     EXPECT_NEAR(world->player.hudHealth, 99.12f, 1e-4f);
     EXPECT_EQ(world->injuries.health.zones[ZoneTorso].health, 120.0f);
+
+    // Destroyed mid-punch: the move ends there, the banner shows with the announcer on.
+    world->options.announcerOn = true;
+    world->robot.action = RobotAction::Punch;
+    world->player.armour = 0.0f;
+    world->damagePlayer(1000.0f, glm::vec3(0.0f, 0.0f, 1.0f), P + glm::vec3(0.0f, 1.2f, 0.0f), true);
+    ASSERT_TRUE(world->player.dead);
+    EXPECT_EQ(world->robot.action, RobotAction::None);
+    ASSERT_FALSE(world->feedback.hudMessages.empty());
+    EXPECT_EQ(world->feedback.hudMessages.back().text, tr("ROBOT DESTRUIDO"));
 }
 
 TEST_F(PlayerDamage, TheHealthModelsZeroDamageKillsWithoutASoundOrAMarker) {
@@ -262,4 +272,49 @@ TEST_F(PlayerDamage, DeadEnemiesAreRolledOnceAndKitsAreCollectedWithinReach) {
     world->injuries.pickups.push_back(kit);
     run(2);
     EXPECT_TRUE(world->injuries.pickups.empty());
+}
+
+// A kit on the ground is a white case with a glowing red cross on its lid,
+// spinning and bobbing a hand's width over the spot, whatever its kind.
+TEST_F(PlayerDamage, AKitOnTheGroundIsDrawnAsAWhiteCaseWithAGlowingRedCross) {
+    std::vector<ModelInstance> boxes;
+    world->drawPickups(boxes);
+    EXPECT_TRUE(boxes.empty());
+
+    for (const int type : {0, int(Splint)}) {
+        TreatmentPickup kit;
+        kit.type = type;
+        kit.position = P + glm::vec3(3.0f + float(type), 0.08f, 1.0f);
+        world->injuries.pickups.push_back(kit);
+    }
+    float lowest = 1e9f, highest = -1e9f;
+    for (int frame = 0; frame < 40; ++frame) {
+        world->time.clock = 0.1f * float(frame);
+        boxes.clear();
+        world->drawPickups(boxes);
+        ASSERT_EQ(boxes.size(), 6u) << "a case and two bars for each kit";
+        for (size_t k = 0; k < 2; ++k) {
+            const glm::vec3 spot = world->injuries.pickups[k].position;
+            const ModelInstance& box = boxes[3 * k];
+            const glm::vec3 centre(box.model[3]);
+            EXPECT_NEAR(glm::length(glm::vec2(centre.x - spot.x, centre.z - spot.z)), 0.0f, 1e-4f);
+            lowest = std::min(lowest, centre.y - spot.y);
+            highest = std::max(highest, centre.y - spot.y);
+            EXPECT_EQ(box.color, glm::vec4(0.92f, 0.92f, 0.9f, 1.0f));
+            EXPECT_NEAR(glm::length(glm::vec3(box.model[0])), 0.22f, 1e-4f);
+            EXPECT_NEAR(glm::length(glm::vec3(box.model[1])), 0.1f, 1e-4f);
+            EXPECT_NEAR(glm::length(glm::vec3(box.model[2])), 0.16f, 1e-4f);
+            EXPECT_NEAR(std::fabs(box.model[1][1]), 0.1f, 1e-4f) << "it turns about the vertical only";
+            for (size_t bar = 1; bar <= 2; ++bar) {
+                const ModelInstance& cross = boxes[3 * k + bar];
+                EXPECT_EQ(cross.color, glm::vec4(1.0f, 0.1f, 0.08f, 3.0f));
+                EXPECT_NEAR(cross.model[3][1] - centre.y, 0.051f, 1e-4f) << "on the lid";
+            }
+            // The two bars cross at right angles.
+            EXPECT_NEAR(glm::length(glm::vec3(boxes[3 * k + 1].model[0])), 0.12f, 1e-4f);
+            EXPECT_NEAR(glm::length(glm::vec3(boxes[3 * k + 2].model[2])), 0.12f, 1e-4f);
+        }
+    }
+    EXPECT_NEAR(lowest, 0.07f, 0.01f);
+    EXPECT_NEAR(highest, 0.17f, 0.01f);
 }

@@ -118,10 +118,20 @@ TEST_F(PlayerMovesWorld, LeaningIntoAWallTwentyCentimetresAwayMovesTheEyeFiveCen
     }
     EXPECT_NEAR(glm::length(glm::vec2(world->moves.leanOffset.x, world->moves.leanOffset.z)), 0.05f, 0.003f);
 
-    // With nothing to aim (the fists) the lean keys do nothing.
-    world->setWeaponId(22);
-    for (int i = 0; i < 90; ++i) world->update(kFrame, lean);
-    EXPECT_LT(std::fabs(world->leanAmount()), 0.01f);
+    // Any weapon that aims, down its sights or through its scope, leans; with
+    // nothing to aim (the fists, the minigun) the lean keys do nothing.
+    struct Case {
+        int weapon;
+        bool leans;
+    };
+    const Case cases[] = {{22, false}, {3, true}, {11, false}, {2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        world->setWeaponId(c.weapon);
+        for (int i = 0; i < 90; ++i) world->update(kFrame, lean);
+        EXPECT_EQ(world->canAimWeapon(), c.leans);
+        EXPECT_NEAR(world->leanAmount(), c.leans ? 1.0f : 0.0f, 0.01f);
+    }
 }
 
 // Ledges in front of the player (facing +z from the point given).
@@ -212,4 +222,23 @@ TEST_F(PlayerMovesWorld, ABrokenLegStopsSprintingAndJumping) {
     EXPECT_NEAR(glm::length(glm::vec2(world->player.velocity.x, world->player.velocity.z)), 5.0f * 0.44f, 0.1f);
     // Limping dips the view; a healthy body does not.
     EXPECT_GT(std::fabs(world->player.limpDip), 0.0f);
+}
+
+// A dive can follow another once the first has landed and 1.2 s have passed
+// since it began: the cooldown runs down with the frames.
+TEST_F(PlayerMovesWorld, ASecondDiveStartsOnceTheFirstHasLandedAndItsCooldownRanOut) {
+    hold(30, forwardInput());
+    PlayerInput dive = forwardInput();
+    dive.divePressed = true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        world->update(kFrame, dive);
+        ASSERT_TRUE(world->player.diving);
+        EXPECT_NEAR(world->player.diveCooldown, 1.2f - kFrame, kFrame + 1e-4f);
+        hold(36, forwardInput());  // 0.6 s on
+        EXPECT_NEAR(world->player.diveCooldown, 0.6f - kFrame, kFrame + 1e-4f);
+        hold(150, forwardInput());  // landed, recovered, back on his feet at a run
+        EXPECT_FALSE(world->player.diving);
+        EXPECT_FLOAT_EQ(world->player.diveCooldown, 0.0f);
+    }
 }

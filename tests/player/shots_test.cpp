@@ -368,6 +368,33 @@ TEST_F(ShotWorld, OnePullTracesItsPelletsThrowsOneCasingAndCountsOneShot) {
     }
 }
 
+// A shot into flesh at arm's length bloodies the weapon: a tenth for a single
+// bullet, a quarter for the shotgun, whose model then shows the nearest tenth
+// (three: a half rounds up).
+TEST_F(ShotWorld, AShotIntoFleshCloseByBloodiesTheWeaponToTheNearestTenth) {
+    struct Case {
+        int id;
+        float distance;  // m to the person
+        float blood;
+        int tenth;
+    };
+    const Case cases[] = {{kShotgun, 1.6f, 0.25f, 3}, {kPistol, 1.6f, 0.1f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Person& target = spawnAt(P + glm::vec3(0.0f, 0.02f, -c.distance));
+        tick(2);
+        world->lookAtPoint(partPosition(target, PartChest));
+        const int builds = world->body.weaponBuilds;
+        world->fireWeaponAs(c.id);
+        ASSERT_EQ(world->shots.lastHit.kind, 1) << "the shot ended in flesh";
+        EXPECT_NEAR(world->weapons.weaponBlood[size_t(c.id)], c.blood, 1e-5f);
+        EXPECT_EQ(world->body.bloodTenthsBuilt[size_t(c.id)], c.tenth);
+        EXPECT_EQ(world->body.weaponBuilds - builds, 1) << "one rebuild for the step";
+        world->removePerson(target);
+        tick(1);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // People's fire
 // ---------------------------------------------------------------------------

@@ -50,12 +50,18 @@ TEST_F(RobotWorld, DropLetsGoOnlyWhatIsHeld) {
     EXPECT_EQ(timesHeard(Sfx::grab), 0);  // empty hands: nothing, not a sound
 
     VoxelObject& box = addBoxObject(world->playerPosition() + glm::vec3(1.0f, 1.0f, -1.0f));
+    // A body thrown a moment ago is still flying: dropping what the hands
+    // hold now must not stop it from hurting what it hits.
+    VoxelObject& thrown = addBoxObject(world->playerPosition() + glm::vec3(-2.0f, 3.0f, -4.0f));
+    world->robot.thrownBodies.push_back({thrown.body, 0.0f, 200.0f});
     world->robot.hands[0].active = true;
     world->robot.hands[0].bodyId = box.body;
     world->update(kFrame, drop);
     EXPECT_EQ(timesHeard(Sfx::grab), 1);
     EXPECT_FALSE(world->robot.hands[0].active);
     EXPECT_EQ(world->robotGrabState(), 0);
+    ASSERT_EQ(world->robot.thrownBodies.size(), 1u);
+    EXPECT_EQ(world->robot.thrownBodies[0].bodyId, thrown.body);
 }
 
 TEST_F(RobotWorld, ADeadRobotHoldsNothingAndStartsNothing) {
@@ -93,7 +99,7 @@ TEST_F(RobotWorld, TheFearPulseFreezesTheSamePeopleEveryTime) {
     }
     const auto pulse = [&] {
         for (const auto& person : world->people.list) {
-            person->duckTime = 0.0f;
+            person->cowerTime = 0.0f;
             person->behaviour = BehaviourIdle;
         }
         world->robot.fearTimer = 0.0f;
@@ -101,7 +107,7 @@ TEST_F(RobotWorld, TheFearPulseFreezesTheSamePeopleEveryTime) {
         std::vector<int> frozen;
         for (const auto& person : world->people.list) {
             if (person->isArmed || person->canUseWeapon()) continue;
-            const bool froze = person->duckTime > 1.9f;  // 2 s, less the frame's step
+            const bool froze = person->cowerTime > 1.9f;  // 2 s, less the frame's step
             EXPECT_NE(froze, person->behaviour == BehaviourFlee) << person->collisionGroup;
             EXPECT_EQ(froze, person->collisionGroup % 100 <= 34) << person->collisionGroup;
             if (froze) frozen.push_back(person->collisionGroup);
@@ -154,6 +160,29 @@ TEST_F(RobotWorld, UnfoldingStandsOnTheGroundUnderTheCar) {
     EXPECT_NEAR(feet.z, c.z, 1e-4f);
     EXPECT_NEAR(feet.y, ground + 0.05f, 0.06f);
     EXPECT_LT(glm::length(world->player.velocity), 0.5f);
+}
+
+// A car shape whose body is gone (taken out by another system) still unfolds,
+// and the robot stands up where the player was, not at the world's origin.
+TEST_F(RobotWorld, ACarWithoutABodyUnfoldsWhereThePlayerIs) {
+    world->player.character->setPosition(world->playerPosition() + glm::vec3(12.0f, 0.0f, -9.0f));
+    run(10);
+    world->setRobotMode(true);
+    transform();
+    ASSERT_TRUE(hasRobotCar(*world));
+    World::Vehicle& car = *world->robot.carForm.get();
+    world->physics.removeBody(car.bodyId);
+    ASSERT_FALSE(world->physics.isValid(car.bodyId));
+    const glm::vec3 at = world->playerPosition();
+    ASSERT_GT(glm::length(glm::vec2(at.x, at.z)), 10.0f);
+    world->update(kFrame, kick());
+    world->update(kFrame, PlayerInput{});
+    ASSERT_FALSE(hasRobotCar(*world));
+    EXPECT_FALSE(isDrivingTank(*world));
+    const glm::vec3 feet = world->playerPosition();
+    EXPECT_NEAR(feet.x, at.x, 0.05f);
+    EXPECT_NEAR(feet.z, at.z, 0.05f);
+    EXPECT_NEAR(feet.y, world->terrain.groundBelow(at + glm::vec3(0.0f, 1.0f, 0.0f)) + 0.05f, 0.06f);
 }
 
 TEST_F(RobotWorld, InTheAirTheLegsTuckAndTheGaitStops) {

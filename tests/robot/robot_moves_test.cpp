@@ -380,11 +380,63 @@ TEST_F(RipEarth, SoilGivesAHeldRockBedrockOnlyAThud) {
         const float mass = world->physics.mass(rock.body);
         EXPECT_GE(mass, 925.0f);
         EXPECT_LE(mass, 1015.0f);
+        // A loose terrain piece like the fragments a blast breaks off: it
+        // crushes what it lands on, after the fragments' first short pause.
         EXPECT_TRUE(rock.loosePiece);
+        EXPECT_TRUE(rock.crushes);
+        EXPECT_FLOAT_EQ(rock.crushCooldown, kFragmentFirstCooldown);
     }
     EXPECT_EQ(world->robot.ripCount, 3);
     EXPECT_EQ(stat("robot_tierra"), 3.0);
     EXPECT_TRUE(heard(Sfx::robot_rip));
+}
+
+// The carried object's throw: a piece of terrain becomes a crushing fragment,
+// a prop only flies.
+TEST_F(RobotMoves, ACarriedObjectFliesAndAThrownTerrainPieceCrushes) {
+    world->robot.heading = kPi;
+    for (const bool terrainPiece : {true, false}) {
+        SCOPED_TRACE(terrainPiece ? "terrain piece" : "prop");
+        VoxelObject& object = addBoxObject(P + glm::vec3(0.0f, 1.2f, -1.0f));
+        object.loosePiece = terrainPiece;
+        world->robot.heldObject = Ref<VoxelObject>(&object);
+        world->robot.thrownBodies.clear();
+        const double throws = stat("robot_tiros");
+        robot::throwCarried(*world);
+        EXPECT_FALSE(world->robot.heldObject);
+        EXPECT_NEAR(speedOf(object.body), 23.0f, 0.1f);
+        EXPECT_EQ(object.crushes, terrainPiece);
+        ASSERT_EQ(world->robot.thrownBodies.size(), 1u);
+        EXPECT_FLOAT_EQ(world->robot.thrownBodies[0].damage, 120.0f);  // a one-voxel box: the least
+        EXPECT_EQ(stat("robot_tiros"), throws + 1.0);
+    }
+}
+
+// A footstep on someone lying under the foot: the head is stamped flat, the
+// blood squirts up out from under the foot, and a person standing is spared.
+TEST_F(RobotMoves, AFootstepStampsTheFallenHeadAndTheBloodSquirtsUp) {
+    const glm::vec3 foot = P + glm::vec3(1.5f, 0.0f, 0.0f);
+    Person& lying = standAt(glm::vec3(1.5f, 0.0f, 0.0f));
+    Person& standing = standAt(glm::vec3(-1.5f, 0.0f, 0.0f));
+    lying.posture = PostureDown;
+    world->physics.setPosition(lying.parts[PartHead]->body, foot + glm::vec3(0.1f, 0.15f, 0.0f));
+    world->particles.particles.clear();
+    const int stomps = world->melee.stomps;
+    robot::stampFallen(*world, foot);
+    robot::stampFallen(*world, P + glm::vec3(-1.5f, 0.0f, 0.0f));
+    EXPECT_TRUE(lying.dead);
+    EXPECT_FALSE(standing.dead);
+    EXPECT_EQ(world->melee.stomps, stomps + 1);
+    EXPECT_TRUE(heard(Sfx::bone_crack));
+    int drops = 0;
+    float rise = 0.0f;
+    for (const Particle& p : world->particles.particles) {
+        if (!p.blood) continue;
+        drops += 1;
+        rise += p.velocity.y;
+    }
+    ASSERT_GE(drops, 60);
+    EXPECT_GT(rise / float(drops), 1.0f) << "the burst goes up, not every way";
 }
 
 // ---------------------------------------------------------------------------

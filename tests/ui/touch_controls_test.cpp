@@ -115,10 +115,10 @@ TEST(TouchControls, LookFromTheLookAreaAndTheFireButton) {
     t.touchMove(2, fire.x, fire.y - 20.0f);
     t.touchMove(7, 0.0f, 0.0f);  // a finger that owns nothing
     PlayerInput in = frame(t);
-    EXPECT_NEAR(in.lookX, 10.0f * 1.3f, 1e-4f);
-    EXPECT_NEAR(in.lookY, -20.0f * 1.3f, 1e-4f);
+    EXPECT_NEAR(in.lookDx, 10.0f * 1.3f, 1e-4f);
+    EXPECT_NEAR(in.lookDy, -20.0f * 1.3f, 1e-4f);
     in = frame(t);
-    EXPECT_EQ(in.lookX, 0.0f);  // gathered motion is used once
+    EXPECT_EQ(in.lookDx, 0.0f);  // gathered motion is used once
 }
 
 TEST(TouchControls, AimAndCrouchToggles) {
@@ -175,10 +175,10 @@ TEST(TouchControls, WeaponButtonCyclesOwnedSlots) {
     TouchFacts facts;
     facts.nextWeaponSlot = 7;
     t.buttons[TouchSlot::Weapon].pressed = true;
-    EXPECT_EQ(frame(t, facts).slotKey, 7);
+    EXPECT_EQ(frame(t, facts).weaponSlot, 7);
     facts.robot = true;
     t.buttons[TouchSlot::Weapon].pressed = true;
-    EXPECT_EQ(frame(t, facts).slotKey, -1);
+    EXPECT_EQ(frame(t, facts).weaponSlot, -1);
 }
 
 TEST(TouchControls, ButtonsAndLabelsFollowRobotAndSeaplane) {

@@ -65,11 +65,11 @@ TEST(TankRules, TurretTurnsTheShortWayAndTheGunStopsAtItsLimits) {
 
 TEST(TankRules, ChaseCameraOrbitReturnAndPlace) {
     const struct {
-        float pitch, lookY, want;
+        float pitch, lookDy, want;
     } pitches[] = {{0.22f, 1000.0f, 0.9f}, {0.22f, -1000.0f, -0.15f}, {0.22f, 100.0f, 0.52f}};
     for (const auto& c : pitches) {
         TankOrbit o{0.0f, c.pitch, 0.0f};
-        tankOrbitStep(o, 0.0f, c.lookY, 0.016f);
+        tankOrbitStep(o, 0.0f, c.lookDy, 0.016f);
         EXPECT_NEAR(o.pitch, c.want, 1e-5f);
     }
 
@@ -219,8 +219,8 @@ TEST_F(TankDriving, ReverseBrakesFirstSteeringRateAndTheInputLeftEmpty) {
     PlayerInput in;
     in.moveX = 1.0f;
     in.moveZ = 1.0f;
-    in.lookX = 5.0f;
-    in.lookY = 5.0f;
+    in.lookDx = 5.0f;
+    in.lookDy = 5.0f;
     in.jumpHeld = true;
     in.fireHeld = true;
     in.crouchHeld = true;
@@ -230,8 +230,8 @@ TEST_F(TankDriving, ReverseBrakesFirstSteeringRateAndTheInputLeftEmpty) {
     EXPECT_EQ(w.physics.driverInput(sim).handBrake, 1.0f);
     EXPECT_EQ(in.moveX, 0.0f);
     EXPECT_EQ(in.moveZ, 0.0f);
-    EXPECT_EQ(in.lookX, 0.0f);
-    EXPECT_EQ(in.lookY, 0.0f);
+    EXPECT_EQ(in.lookDx, 0.0f);
+    EXPECT_EQ(in.lookDy, 0.0f);
     EXPECT_FALSE(in.jumpHeld);
     EXPECT_FALSE(in.fireHeld);
     EXPECT_FALSE(in.crouchHeld);
@@ -307,7 +307,7 @@ TEST_F(TankDriving, CameraTurretAndTheRobotsCar) {
     World::Vehicle* tank = boardTank();
     ASSERT_NE(tank, nullptr);
     PlayerInput up;
-    up.lookY = 1000.0f;
+    up.lookDy = 1000.0f;
     w.updateDrivenTank(kFrame, up);
     EXPECT_EQ(w.driving.tankCameraPitch, 0.9f);
     for (int i = 0; i < 200; ++i) w.update(kFrame, PlayerInput{});

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "people/Person.h"
 #include "vehicles/DrivingRules.h"
@@ -92,6 +93,40 @@ TEST_F(VehicleDamage, WithoutABlastOnlyGlassGoes) {
     car->body->meshDirty = false;
     w.breakVehicleVoxels(*car, top + glm::vec3(0, 20, 0), 0.6f, true);
     EXPECT_FALSE(car->body->meshDirty);
+}
+
+// A blast takes 110 r (1 - d / reach) off a car in reach and tears its metal
+// close in; a wreck beside it is left as it lies.
+TEST_F(VehicleDamage, ABlastHurtsAndBreaksACarInReachAndLeavesAWreckAlone) {
+    World& w = *world;
+    // A car and a wreck bonnet to bonnet, the blast between them, 2 m from each:
+    // close enough for both to tear (nothing moves them before the blast).
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    const glm::vec3 a = w.physics.bodyPosition(car->bodyId);
+    const glm::vec3 ahead = glm::normalize(glm::vec3(w.physics.bodyTransform(car->bodyId) * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f)));
+    World::Vehicle* wreck = w.spawnScriptCar(kAuto, kSpot + 4.0f * ahead, 3.14159265f, 1);
+    ASSERT_NE(wreck, nullptr);
+    wreck->destroyed = true;
+    wreck->health = 0.0f;
+    const glm::vec3 point = 0.5f * (a + w.physics.bodyPosition(wreck->bodyId));
+    const float d = glm::distance(a, point);
+    ASSERT_LT(d, 0.4f * 5.5f);
+    ASSERT_LT(glm::distance(w.physics.bodyPosition(wreck->bodyId), point), 0.4f * 5.5f);
+    const int carVoxels = countMaterial(car->body->model, false);
+    const int wreckVoxels = countMaterial(wreck->body->model, false);
+    const float health = car->health;
+
+    w.blastVehicles(point, 1.0f, 5.5f);
+    EXPECT_NEAR(car->health, health - 110.0f * (1.0f - d / 5.5f), 1e-3f);
+    EXPECT_LT(countMaterial(car->body->model, false), carVoxels) << "torn close in";
+    EXPECT_EQ(countMaterial(wreck->body->model, false), wreckVoxels);
+    EXPECT_EQ(wreck->health, 0.0f);
+
+    // Out of reach: nothing.
+    const float left = car->health;
+    w.blastVehicles(a + glm::vec3(0.0f, 0.0f, 9.0f), 1.0f, 5.5f);
+    EXPECT_EQ(car->health, left);
 }
 
 TEST_F(VehicleDamage, ExplodingActsOnceAndThrowsTheDriverOut) {
@@ -247,6 +282,26 @@ TEST_F(VehicleDamage, ARunOversThrowDoesNotHangOnTheLooksOnlySource) {
         EXPECT_LT(glm::distance(thrown[0][size_t(part)], thrown[1][size_t(part)]), 1e-5f) << "part " << part;
         EXPECT_GT(glm::length(thrown[0][size_t(part)]), 1.0f) << "part " << part << " was thrown";
     }
+}
+
+// Which cells a blast tears out of a body is its shape (and what breaks off it
+// later): the same game draws take the same cells, whatever the looks-only
+// source (which the sounds also draw from) has done meanwhile.
+TEST_F(VehicleDamage, ABlastsHolesDoNotHangOnTheLooksOnlySource) {
+    World& w = *world;
+    std::array<std::vector<uint8_t>, 2> left;
+    for (int run = 0; run < 2; ++run) {
+        World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot + glm::vec3(10.0f * float(run), 0.0f, 0.0f), 0.0f, 1);
+        ASSERT_NE(car, nullptr);
+        const VoxelModel& m = car->body->model;
+        const glm::vec3 bonnet(w.physics.bodyTransform(car->bodyId) * glm::vec4(0.0f, -0.4f, 1.6f, 1.0f));
+        rng() = 0x2545F4914F6CDD1Dull;
+        fxRng().counter = run == 0 ? 0u : 977u;
+        w.breakVehicleVoxels(*car, bonnet, 0.6f, true);
+        for (const Voxel& v : m.voxels) left[size_t(run)].push_back(v.material);
+    }
+    ASSERT_EQ(left[0].size(), left[1].size());
+    EXPECT_TRUE(left[0] == left[1]) << "the same cells are torn out";
 }
 
 // Someone who walks into a parked car shoves it away from himself: the car

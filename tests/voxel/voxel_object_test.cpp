@@ -37,6 +37,24 @@ TEST(VoxelObject, FreshObjectDefaults) {
     EXPECT_TRUE(o->bleedPoints.empty());
 }
 
+// An object turned a quarter round the vertical, then moved: its position is
+// where it was moved to, its rotation's columns its own axes in the world (its
+// forward axis now points along world x, its x axis along world -z).
+TEST(VoxelObject, PositionAndRotationComeFromItsTransform) {
+    VoxelObjectPtr o = makeVoxelObject();
+    ASSERT_TRUE(o);
+    o->transform = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, 1.5f, -2.0f)), glm::radians(90.0f),
+                               glm::vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(o->position(), glm::vec3(3.0f, 1.5f, -2.0f));
+    const glm::mat3 r = o->rotation();
+    const struct {
+        int column;
+        glm::vec3 world;
+    } axes[] = {{0, {0.0f, 0.0f, -1.0f}}, {1, {0.0f, 1.0f, 0.0f}}, {2, {1.0f, 0.0f, 0.0f}}};
+    for (const auto& a : axes)
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[a.column][i], a.world[i], 1e-6f) << a.column << " " << i;
+}
+
 TEST(VoxelObject, ThrownSpearIsAPickupThatGivesTheWeaponBack) {
     // What the throwing code sets on a spear left in the world.
     VoxelObjectPtr spear = makeVoxelObject();

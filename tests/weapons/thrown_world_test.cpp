@@ -245,7 +245,7 @@ TEST_F(ThrownWorld, SpearsAndKnivesLeftLyingArePickableAndSweptOnceOld) {
         int weapon;
     };
     const Case cases[] = {{"spear", world->placeSpear(at, down, false), thrown::kSpearId},
-                          {"knife", world->placeKnife(at + glm::vec3(1.0f, 0.0f, 0.0f), down, false), 15}};
+                          {"knife", world->addStuckKnife(at + glm::vec3(1.0f, 0.0f, 0.0f), down, false), 15}};
     for (const Case& c : cases) {
         ASSERT_NE(c.object, nullptr) << c.name;
         EXPECT_TRUE(c.object->disposable) << c.name;
@@ -304,6 +304,86 @@ TEST_F(ThrownWorld, ARopedPersonDraggedFastRaisesDustAndStaysDown) {
     world->catchWithLasso(target, partAt(target, PartRightFoot));
     EXPECT_EQ(world->thrownWeapons.lasso.catchCount, 2);
     EXPECT_EQ(world->feedback.hudMessages.size(), 1u);
+}
+
+// Where the rope ends on a roped person, and what is drawn there: both ankles
+// while the feet hang on the pelvis, the one roped foot once cut loose, and a
+// small ring around the roped part when no foot is left.
+TEST_F(ThrownWorld, TheRopeEndsAtTheRopedAnklesAndFallsBackWhenTheyAreGone) {
+    Person& target = spawnAt(P + glm::vec3(0.0f, 0.0f, -4.0f));
+    tick(30);
+    world->setWeaponId(thrown::kLassoId);
+    world->catchWithLasso(target, partAt(target, PartLeftFoot));
+    LassoState& lasso = world->thrownWeapons.lasso;
+    ASSERT_EQ(lasso.phase, thrown::LassoCaught);
+    ASSERT_EQ(lasso.caughtPart, PartLeftFoot);
+    lasso.ropeReady = false;  // one straight line from the hand: the counts below are the end's own
+
+    const auto ankles = [&](glm::vec3 points[2], float radii[2]) {
+        glm::vec3 axes[2];
+        return world->lassoCaughtPoints(points, axes, radii);
+    };
+    const auto drawn = [&] {
+        world->drawLasso(renderer, world->cameraTransform());
+        return world->renderWalk.visualScratch;
+    };
+    const auto knots = [](const std::vector<ModelInstance>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [](const ModelInstance& m) { return m.color.r < 0.6f && m.color.r > 0.58f; });
+    };
+
+    // Both feet: each ankle sits on its shin's lower part, between foot and shin.
+    glm::vec3 points[2];
+    float radii[2];
+    ASSERT_EQ(ankles(points, radii), 2);
+    const std::pair<int, int> legs[2] = {{PartLeftFoot, PartLeftShin}, {PartRightFoot, PartRightShin}};
+    for (int i = 0; i < 2; ++i) {
+        const glm::vec3 foot = partAt(target, legs[i].first), shin = partAt(target, legs[i].second);
+        const glm::vec3 along = glm::normalize(shin - foot);
+        const VoxelModel& m = target.parts[size_t(legs[i].second)]->model;
+        EXPECT_NEAR(glm::distance(points[i], shin), 0.4f * m.voxelSize * float(m.ny), 1e-3f) << i;
+        EXPECT_NEAR(glm::dot(glm::normalize(points[i] - foot), along), 1.0f, 1e-3f) << i;
+        EXPECT_GT(radii[i], 0.012f) << i;
+        EXPECT_LT(radii[i], 0.2f) << i;
+    }
+    const glm::vec3 middle = 0.5f * (points[0] + points[1]);
+
+    // The end point closes from where the loop caught him to the ankles.
+    lasso.catchPoint = middle + glm::vec3(0.0f, 1.0f, 2.0f);
+    const struct {
+        float blend, share;
+    } blends[] = {{0.0f, 0.0f}, {0.5f, 0.5f}, {0.25f, 0.15625f}, {1.0f, 1.0f}};
+    for (const auto& b : blends) {
+        lasso.nooseBlend = b.blend;
+        const glm::vec3 expected = lasso.catchPoint + b.share * (middle - lasso.catchPoint);
+        EXPECT_LT(glm::distance(world->lassoEndPoint(), expected), 1e-4f) << b.blend;
+    }
+    // A closing noose is one ring of 22 around the end; tied, two rings on each
+    // ankle (12 each), two bindings and one knot.
+    lasso.nooseBlend = 0.5f;
+    EXPECT_EQ(drawn().size(), 1u + 22u);
+    lasso.nooseBlend = 1.0f;
+    std::vector<ModelInstance> lines = drawn();
+    EXPECT_EQ(lines.size(), 1u + 4u * 12u + 2u + 1u);
+    EXPECT_EQ(knots(lines), 1);
+
+    // The free foot cut off: it no longer counts; the roped one still does.
+    target.dismember(*world, PartRightFoot);
+    ASSERT_EQ(ankles(points, radii), 1);
+    EXPECT_LT(glm::distance(world->lassoEndPoint(), points[0]), 1e-4f);
+    lines = drawn();
+    EXPECT_EQ(lines.size(), 1u + 2u * 12u);
+    EXPECT_EQ(knots(lines), 0);
+
+    // No foot left: the anchor (the roped part) with a ring of 10.
+    for (const int foot : {PartLeftFoot, PartRightFoot})
+        if (VoxelObject* part = target.parts[size_t(foot)]) part->destroyed = true;
+    EXPECT_EQ(ankles(points, radii), 0);
+    lasso.endPos = P + glm::vec3(5.0f, 0.0f, 5.0f);
+    EXPECT_LT(glm::distance(world->lassoAnchor(), lasso.endPos), 1e-4f) << "the roped part is gone";
+    EXPECT_LT(glm::distance(world->lassoEndPoint(), lasso.endPos), 1e-4f);
+    EXPECT_EQ(drawn().size(), 1u + 10u);
+    lasso.caughtPart = PartPelvis;
+    EXPECT_LT(glm::distance(world->lassoAnchor(), partAt(target, PartPelvis)), 1e-4f);
 }
 
 TEST_F(ThrownWorld, ARopeStretchedBeyond41MetresIsLetGo) {

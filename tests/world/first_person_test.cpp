@@ -32,7 +32,7 @@ TEST_F(FirstPerson, MouseLookTurnsByTheSensitivityAimAndScope) {
     };
     const Case cases[] = {{"free", 0.0f, 0.0f, 0.22f}, {"aimed", 1.0f, 0.0f, 0.22f * 0.72f}, {"scoped", 0.0f, 1.0f, 0.066f}};
     PlayerInput input;
-    input.lookX = 100.0f;
+    input.lookDx = 100.0f;
     for (const Case& c : cases) {
         world->options.mouseSensitivity = 1.0f;
         world->view.aimAmount = c.aim;
@@ -43,7 +43,7 @@ TEST_F(FirstPerson, MouseLookTurnsByTheSensitivityAimAndScope) {
         EXPECT_NEAR(-world->player.yaw, c.turn, 1e-4f) << c.name;
     }
     PlayerInput up;
-    up.lookY = -1e5f;
+    up.lookDy = -1e5f;
     world->update(0.0f, up);
     EXPECT_FLOAT_EQ(world->player.pitch, 1.5f);
 }
@@ -232,6 +232,44 @@ TEST_F(FirstPerson, JumpLandsAndFallingOffTheWorldRespawnsAtRest) {
     EXPECT_NEAR(p.x, world->scenario.spawnPoint.x, 1e-3f);
     EXPECT_NEAR(p.z, world->scenario.spawnPoint.z, 1e-3f);
     EXPECT_LT(glm::length(world->player.velocity), 10.0f);
+}
+
+TEST_F(FirstPerson, TwoDivesInARowAndTheCooldownRunsDownInRealTime) {
+    settle();
+    PlayerInput walk;
+    walk.moveZ = 1.0f;
+    PlayerInput dive = walk;
+    dive.divePressed = true;
+    run(30, kFrame, walk);
+
+    // The first dive throws the player forward and starts the 1.2 s cooldown.
+    run(1, kFrame, dive);
+    ASSERT_TRUE(world->player.diving);
+    // The frame's cooldown step runs before its sub-steps, where the dive started.
+    EXPECT_NEAR(world->player.diveCooldown, 1.2f, 1e-4f);
+    // The cooldown counts frame time, not the slowed physics time.
+    world->time.slowMotionToggle = true;
+    run(30, kFrame, walk);
+    EXPECT_NEAR(world->player.diveCooldown, 1.2f - 30.0f * kFrame, 1e-4f);
+    world->time.slowMotionToggle = false;
+
+    // Landed and recovered: the second dive starts once the cooldown is out.
+    for (int i = 0; i < 240 && (world->player.diving || world->player.diveRecovery > 0.0f); ++i) run(1, kFrame, walk);
+    ASSERT_FALSE(world->player.diving);
+    run(60, kFrame, walk);
+    EXPECT_EQ(world->player.diveCooldown, 0.0f);
+    run(1, kFrame, dive);
+    EXPECT_TRUE(world->player.diving) << "a second dive";
+
+    // Ready in every other way, a dive waits for the cooldown.
+    for (int i = 0; i < 240 && (world->player.diving || world->player.diveRecovery > 0.0f); ++i) run(1, kFrame, walk);
+    run(30, kFrame, walk);
+    world->player.diveCooldown = 0.3f;
+    run(1, kFrame, dive);
+    EXPECT_FALSE(world->player.diving) << "within the cooldown";
+    run(18, kFrame, walk);
+    run(1, kFrame, dive);
+    EXPECT_TRUE(world->player.diving) << "after the cooldown";
 }
 
 TEST_F(FirstPerson, CrouchingLowersTheEyeAndSlowsTheWalk) {

@@ -3,6 +3,7 @@
 // rewards, the announcer switch, and the weapon's counter name in the file.
 #include <filesystem>
 
+#include "modes/GameMode.h"
 #include "voxel/PersonLook.h"
 #include "voxel/Skeleton.h"
 #include "steam/Challenges.h"
@@ -238,19 +239,69 @@ TEST_F(KillWorld, TheVarietyFactorAndTheChainOverAFakeClock) {
     EXPECT_EQ(world->kills.killsThisLife, 7);
 }
 
-TEST_F(KillWorld, WithTheAnnouncerOffNoTextsButStatisticsAndPoints) {
+TEST_F(KillWorld, WithTheAnnouncerOffNoTextsButStatisticsPointsRewardsAndChallenges) {
     world->options.announcerOn = false;
-    Person& a = killed(101);
+    world->modeRun.mode = makeGameMode(2, true);  // the wave game: a zombie mode, so kills earn support
+    killed(101);
     settle();
-    Person& b = killed(2, 1.0f, KindCivilian);
-    b.brainKill = true;
+    Person& civilian = killed(2, 1.0f, KindCivilian);
+    civilian.brainKill = true;
     settle();
-    (void)a;
     EXPECT_EQ(stat("patadas_mortales"), 1.0);
     EXPECT_EQ(stat("civiles_muertos"), 1.0);
     EXPECT_GT(world->feedback.styleMeter, 0.0f);
-    EXPECT_TRUE(world->feedback.hudMessages.empty());
+    EXPECT_TRUE(world->feedback.hudMessages.empty()) << "no kill text, streak text or civilian note";
+    // Four more kills make a chain of five: the turret reward shows anyway.
+    for (int i = 0; i < 4; ++i) {
+        killed(2);
+        settle();
+    }
+    EXPECT_EQ(world->kills.multiKill, 5);
+    EXPECT_EQ(world->kills.turretStock, 1);
+    ASSERT_EQ(world->feedback.hudMessages.size(), 1u);
+    EXPECT_EQ(world->feedback.hudMessages[0].text.rfind("TORRETA DISPONIBLE", 0), 0u);
+    // The next challenge check completes the first kill's challenge: its notes show too.
+    world->feedback.hudMessages.clear();
+    for (int i = 0; i < 120; ++i) world->processKills(0.01f);
+    EXPECT_EQ(stat("desafio_primera_sangre"), 1.0);
+    EXPECT_TRUE(noteShown("DESAFIO: Primera sangre"));
+    EXPECT_TRUE(noteShown("Desbloqueado: Sangre"));
     EXPECT_EQ(world->voices.announcerLines, 0);
+}
+
+TEST_F(KillWorld, SupportRewardsComeAtTheFifthAndEighthKillOfAChainInAZombieModeOnly) {
+    struct Case {
+        const char* what;
+        int mapKind;  // -1: the sandbox
+        bool wave;
+        bool rewards;
+    };
+    const Case cases[] = {{"the sandbox", -1, false, false},
+                          {"a raid", 4, false, false},
+                          {"the wave game", 2, true, true},
+                          {"the night", 6, false, true}};
+    const auto shows = [this](const char* prefix) {
+        for (const HudMessage& m : world->feedback.hudMessages)
+            if (m.text.rfind(prefix, 0) == 0) return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        world->modeRun.mode = c.mapKind < 0 ? nullptr : makeGameMode(c.mapKind, c.wave);
+        world->kills.turretStock = 0;
+        world->kills.airStrikeStock = 0;
+        world->time.clock += 5.0f;  // a new chain
+        for (int n = 1; n <= 9; ++n) {
+            world->feedback.hudMessages.clear();
+            killed(2);
+            settle();
+            ASSERT_EQ(world->kills.multiKill, n) << c.what;
+            EXPECT_EQ(world->kills.turretStock, c.rewards && n >= 5 ? 1 : 0) << c.what << ", kill " << n;
+            EXPECT_EQ(world->kills.airStrikeStock, c.rewards && n >= 8 ? 1 : 0) << c.what << ", kill " << n;
+            EXPECT_EQ(shows("TORRETA DISPONIBLE"), c.rewards && n == 5) << c.what << ", kill " << n;
+            EXPECT_EQ(shows("BOMBARDEO DISPONIBLE"), c.rewards && n == 8) << c.what << ", kill " << n;
+        }
+    }
+    world->modeRun.mode.reset();
 }
 
 TEST_F(KillWorld, PlayTimeDeathsNotesAndThePeriodicSave) {

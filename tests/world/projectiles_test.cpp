@@ -161,11 +161,11 @@ TEST_F(ProjectileWorld, SmokeHidesFromOneToThirteenSecondsAndIsGoneAtFourteen) {
     for (const Case c : {Case{0.5f, false}, Case{1.0f, true}, Case{6.0f, true}, Case{13.0f, true}, Case{13.2f, false}}) {
         SCOPED_TRACE(c.age);
         world->effects.smokePuffs = {SmokePuff{P + glm::vec3(0.0f, 0.0f, -6.0f), c.age}};
-        EXPECT_EQ(world->smokeBlocksView(from, to), c.blocks);
+        EXPECT_EQ(world->smokeBlocksLine(from, to), c.blocks);
     }
     world->effects.smokePuffs = {SmokePuff{P + glm::vec3(0.0f, 0.0f, -6.0f), 6.0f}};
-    EXPECT_FALSE(world->smokeBlocksView(from + glm::vec3(0, 0, 20), to + glm::vec3(0, 0, 20))) << "a line far away";
-    EXPECT_TRUE(world->smokeBlocksView(P + glm::vec3(0, 1, -6), P + glm::vec3(0, 1, -6))) << "a point inside";
+    EXPECT_FALSE(world->smokeBlocksLine(from + glm::vec3(0, 0, 20), to + glm::vec3(0, 0, 20))) << "a line far away";
+    EXPECT_TRUE(world->smokeBlocksLine(P + glm::vec3(0, 1, -6), P + glm::vec3(0, 1, -6))) << "a point inside";
     world->effects.smokePuffs = {SmokePuff{P + glm::vec3(0.0f, 0.0f, -6.0f), 13.9f}};
     run(12);
     EXPECT_TRUE(world->effects.smokePuffs.empty());

@@ -295,10 +295,10 @@ TEST_F(FrameInstances, GrenadesAndLauncherShellsAreBoxes) {
 }
 
 TEST_F(FrameInstances, ASpentRailgunBeamGoesInTheSameFrameAndATinyOneStaysUndrawn) {
-    std::vector<RailgunBeam>& beams = world->weaponSide.railgunBeams;
-    beams.push_back(RailgunBeam{{0, 1, 0}, {0, 1, -20}, 0.0f});
-    beams.push_back(RailgunBeam{{0, 1, 0}, {0, 1, 0.005f}, 0.5f});
-    beams.push_back(RailgunBeam{{1, 1, 0}, {1, 1, -20}, 0.01f});
+    std::vector<RailBeam>& beams = world->weaponSide.railgunBeams;
+    beams.push_back(RailBeam{{0, 1, 0}, {0, 1, -20}, 0.0f});
+    beams.push_back(RailBeam{{0, 1, 0}, {0, 1, 0.005f}, 0.5f});
+    beams.push_back(RailBeam{{1, 1, 0}, {1, 1, -20}, 0.01f});
     run(1);
     ASSERT_EQ(beams.size(), 1u);
     EXPECT_NEAR(beams[0].life, 0.5f - kFrame, 1e-6f);

@@ -111,6 +111,7 @@ TEST_F(WorldScenario, ResetLevelEmptiesTheLevelAndKeepsWhatOutlivesIt) {
     addBoxObject(glm::vec3(0.0f, 3.0f, 0.0f));
     world->effects.transientLights.resize(3);
     world->effects.smokePuffs.resize(2);
+    world->hazards.acidPools.resize(2);
     world->scenario.obstacleBoxes.resize(4);
     world->view.lensBlood.resize(5);
     world->view.cameraShake = 0.7f;
@@ -148,6 +149,7 @@ TEST_F(WorldScenario, ResetLevelEmptiesTheLevelAndKeepsWhatOutlivesIt) {
     EXPECT_EQ(world->people.list.size(), 11u);
     EXPECT_TRUE(world->effects.transientLights.empty());
     EXPECT_TRUE(world->effects.smokePuffs.empty());
+    EXPECT_TRUE(world->hazards.acidPools.empty());
     EXPECT_TRUE(world->scenario.obstacleBoxes.empty());
     EXPECT_TRUE(world->view.lensBlood.empty());
     EXPECT_FLOAT_EQ(world->view.cameraShake, 0.0f);

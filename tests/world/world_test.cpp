@@ -99,6 +99,41 @@ TEST(WorldObject, ShopItemOwnedRules) {
     EXPECT_TRUE(world.shopItemOwned(6));
 }
 
+TEST(WorldObject, SmallCountsAndTheBossFlag) {
+    World world;  // the objects need no bodies to be counted
+    for (int i = 0; i < 3; ++i) {
+        VoxelObjectPtr pane = makeVoxelObject();
+        pane->glassPane = i < 2;
+        world.objects.push_back(std::move(pane));
+    }
+    EXPECT_EQ(world.countGlassPanes(), 2);
+    world.objects[0]->destroyed = true;  // shot to pieces, the sweep still to come
+    EXPECT_EQ(world.countGlassPanes(), 1);
+    EXPECT_EQ(world.objectCount(), 3);
+
+    EXPECT_EQ(world.doorCount() + world.roomCount() + world.structureQueueCount(), 0);
+    world.indoor.doors.resize(2);
+    world.indoor.roomLayout.rooms.resize(5);
+    world.structures.structureQueue.resize(1);
+    EXPECT_EQ(world.doorCount(), 2);
+    EXPECT_EQ(world.roomCount(), 5);
+    EXPECT_EQ(world.structureQueueCount(), 1);
+
+    EXPECT_FALSE(world.abominationAlive());
+    world.abomination.active = true;
+    EXPECT_TRUE(world.abominationAlive());
+    world.abomination.dying = true;
+    EXPECT_FALSE(world.abominationAlive()) << "a dying boss is dead";
+
+    Person person;
+    EXPECT_FALSE(person.isSpeaking());
+    person.groanHandle = 7;
+    EXPECT_TRUE(person.isSpeaking());
+    EXPECT_TRUE(person.isStanding());
+    person.posture = PostureDown;
+    EXPECT_FALSE(person.isStanding());
+}
+
 TEST(WorldObject, ShellNamesForwardToTheWorldState) {
     World world;
     world.statsEnabled = true;

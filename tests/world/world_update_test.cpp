@@ -1,6 +1,6 @@
 // The frame update and the fixed sub-step: the clamped step, the sub-step
 // count and time scale, the clock, god mode's pause, respawn, the frame timers
-// and the voxel objects' transforms, ages and sweep.
+// and the voxel objects' transforms, ages and sweep, the frozen people's mist.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -149,7 +149,7 @@ TEST_F(WorldFrame, GodModePauseFreezesTheWorldButSweepsDestroyedObjects) {
 TEST_F(WorldFrame, GodModeConfirmIsKeptApartFromTheFilteredInput) {
     world->god.godMode = true;
     PlayerInput input;
-    input.confirmHeld = true;
+    input.restartPressed = true;
     run(1, kFrame, input);
     EXPECT_TRUE(world->god.godConfirm);
     run(1);
@@ -354,7 +354,7 @@ TEST(WorldLife, InitTenSecondsOfFramesAndShutdownLeaveNothingBehind) {
     const int steps = fixedStepCount;
     PlayerInput input;
     input.moveZ = 1.0f;
-    input.lookX = 3.0f;
+    input.lookDx = 3.0f;
     for (int frame = 0; frame < 600; ++frame) world->update(kFrame, input);
     EXPECT_NEAR(world->time.clock, 10.0f, 1e-3f);
     EXPECT_EQ(fixedStepCount - steps, 600);
@@ -363,4 +363,39 @@ TEST(WorldLife, InitTenSecondsOfFramesAndShutdownLeaveNothingBehind) {
     world->shutdown();
     EXPECT_FALSE(world->physics.isInitialised());
     world.reset();
+}
+
+TEST_F(WorldFrame, TheFrozenGiveOffAnIcyMistAboutSixTimesASecond) {
+    Person* frozen = world->spawnPerson(false, glm::vec3(3.0f, 0.0f, 3.0f), false, 0, -1);
+    Person* warm = world->spawnPerson(false, glm::vec3(-6.0f, 0.0f, -6.0f), false, 0, -1);
+    ASSERT_NE(frozen, nullptr);
+    ASSERT_NE(warm, nullptr);
+    world->freezePerson(*frozen);
+    world->particles.particles.clear();
+
+    // A wisp is new when it has lived one sub-step of its half second.
+    const auto isMist = [](const Particle& p) { return p.color == glm::vec3(0.9f, 0.97f, 1.0f) && !p.blood && !p.emissive; };
+    int wisps = 0;
+    const int frames = 600;
+    for (int i = 0; i < frames; ++i) {
+        world->update(kFrame, PlayerInput{});
+        for (const Particle& p : world->particles.particles) {
+            if (!isMist(p) || p.life < 0.5f - 1.5f * kFrame) continue;
+            wisps += 1;
+            // Straight up at 0.1 m/s, less the drag of its first sub-step.
+            EXPECT_EQ(p.velocity.x, 0.0f);
+            EXPECT_EQ(p.velocity.z, 0.0f);
+            EXPECT_NEAR(p.velocity.y, 0.1f, 0.005f);
+            EXPECT_FLOAT_EQ(p.size, 0.012f);
+            EXPECT_EQ(p.gravityFactor, 0.0f);
+            // Within 0.12 m of one of the frozen person's parts, never near the other person.
+            float nearest = 1e9f;
+            for (const VoxelObject* part : frozen->parts)
+                if (part) nearest = std::min(nearest, glm::length(p.position - glm::vec3(part->transform[3])));
+            EXPECT_LT(nearest, 0.12f + 0.01f);
+        }
+    }
+    // Ten seconds at 6 h a frame: about 60 wisps (binomial, sd under 8).
+    EXPECT_GT(wisps, 35);
+    EXPECT_LT(wisps, 90);
 }

@@ -16,7 +16,7 @@
 #include "world/World.h"
 
 namespace {
-constexpr int kPistol = 1;
+constexpr int kDogShotgun = 1;  // the shotgun
 constexpr int kRifle = 2;
 }  // namespace
 
@@ -38,8 +38,8 @@ bool dogScript(ScenarioFrameContext& frame) {
         nextShot += 0.8;
         glm::vec3 at;
         for (int n = 0; n < 2; ++n)
-            if (world.dogPosition(n, at) && !world.animals.dogs[size_t(n)].dead) {
-                shootAt(world, at + glm::vec3(0.0f, 0.35f, 0.0f), kPistol);
+            if (world.dogPosition(n, at)) {
+                shootAt(world, at, kDogShotgun);
                 break;
             }
     }
@@ -60,18 +60,6 @@ bool birdScript(ScenarioFrameContext& frame) {
     const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(1.0) && !world.firstFlockPosition(K)) K = glm::vec3(0.0f);
-    // The player steps to 12 m of the flock on the way from it, near enough for the
-    // shot to be heard there and far enough not to scare it by walking up.
-    if (crossed(1.0)) {
-        const glm::vec3 P = world.playerPosition();
-        const glm::vec3 toward(P.x - K.x, 0.0f, P.z - K.z);
-        const float d = glm::length(toward);
-        if (d > 12.0f) {
-            const glm::vec3 at = K + toward * (12.0f / d);
-            const float lift = P.y - world.terrain.heightAt(P.x, P.z);
-            world.placePlayerLookingAt(glm::vec3(at.x, world.terrain.heightAt(at.x, at.z) + lift, at.z), K);
-        }
-    }
     if (elapsed > 1.0) world.setFixedCamera(true, K + glm::vec3(3.5f, 1.8f, 3.5f), K + glm::vec3(0.0f, 0.3f, 0.0f));
     if (crossed(3.0)) shootAt(world, world.playerPosition() + glm::vec3(0.0f, 8.0f, -5.0f), kRifle);
     stagedCapture(ctx, captures, elapsed, kCaptures, "/bird");

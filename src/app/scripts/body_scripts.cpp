@@ -166,7 +166,7 @@ bool bodyScript(ScenarioFrameContext& frame) {
     // Dressed under the pause menu's character editor, its garment row open.
     if (crossed(4.3)) {
         fixedCameraOff(world);
-        world.applySettings(dressed(app.settings, {{&Settings::pHead, 3}, {&Settings::pPaint, 0},
+        world.updatePlayerLook(dressed(app.settings, {{&Settings::pHead, 3}, {&Settings::pPaint, 0},
                                                       {&Settings::pShirt, 10}, {&Settings::pShirtPat, 1},
                                                       {&Settings::pPants, 10}, {&Settings::pPantsPat, 1},
                                                       {&Settings::pVest, 2}, {&Settings::pAccent, 0},
@@ -178,7 +178,7 @@ bool bodyScript(ScenarioFrameContext& frame) {
     }
     if (elapsed >= 4.3) world.setMenuOverWorld(true);
     if (crossed(4.9)) {
-        world.applySettings(dressed(app.settings, {{&Settings::pHead, 1}, {&Settings::pPaint, 1}, {&Settings::pTop, 2},
+        world.updatePlayerLook(dressed(app.settings, {{&Settings::pHead, 1}, {&Settings::pPaint, 1}, {&Settings::pTop, 2},
                                                       {&Settings::pShirt, 3}, {&Settings::pPants, 5},
                                                       {&Settings::pAccent, 7}, {&Settings::pGloves, 2}}));
     }
@@ -188,7 +188,7 @@ bool bodyScript(ScenarioFrameContext& frame) {
     if (elapsed > 5.6) {
         app.shell.pauseOpen = false;
         world.setMenuOverWorld(false);
-        world.applySettings(app.settings);
+        world.updatePlayerLook(app.settings);
         return true;
     }
     return false;

@@ -303,9 +303,9 @@ bool weaponTourScript(ScenarioFrameContext& frame) {
         if (Person* person = world.personFromEnd(n)) {
             world.lookAtPoint(world.bodyPartPosition(person, kChest));
         }
-        world.selfTest.autoFire = true;
+        world.scriptTriggerHeld() = true;
     }
-    if (crossed(7.4)) world.selfTest.autoFire = false;
+    if (crossed(7.4)) world.scriptTriggerHeld() = false;
     if (crossed(7.8)) {
         for (int i = 0; i < 4; ++i)
             world.spawnPerson(false, glm::vec3(7.0f + 0.9f * float(i % 2), 0.0f, 1.5f + 0.9f * float(i / 2)), false, 0, -1);

@@ -209,7 +209,7 @@ bool agonyScript(ScenarioFrameContext& frame) {
     static double roseAt = -1.0;
     const auto [ctx, world, elapsed, crossed, shot] =
         scriptFrame(frame.scenario, clock, "/agony", shots, Invulnerable::Yes);
-    const auto screaming = [](const Person* p) { return flag(p != nullptr && p->groanHandle != 0); };
+    const auto screaming = [](const Person* p) { return flag(p != nullptr && p->isSpeaking()); };
 
     const glm::vec3 Q = world.playerPosition();
     if (crossed(0.3)) {

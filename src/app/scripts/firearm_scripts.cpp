@@ -311,7 +311,9 @@ bool scopeScript(ScenarioFrameContext& frame) {
 
 // "--gunpreview OUT NAME": one weapon's table row, its file's messages and its
 // accessory slots; then it is shown, fired, reloaded, seen from the side and in
-// the weapons menu. A name that finds no usable weapon fails the run.
+// the weapons menu. A name that finds no usable weapon fails the run: the report
+// of the pistol that follows the not-found line is no preview of the weapon the
+// author asked for, and a tool run that previewed nothing must not end as a success.
 bool gunPreviewScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int weapon = -1;

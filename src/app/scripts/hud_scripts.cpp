@@ -22,7 +22,7 @@ bool reportScript(ScenarioFrameContext& frame) {
         P = world.playerPosition();
         D = groundDirection(world.viewDirection());
         world.setWeaponId(2);
-        for (int i = 0; i < 3; ++i) world.spawnPerson(true, P + D * (4.0f + 1.5f * float(i)), false, 0, 0);
+        for (int i = 0; i < 3; ++i) world.spawnPerson(true, P + D * (4.0f + 1.5f * float(i)), false, 0, -1);
     }
     if (elapsed > 0.4 && elapsed < 2.0) {
         const glm::vec3 aim = P + D * 4.0f + glm::vec3(0.0f, 1.55f, 0.0f);

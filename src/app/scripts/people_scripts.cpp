@@ -44,10 +44,7 @@ void takeVoiceLog(World& world, const char* format) {
 }  // namespace
 
 // The raid: the player walks in, orders the squad to clear the room of the
-// nearest suspect, and follows the squad's status once a second. The random
-// layout may put a suspect by the entrance, where the squad would fight him
-// instead of following; the run takes such suspects out first, so the walk in
-// is the one the run is about.
+// nearest suspect, and follows the squad's status once a second.
 bool squadScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
@@ -55,17 +52,6 @@ bool squadScript(ScenarioFrameContext& frame) {
     static glm::vec3 S(0.0f);
     const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
     const glm::vec3 player = world.playerPosition();
-
-    if (crossed(0.0)) {
-        constexpr float kEntranceClearance = 12.0f;
-        int taken = 0;
-        for (Person* suspect : world.peopleWithRaidTag(1)) {
-            if (glm::length(suspect->position - player) >= kEntranceClearance) continue;
-            world.removePerson(*suspect);
-            ++taken;
-        }
-        std::printf("entrada: %d sospechosos a menos de %.0f m quitados\n", taken, double(kEntranceClearance));
-    }
 
     if (ctx.input != nullptr && elapsed > 0.5 && elapsed < 4.0) {
         ctx.input->moveX = 0.0f;
@@ -189,25 +175,15 @@ bool factionScript(ScenarioFrameContext& frame) {
     if (crossed(0.2)) {
         for (size_t i = 0; i < F.size(); ++i) {
             F[i] = spawnHeld(world, P + glm::vec3(-2.4f + 1.2f * float(i), 0.0f, -3.2f), kRoles[i]);
-            // Each keeps his spot and stays calm until the flash alerts him. Left
-            // to engage the player at once, the armed ones shot at him across the
-            // line and hit each other, and who was hit changed with any change to
-            // how the casings they threw fell.
-            if (F[i]) {
-                F[i]->staysAtSpot = true;
-                F[i]->calmUntilAlerted = true;
-            }
+            if (F[i]) F[i]->isGuard = true;  // stands at his spot and looks about until alerted
         }
         world.setFixedCamera(true, P + glm::vec3(0.0f, 1.3f, -0.4f), P + glm::vec3(0.0f, 1.0f, -3.2f));
     }
     if (crossed(0.9)) world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
-    // The flash goes off at a fixed spot 3.3 m behind the middle of the line: a
-    // thrown one would bounce off whoever it meets first, and how it bounces
-    // changes with every change to the physics. From there it dazzles all five
-    // for 4.7 to 5.1 s, without a stun, so they still are at 6 s and see again
-    // by 8.5 s.
-    if (crossed(1.0)) world.lookAtPoint(P + glm::vec3(0.0f, 0.0f, -2.4f));
-    if (crossed(3.2)) world.flashbang(P + glm::vec3(0.0f, 0.3f, -6.5f));
+    if (crossed(1.0)) {
+        world.lookAtPoint(P + glm::vec3(0.0f, 0.0f, -2.4f));
+        world.throwFlashbang();
+    }
     if (crossed(3.0)) world.lookAtPoint(chestOf(world, F[1]));
     if (crossed(5.0) && F[1]) {
         const glm::vec3 D = chestOf(world, F[1]);
@@ -223,8 +199,7 @@ bool factionScript(ScenarioFrameContext& frame) {
         world.placePlayerLookingAt(glm::vec3(D.x, P.y, D.z + 1.3f), D);
     }
     if (crossed(6.3) && ctx.input != nullptr) ctx.input->interactPressed = true;
-    // No picture between the flash and 5.8 s: the player's own eyes are still white.
-    static constexpr std::array<double, 5> kShots = {0.7, 2.25, 5.8, 6.2, 7.5};
+    static constexpr std::array<double, 5> kShots = {0.7, 2.25, 5.2, 5.8, 7.5};
     stagedCapture(ctx, stages, elapsed, kShots, "/faction");
     if (prints.due(elapsed, 0.5)) {
         std::printf("t=%.1f", elapsed);
@@ -235,10 +210,8 @@ bool factionScript(ScenarioFrameContext& frame) {
 }
 
 // A civilian 8 m ahead; the player steps in 1 m behind him and kicks, which is a
-// silent takedown while he has not noticed. The civilian is held where he stands,
-// facing the way he faces, from his spawn to the kick: left to wander he turns at
-// random and the kick 0.3 s after the player stepped in may meet his side. Noticing
-// the player (he flees or turns on him) still makes the kick an ordinary one.
+// silent takedown while he has not noticed. Noticing the player (he flees or
+// turns on him) makes the kick an ordinary one.
 bool stealthScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static glm::vec3 P(0.0f);
@@ -249,12 +222,6 @@ bool stealthScript(ScenarioFrameContext& frame) {
     if (crossed(0.3)) {
         P = world.playerPosition();
         Q = spawnHeld(world, P + glm::vec3(0.0f, 0.0f, -8.0f), -1);
-    }
-    const bool strolling = Q && (Q->behaviour == BehaviourIdle || Q->behaviour == BehaviourWander);
-    if (strolling && elapsed < 1.3) {
-        Q->behaviour = BehaviourIdle;
-        Q->behaviourTimer = std::max(Q->behaviourTimer, 0.5f);
-        Q->targetYaw = Q->yaw;
     }
     if (crossed(1.0) && Q) {
         const glm::vec3 X = Q->position;

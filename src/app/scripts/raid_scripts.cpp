@@ -27,11 +27,6 @@ int doorCount(const World& world) {
     for (const Door& door : world.indoor.doors) n += door.object != nullptr ? 1 : 0;
     return n;
 }
-int windowCount(const World& world) {
-    int n = 0;
-    for (const VoxelObjectPtr& o : world.objects) n += (o && o->glassPane && !o->destroyed) ? 1 : 0;
-    return n;
-}
 bool nearestWindow(const World& world, const glm::vec3& point, glm::vec3& centre, glm::vec3& normal) {
     return world.nearestWindowPane(point, centre, normal);
 }
@@ -147,7 +142,7 @@ bool doorScript(ScenarioFrameContext& frame) {
     bool hinge = false;
 
     if (crossed(0.5)) {
-        std::printf("puertas=%d ventanas=%d\n", doorCount(world), windowCount(world));
+        std::printf("puertas=%d ventanas=%d\n", doorCount(world), world.countGlassPanes());
         const glm::vec3 P = world.playerPosition();
         glm::vec3 handle, push;
         if (world.nearestDoor(P, handle, push, angle, hinge)) {
@@ -188,7 +183,7 @@ bool doorScript(ScenarioFrameContext& frame) {
     if (elapsed >= 12.8 && input != nullptr) {
         if (crossed(12.8)) {
             input->firePressed = true;
-            input->slotKey = 0;
+            input->weaponSlot = 0;
         }
         input->fireHeld = true;
     }
@@ -201,7 +196,7 @@ bool doorScript(ScenarioFrameContext& frame) {
         world.nearestDoor(Q, handle, push, angle, hinge);
         const std::string status = holdsPerson(world, M) ? M->statusText() : std::string("-");
         std::printf("t=%.1f puerta: angulo=%.2f %s | ventanas=%d | A: %s\n", elapsed, double(angle),
-                    hinge ? "con bisagra" : "ARRANCADA", windowCount(world), status.c_str());
+                    hinge ? "con bisagra" : "ARRANCADA", world.countGlassPanes(), status.c_str());
     }
     return elapsed > 14.0;
 }

@@ -101,7 +101,7 @@ bool abominationScript(ScenarioFrameContext& frame) {
         world.setFixedCamera(true, S + glm::vec3(6.0f, 2.5f, 3.0f), world.abominationPosition() + glm::vec3(0.0f, 2.0f, 0.0f));
     else if (crossed(7.5))
         world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
-    const bool alive = world.isAbominationAlive();
+    const bool alive = world.abominationAlive();
     if (alive && minigun.due(elapsed, 0.035))
         shootAt(world, world.abominationPosition() + glm::vec3(0.0f, 2.3f, 0.0f), kMinigun);
     stagedCapture(ctx, captures, elapsed, kCaptures, "/abom");

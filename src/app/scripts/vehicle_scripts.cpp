@@ -16,22 +16,13 @@
 #include <glm/glm.hpp>
 
 #include "modes/Race.h"
+#include "app/shell_world_rows.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
 #include "world/World.h"
 
 namespace {
-// The vehicle rows the scripts use: the list by index (null past its end),
-// boarding vehicle n (nothing for none or a wreck), the scripted drive (third
-// value the hand brake) and its end (a driven tank is left).
-World::Vehicle* vehicleAt(const World& world, int index) {
-    if (index < 0 || index >= int(world.vehicles.size())) return nullptr;
-    return world.vehicles[size_t(index)].get();
-}
-int vehicleCount(const World& world) { return int(world.vehicles.size()); }
-void enterVehicleAt(World& world, int index) {
-    if (World::Vehicle* v = vehicleAt(world, index); v != nullptr && !v->destroyed) world.enterVehicle(*v);
-}
+// The scripted drive (third value the hand brake) and its end (a driven tank is left).
 void setScriptedDrive(World& world, float throttle, float steer, float handBrake) {
     world.setDriveOverride(throttle, steer, handBrake, true);
 }
@@ -162,12 +153,6 @@ bool raceScript(ScenarioFrameContext& frame) {
     static PeriodicTimer lines{5.0};
     const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
-    // The block's people leave before the start. The autopilot steers straight at
-    // each checkpoint and never swerves: a pedestrian on its line was run over,
-    // and how his body and the gore lay under the wheels set the line the car
-    // took from there, which any change to the physics moved (onto a kerb or
-    // a wall, short of the next checkpoint).
-    if (crossed(0.4)) world.removeAllPeople();
     if (crossed(0.5)) std::printf("carrera: %d\n", startRace(world) ? 1 : 0);
     if (isRaceActive(world) && (world.drivenTank || world.drivenCar)) {
         const glm::vec3 d = nextCheckpointPosition(world) - world.playerPosition();
@@ -177,9 +162,11 @@ bool raceScript(ScenarioFrameContext& frame) {
         while (e > 3.14159f) e -= 6.28318f;
         while (e < -3.14159f) e += 6.28318f;
         const float steer = std::clamp(-1.8f * e, -1.0f, 1.0f);
-        // The circuit turns a right angle at every checkpoint: the car comes in
-        // at a corner's speed and brakes down to it first, so it takes the turn
-        // within the street rather than running on into the kerb or a wall.
+        // The circuit turns a right angle at every corner of the block, in a
+        // street a jeep at 40 km/h cannot turn in: held at about 45 km/h (throttle
+        // 0.2 above it, else 0.8) it runs on past the first corner into the wall
+        // across the crossing and stays there. So the autopilot comes into a
+        // checkpoint and any turn at a corner's speed, braking down to it first.
         const float distance = glm::length(glm::vec2(d.x, d.z));
         const float wanted = (distance < 14.0f || std::fabs(e) > 0.6f) ? 18.0f : 45.0f;
         const float speed = world.drivenSpeedKmh();
@@ -188,14 +175,11 @@ bool raceScript(ScenarioFrameContext& frame) {
     }
     if (crossed(1.2)) captureFrame(ctx, "/race0.bmp");
     if (crossed(9.0)) captureFrame(ctx, "/race1.bmp");
-    // Two checkpoints behind the car prove the circuit; the run stops there.
-    const bool done = elapsed > 60.0 || (elapsed > 3.0 && !isRaceActive(world)) ||
-                      (elapsed > 9.5 && raceCheckpointIndex(world) >= 2);
-    if (lines.due(elapsed, 5.0) || done)
+    if (lines.due(elapsed, 5.0))
         std::printf("t=%.0f activa=%d punto=%d/%d tiempo=%.1f velocidad=%.0f ultimo=%.1f\n", elapsed,
                     isRaceActive(world) ? 1 : 0, raceCheckpointIndex(world), raceCheckpointCount(world),
                     double(raceElapsed(world)), double(world.drivenSpeedKmh()), double(lastRaceTime(world)));
-    return done;
+    return elapsed > 60.0 || (elapsed > 3.0 && !isRaceActive(world));
 }
 
 bool alarmScript(ScenarioFrameContext& frame) {

@@ -145,6 +145,28 @@ glm::vec3 normalizeOr(const glm::vec3& v, const glm::vec3& fallback);
 // fraction scales it from none at 0.3 to full at 0.7.
 float balancerStrength(float pain, float bloodFraction);
 
+// The helping forces the controller may add besides its joint motors (the
+// figure is not held up by anything else):
+// - the vertical support through the feet: it lifts the centre of mass toward
+//   the wanted height (stand height less an allowance) against its sinking
+//   speed, never more than 1.3 times the body's weight (before the support
+//   scale of the moment);
+// - the push of one foot: its weight's share of the support along the line
+//   from its press point to the centre of mass (`lineUp` is that line's
+//   vertical component), full up to about 44 degrees off vertical, none beyond
+//   53, none once the leg straightens past 0.668 m (from 0.648 m), and scaled by
+//   the leg's strength;
+// - the torque that turns the pelvis toward its wanted orientation (about the
+//   horizontal axes only), at most 60 N m while balanced and 110 N m while
+//   stepping, times the strength, fading out between a lean of 0.35 and
+//   0.65 rad so that it never holds up a body that is falling.
+constexpr float kAssistTorqueBalanced = 60.0f;
+constexpr float kAssistTorqueStepping = 110.0f;
+float balancerSupportForce(float wantedHeight, float comHeight, float comVelY, float mass, float gravity);
+float footSupport(float supportForce, float weight, float lineUp, float legLength, float legStrength);
+glm::vec3 uprightAssistTorque(const glm::quat& wanted, const glm::quat& pelvis, const glm::vec3& spin, float lean,
+                              bool balanced, float strength);
+
 // The restitution rule while balancers exist: 0 when either body's user data
 // names a voxel object carrying the body-part flag, else the larger one.
 bool isBalancerBodyPart(uint64_t userData);

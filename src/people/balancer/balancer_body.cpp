@@ -135,7 +135,13 @@ void Balancer::build(World& world, const glm::vec3& feetPoint, float heading, in
         partSolidCount[size_t(i)] = part->model.countSolid();
     }
 
-    // Bodies awake for good, and the joints between them.
+    // Bodies awake for good, and the joints between them. The joints solve 16
+    // times a step: the physics library takes one iteration count per joint,
+    // the stand-in for a velocity-step override of 16; it has no per-joint
+    // position steps (its position correction is the solver's own, for every
+    // joint alike), and no per-body removal of internal edges for the forearms
+    // and legs: the voxel floors are greedy covers of large boxes, whose flat
+    // tops leave few seams for a foot to catch on.
     for (int i = 0; i < kBalancerParts; ++i) {
         VoxelObject* part = parts[size_t(i)];
         bodies[size_t(i)] = part != nullptr && physics.isValid(part->body) ? part->body : kInvalidBodyId;

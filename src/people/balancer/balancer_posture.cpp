@@ -372,6 +372,29 @@ void Balancer::driveArms(World& world, float dt) {
 // ---------------------------------------------------------------------------
 // Helping forces
 // ---------------------------------------------------------------------------
+float balancerSupportForce(float wantedHeight, float comHeight, float comVelY, float mass, float gravity) {
+    const float lift =
+        std::max(0.0f, (wantedHeight - comHeight) * 5000.0f + mass * 0.95f * gravity - comVelY * 900.0f);
+    return std::min(mass * 1.3f * gravity, lift);
+}
+
+float footSupport(float supportForce, float weight, float lineUp, float legLength, float legStrength) {
+    return smoothstep01(std::clamp((lineUp - 0.6f) / 0.12f, 0.0f, 1.0f)) * supportForce * weight / std::max(0.6f, lineUp) *
+           (1.0f - smoothstep01(std::clamp((legLength - 0.648f) / 0.02f, 0.0f, 1.0f))) * legStrength;
+}
+
+glm::vec3 uprightAssistTorque(const glm::quat& wanted, const glm::quat& pelvis, const glm::vec3& spin, float lean,
+                              bool balanced, float strength) {
+    glm::quat error = wanted * glm::conjugate(pelvis);
+    if (error.w < 0.0f) error = -error;
+    const glm::vec3 axis(error.x, error.y, error.z);
+    const float sine = glm::length(axis);
+    const glm::vec3 e = sine > 1e-5f ? axis / sine * (2.0f * std::atan2(sine, error.w)) : glm::vec3(0.0f);
+    const float cap = (1.0f - smoothstep01(std::clamp((lean - 0.35f) / 0.3f, 0.0f, 1.0f))) *
+                      (balanced ? kAssistTorqueBalanced : kAssistTorqueStepping) * strength;
+    return clampLength(glm::vec3(500.0f * e.x - 50.0f * spin.x, 0.0f, 500.0f * e.z - 50.0f * spin.z), cap);
+}
+
 void Balancer::applyAssist(World& world, float dt, const glm::quat& pelvisWanted) {
     Physics& physics = world.physics;
     const float s = strength;
@@ -395,9 +418,8 @@ void Balancer::applyAssist(World& world, float dt, const glm::quat& pelvisWanted
     // Vertical support through the feet.
     float allowance = 0.03f;
     if (state == BalancerStepping) allowance = 0.045f + (rescueMode ? 0.01f * float(counters.steps) : 0.0f);
-    const float lift = std::max(0.0f, (standHeight - allowance - (1.0f - s) * 0.06f - comHeight) * 5000.0f +
-                                          mass * 0.95f * gravity - comVel.y * 900.0f);
-    supportForce = std::min(mass * 1.3f * gravity, lift) * supportScale;
+    supportForce = balancerSupportForce(standHeight - allowance - (1.0f - s) * 0.06f, comHeight, comVel.y, mass, gravity) *
+                   supportScale;
     if (supportForce > 1.0f && partConnected[PartPelvis] && partConnected[PartChest]) {
         for (int k = 0; k < 2; ++k) {
             const BalancerFoot& foot = feet[size_t(k)];
@@ -408,10 +430,7 @@ void Balancer::applyAssist(World& world, float dt, const glm::quat& pelvisWanted
             const glm::vec3 u = normalizeOr(com - p, kUp);
             const glm::vec3 hipPoint = partPos[PartPelvis] + partRot[PartPelvis] * jointOffsetFromParent(hip);
             const float legLength = glm::length(hipPoint - foot.ankle);
-            const float push = smoothstep01(std::clamp((u.y - 0.6f) / 0.12f, 0.0f, 1.0f)) * supportForce * foot.weight /
-                               std::max(0.6f, u.y) *
-                               (1.0f - smoothstep01(std::clamp((legLength - 0.648f) / 0.02f, 0.0f, 1.0f))) *
-                               legStrength[size_t(k)];
+            const float push = footSupport(supportForce, foot.weight, u.y, legLength, legStrength[size_t(k)]);
             if (push <= 0.0f) continue;
             physics.addForceAt(bodies[PartPelvis], 0.6f * push * u, com);
             physics.addForceAt(bodies[PartChest], 0.4f * push * u, com);
@@ -426,15 +445,9 @@ void Balancer::applyAssist(World& world, float dt, const glm::quat& pelvisWanted
 
     // A torque that keeps the pelvis upright, fading out as the body clearly falls.
     if (standing && airTime < 0.05f) {
-        glm::quat error = pelvisWanted * glm::conjugate(partRot[PartPelvis]);
-        if (error.w < 0.0f) error = -error;
-        const glm::vec3 axis(error.x, error.y, error.z);
-        const float sine = glm::length(axis);
-        const glm::vec3 e = sine > 1e-5f ? axis / sine * (2.0f * std::atan2(sine, error.w)) : glm::vec3(0.0f);
-        const glm::vec3 o = physics.angularVelocity(bodies[PartPelvis]);
-        const float cap = (1.0f - smoothstep01(std::clamp((lean - 0.35f) / 0.3f, 0.0f, 1.0f))) *
-                          (state == BalancerBalanced ? 60.0f : 110.0f) * s;
-        const glm::vec3 torque = clampLength(glm::vec3(500.0f * e.x - 50.0f * o.x, 0.0f, 500.0f * e.z - 50.0f * o.z), cap);
+        const glm::vec3 torque = uprightAssistTorque(pelvisWanted, partRot[PartPelvis],
+                                                     physics.angularVelocity(bodies[PartPelvis]), lean,
+                                                     state == BalancerBalanced, s);
         physics.addTorque(bodies[PartPelvis], torque);
         assistSum += glm::length(torque);
         assistCount += 1.0f;

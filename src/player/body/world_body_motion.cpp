@@ -7,6 +7,7 @@
 #include "animals/Quadruped.h"
 #include "animals/Riding.h"
 #include "audio/Audio.h"
+#include "player/LimbTools.h"
 #include "player/ViewEase.h"
 #include "player/body/BodyPose.h"
 #include "vehicles/SeatPose.h"
@@ -14,7 +15,6 @@
 #include "world/World.h"
 
 namespace {
-constexpr float kSubStep = 1.0f / 240.0f;
 
 float easeRate(float rate, float dt) { return std::min(rate * dt, 1.0f); }
 float fract(float x) { return x - std::floor(x); }
@@ -133,13 +133,7 @@ void World::updateBodyMotion(float dt, bool onGround) {
         const float length = glm::length(target);
         if (length > 0.5f) target *= 0.5f / length;
     }
-    float left = std::min(dt, 0.1f);
-    while (left > 1e-6f) {
-        const float h = std::min(kSubStep, left);
-        b.swayVelocity += ((target - b.swayVector) * 95.0f - b.swayVelocity * 14.0f) * h;
-        b.swayVector += b.swayVelocity * h;
-        left -= h;
-    }
+    springStep3(b.swayVector, b.swayVelocity, target, 95.0f, 14.0f, dt);
     b.swayVector += b.swayVelocity * dt;
 
     b.stopJolt = std::max(0.0f, b.stopJolt - 2.6f * dt);
@@ -300,13 +294,7 @@ void World::updateThirdPersonCamera(float dt, float) {
         std::clamp(-player.velocity.y * 0.035f, -0.35f, 0.3f) * (robotMode ? 0.5f : 1.0f) * (1.0f - 0.75f * a);
     c.cameraLift += (liftTarget - c.cameraLift) * easeRate(5.0f, dt);
     Q.y += c.cameraLift;
-    float left = std::min(dt, 0.1f);
-    while (left > 1e-6f) {
-        const float h = std::min(kSubStep, left);
-        c.cameraDipVelocity += (-c.cameraDip * 170.0f - c.cameraDipVelocity * 17.0f) * h;
-        c.cameraDip += c.cameraDipVelocity * h;
-        left -= h;
-    }
+    springStep(c.cameraDip, c.cameraDipVelocity, 0.0f, 170.0f, 17.0f, dt);
     Q += glm::vec3(-f.x, 0.25f - f.y, -f.z) * (c.cameraDip * options.shakeScale);
     glm::vec3 w = -0.02f * c.smoothedAcceleration;
     if (glm::length(w) > 0.6f) w *= 0.6f / glm::length(w);

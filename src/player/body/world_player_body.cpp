@@ -126,7 +126,7 @@ void World::posePlayerBody(const glm::mat4& viewMatrix) {
     in.aimBlend = std::clamp(view.aimAmount, 0.0f, 1.0f);
     // A swung weapon seen from outside follows the swing in the hand.
     in.meleeSwingActive = meleeSwingActive();
-    if (in.meleeSwingActive) in.meleeSwing = thirdPersonMeleeTransform();
+    if (in.meleeSwingActive) in.meleeSwing = meleeSwingTransform();
 
     BodyPoseResult r;
     poseBody(in, r);
@@ -149,6 +149,11 @@ void World::posePlayerBody(const glm::mat4& viewMatrix) {
 }
 
 void World::drawViewModel(const glm::mat4& viewMatrix) { posePlayerBody(viewMatrix); }
+
+bool World::heldWeaponGangsterHold() const {
+    const WeaponDef* def = weaponDef(weapons.weaponId);
+    return def != nullptr && def->gangsterHold;
+}
 
 // The held item's hands in camera space: the fists' own pose, the grips of the
 // held weapon, a free left hand for the one-handed tools, the vault's ledge,
@@ -180,7 +185,9 @@ void World::heldItemHandPoints(const glm::mat4& viewMatrix, glm::vec3& right, gl
     if (id == kSpearId) {
         const float g = spearCharge();
         left = glm::vec3(0.03f * g - 0.19f, 0.05f * g - 0.2f, -0.05f * g - 0.5f) + k;
-    } else if (id >= kSprayCanId && id <= kMacheteId) {
+    } else if ((id >= kSprayCanId && id <= kMacheteId) || heldWeaponGangsterHold()) {
+        // A weapon held sideways is fired one-handed; the reload below still
+        // brings the free hand to it.
         left = glm::vec3(-0.24f, -0.42f, -0.3f) + k;
     }
     onLedge();
@@ -255,7 +262,7 @@ bool World::laserSightOn() const {
     return player.laserOn && canAimDownSights() && fittedAccessory(weapons.weaponId, 3) >= 0;
 }
 
-void World::appendPlayerLaserSight(std::vector<ModelInstance>& out) const {
+void World::drawLaserSight(std::vector<ModelInstance>& out) const {
     if (!laserSightOn() || player.dead || drivenTank || view.bulletCam.active || scenario.menuScene || scenario.menuOverWorld)
         return;
     if (scenario.fixedCamera && !body.lookBuilt) return;
@@ -281,6 +288,23 @@ void World::appendPlayerLaserSight(std::vector<ModelInstance>& out) const {
     playerLaserBoxes(start, d, length, boxes);
     out.push_back(boxes[0]);
     out.push_back(boxes[1]);
+}
+
+// A strap of leather as a thin box: its first and third axes 1.4 cm across,
+// its second along the strap.
+void World::addStrapSegment(std::vector<ModelInstance>& boxes, const glm::vec3& a, const glm::vec3& b) {
+    const glm::vec3 along = b - a;
+    const float length = glm::length(along);
+    if (!(length >= 0.001f)) return;
+    const glm::vec3 d = along / length;
+    const glm::vec3 side = glm::normalize(glm::cross(d, std::fabs(d.y) >= 0.9f ? glm::vec3(1.0f, 0.0f, 0.0f)
+                                                                                : glm::vec3(0.0f, 1.0f, 0.0f)));
+    const glm::vec3 across = glm::cross(side, d);
+    ModelInstance strap;
+    strap.model = glm::mat4(glm::vec4(side * 0.014f, 0.0f), glm::vec4(along, 0.0f), glm::vec4(across * 0.014f, 0.0f),
+                            glm::vec4(0.5f * (a + b), 1.0f));
+    strap.color = glm::vec4(0.16f, 0.09f, 0.05f, 1.0f);
+    boxes.push_back(strap);
 }
 
 // ---------------------------------------------------------------------------

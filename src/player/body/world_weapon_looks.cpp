@@ -8,6 +8,7 @@
 #include <string>
 
 #include "player/body/WeaponLooks.h"
+#include "player/combat/MeleeRules.h"
 #include "voxel/Random.h"
 #include "weapons/WeaponDefs.h"
 #include "world/World.h"
@@ -15,8 +16,12 @@
 namespace {
 constexpr std::streamsize kLoadoutMaxBytes = 64 * 1024;  // nine keys fit many times over
 
-int bloodTenths(float blood) { return std::clamp(int(std::floor(blood * 10.0f + 1e-4f)), 0, 10); }
+// The nearest tenth, halves away from zero: the mesh changes only on a tenth's step.
+int bloodTenths(float blood) { return std::clamp(int(std::lround(blood * 10.0f)), 0, 10); }
 
+// A melee hit's feel: the hit-stop it holds at least, the change of the view
+// kick's pitch velocity (negative: the blow knocks the view down), the range of
+// its yaw kick and the shake it adds.
 struct MeleeFeel {
     int id;
     float hitStop, pitchKick, yawRange, shake;
@@ -85,7 +90,13 @@ bool World::loadLoadout(const std::string& path) {
 }
 
 void World::meleeSwingPose(glm::vec3& axis, glm::vec3& forward, glm::vec3& blade, glm::vec3& normal) const {
-    const MeleeSwingPlane plane = meleeSwingPlane(weapons.weaponId, body.meleeComboStep, shots.meleeSwing);
+    // A blade stuck in a body, or swinging back out of it, shows its own angle:
+    // it trembles, dips on a tug and returns to rest.
+    const bool stuck = weapons.weaponId == melee::kMachete && macheteStuck();
+    float pullOut = 0.0f;
+    const float stuckAngle = stuck ? stuckMacheteDip(pullOut) : 0.0f;
+    const MeleeSwingPlane plane =
+        meleeSwingPlane(weapons.weaponId, body.meleeComboStep, shots.meleeSwing, stuck, stuckAngle, pullOut);
     axis = plane.axis;
     forward = plane.forward;
     blade = plane.blade;
@@ -97,7 +108,7 @@ void World::meleeImpactFeedback(float amount) {
     for (const MeleeFeel& feel : kMeleeFeel) {
         if (feel.id != weapons.weaponId) continue;
         time.hitStop = std::max(time.hitStop, feel.hitStop);
-        view.kickPitchVelocity -= feel.pitchKick;
+        view.kickPitchVelocity += feel.pitchKick;
         view.kickYawVelocity += rngFloat(rng()) * feel.yawRange - feel.yawRange / 2.0f;
         view.cameraShake = std::min(1.0f, view.cameraShake + feel.shake);
     }

@@ -42,9 +42,6 @@ struct ViewModelInput {
 glm::mat4 viewModelTransform(const ViewModelInput& in);
 bool isSwungWeapon(int weaponId);  // katana, bat, hammer, machete
 
-// A three-component damped spring over min(dt, 0.1) s in steps of at most 1/240 s.
-void dampedSpringStep(glm::vec3& position, glm::vec3& velocity, const glm::vec3& target, float stiffness,
-                      float damping, float dt);
 // How heavy the weapon feels to the sway: 0.3 for melee, else by the model's length.
 float swayWeight(const WeaponStats& row, const glm::vec3& halfExtents);
 // The crosshair's gap standing still.

@@ -85,8 +85,8 @@ void World::fireWeapon() {
         // The sprays: a shake floor, a jittered push of the model, a sound
         // that waits out its gap.
         const bool flame = id == kFlamethrower;
-        if (flame) sprayFlamethrower(onWeapon(0.35f), D);
-        else sprayFreezer(onWeapon(0.35f), D);
+        if (flame) flamethrowerSpray(onWeapon(0.35f), D);
+        else freezerSpray(onWeapon(0.35f), D);
         view.cameraShake = std::max(view.cameraShake, flame ? 0.22f : 0.15f);
         view.modelPositionVelocity.y += rngFloat(state) * (flame ? 0.45f : 0.35f) - (flame ? 0.2f : 0.15f);
         view.modelPositionVelocity.x += rngFloat(state) * (flame ? 0.5f : 0.36f) - (flame ? 0.25f : 0.18f);
@@ -230,7 +230,7 @@ void World::fireWeapon() {
         if (rngFloat(state) < 0.7f) shots.rollSign = -shots.rollSign;
         view.rollKickVelocity += (0.7f + 0.5f * rngFloat(state)) * S * kick.o * shots.rollSign;
         shots.jolt = std::min(4.0f, shots.jolt + 0.4f * kick.t);
-        if (std::fabs(moves.leanAmount) > 0.05f)
+        if (playerLeaning())
             shots.leanSway += (1.0f - 0.5f * std::clamp(view.aimAmount, 0.0f, 1.0f)) * 0.3f * S * w;
         const float x = view.cameraShake + S * kick.u;
         view.cameraShake = row.automatic ? std::max(view.cameraShake, std::min(x, 0.55f)) : std::min(x, 1.0f);

@@ -52,15 +52,17 @@ glm::vec3 World::playerHandPoint() const {
     return eyePosition() + 0.38f * forward + 0.16f * right - glm::vec3(0.0f, 0.3f, 0.0f);
 }
 
-glm::mat4 World::thirdPersonMeleeTransform() const {
+glm::mat4 World::meleeSwingTransform() const {
     glm::vec3 axis, forward, blade, bladeUp;
     meleeSwingPose(axis, forward, blade, bladeUp);
     const glm::vec3 d = viewDirection();
     const glm::vec3 r = glm::normalize(glm::vec3(-d.z + 0.0001f, 0.0f, d.x));
     const glm::vec3 up = glm::cross(r, d);
     const auto toWorld = [&](const glm::vec3& v) { return v.x * r + v.y * up - v.z * d; };
-    const glm::vec3 f = toWorld(blade), u = toWorld(bladeUp);
-    const glm::vec3 position = playerHandPoint() + 0.04f * f;
+    glm::vec3 f = toWorld(blade), u = toWorld(bladeUp);
+    glm::vec3 position = playerHandPoint() + 0.04f * f;
+    // A machete stuck in a body stays pointed at it, pulled toward it by the tugs.
+    if (weapons.weaponId == kMachete && macheteStuck()) stuckMacheteViewPose(position, f, u);
     const glm::mat4 M(glm::vec4(glm::cross(u, f), 0.0f), glm::vec4(-u, 0.0f), glm::vec4(-f, 0.0f),
                       glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
     const int id = std::clamp(weapons.weaponId, 0, kWeaponCount - 1);
@@ -109,7 +111,7 @@ void World::updateMelee(float dt, const PlayerInput& input) {
         }
         // The blade's segment and its trail.
         const int w = std::clamp(id, 0, kWeaponCount - 1);
-        const glm::mat4 T = meleeSwingActive() ? thirdPersonMeleeTransform() : heldItemTransform(cameraTransform());
+        const glm::mat4 T = meleeSwingActive() ? meleeSwingTransform() : heldItemTransform(cameraTransform());
         const float L = weaponView.weaponHalfExtents[size_t(w)].z;
         const glm::vec3 origin(T[3]);
         const glm::vec3 F = glm::normalize(glm::vec3(T[2]));

@@ -129,11 +129,12 @@ void World::meleeStrike() {
 // ---------------------------------------------------------------------------
 // Bolts and knives
 // ---------------------------------------------------------------------------
-VoxelObject* World::placeBolt(const glm::vec3& point, const glm::vec3& direction, bool stuck) {
+VoxelObject* World::addStuckBolt(const glm::vec3& point, const glm::vec3& direction, bool stuck) {
     VoxelObjectPtr object = makeVoxelObject();
     if (!object) return nullptr;
     buildBoltModel(object->model);
     object->destructible = false;
+    object->loosePiece = true;  // swept with the other loose things
     object->isStatic = stuck;
     const float half = modelHalfSize(object->model).z;
     BodySpec spec;
@@ -147,12 +148,13 @@ VoxelObject* World::placeBolt(const glm::vec3& point, const glm::vec3& direction
     return addObject(std::move(object), spec);
 }
 
-VoxelObject* World::placeKnife(const glm::vec3& point, const glm::vec3& direction, bool stuck) {
+VoxelObject* World::addStuckKnife(const glm::vec3& point, const glm::vec3& direction, bool stuck) {
     VoxelObjectPtr object = makeVoxelObject();
     if (!object) return nullptr;
     ::buildWeaponTypeModel(object->model, kKnives);
     object->disposable = true;
     object->destructible = false;
+    object->loosePiece = true;
     object->isStatic = stuck;
     object->weaponId = kKnives;
     object->ammo = 1;
@@ -161,7 +163,11 @@ VoxelObject* World::placeKnife(const glm::vec3& point, const glm::vec3& directio
     spec.position = point + (0.05f - half) * direction;
     spec.rotation = rotationBetween(glm::vec3(0.0f, 0.0f, -1.0f), direction);
     spec.motionType = stuck ? Motion::Static : Motion::Dynamic;
-    spec.layer = stuck ? Layers::NON_MOVING : Layers::MOVING;
+    // A knife that fell out is a small piece: the player walks over it.
+    spec.layer = stuck ? Layers::NON_MOVING : Layers::DEBRIS;
+    spec.mass = 0.3f;
+    spec.friction = 0.6f;
+    spec.restitution = 0.1f;
     return addObject(std::move(object), spec);
 }
 
@@ -191,7 +197,7 @@ void World::crossbowBoltHit(const glm::vec3& d, const RayHit& hit) {
         IgnoreBodiesFilter none;
         if (!physics.rayCast(P, d, 2.2f, wall, none, kStaticMask)) return;
         const glm::vec3 W = wall.point, N = wall.normal;
-        VoxelObject* bolt = placeBolt(W, d, true);
+        VoxelObject* bolt = addStuckBolt(W, d, true);
         const glm::vec3 Q = W - 0.1f * d;
         if (bolt != nullptr && physics.isDynamic(object->body)) {
             physics.setPosition(object->body, physics.bodyPosition(object->body) + 0.85f * (Q - P), false);
@@ -206,10 +212,10 @@ void World::crossbowBoltHit(const glm::vec3& d, const RayHit& hit) {
     }
     if (object != nullptr && !object->destroyed && !object->isStatic && physics.isDynamic(object->body)) {
         physics.addImpulseAt(object->body, 25.0f * d, P);
-        placeBolt(P, d, false);
+        addStuckBolt(P, d, false);
         return;
     }
-    placeBolt(P, d, true);
+    addStuckBolt(P, d, true);
     for (int i = 0; i < 5; ++i) {
         const glm::vec3 velocity = 0.8f * randomUnitVector(state) + (0.5f + 1.5f * rngFloat(state)) * hit.normal;
         particles.spawnParticle(P - 0.02f * d, velocity, glm::vec3(0.5f, 0.45f, 0.4f), 0.01f + 0.01f * rngFloat(state),
@@ -250,10 +256,10 @@ void World::knifeHit(const glm::vec3& d, const RayHit& hit) {
     }
     if (object != nullptr && !object->destroyed && !object->isStatic && physics.isDynamic(object->body)) {
         physics.addImpulseAt(object->body, 6.0f * d, P);
-        placeKnife(P, d, false);
+        addStuckKnife(P, d, false);
         playSound(Sfx::metal_hit, P, 0.5f, 0.2f);
         return;
     }
-    placeKnife(P, d, true);
+    addStuckKnife(P, d, true);
     playSound(Sfx::bolt_hit, P, 0.6f, 0.15f);
 }

@@ -126,7 +126,7 @@ void World::fireRailgun(const glm::vec3& origin, const glm::vec3& D, const glm::
     }
     if (tunnelled) blastCounters.railTunnels += 1;
 
-    weaponSide.railgunBeams.push_back(RailgunBeam{muzzle, end, 0.7f});
+    weaponSide.railgunBeams.push_back(RailBeam{muzzle, end, 0.7f});
     const float length = glm::length(end - muzzle);
     const glm::vec3 along = length > 1e-4f ? (end - muzzle) / length : D;
     for (float t = 0.0f; t <= length; t += 0.6f) {

@@ -11,6 +11,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "voxel/FxRandom.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -28,7 +29,7 @@ const BodyTag* tagOf(const RayHit& hit) {
 
 }  // namespace
 
-void World::sprayFlamethrower(const glm::vec3& muzzle, const glm::vec3& D) {
+void World::flamethrowerSpray(const glm::vec3& muzzle, const glm::vec3& D) {
     uint64_t& state = rng();
     for (int i = 0; i < 7; ++i) {
         const glm::vec3 F = glm::normalize(D + randomUnitVector(state) * 0.06f);
@@ -51,7 +52,7 @@ void World::sprayFlamethrower(const glm::vec3& muzzle, const glm::vec3& D) {
     }
 }
 
-void World::sprayFreezer(const glm::vec3& muzzle, const glm::vec3& D) {
+void World::freezerSpray(const glm::vec3& muzzle, const glm::vec3& D) {
     const int savedSource = weapons.damageSource;
     weapons.damageSource = kFreezer;
     uint64_t& state = rng();
@@ -113,6 +114,18 @@ void World::freezePerson(Person& person) {
     if (options.announcerOn) showMessage("CONGELADO", glm::vec3(0.6f, 0.9f, 1.0f), 0.6f);
 }
 
-// Frame update: the icy mist that will drift off the frozen people; they
-// give off none yet.
-void World::updateFrozenPeople(float) {}
+// Frame update: the frozen give off an icy mist, about six wisps a second each,
+// from one of their parts at a time. The wisps hang in the air (no gravity) and
+// rise slowly; they are looks only, so they draw on the looks-only source.
+void World::updateFrozenPeople(float h) {
+    FxRng& random = fxRng();
+    for (const PersonPtr& person : people.list) {
+        if (!person || person->removed || !person->frozen || !person->hasAnyPart()) continue;
+        if (rngFloat(random) >= 6.0f * h) continue;
+        const VoxelObject* part = person->parts[rngMod(random, uint32_t(kPersonParts))];
+        if (part == nullptr || part->destroyed) continue;
+        const glm::vec3 at = glm::vec3(part->transform[3]) + 0.12f * randomUnitVector(random);
+        particles.spawnParticle(at, glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.9f, 0.97f, 1.0f), 0.012f, false, 0.0f, false,
+                                0.5f);
+    }
+}

@@ -50,7 +50,7 @@ glm::mat4 World::heldItemTransform(const glm::mat4& viewMatrix) const {
     in.laser = laserPoint(id);
     in.adsDistance = adsDistance(id);
     in.definition = def != nullptr;
-    in.gangster = def != nullptr && def->gangsterHold;
+    in.gangster = heldWeaponGangsterHold();
     in.laserOn = laserSightOn();
     // A lens optic (not a magnifying scope) turns the sway about its sight while aiming.
     const Accessory* optic = attachment(id, 1);

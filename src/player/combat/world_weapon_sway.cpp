@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "audio/Audio.h"
+#include "player/LimbTools.h"
 #include "player/combat/ViewModel.h"
 #include "world/World.h"
 
@@ -21,17 +22,6 @@ glm::vec3 clampEach(const glm::vec3& v, float low, float high) {
 }
 
 }  // namespace
-
-void dampedSpringStep(glm::vec3& position, glm::vec3& velocity, const glm::vec3& target, float stiffness,
-                      float damping, float dt) {
-    float left = std::min(dt, 0.1f);
-    while (left > 0.0f) {
-        const float h = std::min(left, 1.0f / 240.0f);
-        velocity += (stiffness * (target - position) - damping * velocity) * h;
-        position += velocity * h;
-        left -= h;
-    }
-}
 
 float swayWeight(const WeaponStats& row, const glm::vec3& halfExtents) {
     if (row.melee) return 0.3f;
@@ -166,15 +156,7 @@ void World::updateWeaponSway(float dt, float lookX, float lookY) {
     }
 
     // 12. The landing dip's own spring.
-    {
-        float left = std::min(dt, 0.1f);
-        while (left > 0.0f) {
-            const float step_ = std::min(left, 1.0f / 240.0f);
-            view.landingDipVelocity += (-200.0f * view.landingDip - 20.0f * view.landingDipVelocity) * step_;
-            view.landingDip += view.landingDipVelocity * step_;
-            left -= step_;
-        }
-    }
+    springStep(view.landingDip, view.landingDipVelocity, 0.0f, 200.0f, 20.0f, dt);
 
     // 13. The speed blend widens the view at speed.
     float blend = 0.0f;
@@ -202,8 +184,8 @@ void World::updateWeaponSway(float dt, float lookX, float lookY) {
     // 15-16. The springs settle, within their bounds.
     const float stiffness = 185.0f * (1.0f - c) + 105.0f * c;
     const float damping = 16.0f * (1.0f - c) + 11.0f * c;
-    dampedSpringStep(s.recoilOffset, ov, glm::vec3(bx, by + liftTarget, 0.0f), stiffness, damping, dt);
-    dampedSpringStep(s.recoilAngles, av, glm::vec3(pitchTarget, 0.0f, bz + rollTarget), stiffness, damping, dt);
+    springStep3(s.recoilOffset, ov, glm::vec3(bx, by + liftTarget, 0.0f), stiffness, damping, dt);
+    springStep3(s.recoilAngles, av, glm::vec3(pitchTarget, 0.0f, bz + rollTarget), stiffness, damping, dt);
     s.recoilOffset.x = std::clamp(s.recoilOffset.x, -0.14f, 0.14f);
     s.recoilOffset.y = std::clamp(s.recoilOffset.y, -0.25f, 0.16f);
     s.recoilOffset.z = std::clamp(s.recoilOffset.z, -0.12f, 0.28f);

@@ -62,7 +62,7 @@ bool macheteScript(ScenarioContext& ctx) {
     const int alive = aliveFlag(world, target);
 
     if (elapsed > 0.7 && elapsed < 11.0 && headOn) {
-        placePlayer(world, origin, glm::vec3(head->transform[3]) - glm::vec3(0.0f, 0.04f, 0.0f));
+        placePlayer(world, origin, head->position() - glm::vec3(0.0f, 0.04f, 0.0f));
         if (elapsed >= nextSwing) {
             pressFire(input);
             nextSwing = elapsed + 0.5;

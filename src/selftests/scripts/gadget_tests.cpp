@@ -99,7 +99,7 @@ bool antiTankTest(ScenarioContext& ctx) {
     }
     if (crossed(10.8)) pressFire(input);
     if (crossed(11.5)) std::printf("antitanque: tanque con dos RPG: destruido=%d\n", destroyed(tank1));
-    if (crossed(12.0)) input.weaponChoice = kJavelin;
+    if (crossed(12.0)) input.weaponId = kJavelin;
     if (crossed(12.2)) shot("javelin_en_mano");
     if (elapsed > 12.3 && elapsed < 15.6) {
         world.lookAtPoint(vehiclePoint(world, tank2) + glm::vec3(0.0f, 0.8f, 0.0f));
@@ -157,7 +157,7 @@ bool gadgetTest(ScenarioContext& ctx) {
         if (drone->state == FpvDrone::Flying) {
             input.moveZ = elapsed < 3.5 ? 1.0f : 0.0f;
             input.jumpHeld = elapsed < 2.0;
-            input.lookY = elapsed > 2.5 && elapsed < 3.5 ? 9.0f : 0.0f;
+            input.lookDy = elapsed > 2.5 && elapsed < 3.5 ? 9.0f : 0.0f;
             input.firePressed = crossed(4.5) || crossed(5.2) || crossed(5.9);
         }
         mostGrenades = std::max(mostGrenades, int(world.weaponSide.liveGrenades.size()));
@@ -188,7 +188,7 @@ bool gadgetTest(ScenarioContext& ctx) {
         if (crossed(21.5) && !mortar->impactPoints.empty()) {
             const glm::vec3 aim = mortar->impactPoints.front();
             std::printf("gadgets: mortero termino=%d, el piso en la mira bajo %.1f m\n", mortar->isActive() ? 0 : 1,
-                        double(aimHeight - 0.15f - world.terrain.heightAt(aim.x, aim.z)));
+                        double(aimHeight - 0.15f - world.groundHeight(aim.x, aim.z)));
         }
     }
     return elapsed > 22.0;
@@ -220,7 +220,7 @@ bool kamikazeTest(ScenarioContext& ctx) {
     if (drone->state == FpvDrone::Flying) {
         input.moveZ = elapsed < 5.0 ? 1.0f : 0.0f;
         input.sprintHeld = elapsed < 5.0;
-        input.lookX = elapsed > 3.0 && elapsed < 4.0 ? 2.5f : 0.0f;
+        input.lookDx = elapsed > 3.0 && elapsed < 4.0 ? 2.5f : 0.0f;
         input.firePressed = elapsed > 8.0;
     }
     const double kmh = double(glm::length(drone->velocity)) * 3.6;
@@ -290,7 +290,7 @@ bool gadgetEffectsTest(ScenarioContext& ctx) {
     if (crossed(3.2)) shot("brazo_herido");
     if (elapsed > 4.0 && elapsed < 5.0) {
         input.gadgetHeld = true;
-        if (elapsed >= 4.3) input.lookX = 6.0f;
+        if (elapsed >= 4.3) input.lookDx = 6.0f;
     }
     if (crossed(4.8)) {
         std::printf("fx: rueda abierta=%d señalado=%d\n", world.gadgetWheelOpen ? 1 : 0, world.gadgetWheelHighlight);

@@ -194,7 +194,7 @@ void playOnFoot(ScenarioContext& ctx, World& world, ScenarioShell& shell, double
     const auto during = [&](double from, double to) { return t >= from * s && t < to * s; };
     Replay& replay = Replay::instance();
 
-    if (at(0.2)) in.weaponChoice = 2;  // the rifle
+    if (at(0.2)) in.weaponId = 2;  // the rifle
     if (at(0.3)) in.spawnCivilPressed = true;
     if (at(0.45)) in.spawnZombiePressed = true;
     if (at(0.6)) in.spawnSoldierPressed = true;

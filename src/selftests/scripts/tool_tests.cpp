@@ -36,7 +36,7 @@ int alive(const World& world, const Ref<Person>& person) { return holdsPerson(wo
 // Physics gun
 // ---------------------------------------------------------------------------
 // The crate's height, 0 without a crate.
-float crateHeight(const VoxelObject* box) { return box != nullptr ? box->transform[3].y : 0.0f; }
+float crateHeight(const VoxelObject* box) { return box != nullptr ? box->position().y : 0.0f; }
 
 // The position of a body of the person's part, the origin when it is gone.
 glm::vec3 partBody(const World& world, const Ref<Person>& person, int part) {
@@ -82,7 +82,7 @@ bool physgunTest(ScenarioContext& ctx) {
         shot("rayo");
     }
     if (crossed(3.1) && box != nullptr)
-        std::printf("physgun: la caja quedo a %.1f m (antes ~4)\n", glm::length(glm::vec3(box->transform[3]) - world.eyePosition()));
+        std::printf("physgun: la caja quedo a %.1f m (antes ~4)\n", glm::length(box->position() - world.eyePosition()));
     if (crossed(3.3)) {
         input.fireHeld = true;
         input.aimPressed = true;
@@ -94,7 +94,7 @@ bool physgunTest(ScenarioContext& ctx) {
         shot("congelada");
     }
     if (crossed(5.0) && box != nullptr) {
-        lookAt(world, glm::vec3(box->transform[3]));
+        lookAt(world, box->position());
         input.reloadPressed = true;
     }
     if (crossed(6.5))
@@ -305,7 +305,13 @@ bool shieldGrabTest(ScenarioContext& ctx) {
         world.weapons.weaponId = kPistol;
     }
     if (elapsed > 4.8 && elapsed < 5.3) faceChest(world, held);
-    if (crossed(5.2)) input.fistsPressed = true;
+    // The grab as soon as he is in reach (by 5.2 s at the latest): a terrorist
+    // left to himself may wander off, and where to is a draw.
+    static bool grabPressed = false;
+    if (!grabPressed && elapsed > 4.8 && (world.humanShieldCandidate() == held.get() || elapsed >= 5.2)) {
+        input.fistsPressed = true;
+        grabPressed = true;
+    }
     if (crossed(5.5)) other = spawnAhead(7.0f, kTerroristLook);
     if (elapsed > 5.6 && elapsed < 7.0) faceChest(world, other);
     if (crossed(6.0)) {

@@ -95,7 +95,7 @@ void readPlayHudFacts(World& world, PlayHudFacts& f) {
         f.juggernautArmour = juggernaut->armour;
         f.juggernautArmourStart = juggernaut->armourMax;
     }
-    f.abomination = world.isAbominationAlive();
+    f.abomination = world.abominationAlive();
     f.abominationHealth = world.abominationHealthFraction();
     f.gunship = world.isGunshipActive();
     f.gunshipHealth = world.gunshipHealthFraction();

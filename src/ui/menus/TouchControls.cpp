@@ -113,8 +113,8 @@ void TouchControls::buildInput(PlayerInput& in, const TouchFacts& f) {
         sprint = length > 0.92f * R;
     }
     in.sprintHeld = sprint;
-    in.lookX = lookDelta.x * lookScale;
-    in.lookY = lookDelta.y * lookScale;
+    in.lookDx = lookDelta.x * lookScale;
+    in.lookDy = lookDelta.y * lookScale;
     lookDelta = glm::vec2(0.0f);
 
     in.fireHeld = owned(TouchSlot::Fire);
@@ -152,7 +152,7 @@ void TouchControls::buildInput(PlayerInput& in, const TouchFacts& f) {
         in.aimPressed = aimToggle && touched(TouchSlot::Aim);
         in.crouchHeld = crouchToggle;
     }
-    if (!f.robot && touched(TouchSlot::Weapon)) in.slotKey = f.nextWeaponSlot;
+    if (!f.robot && touched(TouchSlot::Weapon)) in.weaponSlot = f.nextWeaponSlot;
 
     for (TouchButton& b : buttons) b.pressed = false;
 }
@@ -273,7 +273,7 @@ TouchFacts touchFacts(const World& world) {
         f.cockpitControlAimed = planes.aimedControl >= 0;
     }
     f.ordersAvailable = world.raidStatus().active || !world.squadMembers().empty();
-    f.canAim = world.canAimDownSights() || world.aimsThroughScope();
+    f.canAim = world.canAimWeapon();
     const int weapon = world.weapons.weaponId;
     f.laserAllowed = !world.holdsMeleeOrThrownWeapon() && weapon != kMinigunId && weapon != kSprayCanWeapon &&
                      weapon != thrown::kLassoId && weapon != thrown::kSlingId;

@@ -1,7 +1,8 @@
 // The balancer's geometry and motor layer, without a World where none is
 // needed: the support area and how it shares the weight, the two-bone solvers,
 // hinge targets from rotations, solid voxels near a pivot, the strength a
-// wounded body has left and the strict reading of the debug switch.
+// wounded body has left, the strict reading of the debug switch and the limits
+// of the helping forces.
 #include <array>
 #include <cmath>
 #include <string>
@@ -258,4 +259,82 @@ TEST(BalancerGeometry, AStaggerGivesWayAfterFiveToSevenStepsTheSameForTheSameSer
     EXPECT_GE(pushed.stepRatio, 0.45f);
     EXPECT_LE(pushed.stepRatio, 0.82f);
     EXPECT_NEAR(pushed.stepDir.x, 1.0f, 1e-5f);
+}
+
+// The forces besides the joint motors that hold a figure up, and their limits:
+// a pelvis torque of at most 60 N m balanced and 110 N m stepping that fades out
+// as the body leans into a fall, a support through the feet of at most 1.3 times
+// the body's weight, and each foot's share of it while the leg stands under the
+// body and is bent.
+TEST(BalancerGeometry, TheHelpingForcesStayWithinTheirLimits) {
+    const glm::quat upright(1.0f, 0.0f, 0.0f, 0.0f);
+    const auto tilt = [](float angle, const glm::vec3& axis) { return glm::angleAxis(angle, axis); };
+    const glm::vec3 side(1.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f), still(0.0f);
+    struct TorqueCase {
+        const char* name;
+        glm::quat pelvis;
+        glm::vec3 spin;
+        float lean;
+        bool balanced;
+        float strength;
+        float expected;  // N m
+    };
+    const TorqueCase torques[] = {
+        {"a slight tilt, within the cap", tilt(0.05f, side), still, 0.1f, true, 1.0f, 25.0f},
+        {"a tilt held back by its spin", tilt(0.05f, side), glm::vec3(-0.2f, 0.0f, 0.0f), 0.1f, true, 1.0f, 15.0f},
+        {"a large tilt while balanced", tilt(0.5f, side), still, 0.2f, true, 1.0f, 60.0f},
+        {"a large tilt while stepping", tilt(0.5f, side), still, 0.2f, false, 1.0f, 110.0f},
+        {"a weakened body", tilt(0.5f, side), still, 0.2f, true, 0.5f, 30.0f},
+        {"halfway through the fade", tilt(0.5f, side), still, 0.5f, true, 1.0f, 30.0f},
+        {"leaning past 0.65 rad", tilt(0.5f, side), still, 0.65f, false, 1.0f, 0.0f},
+        {"falling", tilt(0.5f, side), still, 1.2f, false, 1.0f, 0.0f},
+        {"a turn about the vertical is left alone", tilt(0.5f, up), still, 0.1f, true, 1.0f, 0.0f},
+    };
+    for (const TorqueCase& c : torques) {
+        const glm::vec3 t = uprightAssistTorque(upright, c.pelvis, c.spin, c.lean, c.balanced, c.strength);
+        EXPECT_NEAR(glm::length(t), c.expected, 0.05f) << c.name;
+        EXPECT_FLOAT_EQ(t.y, 0.0f) << c.name;
+        if (c.expected > 0.0f) {
+            EXPECT_LT(glm::dot(t, glm::axis(c.pelvis)), 0.0f) << c.name << ": it turns back upright";
+        }
+    }
+
+    const float mass = 70.0f, g = 9.81f, weight = mass * g;
+    struct SupportCase {
+        const char* name;
+        float below;   // m the centre of mass stands below the wanted height
+        float vy;      // its vertical speed
+        float lo, hi;  // times the weight
+    };
+    const SupportCase supports[] = {
+        {"at the wanted height", 0.0f, 0.0f, 0.95f, 0.95f},
+        {"sunk well below it", 0.3f, 0.0f, 1.3f, 1.3f},
+        {"sinking fast", 0.0f, -2.0f, 1.3f, 1.3f},
+        {"a little low and rising", 0.02f, 0.3f, 0.6f, 0.8f},
+        {"well above it", -0.3f, 0.0f, 0.0f, 0.0f},
+        {"rising fast", 0.0f, 2.0f, 0.0f, 0.0f},
+    };
+    for (const SupportCase& c : supports) {
+        const float f = balancerSupportForce(1.0f, 1.0f - c.below, c.vy, mass, g);
+        EXPECT_GE(f, c.lo * weight - 0.5f) << c.name;
+        EXPECT_LE(f, c.hi * weight + 0.5f) << c.name;
+    }
+
+    struct FootCase {
+        const char* name;
+        float lineUp, leg, legStrength;
+        float vertical;  // the push's vertical part, as a share of the foot's weight of the support
+    };
+    const FootCase feet[] = {
+        {"straight under the body, knee bent", 1.0f, 0.6f, 1.0f, 1.0f},
+        {"the line 40 degrees off vertical", std::cos(0.698f), 0.6f, 1.0f, 1.0f},
+        {"the line 54 degrees off vertical", std::cos(0.942f), 0.6f, 1.0f, 0.0f},
+        {"the leg just bent enough", 1.0f, 0.648f, 1.0f, 1.0f},
+        {"the leg straight", 1.0f, 0.668f, 1.0f, 0.0f},
+        {"a buckling leg", 1.0f, 0.6f, 0.3f, 0.3f},
+    };
+    for (const FootCase& c : feet) {
+        const float push = footSupport(800.0f, 0.5f, c.lineUp, c.leg, c.legStrength);
+        EXPECT_NEAR(push * c.lineUp, c.vertical * 400.0f, 1.0f) << c.name;
+    }
 }

@@ -1,11 +1,14 @@
 // Balancing figures in a headless World: how a figure is built and spawned,
 // the motor ramp, pushes, blasts, wounds, joints torn by carving, the figure
-// list's lookups and sweeps; and a person's loan of its own body: when it
-// starts, in which mode, when it ends and what the body is handed back as.
+// list's lookups and sweeps, why a figure falls and what its debug log tells;
+// and a person's loan of its own body: when it starts, in which mode, when it
+// ends and what the body is handed back as.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "people/balancer/Balancer.h"
@@ -13,8 +16,46 @@
 
 namespace {
 
+// The debug switch is read once a process. None of these tests' balancers has
+// this level as its debug id (stand-alone ones count from 0, borrowed ones from
+// 1000), so only a balancer a test gives it prints its lines; a level set from
+// outside for a look at one figure stays as it was.
+const bool kDebugLevelSet = [] { return setenv("TS_BAL_LOG", "-7", 0) == 0; }();
+
+// The number of lines of `text` that begin with `start`.
+int linesStarting(const std::string& text, const std::string& start) {
+    int n = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, start.size(), start) == 0) ++n;
+        at = end + 1;
+    }
+    return n;
+}
+
+// How often `part` appears in `text`.
+int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The reason of the first fall the debug lines tell of, or "" for none.
+std::string fallReason(const std::string& text) {
+    const size_t at = text.find("CAE (");
+    if (at == std::string::npos) return "";
+    const size_t end = text.find(')', at);
+    return text.substr(at + 5, end - at - 5);
+}
+
 class Balancers : public PeopleWorld {
 protected:
+    // The balancer prints its debug lines from now on; `quiet` stops them.
+    static void hearDebugLines(Balancer& b) {
+        ASSERT_TRUE(kDebugLevelSet && balancerDebugSwitch().flag);
+        b.debugId = balancerDebugSwitch().level;
+    }
+    static void quiet(Balancer& b) { b.debugId = balancerDebugSwitch().level + 1; }
     Balancer& spawnFigure(const glm::vec3& point = glm::vec3(0.0f, 0.0f, 4.0f), float heading = 0.0f) {
         return *world->spawnBalancer(point, heading);
     }
@@ -501,8 +542,17 @@ TEST_F(Balancers, APushIsCaughtInStepsAndAWoundedStaggerGivesWay) {
         Balancer& b = spawnFigure(glm::vec3(float(&c - cases) * 6.0f - 3.0f, 0.0f, 4.0f));
         tick(60);
         ASSERT_EQ(b.state, BalancerBalanced) << c.name;
+        hearDebugLines(b);
+        testing::internal::CaptureStdout();
         b.push(*world, glm::vec3(0.0f, 0.0f, 0.8f), c.rescue);
-        for (int frame = 0; frame < 360 && b.isStanding(); ++frame) tick(1);
+        int frames = 0;
+        for (; frames < 360 && b.isStanding(); ++frames) tick(1);
+        if (!c.rescue) {
+            tick(30);
+            frames += 30;
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        quiet(b);
         const BalancerStats& s = *b.stats();
         EXPECT_EQ(s.stumbles, 1) << c.name;
         if (!c.rescue) {
@@ -510,12 +560,27 @@ TEST_F(Balancers, APushIsCaughtInStepsAndAWoundedStaggerGivesWay) {
             EXPECT_TRUE(s.regainedBalance) << c.name;
             EXPECT_GE(s.steps, 1) << c.name;
             EXPECT_LE(s.steps, 6) << c.name;
+            EXPECT_NE(log.find("SE RECUPERO en " + std::to_string(s.steps) + " pasos\n"), std::string::npos) << log;
+            EXPECT_EQ(fallReason(log), "") << c.name;
         } else {
             EXPECT_FALSE(b.isStanding()) << c.name;
             EXPECT_EQ(s.stepsAtFall, b.maxRescueSteps) << c.name;
             EXPECT_GE(b.maxRescueSteps, 5);
             EXPECT_LE(b.maxRescueSteps, 7);
+            EXPECT_EQ(fallReason(log), "se le aflojan las piernas") << c.name;
         }
+        // The log tells the stumble (a wounded one "no llega"), each step, and
+        // every 0.1 s of the figure's clock the two feet and the summary, in that order.
+        EXPECT_EQ(occurrences(log, " TRASTABILLA S0="), 1) << c.name;
+        EXPECT_EQ(occurrences(log, "(no llega)"), c.rescue ? 1 : 0) << c.name;
+        EXPECT_EQ(occurrences(log, " paso "), c.rescue ? s.stepsAtFall : s.steps) << c.name;
+        const int summaries = occurrences(log, " est=");
+        EXPECT_EQ(linesStarting(log, "bal:    pie 0 "), summaries) << c.name;
+        EXPECT_EQ(linesStarting(log, "bal:    pie 1 "), summaries) << c.name;
+        EXPECT_GE(summaries, frames / 7) << c.name;
+        EXPECT_LE(summaries, frames / 6 + 1) << c.name;
+        EXPECT_LT(log.find("bal:    pie 0 "), log.find("bal:    pie 1 ")) << c.name;
+        EXPECT_LT(log.find("bal:    pie 1 "), log.find(" est=")) << c.name;
     }
 }
 
@@ -530,21 +595,23 @@ TEST_F(Balancers, AStepEndsTheStumbleAtTheStepLimitsAndWhenTheFootFallsShort) {
         bool rescue;
         int stepsBefore;  // steps already taken in this stumble
         float beyond;
-        bool falls;
+        const char* fall;  // the reason, "" when it steps on
     };
     const Case cases[] = {
-        {"the twelfth step of a shove", false, 11, 0.0f, true},
-        {"the eleventh step of a shove", false, 10, 0.0f, false},
-        {"a shove caught within 0.62 m", false, 3, 0.60f, false},
-        {"a shove 0.64 m past the foot", false, 3, 0.64f, true},
-        {"a stagger at its drawn count", true, 5, 0.0f, true},
-        {"a stagger one short of its count", true, 4, 0.0f, false},
-        {"a stagger 0.5 m past on its third step", true, 2, 0.50f, false},
-        {"a stagger 0.5 m past on its fifth step", true, 4, 0.50f, true},
-        {"a stagger 0.64 m past on its second step", true, 1, 0.64f, true},
+        {"the twelfth step of a shove", false, 11, 0.0f, "demasiados pasos"},
+        {"the eleventh step of a shove", false, 10, 0.0f, ""},
+        {"a shove caught within 0.62 m", false, 3, 0.60f, ""},
+        {"a shove 0.64 m past the foot", false, 3, 0.64f, "no llego con el pie"},
+        {"a stagger at its drawn count", true, 5, 0.0f, "se le aflojan las piernas"},
+        {"a stagger one short of its count", true, 4, 0.0f, ""},
+        {"a stagger 0.5 m past on its third step", true, 2, 0.50f, ""},
+        {"a stagger 0.5 m past on its fifth step", true, 4, 0.50f, "no llego con el pie"},
+        {"a stagger 0.64 m past on its second step", true, 1, 0.64f, "no llego con el pie"},
     };
     for (const Case& c : cases) {
+        const bool falls = c.fall[0] != '\0';
         Balancer b;
+        hearDebugLines(b);
         b.state = BalancerStepping;
         b.rescueMode = c.rescue;
         b.maxRescueSteps = 6;
@@ -556,12 +623,71 @@ TEST_F(Balancers, AStepEndsTheStumbleAtTheStepLimitsAndWhenTheFootFallsShort) {
         b.capturePoint = b.feet[1].groundPos + c.beyond * b.stepDir;
         b.stepLength = 0.2f;
         b.settled = true;  // keeps the plan as it is
+        testing::internal::CaptureStdout();
         b.endStep(*world);
+        const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_EQ(b.counters.steps, c.stepsBefore + 1) << c.name;
         EXPECT_EQ(b.swingFoot, 0) << c.name << ": the feet take turns";
         EXPECT_EQ(b.stepping, 0) << c.name;
-        EXPECT_EQ(b.state, c.falls ? BalancerFalling : BalancerStepping) << c.name;
-        if (c.falls) { EXPECT_EQ(b.counters.stepsAtFall, c.stepsBefore + 1) << c.name; }
+        EXPECT_EQ(b.state, falls ? BalancerFalling : BalancerStepping) << c.name;
+        EXPECT_EQ(fallReason(log), c.fall) << c.name;
+        if (falls) { EXPECT_EQ(b.counters.stepsAtFall, c.stepsBefore + 1) << c.name; }
+    }
+}
+
+// Why a standing figure falls, the first reason that holds: dead, leaning over
+// 0.6 rad for more than 0.05 s, sunk 0.3 m for more than 0.08 s, 0.3 s without a
+// foot on the ground, the chest turned over, too hurt or weak (or a leg gone,
+// or, lent, a person whose legs no longer carry), or stunned; a fall starts its
+// timers in the same step.
+TEST_F(Balancers, AStandingFigureFallsForTheFirstReasonThatHolds) {
+    struct Case {
+        const char* name;
+        std::function<void(Balancer&)> set;
+        int fallsAtStep;  // of 0.03 s; 0: it stays up for the 12 steps tried
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"sound and still", [](Balancer&) {}, 0, ""},
+        {"dead", [](Balancer& b) { b.dead = true; }, 1, "muerto"},
+        {"dead and in pain: death comes first", [](Balancer& b) { b.dead = true; b.pain = 95.0f; }, 1, "muerto"},
+        {"leaning 0.7 rad", [](Balancer& b) { b.lean = 0.7f; }, 2, "inclinado"},
+        {"leaning 0.55 rad", [](Balancer& b) { b.lean = 0.55f; }, 0, ""},
+        {"sunk 0.35 m", [](Balancer& b) { b.comHeight = b.standHeight - 0.35f; }, 3, "se hundio"},
+        {"sunk 0.25 m", [](Balancer& b) { b.comHeight = b.standHeight - 0.25f; }, 0, ""},
+        {"0.3 s in the air", [](Balancer& b) { b.airTime = 0.31f; }, 1, "sin apoyo"},
+        {"the chest turned on its side",
+         [](Balancer& b) { b.partRot[PartChest] = glm::angleAxis(1.2f, glm::vec3(0.0f, 0.0f, 1.0f)); }, 1, "volcado"},
+        {"in pain 85", [](Balancer& b) { b.pain = 85.0f; }, 1, "no da mas"},
+        {"half its blood gone", [](Balancer& b) { b.bloodFraction = 0.5f; }, 1, "no da mas"},
+        {"a spine hit", [](Balancer& b) { b.spineHit = true; }, 1, "no da mas"},
+        {"too weak", [](Balancer& b) { b.strength = 0.3f; }, 1, "no da mas"},
+        {"a foot gone", [](Balancer& b) { b.partConnected[PartRightFoot] = false; }, 1, "no da mas"},
+        {"lent, on legs that no longer carry",
+         [](Balancer& b) { b.borrowed = true; b.input.legsUsable = false; }, 1, "no da mas"},
+        {"stunned 2.4", [](Balancer& b) { b.stun = 2.4f; }, 1, "aturdido"},
+        {"stunned 2.3", [](Balancer& b) { b.stun = 2.3f; }, 0, ""},
+    };
+    for (const Case& c : cases) {
+        Balancer b;
+        b.state = BalancerBalanced;
+        b.partConnected.fill(true);
+        b.comHeight = b.standHeight;
+        hearDebugLines(b);
+        c.set(b);
+        testing::internal::CaptureStdout();
+        int fellAt = 0;
+        for (int step = 1; step <= 12 && fellAt == 0; ++step) {
+            b.updateState(*world, 0.03f);
+            if (!b.isStanding()) fellAt = step;
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(fellAt, c.fallsAtStep) << c.name;
+        EXPECT_EQ(fallReason(log), c.reason) << c.name;
+        if (fellAt > 0) {
+            EXPECT_EQ(b.state, BalancerFalling) << c.name;
+            EXPECT_FLOAT_EQ(b.fallTimer, 0.03f) << c.name << ": the fall's timer ran in that step";
+        }
     }
 }
 
