@@ -371,7 +371,7 @@ private:
 // closing slower than kHeapBounceSpeed does not bounce: a piece rocking on a
 // heap at a few tenths of a metre a second was thrown up again by its own
 // restitution at every touch. Contacts with living people, what they hold,
-// vehicles and props bounce as the library has them.
+// vehicles and props bounce as every other contact does.
 class SoftRowSolver : public btSequentialImpulseConstraintSolver {
 public:
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
