@@ -183,5 +183,7 @@ TEST_F(Crushing, ASlabFallingOnAManStrikesHim) {
     EXPECT_TRUE(man.dead || man.stun >= 2.5f) << "knocked down";
     run(60);
     for (const VoxelObjectPtr& o : world->objects)
-        if (o && !o->destroyed && o->crushes) EXPECT_LT(world->physics.bodyPosition(o->body).y, 1.2f);
+        if (o && !o->destroyed && o->crushes) {
+            EXPECT_LT(world->physics.bodyPosition(o->body).y, 1.2f);
+        }
 }

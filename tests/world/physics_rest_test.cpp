@@ -4,6 +4,7 @@
 // their rest time, while two in a row do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -318,6 +319,61 @@ TEST_F(QuickRest, ACrumbSpinningInPlaceSleeps) {
         // Settled since it was laid down, half a second before the spin began.
         if (c.sleeps) {
             EXPECT_GE(steps + 30, 60 * 2) << "not before it has stayed put for the settle time";
+        }
+        x += 3.0f;
+    }
+}
+
+// A crumb landing slowly (0.7 m/s, restitution 0.6: a bounce sends it up at
+// about 0.4 m/s) does not bounce off the ground or a fallen piece, but does off
+// what is no part of a heap, a crate say. Damping those too changed how fights
+// and run-overs went.
+TEST_F(QuickRest, ACrumbBouncesSlowlyOnlyOffWhatIsNoHeap) {
+    struct Case {
+        const char* name;
+        uint8_t motion;  // of what it lands on; Static: it lands on the ground
+        bool piece;      // what it lands on rests as a fallen piece does
+        bool bounces;
+    };
+    const Case cases[] = {
+        {"the ground", Motion::Static, false, false},
+        {"a fallen piece", Motion::Dynamic, true, false},
+        {"a crate", Motion::Dynamic, false, true},
+    };
+    float x = -6.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float top = 0.0f;
+        if (c.motion != Motion::Static) {
+            BodySpec spec;
+            spec.halfExtents = glm::vec3(0.4f, 0.2f, 0.4f);
+            spec.position = glm::vec3(x, 0.2f, 0.0f);
+            spec.motionType = c.motion;
+            spec.mass = 500.0f;
+            const BodyId below = physics.createBody(spec);
+            if (c.piece) {
+                physics.setTimeBeforeSleep(below, 0.5f);
+                anchorFriction(physics, below, true);
+            }
+            top = 0.4f;
+        }
+        BodySpec crumb;
+        crumb.halfExtents = glm::vec3(0.03f);
+        crumb.position = glm::vec3(x, top + 0.03f + 0.01f, 0.0f);
+        crumb.layer = Layers::DEBRIS;
+        crumb.restitution = 0.6f;
+        const BodyId id = physics.createBody(crumb);
+        setSmallPieceRest(physics, id, std::sqrt(3.0f) * 0.03f);
+        physics.setLinearVelocity(id, glm::vec3(0.0f, -0.7f, 0.0f));
+        float rise = 0.0f;
+        for (int i = 0; i < 30; ++i) {
+            physics.step(kStepTime);
+            rise = std::max(rise, physics.linearVelocity(id).y);
+        }
+        if (c.bounces) {
+            EXPECT_GT(rise, 0.2f);
+        } else {
+            EXPECT_LT(rise, 0.1f);  // what lifts it out of the surface it sank into, no more
         }
         x += 3.0f;
     }
