@@ -19,6 +19,15 @@ class World;
 struct PlayerInput;
 struct ModelInstance;
 
+// The gadget wheel: held open by the gadget key, a sector picked by the pointer.
+struct GadgetWheel {
+    bool open = false;        // the gadget key held with the wheel shown
+    int highlight = -1;       // the wheel sector under the cursor; -1 none
+    bool held = false;        // a hold of the gadget key is under way
+    float time = 0.0f;        // s the key has been held
+    glm::vec2 cursor{0.0f};   // the pointer from the wheel's centre, mouse units
+};
+
 // What the HUD shows of a gadget. The caller starts from these defaults.
 struct GadgetHud {
     std::string title;      // Spanish; the HUD passes it through tr

@@ -88,51 +88,51 @@ void World::updateGadgets(float h, PlayerInput& input) {
     // instead; only a gadget already in the air sees the key go down.
     bool launch = input.gadgetPressed;
     if (gadgets[size_t(selected)]->isActive()) {
-        gadgetWheelHeld = false;
-        gadgetWheelOpen = false;
+        gadgetWheel.held = false;
+        gadgetWheel.open = false;
     } else if (input.gadgetHeld) {
-        if (!gadgetWheelHeld) {
-            gadgetWheelHeld = true;
-            gadgetWheelTime = 0.0f;
-            gadgetWheelCursor = glm::vec2(0.0f);
-            gadgetWheelHighlight = -1;
+        if (!gadgetWheel.held) {
+            gadgetWheel.held = true;
+            gadgetWheel.time = 0.0f;
+            gadgetWheel.cursor = glm::vec2(0.0f);
+            gadgetWheel.highlight = -1;
         }
-        gadgetWheelTime += h;
+        gadgetWheel.time += h;
         launch = false;
-        if (gadgetWheelTime > kWheelDelay && canUseGadgets() && count >= 2) {
-            if (!gadgetWheelOpen) {
+        if (gadgetWheel.time > kWheelDelay && canUseGadgets() && count >= 2) {
+            if (!gadgetWheel.open) {
                 if (audio) audio->play(Sfx::ui_hover, std::nullopt, 0.6f, 0.0f, 1.0f);
-                gadgetWheelOpen = true;
+                gadgetWheel.open = true;
             }
-            gadgetWheelCursor += glm::vec2(input.lookDx, input.lookDy);
-            const float r = glm::length(gadgetWheelCursor);
-            if (r > kWheelRadius) gadgetWheelCursor *= kWheelRadius / r;
+            gadgetWheel.cursor += glm::vec2(input.lookDx, input.lookDy);
+            const float r = glm::length(gadgetWheel.cursor);
+            if (r > kWheelRadius) gadgetWheel.cursor *= kWheelRadius / r;
             int item = -1;
             if (r > kWheelDeadZone) {
                 // 0 points straight up and the angle grows clockwise, as the HUD draws the items.
-                float a = std::atan2(gadgetWheelCursor.x, -gadgetWheelCursor.y);
+                float a = std::atan2(gadgetWheel.cursor.x, -gadgetWheel.cursor.y);
                 if (a < 0.0f) a += kTwoPi;
                 item = static_cast<int>(std::floor(a / (kTwoPi / float(count)) + 0.5f)) % count;
             }
-            if (item != gadgetWheelHighlight && item >= 0 && audio) {
+            if (item != gadgetWheel.highlight && item >= 0 && audio) {
                 audio->play(Sfx::ui_hover, std::nullopt, 0.4f, 0.05f, 1.0f);
             }
-            gadgetWheelHighlight = item;
+            gadgetWheel.highlight = item;
             input.lookDx = input.lookDy = 0.0f;
             input.fireHeld = input.firePressed = false;
         }
-    } else if (gadgetWheelHeld) {
-        gadgetWheelHeld = false;
-        if (gadgetWheelOpen) {
-            if (gadgetWheelHighlight >= 0 && gadgetWheelHighlight != selected) {
-                selected = gadgetWheelHighlight;
+    } else if (gadgetWheel.held) {
+        gadgetWheel.held = false;
+        if (gadgetWheel.open) {
+            if (gadgetWheel.highlight >= 0 && gadgetWheel.highlight != selected) {
+                selected = gadgetWheel.highlight;
                 if (audio) audio->play(Sfx::ui_click, std::nullopt, 0.8f, 0.0f, 1.0f);
             }
             launch = false;
         } else {
             launch = true;  // a tap, or a hold while the wheel could not open
         }
-        gadgetWheelOpen = false;
+        gadgetWheel.open = false;
     }
     input.gadgetPressed = launch;
 

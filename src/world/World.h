@@ -202,8 +202,7 @@ public:
     // Weather and ground, clamped to 0..1 (NaN counts as 0).
     void setSnowCover(float amount);
     void setWetness(float amount);
-    // Lightning at the weather's next update, even without a storm.
-    void triggerLightning();
+    void triggerLightning();  // lightning at the weather's next update, even without a storm
     // Room n: corners (x, z of the rectangle, y the floor) and centre; false when there is no room n.
     bool roomBounds(int n, glm::vec3& centre, glm::vec3& min, glm::vec3& max) const;
 private:
@@ -226,8 +225,7 @@ public:
     bool gameModeAllowsEnemyMoves() const;  // true with no mode running, else GameMode::allowsEnemyMoves
     std::vector<Person*> peopleWithRaidTag(int tag) const;  // 1 suspects, 2 bystanders
     bool waveModeIndoors() const;
-    // The current game mode plays zombies (false without a mode).
-    bool isZombieMode() const;
+    bool isZombieMode() const;  // the current game mode plays zombies (false without a mode)
     GameMode* gameMode() const { return modeRun.mode.get(); }
     // The running mode's status block of that kind, else a read-only inactive default; writes go through
     // `waveStatusOrNull` or the running mode.
@@ -327,8 +325,7 @@ public:
     // One displayed frame: its steps with h = min(dt, 0.1), up to four fixed sub-steps, streaming and meshes.
     void update(float dt, const PlayerInput& input);
     void tick(float dt, const PlayerInput& input);
-    // The sub-steps' time scale now (1 unless time is slowed).
-    float subStepScale() const;
+    float subStepScale() const;  // the sub-steps' time scale now (1 unless time is slowed)
     // Where the player aims: the bullet camera's, the driven tank's, else the view's direction.
     glm::vec3 aimDirection() const;
 private:
@@ -361,14 +358,12 @@ public:
     // A pale zombie in hospital clothes on the floor below the point.
     Person* spawnPatient(const glm::vec3& point);
     Person* spawnShielder(const glm::vec3& point);
-    // Takes every person out of the World at once (bodies, weapons, records).
-    void removeAllPeople();
+    void removeAllPeople();  // takes every person out of the World at once (bodies, weapons, records)
     void spawnSwatTeam(const glm::vec3& point);
     // Frees the bodies and marks the person; the end-of-frame sweep deletes it and every Ref reads null.
     void removePerson(int index);
     void removePerson(Person& person);
-    // The sweep: deletes marked people, keeping the order of the others.
-    void purgeRemovedPeople();
+    void purgeRemovedPeople();  // the sweep: deletes marked people, keeping the order of the others
     // The body is a part of a living person (the bullet camera follows those).
     bool isLivingPersonPart(BodyId id) const;
     // A sound at a point through the World's audio; nothing without one.
@@ -406,8 +401,7 @@ public:
     bool personStanding(const Person* person) const;
     void updateHeldShields(float dt);
 private:
-    // The record is one of the people and not removed.
-    bool listsPerson(const Person* person) const;
+    bool listsPerson(const Person* person) const;  // the record is one of the people and not removed
     void spawnMenuScenePerson(const glm::vec3& position, bool zombie, int kind);
     void killPendingPerson(Person& person);
     void stepPeople(float dt, const glm::vec3& eye);
@@ -453,8 +447,7 @@ public:
     bool obstacleBoxAt(const glm::vec3& point, ObstacleBox& box) const;
     // The door leaf within 1 m ahead of the point along the direction, or null.
     VoxelObject* findDoorAt(const glm::vec3& point, const glm::vec3& direction) const;
-    // The point's grid cell is open (true without a grid).
-    bool navCellOpen(const glm::vec3& point) const;
+    bool navCellOpen(const glm::vec3& point) const;  // the point's grid cell is open (true without a grid)
     glm::vec3& copyViewDirection(glm::vec3& out) const;
     void clearRooms();
     bool roomHasThreat(int room) const;
@@ -521,16 +514,12 @@ public:
     void updateZombieRise(float h);
     // Once a second: past 30 corpses (dead, with parts, not in cargo) the oldest deaths are removed.
     void limitCorpses();
-    // The boss record back to its inactive defaults (the body is left alone).
-    void resetBoss();
-    // False when a boss is active or in the menu scene.
-    bool spawnAbomination(const glm::vec3& point);
+    void resetBoss();  // the boss record back to its inactive defaults (the body is left alone)
+    bool spawnAbomination(const glm::vec3& point);  // false when a boss is active or in the menu scene
     void drawAbomination(Renderer& renderer);
-    // The health bar 0..1; 0 without a boss or its body.
-    float abominationHealthFraction() const;
+    float abominationHealthFraction() const;  // the health bar 0..1; 0 without a boss or its body
     bool abominationAlive() const { return abomination.active && !abomination.dying; }
-    // The slam's hit at 0.7 s into it, and the boss's death.
-    void landAbominationSlam();
+    void landAbominationSlam();  // the slam's hit at 0.7 s into it, and the boss's death
     void killAbomination();
     glm::vec3 abominationPosition() const { return abomination.position; }
     // Counts the scripts print: corpses risen, screamer calls, acid hits on the player's face, a juggernaut.
@@ -567,8 +556,7 @@ public:
     glm::vec3 quadrupedChestPosition(const Quadruped& animal) const;  // part 1's body
     // A new animal on the ground below the point, facing the heading, owned by `animals.list`.
     Quadruped* spawnQuadruped(const QuadSpecies& species, const glm::vec3& point, float heading);
-    // The animals in the list, or only those not dead.
-    int countQuadrupeds(bool livingOnly) const;
+    int countQuadrupeds(bool livingOnly) const;  // the animals in the list, or only those not dead
     bool hasQuadruped(const Quadruped* animal) const;
     // The nearest animal that still has a part; false when none.
     bool nearestQuadrupedPosition(const glm::vec3& from, glm::vec3& out) const;
@@ -580,8 +568,7 @@ public:
     int spawnHerds(const QuadSpecies& species, int count, int herdMin, int herdMax, float minDistance);
     void placeWildlife();
     void placeWolfDen();
-    // Every fleeing animal sets the others within 14 m fleeing from its threat.
-    void spreadFlight();
+    void spreadFlight();  // every fleeing animal sets the others within 14 m fleeing from its threat
     // A dog or wolf facing the player: the last of `animals.dogs`, or null when it could not be made.
     Dog* spawnDog(const glm::vec3& point, bool wolf);
     int countDogs(bool livingOnly) const;
@@ -637,8 +624,7 @@ private:
 public:
     // ---- The player's health and damage (player/world_player_health.cpp, world_player_damage.cpp)
     void setHealthMenuOpen(bool open) { time.healthMenuSlow = open; }
-    // The burst of a body at a point: blood, gore, sounds, blast.
-    void goreBurst(const glm::vec3& point);
+    void goreBurst(const glm::vec3& point);  // the burst of a body at a point: blood, gore, sounds, blast
     // A treatment asked for by the health panel: a status code of PlayerHealth (1 while dead).
     int applyTreatment(int treatment, int zone);
     // The zone from the point struck, then the realistic model's damage.
@@ -721,12 +707,10 @@ public:
     // Cheap and free of side effects: many features ask every frame.
     glm::vec3 eyePosition() const;
     glm::vec3 cameraEye() const { return eyePosition(); }
-    // The eye moved back while the third-person view blends in.
-    glm::vec3 leanEyePosition() const;
+    glm::vec3 leanEyePosition() const;  // the eye moved back while the third-person view blends in
     glm::vec3 playerPosition() const;
     glm::vec3 viewDirection() const;
-    // World to camera, with shake, kicks, bob and tilts.
-    glm::mat4 cameraTransform() const;
+    glm::mat4 cameraTransform() const;  // world to camera, with shake, kicks, bob and tilts
     void setFixedCamera(bool on, const glm::vec3& eye, const glm::vec3& target);
     // Turns the view so that the eye looks at `point` (pitch within +-1 rad).
     void lookAtPoint(const glm::vec3& point);
@@ -808,8 +792,7 @@ public:
     void useRearGrip(Vehicle& vehicle);  // the cars' tyre friction, `rearGrip` on the rear side grip
     const char* vehicleKindName() const;  // "AUTO", "MOTO" or the driven car type's name
     void releaseCargo(Vehicle& vehicle);
-    // Simulation out, body destroyed, cargo released, record erased.
-    void removeVehicle(Vehicle& vehicle);
+    void removeVehicle(Vehicle& vehicle);  // simulation out, body destroyed, cargo released, record erased
     // `enterVehicle` takes a tank (or, in robot form, any car) as a tank, anything else here; refusals are silent.
     void mountVehicle(Vehicle& vehicle);
     void leaveVehicle(bool thrown, const glm::vec3& velocity);
@@ -843,8 +826,7 @@ public:
     // Stains the body model where a body touched it; true when a voxel changed.
     bool smearVehicleBlood(Vehicle& vehicle, const glm::vec3& point);
     void placeBodyInHopper(Vehicle& truck, Person& person, int slot);
-    // A press cycle; false for a running press, a wreck or another vehicle.
-    bool startPress(Vehicle& truck);
+    bool startPress(Vehicle& truck);  // a press cycle; false for a running press, a wreck or another vehicle
     // The garbage truck's turn: the running press, its crush ticks and the compaction.
     void updateGarbageTruck(Vehicle& truck, float dt);
     void crushHopperTick(Vehicle& truck, const glm::mat4& toTruck, const glm::vec3& spray,
@@ -855,8 +837,7 @@ public:
     void updateDrivenTank(float dt, PlayerInput& input);
     void fireTankCannon(Vehicle& tank);  // one shot; the caller checks the reload
     int crushAheadOfTank(const glm::mat4& hull);  // the cells removed this frame
-    // The tanks' turrets and guns on their hulls (the vehicle heat when `thermal`).
-    void buildTankMeshes();
+    void buildTankMeshes();  // the tanks' turrets and guns on their hulls (the vehicle heat when `thermal`)
     void drawTanks(Renderer& renderer, bool thermal);
     Vehicle* spawnScriptJeep(const glm::vec3& point, float heading, int paint);  // the map build's spawnJeep
     Vehicle* spawnScriptCar(int type, const glm::vec3& point, float heading, int paint);  // the map build's spawnCar
@@ -943,15 +924,13 @@ public:
     int railWallsPierced() const { return blastCounters.railTunnels; }
     int railBodiesPierced() const { return blastCounters.railPeopleStruck; }
     int stuckBladeCount() const { return int(weaponSide.lyingSawBlades.size()); }
-    // One shot of the held weapon from the eye along the view, at once.
-    void fireWeapon();
+    void fireWeapon();  // one shot of the held weapon from the eye along the view, at once
     // The held weapon's definition holds it sideways ("hold = gangster"); built-in weapons never.
     bool heldWeaponGangsterHold() const;
     void flamethrowerSpray(const glm::vec3& from, const glm::vec3& direction);
     void freezerSpray(const glm::vec3& from, const glm::vec3& direction);
     void fireRailgun(const glm::vec3& eye, const glm::vec3& direction, const glm::vec3& muzzle);
-    // A person frozen solid: dead, an icy statue standing in its pose.
-    void freezePerson(Person& person);
+    void freezePerson(Person& person);  // a person frozen solid: dead, an icy statue standing in its pose
     void fireWeaponAs(int weaponId);
 private:
     void ageShotCooldown(float h);
@@ -1002,8 +981,7 @@ public:
     // Crosshair, reload bar, white-out, slow-motion bars, damage frame and death veil, in window pixels.
     void drawScreenOverlay(Renderer& renderer, int width, int height) const;
     void startReload();
-    // The held weapon's magazine, kept within 0..its size.
-    void setMagazine(int count);
+    void setMagazine(int count);  // the held weapon's magazine, kept within 0..its size
     bool isReloading() const { return weapons.reloading; }
     bool isInspecting() const { return body.inspectTime >= 0.0f; }
     float aimBlend() const { return std::clamp(view.aimAmount, 0.0f, 1.0f); }
@@ -1054,8 +1032,7 @@ public:
     int macheteBounces() const { return closeCombat.machete.glances; }
     int macheteDoubles() const { return closeCombat.machete.tugs; }
     int machetePullOuts() const { return closeCombat.machete.severs; }
-    // A kick at once (a takedown first), the head stomps so far, the blade's swing mode.
-    void kickNow();
+    void kickNow();  // a kick at once (a takedown first), the head stomps so far, the blade's swing mode
     int stompCount() const;
     void setMeleeMode(int mode);
 private:
@@ -1068,8 +1045,7 @@ public:
     bool holdsShieldOfTeam(const Person& person) const;
     // The hands are free for a hand-held tool: alive, no tank, no robot form, no god mode, no mounted gun.
     bool handsFree() const;
-    // The held weapon is the pistol or a defined weapon built on it.
-    bool pistolLikeHeld() const;
+    bool pistolLikeHeld() const;  // the held weapon is the pistol or a defined weapon built on it
     void startPunch(bool heavy, float strength);
     void punchHit();
     float punchExtension() const;
@@ -1081,8 +1057,7 @@ public:
     void startShieldSmash();
     void smashHumanShieldImpact();
     void throwBackGrenade(const PlayerInput& input);
-    // The held person is still there with his head joined to the pelvis.
-    bool shieldPersonHoldable() const;
+    bool shieldPersonHoldable() const;  // the held person is still there with his head joined to the pelvis
     void resetStuckMachete();
     void stickMachete(VoxelObject* part, const glm::vec3& point, bool inFlesh, float angle, const glm::vec3& sliceDir);
     void beginMachetePullOut(float fromAngle, float duration);
@@ -1100,8 +1075,7 @@ public:
                            const glm::vec3& sliceDir, float angle);
     // The melee pose is drawn from behind the shoulder (third person, melee weapon held).
     bool thirdPersonMelee() const;
-    // The blade is stuck or rebounding: the melee swing waits and strikes nothing.
-    bool macheteStuck() const;
+    bool macheteStuck() const;  // the blade is stuck or rebounding: the melee swing waits and strikes nothing
 private:
     void updateFists(float h, const PlayerInput& input);
     void updateStuckMachete(float h);
@@ -1117,8 +1091,7 @@ public:
     void stepGrenades(float dt);
     void stepProjectileList(float dt);
     void runPendingExplosions(float dt);
-    // The harpoon line's sub-step, and its pull in the player's movement step.
-    void stepHarpoon(float dt);
+    void stepHarpoon(float dt);  // the harpoon line's sub-step, and its pull in the player's movement step
     void harpoonGrapple(glm::vec3& v, float& w, bool jumpHeld);
     void throwGrenade() { throwGrenadeCooked(0.0f); }
     int enemyGrenadeCount() const { return blastCounters.enemyGrenades; }
@@ -1138,8 +1111,7 @@ public:
     // A smoke grenade's cloud, already 2.5 s old, so it hides at once.
     void addSmokeCloud(const glm::vec3& point) { effects.smokePuffs.push_back(SmokePuff{point, 2.5f}); }
     int smokeCloudCount() const { return int(effects.smokePuffs.size()); }
-    // A hand grenade of the current type thrown at once.
-    void throwGrenadeNow();
+    void throwGrenadeNow();  // a hand grenade of the current type thrown at once
     // Seconds the held grenade has been cooked, -1 when none is held.
     float grenadeCookTime() const { return weapons.grenadeCooking ? weapons.cookTime : -1.0f; }
 private:
@@ -1214,7 +1186,6 @@ public:
     bool hasClimbingJavelin() const;
     bool javelinLockTarget(glm::vec3& point, float& progress) const;
     bool javelinSightActive() const;
-    int rocketCount() const { return int(rocketSide.rockets.size()); }
     // A vehicle still in the list, not destroyed and with a live body.
     bool vehicleAlive(const Vehicle* vehicle) const;
     void personFiresRocket(Person& person, const glm::vec3& muzzle, const glm::vec3& direction);
@@ -1254,8 +1225,7 @@ public:
     void checkTurretTarget(Turret& turret);
 private:
     void clearTurretsDogsAndShredders();
-    // Turrets forget a person (null: every target).
-    void forgetTurretTarget(const Person* person);
+    void forgetTurretTarget(const Person* person);  // turrets forget a person (null: every target)
 public:
     // ---- Placing and defences (player/combat/world_placement.cpp, world_defence_queries.cpp)
     // The nearest live enemy grenade within 7.5 m of the player, or within `reach` of a point.
@@ -1316,8 +1286,7 @@ public:
     // ---- Weapon accessories (weapons/world_accessories.cpp) -----------------
     // The loaded accessories, in load order (the scripts' fitting by name).
     const std::vector<Accessory>& accessoryDefinitions() const { return accessories; }
-    // The accessories folder, then each weapon's mount points and default fittings.
-    void loadAccessories();
+    void loadAccessories();  // the accessories folder, then each weapon's mount points and default fittings
     // Fits accessory `index` where its type and the weapon allow; a negative index empties the slot.
     void setAttachment(int weaponId, int slot, int index);
     int attachmentIndex(int weaponId, int slot) const;       // -1 none or out of range
@@ -1359,8 +1328,7 @@ public:
     bool buyShopItem(int item);
     bool buyShopItem(int item, WaveStatus* wave);
     static int shopItemPrice(int item);
-    // The police raid's weapons: fists, the chosen guns (or the rifle) in slots 0..2.
-    void applyRaidLoadout();
+    void applyRaidLoadout();  // the police raid's weapons: fists, the chosen guns (or the rifle) in slots 0..2
     // Puts a weapon (-1 clears) on a number-key slot 0..8, taking it off any other.
     void setWeaponSlot(int slot, int weaponId);
     bool canAimDownSights() const;
@@ -1372,8 +1340,7 @@ private:
     glm::vec3 defaultAdsPoint(const VoxelModel& model) const;
     const WeaponPointKeys* weaponPointKeys(int weaponId) const;
     WeaponRowInfo weaponRow(int weaponId) const;
-    // A weapon's name in the weapon table (empty: none).
-    std::string weaponTableName(int weaponId) const;
+    std::string weaponTableName(int weaponId) const;  // a weapon's name in the weapon table (empty: none)
 public:
     // ---- Voxel objects (world/world_objects.cpp, destruction/world_object_*.cpp, world_doors_barricades.cpp)
     // An explosion of `radius` that goes off after `delay` seconds (strength 1).
@@ -1390,8 +1357,7 @@ public:
     void destroyObject(VoxelObject* object);
     // The sweep: every list drops its references first, then bodies and meshes go and records are deleted.
     void purgeRemovedObjects();
-    // The clear-gore action: particles, blood pools, loose pieces and the dead go.
-    void clearGore();
+    void clearGore();  // the clear-gore action: particles, blood pools, loose pieces and the dead go
     void knockShieldOff(Person& person, const glm::vec3& velocity);
     // A bullet through the object: a crater, then a channel while penetration lasts; voxels into `removed`.
     ShotThroughResult shootThroughObject(VoxelObject& object, const glm::vec3& origin, const glm::vec3& direction,
@@ -1416,8 +1382,7 @@ public:
     void shatterFrozenPerson(Person& person, const glm::vec3& impulse);
     // An explosive object goes off once: its blast queued after `delay`, a pump's station fire, flying voxels.
     void explodeObject(VoxelObject* object, float delay);
-    // Tears the door off its hinge: it falls free with splinters and a crack.
-    void breakDoorHinge(Door& door);
+    void breakDoorHinge(Door& door);  // tears the door off its hinge: it falls free with splinters and a crack
     // The first standing barricade that blocks a walker at `position` going along `direction`, or null.
     VoxelObject* barricadeAhead(const glm::vec3& position, const glm::vec3& direction) const;
     int shieldsKnockedOff() const { return objectDamage.shieldsKnockedOff; }
@@ -1494,8 +1459,7 @@ public:
     void igniteObjectVoxel(VoxelObject& object, int voxel);
     // The voxel the ray meets and the 26 around it may catch; how many did.
     int igniteObjectAlongRay(VoxelObject& object, const glm::vec3& point, const glm::vec3& direction);
-    // Head, chest, abdomen and upper arms each catch at one random voxel.
-    void ignitePerson(Person& person);
+    void ignitePerson(Person& person);  // head, chest, abdomen and upper arms each catch at one random voxel
     void clearBurnMarks();
     // What the scripts read: burning and solid object voxels, the wind, a tree crown set alight.
     int burningObjectVoxelCount() const;
@@ -1591,8 +1555,7 @@ public:
     float gunshipHealthFraction() const;
     glm::vec3 gunshipPosition() const { return disasters.gunship.position; }
     int gunshipShotCount() const { return disasters.gunship.shotsFired; }
-    // The player calls an air strike on the point in view: true when called.
-    bool callAirStrike();
+    bool callAirStrike();  // the player calls an air strike on the point in view: true when called
     // The steps at their places (sub-step: gunship, tornado, black holes, quake; frame: meteors, director).
     void updateMeteors(float h);
     void updateRandomEvents(float h);
@@ -1638,8 +1601,7 @@ public:
     // dt > 0 moves the drops around `centre`; dt <= 0 builds their instances.
     void updateWeatherParticles(float dt, const glm::vec3& centre);
     void placeWeatherDrop(WeatherDrop& drop, const glm::vec3& centre, float low, float span, bool snow);
-    // One frame of the side panel (N): hour, weather and ambient sound, live.
-    void drawEnvironmentPanel();
+    void drawEnvironmentPanel();  // one frame of the side panel (N): hour, weather and ambient sound, live
     // Index of the first lamp in list order within `reach` of the segment, -1 none.
     int firstStreetLampNear(const glm::vec3& from, const glm::vec3& to, float reach) const;
     // The lights of the rooms' lamps that are on and whole, as the render walk hands them on.
@@ -1723,10 +1685,8 @@ public:
     // Once a frame: HUD notes, play time, deaths, every fresh corpse the player caused; the challenges every
     // 0.5 s, the statistics saved every 20 s.
     void processKills(float h);
-    // The kill of one counted corpse, credited to the player.
-    void registerKill(Person& person);
-    // The challenges reached since the last check: counted, unlocked and announced.
-    void checkChallenges();
+    void registerKill(Person& person);  // the kill of one counted corpse, credited to the player
+    void checkChallenges();  // the challenges reached since the last check: counted, unlocked and announced
     StatsStore& stats() { return feedback.stats; }
 private:
     uint32_t unlockedMutators() const;
@@ -1792,8 +1752,7 @@ public:
     // On: the camera behind and above the eye, eight civilians 4 m ahead; off: the fixed camera off.
     // Either way the held tools are let go and the lists emptied.
     void setGodMode(bool on);
-    // The held tools let go and the lists emptied, god mode left as it is.
-    void resetGodTools();
+    void resetGodTools();  // the held tools let go and the lists emptied, god mode left as it is
     int selectedGodTool() const;
     void selectGodTool(int index);
     void selectGodCategory(int category);
@@ -1881,8 +1840,7 @@ public:
     void armDroneMissileThreat(float seconds);
     int droneMissilesInFlight() const;
     float droneMissileTimeToImpact() const;
-    // Heat 0..1 of an object in the thermal picture.
-    float thermalHeat(const VoxelObject& object) const;
+    float thermalHeat(const VoxelObject& object) const;  // heat 0..1 of an object in the thermal picture
     bool isDroneMissionActive() const;
 private:
     void resetDroneMission();
@@ -1936,14 +1894,9 @@ public:
     DrivingState driving;
     // The gadget list a new game builds (the selected one is `weapons.selectedGadget`) and its wheel.
     std::vector<std::unique_ptr<Gadget>> gadgets;
-    bool gadgetWheelOpen = false;   // the gadget key held with the wheel shown
-    int gadgetWheelHighlight = -1;  // the wheel sector under the cursor; -1 none
-    bool gadgetWheelHeld = false;   // a hold of the gadget key is under way
-    float gadgetWheelTime = 0.0f;   // s the key has been held
-    glm::vec2 gadgetWheelCursor{0.0f};  // the pointer from the wheel's centre, mouse units
+    GadgetWheel gadgetWheel;
     DroneMission droneMission;
-    // The running mode (null: the sandbox) and the run the results sum up.
-    ModeRun modeRun;
+    ModeRun modeRun;  // the running mode (null: the sandbox) and the run the results sum up
     ThrownWeaponsState thrownWeapons;
     Audio* audio = nullptr;  // main's sound engine; sound calls are skipped while null
     Physics physics;
@@ -2006,10 +1959,8 @@ public:
     FireState fire;
     HazardState hazards;
     PoliceState police;
-    // Structural re-checks, analyses in flight, collapses waiting to fracture.
-    StructureState structures;
-    // Meteors, earthquake, black holes, tornado, gunship, air strikes, the director.
-    DisasterState disasters;
+    StructureState structures;  // structural re-checks, analyses in flight, collapses waiting to fracture
+    DisasterState disasters;  // meteors, earthquake, black holes, tornado, gunship, air strikes, the director
     WorldTime time;
     // The shell's names for the statistics switch and file.
     bool& statsEnabled = feedback.recordStats;

@@ -84,7 +84,7 @@ TEST_F(GadgetWorld, WheelKeySequencesChooseOrLaunch) {
         world->weapons.selectedGadget = 0;
         world->scenario.mapKind = c.allowed ? 2 : 4;
         world->setCameraOverride(false, {}, {}, 0.0f, {});
-        world->gadgetWheelHeld = world->gadgetWheelOpen = false;
+        world->gadgetWheel.held = world->gadgetWheel.open = false;
         if (c.activeFirst) {
             auto& mortar = dynamic_cast<Mortar&>(gadget(0));
             mortar.state = Mortar::Aiming;
@@ -97,7 +97,7 @@ TEST_F(GadgetWorld, WheelKeySequencesChooseOrLaunch) {
                 in.gadgetPressed = t == 0.0f;
                 in.lookDx = c.pointerX;
                 world->update(kFrame, in);
-                wheelSeen = wheelSeen || world->gadgetWheelOpen;
+                wheelSeen = wheelSeen || world->gadgetWheel.open;
             }
             world->update(kFrame, PlayerInput{});  // let go
         } else {
@@ -106,7 +106,7 @@ TEST_F(GadgetWorld, WheelKeySequencesChooseOrLaunch) {
             world->update(kFrame, in);
         }
         EXPECT_EQ(wheelSeen, c.wheelSeen);
-        EXPECT_FALSE(world->gadgetWheelOpen);
+        EXPECT_FALSE(world->gadgetWheel.open);
         if (c.gadgets == 0) {
             EXPECT_EQ(world->currentGadget(), nullptr);
             continue;

@@ -293,7 +293,7 @@ bool gadgetEffectsTest(ScenarioContext& ctx) {
         if (elapsed >= 4.3) input.lookDx = 6.0f;
     }
     if (crossed(4.8)) {
-        std::printf("fx: rueda abierta=%d señalado=%d\n", world.gadgetWheelOpen ? 1 : 0, world.gadgetWheelHighlight);
+        std::printf("fx: rueda abierta=%d señalado=%d\n", world.gadgetWheel.open ? 1 : 0, world.gadgetWheel.highlight);
         shot("rueda");
     }
     if (crossed(5.2)) std::printf("fx: elegido despues de soltar=%d\n", world.weapons.selectedGadget);

@@ -142,9 +142,9 @@ void readPlayHudFacts(World& world, PlayHudFacts& f) {
         if (world.gadgets[i]) world.gadgets[i]->hud(f.gadgets[i]);
     }
     f.selectedGadget = world.weapons.selectedGadget;
-    f.gadgetWheel = world.gadgetWheelOpen;
-    f.gadgetHover = world.gadgetWheelHighlight;
-    f.gadgetCursor = world.gadgetWheelCursor;
+    f.gadgetWheel = world.gadgetWheel.open;
+    f.gadgetHover = world.gadgetWheel.highlight;
+    f.gadgetCursor = world.gadgetWheel.cursor;
     f.gadgetsUsable = world.canUseGadgets();
     f.uiTime = float(ImGui::GetTime());
 
