@@ -25,6 +25,7 @@ namespace {
 constexpr uint32_t kStaticLayer = 1;
 constexpr float kWindupFull = 1.1f;  // s
 constexpr float kMaxRope = 26.0f;    // m
+constexpr float kShortestRope = 1.6f;  // m: reeling stops here
 const char* const kHelpLine = "[Click derecho] tirar de la soga   [Click] soltarlo";
 
 
@@ -230,10 +231,10 @@ void World::updateLasso(float dt, const PlayerInput& input) {
                 dropLasso();
                 return;
             }
-            if (input.aimHeld && l.heldLength > 1.6f) {
+            if (input.aimHeld && l.heldLength > kShortestRope) {
                 l.reeling = true;
                 const float d = glm::length(lassoAnchor() - lassoHandPoint());
-                l.heldLength = std::max(std::min(d + 0.3f, l.heldLength) - 4.5f * dt, 1.6f);
+                l.heldLength = std::max(std::min(d + 0.3f, l.heldLength) - 4.5f * dt, kShortestRope);
                 l.swingAngle = -1.0f;
             } else {
                 l.reeling = false;
@@ -273,7 +274,7 @@ void World::catchWithLasso(Person& person, const glm::vec3& point) {
     l.dragHitCooldown = 0.6f;
     l.cryCooldown = 0.0f;
     l.creakCooldown = 0.5f;
-    l.heldLength = std::clamp(std::max(l.simLength, glm::length(centre - lassoHandPoint()) + 0.4f), 1.6f, kMaxRope);
+    l.heldLength = std::clamp(std::max(l.simLength, glm::length(centre - lassoHandPoint()) + 0.4f), kShortestRope, kMaxRope);
     l.catchPoint = point;
     l.nooseBlend = 0.0f;
     l.endPos = centre;
@@ -405,6 +406,22 @@ void World::stepLasso(float h) {
                 playSound(Sfx::rope_creak, P, 0.35f, 0.1f);
                 l.creakCooldown = rngRange(state, 0.9f, 1.6f);
             }
+        }
+    }
+
+    // Reeled in all the way, the body is checked by the rope in the hand: it
+    // stops within the rope's shortest length instead of sliding on into
+    // whoever holds it (a reel that only ever pulls sent the last metres'
+    // speed into the player and shoved him half a metre).
+    const glm::vec2 flat(d.x, d.z);
+    const float flatLength = glm::length(flat);
+    if (l.heldLength <= kShortestRope + 0.01f && v < l.heldLength + 0.3f && flatLength > 0.0001f) {
+        const glm::vec3 toward(flat.x / flatLength, 0.0f, flat.y / flatLength);
+        const float keep = 1.0f - std::min(8.0f * h, 1.0f);
+        for (int k = 0; k < pulledCount; ++k) {
+            const glm::vec3 vel = physics.linearVelocity(pulled[size_t(k)]);
+            const float closing = glm::dot(vel - l.handVel, toward);
+            if (closing > 0.0f) physics.setLinearVelocity(pulled[size_t(k)], vel - toward * closing * (1.0f - keep));
         }
     }
 
