@@ -465,3 +465,45 @@ TEST_F(BodyWorld, AWeaponHeldSidewaysFreesTheLeftHandUntilTheReload) {
     EXPECT_FALSE(world->heldWeaponGangsterHold());
     EXPECT_TRUE(near(hands().resting, both.resting));
 }
+
+TEST_F(BodyWorld, TheStepCycleSlowsWithTheGameAsTheSubStepsDo) {
+    // The step phase one frame of walking advances, against the frame just
+    // before it at the same pace, for every state that slows the sub-steps.
+    struct Case {
+        const char* what;
+        void (*set)(World&);
+        float scale;
+    };
+    const Case cases[] = {
+        {"slow motion", [](World& w) { w.time.slowMotionToggle = true; }, 0.25f},
+        {"health menu", [](World& w) { w.setHealthMenuOpen(true); }, 0.08f},
+        {"hit-stop", [](World& w) { w.time.hitStop = 0.5f; }, 0.06f},
+        {"bullet camera following", [](World& w) { w.view.bulletCam.active = true; }, 0.02f},
+        {"bullet camera circling",
+         [](World& w) {
+             w.view.bulletCam.active = true;
+             w.view.bulletCam.orbiting = true;
+         },
+         0.12f},
+    };
+    PlayerInput walk;
+    walk.moveZ = 1.0f;
+    const auto advance = [&] {
+        const float before = world->body.walkPhase;
+        world->update(kFrame, walk);
+        return std::fmod(world->body.walkPhase - before + 1.0f, 1.0f);
+    };
+    hold(40, walk);  // up to walking pace
+    for (const Case& c : cases) {
+        const float full = advance();
+        ASSERT_GT(full, 0.01f) << c.what;
+        c.set(*world);
+        const float slowed = advance();
+        EXPECT_NEAR(slowed / full, c.scale, 0.1f * c.scale) << c.what;
+        world->time.slowMotionToggle = false;
+        world->setHealthMenuOpen(false);
+        world->time.hitStop = 0.0f;
+        world->view.bulletCam = BulletCamera{};
+        hold(10, walk);
+    }
+}
