@@ -159,6 +159,7 @@ void World::updateScreenBloodAndMarkers(float h) {
         drops.pop_back();
     }
     view.playerHitCooldown -= h;
+    view.hitPunch = std::max(0.0f, view.hitPunch - 3.5f * h);
     updateStyleMeterDecay(h);
     view.hitMarker = std::max(0.0f, view.hitMarker - (view.hitMarkerKill ? 2.2f : 4.0f) * h);
     if (view.hitMarker <= 0.0f) view.hitMarkerKill = false;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "player/body/BodyPose.h"
 #include "player/player_test_support.h"
 #include "vehicles/VehicleTypes.h"
+#include "weapons/WeaponDefs.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -373,5 +375,135 @@ TEST_F(BodyWorld, EveryEasedViewOffsetComesToRestAtExactlyZero) {
         EXPECT_EQ(offset.x, 0.0f);
         EXPECT_EQ(offset.y, 0.0f);
         EXPECT_EQ(offset.z, 0.0f);
+    }
+}
+
+namespace {
+// The game's weapon definitions read from a scratch "assets/weapons" folder for
+// one test. The registry is the program's own, so the folder it reads is swapped
+// by the working folder (the first place the game looks) and the shipped
+// definitions are read and applied again when the guard ends. The weapon table's
+// names point into the definitions, so `kept` (a copy of the table the fixture
+// puts back) is refreshed from the table as it is then.
+class ScratchWeaponDefinitions {
+public:
+    using Table = decltype(weaponTable);
+    ScratchWeaponDefinitions(const ScratchFolder& scratch, const std::string& file, const std::string& text, Table& kept)
+        : before_(std::filesystem::current_path()), kept_(kept) {
+        std::filesystem::create_directories(scratch.file("assets/weapons"));
+        std::ofstream(scratch.file("assets/weapons/" + file)) << text;
+        std::filesystem::current_path(scratch.path());
+        loadWeaponDefs(true);
+    }
+    ~ScratchWeaponDefinitions() {
+        std::filesystem::current_path(before_);
+        loadWeaponDefs(true);
+        applyWeaponDefinitions();
+        kept_ = weaponTable;
+    }
+    ScratchWeaponDefinitions(const ScratchWeaponDefinitions&) = delete;
+    ScratchWeaponDefinitions& operator=(const ScratchWeaponDefinitions&) = delete;
+
+private:
+    std::filesystem::path before_;
+    Table& kept_;
+};
+}  // namespace
+
+TEST_F(BodyWorld, AWeaponHeldSidewaysFreesTheLeftHandUntilTheReload) {
+    constexpr int kRifle = 2;
+    const glm::vec3 hanging(-0.24f, -0.42f, -0.3f);  // where a free left hand hangs
+    world->weapons.weaponId = kRifle;
+    world->weapons.reloading = false;
+    world->weapons.emptyReload = false;
+    world->sway.recoilOffset = glm::vec3(0.0f);
+    const glm::mat4 view = world->cameraTransform();
+    struct Hands {
+        glm::vec3 resting, reloading, magazine;  // the last: the held weapon's magazine, camera space
+    };
+    const auto hands = [&] {
+        Hands h;
+        glm::vec3 right;
+        bool magazine = false;
+        world->weapons.reloading = false;
+        world->heldItemHandPoints(view, right, h.resting, magazine);
+        // Past the new magazine's insertion: the hand holds the magazine well.
+        world->weapons.reloading = true;
+        world->weapons.reloadTime = 0.69f * world->reloadDuration();
+        world->heldItemHandPoints(view, right, h.reloading, magazine);
+        h.magazine = glm::vec3(view * world->heldItemTransform(view) *
+                               glm::vec4(world->weaponView.weaponMagazinePoint[kRifle], 1.0f));
+        world->weapons.reloading = false;
+        return h;
+    };
+    const auto near = [](const glm::vec3& a, const glm::vec3& b) { return glm::length(a - b) < 1e-4f; };
+
+    // The shipped rifle is held with both hands.
+    ASSERT_FALSE(world->heldWeaponGangsterHold());
+    const Hands both = hands();
+    EXPECT_FALSE(near(both.resting, hanging));
+    EXPECT_TRUE(near(both.reloading, both.magazine));
+
+    ScratchFolder scratch;
+    {
+        const ScratchWeaponDefinitions defs(scratch, "de_lado.txt",
+                                            "slot = rifle\nsize = 2 2 2\ncolor A metal 1 1 1\nbox 0 0 0 1 1 1 A\n"
+                                            "grip_right = 1 1 1\nhold = Gangster\n",
+                                            savedTable);
+        ASSERT_TRUE(world->heldWeaponGangsterHold());
+        const Hands sideways = hands();
+        EXPECT_TRUE(near(sideways.resting, hanging));
+        // The reload still brings the free hand to the weapon's magazine.
+        EXPECT_FALSE(near(sideways.reloading, hanging));
+        EXPECT_TRUE(near(sideways.reloading, sideways.magazine));
+        // Another weapon is not held sideways by the rifle's definition.
+        world->weapons.weaponId = 0;
+        EXPECT_FALSE(world->heldWeaponGangsterHold());
+        world->weapons.weaponId = kRifle;
+    }
+    // The shipped definitions are back, and the rifle in both hands again.
+    EXPECT_FALSE(world->heldWeaponGangsterHold());
+    EXPECT_TRUE(near(hands().resting, both.resting));
+}
+
+TEST_F(BodyWorld, TheStepCycleSlowsWithTheGameAsTheSubStepsDo) {
+    // The step phase one frame of walking advances, against the frame just
+    // before it at the same pace, for every state that slows the sub-steps.
+    struct Case {
+        const char* what;
+        void (*set)(World&);
+        float scale;
+    };
+    const Case cases[] = {
+        {"slow motion", [](World& w) { w.time.slowMotionToggle = true; }, 0.25f},
+        {"health menu", [](World& w) { w.setHealthMenuOpen(true); }, 0.08f},
+        {"hit-stop", [](World& w) { w.time.hitStop = 0.5f; }, 0.06f},
+        {"bullet camera following", [](World& w) { w.view.bulletCam.active = true; }, 0.02f},
+        {"bullet camera circling",
+         [](World& w) {
+             w.view.bulletCam.active = true;
+             w.view.bulletCam.orbiting = true;
+         },
+         0.12f},
+    };
+    PlayerInput walk;
+    walk.moveZ = 1.0f;
+    const auto advance = [&] {
+        const float before = world->body.walkPhase;
+        world->update(kFrame, walk);
+        return std::fmod(world->body.walkPhase - before + 1.0f, 1.0f);
+    };
+    hold(40, walk);  // up to walking pace
+    for (const Case& c : cases) {
+        const float full = advance();
+        ASSERT_GT(full, 0.01f) << c.what;
+        c.set(*world);
+        const float slowed = advance();
+        EXPECT_NEAR(slowed / full, c.scale, 0.1f * c.scale) << c.what;
+        world->time.slowMotionToggle = false;
+        world->setHealthMenuOpen(false);
+        world->time.hitStop = 0.0f;
+        world->view.bulletCam = BulletCamera{};
+        hold(10, walk);
     }
 }

@@ -395,6 +395,40 @@ TEST_F(ShotWorld, AShotIntoFleshCloseByBloodiesTheWeaponToTheNearestTenth) {
     }
 }
 
+TEST_F(ShotWorld, OnlyThePlayersHitOnAPersonPunchesTheScreenAndThePunchFadesWithinHalfASecond) {
+    Person& target = spawnAt(P + glm::vec3(0.0f, 0.02f, -1.6f));
+    tick(2);
+    // Someone else's bullet along the player's line of sight punches nothing.
+    // (A pistol's bullet goes through the body into the ground behind it; the
+    // two shots aim apart, the second would pass through the first's tunnel.)
+    world->lookAtPoint(partPosition(target, PartAbdomen));
+    world->weapons.damageSource = -1;
+    world->shots.lastHit = LastShotHit{};
+    world->traceShot(world->eyePosition(), world->viewDirection(), world->eyePosition(), weaponTable[kPistol], nullptr,
+                     nullptr, 0.0f, 200.0f);
+    ASSERT_EQ(world->shots.lastHit.person.get(), &target) << "the bullet went through the abdomen";
+    EXPECT_EQ(world->view.hitPunch, 0.0f);
+    world->lookAtPoint(partPosition(target, PartChest));
+    world->shots.lastHit = LastShotHit{};
+    world->fireWeaponAs(kPistol);
+    ASSERT_EQ(world->shots.lastHit.person.get(), &target) << "the bullet went through the chest";
+    EXPECT_EQ(world->view.hitPunch, 1.0f);
+    run(6);  // 0.1 s
+    EXPECT_GT(world->view.hitPunch, 0.0f);
+    EXPECT_LT(world->view.hitPunch, 1.0f);
+    run(24);  // 0.5 s in all
+    EXPECT_EQ(world->view.hitPunch, 0.0f);
+    // The player's bullet into a wall punches nothing.
+    world->removePerson(target);
+    wall(2.0f, MatConcrete);
+    rebuild();
+    tick(1);
+    world->player.pitch = 0.0f;
+    world->fireWeaponAs(kPistol);
+    EXPECT_EQ(world->shots.lastHit.kind, 2);
+    EXPECT_EQ(world->view.hitPunch, 0.0f);
+}
+
 // ---------------------------------------------------------------------------
 // People's fire
 // ---------------------------------------------------------------------------

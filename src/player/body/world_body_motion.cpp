@@ -94,10 +94,8 @@ void World::updateBodyMotion(float dt, bool onGround) {
     if (onGround) {
         const float stride = std::clamp(0.3f * v + 0.3f, 0.3f, 1.2f);
         const float extra = (turnStep && v < 0.6f) ? 2.8f : 0.0f;
-        float k = 1.0f;
-        if (time.hitStop > 0.0f) k = 0.06f;
-        else if (view.bulletCam.active) k = view.bulletCam.orbiting ? 0.02f : 0.12f;
-        else if (isSlowMotion()) k = 0.25f;
+        // The feet keep step with the slowed game: the sub-steps' own time scale.
+        const float k = subStepScale();
         b.walkPhase = fract(b.walkPhase + (v / (2.0f * stride) + extra) * dt * k);
     }
     const float speedBefore = b.moveSpeed;

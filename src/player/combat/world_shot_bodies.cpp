@@ -236,7 +236,10 @@ bool World::shotHitsCarvable(VoxelObject& object, const glm::vec3& H, const glm:
     const bool wasAlive = person != nullptr && person->isAlive();
     const bool playerShot = weapons.damageSource >= 0;
     if (person != nullptr) {
-        if (playerShot) shots.headshot = part == PartHead;
+        if (playerShot) {
+            shots.headshot = part == PartHead;
+            view.hitPunch = 1.0f;  // the screen's punch of a hit
+        }
         person->applyHit(*this, hit);
     } else if (object.balancerPart) {
         balancerTakesHit(object, hit);
