@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/localization.h"
 #include "imgui.h"
 #include "modes/Race.h"
 #include "ui/UiDraw.h"
@@ -581,6 +582,82 @@ TEST(PlayHudRadar, TheRaceMarksItsNextCheckpointUntilNoneIsLeft) {
     EXPECT_TRUE(points.empty());
     dropRaceState(world);
     EXPECT_FALSE(isRaceActive(world));
+}
+
+// ---------------------------------------------------------------------------
+// Wanted stars and the game mode's line
+// ---------------------------------------------------------------------------
+TEST(PlayHudWanted, TheStarsFlashWhileThePoliceSeeThePlayer) {
+    // The police's own sight flag (officers, or the gunship they call in) makes
+    // the stars flash; a gunship that is up but not counted by the police does not.
+    struct Sight {
+        const char* what;
+        bool officersSee, gunshipUp;
+        bool flashes;
+    };
+    const Sight sights[] = {
+        {"officers see the player", true, false, true},
+        {"nobody sees the player", false, false, false},
+        {"a gunship the police have not counted", false, true, false},
+    };
+    HeadlessUi ui(1600, 900);  // the facts read the UI clock too
+    for (const Sight& c : sights) {
+        World world;
+        world.police.policeSeesPlayer = c.officersSee;
+        world.disasters.gunship.active = c.gunshipUp;
+        world.disasters.gunship.state = 1;
+        PlayHudFacts facts;
+        readPlayHudFacts(world, facts);
+        EXPECT_EQ(facts.policeSees, c.flashes) << c.what;
+    }
+
+    // Two of five stars filled: white in the first quarter of each half second
+    // while seen, gold otherwise.
+    const uint32_t white = hudRgba(255, 255, 255, 255), gold = hudRgba(255, 205, 60, 240);
+    struct Frame {
+        bool seen;
+        float clock;
+        uint32_t fill;
+    };
+    const Frame frames[] = {{true, 10.1f, white}, {true, 10.3f, gold}, {false, 10.1f, gold}};
+    for (const Frame& c : frames) {
+        PlayHudFacts facts;
+        facts.godMode = true;  // no player panels under the stars
+        facts.wantedStars = 2;
+        facts.policeSees = c.seen;
+        facts.clock = c.clock;
+        ui.frame(0.016f, [&] {
+            drawPlayHudFacts(facts, false, nullptr, nullptr);
+            int filled = 0, other = 0;
+            for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer) {
+                if (v.pos.y < 40.0f || v.pos.y > 80.0f || v.pos.x < 1400.0f) continue;
+                if (v.col == c.fill) ++filled;
+                else if (v.col == white || v.col == gold) ++other;
+            }
+            EXPECT_EQ(filled, 2 * 10 * 3) << c.seen << " " << c.clock << ": ten triangles per star";
+            EXPECT_EQ(other, 0) << c.seen << " " << c.clock;
+        });
+    }
+}
+
+TEST(PlayHudModeLine, TeamRowsShowStrengthAndLosses) {
+    struct Case {
+        int language;
+        const char* row;
+    };
+    const Case cases[] = {{kLanguageSpanish, "ALIADOS  30   bajas 5"}, {kLanguageEnglish, "ALIADOS  30   losses 5"}};
+    ModeHud::Team team;
+    team.name = "ALIADOS";
+    team.strength = 30;
+    team.losses = 5;
+    for (const Case& c : cases) {
+        setLanguage(c.language);
+        EXPECT_EQ(modeTeamRow(team), c.row) << c.language;
+    }
+    setLanguage(kLanguageSpanish);
+    // A name is printed as it stands, never read as a format.
+    team.name = "%s%n";
+    EXPECT_EQ(modeTeamRow(team), "%s%n  30   bajas 5");
 }
 
 // ---------------------------------------------------------------------------

@@ -86,7 +86,7 @@ void readPlayHudFacts(World& world, PlayHudFacts& f) {
 
     world.radarBlips(f.blips, 40.0f);
     f.wantedStars = world.wantedStars();
-    f.policeSees = world.gunshipSpotsPlayer();
+    f.policeSees = world.police.policeSeesPlayer;  // officers in sight, or the gunship
     const Person* juggernaut = world.findJuggernaut();
     f.juggernaut = juggernaut != nullptr;
     if (juggernaut != nullptr) {
@@ -260,6 +260,12 @@ std::string turretLine(const PlayHudFacts& f) {
     }
     if (f.turrets <= 0) return rebindKeyHints(tr("[U] TORRETA"));
     return withNumber(rebindKeyHints(tr("[U] TORRETA x%d")), f.turrets);
+}
+
+std::string modeTeamRow(const ModeHud::Team& t) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, tr("%s  %d   bajas %d"), t.name.c_str(), t.strength, t.losses);
+    return buf;
 }
 
 float javelinBracketHalfWidth(float distance, float progress, float s) {
@@ -689,10 +695,10 @@ void modeLine(const HudCanvas& c, const PlayHudFacts& f, const World* world) {
     if (!m.title.empty()) c.alignedText(c.heading, m.title, 30, c.W * 0.5f, 8 * s, packColor(1, 0.18f, 0.12f, 1), 0);
     for (size_t i = 0; i < m.teams.size() && i < 2; ++i) {
         const ModeHud::Team& t = m.teams[i];
-        std::snprintf(buf, sizeof buf, "%s  %d  (%d)", t.name.c_str(), t.strength, t.losses);
+        const std::string row = modeTeamRow(t);
         const uint32_t colour = packColor(t.r, t.g, t.b, 245.0f / 255.0f);
-        if (i == 0) c.alignedText(c.heading, buf, 24, c.W * 0.5f - 30 * s, 40 * s, colour, -1);
-        else c.alignedText(c.heading, buf, 24, c.W * 0.5f + 30 * s, 40 * s, colour, 1);
+        if (i == 0) c.alignedText(c.heading, row, 24, c.W * 0.5f - 30 * s, 40 * s, colour, -1);
+        else c.alignedText(c.heading, row, 24, c.W * 0.5f + 30 * s, 40 * s, colour, 1);
     }
     if (m.progressMax >= 1) {
         drawHudBar(c.draw, c.W * 0.5f - 180 * s, 72 * s, 360 * s, 6 * s, float(m.progress) / float(m.progressMax),
