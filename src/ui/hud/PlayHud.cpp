@@ -808,6 +808,9 @@ void squadLines(const HudCanvas& c, const PlayHudFacts& f, float top) {
     char buf[96];
     float y = top + 20.0f;
     for (const PlayHudFacts::SquadRow& m : f.squad) {
+        // The status word goes through the text table like the rest of the
+        // block: left in Spanish it was the one foreign word of an English or
+        // Russian squad line.
         std::snprintf(buf, sizeof buf, "%-8s %3.0f%%   %s", callSigns[((m.number % 3) + 3) % 3],
                       double(100.0f * std::clamp(m.blood, 0.0f, 1.0f)), tr(m.status));
         const uint32_t colour = m.dead     ? hudRgba(255, 80, 60, 230)
