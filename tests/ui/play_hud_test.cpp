@@ -660,6 +660,43 @@ TEST(PlayHudModeLine, TeamRowsShowStrengthAndLosses) {
     EXPECT_EQ(modeTeamRow(team), "%s%n  30   bajas 5");
 }
 
+TEST(PlayHudModeLine, TwoTeamRowsAndTheProgressOverItsShadow) {
+    // At 900 pixels high s = 1: the bar runs from 72 to 78 and the count's
+    // text, centred on 81, reaches below it.
+    const uint32_t count = hudRgba(220, 220, 220, 210), shadow = hudRgba(0, 0, 0, 170);
+    const uint32_t teams[3] = {packColor(0.45f, 0.75f, 1, 245.0f / 255.0f), packColor(1, 0.35f, 0.25f, 245.0f / 255.0f),
+                               packColor(0.2f, 1, 0.2f, 245.0f / 255.0f)};
+    struct Case {
+        int total;
+        bool bar;
+    };
+    HeadlessUi ui(1600, 900);
+    for (const Case c : {Case{5, true}, Case{0, false}}) {
+        PlayHudFacts facts;
+        facts.godMode = true;
+        facts.modeRunning = true;
+        facts.mode.title = "GUERRA";
+        facts.mode.teams = {{"ALIADOS", 30, 5, 0.45f, 0.75f, 1}, {"ENEMIGOS", 28, 7, 1, 0.35f, 0.25f},
+                            {"OTROS", 3, 0, 0.2f, 1, 0.2f}};
+        facts.mode.progress = 2;
+        facts.mode.progressMax = c.total;
+        ui.frame(0.016f, [&] {
+            drawPlayHudFacts(facts, false, nullptr, nullptr);
+            int counted[3] = {0, 0, 0}, text = 0, shadowBelowBar = 0;
+            for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer) {
+                for (int t = 0; t < 3; ++t) counted[t] += v.col == teams[t];
+                text += v.col == count;
+                shadowBelowBar += v.col == shadow && v.pos.y > 80.0f && v.pos.y < 95.0f;
+            }
+            EXPECT_GT(counted[0], 0) << c.total;
+            EXPECT_GT(counted[1], 0) << c.total;
+            EXPECT_EQ(counted[2], 0) << "only the first two rows";
+            EXPECT_EQ(text > 0, c.bar) << c.total;
+            EXPECT_EQ(shadowBelowBar > 0, c.bar) << "the count has its shadow: " << c.total;
+        });
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Match report
 // ---------------------------------------------------------------------------

@@ -704,8 +704,7 @@ void modeLine(const HudCanvas& c, const PlayHudFacts& f, const World* world) {
         drawHudBar(c.draw, c.W * 0.5f - 180 * s, 72 * s, 360 * s, 6 * s, float(m.progress) / float(m.progressMax),
                    packColor(1, 0.18f, 0.12f, 1));
         std::snprintf(buf, sizeof buf, "%d / %d", m.progress, m.progressMax);
-        const float w = c.width(c.current, 15 * s, buf);
-        c.text(c.current, 15 * s, ImVec2(c.W * 0.5f - w * 0.5f, 81 * s - 7.5f * s), hudRgba(220, 220, 220, 210), buf);
+        c.alignedText(c.heading, buf, 15, c.W * 0.5f, 81 * s - 7.5f * s, hudRgba(220, 220, 220, 210), 0);
     }
     glm::vec2 q;
     for (const ModeHud::Marker& mk : m.markers) {
