@@ -10,6 +10,7 @@
 #include "app/localization.h"
 #include "imgui.h"
 #include "modes/Race.h"
+#include "ocean/Leviathan.h"
 #include "ui/UiDraw.h"
 #include "ui/headless_ui.h"
 #include "ui/hud/HudDraw.h"
@@ -637,6 +638,29 @@ TEST(PlayHudWanted, TheStarsFlashWhileThePoliceSeeThePlayer) {
             EXPECT_EQ(filled, 2 * 10 * 3) << c.seen << " " << c.clock << ": ten triangles per star";
             EXPECT_EQ(other, 0) << c.seen << " " << c.clock;
         });
+    }
+}
+
+TEST(PlayHudFacts, TheDeathTextKnowsWhenTheMonsterSwallowedThePlayer) {
+    struct Case {
+        const char* what;
+        bool monster, caught;
+        bool swallowed;
+    };
+    const Case cases[] = {
+        {"in the jaws", true, true, true},
+        {"the monster missed", true, false, false},
+        {"no monster on the map", false, true, false},
+    };
+    HeadlessUi ui;
+    for (const Case& c : cases) {
+        World world;
+        Leviathan& monster = leviathanState(world);
+        monster.active = c.monster;
+        monster.playerCaught = c.caught;
+        PlayHudFacts facts;
+        readPlayHudFacts(world, facts);
+        EXPECT_EQ(facts.swallowed, c.swallowed) << c.what;
     }
 }
 

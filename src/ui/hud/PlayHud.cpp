@@ -11,6 +11,7 @@
 #include "app/localization.h"
 #include "imgui.h"
 #include "modes/Race.h"
+#include "ocean/Leviathan.h"
 #include "people/Person.h"
 #include "robot/RobotState.h"
 #include "ui/hud/HudDraw.h"
@@ -34,7 +35,8 @@ void readPlayHudFacts(World& world, PlayHudFacts& f) {
     f.robotCarForm = world.robotMode && world.robot.carForm.get() != nullptr;
     f.dead = world.player.dead;
     f.gameOver = world.isGameOver();
-    f.swallowed = false;  // the sea monster's swallow joins with the ocean
+    const Leviathan& monster = leviathanState(world);
+    f.swallowed = monster.active && monster.playerCaught;  // dead in the jaws: "TE TRAGÓ"
     f.aboardSubmarine = world.aboardSubmarine();
     f.flyingPlane = world.flyingPlane();
 
