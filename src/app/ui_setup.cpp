@@ -79,6 +79,8 @@ UiFonts& uiFonts() {
     return fonts;
 }
 
+void setUiFonts(const UiFonts& fonts) { uiFonts() = fonts; }
+
 std::vector<std::string> fontFolders() {
     std::vector<std::string> folders = {"assets/fonts/", "../assets/fonts/"};
     const std::vector<std::string> candidates = assetCandidates();
@@ -171,7 +173,7 @@ void initUi(GLFWwindow* window) {
         break;
     }
     if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
-    uiFonts() = loadRoleFonts(io.Fonts);
+    setUiFonts(loadRoleFonts(io.Fonts));
 
     setStyle();
     ImGui_ImplGlfw_InitForOpenGL(window, true);

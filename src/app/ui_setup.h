@@ -16,8 +16,10 @@ struct UiFonts {
     ImFont* small = nullptr;
 };
 
-// The process-wide font set.
+// The process-wide font set: four null handles until start-up hands it the
+// loaded fonts through setUiFonts; only read afterwards.
 UiFonts& uiFonts();
+void setUiFonts(const UiFonts& fonts);
 
 // Finds font files in the game's font folders and adds them to an atlas.
 class FontLoader {

@@ -63,7 +63,7 @@ float smoothstep(float x) {
     return t * t * (3.0f - 2.0f * t);
 }
 
-bool beginScreenWindow(const char* id, float width, float height, bool keepBehind) {
+bool beginScreenWindow(const char* id, float width, float height, bool keepBehind, bool noFocusOnAppearing) {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(width, height));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -73,6 +73,7 @@ bool beginScreenWindow(const char* id, float width, float height, bool keepBehin
                              ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
                              ImGuiWindowFlags_NoSavedSettings;
     if (keepBehind) flags |= ImGuiWindowFlags_NoBringToFrontOnFocus;
+    if (noFocusOnAppearing) flags |= ImGuiWindowFlags_NoFocusOnAppearing;
     return ImGui::Begin(id, nullptr, flags);
 }
 

@@ -38,6 +38,9 @@ float smoothstep(float x);
 
 // A bare window over the whole display (no title, border, padding, scrolling
 // or background) for a screen that draws its own; `keepBehind` leaves later
-// windows above it when it is clicked. Close it with endScreenWindow.
-bool beginScreenWindow(const char* id, float width, float height, bool keepBehind = false);
+// windows above it when it is clicked, and `noFocusOnAppearing` leaves the
+// keyboard with the window that had it when this one first shows. Close it
+// with endScreenWindow.
+bool beginScreenWindow(const char* id, float width, float height, bool keepBehind = false,
+                       bool noFocusOnAppearing = false);
 void endScreenWindow();

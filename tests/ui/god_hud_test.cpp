@@ -157,3 +157,29 @@ TEST(GodHudDraw, TheFrozenNoticeStandsClearOfTheTopRowOfButtons) {
         });
     }
 }
+
+TEST(GodHudDraw, AppearingLeavesTheFocusWhereItWas) {
+    // A window the player is typing in keeps the keyboard when god mode comes
+    // on and its HUD first shows, and stays in front of it.
+    HeadlessUi ui(1600.0f, 900.0f);
+    const auto other = [] {
+        ImGui::SetNextWindowPos(ImVec2(600, 300));
+        ImGui::SetNextWindowSize(ImVec2(200, 100));
+        ImGui::Begin("other");
+        ImGui::End();
+    };
+    ui.frame(0.016f, other);
+    ImGuiWindow* window = ImGui::FindWindowByName("other");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(ImGui::GetCurrentContext()->NavWindow, window);
+    GodHudActions actions;
+    for (int frame = 0; frame < 2; ++frame) {
+        ui.frame(0.016f, [&] {
+            other();
+            drawGodHudView(GodHudView{}, ui.fonts(), actions);
+        });
+        EXPECT_EQ(ImGui::GetCurrentContext()->NavWindow, window) << "frame " << frame;
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        EXPECT_EQ(g.Windows.back(), window) << "frame " << frame;
+    }
+}

@@ -2,6 +2,8 @@
 // entrances, and widgets that cannot be pressed before they have appeared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ui/MenuWidgets.h"
 #include "ui/UiDraw.h"
 #include "ui/headless_ui.h"
@@ -27,6 +29,58 @@ TEST(UiDraw, TextShadowsTakeTheirOwnAlpha) {
         // Three characters, each a shadow quad and a text quad.
         EXPECT_EQ(draw->VtxBuffer.Size, 3 * 2 * 4);
         EXPECT_EQ(draw->VtxBuffer[0].col >> 24, 170u) << "the shadow keeps 170 for a faded text";
+    });
+}
+
+TEST(UiDraw, PanelsWarmUnderHoverAndRunTheirStripAsAsked) {
+    // Scale 2: the shadow sits (10, 12) off, the strip is 6 high.
+    const uint32_t gradient = packColor(0.75f, 0.06f, 0.04f, 0.38f);
+    const uint32_t faintBorder = packColor(1, 1, 1, 0.1f), hotBorder = packColor(1, 0.25f, 0.15f, 1);
+    const uint32_t strip = packColor(1, 0.18f, 0.12f, 1), shadow = packColor(0, 0, 0, 0.3f);
+    struct Case {
+        float hover, stripWidth;
+        bool warm;
+        float stripRight;
+    };
+    const Case cases[] = {
+        {0.0f, -1.0f, false, 300.0f},
+        {0.01f, 60.0f, false, 160.0f},
+        {1.0f, 120.0f, true, 220.0f},
+    };
+    HeadlessUi ui;
+    for (const Case& c : cases) {
+        ui.frame(0.016f, [&] {
+            ImDrawList* draw = ImGui::GetForegroundDrawList();
+            draw->VtxBuffer.clear();
+            drawPanel(draw, ImVec2(100, 50), ImVec2(300, 150), 2.0f, 1.0f, c.stripWidth, c.hover);
+            bool warm = false, faint = false, hot = false;
+            float stripLeft = 1e9f, stripRight = -1e9f, stripBottom = -1e9f, shadowRight = -1e9f;
+            for (const ImDrawVert& v : draw->VtxBuffer) {
+                warm |= v.col == gradient;
+                faint |= v.col == faintBorder;
+                hot |= v.col == hotBorder;
+                if (v.col == strip) {
+                    stripLeft = std::min(stripLeft, v.pos.x);
+                    stripRight = std::max(stripRight, v.pos.x);
+                    stripBottom = std::max(stripBottom, v.pos.y);
+                }
+                if (v.col == shadow) shadowRight = std::max(shadowRight, v.pos.x);
+            }
+            EXPECT_EQ(warm, c.warm) << c.hover;
+            EXPECT_EQ(hot, c.warm) << c.hover;
+            EXPECT_EQ(faint, !c.warm) << c.hover;
+            EXPECT_FLOAT_EQ(stripLeft, 100.0f) << c.hover;
+            EXPECT_FLOAT_EQ(stripRight, c.stripRight) << c.hover;
+            EXPECT_FLOAT_EQ(stripBottom, 56.0f) << c.hover;
+            EXPECT_FLOAT_EQ(shadowRight, 310.0f) << c.hover;
+        });
+    }
+    // At alpha 0 nothing shows (the UI library drops fully transparent shapes).
+    ui.frame(0.016f, [&] {
+        ImDrawList* draw = ImGui::GetForegroundDrawList();
+        draw->VtxBuffer.clear();
+        drawPanel(draw, ImVec2(100, 50), ImVec2(300, 150), 1.0f, 0.0f, -1.0f, 1.0f);
+        for (const ImDrawVert& v : draw->VtxBuffer) EXPECT_EQ(v.col >> 24, 0u);
     });
 }
 

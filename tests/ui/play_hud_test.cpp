@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <string>
 
+#include "app/localization.h"
 #include "imgui.h"
 #include "modes/Race.h"
+#include "ocean/Leviathan.h"
 #include "ui/UiDraw.h"
 #include "ui/headless_ui.h"
 #include "ui/hud/HudDraw.h"
@@ -581,6 +583,142 @@ TEST(PlayHudRadar, TheRaceMarksItsNextCheckpointUntilNoneIsLeft) {
     EXPECT_TRUE(points.empty());
     dropRaceState(world);
     EXPECT_FALSE(isRaceActive(world));
+}
+
+// ---------------------------------------------------------------------------
+// Wanted stars and the game mode's line
+// ---------------------------------------------------------------------------
+TEST(PlayHudWanted, TheStarsFlashWhileThePoliceSeeThePlayer) {
+    // The police's own sight flag (officers, or the gunship they call in) makes
+    // the stars flash; a gunship that is up but not counted by the police does not.
+    struct Sight {
+        const char* what;
+        bool officersSee, gunshipUp;
+        bool flashes;
+    };
+    const Sight sights[] = {
+        {"officers see the player", true, false, true},
+        {"nobody sees the player", false, false, false},
+        {"a gunship the police have not counted", false, true, false},
+    };
+    HeadlessUi ui(1600, 900);  // the facts read the UI clock too
+    for (const Sight& c : sights) {
+        World world;
+        world.police.policeSeesPlayer = c.officersSee;
+        world.disasters.gunship.active = c.gunshipUp;
+        world.disasters.gunship.state = 1;
+        PlayHudFacts facts;
+        readPlayHudFacts(world, facts);
+        EXPECT_EQ(facts.policeSees, c.flashes) << c.what;
+    }
+
+    // Two of five stars filled: white in the first quarter of each half second
+    // while seen, gold otherwise.
+    const uint32_t white = hudRgba(255, 255, 255, 255), gold = hudRgba(255, 205, 60, 240);
+    struct Frame {
+        bool seen;
+        float clock;
+        uint32_t fill;
+    };
+    const Frame frames[] = {{true, 10.1f, white}, {true, 10.3f, gold}, {false, 10.1f, gold}};
+    for (const Frame& c : frames) {
+        PlayHudFacts facts;
+        facts.godMode = true;  // no player panels under the stars
+        facts.wantedStars = 2;
+        facts.policeSees = c.seen;
+        facts.clock = c.clock;
+        ui.frame(0.016f, [&] {
+            drawPlayHudFacts(facts, false, nullptr, nullptr);
+            int filled = 0, other = 0;
+            for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer) {
+                if (v.pos.y < 40.0f || v.pos.y > 80.0f || v.pos.x < 1400.0f) continue;
+                if (v.col == c.fill) ++filled;
+                else if (v.col == white || v.col == gold) ++other;
+            }
+            EXPECT_EQ(filled, 2 * 10 * 3) << c.seen << " " << c.clock << ": ten triangles per star";
+            EXPECT_EQ(other, 0) << c.seen << " " << c.clock;
+        });
+    }
+}
+
+TEST(PlayHudFacts, TheDeathTextKnowsWhenTheMonsterSwallowedThePlayer) {
+    struct Case {
+        const char* what;
+        bool monster, caught;
+        bool swallowed;
+    };
+    const Case cases[] = {
+        {"in the jaws", true, true, true},
+        {"the monster missed", true, false, false},
+        {"no monster on the map", false, true, false},
+    };
+    HeadlessUi ui;
+    for (const Case& c : cases) {
+        World world;
+        Leviathan& monster = leviathanState(world);
+        monster.active = c.monster;
+        monster.playerCaught = c.caught;
+        PlayHudFacts facts;
+        readPlayHudFacts(world, facts);
+        EXPECT_EQ(facts.swallowed, c.swallowed) << c.what;
+    }
+}
+
+TEST(PlayHudModeLine, TeamRowsShowStrengthAndLosses) {
+    struct Case {
+        int language;
+        const char* row;
+    };
+    const Case cases[] = {{kLanguageSpanish, "ALIADOS  30   bajas 5"}, {kLanguageEnglish, "ALIADOS  30   losses 5"}};
+    ModeHud::Team team;
+    team.name = "ALIADOS";
+    team.strength = 30;
+    team.losses = 5;
+    for (const Case& c : cases) {
+        setLanguage(c.language);
+        EXPECT_EQ(modeTeamRow(team), c.row) << c.language;
+    }
+    setLanguage(kLanguageSpanish);
+    // A name is printed as it stands, never read as a format.
+    team.name = "%s%n";
+    EXPECT_EQ(modeTeamRow(team), "%s%n  30   bajas 5");
+}
+
+TEST(PlayHudModeLine, TwoTeamRowsAndTheProgressOverItsShadow) {
+    // At 900 pixels high s = 1: the bar runs from 72 to 78 and the count's
+    // text, centred on 81, reaches below it.
+    const uint32_t count = hudRgba(220, 220, 220, 210), shadow = hudRgba(0, 0, 0, 170);
+    const uint32_t teams[3] = {packColor(0.45f, 0.75f, 1, 245.0f / 255.0f), packColor(1, 0.35f, 0.25f, 245.0f / 255.0f),
+                               packColor(0.2f, 1, 0.2f, 245.0f / 255.0f)};
+    struct Case {
+        int total;
+        bool bar;
+    };
+    HeadlessUi ui(1600, 900);
+    for (const Case c : {Case{5, true}, Case{0, false}}) {
+        PlayHudFacts facts;
+        facts.godMode = true;
+        facts.modeRunning = true;
+        facts.mode.title = "GUERRA";
+        facts.mode.teams = {{"ALIADOS", 30, 5, 0.45f, 0.75f, 1}, {"ENEMIGOS", 28, 7, 1, 0.35f, 0.25f},
+                            {"OTROS", 3, 0, 0.2f, 1, 0.2f}};
+        facts.mode.progress = 2;
+        facts.mode.progressMax = c.total;
+        ui.frame(0.016f, [&] {
+            drawPlayHudFacts(facts, false, nullptr, nullptr);
+            int counted[3] = {0, 0, 0}, text = 0, shadowBelowBar = 0;
+            for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer) {
+                for (int t = 0; t < 3; ++t) counted[t] += v.col == teams[t];
+                text += v.col == count;
+                shadowBelowBar += v.col == shadow && v.pos.y > 80.0f && v.pos.y < 95.0f;
+            }
+            EXPECT_GT(counted[0], 0) << c.total;
+            EXPECT_GT(counted[1], 0) << c.total;
+            EXPECT_EQ(counted[2], 0) << "only the first two rows";
+            EXPECT_EQ(text > 0, c.bar) << c.total;
+            EXPECT_EQ(shadowBelowBar > 0, c.bar) << "the count has its shadow: " << c.total;
+        });
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -267,7 +267,8 @@ bool drawGodHudView(const GodHudView& v, const UiFonts& fonts, GodHudActions& a)
     }
     if (v.hidden || v.playing) return false;
 
-    const bool open = beginScreenWindow("##godhud", s.W, s.H, true);
+    // Switching god mode on must not pull the keyboard away from an open window.
+    const bool open = beginScreenWindow("##godhud", s.W, s.H, true, true);
     if (open) {
         s.draw = ImGui::GetWindowDrawList();
         const float y3 = toolRows(s, v, a);

@@ -11,6 +11,7 @@
 #include "app/localization.h"
 #include "imgui.h"
 #include "modes/Race.h"
+#include "ocean/Leviathan.h"
 #include "people/Person.h"
 #include "robot/RobotState.h"
 #include "ui/hud/HudDraw.h"
@@ -34,7 +35,8 @@ void readPlayHudFacts(World& world, PlayHudFacts& f) {
     f.robotCarForm = world.robotMode && world.robot.carForm.get() != nullptr;
     f.dead = world.player.dead;
     f.gameOver = world.isGameOver();
-    f.swallowed = false;  // the sea monster's swallow joins with the ocean
+    const Leviathan& monster = leviathanState(world);
+    f.swallowed = monster.active && monster.playerCaught;  // dead in the jaws: "TE TRAGÓ"
     f.aboardSubmarine = world.aboardSubmarine();
     f.flyingPlane = world.flyingPlane();
 
@@ -86,7 +88,7 @@ void readPlayHudFacts(World& world, PlayHudFacts& f) {
 
     world.radarBlips(f.blips, 40.0f);
     f.wantedStars = world.wantedStars();
-    f.policeSees = world.gunshipSpotsPlayer();
+    f.policeSees = world.police.policeSeesPlayer;  // officers in sight, or the gunship
     const Person* juggernaut = world.findJuggernaut();
     f.juggernaut = juggernaut != nullptr;
     if (juggernaut != nullptr) {
@@ -260,6 +262,12 @@ std::string turretLine(const PlayHudFacts& f) {
     }
     if (f.turrets <= 0) return rebindKeyHints(tr("[U] TORRETA"));
     return withNumber(rebindKeyHints(tr("[U] TORRETA x%d")), f.turrets);
+}
+
+std::string modeTeamRow(const ModeHud::Team& t) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, tr("%s  %d   bajas %d"), t.name.c_str(), t.strength, t.losses);
+    return buf;
 }
 
 float javelinBracketHalfWidth(float distance, float progress, float s) {
@@ -689,17 +697,16 @@ void modeLine(const HudCanvas& c, const PlayHudFacts& f, const World* world) {
     if (!m.title.empty()) c.alignedText(c.heading, m.title, 30, c.W * 0.5f, 8 * s, packColor(1, 0.18f, 0.12f, 1), 0);
     for (size_t i = 0; i < m.teams.size() && i < 2; ++i) {
         const ModeHud::Team& t = m.teams[i];
-        std::snprintf(buf, sizeof buf, "%s  %d  (%d)", t.name.c_str(), t.strength, t.losses);
+        const std::string row = modeTeamRow(t);
         const uint32_t colour = packColor(t.r, t.g, t.b, 245.0f / 255.0f);
-        if (i == 0) c.alignedText(c.heading, buf, 24, c.W * 0.5f - 30 * s, 40 * s, colour, -1);
-        else c.alignedText(c.heading, buf, 24, c.W * 0.5f + 30 * s, 40 * s, colour, 1);
+        if (i == 0) c.alignedText(c.heading, row, 24, c.W * 0.5f - 30 * s, 40 * s, colour, -1);
+        else c.alignedText(c.heading, row, 24, c.W * 0.5f + 30 * s, 40 * s, colour, 1);
     }
     if (m.progressMax >= 1) {
         drawHudBar(c.draw, c.W * 0.5f - 180 * s, 72 * s, 360 * s, 6 * s, float(m.progress) / float(m.progressMax),
                    packColor(1, 0.18f, 0.12f, 1));
         std::snprintf(buf, sizeof buf, "%d / %d", m.progress, m.progressMax);
-        const float w = c.width(c.current, 15 * s, buf);
-        c.text(c.current, 15 * s, ImVec2(c.W * 0.5f - w * 0.5f, 81 * s - 7.5f * s), hudRgba(220, 220, 220, 210), buf);
+        c.alignedText(c.heading, buf, 15, c.W * 0.5f, 81 * s - 7.5f * s, hudRgba(220, 220, 220, 210), 0);
     }
     glm::vec2 q;
     for (const ModeHud::Marker& mk : m.markers) {
@@ -802,6 +809,9 @@ void squadLines(const HudCanvas& c, const PlayHudFacts& f, float top) {
     char buf[96];
     float y = top + 20.0f;
     for (const PlayHudFacts::SquadRow& m : f.squad) {
+        // The status word goes through the text table like the rest of the
+        // block: left in Spanish it was the one foreign word of an English or
+        // Russian squad line.
         std::snprintf(buf, sizeof buf, "%-8s %3.0f%%   %s", callSigns[((m.number % 3) + 3) % 3],
                       double(100.0f * std::clamp(m.blood, 0.0f, 1.0f)), tr(m.status));
         const uint32_t colour = m.dead     ? hudRgba(255, 80, 60, 230)

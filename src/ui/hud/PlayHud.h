@@ -198,6 +198,8 @@ PlayHudShown playHudShown(const PlayHudFacts& facts, bool touch);
 // The support lines' texts, empty when the line is not up.
 std::string airStrikeLine(const PlayHudFacts& facts);
 std::string turretLine(const PlayHudFacts& facts);
+// A game mode's team row: its name, the soldiers it has and its losses.
+std::string modeTeamRow(const ModeHud::Team& team);
 // How far above the bottom (in units of s) the lowest support line, the air
 // strike's, stands: 110 s, or higher so that the lines clear the health panel
 // with its vest bar and air line and, while it is up, the body status panel.
