@@ -1,10 +1,11 @@
 // The frame update and the fixed sub-step: the clamped step, the sub-step
-// count and time scale, the clock, god mode's pause, respawn, the frame timers
+// count and time scale, the clock, god mode's pause, respawn (and none where the mode forbids it), the frame timers
 // and the voxel objects' transforms, ages and sweep, the frozen people's mist.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "modes/GameMode.h"
 #include "world/FrameProfiler.h"
 #include "world_test_support.h"
 
@@ -180,6 +181,27 @@ TEST_F(WorldFrame, DeadPlayerRespawnsAtTheSpawnPointWhenTheTimerRunsOut) {
     EXPECT_FLOAT_EQ(world->player.yaw, 3.14159f);
     EXPECT_FLOAT_EQ(world->player.pitch, -0.1f);
     EXPECT_NEAR(glm::length(world->player.character->position() - world->scenario.spawnPoint), 0.0f, 0.2f);
+}
+
+TEST_F(WorldFrame, AModeWithoutRespawnKeepsTheDeadPlayerDownAndHisInputBlocked) {
+    world->modeRun.mode = makeGameMode(2, true);  // the wave game gives no respawn
+    ASSERT_NE(world->modeRun.mode, nullptr);
+    world->player.dead = true;
+    world->player.respawnTimer = 0.1f;
+    world->player.yaw = 1.0f;
+    world->player.pitch = 0.5f;
+    PlayerInput in;
+    in.moveZ = 1.0f;
+    in.lookDx = 40.0f;
+    in.lookDy = 40.0f;
+    const glm::vec3 at = world->player.character->position();
+    run(30, kFrame, in);
+    EXPECT_TRUE(world->player.dead);
+    EXPECT_FLOAT_EQ(world->player.yaw, 1.0f);
+    EXPECT_FLOAT_EQ(world->player.pitch, 0.5f);
+    EXPECT_LT(glm::length(glm::vec2(world->player.character->position().x - at.x,
+                                    world->player.character->position().z - at.z)), 0.01f);
+    world->modeRun.mode.reset();
 }
 
 TEST_F(WorldFrame, SimpleHealthComesBackFourSecondsAfterTheLastHit) {
