@@ -13,6 +13,13 @@
 #include "vehicles/VehicleModels.h"
 #include "world/SmallVisualRecords.h"
 
+class World;
+
+// The frame's field of view in degrees: the menu's and fixed cameras' own, else
+// the player's, narrowed by aiming and the optic, widened by speed and the
+// view punch, and blended into the scope's.
+float frameFieldOfView(const World& world);
+
 // What the render walk keeps between frames for the camera queries, the screen
 // grade and its own bookkeeping.
 struct RenderWalkState {

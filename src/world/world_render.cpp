@@ -125,6 +125,25 @@ void World::releaseSharedMeshes() {
 }
 
 // ---------------------------------------------------------------------------
+// Field of view
+// ---------------------------------------------------------------------------
+// Aiming narrows the view, less along a fitted laser than down a sight; only a
+// laser that is on and fitted counts: the key's toggle alone (kept from the
+// fists or a gun without one) leaves a sight's zoom as it is.
+float frameFieldOfView(const World& world) {
+    if (world.scenario.menuOverWorld) return 40.0f;
+    if (world.scenario.fixedCamera) return world.scenario.menuScene ? 55.0f : world.options.fov;
+    const bool laser = world.laserSightOn();
+    const float aim = std::clamp(world.view.aimAmount, 0.0f, 1.0f);
+    const float zoom = laser ? 0.05f : 0.18f;
+    const float base = (1.0f - aim * zoom) * (world.options.playerFov + 6.0f * world.sway.speedBlend);
+    const float m = laser ? 1.0f : world.opticFovScale();
+    const float optic = 1.0f + (m - 1.0f) * aim;
+    const float free = optic * base + world.options.shakeScale * world.view.fovKick;
+    return free + (world.scopeFov() - free) * world.weapons.scopeBlend;
+}
+
+// ---------------------------------------------------------------------------
 // render
 // ---------------------------------------------------------------------------
 void World::render(Renderer& renderer, int width, int height) {
@@ -159,22 +178,7 @@ void World::render(Renderer& renderer, int width, int height) {
         viewMatrix = glm::lookAt(poseEye, poseTarget, glm::vec3(0.0f, 1.0f, 0.0f));
     }
 
-    // Field of view and projection.
-    float fov = options.playerFov;
-    if (scenario.menuOverWorld) {
-        fov = 40.0f;
-    } else if (scenario.fixedCamera) {
-        fov = scenario.menuScene ? 55.0f : options.fov;
-    } else {
-        const float aim = std::clamp(view.aimAmount, 0.0f, 1.0f);
-        const float zoom = player.laserOn ? 0.05f : 0.18f;
-        const float base = (1.0f - aim * zoom) * (options.playerFov + 6.0f * speedBlend());
-        const float m = player.laserOn ? 1.0f : opticFovScale();
-        const float optic = 1.0f + (m - 1.0f) * aim;
-        const float free = optic * base + options.shakeScale * view.fovKick;
-        fov = free + (scopeFov() - free) * weapons.scopeBlend;
-    }
-    walk.projection = glm::perspective(glm::radians(fov), walk.aspect, kNear, kFar);
+    walk.projection = glm::perspective(glm::radians(frameFieldOfView(*this)), walk.aspect, kNear, kFar);
     const CameraView camera{eye, viewMatrix, walk.projection};
     const glm::mat4 viewProj = walk.projection * viewMatrix;
     const glm::vec3 viewDir = viewDirection();

@@ -1,6 +1,9 @@
 // The player's moves on foot in a running World: the slide's speed and length,
 // prone on a double tap of crouch, the dash, the lean that a wall stops, the
-// vault over and onto ledges, and what the health model forbids.
+// vault over and onto ledges, and what the health model forbids; the walking
+// speed by keys, aim and water, the dive, the fall off the map, the splash into
+// water, and the footsteps and fading prints of a walk.
+#include <algorithm>
 #include <cmath>
 
 #include "player/PlayerRules.h"
@@ -240,5 +243,145 @@ TEST_F(PlayerMovesWorld, ASecondDiveStartsOnceTheFirstHasLandedAndItsCooldownRan
         hold(150, forwardInput());  // landed, recovered, back on his feet at a run
         EXPECT_FALSE(world->player.diving);
         EXPECT_FLOAT_EQ(world->player.diveCooldown, 0.0f);
+    }
+}
+
+namespace {
+
+// The player's horizontal speed after 1.5 s of holding one input from rest.
+float settledSpeed(World& world, const glm::vec3& start, const PlayerInput& in) {
+    world.player.character->setPosition(start);
+    world.player.character->setLinearVelocity(glm::vec3(0.0f));
+    world.player.velocity = glm::vec3(0.0f);
+    for (int i = 0; i < 90; ++i) world.update(kFrame, in);
+    return glm::length(glm::vec2(world.player.velocity.x, world.player.velocity.z));
+}
+
+bool isFootstep(Sfx id) {
+    switch (id) {
+        case Sfx::step_hard: case Sfx::step_dirt: case Sfx::step_grass: case Sfx::step_wood:
+        case Sfx::step_snow: case Sfx::step_wet: case Sfx::wade: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+TEST_F(PlayerMovesWorld, WalkingSpeedFollowsTheKeysAimingAndTheWaterDepth) {
+    struct Case {
+        const char* name;
+        float moveX, moveZ;
+        bool sprint, aim;
+        float water;  // depth over the feet; 0 dry
+        float speed;  // m/s
+    };
+    const Case cases[] = {
+        {"straight ahead", 0.0f, 1.0f, false, false, 0.0f, 5.0f},
+        {"diagonal keys are no faster", 1.0f, 1.0f, false, false, 0.0f, 5.0f},
+        {"aiming walks at 65 %", 0.0f, 1.0f, false, true, 0.0f, 3.25f},
+        {"half a metre of water: 75 %", 0.0f, 1.0f, false, false, 0.5f, 3.75f},
+        {"0.8 m of water: 55 %", 0.0f, 1.0f, false, false, 0.8f, 2.75f},
+        {"deeper than 1.15 m he swims", 0.0f, 1.0f, false, false, 1.6f, 2.4f},
+        {"swimming with sprint held", 0.0f, 1.0f, true, false, 1.6f, 3.4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->water.clear();
+        if (c.water > 0.0f) world->water.setupOpenSea(P.y + c.water, 40.0f, P.x, P.z);
+        PlayerInput in;
+        in.moveX = c.moveX;
+        in.moveZ = c.moveZ;
+        in.sprintHeld = c.sprint;
+        in.aimHeld = c.aim;
+        EXPECT_NEAR(settledSpeed(*world, P, in), c.speed, 0.06f);
+    }
+}
+
+TEST_F(PlayerMovesWorld, ADiveThrowsThePlayerForwardAndUpOnceAndCountsAJump) {
+    world->feedback.recordStats = true;
+    PlayerInput walk;
+    walk.moveZ = 1.0f;
+    hold(30, walk);
+    PlayerInput dive = walk;
+    dive.divePressed = true;
+    world->update(kFrame, dive);
+    ASSERT_TRUE(world->player.diving);
+    const glm::vec3 v = world->player.velocity;
+    EXPECT_NEAR(glm::length(glm::vec2(v.x, v.z)), 7.5f, 0.05f);
+    EXPECT_NEAR(v.y, 3.8f - 9.81f * kFrame, 0.1f);
+    EXPECT_TRUE(heard(Sfx::blunt_swing));
+    EXPECT_EQ(world->feedback.stats.get("saltos"), 1.0);
+    // Asked again while in the air and landing: nothing more.
+    for (int i = 0; i < 50; ++i) world->update(kFrame, i % 10 == 0 ? dive : walk);
+    EXPECT_EQ(world->feedback.stats.get("saltos"), 1.0);
+}
+
+TEST_F(PlayerMovesWorld, FallingOffTheMapPutsThePlayerBackAtTheSpawnPointAtRest) {
+    world->player.character->setPosition(glm::vec3(P.x, -20.5f, P.z));
+    world->player.character->setLinearVelocity(glm::vec3(0.0f, -12.0f, 0.0f));
+    world->player.velocity = glm::vec3(0.0f, -12.0f, 0.0f);
+    world->update(kFrame, PlayerInput{});
+    const glm::vec3 back = world->scenario.spawnPoint + glm::vec3(0.0f, 1.0f, 0.0f);
+    EXPECT_NEAR(glm::length(world->player.character->position() - back), 0.0f, 0.01f);
+    EXPECT_EQ(world->player.velocity, glm::vec3(0.0f));
+}
+
+TEST_F(PlayerMovesWorld, FallingIntoWaterSplashesWalkingInDoesNot) {
+    world->water.setupOpenSea(P.y + 0.3f, 40.0f, P.x, P.z);
+    PlayerInput walk;
+    walk.moveZ = 1.0f;
+    hold(40, walk);
+    EXPECT_FALSE(heard(Sfx::splash) || heard(Sfx::splash_small)) << "walked in";
+    world->player.character->setPosition(P + glm::vec3(0.0f, 3.0f, 0.0f));
+    world->player.character->setLinearVelocity(glm::vec3(0.0f));
+    world->player.velocity = glm::vec3(0.0f);
+    run(60);
+    EXPECT_EQ(std::count(played.begin(), played.end(), Sfx::splash), 1) << "about 7 m/s: a strength of 0.9";
+}
+
+TEST_F(PlayerMovesWorld, FootstepsComeEveryStrideAndBloodySolesFadeEachPrint) {
+    struct Case {
+        const char* name;
+        bool sprint;
+        bool surfaceSounds;
+        float stride;  // m; 0: no steps
+    };
+    const Case cases[] = {
+        {"walking", false, true, 0.95f},
+        {"sprinting", true, true, 1.25f},
+        {"surface sounds off", false, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->scenario.environment.footsteps = c.surfaceSounds;
+        world->player.character->setPosition(P);
+        world->player.character->setLinearVelocity(glm::vec3(0.0f));
+        world->player.velocity = glm::vec3(0.0f);
+        world->player.stepDistance = 0.0f;
+        world->player.footprintDistance = 0.0f;
+        world->player.footprintBlood = 1.0f;  // stepped out of a pool
+        PlayerInput in;
+        in.moveZ = 1.0f;
+        in.sprintHeld = c.sprint;
+        played.clear();
+        float walked = 0.0f;
+        glm::vec3 last = world->playerPosition();
+        for (int i = 0; i < 100; ++i) {
+            world->update(kFrame, in);
+            const glm::vec3 now = world->playerPosition();
+            walked += glm::length(glm::vec2(now.x - last.x, now.z - last.z));
+            last = now;
+        }
+        const long steps = std::count_if(played.begin(), played.end(), isFootstep);
+        if (c.stride == 0.0f) {
+            EXPECT_EQ(steps, 0);
+        } else {
+            EXPECT_NEAR(double(steps), std::floor(walked / c.stride), 1.0) << walked << " m";
+        }
+        // Each 0.62 m keeps 85 % of the blood on the soles, until soles holding
+        // 0.08 or less leave no more prints (0.85^16 = 0.074).
+        const float prints = std::min(std::floor(walked / 0.62f), 16.0f);
+        EXPECT_LE(world->player.footprintBlood, std::pow(0.85f, prints - 1.0f) + 1e-4f) << walked << " m";
+        EXPECT_GE(world->player.footprintBlood, std::pow(0.85f, prints + 1.0f) - 1e-4f) << walked << " m";
     }
 }

@@ -1,6 +1,6 @@
 // First-person play on a headless World: mouse look, view springs, lens blood
 // and hit marker, the camera's eye and projection, the screen grade and the
-// player's movement step on the flat ground.
+// player's movement step on the flat ground, the field of view.
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -339,4 +339,60 @@ TEST_F(FirstPerson, WalkingCountsDistanceWhileStatisticsAreRecorded) {
     run(150, kFrame, input);
     EXPECT_NEAR(world->feedback.stats.get("distancia"), 12.5f - 5.0f / 28.0f, 0.2f);
     EXPECT_TRUE(world->feedback.stats.dirty());
+}
+
+// ---------------------------------------------------------------------------
+// Field of view
+// ---------------------------------------------------------------------------
+TEST(FieldOfView, AimingNarrowsBySightOrLaserAndTheScopeAndCamerasHaveTheirOwn) {
+    struct Case {
+        const char* name;
+        float aim;
+        bool laserKey;   // the laser key's toggle
+        bool laserFitted;
+        bool optic;      // a red dot of zoom 0.8
+        float fovKick, shakeScale, scopeBlend;
+        float fov;  // degrees, with the "fov" option at 75
+    };
+    const Case cases[] = {
+        {"from the hip", 0.0f, false, false, false, 0.0f, 1.0f, 0.0f, 75.0f},
+        {"down the iron sights", 1.0f, false, false, false, 0.0f, 1.0f, 0.0f, 61.5f},
+        {"the laser key alone leaves the sight's zoom", 1.0f, true, false, false, 0.0f, 1.0f, 0.0f, 61.5f},
+        {"a red dot zooms further", 1.0f, true, false, true, 0.0f, 1.0f, 0.0f, 49.2f},
+        {"along a fitted laser that is on", 1.0f, true, true, true, 0.0f, 1.0f, 0.0f, 71.25f},
+        {"a fitted laser switched off", 1.0f, false, true, true, 0.0f, 1.0f, 0.0f, 49.2f},
+        {"the view punch at half shake", 0.0f, false, false, false, 4.0f, 0.5f, 0.0f, 77.0f},
+        {"into a scope", 0.0f, false, false, false, 0.0f, 1.0f, 1.0f, 16.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Accessory optic;
+        optic.key = optic.name = "punto";
+        optic.type = 1;
+        optic.zoom = 0.8f;
+        Accessory laser;
+        laser.key = laser.name = "laser";
+        laser.type = 3;
+        world.accessories = {optic, laser};
+        world.setWeaponId(2);
+        if (c.optic) world.setAttachment(2, 1, 0);
+        if (c.laserFitted) world.setAttachment(2, 3, 1);
+        ASSERT_EQ(world.fittedAccessory(2, 3) >= 0, c.laserFitted);
+        world.player.laserOn = c.laserKey;
+        world.view.aimAmount = c.aim;
+        world.view.fovKick = c.fovKick;
+        world.options.shakeScale = c.shakeScale;
+        world.weapons.scopeBlend = c.scopeBlend;
+        EXPECT_NEAR(frameFieldOfView(world), c.fov, 1e-3f);
+    }
+    World world;
+    world.scenario.menuOverWorld = true;
+    EXPECT_FLOAT_EQ(frameFieldOfView(world), 40.0f);
+    world.scenario.menuOverWorld = false;
+    world.scenario.fixedCamera = true;
+    world.scenario.menuScene = true;
+    EXPECT_FLOAT_EQ(frameFieldOfView(world), 55.0f);
+    world.scenario.menuScene = false;
+    EXPECT_FLOAT_EQ(frameFieldOfView(world), world.options.fov);
 }

@@ -26,6 +26,11 @@ TEST(WorldObject, ConstructedWorldHasTheDocumentedDefaults) {
     EXPECT_TRUE(world.options.announcerOn);
     EXPECT_TRUE(world.options.zombieCrowds);
     EXPECT_EQ(world.options.weaponSkin, -1);
+    EXPECT_FALSE(world.options.immortal);
+    EXPECT_FLOAT_EQ(world.options.shakeScale, 1.0f);
+    EXPECT_FLOAT_EQ(world.options.mouseSensitivity, 1.0f);
+    EXPECT_TRUE(world.options.shadowsOn);
+    EXPECT_FLOAT_EQ(world.scenario.environment.hour, 14.0f);
     EXPECT_EQ(world.weapons.grenades, -1);
     EXPECT_FLOAT_EQ(world.weapons.kickTime, -1.0f);
     EXPECT_EQ(world.weapons.grab.bodyId, kInvalidBodyId);

@@ -1,10 +1,12 @@
 // The frame update and the fixed sub-step: the clamped step, the sub-step
-// count and time scale, the clock, god mode's pause, respawn, the frame timers
+// count and time scale, the clock, god mode's pause, the rides that place the
+// character, respawn (and none where the mode forbids it), the frame timers
 // and the voxel objects' transforms, ages and sweep, the frozen people's mist.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "modes/GameMode.h"
 #include "world/FrameProfiler.h"
 #include "world_test_support.h"
 
@@ -182,6 +184,27 @@ TEST_F(WorldFrame, DeadPlayerRespawnsAtTheSpawnPointWhenTheTimerRunsOut) {
     EXPECT_NEAR(glm::length(world->player.character->position() - world->scenario.spawnPoint), 0.0f, 0.2f);
 }
 
+TEST_F(WorldFrame, AModeWithoutRespawnKeepsTheDeadPlayerDownAndHisInputBlocked) {
+    world->modeRun.mode = makeGameMode(2, true);  // the wave game gives no respawn
+    ASSERT_NE(world->modeRun.mode, nullptr);
+    world->player.dead = true;
+    world->player.respawnTimer = 0.1f;
+    world->player.yaw = 1.0f;
+    world->player.pitch = 0.5f;
+    PlayerInput in;
+    in.moveZ = 1.0f;
+    in.lookDx = 40.0f;
+    in.lookDy = 40.0f;
+    const glm::vec3 at = world->player.character->position();
+    run(30, kFrame, in);
+    EXPECT_TRUE(world->player.dead);
+    EXPECT_FLOAT_EQ(world->player.yaw, 1.0f);
+    EXPECT_FLOAT_EQ(world->player.pitch, 0.5f);
+    EXPECT_LT(glm::length(glm::vec2(world->player.character->position().x - at.x,
+                                    world->player.character->position().z - at.z)), 0.01f);
+    world->modeRun.mode.reset();
+}
+
 TEST_F(WorldFrame, SimpleHealthComesBackFourSecondsAfterTheLastHit) {
     world->options.realisticDamage = false;
     world->player.hudHealth = 50.0f;
@@ -276,6 +299,36 @@ TEST_F(WorldFrame, PeopleStaggerCountsSubStepsAndTheirTime) {
     EXPECT_EQ(world->time.peopleLodCounter - before, 5);
     EXPECT_EQ(world->selfTest.peopleUpdateSteps, 5);
     EXPECT_GE(world->selfTest.peopleUpdateMs, 0.0);
+}
+
+// A ride places the character itself: the walking step does not run.
+TEST_F(WorldFrame, TheTankAndTheRagdollHoldTheCharacterWhereTheySayAndNoWalkRuns) {
+    PlayerInput walk;
+    walk.moveZ = 1.0f;
+    walk.sprintHeld = true;
+
+    World::Vehicle* tank = world->spawnTank(glm::vec3(6.0f, 0.5f, 6.0f), 0.0f);
+    ASSERT_NE(tank, nullptr);
+    run(60);  // the tank settles on the ground
+    world->drivenTank = Ref<World::Vehicle>(tank);
+    for (int i = 0; i < 30; ++i) {  // the keys drive the tank meanwhile
+        const glm::vec3 hull = world->physics.bodyPosition(tank->bodyId);
+        const glm::vec3 speed = world->physics.linearVelocity(tank->bodyId);
+        world->update(kFrame, walk);
+        EXPECT_NEAR(glm::length(world->player.character->position() - (hull - glm::vec3(0.0f, 0.9f, 0.0f))), 0.0f, 0.02f);
+        EXPECT_NEAR(glm::length(world->player.velocity - speed), 0.0f, 1e-3f);
+    }
+    world->drivenTank.reset();
+
+    Person* body = world->spawnPerson(false, glm::vec3(-6.0f, 0.0f, -6.0f), false, 0, -1);
+    ASSERT_NE(body, nullptr);
+    const glm::vec3 parking(3.0f, 40.0f, -3.0f);
+    world->player.playerRagdoll = Ref<Person>(body);
+    world->player.ragdollParkingPoint = parking;
+    world->update(kFrame, walk);
+    EXPECT_NEAR(glm::length(world->player.character->position() - world->player.ragdollParkingPoint), 0.0f, 1e-3f);
+    EXPECT_EQ(world->player.velocity, glm::vec3(0.0f));
+    world->player.playerRagdoll.reset();
 }
 
 TEST_F(WorldFrame, AimFollowsTheBulletCameraThenTheViewAngles) {

@@ -33,7 +33,9 @@ glm::vec3 shakeDirection(float clock) {
 
 glm::mat4 World::heldItemTransform(const glm::mat4& viewMatrix) const {
     const int id = std::clamp(weapons.weaponId, 0, kWeaponCount - 1);
-    // The thrown and rope weapons hold their own poses.
+    // The spear, the sling, the lasso and the spray can give their whole world
+    // pose in the view, their throws and swings included: the guns' hold, aim,
+    // run and recoil layers are not stacked on it.
     if (id == thrown::kSlingId) return slingViewTransform(viewMatrix);
     if (id == thrown::kSpearId) return spearHoldOffset(viewMatrix);
     if (id == thrown::kLassoId) return lassoViewTransform(viewMatrix);
