@@ -181,6 +181,9 @@ int runApp(int argc, char** argv) {
         std::fprintf(stderr, "No se pudo crear la ventana OpenGL 3.3\n");
         return 1;
     }
+    // A screen smaller than the start-up window gets a window that fits on it
+    // (a test run keeps the size it asked for).
+    if (!cl.testRun) fitWindowToScreen(app.window);
     glfwMakeContextCurrent(app.window);
     desktopMode();  // remembers the desktop as first seen, before any mode change
     glfwSwapInterval(1);
