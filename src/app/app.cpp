@@ -118,6 +118,7 @@ void mainLoop(App& app) {
             io.MousePos = ImVec2(app.injectedMouse.x, app.injectedMouse.y);
             io.MouseDown[0] = app.injectedMouse.down;
         }
+        setWidgetKeys((s.screen == kScreenMenu || s.pauseOpen) && app.menu->widgetKeys());
         ImGui::NewFrame();
         const bool wantTextInput = ImGui::GetIO().WantTextInput;
 

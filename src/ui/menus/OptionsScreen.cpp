@@ -241,7 +241,9 @@ bool draw(MenuState& state, Settings& settings, glm::vec2 pos, float s) {
     pushStyle(s);
     bool changed = false;
     ImGui::SetCursorScreenPos(ImVec2(pos.x, pos.y));
-    if (ImGui::BeginChild("##opts", ImVec2(kWidth * s, kHeight * s), false, ImGuiWindowFlags_NoBackground)) {
+    // Flattened: the arrow keys walk from the menu into the rows and back out.
+    if (ImGui::BeginChild("##opts", ImVec2(kWidth * s, kHeight * s), false,
+                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NavFlattened)) {
         ImGui::SetWindowFontScale(s);  // the body font at the menu's scale
         if (state.optionsScroll >= 0.0f) ImGui::SetScrollY(state.optionsScroll);
         const Row row{s};
