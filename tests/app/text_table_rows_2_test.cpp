@@ -223,7 +223,8 @@ TEST(TextTableSecondHalf, KnownRowsSitAtTheirPositions) {
     EXPECT_EQ(kRows[1702 - kFirstRow].text[0], "Nevada");
     // The rows of the texts the screens showed untranslated, after it.
     EXPECT_EQ(kRows[1703 - kFirstRow].text[0], "Prop");
-    EXPECT_EQ(kRows[std::size(kRows) - 1].text[0], "slots");
+    EXPECT_EQ(kRows[1727 - kFirstRow].text[0], "slots");
+    EXPECT_EQ(kRows[std::size(kRows) - 1].text[0], "Cargando...");
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ TEST(OptionsScreen, AKeyButtonStartsACaptureWithoutReportingAChange) {
 // On the options screen the keys alone open the Language list and choose from
 // it, at 60 and at 2 frames a second: Up to the first row, Enter or Space opens
 // the list, Down walks from the automatic entry to Spanish, Enter or Space picks
-// it. The menu's own key navigation stays out of the way (the back button is
+// it; opened again, the keys start from the language shown. The menu's own key navigation stays out of the way (the back button is
 // not taken by the Enter that picks).
 TEST(PauseMenu, TheLanguageListOpensAndChoosesByTheKeys) {
     for (const float dt : {1.0f / 60.0f, 0.5f}) {
@@ -259,6 +259,11 @@ TEST(PauseMenu, TheLanguageListOpensAndChoosesByTheKeys) {
             EXPECT_EQ(p.settings.language, 0) << "Spanish, the item under the keys";
             EXPECT_TRUE(changed) << "reported as a change";
             EXPECT_EQ(p.menu.screen, kMenuOptions) << "the pick is not the back button's";
+            // Opened again, the keys start from the language shown: one Down is English.
+            tap(confirm);
+            tap(GLFW_KEY_DOWN);
+            tap(confirm);
+            EXPECT_EQ(p.settings.language, 1);
             setWidgetKeys(false);
         }
     }

@@ -316,7 +316,7 @@ TEST_F(Boarding, GettingOutTakesTheRidesControlsLineOffTheScreen) {
         World::Vehicle* (*spawn)(World&);
     } rides[] = {
         {"car", [](World& v) { return v.spawnScriptCar(kAuto, kSpot, 0.0f, 1); }},
-        {"motorbike", [](World& v) { return v.spawnMotorbike(kSpot, 0.0f); }},
+        {"motorbike", [](World& v) { return v.spawnScriptMotorbike(kSpot, 0.0f); }},
         {"tank", [](World& v) { return v.spawnTank(kSpot, 0.0f); }},
     };
     for (const auto& ride : rides) {

@@ -137,13 +137,11 @@ bool MenuState::beginFrame(float frameDt) {
         keyboardMode = true;
         playUi(audio, Sfx::ui_hover, 0.5f, 0.05f);
     };
-    if (widgetKeys()) {
-        keyboardMode = false;  // the library's own highlight shows where the keys are
-    } else if (menuKeyPressed(GLFW_KEY_DOWN) || menuKeyPressed(GLFW_KEY_S)) {
-        navigate(columns);
-    }
-    if (!widgetKeys() && (menuKeyPressed(GLFW_KEY_UP) || menuKeyPressed(GLFW_KEY_W))) navigate(-columns);
-    if (columns > 1 && !widgetKeys()) {
+    // On a screen of the library's own widgets the arrow keys are theirs.
+    const bool ownKeys = !widgetKeys();
+    if (ownKeys && (menuKeyPressed(GLFW_KEY_DOWN) || menuKeyPressed(GLFW_KEY_S))) navigate(columns);
+    if (ownKeys && (menuKeyPressed(GLFW_KEY_UP) || menuKeyPressed(GLFW_KEY_W))) navigate(-columns);
+    if (columns > 1 && ownKeys) {
         if (menuKeyPressed(GLFW_KEY_RIGHT) || menuKeyPressed(GLFW_KEY_D)) navigate(1);
         if (menuKeyPressed(GLFW_KEY_LEFT) || menuKeyPressed(GLFW_KEY_A)) navigate(-1);
     }
@@ -250,7 +248,7 @@ bool MenuState::selectable(int index, float x, float y, float w, float h, bool* 
                          ImGui::IsMouseReleased(0) &&
                          ImGui::IsMouseHoveringRect(ImVec2(x, y), ImVec2(x + std::max(1.0f, w), y + std::max(1.0f, h)));
     bool activated = clicked || carried;
-    if (highlighted && keyboardMode &&
+    if (highlighted && keyboardMode && !widgetKeys() &&
         (menuKeyPressed(GLFW_KEY_ENTER) || menuKeyPressed(GLFW_KEY_KP_ENTER) || menuKeyPressed(GLFW_KEY_SPACE))) {
         activated = true;
     }

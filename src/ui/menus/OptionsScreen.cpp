@@ -94,6 +94,7 @@ bool listCombo(const Row& row, const char* label, const char* id, int& value, in
                 value = first + i;
                 changed = true;
             }
+            if (i == current) ImGui::SetItemDefaultFocus();  // the keys start from the value shown
         }
         ImGui::EndCombo();
     }
@@ -127,6 +128,7 @@ bool languageRow(const Row& row, Settings& settings) {
                 settings.language = i - 1;
                 changed = true;
             }
+            if (i == current) ImGui::SetItemDefaultFocus();
         }
         ImGui::EndCombo();
     }
