@@ -118,6 +118,7 @@ void mainLoop(App& app) {
             io.MousePos = ImVec2(app.injectedMouse.x, app.injectedMouse.y);
             io.MouseDown[0] = app.injectedMouse.down;
         }
+        setWidgetKeys((s.screen == kScreenMenu || s.pauseOpen) && app.menu->widgetKeys());
         ImGui::NewFrame();
         const bool wantTextInput = ImGui::GetIO().WantTextInput;
 
@@ -181,6 +182,9 @@ int runApp(int argc, char** argv) {
         std::fprintf(stderr, "No se pudo crear la ventana OpenGL 3.3\n");
         return 1;
     }
+    // A screen smaller than the start-up window gets a window that fits on it
+    // (a test run keeps the size it asked for).
+    if (!cl.testRun) fitWindowToScreen(app.window);
     glfwMakeContextCurrent(app.window);
     desktopMode();  // remembers the desktop as first seen, before any mode change
     glfwSwapInterval(1);

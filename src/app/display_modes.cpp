@@ -79,9 +79,35 @@ DisplaySwitchPlan planDisplaySwitch(DisplaySwitchState& state, const DisplayRequ
     return plan;
 }
 
+Resolution fitWindowToArea(Resolution wanted, int width, int height) {
+    if (width <= 0 || height <= 0 || wanted.width <= 0 || wanted.height <= 0) return wanted;
+    if (wanted.width <= width && wanted.height <= height) return wanted;
+    const double scale = std::min(double(width) / wanted.width, double(height) / wanted.height);
+    return {std::max(1, int(wanted.width * scale)), std::max(1, int(wanted.height * scale))};
+}
+
 // ---------------------------------------------------------------------------
 // GLFW
 // ---------------------------------------------------------------------------
+void fitWindowToScreen(GLFWwindow* window) {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    if (window == nullptr || monitor == nullptr) return;
+    int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
+    glfwGetMonitorWorkarea(monitor, &areaX, &areaY, &areaW, &areaH);
+    if (areaW <= 0 || areaH <= 0) return;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    glfwGetWindowFrameSize(window, &left, &top, &right, &bottom);
+    int width = 0, height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    const Resolution fitted = fitWindowToArea({width, height}, areaW - left - right, areaH - top - bottom);
+    if (fitted.width == width && fitted.height == height) return;
+    glfwSetWindowSize(window, fitted.width, fitted.height);
+    const int outerW = fitted.width + left + right;
+    const int outerH = fitted.height + top + bottom;
+    glfwSetWindowPos(window, areaX + left + std::max(0, (areaW - outerW) / 2),
+                     areaY + top + std::max(0, (areaH - outerH) / 2));
+}
+
 VideoModeInfo desktopMode() {
     static bool known = false;
     static VideoModeInfo desktop;

@@ -90,3 +90,11 @@ struct DisplaySwitchPlan {
 
 DisplaySwitchPlan planDisplaySwitch(DisplaySwitchState& state, const DisplayRequest& request,
                                     const DisplayEnvironment& env);
+
+// The start-up window on a screen whose free area (the monitor less its panels)
+// is width x height: the wanted size when it fits, else the largest size of the
+// same shape that does. An unknown area (zeros) leaves the wanted size.
+Resolution fitWindowToArea(Resolution wanted, int width, int height);
+// Fits the new window and its frame into the primary monitor's free area and
+// centres it there; a window that fits already is left where it opened.
+void fitWindowToScreen(GLFWwindow* window);

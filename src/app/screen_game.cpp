@@ -8,6 +8,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +17,7 @@
 #include "app/game_input.h"
 #include "app/game_overlays.h"
 #include "app/key_names.h"
+#include "app/localization.h"
 #include "app/mouse_capture.h"
 #include "app/shell_world_rows.h"
 #include "audio/Audio.h"
@@ -232,9 +234,36 @@ void takePhoto(App& app, int W, int H) {
     app.audio->play(Sfx::ui_click, std::nullopt, 1.0f, 0.0f, 1.0f);
 }
 
+// The loading line on black, presented before the first picture of a run. The
+// World is neither moved nor drawn, and the keys of this frame wait for the next.
+void loadingFrame(App& app, const FrameTime& t) {
+    int W = 0, H = 0;
+    glfwGetFramebufferSize(app.window, &W, &H);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, std::max(W, 1), std::max(H, 1));
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const ImGuiIO& io = ImGui::GetIO();
+    ImFont* font = app.menu ? app.menu->headingFont : nullptr;
+    if (font == nullptr) font = ImGui::GetFont();
+    const float size = font->FontSize * std::max(0.5f, io.DisplaySize.y / 900.0f);
+    const char* text = tr("Cargando...");
+    const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, text);
+    ImGui::GetForegroundDrawList()->AddText(
+        font, size, ImVec2(0.5f * (io.DisplaySize.x - extent.x), 0.5f * (io.DisplaySize.y - extent.y)),
+        IM_COL32(220, 210, 210, 255), text);
+    app.shell.drawn = true;
+    frameEnd(app, false, true, true, t.dt, W, H);
+}
+
 }  // namespace
 
 void gameScreen(App& app, const FrameTime& t) {
+    if (app.shell.loadingFrame) {
+        app.shell.loadingFrame = false;
+        loadingFrame(app, t);
+        return;
+    }
     const float dt = t.dt;
     PlayerInput input = gameScreenInput(app);
     app.scriptGodInput.reset();  // a script that drives a free camera fills it again

@@ -76,5 +76,7 @@ void startMode(App& app, int mapKind, bool waves) {
     s.screen = kScreenGame;
     s.pauseOpen = false;
     s.fadeAlpha = 1.0f;
+    // A test run's frames are counted by its scripts: it starts drawing at once.
+    s.loadingFrame = !s.testRun;
     setMouseCaptured(app.window, !s.testRun);
 }

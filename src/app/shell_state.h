@@ -34,6 +34,10 @@ struct ShellState {
     float controlsTimer = 0.0f;
     float disclaimerClock = 0.0f;  // seconds the opening notice has shown; -1 = not shown
     float fadeAlpha = 0.0f;        // fade from black at the start of a game
+    // The first game frame after a start shows only the loading line: the frame
+    // after it may build shader programs for seconds on a slow driver, and the
+    // player sees a line saying so instead of a black, frozen window.
+    bool loadingFrame = false;
     bool gameOverLatch = false;    // the run was over in the previous game frame
 
     double lastTime = 0.0;

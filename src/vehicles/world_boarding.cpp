@@ -7,6 +7,11 @@
 // seated eye (`carSeatedEye`). Every entry point refuses silently.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/key_names.h"
+#include "app/localization.h"
 
 #include "aircraft/Boats.h"
 #include "audio/Audio.h"
@@ -29,6 +34,15 @@ const char* const kCarHelp =
 const char* const kMotorbikeHelp =
     "[W/S] acelerar / frenar   [A/D] doblar   [ESPACIO] freno de atras   [CLICK] disparar   [E] bajarse";
 const char* const kTankHelp = "[W/S] acelerar / frenar   [A/D] doblar   [ESPACIO] freno de mano   [H] bocina   [E] bajarse";
+
+// The ride's key line goes with the ride: at a few frames a second it outlives a
+// short ride and, left on screen, tells the player on foot to steer.
+void dropRideHelp(std::vector<HudMessage>& notes) {
+    for (const char* help : {kCarHelp, kMotorbikeHelp, kTankHelp}) {
+        const std::string shown = rebindKeyHints(trString(std::string(help)));
+        std::erase_if(notes, [&shown](const HudMessage& note) { return note.text == shown; });
+    }
+}
 
 }  // namespace
 
@@ -106,6 +120,7 @@ void World::silenceDrivingLoops() {
 void World::leaveVehicle(bool thrown, const glm::vec3& velocity) {
     Vehicle* vehicle = drivenCar.get();
     if (vehicle == nullptr) return;
+    dropRideHelp(feedback.hudMessages);
     SeatFrame frame;
     const bool seated = driverSeatFrame(frame);
     const glm::vec3 oldEye = eyePosition();
@@ -158,6 +173,7 @@ void World::leaveVehicle(bool thrown, const glm::vec3& velocity) {
 
 void World::leaveTank() {
     Vehicle* tank = drivenTank.get();
+    if (tank != nullptr) dropRideHelp(feedback.hudMessages);
     drivenTank = Ref<Vehicle>();
     silenceDrivingLoops();
     if (tank == nullptr || !physics.isValid(tank->bodyId)) return;

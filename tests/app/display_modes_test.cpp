@@ -189,3 +189,25 @@ TEST_F(GlfwDisplayTest, WindowModeResizesTheWindowToTheRequest) {
     EXPECT_EQ(h, 768);
     EXPECT_EQ(glfwGetWindowMonitor(window), nullptr);
 }
+
+// The start-up window opens within a screen smaller than it, keeping its shape;
+// a screen it fits on, or one whose size is unknown, leaves it as asked.
+TEST(DisplayModes, TheStartWindowFitsTheScreensFreeArea) {
+    const struct {
+        int areaW, areaH;
+        Resolution want;
+    } cases[] = {
+        {1920, 1080, {1600, 900}},  // fits: unchanged
+        {1600, 900, {1600, 900}},   // exactly
+        {1280, 720, {1280, 720}},   // the same shape, smaller
+        {1366, 728, {1294, 728}},   // a 1366 x 768 screen less a 40 px panel: the height limits
+        {1024, 768, {1024, 576}},   // a 4:3 screen: the width limits
+        {0, 0, {1600, 900}},        // no monitor known
+    };
+    for (const auto& c : cases) {
+        const Resolution got = fitWindowToArea({1600, 900}, c.areaW, c.areaH);
+        EXPECT_EQ(got, c.want) << c.areaW << "x" << c.areaH << " gave " << got.width << "x" << got.height;
+        EXPECT_LE(got.width, c.areaW > 0 ? c.areaW : got.width);
+        EXPECT_LE(got.height, c.areaH > 0 ? c.areaH : got.height);
+    }
+}

@@ -107,7 +107,7 @@ TEST(TextTable, FirstFileHoldsRows1To840InOrder) {
 TEST(TextTable, TableIsBothFilesInOrder) {
     const std::span<const TextRow> table = textTable();
     ASSERT_EQ(table.size(), kFirstFile.size() + kSecondFile.size());
-    ASSERT_EQ(table.size(), 1727u);
+    ASSERT_EQ(table.size(), 1728u);
     EXPECT_STREQ(table[840].es, "menú / mapas");
     for (std::size_t i = 0; i < kFirstFile.size(); ++i) EXPECT_STREQ(table[i].es, kFirstFile[i].es) << i;
 }

@@ -106,7 +106,7 @@ TEST_F(ShellActions, TheReplayViewerClosesTheFivePanelsAndShowsItsBar) {
 }
 
 // Starting a game shows the game screen fading in from black with the pause
-// menu shut; going back to the menu builds the menu scene, closes the menus,
+// menu shut, its first frame the loading line; going back to the menu builds the menu scene, closes the menus,
 // ends a map's test play and frees the cursor, with the menu's opening played
 // again or shown complete as asked.
 TEST_F(ShellActions, StartingAGameAndGoingBackToTheMenu) {
@@ -116,6 +116,7 @@ TEST_F(ShellActions, StartingAGameAndGoingBackToTheMenu) {
     EXPECT_EQ(app.shell.screen, kScreenGame);
     EXPECT_FALSE(app.shell.pauseOpen);
     EXPECT_FLOAT_EQ(app.shell.fadeAlpha, 1.0f);
+    EXPECT_TRUE(app.shell.loadingFrame) << "the loading line is presented before the first picture";
     EXPECT_EQ(app.world->mapKind(), 2);
     EXPECT_FALSE(app.world->scenario.menuScene);
     EXPECT_TRUE(cursorCaptured());
@@ -123,6 +124,7 @@ TEST_F(ShellActions, StartingAGameAndGoingBackToTheMenu) {
     app.shell.testRun = true;
     startMode(app, 2, false);
     EXPECT_FALSE(cursorCaptured()) << "a test run never captures the cursor";
+    EXPECT_FALSE(app.shell.loadingFrame) << "a test run's frames are its scripts' to count";
 
     const struct {
         bool firstTime;

@@ -1,4 +1,4 @@
-// Integrity of the second half of the text table (rows 841 to 1727).
+// Integrity of the second half of the text table (rows 841 to 1728).
 //
 // The rows are read straight from the data file, so these tests hold whatever
 // the table code does with them: every translation must be usable as a printf
@@ -28,7 +28,7 @@ constexpr Row kRows[] = {
 #undef TS_TEXT
 
 constexpr int kFirstRow = 841;
-constexpr int kLastRow = 1727;
+constexpr int kLastRow = 1728;
 const char* const kLanguage[3] = {"es", "en", "ru"};
 
 std::string where(size_t index, int lang) {
@@ -100,7 +100,7 @@ bool isLatinLetter(uint32_t cp) {
 
 bool isCyrillic(uint32_t cp) { return cp >= 0x400 && cp <= 0x4FF; }
 
-TEST(TextTableSecondHalf, HoldsExactlyTheRowsFrom841To1727) {
+TEST(TextTableSecondHalf, HoldsExactlyTheRowsFrom841To1728) {
     EXPECT_EQ(std::size(kRows), static_cast<size_t>(kLastRow - kFirstRow + 1));
 }
 
@@ -223,7 +223,8 @@ TEST(TextTableSecondHalf, KnownRowsSitAtTheirPositions) {
     EXPECT_EQ(kRows[1702 - kFirstRow].text[0], "Nevada");
     // The rows of the texts the screens showed untranslated, after it.
     EXPECT_EQ(kRows[1703 - kFirstRow].text[0], "Prop");
-    EXPECT_EQ(kRows[std::size(kRows) - 1].text[0], "slots");
+    EXPECT_EQ(kRows[1727 - kFirstRow].text[0], "slots");
+    EXPECT_EQ(kRows[std::size(kRows) - 1].text[0], "Cargando...");
 }
 
 }  // namespace

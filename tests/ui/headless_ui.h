@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cfloat>
+#include <functional>
 #include <vector>
 
 #include "app/ui_setup.h"
@@ -37,6 +38,21 @@ public:
     void setButton(bool down) { button_ = down; }
     // Down in the next frame only.
     void pressKey(int glfwKey) { keys_.push_back(glfwKey); }
+    // The library's key map as the window's back end sets it: the keys its own
+    // widget navigation reads.
+    void mapNavigationKeys() {
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyMap[ImGuiKey_LeftArrow] = GLFW_KEY_LEFT;
+        io.KeyMap[ImGuiKey_RightArrow] = GLFW_KEY_RIGHT;
+        io.KeyMap[ImGuiKey_UpArrow] = GLFW_KEY_UP;
+        io.KeyMap[ImGuiKey_DownArrow] = GLFW_KEY_DOWN;
+        io.KeyMap[ImGuiKey_Space] = GLFW_KEY_SPACE;
+        io.KeyMap[ImGuiKey_Enter] = GLFW_KEY_ENTER;
+        io.KeyMap[ImGuiKey_Escape] = GLFW_KEY_ESCAPE;
+    }
+    // Runs once a frame after the keys are set and before the frame starts (what
+    // the main loop does between the window's events and the UI frame).
+    std::function<void()> beforeNewFrame;
 
     void begin(float dt) {
         ImGuiIO& io = ImGui::GetIO();
@@ -46,6 +62,7 @@ public:
         for (bool& k : io.KeysDown) k = false;
         for (int k : keys_) io.KeysDown[k] = true;
         keys_.clear();
+        if (beforeNewFrame) beforeNewFrame();
         ImGui::NewFrame();
         inFrame_ = true;
     }

@@ -289,3 +289,50 @@ TEST(MenuState, AHandedOverResultTakesTheFlyingSplashesAlong) {
     EXPECT_EQ(result, 17);
     EXPECT_TRUE(menu.cursor.splashes.empty());
 }
+
+// At a few frames a second the player sees a new page only after pressing: a
+// press that fell on the frame the page changed and is let go over a widget of
+// the new page is that widget's click. A press and release on one page is not
+// turned into a click by sliding onto a widget, and a press made before the menu
+// showed (in the game, before the pause) clicks nothing.
+TEST(MenuState, APressAsThePageChangesClicksTheWidgetItIsLetGoOver) {
+    const struct {
+        const char* name;
+        bool menuSawPress, pageChanged;
+        bool want;
+    } cases[] = {
+        {"pressed as the page changed", true, true, true},
+        {"pressed beside the widget on the same page", true, false, false},
+        {"pressed before the menu showed", false, true, false},
+    };
+    for (const auto& c : cases) {
+        HeadlessUi ui;
+        MenuState menu;
+        menuFrame(ui, menu, 1);
+        ui.moveMouse(600.0f, 600.0f);  // away from the widget
+        ui.setButton(true);
+        ui.frame(0.5f, [&] {
+            if (!c.menuSawPress) return;
+            menu.beginFrame(0.5f);
+            menu.selectable(0, 10.0f, 10.0f, 100.0f, 25.0f, nullptr);
+            if (c.pageChanged) menu.setScreen(kMenuPlay);
+            menu.endFrame();
+        });
+        if (!c.menuSawPress) menu.resetToTop();  // the pause opens with the button held
+        ui.moveMouse(50.0f, 20.0f);
+        ui.setButton(false);
+        bool clicked = false;
+        ui.frame(0.5f, [&] {
+            menu.beginFrame(0.5f);
+            clicked = menu.selectable(0, 10.0f, 10.0f, 100.0f, 25.0f, nullptr);
+            menu.endFrame();
+        });
+        EXPECT_EQ(clicked, c.want) << c.name;
+        // The press is spent: the next frame clicks nothing.
+        ui.frame(0.5f, [&] {
+            menu.beginFrame(0.5f);
+            EXPECT_FALSE(menu.selectable(0, 10.0f, 10.0f, 100.0f, 25.0f, nullptr)) << c.name;
+            menu.endFrame();
+        });
+    }
+}

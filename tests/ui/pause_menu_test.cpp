@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "app/pause_results.h"
@@ -214,4 +215,56 @@ TEST(OptionsScreen, AKeyButtonStartsACaptureWithoutReportingAChange) {
     // While it runs the menu's back key does nothing.
     p.press(GLFW_KEY_ESCAPE);
     EXPECT_EQ(p.menu.screen, kMenuOptions);
+}
+
+// On the options screen the keys alone open the Language list and choose from
+// it, at 60 and at 2 frames a second: Up to the first row, Enter or Space opens
+// the list, Down walks from the automatic entry to Spanish, Enter or Space picks
+// it; opened again, the keys start from the language shown. The menu's own key navigation stays out of the way (the back button is
+// not taken by the Enter that picks).
+TEST(PauseMenu, TheLanguageListOpensAndChoosesByTheKeys) {
+    for (const float dt : {1.0f / 60.0f, 0.5f}) {
+        for (const int confirm : {GLFW_KEY_ENTER, GLFW_KEY_SPACE}) {
+            SCOPED_TRACE(std::to_string(dt) + " s frames, key " + std::to_string(confirm));
+            Paused p;
+            p.ui.mapNavigationKeys();
+            p.ui.beforeNewFrame = [&p] { setWidgetKeys(p.menu.widgetKeys()); };
+            p.menu.setScreen(kMenuOptions);
+            for (int i = 0; i < 4; ++i) p.frame(dt);
+            const auto tap = [&](int key) {
+                p.ui.pressKey(key);
+                p.frame(dt);
+                p.frame(dt);
+            };
+            for (int i = 0; i < 3; ++i) tap(GLFW_KEY_UP);
+            tap(confirm);
+            bool open = false;
+            p.ui.frame(dt, [&] {
+                PauseMenu::draw(p.menu, dt, p.settings, p.changed);
+                open = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId);
+            });
+            ASSERT_TRUE(open) << "the keys open the list";
+            EXPECT_EQ(p.settings.language, -1) << "opening chooses nothing";
+            tap(GLFW_KEY_DOWN);
+            p.ui.pressKey(confirm);
+            bool changed = false;
+            p.ui.frame(dt, [&] {
+                PauseMenu::draw(p.menu, dt, p.settings, p.changed);
+                changed |= p.changed;
+            });
+            for (int i = 0; i < 2; ++i) {
+                p.frame(dt);
+                changed |= p.changed;
+            }
+            EXPECT_EQ(p.settings.language, 0) << "Spanish, the item under the keys";
+            EXPECT_TRUE(changed) << "reported as a change";
+            EXPECT_EQ(p.menu.screen, kMenuOptions) << "the pick is not the back button's";
+            // Opened again, the keys start from the language shown: one Down is English.
+            tap(confirm);
+            tap(GLFW_KEY_DOWN);
+            tap(confirm);
+            EXPECT_EQ(p.settings.language, 1);
+            setWidgetKeys(false);
+        }
+    }
 }

@@ -306,3 +306,33 @@ TEST_F(Boarding, ThePromptShownIsWhatTheKeyDoesWhenTwoThingsAreInReach) {
         }
     }
 }
+
+// The controls line shown on boarding leaves with the ride, whatever the ride;
+// the player's other notices stay.
+TEST_F(Boarding, GettingOutTakesTheRidesControlsLineOffTheScreen) {
+    World& w = *world;
+    const struct {
+        const char* what;
+        World::Vehicle* (*spawn)(World&);
+    } rides[] = {
+        {"car", [](World& v) { return v.spawnScriptCar(kAuto, kSpot, 0.0f, 1); }},
+        {"motorbike", [](World& v) { return v.spawnScriptMotorbike(kSpot, 0.0f); }},
+        {"tank", [](World& v) { return v.spawnTank(kSpot, 0.0f); }},
+    };
+    for (const auto& ride : rides) {
+        SCOPED_TRACE(ride.what);
+        w.resetLevel();
+        World::Vehicle* vehicle = ride.spawn(w);
+        ASSERT_NE(vehicle, nullptr);
+        w.feedback.hudMessages.clear();
+        w.showMessage("OTRA COSA", glm::vec3(1.0f), 1.0f);
+        w.enterVehicle(*vehicle);
+        ASSERT_TRUE(w.drivenCar || w.drivenTank);
+        ASSERT_EQ(w.feedback.hudMessages.size(), 2u) << "the controls line shows on boarding";
+        run(10);
+        if (w.drivenTank) w.leaveTank();
+        else w.leaveVehicle(false, glm::vec3(0.0f));
+        ASSERT_EQ(w.feedback.hudMessages.size(), 1u);
+        EXPECT_EQ(w.feedback.hudMessages[0].text, "OTRA COSA");
+    }
+}

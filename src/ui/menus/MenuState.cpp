@@ -31,7 +31,21 @@ bool menuKeyPressed(int glfwKey) {
     return ImGui::IsKeyPressed(glfwKey, true);
 }
 
+void setWidgetKeys(bool on) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (on) {
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    } else {
+        io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+    }
+    // The library opens and picks with Space only; Enter does the same here, as
+    // on every other menu screen.
+    const auto down = [&io](int key) { return key >= 0 && key < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[key]; };
+    if (on && (down(GLFW_KEY_ENTER) || down(GLFW_KEY_KP_ENTER))) io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
+}
+
 void MenuState::setScreen(int screenNumber) {
+    ++pageSerial;
     screen = screenNumber;
     screenTime = 0.0f;
     screenFrames = 0;
@@ -51,6 +65,7 @@ void MenuState::resetToTitle(bool replayIntro) {
     keyboardMode = false;
     hoverAnims.fill(0.0f);
     cursor.reset();
+    pressPage = -1;
 }
 
 void MenuState::setUi(const UiFonts& fonts, Audio* sound) {
@@ -65,6 +80,7 @@ void MenuState::resetToTop() {
     setScreen(kMenuTitle);
     result = 0;
     fadeTime = -1.0f;
+    pressPage = -1;  // a press made before the menu showed belongs to the game
 }
 
 void MenuState::openScreenAt(int screenNumber, int value) {
@@ -121,9 +137,11 @@ bool MenuState::beginFrame(float frameDt) {
         keyboardMode = true;
         playUi(audio, Sfx::ui_hover, 0.5f, 0.05f);
     };
-    if (menuKeyPressed(GLFW_KEY_DOWN) || menuKeyPressed(GLFW_KEY_S)) navigate(columns);
-    if (menuKeyPressed(GLFW_KEY_UP) || menuKeyPressed(GLFW_KEY_W)) navigate(-columns);
-    if (columns > 1) {
+    // On a screen of the library's own widgets the arrow keys are theirs.
+    const bool ownKeys = !widgetKeys();
+    if (ownKeys && (menuKeyPressed(GLFW_KEY_DOWN) || menuKeyPressed(GLFW_KEY_S))) navigate(columns);
+    if (ownKeys && (menuKeyPressed(GLFW_KEY_UP) || menuKeyPressed(GLFW_KEY_W))) navigate(-columns);
+    if (columns > 1 && ownKeys) {
         if (menuKeyPressed(GLFW_KEY_RIGHT) || menuKeyPressed(GLFW_KEY_D)) navigate(1);
         if (menuKeyPressed(GLFW_KEY_LEFT) || menuKeyPressed(GLFW_KEY_A)) navigate(-1);
     }
@@ -133,11 +151,14 @@ bool MenuState::beginFrame(float frameDt) {
     }
     lastMousePos[0] = io.MousePos.x;
     lastMousePos[1] = io.MousePos.y;
+    if (io.MouseClicked[0]) pressPage = pageSerial;
+    framePage = pageSerial;
 
     return beginScreenWindow("##menu", io.DisplaySize.x, io.DisplaySize.y, true);
 }
 
 int MenuState::endFrame() {
+    if (!ImGui::GetIO().MouseDown[0]) pressPage = -1;
     const int n = widgetCount;
     if (n > 0) {
         if (columns < 2) {
@@ -220,8 +241,14 @@ bool MenuState::selectable(int index, float x, float y, float w, float h, bool* 
         lastHighlight = index;
         playUi(audio, Sfx::ui_hover, 0.45f, 0.05f);
     }
-    bool activated = clicked;
-    if (highlighted && keyboardMode &&
+    // Let go over this widget after going down on the page before it: the click
+    // the player aimed at this page while it came up.
+    // Not on a page changed earlier in this frame: its widgets were not yet shown.
+    const bool carried = !clicked && pressPage >= 0 && pressPage != pageSerial && pageSerial == framePage &&
+                         ImGui::IsMouseReleased(0) &&
+                         ImGui::IsMouseHoveringRect(ImVec2(x, y), ImVec2(x + std::max(1.0f, w), y + std::max(1.0f, h)));
+    bool activated = clicked || carried;
+    if (highlighted && keyboardMode && !widgetKeys() &&
         (menuKeyPressed(GLFW_KEY_ENTER) || menuKeyPressed(GLFW_KEY_KP_ENTER) || menuKeyPressed(GLFW_KEY_SPACE))) {
         activated = true;
     }

@@ -42,6 +42,9 @@ enum MenuScreen : int {
 // The keys the menus read (GLFW codes, key repeat counts). Tests and scripts
 // press them through the UI library's key state.
 bool menuKeyPressed(int glfwKey);
+// Called before the UI library's frame starts: hands the arrow, Space and Enter
+// keys to the library's own widget navigation while `on`.
+void setWidgetKeys(bool on);
 
 class MenuState {
 public:
@@ -80,6 +83,13 @@ public:
     int columns = 1;
     bool keyboardMode = false;
     float lastMousePos[2] = {0.0f, 0.0f};
+    // A click whose press fell on the frame the page changed is let go on the new
+    // page: at a few frames a second the player sees the new page only after
+    // pressing. pageSerial counts the pages shown; pressPage is the page the held
+    // left button went down on (-1: none, or it went down outside the menu).
+    int pageSerial = 0;
+    int pressPage = -1;
+    int framePage = 0;  // pageSerial when this frame began
     int result = 0;
     float fadeTime = -1.0f;
     const char* helpText = nullptr;
@@ -128,6 +138,11 @@ public:
     // The UI's four fonts and the sound engine (null: silent), handed over once.
     void setUi(const UiFonts& fonts, Audio* sound);
     bool isCharacterScreen() const { return screen == kMenuCharacter; }
+    // The options screen is built from the UI library's own lists and sliders:
+    // while it shows, the arrow keys move between them, Space or Enter opens a
+    // list and picks the item under the keys, and the menu's own key navigation
+    // stands aside.
+    bool widgetKeys() const { return screen == kMenuOptions; }
     // Screen 0 with its buttons enabled again (no pending result).
     void resetToTop();
     // A screen opened with `value` selected in keyboard mode; the mouse

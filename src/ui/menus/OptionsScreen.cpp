@@ -94,6 +94,7 @@ bool listCombo(const Row& row, const char* label, const char* id, int& value, in
                 value = first + i;
                 changed = true;
             }
+            if (i == current) ImGui::SetItemDefaultFocus();  // the keys start from the value shown
         }
         ImGui::EndCombo();
     }
@@ -127,6 +128,7 @@ bool languageRow(const Row& row, Settings& settings) {
                 settings.language = i - 1;
                 changed = true;
             }
+            if (i == current) ImGui::SetItemDefaultFocus();
         }
         ImGui::EndCombo();
     }
@@ -241,7 +243,9 @@ bool draw(MenuState& state, Settings& settings, glm::vec2 pos, float s) {
     pushStyle(s);
     bool changed = false;
     ImGui::SetCursorScreenPos(ImVec2(pos.x, pos.y));
-    if (ImGui::BeginChild("##opts", ImVec2(kWidth * s, kHeight * s), false, ImGuiWindowFlags_NoBackground)) {
+    // Flattened: the arrow keys walk from the menu into the rows and back out.
+    if (ImGui::BeginChild("##opts", ImVec2(kWidth * s, kHeight * s), false,
+                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NavFlattened)) {
         ImGui::SetWindowFontScale(s);  // the body font at the menu's scale
         if (state.optionsScroll >= 0.0f) ImGui::SetScrollY(state.optionsScroll);
         const Row row{s};
