@@ -245,8 +245,9 @@ private:
 // is not held up by it, and settles onto what can hold it. The light body's
 // island takes their contact and solves it with the slab held (it lies on the
 // slab as on the ground); the slab's island leaves it out. The light body still
-// wakes the slab when it strikes it (closing faster than kStrikeSpeed), and
-// once the slab moves again they join as before.
+// wakes the slab when it strikes it (closing faster than kStrikeSpeed; a crumb,
+// only when its blow could also give the slab kNudgeSpeed), and once the slab
+// moves again they join as before.
 class ContactIslandManager : public btSimulationIslandManager {
 public:
     explicit ContactIslandManager(const Physics::Impl& impl) : impl_(impl) {}
