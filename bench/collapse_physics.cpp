@@ -6,6 +6,9 @@
 //                      with, then 10 s of game time through World::update. The
 //                      column's loss brings the floors above it down as
 //                      fragments and loose pieces.
+//   BM_CollapseHouseLeftAlone  the same, but 2 s after the cut every living
+//                      person but the player leaves the map: what the heap does
+//                      with nobody walking onto it.
 //   BM_CollapseBlastWall  the full blast beside the brick wall of the blast
 //                      benchmarks (flat map, wall 6 m × 3 m × 0.5 m, eight people,
 //                      40 crates), then 10 s of game time.
@@ -49,7 +52,13 @@
 // lists each such dead body part, and up to 40 other such bodies, with what it touches; set to 5, each second
 // it gives the heap's awake bodies by kind and how far the fragments moved.
 // TS_COLLAPSE_SEED sets the random draws' seed (the fracture's seeds among
-// them), to try the same scenes falling another way.
+// them), to try the same scenes falling another way. A fall is chaotic: a
+// change anywhere in the step moves where every piece ends up, and whether a
+// heap sleeps by 8 s changes from one seed to the next, so judge a change on a
+// few seeds. Run alone (--benchmark_filter=LeftAlone), the left-alone house
+// falls as the house case does until the living leave; run after the house
+// case in one program, it falls another way from the start (something the
+// first world leaves behind process-wide).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,6 +73,7 @@
 
 #include "render/Renderer.h"
 #include "support/timing.h"
+#include "voxel/FxRandom.h"
 #include "voxel/Materials.h"
 #include "voxel/Random.h"
 #include "world/FrameProfiler.h"
@@ -85,6 +95,7 @@ struct Scene {
         world.init(renderer);
         const char* seed = std::getenv("TS_COLLAPSE_SEED");
         rng() = seed != nullptr ? std::strtoull(seed, nullptr, 0) : 0x57A7u;
+        resetFxRng();
     }
     ~Scene() { world.shutdown(); }
 };
@@ -335,13 +346,19 @@ struct RunFigures {
 };
 
 // Runs the World `kRunFrames` frames after the cut and sorts its physics steps
-// into the fall and the rest.
-RunFigures runAfterCut(World& world) {
+// into the fall and the rest. From frame `livingLeaveAt` on (when not negative)
+// no living person but the player stays on the map: the heap left to itself.
+RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
     RunFigures f;
     std::vector<double> steps;
     std::map<uint32_t, glm::vec3> lastPlace;
     int settledAt = -1, busiest = -1;
     for (int frame = 0; frame < kRunFrames; ++frame) {
+        if (frame == livingLeaveAt) {
+            for (const PersonPtr& person : world.people.list)
+                if (person && !person->removed && person->isAlive()) world.removePerson(*person);
+            world.purgeRemovedPeople();
+        }
         const double before = profileTotals[kProfilePhysics];
         world.update(kStep, PlayerInput{});
         steps.push_back(profileTotals[kProfilePhysics] - before);
@@ -478,18 +495,27 @@ void report(benchmark::State& state, const RunFigures& f) {
     state.counters["ratio"] = baseMean > 0 ? f.fallMean / baseMean : 0.0;
 }
 
-void BM_CollapseHouse(benchmark::State& state) {
+void collapseHouse(benchmark::State& state, int livingLeaveAt) {
     for (auto _ : state) {
         Scene scene(5);
         World& world = scene.world;
         for (int i = 0; i < 60; ++i) world.update(kStep, PlayerInput{});
         world.explode({4.0f, 1.3f, -22.0f}, 1.3f, true, 1.0f);
-        const RunFigures f = runAfterCut(world);
+        const RunFigures f = runAfterCut(world, livingLeaveAt);
         report(state, f);
         state.SetIterationTime(f.fallMean / 1000.0);
     }
 }
+
+// The yard as it plays: the people the fall spared walk about, and may walk
+// onto the heap and shove it.
+void BM_CollapseHouse(benchmark::State& state) { collapseHouse(state, -1); }
 BENCHMARK(BM_CollapseHouse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same heap left to itself: 2 s after the cut, once the floors are down,
+// the living leave the map (the dead stay in the heap).
+void BM_CollapseHouseLeftAlone(benchmark::State& state) { collapseHouse(state, 120); }
+BENCHMARK(BM_CollapseHouseLeftAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void brickBlock(Terrain& t, const glm::vec3& lo, const glm::vec3& hi) {
     const glm::ivec3 a = t.worldToCell(lo), b = t.worldToCell(hi);

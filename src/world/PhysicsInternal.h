@@ -245,8 +245,9 @@ private:
 // is not held up by it, and settles onto what can hold it. The light body's
 // island takes their contact and solves it with the slab held (it lies on the
 // slab as on the ground); the slab's island leaves it out. The light body still
-// wakes the slab when it strikes it (closing faster than kStrikeSpeed), and
-// once the slab moves again they join as before.
+// wakes the slab when it strikes it (closing faster than kStrikeSpeed; a crumb,
+// only when its blow could also give the slab kNudgeSpeed), and once the slab
+// moves again they join as before.
 class ContactIslandManager : public btSimulationIslandManager {
 public:
     explicit ContactIslandManager(const Physics::Impl& impl) : impl_(impl) {}
@@ -255,17 +256,24 @@ public:
     // the callback with its manifolds), with settled quick resters at rest.
     // (The base's is not virtual: the world calls this one.)
     void buildAndProcessIslands(btDispatcher* dispatcher, btCollisionWorld* world, IslandCallback* callback);
+    // Whether a fast body's swept contact joins the two bodies' islands: as a
+    // touching pair of quick resters joins (a crumb that yields to a body at
+    // rest does not), every other pair as the library joins it.
+    bool sweptContactJoins(btPersistentManifold* manifold);
 
     static constexpr float kLighterBy = 10.0f;   // mass ratio past which the light body cannot hold the heavy one awake
     static constexpr float kStrikeSpeed = 1.0f;  // m/s closing on it that counts as a blow, not a rest
     static constexpr float kLyingOnCos = 0.5f;   // a contact's normal within 60 degrees of straight up
     static constexpr float kYieldsBy = 200.0f;   // mass ratio past which a crumb only yields to a body at rest
+    static constexpr float kNudgeSpeed = 0.01f;  // m/s a blow must be able to give the heavy body to wake it
 
 
 private:
     bool restsQuickly(const btCollisionObject* object) const;
     bool atRest(const btCollisionObject* object) const;
     bool restsOnHeavierAtRest(const btCollisionObject* a, const btCollisionObject* b, btCollisionAlgorithm* algorithm);
+    // The same over the pair's manifolds in `manifolds_`.
+    bool restsOnHeavierAtRest(const btCollisionObject* a, const btCollisionObject* b);
     const Physics::Impl& impl_;
     btManifoldArray manifolds_;
     std::vector<char> quick_;  // by island tag: the body rests quickly
@@ -325,6 +333,10 @@ public:
     // The library's integration, except that the sweep of a fast body ignores a
     // moving body it is not closing on (world/PhysicsSweeps.cpp).
     void integrateTransforms(btScalar timeStep) override;
+    // The library's islands, except that a swept contact joins two islands only
+    // as a touching pair would (ContactIslandManager::sweptContactJoins): a crumb
+    // flying at a heap asleep woke all of it through its sweep alone.
+    void calculateSimulationIslands() override;
 
 private:
     void notePlace(btRigidBody* body);

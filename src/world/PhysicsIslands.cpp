@@ -238,27 +238,41 @@ void ContactIslandManager::updateActivationState(btCollisionWorld* world, btDisp
 
 // A light body, at least kLighterBy times lighter than a quick rester at rest
 // (ready to sleep or asleep), that does not strike it (closing slower than
-// kStrikeSpeed) and that either lies on it (every point of their contact has
-// its normal, from the heavy body to the light one, within 60 degrees of
-// straight up), or is a crumb (a debris body) kYieldsBy times lighter, which
-// only ever yields to it, or touches it asleep without holding it up.
+// kStrikeSpeed; for a crumb, also too slow for its blow to change the heavy
+// body's speed by kNudgeSpeed: crumbs dropping off a slab onto the heap below
+// woke the whole heap, though nothing they do can move it) and that either lies
+// on it (every point of their contact has its normal, from the heavy body to the
+// light one, within 60 degrees of straight up), or is a crumb (a debris body)
+// kYieldsBy times lighter, which only ever yields to it, or touches it asleep
+// without holding it up.
 bool ContactIslandManager::restsOnHeavierAtRest(const btCollisionObject* a, const btCollisionObject* b,
                                                btCollisionAlgorithm* algorithm) {
+    if (algorithm == nullptr) return false;
+    manifolds_.resize(0);
+    algorithm->getAllContactManifolds(manifolds_);
+    return restsOnHeavierAtRest(a, b);
+}
+
+bool ContactIslandManager::restsOnHeavierAtRest(const btCollisionObject* a, const btCollisionObject* b) {
     const btRigidBody* ra = btRigidBody::upcast(a);
     const btRigidBody* rb = btRigidBody::upcast(b);
-    if (ra == nullptr || rb == nullptr || algorithm == nullptr) return false;
+    if (ra == nullptr || rb == nullptr) return false;
     const bool aHeavy = ra->getInvMass() < rb->getInvMass();
     const btRigidBody& heavy = aHeavy ? *ra : *rb;
     const btRigidBody& light = aHeavy ? *rb : *ra;
-    if (light.getInvMass() < kLighterBy * heavy.getInvMass() || !restsQuickly(&heavy)) return false;
+    if (!(heavy.getInvMass() > 0) || light.getInvMass() < kLighterBy * heavy.getInvMass() || !restsQuickly(&heavy))
+        return false;
     const int state = heavy.getActivationState();
     if (state != WANTS_DEACTIVATION && state != ISLAND_SLEEPING) return false;
     const uint32_t lightSlot = Physics::Impl::slotOf(&light);
     const bool crumb = light.getInvMass() >= kYieldsBy * heavy.getInvMass() && lightSlot < impl_.slots.size() &&
                        impl_.slots[lightSlot].body.get() == &light && impl_.slots[lightSlot].layer == Layers::DEBRIS;
     const btVector3 closing = light.getLinearVelocity() - heavy.getLinearVelocity();
-    manifolds_.resize(0);
-    algorithm->getAllContactManifolds(manifolds_);
+    // The closing speed past which the light body strikes: for a crumb, also
+    // fast enough that its blow could move the heavy body.
+    const btScalar strikes =
+        crumb ? std::max(btScalar(kStrikeSpeed), kNudgeSpeed * light.getInvMass() / heavy.getInvMass())
+              : btScalar(kStrikeSpeed);
     int points = 0;
     bool lies = true, holdsUp = false;
     for (int m = 0; m < manifolds_.size(); ++m) {
@@ -267,13 +281,23 @@ bool ContactIslandManager::restsOnHeavierAtRest(const btCollisionObject* a, cons
         const btScalar sign = manifold.getBody0() == &light ? btScalar(1) : btScalar(-1);
         for (int c = 0; c < manifold.getNumContacts(); ++c) {
             const btVector3 out = manifold.getContactPoint(c).m_normalWorldOnB * sign;
-            if (closing.dot(out) < -kStrikeSpeed) return false;
+            if (closing.dot(out) < -strikes) return false;
             lies = lies && out.y() >= kLyingOnCos;
             holdsUp = holdsUp || out.y() <= -kLyingOnCos;
             ++points;
         }
     }
     return points > 0 && (lies || crumb || (state == ISLAND_SLEEPING && !holdsUp));
+}
+
+bool ContactIslandManager::sweptContactJoins(btPersistentManifold* manifold) {
+    const btCollisionObject* a = manifold->getBody0();
+    const btCollisionObject* b = manifold->getBody1();
+    if (impl_.quickSleepers == 0 || (!restsQuickly(a) && !restsQuickly(b))) return true;
+    if (manifold->getNumContacts() == 0) return false;
+    manifolds_.resize(0);
+    manifolds_.push_back(manifold);
+    return !restsOnHeavierAtRest(a, b);
 }
 
 // Whether a body counts as at rest for its island's sleep: ready to sleep or
@@ -389,6 +413,30 @@ void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCo
         startManifold = endManifold;
         islandBodies_.resize(0);
     }
+}
+
+void GameDynamicsWorld::calculateSimulationIslands() {
+    BT_PROFILE("calculateSimulationIslands");
+    btSimulationIslandManager* islands = getSimulationIslandManager();
+    islands->updateActivationState(getCollisionWorld(), getCollisionWorld()->getDispatcher());
+    btUnionFind& unionFind = islands->getUnionFind();
+    const auto moving = [](const btCollisionObject* o) { return o != nullptr && !o->isStaticOrKinematicObject(); };
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+        btPersistentManifold* manifold = m_predictiveManifolds[i];
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (!moving(a) || !moving(b) || unionFind.find(a->getIslandTag()) == unionFind.find(b->getIslandTag())) continue;
+        if (contactIslands_ != nullptr && !contactIslands_->sweptContactJoins(manifold)) continue;
+        unionFind.unite(a->getIslandTag(), b->getIslandTag());
+    }
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        const btTypedConstraint* joint = m_constraints[i];
+        if (!joint->isEnabled()) continue;
+        const btRigidBody* a = &joint->getRigidBodyA();
+        const btRigidBody* b = &joint->getRigidBodyB();
+        if (moving(a) && moving(b)) unionFind.unite(a->getIslandTag(), b->getIslandTag());
+    }
+    islands->storeIslandActivationState(getCollisionWorld());
 }
 
 // ---------------------------------------------------------------------------

@@ -378,3 +378,51 @@ TEST_F(QuickRest, ACrumbBouncesSlowlyOnlyOffWhatIsNoHeap) {
         x += 3.0f;
     }
 }
+
+// What lands on a slab at rest wakes it only when its blow could move it: a
+// crumb dropping off a ledge onto a slab of a tonne goes on its own way and the
+// slab sleeps on, while a box of a few kilograms falling as far wakes it. Both
+// are swept as fast bodies: the sweep's contact wakes no more than a touch does.
+TEST_F(QuickRest, AFallingCrumbDoesNotWakeASlabAtRestAHeavierPieceDoes) {
+    struct Case {
+        const char* name;
+        float half;  // of the falling box, m (a crumb's density: 1 t/m³)
+        bool wakes;
+    };
+    const Case cases[] = {{"a crumb, 0.2 kg", 0.03f, false}, {"a box of 8 kg", 0.1f, true}};
+    float x = -3.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BodySpec slabSpec;
+        slabSpec.halfExtents = glm::vec3(0.75f, 0.125f, 0.75f);
+        slabSpec.position = glm::vec3(x, 0.125f, 0.0f);
+        slabSpec.friction = 0.8f;
+        const BodyId slab = physics.createBody(slabSpec);  // 1125 kg
+        physics.setSleepingThresholds(slab, 0.3f, 0.3f);
+        physics.setTimeBeforeSleep(slab, 0.5f);
+        stepSeconds(1.0f);
+        ASSERT_FALSE(physics.isActive(slab));
+        // From 1.2 m up: it strikes at about 4.5 m/s, well past a blow's speed,
+        // swept as a debris chunk is, so its sweep meets the slab first.
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(c.half);
+        spec.position = glm::vec3(x + 0.3f, 1.45f, 0.0f);
+        spec.layer = Layers::DEBRIS;
+        spec.friction = 0.8f;
+        spec.continuous = true;
+        const BodyId falling = physics.createBody(spec);
+        setSmallPieceRest(physics, falling, std::sqrt(3.0f) * c.half);
+        float fastest = 0.0f;
+        bool woke = false;
+        for (int i = 0; i < 60 && !woke; ++i) {
+            fastest = std::max(fastest, -physics.linearVelocity(falling).y);
+            physics.step(kStepTime);
+            woke = physics.isActive(slab);
+        }
+        EXPECT_GT(fastest, 4.0f);
+        EXPECT_EQ(woke, c.wakes);
+        EXPECT_GT(physics.bodyPosition(falling).y, 0.25f) << "it lands on the slab, not through it";
+        x += 3.0f;
+    }
+}
+
