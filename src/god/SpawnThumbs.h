@@ -15,6 +15,7 @@
 #include <glm/vec3.hpp>
 
 class SpawnTarget;
+class World;
 
 struct Shot {
     std::string name;  // the thumbnail key; saved as name + ".bmp"
@@ -46,6 +47,8 @@ struct ShotSubjects {
     glm::vec3 playerPosition{0.0f};
     glm::vec3 viewDirection{0.0f, 0.0f, 1.0f};
 };
+// The subjects as the World holds them this frame (god/world_spawn_target.cpp).
+ShotSubjects shotSubjects(const World& world);
 
 // The camera of a photograph's framing.
 struct ShotCamera {

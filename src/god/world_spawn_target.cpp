@@ -9,8 +9,10 @@
 #include "aircraft/BoatModels.h"
 #include "aircraft/Seaplane.h"
 #include "god/SpawnCatalogue.h"
+#include "god/SpawnThumbs.h"
 #include "modes/Race.h"
 #include "ocean/Submarines.h"
+#include "people/Person.h"
 #include "vehicles/VehicleTypes.h"
 #include "voxel/PropAsset.h"
 #include "world/World.h"
@@ -135,4 +137,26 @@ void WorldSpawnTarget::spawnVoxelModel(const PropAsset& asset, const glm::vec3& 
 void WorldSpawnTarget::newGame(int mapKind, bool wave) { world.newGame(mapKind, wave); }
 bool WorldSpawnTarget::loadModel(const std::string& name, PropAsset& asset) {
     return loadPropAsset(propModelPath(models, name), asset);
+}
+
+// ---------------------------------------------------------------------------
+// The thumbnail camera's subjects
+// ---------------------------------------------------------------------------
+ShotSubjects shotSubjects(const World& world) {
+    ShotSubjects at;
+    if (!world.people.list.empty()) {
+        const Person& person = *world.people.list.back();
+        at.person = true;
+        at.personBody = person.bodyPosition(world);
+        at.personHeading = person.yaw;
+    }
+    at.animal = world.nearestQuadrupedPosition(glm::vec3(0.0f), at.animalPosition);
+    // A dog is framed at its chest, not at the ground under it: the picture
+    // of a dog framed at its feet shows mostly grass.
+    at.dog = world.dogPosition(0, at.dogBody);
+    at.tornadoPosition = world.tornadoPosition();
+    at.gunshipPosition = world.disasters.gunship.position;
+    at.playerPosition = world.playerPosition();
+    at.viewDirection = world.viewDirection();
+    return at;
 }

@@ -105,13 +105,13 @@ const EvacStatus& World::evacStatus() const {
     const auto* evac = dynamic_cast<const EvacMode*>(modeRun.mode.get());
     return evac ? evac->status : kNoEvac;
 }
-void World::setEvacCountdown(float seconds) {
+void World::setEvacWait(float seconds) {
     if (auto* evac = dynamic_cast<EvacMode*>(modeRun.mode.get())) evac->status.countdown = seconds;
 }
 void World::setNightHours(float hours) {
     if (auto* night = dynamic_cast<NightMode*>(modeRun.mode.get())) night->status.elapsed = hours;
 }
-void World::setRaidTimer(float seconds) {
+void World::setRaidExecutionTimer(float seconds) {
     if (auto* raid = dynamic_cast<RaidMode*>(modeRun.mode.get())) raid->status.executionTimer = seconds;
 }
 

@@ -370,7 +370,7 @@ void robot::ripEarth(World& w) {
         return;
     }
     w.terrain.rebuildChangedChunks(w.physics);
-    markTerrainFragment(*rock, false);  // its crushes are not credited to the player, as a collapse's are not
+    markTerrainFragment(*rock, true);  // the robot is the player: what it tears out is his doing
     BodySpec spec;
     spec.halfExtents = glm::vec3(float(rock->model.nx), float(rock->model.ny), float(rock->model.nz)) *
                        rock->model.voxelSize * 0.5f;

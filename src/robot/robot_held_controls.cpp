@@ -134,7 +134,12 @@ void robot::throwCarried(World& w) {
     w.physics.setLinearVelocity(body, 23.0f * glm::normalize(w.viewDirection() + glm::vec3(0.0f, 0.12f, 0.0f)));
     w.physics.setAngularVelocity(body, randomUnitVector(fx) * 3.0f);
     object->age = 0.0f;
-    if (object->loosePiece) object->crushes = true;
+    // A thrown piece of terrain crushes what it lands on, and the harm is the
+    // player's, whoever broke it loose.
+    if (object->loosePiece) {
+        object->crushes = true;
+        object->playerCaused = true;
+    }
     World::Vehicle* vehicle = w.vehicleOfObject(object);
     // A thrown car counts its landing as a crash at once.
     if (vehicle != nullptr) vehicle->crashCooldown = 0.0f;

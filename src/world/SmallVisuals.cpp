@@ -64,7 +64,8 @@ void addLineBox(std::vector<ModelInstance>& out, const glm::vec3& from, const gl
                 const glm::vec4& colour) {
     const glm::vec3 d = to - from;
     const float length = glm::length(d);
-    if (length < 1e-6f) return;
+    // Under a millimetre a segment has no direction worth a box.
+    if (length < 0.001f) return;
     out.push_back({boxAlong(0.5f * (from + to), d / length, width, length), colour});
 }
 

@@ -235,9 +235,9 @@ public:
     const EvacStatus& evacStatus() const;
     WaveStatus* waveStatusOrNull();
     // Test hooks: one timer of the running mode; nothing while that mode does not run.
-    void setEvacCountdown(float seconds);
+    void setEvacWait(float seconds);
     void setNightHours(float hours);
-    void setRaidTimer(float seconds);
+    void setRaidExecutionTimer(float seconds);
     // The statistic's value at the end of the run less its value at the start.
     double runStatDelta(std::string_view name) const;
     // False (the record untouched) while the run is not over; else fills it.

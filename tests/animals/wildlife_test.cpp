@@ -8,6 +8,7 @@
 #include "animals/Riding.h"
 #include "animals/animal_test_support.h"
 #include "app/localization.h"
+#include "god/SpawnThumbs.h"
 #include "modes/HuntMode.h"
 #include "modes/NightMode.h"
 #include "modes/WaveMode.h"
@@ -822,8 +823,13 @@ TEST_F(NightWorld, TheFirstZombieAtFourSecondsTheFirstHordeAtFiftyAndOneBoss) {
     for (int i = 0; i < 62; ++i) night.update(*world, kFrame);
     EXPECT_EQ(markedZombies(), 1);
     EXPECT_EQ(night.status.hordes, 0);
+    world->feedback.hudMessages.clear();
     for (int i = 0; i < 47 * 60; ++i) night.update(*world, kFrame);
     EXPECT_EQ(night.status.hordes, 1);
+    // The horde is announced.
+    bool announced = false;
+    for (const auto& note : world->feedback.hudMessages) announced = announced || note.text == "VIENE UNA HORDA";
+    EXPECT_TRUE(announced);
     // The boss once, at 04:00.
     world->setNightHours(6.0f);
     night.update(*world, kFrame);
@@ -847,10 +853,22 @@ TEST_F(NightWorld, DyingAt0559LosesAndReachingDawnWinsAThousand) {
     night.status.spawnTimer = night.status.hordeTimer = 1e9f;  // nobody comes
     night.status.bossSpawned = true;
     world->setNightHours(7.9999f);
+    // A zombie of the night still standing at dawn bursts into flames.
+    const glm::vec3 p = world->playerPosition();
+    Person* zombie = world->spawnPerson(true, glm::vec3(p.x + 20.0f, p.y, p.z), false, 0, -1);
+    ASSERT_NE(zombie, nullptr);
+    zombie->modeEnemy = true;
+    const auto burning = [&] {
+        int n = 0;
+        for (const VoxelObject* part : zombie->parts) n += part != nullptr ? int(part->burningVoxels.size()) : 0;
+        return n;
+    };
+    ASSERT_EQ(burning(), 0);
     const int score = night.status.score;
     night.update(*world, 1.0f);
     EXPECT_EQ(night.status.state, 1);
     EXPECT_EQ(night.status.score, score + 1000);
+    EXPECT_GT(burning(), 0);
     Results r;
     night.results(*world, r);
     EXPECT_TRUE(r.won);
@@ -879,5 +897,28 @@ TEST_F(DogWorld, ADogsPositionIsItsLivingChest) {
     const glm::vec3 before = at;
     EXPECT_FALSE(world->dogPosition(n, at));
     EXPECT_EQ(at, before) << "a dead dog leaves the point as it was";
+}
+
+// The dog photograph of the spawn panel looks at the first dog's chest (its
+// shoulders stand half a metre up), not at the ground under its feet; with that
+// dog dead the camera falls back to the spawn point.
+TEST_F(DogWorld, TheThumbnailCameraFramesTheFirstDogAtItsChest) {
+    world->clearDogs();
+    dropAllAnimals(*world);
+    dogAt(6.0f, false);
+    subSteps(3);
+    Dog& dog = world->animals.dogs.front();
+    Shot shot;
+    shot.framing = 3;
+    shot.distance = 2.6f;
+    shot.height = 0.6f;
+    const ShotCamera camera = shotCamera(shot, shotSubjects(*world));
+    const glm::vec3 chest = world->physics.bodyPosition(dog.chestBody);
+    EXPECT_NEAR(glm::distance(camera.target, chest + glm::vec3(0.0f, 0.2f, 0.0f)), 0.0f, 1e-4f);
+    EXPECT_GT(camera.target.y, dog.position.y + 0.45f) << "framed at the chest, not the feet";
+    dog.dead = true;
+    Shot fallback = shot;
+    fallback.framing = 0;
+    EXPECT_EQ(shotCamera(shot, shotSubjects(*world)).target, shotCamera(fallback, ShotSubjects{}).target);
 }
 

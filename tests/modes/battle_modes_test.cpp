@@ -241,6 +241,16 @@ TEST_F(BattleWorld, WarArmiesReinforcementsAndTheEnd) {
     EXPECT_LE(ally->homePoint.y, -30.0f);
     EXPECT_GE(ally->homePoint.y, -96.0f);
 
+    // Each death of the player is one allied loss, however long he stays down.
+    const int losses = war.allyLosses;
+    for (int death = 1; death <= 2; ++death) {
+        world->player.dead = true;
+        for (int i = 0; i < 3; ++i) war.update(*world, kStep);
+        EXPECT_EQ(war.allyLosses, losses + death);
+        world->player.dead = false;
+        war.update(*world, kStep);
+    }
+
     // A tie in losses wins; the thousandth loss ends the war, later deaths are not counted.
     war.allyLosses = 500;
     war.enemyLosses = 500;

@@ -2,7 +2,7 @@
 // the weapons' cadence, a hostile brought down by the cannon and a level-1 mission won with its
 // results and next level, the removed people, the enemy missile and the flares,
 // the barrels on the ground and the thermal picture's heat, the target marker
-// and the shots drawn as line boxes.
+// and the shots drawn as line boxes, where shots land and when the enemy answers.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -228,6 +228,82 @@ TEST_F(DroneMissionWorld, FlaresDecoyOnlyAnArmedMissileAndTwoHitsBringTheDroneDo
     EXPECT_EQ(m.hull, 0);
     EXPECT_EQ(m.outcome, 2);
     EXPECT_STREQ(m.reason, "El dron fue derribado");
+}
+
+// Where a shot lands: a shell kills outright whoever stands within 1.3 m of it
+// on the ground plane (and 2.2 m in height), a step farther away survives; a
+// bomb goes off with six more blasts queued in a ring 3.5 to 6.5 m around it
+// over 0.43 s; the first impact of the mission times the enemy's missile.
+TEST_F(DroneMissionWorld, AShellKillsWithinItsReachAndABombRingsItselfWithSixBlasts) {
+    world->startDroneMission(true, 1);
+    DroneMission& m = mission();
+    const auto ground = [&](float x, float z) { return glm::vec3(x, world->terrain.groundBelow(glm::vec3(x, 40.0f, z)), z); };
+    Person* near = world->spawnPerson(false, ground(50.0f, -50.0f), false, 0, -1);
+    Person* far = world->spawnPerson(false, ground(52.65f, -50.0f), false, 0, -1);
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    for (int i = 0; i < 10; ++i) frame();
+    const glm::vec3 a = near->bodyPosition(*world), b = far->bodyPosition(*world);
+    const glm::vec2 along = glm::normalize(glm::vec2(b.x - a.x, b.z - a.z));
+    DroneProjectile shell;
+    shell.weapon = 0;
+    shell.target = glm::vec3(a.x + 1.25f * along.x, a.y + 2.0f, a.z + 1.25f * along.y);
+    ASSERT_GT(glm::length(glm::vec2(b.x - shell.target.x, b.z - shell.target.z)), 1.35f);
+    ASSERT_LT(std::abs(b.y - shell.target.y), 2.2f);
+    EXPECT_FALSE(m.engaged);
+    world->droneImpact(shell);
+    EXPECT_FALSE(near->isAlive());
+    EXPECT_TRUE(far->isAlive());
+    EXPECT_TRUE(m.engaged);
+    EXPECT_GE(m.missileTimer, 0.7f * m.missileInterval - 1e-3f);
+    EXPECT_LE(m.missileTimer, m.missileInterval + 1e-3f);
+
+    world->objectDamage.pendingExplosions.clear();
+    DroneProjectile bomb;
+    bomb.weapon = 2;
+    bomb.target = ground(-50.0f, 50.0f);
+    world->droneImpact(bomb);
+    const std::vector<PendingExplosion>& ring = world->objectDamage.pendingExplosions;
+    ASSERT_EQ(ring.size(), 6u);
+    for (size_t i = 0; i < ring.size(); ++i) {
+        SCOPED_TRACE(i);
+        const float out = glm::length(glm::vec2(ring[i].position.x - bomb.target.x, ring[i].position.z - bomb.target.z));
+        EXPECT_GE(out, 3.5f - 1e-3f);
+        EXPECT_LE(out, 6.5f + 1e-3f);
+        EXPECT_NEAR(ring[i].position.y, bomb.target.y + 0.4f, 1e-4f);
+        EXPECT_NEAR(ring[i].delay, 0.08f + 0.07f * float(i), 1e-4f);
+        EXPECT_FLOAT_EQ(ring[i].size, 1.4f);
+    }
+    EXPECT_FLOAT_EQ(m.shake, 1.0f);
+    EXPECT_EQ(m.lastImpactPoint, bomb.target);
+}
+
+// The enemy answers only once the drone has struck, and only while two or more
+// hostiles are alive to shoot.
+TEST_F(DroneMissionWorld, TheEnemyMissileWaitsForTheFirstImpactAndTwoLivingHostiles) {
+    world->startDroneMission(true, 1);
+    DroneMission& m = mission();
+    m.missileTimer = 0.0f;
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_FALSE(m.missileActive) << "no missile before the first impact";
+    m.engaged = true;
+    frame();
+    ASSERT_TRUE(m.missileActive);
+    bool fromAHostile = false;
+    for (const Ref<Person>& ref : m.hostiles)
+        fromAHostile = fromAHostile || glm::distance(ref->position + glm::vec3(0.0f, 1.7f, 0.0f), m.missileLaunch) < 0.5f;
+    EXPECT_TRUE(fromAHostile);
+    EXPECT_FLOAT_EQ(m.missileDuration, 5.2f);
+    m.missileActive = false;
+    Person* last = livingHostile();
+    for (const Ref<Person>& ref : m.hostiles)
+        if (world->hasPerson(ref) && ref->isAlive() && ref.get() != last) world->killPerson(ref.get());
+    world->droneHeadCount();  // the count the enemy goes by, taken every 0.25 s
+    m.missileTimer = 0.0f;
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(m.hostilesAlive, 1);
+    EXPECT_FALSE(m.missileActive) << "one hostile left launches nothing";
+    EXPECT_EQ(m.outcome, 0);
 }
 
 TEST_F(DroneMissionWorld, BodiesGlowAndCoolAndBarrelsGlowFaintly) {

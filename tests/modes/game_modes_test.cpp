@@ -154,9 +154,9 @@ TEST_F(ModeWorld, SandboxAndWaveGameAnswerTheGatesAndStatusBlocks) {
     EXPECT_FALSE(world->nightStatus().active);
     EXPECT_FLOAT_EQ(world->nightStatus().hour(), 22.0f);
     EXPECT_FLOAT_EQ(world->evacStatus().countdown, 240.0f);
-    world->setRaidTimer(0.5f);
+    world->setRaidExecutionTimer(0.5f);
     world->setNightHours(3.0f);
-    world->setEvacCountdown(3.0f);
+    world->setEvacWait(3.0f);
     EXPECT_FLOAT_EQ(world->raidStatus().executionTimer, 75.0f);
     EXPECT_FLOAT_EQ(world->nightStatus().elapsed, 0.0f);
 

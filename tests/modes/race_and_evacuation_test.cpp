@@ -309,7 +309,7 @@ TEST_F(EvacWorld, TheFactoryHandsOutTheModeAndItsBlock) {
     EXPECT_TRUE(world->evacuationRunning());
     EXPECT_TRUE(world->isZombieMode());
     EXPECT_TRUE(world->gameModeAllowsSupport());
-    world->setEvacCountdown(3.0f);
+    world->setEvacWait(3.0f);
     EXPECT_EQ(world->evacStatus().countdown, 3.0f);
     EXPECT_EQ(world->evacStatus().roofTimer, kEvacRoofWait);
 }

@@ -231,7 +231,7 @@ TEST_F(RaidWorld, ExecutionsNeedAPairWithinNineMetresAndTheTimerAlwaysRestarts) 
 
     raid.status.hostages = 3;
     Person& near = person({0.0f, 0.0f, -3.5f}, KindHostage, kRaidHostage);
-    world->setRaidTimer(0.05f);
+    world->setRaidExecutionTimer(0.05f);
     raid.update(*world, 0.1f);
     EXPECT_FLOAT_EQ(raid.status.executionTimer, kExecutionPeriod);
     EXPECT_EQ(raid.status.hostagesExecuted, 1);

@@ -381,9 +381,11 @@ TEST_F(RipEarth, SoilGivesAHeldRockBedrockOnlyAThud) {
         EXPECT_GE(mass, 925.0f);
         EXPECT_LE(mass, 1015.0f);
         // A loose terrain piece like the fragments a blast breaks off: it
-        // crushes what it lands on, after the fragments' first short pause.
+        // crushes what it lands on, after the fragments' first short pause,
+        // and the harm is the player's.
         EXPECT_TRUE(rock.loosePiece);
         EXPECT_TRUE(rock.crushes);
+        EXPECT_TRUE(rock.playerCaused);
         EXPECT_FLOAT_EQ(rock.crushCooldown, kFragmentFirstCooldown);
     }
     EXPECT_EQ(world->robot.ripCount, 3);
@@ -391,8 +393,8 @@ TEST_F(RipEarth, SoilGivesAHeldRockBedrockOnlyAThud) {
     EXPECT_TRUE(heard(Sfx::robot_rip));
 }
 
-// The carried object's throw: a piece of terrain becomes a crushing fragment,
-// a prop only flies.
+// The carried object's throw: a piece of terrain becomes a crushing fragment
+// credited to the player (even one a collapse broke loose), a prop only flies.
 TEST_F(RobotMoves, ACarriedObjectFliesAndAThrownTerrainPieceCrushes) {
     world->robot.heading = kPi;
     for (const bool terrainPiece : {true, false}) {
@@ -406,6 +408,7 @@ TEST_F(RobotMoves, ACarriedObjectFliesAndAThrownTerrainPieceCrushes) {
         EXPECT_FALSE(world->robot.heldObject);
         EXPECT_NEAR(speedOf(object.body), 23.0f, 0.1f);
         EXPECT_EQ(object.crushes, terrainPiece);
+        EXPECT_EQ(object.playerCaused, terrainPiece);
         ASSERT_EQ(world->robot.thrownBodies.size(), 1u);
         EXPECT_FLOAT_EQ(world->robot.thrownBodies[0].damage, 120.0f);  // a one-voxel box: the least
         EXPECT_EQ(stat("robot_tiros"), throws + 1.0);

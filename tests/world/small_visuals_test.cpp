@@ -41,12 +41,15 @@ TEST(SmallVisualGeometry, ABoxAlongAnyDirectionGetsAValidFrame) {
 }
 
 // A line box spans its segment with a square section of its width, whatever the
-// direction (straight up included), keeps its colour, and a zero-length segment
-// adds nothing.
+// direction (straight up included), keeps its colour, and a segment under a
+// millimetre adds nothing.
 TEST(SmallVisualGeometry, ALineBoxSpansItsSegmentWithASquareSection) {
     std::vector<ModelInstance> boxes;
     addLineBox(boxes, glm::vec3(1.0f, 2.0f, 3.0f), glm::vec3(1.0f, 2.0f, 3.0f), 0.2f, glm::vec4(1.0f));
+    addLineBox(boxes, glm::vec3(1.0f, 2.0f, 3.0f), glm::vec3(1.0f, 2.0005f, 3.0f), 0.2f, glm::vec4(1.0f));
     EXPECT_TRUE(boxes.empty());
+    addLineBox(boxes, glm::vec3(1.0f, 2.0f, 3.0f), glm::vec3(1.0f, 2.002f, 3.0f), 0.2f, glm::vec4(1.0f));
+    EXPECT_EQ(boxes.size(), 1u);
     const glm::vec3 directions[] = {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {0.3f, -0.9f, 0.2f}, {-2, 0.5f, 4}};
     for (const glm::vec3& dir : directions) {
         SCOPED_TRACE(testing::Message() << dir.x << " " << dir.y << " " << dir.z);

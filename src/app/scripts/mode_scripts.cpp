@@ -41,7 +41,7 @@ bool evacScript(ScenarioFrameContext& frame) {
     const EvacStatus& evac = world.evacStatus();
     const glm::vec3 R = evac.helipad;
     const glm::vec3 H = evac.helicopter;
-    if (crossed(0.3)) world.setEvacCountdown(3.0f);
+    if (crossed(0.3)) world.setEvacWait(3.0f);
     if (elapsed > 0.3 && elapsed < 19.0) world.setFixedCamera(true, R + glm::vec3(10.0f, 5.0f, 10.0f), R + glm::vec3(0.0f, 2.0f, 0.0f));
     if (crossed(19.0)) {
         fixedCameraOff(world);

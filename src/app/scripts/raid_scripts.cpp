@@ -97,7 +97,7 @@ bool bankScript(ScenarioFrameContext& frame) {
 
     const glm::vec3 V = vaultRoomCenter(world);
     world.setFixedCamera(true, V + glm::vec3(3.5f, 2.3f, -3.0f), V + glm::vec3(0.0f, 0.4f, 1.0f));
-    if (crossed(2.5)) world.setRaidTimer(0.5f);
+    if (crossed(2.5)) world.setRaidExecutionTimer(0.5f);
     static constexpr std::array<double, 3> kShots = {1.5, 3.2, 4.5};
     stagedCapture(ctx, stages, elapsed, kShots, "/bank");
     if (prints.due(elapsed, 1.0)) {

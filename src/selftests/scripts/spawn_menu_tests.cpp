@@ -15,30 +15,6 @@
 
 namespace {
 
-// What the framings look for in the World this frame.
-ShotSubjects findSubjects(World& world) {
-    ShotSubjects at;
-    if (!world.people.list.empty()) {
-        const Person& person = *world.people.list.back();
-        at.person = true;
-        at.personBody = person.bodyPosition(world);
-        at.personHeading = person.yaw;
-    }
-    at.animal = world.nearestQuadrupedPosition(glm::vec3(0.0f), at.animalPosition);
-    if (!world.animals.dogs.empty()) {
-        const Dog& dog = world.animals.dogs.front();
-        if (!dog.dead && dog.animal.get() != nullptr) {
-            at.dog = true;
-            at.dogBody = dog.position;
-        }
-    }
-    at.tornadoPosition = world.tornadoPosition();
-    at.gunshipPosition = world.disasters.gunship.position;
-    at.playerPosition = world.playerPosition();
-    at.viewDirection = world.viewDirection();
-    return at;
-}
-
 // What the spawn panel's last draw laid out: its category, grid columns and the
 // catalogue's cells in that category.
 void printSpawnPanel(const ScenarioContext& ctx, const std::string& label) {
@@ -105,7 +81,7 @@ bool spawnThumbsTest(ScenarioContext& ctx) {
             world.placePlayerLookingAt(glm::vec3(0.0f, 0.0f, -26.0f), glm::vec3(0.0f, 1.0f, -40.0f));
     }
     // 5. The camera follows the subject.
-    const ShotCamera camera = shotCamera(shot, findSubjects(world));
+    const ShotCamera camera = shotCamera(shot, shotSubjects(world));
     world.setFixedCamera(true, camera.eye, camera.target);
     // 6. The picture.
     if (since >= double(shot.wait) && since - double(ctx.dt) < double(shot.wait)) captureFrame(ctx, "/" + shot.name + ".bmp");
