@@ -199,22 +199,28 @@ struct HeardSound {
     float volume;
 };
 
-std::vector<HeardSound> heard(const std::vector<HeardSound>& all, Sfx id) {
-    std::vector<HeardSound> out;
-    for (const HeardSound& h : all)
-        if (h.id == id) out.push_back(h);
-    return out;
-}
+// A sound engine that only listens: every sound the cursor starts, in order.
+struct Ear {
+    Audio audio;
+    std::vector<HeardSound> played;
+    Ear() {
+        audio.hook = [this](Sfx id, std::optional<glm::vec3>, float volume, bool) { played.push_back({id, volume}); };
+    }
+    std::vector<HeardSound> of(Sfx id) const {
+        std::vector<HeardSound> out;
+        for (const HeardSound& h : played)
+            if (h.id == id) out.push_back(h);
+        return out;
+    }
+};
 
 }  // namespace
 
 TEST(MenuCursor, GooSoundsAndDripsFollowHowMuchGooWasOut) {
     HeadlessUi ui;
-    Audio audio;
-    std::vector<HeardSound> played;
-    audio.hook = [&](Sfx id, std::optional<glm::vec3>, float volume, bool) { played.push_back({id, volume}); };
+    Ear ear;
     MenuCursor cursor;
-    cursor.audio = &audio;
+    cursor.audio = &ear.audio;
     const GooRect button{{100, 100}, {300, 160}};
 
     // Reach out, and let go after one frame: little goo was out.
@@ -225,13 +231,13 @@ TEST(MenuCursor, GooSoundsAndDripsFollowHowMuchGooWasOut) {
     gooFrame(ui, cursor, 0.02f, &button);
     ASSERT_FALSE(cursor.slots[0].attached);
     EXPECT_TRUE(cursor.drips.empty()) << "a thin goo leaves no drips";
-    EXPECT_TRUE(heard(played, Sfx::goo_release).empty());
+    EXPECT_TRUE(ear.of(Sfx::goo_release).empty());
 
     // A second grab 0.04 s after the first stays silent.
     ui.moveMouse(350, 130);
     gooFrame(ui, cursor, 0.02f, &button);
     ASSERT_TRUE(cursor.slots[0].attached);
-    const auto grabs = heard(played, Sfx::goo_grab);
+    const auto grabs = ear.of(Sfx::goo_grab);
     ASSERT_EQ(grabs.size(), 1u);
     EXPECT_FLOAT_EQ(grabs[0].volume, 0.3f);
 
@@ -241,27 +247,25 @@ TEST(MenuCursor, GooSoundsAndDripsFollowHowMuchGooWasOut) {
     ui.moveMouse(900, 130);
     gooFrame(ui, cursor, 0.02f, &button);
     EXPECT_EQ(cursor.drips.size(), 6u);
-    const auto releases = heard(played, Sfx::goo_release);
+    const auto releases = ear.of(Sfx::goo_release);
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_FLOAT_EQ(releases[0].volume, 0.25f);
     for (int i = 0; i < 40; ++i) gooFrame(ui, cursor, 0.02f, &button);
     EXPECT_TRUE(cursor.drips.empty()) << "drips are gone after 0.7 s";
 
     // The press plays its own sound, in place of a click.
-    played.clear();
+    ear.played.clear();
     cursor.press(0, true);
-    ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0].id, Sfx::goo_press);
-    EXPECT_FLOAT_EQ(played[0].volume, 0.6f);
+    ASSERT_EQ(ear.played.size(), 1u);
+    EXPECT_EQ(ear.played[0].id, Sfx::goo_press);
+    EXPECT_FLOAT_EQ(ear.played[0].volume, 0.6f);
 }
 
 TEST(MenuCursor, KeyboardModeStretchesTheSelectedRowsGooToTheRight) {
     HeadlessUi ui;
-    Audio audio;
-    std::vector<HeardSound> played;
-    audio.hook = [&](Sfx id, std::optional<glm::vec3>, float volume, bool) { played.push_back({id, volume}); };
+    Ear ear;
     MenuCursor cursor;
-    cursor.audio = &audio;
+    cursor.audio = &ear.audio;
     cursor.keyboardMode = true;
     cursor.selectedSlot = 0;
     const GooRect button{{100, 100}, {300, 160}};
@@ -272,7 +276,7 @@ TEST(MenuCursor, KeyboardModeStretchesTheSelectedRowsGooToTheRight) {
     EXPECT_NEAR(goo.blobPos.x, 300.0f + 70.0f, 3.0f);
     EXPECT_NEAR(goo.blobPos.y, 130.0f, 8.0f + 3.0f) << "it bobs by 8 pixels around the row's middle";
     EXPECT_NEAR(goo.anchor, rectPerimeterCoord(button, {300, 130}), 1.0f) << "it clings to the right edge's middle";
-    const auto grabs = heard(played, Sfx::goo_grab);
+    const auto grabs = ear.of(Sfx::goo_grab);
     ASSERT_EQ(grabs.size(), 1u);
     EXPECT_FLOAT_EQ(grabs[0].volume, 0.2f);
 
