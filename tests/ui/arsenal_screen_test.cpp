@@ -13,6 +13,7 @@
 #include "ui/hud/HealthPanel.h"
 #include "ui/menus/ArsenalRules.h"
 #include "ui/menus/ArsenalScreen.h"
+#include "weapons/Accessory.h"
 #include "world/World.h"
 
 namespace {
@@ -123,6 +124,44 @@ TEST(ArsenalScreen, ACardScrolledPastTheGridDoesNotTakeTheBoxesClicks) {
     a.frame();
     EXPECT_EQ(a.world.weapons.weaponSlots[0], -1);
     EXPECT_TRUE(a.loadoutSaved());
+}
+
+// Stepping an accessory row fits the next choice, wraps round to none, and
+// saves the accessory file at once.
+TEST(ArsenalScreen, AccessoryArrowsFitTheNextChoiceAndSaveIt) {
+    Arsenal a;
+    std::remove(a.screen.attachmentsFile.c_str());
+    auto muzzle = [](const char* key) {
+        Accessory m;
+        m.key = m.name = key;
+        m.type = 0;
+        return m;
+    };
+    a.world.accessories = {muzzle("silenciador"), muzzle("freno")};
+    a.screen.selectedWeapon = 2;  // the rifle takes a muzzle device
+    a.frame();
+    // Find the muzzle row's ">" down the details column's right edge by its hover.
+    const float x = 1440.0f - 18.0f - 15.0f;
+    float arrowY = -1.0f;
+    for (float y = 300.0f; y < 880.0f && arrowY < 0.0f; y += 4.0f) {
+        a.ui.moveMouse(x, y);
+        a.frame();
+        if (a.screen.hoveredId == 41) arrowY = y;
+    }
+    ASSERT_GT(arrowY, 0.0f) << "no muzzle row";
+    const auto click = [&] {
+        a.ui.setButton(true);
+        a.frame();
+        a.ui.setButton(false);
+        a.frame();
+    };
+    const int expected[] = {0, 1, -1};  // none, then each muzzle, then none again
+    for (int fitted : expected) {
+        std::remove(a.screen.attachmentsFile.c_str());
+        click();
+        EXPECT_EQ(a.world.attachmentIndex(2, 0), fitted);
+        EXPECT_TRUE(std::filesystem::exists(a.screen.attachmentsFile)) << "after fitting " << fitted;
+    }
 }
 
 TEST(ArsenalScreen, DoubleClickEquipsOnlyAnOwnedWeapon) {

@@ -4,12 +4,14 @@
 // test-depth marks and large-contact alert.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "imgui.h"
 #include "modes/DroneMission.h"
 #include "ocean/SubmarineSystems.h"
 #include "ui/headless_ui.h"
+#include "ui/UiDraw.h"
 #include "ui/hud/DroneHud.h"
 #include "ui/hud/HudDraw.h"
 #include "ui/hud/InstrumentRecords.h"
@@ -237,6 +239,50 @@ TEST(PlaneInstruments, CompassLabelsWrapPastNorth) {
     for (const char* t : {"360", "390", "-30"}) EXPECT_FALSE(log.has(t)) << t;
 }
 
+// Parked on the water with the engine off only the instrument row shows; the
+// tapes and the heading come up with the engine or with any speed.
+TEST(PlaneInstruments, FlightDisplayShowsOnceTheEngineRunsOrThePlaneMoves) {
+    HeadlessUi ui;
+    struct Case {
+        const char* what;
+        int engineState;
+        float airspeed;
+        bool display;
+    } const cases[] = {
+        {"parked, engine off", 0, 0.0f, false},
+        {"drifting at 2 m/s", 0, 2.0f, false},
+        {"drifting faster", 0, 2.5f, true},
+        {"engine running", 2, 0.0f, true},
+        {"engine flooded", 3, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        PlaneInstrumentRecord p = runningPlane();
+        p.engineState = c.engineState;
+        p.airspeed = c.airspeed;
+        InstrumentTextLog log;
+        ui.frame(1.0f / 60.0f, [&] { drawPlaneInstrumentsFrom(&p, ui.fonts().title, ui.fonts().body, false); });
+        for (const char* t : {"VELOCIDAD  kt", "ALTITUD  ft", "RUMBO", "PÉRDIDA"}) EXPECT_EQ(log.has(t), c.display) << c.what << ": " << t;
+        for (const char* t : {"RPM", "HORIZONTE", "ADMISIÓN  inHg"}) EXPECT_TRUE(log.has(t)) << c.what << ": " << t;
+    }
+}
+
+TEST(PlaneInstruments, AltitudeReadsWithinItsBoundsInFeet) {
+    HeadlessUi ui;
+    struct Case {
+        float metres;
+        const char* shown;  // the value box, in feet
+    } const cases[] = {{100.0f, "328"}, {-500.0f, "-656"}, {30000.0f, "65620"}};
+    for (const Case& c : cases) {
+        PlaneInstrumentRecord p = runningPlane();
+        p.altitude = c.metres;
+        InstrumentTextLog log;
+        ui.frame(1.0f / 60.0f, [&] { drawPlaneInstrumentsFrom(&p, ui.fonts().title, ui.fonts().body, false); });
+        bool found = false;
+        for (const auto& e : log.entries) found = found || e.text == c.shown;
+        EXPECT_TRUE(found) << c.metres << " m should read " << c.shown << " ft";
+    }
+}
+
 TEST(PlaneInstruments, WithoutPowerElectricRowsReadDashesAndNoWarningShows) {
     HeadlessUi ui;
     PlaneInstrumentRecord p;  // engine off, tank empty, flaps jammed
@@ -293,6 +339,137 @@ TEST(PlaneInstruments, TakeoffBannerTimelineAndResetWhenThePlaneIsLeft) {
     pending.checklistStep = 8;  // a pending step stops and resets the timer
     frame(&pending, 0.5f);
     EXPECT_EQ(takeoffReadyTime(), 0.0f);
+}
+
+namespace {
+
+// The first logged text containing `part`, or null.
+const InstrumentTextLog::Entry* containing(const InstrumentTextLog& log, const std::string& part) {
+    for (const auto& e : log.entries)
+        if (e.text.find(part) != std::string::npos) return &e;
+    return nullptr;
+}
+
+// The first logged text that reads exactly `text`, or null.
+const InstrumentTextLog::Entry* exactly(const InstrumentTextLog& log, const std::string& text) {
+    for (const auto& e : log.entries)
+        if (e.text == text) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+// The checklist marks the step to take next, says where its control is and
+// how to reach it; a flooded engine renames the mixture row and adds its note.
+TEST(PlaneInstruments, StartChecklistRowsPlacesAndHints) {
+    HeadlessUi ui;
+    const uint32_t current = packColor(1.0f, 0.18f, 0.12f, 1.0f), done = packColor(0.62f, 0.58f, 0.58f, 0.55f),
+                   pending = packColor(0.92f, 0.88f, 0.86f, 0.9f);
+    struct Case {
+        const char* what;
+        int engineState, step;
+        bool master, mixture, flightView, touch;
+        const char* currentRow;
+        const char* place;
+        float placeY;  // 190 + 9 rows of 23 + 6, and 32 more below the flooded note
+        const char* hint;
+    } const cases[] = {
+        {"cold, master first", 0, 0, false, false, false, false, "MASTER / BATERÍA", "Está en el tablero, a la izquierda",
+         403.0f, "Mirá el mando que titila y tocá "},
+        {"mixture next", 0, 2, true, false, false, true, "MEZCLA RICA", "Está en el cuadrante, arriba al centro", 403.0f,
+         "Mirá el mando que titila y tocá TOCAR"},
+        {"flooded, lean it", 3, 2, true, true, false, false, "MEZCLA EN CORTE", "Está en el cuadrante, arriba al centro",
+         435.0f, "Mirá el mando que titila y tocá "},
+        {"primer from the flight view", 0, 4, true, true, true, false, "CEBADOR", "Está abajo a la izquierda del tablero",
+         403.0f, "Mantené "},
+        {"flaps, by touch", 2, 7, true, true, true, true, "FLAPS DESPEGUE",
+         "Está en la consola entre los asientos (abajo a la derecha)", 403.0f, "Mantené MIRAR para mirar el tablero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaneInstrumentRecord p;
+        p.engineState = c.engineState;
+        p.checklistStep = c.step;
+        p.batteryMaster = c.master;
+        p.mixtureRich = c.mixture;
+        p.flightView = c.flightView;
+        p.primerStrokes = 2;
+        InstrumentTextLog log;
+        ui.frame(1.0f / 60.0f, [&] { drawPlaneInstrumentsFrom(&p, ui.fonts().title, ui.fonts().body, c.touch); });
+        ASSERT_TRUE(log.has("LISTA DE ARRANQUE"));
+        const auto* row = log.find(c.currentRow);
+        ASSERT_NE(row, nullptr) << c.currentRow;
+        EXPECT_EQ(row->colour, current);
+        EXPECT_EQ(log.has("MEZCLA RICA"), c.engineState != 3);
+        EXPECT_EQ(log.find("MASTER / BATERÍA")->colour, c.step == 0 ? current : c.master ? done : pending);
+        EXPECT_EQ(log.find("ARRANQUE (mantener)")->colour, c.engineState == 2 ? done : pending);
+        EXPECT_EQ(log.has("Motor ahogado: mezcla en corte"), c.engineState == 3);
+        const auto* place = log.find(c.place);
+        ASSERT_NE(place, nullptr) << c.place;
+        EXPECT_FLOAT_EQ(place->y, c.placeY);
+        const auto* hint = log.find(c.hint);
+        ASSERT_NE(hint, nullptr) << c.hint;
+        EXPECT_FLOAT_EQ(hint->y, c.placeY + 18.0f);
+        // The primer's strokes show while the engine is not running.
+        EXPECT_EQ(log.has("x2"), c.engineState != 2);
+        // Touch screens have their own buttons: no control line.
+        EXPECT_EQ(containing(log, "mirar el tablero      ") != nullptr, !c.touch);
+    }
+
+    // A broken engine or a wrecked plane shows neither the list nor the banner.
+    for (const bool broken : {false, true}) {
+        PlaneInstrumentRecord p = runningPlane();
+        p.checklistStep = 3;
+        p.engineState = broken ? 4 : 2;
+        p.wrecked = !broken;
+        InstrumentTextLog log;
+        ui.frame(1.0f / 60.0f, [&] { drawPlaneInstrumentsFrom(&p, ui.fonts().title, ui.fonts().body, false); });
+        EXPECT_FALSE(log.has("LISTA DE ARRANQUE")) << broken;
+        p.checklistStep = -1;
+        takeoffReadyTime() = 0.0f;
+        InstrumentTextLog ready;
+        ui.frame(1.0f / 60.0f, [&] { drawPlaneInstrumentsFrom(&p, ui.fonts().title, ui.fonts().body, false); });
+        EXPECT_FALSE(ready.has("LISTO PARA DESPEGAR")) << broken;
+    }
+}
+
+// The stall and overspeed warnings flash but keep their lines, so the steady
+// ones below never jump.
+TEST(PlaneInstruments, FlashingWarningsKeepTheirPlaces) {
+    HeadlessUi ui;  // 1600 x 900: the list starts at 153 in steps of 31
+    PlaneInstrumentRecord p = runningPlane();
+    p.engineState = 3;  // flooded
+    p.waterContact = 0.0f;
+    p.airTime = 5.0f;
+    p.airspeed = 20.0f;  // flying, below the stall speed and above the never-exceed speed
+    p.stallSpeed = 25.0f;
+    p.neverExceedSpeed = 15.0f;
+    p.fuel = 0.0f;
+    bool seen[2] = {false, false};
+    for (int frame = 0; frame < 12 && !(seen[0] && seen[1]); ++frame) {
+        bool blink = false;
+        InstrumentTextLog log;
+        ui.frame(0.13f, [&] {
+            blink = std::fmod(ImGui::GetTime(), 0.6) < 0.36;
+            drawPlaneInstrumentsFrom(&p, ui.fonts().title, ui.fonts().body, false);
+        });
+        seen[blink ? 1 : 0] = true;
+        // (The airspeed tape's own "PÉRDIDA 49" line is not the warning.)
+        EXPECT_EQ(exactly(log, "PÉRDIDA") != nullptr, blink);
+        EXPECT_EQ(log.has("SOBREVELOCIDAD"), blink);
+        if (blink) {
+            EXPECT_FLOAT_EQ(exactly(log, "PÉRDIDA")->y, 153.0f);
+            EXPECT_FLOAT_EQ(log.find("SOBREVELOCIDAD")->y, 184.0f);
+        }
+        ASSERT_TRUE(log.has("MOTOR AHOGADO"));
+        EXPECT_FLOAT_EQ(log.find("MOTOR AHOGADO")->y, 215.0f);
+        EXPECT_EQ(log.find("MOTOR AHOGADO")->colour, hudRgba(255, 190, 70, 255));
+        ASSERT_TRUE(log.has("SIN COMBUSTIBLE"));
+        EXPECT_FLOAT_EQ(log.find("SIN COMBUSTIBLE")->y, 246.0f);
+        EXPECT_FALSE(log.has("FLAPS TRABADOS"));
+        EXPECT_FALSE(log.has("MOTOR ROTO"));
+    }
+    EXPECT_TRUE(seen[0] && seen[1]) << "both halves of the blink";
 }
 
 // ---------------------------------------------------------------------------
@@ -393,4 +570,89 @@ TEST(SubmarineHud, LargeContactBlinksRedInsideSeventyFiveMetres) {
             EXPECT_GT(withContact, without);  // same texts plus the frame
         }
     }
+}
+
+// The status panel's gauges go amber under their warning level and blink red
+// under their critical one; the ballast's limits lie above its whole range.
+TEST(SubmarineHud, StatusGaugesWarnAndBlinkAndTheBallastNeverDoes) {
+    HeadlessUi ui;
+    const uint32_t alarm = hudRgba(255, 60, 45, 255), amber = hudRgba(255, 190, 70, 255);
+    const uint32_t steady = hudRgba(110, 255, 205, 230);
+    SubmarineHudRecord sub;
+    sub.hull = 0.5f;      // below 0.7: warning
+    sub.battery = 0.13f;  // below 0.15: critical
+    sub.air = 0.2f;       // below 0.25: warning
+    sub.ballast = 1.0f;   // full tanks
+    struct Case {
+        double t;
+        uint32_t hull, battery, air, ballast;
+    } const cases[] = {{0.1, amber, alarm, amber, steady}, {0.4, amber, amber, amber, steady}};
+    for (const Case& c : cases) {
+        InstrumentTextLog log;
+        ui.frame(1.0f / 60.0f, [&] { drawSubmarineHudFrom(sub, ui.fonts().title, ui.fonts().body, c.t); });
+        const struct {
+            const char* value;
+            uint32_t colour;
+        } rows[] = {{"50%", c.hull}, {"13%", c.battery}, {"20%", c.air}, {"100%", c.ballast}};
+        for (const auto& r : rows) {
+            const auto* e = log.find(r.value);
+            ASSERT_NE(e, nullptr) << r.value;
+            EXPECT_EQ(e->colour, r.colour) << r.value << " at t=" << c.t;
+        }
+    }
+
+    // The lights read ON only while switched on with power in the battery.
+    for (bool on : {false, true}) {
+        sub.lightsSwitch = on;
+        InstrumentTextLog log;
+        ui.frame(1.0f / 60.0f, [&] { drawSubmarineHudFrom(sub, ui.fonts().title, ui.fonts().body, 0.1); });
+        const char* shown = on ? "ON" : "OFF";
+        bool found = false;
+        for (const auto& e : log.entries)
+            if (e.text == shown) {
+                found = true;
+                EXPECT_EQ(e.colour, on ? hudRgba(110, 255, 205, 240) : amber) << shown;
+            }
+        EXPECT_TRUE(found) << shown;
+    }
+}
+
+// The warnings stack 30 pixels apart under the alert line and blink together;
+// a leak hides the plain hull-damage line.
+TEST(SubmarineHud, WarningsStackInTheirOrderAndBlink) {
+    HeadlessUi ui;  // 1600 x 900: the layout unit is 1
+    SubmarineHudRecord sub;
+    sub.depthRatio = 0.95f;
+    sub.warnings = kSubWarnDepth | kSubWarnHull | kSubWarnFlooding | kSubWarnBattery | kSubWarnAir;
+    const uint32_t alarm = hudRgba(255, 60, 45, 255), amber = hudRgba(255, 190, 70, 255);
+    const struct {
+        const char* text;
+        float y;
+        uint32_t colour;
+    } lines[] = {{"CERCA DE LA PROFUNDIDAD MÁXIMA", 220.0f, amber},
+                 {"VÍA DE AGUA", 250.0f, alarm},
+                 {"BATERÍA BAJA", 280.0f, amber},
+                 {"AIRE BAJO", 310.0f, alarm}};
+    for (double t : {0.1, 0.4}) {
+        InstrumentTextLog log;
+        ui.frame(1.0f / 60.0f, [&] { drawSubmarineHudFrom(sub, ui.fonts().title, ui.fonts().body, t); });
+        for (const auto& l : lines) {
+            const auto* e = log.find(l.text);
+            ASSERT_EQ(e != nullptr, t < 0.36) << l.text << " at t=" << t;
+            if (e == nullptr) continue;
+            EXPECT_FLOAT_EQ(e->y, l.y) << l.text;
+            EXPECT_EQ(e->colour, l.colour) << l.text;
+        }
+        EXPECT_FALSE(log.has("CASCO DAÑADO"));
+        EXPECT_FALSE(log.has("PROFUNDIDAD DE PRUEBA"));
+    }
+    sub.depthRatio = 1.05f;
+    sub.warnings = kSubWarnDepth | kSubWarnHull;
+    InstrumentTextLog log;
+    ui.frame(1.0f / 60.0f, [&] { drawSubmarineHudFrom(sub, ui.fonts().title, ui.fonts().body, 0.1); });
+    ASSERT_TRUE(log.has("PROFUNDIDAD DE PRUEBA SUPERADA: SUBÍ"));
+    EXPECT_FLOAT_EQ(log.find("PROFUNDIDAD DE PRUEBA")->y, 220.0f);
+    EXPECT_FALSE(log.has("CERCA DE LA PROFUNDIDAD"));
+    ASSERT_TRUE(log.has("CASCO DAÑADO"));
+    EXPECT_FLOAT_EQ(log.find("CASCO DAÑADO")->y, 250.0f);
 }

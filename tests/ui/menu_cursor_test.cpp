@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "audio/Audio.h"
 #include "ui/MenuCursor.h"
 #include "ui/headless_ui.h"
 
@@ -189,4 +190,119 @@ TEST(MenuCursor, ThePointerNeverLagsFarBehindTheMouse) {
         const ImVec2 mouse = ImGui::GetIO().MousePos;
         EXPECT_LE(glm::length(cursor.pointerPos - glm::vec2(mouse.x, mouse.y)), 28.0f + 1e-3f);
     }
+}
+
+namespace {
+
+struct HeardSound {
+    Sfx id;
+    float volume;
+};
+
+// A sound engine that only listens: every sound the cursor starts, in order.
+struct Ear {
+    Audio audio;
+    std::vector<HeardSound> played;
+    Ear() {
+        audio.hook = [this](Sfx id, std::optional<glm::vec3>, float volume, bool) { played.push_back({id, volume}); };
+    }
+    std::vector<HeardSound> of(Sfx id) const {
+        std::vector<HeardSound> out;
+        for (const HeardSound& h : played)
+            if (h.id == id) out.push_back(h);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(MenuCursor, GooSoundsAndDripsFollowHowMuchGooWasOut) {
+    HeadlessUi ui;
+    Ear ear;
+    MenuCursor cursor;
+    cursor.audio = &ear.audio;
+    const GooRect button{{100, 100}, {300, 160}};
+
+    // Reach out, and let go after one frame: little goo was out.
+    ui.moveMouse(350, 130);
+    gooFrame(ui, cursor, 0.02f, &button);
+    ASSERT_TRUE(cursor.slots[0].attached);
+    ui.moveMouse(900, 130);
+    gooFrame(ui, cursor, 0.02f, &button);
+    ASSERT_FALSE(cursor.slots[0].attached);
+    EXPECT_TRUE(cursor.drips.empty()) << "a thin goo leaves no drips";
+    EXPECT_TRUE(ear.of(Sfx::goo_release).empty());
+
+    // A second grab 0.04 s after the first stays silent.
+    ui.moveMouse(350, 130);
+    gooFrame(ui, cursor, 0.02f, &button);
+    ASSERT_TRUE(cursor.slots[0].attached);
+    const auto grabs = ear.of(Sfx::goo_grab);
+    ASSERT_EQ(grabs.size(), 1u);
+    EXPECT_FLOAT_EQ(grabs[0].volume, 0.3f);
+
+    // Well out, then let go: six drips and the release sound.
+    for (int i = 0; i < 40; ++i) gooFrame(ui, cursor, 0.02f, &button);
+    ASSERT_GT(cursor.slots[0].amount, 0.5f);
+    ui.moveMouse(900, 130);
+    gooFrame(ui, cursor, 0.02f, &button);
+    EXPECT_EQ(cursor.drips.size(), 6u);
+    const auto releases = ear.of(Sfx::goo_release);
+    ASSERT_EQ(releases.size(), 1u);
+    EXPECT_FLOAT_EQ(releases[0].volume, 0.25f);
+    for (int i = 0; i < 40; ++i) gooFrame(ui, cursor, 0.02f, &button);
+    EXPECT_TRUE(cursor.drips.empty()) << "drips are gone after 0.7 s";
+
+    // The press plays its own sound, in place of a click.
+    ear.played.clear();
+    cursor.press(0, true);
+    ASSERT_EQ(ear.played.size(), 1u);
+    EXPECT_EQ(ear.played[0].id, Sfx::goo_press);
+    EXPECT_FLOAT_EQ(ear.played[0].volume, 0.6f);
+}
+
+TEST(MenuCursor, KeyboardModeStretchesTheSelectedRowsGooToTheRight) {
+    HeadlessUi ui;
+    Ear ear;
+    MenuCursor cursor;
+    cursor.audio = &ear.audio;
+    cursor.keyboardMode = true;
+    cursor.selectedSlot = 0;
+    const GooRect button{{100, 100}, {300, 160}};
+    ui.mouseOff();  // the keys drive the goo with no mouse at all
+    for (int i = 0; i < 100; ++i) gooFrame(ui, cursor, 0.02f, &button);
+    const MenuCursor::SlotGoo& goo = cursor.slots[0];
+    ASSERT_TRUE(goo.attached);
+    EXPECT_NEAR(goo.blobPos.x, 300.0f + 70.0f, 3.0f);
+    EXPECT_NEAR(goo.blobPos.y, 130.0f, 8.0f + 3.0f) << "it bobs by 8 pixels around the row's middle";
+    EXPECT_NEAR(goo.anchor, rectPerimeterCoord(button, {300, 130}), 1.0f) << "it clings to the right edge's middle";
+    const auto grabs = ear.of(Sfx::goo_grab);
+    ASSERT_EQ(grabs.size(), 1u);
+    EXPECT_FLOAT_EQ(grabs[0].volume, 0.2f);
+
+    cursor.selectedSlot = -1;  // no row selected: the goo lets go
+    for (int i = 0; i < 60; ++i) gooFrame(ui, cursor, 0.02f, &button);
+    EXPECT_FALSE(cursor.slots[0].attached);
+}
+
+TEST(MenuCursor, OffTheWindowThePointerHidesButTheBurstFliesOn) {
+    HeadlessUi ui;
+    MenuCursor cursor;
+    ui.moveMouse(60, 45);
+    cursor.press(0, true);
+    while (cursor.splashes.empty()) {
+        gooFrame(ui, cursor, 0.04f, &kRect);
+        cursor.press(0, false);
+    }
+    ui.mouseOff();
+    const glm::vec2 before = cursor.splashes[1].pos;
+    ui.frame(0.04f, [&] {
+        ImGui::Begin("##probe");
+        cursor.dt = 0.04f;
+        cursor.drawCursor(1.0f);
+        ImGui::End();
+    });
+    EXPECT_LT(cursor.pointerPos.x, 0.0f) << "no pointer is placed";
+    EXPECT_NE(cursor.splashes[1].pos, before) << "the droplets still fly";
+    EXPECT_NE(ImGui::GetMouseCursor(), ImGuiMouseCursor_None) << "the system pointer is left alone";
 }

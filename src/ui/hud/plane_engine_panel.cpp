@@ -155,7 +155,7 @@ const char* controlPlace(int step) {
 void shadowText(CockpitLayout& l, ImFont* font, float size, float x, float y, uint32_t colour, const char* text,
                 float wrap = 0.0f) {
     drawShadowText(l.draw, font, size, ImVec2(x, y), colour, text, wrap);
-    noteInstrumentText(text, colour);
+    noteInstrumentText(text, colour, x, y);
 }
 
 void checklist(CockpitLayout& l, const PlaneInstrumentRecord& p, const CockpitFlags& f, bool touch) {
