@@ -203,7 +203,7 @@ void collectWorkshopQuery() {
     bool io = false;
     if (!steam::callCompleted(s.pendingQuery, io)) return;
     steam::QueryResult answer;
-    const bool read = !io && steam::queryResult(s.pendingQuery, answer);
+    const bool read = steam::queryResult(s.pendingQuery, answer);  // false on a failed call, released all the same
     s.pendingQuery = 0;
     if (s.requery) {
         s.requery = false;
@@ -603,7 +603,7 @@ void pumpPublish() {
     if (p.stage == 1) {
         if (p.pending != 0 && !steam::callCompleted(p.pending, io)) return;
         steam::CreateResult created;
-        if (p.pending == 0 || io || !steam::createResult(p.pending, created)) {
+        if (p.pending == 0 || !steam::createResult(p.pending, created)) {
             p.pending = 0;
             failPublish(kNoConnection);
             return;
@@ -626,7 +626,7 @@ void pumpPublish() {
         if (step >= 1 && step <= 5) p.status.statusText = kSteps[step - 1];
         if (p.pending != 0 && !steam::callCompleted(p.pending, io)) return;
         steam::SubmitResult submitted;
-        if (p.pending == 0 || io || !steam::submitResult(p.pending, submitted)) {
+        if (p.pending == 0 || !steam::submitResult(p.pending, submitted)) {
             p.pending = 0;
             failPublish(kNoConnection);
             return;
