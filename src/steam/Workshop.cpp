@@ -13,6 +13,7 @@
 #include <stb/stb_image_write.h>
 
 #include "app/asset_folders.h"
+#include "app/text_files.h"
 #include "render/gl.h"
 #include "render/ImageFiles.h"
 #include "steam/PreviewPicture.h"
@@ -682,9 +683,14 @@ bool makeWorkshopPreview(const std::string& path, const std::vector<uint8_t>& rg
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+    // Through a temporary file, so a crash mid-write never leaves half a picture to publish.
+    AtomicFileWriter file(path);
+    if (!file.open()) return false;
     stbi_flip_vertically_on_write(0);  // the rows are already top first
-    const int ok = stbi_write_jpg(path.c_str(), kPreviewWidth, kPreviewHeight, 4, out.data(), 88);
-    return ok != 0;
+    const int ok = stbi_write_jpg_to_func(
+        [](void* stream, void* data, int size) { std::fwrite(data, 1, size_t(size), static_cast<std::FILE*>(stream)); },
+        file.stream(), kPreviewWidth, kPreviewHeight, 4, out.data(), 88);
+    return ok != 0 && file.commit();
 }
 
 uint32_t workshopPreviewTexture() { return ps().previewTexture; }

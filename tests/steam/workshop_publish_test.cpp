@@ -184,6 +184,11 @@ TEST_F(WorkshopPublish, ThePreviewCropAndPicture) {
         EXPECT_LT(px[2], 40) << row;
     }
     stbi_image_free(pixels);
+    // Written through a temporary file: the folder holds the picture alone.
+    ASSERT_TRUE(makeWorkshopPreview(path, frame, 1000, 1000));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("maps/.workshop"))) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
 
     std::filesystem::remove(path);
     std::vector<uint8_t> shortFrame(100u * 40u * 4u - 1u);
