@@ -297,9 +297,12 @@ bool lassoTest(ScenarioContext& ctx) {
     for (double mark : {5.0, 6.0, 7.0, 8.0}) {
         if (!crossed(mark)) continue;
         const glm::vec3 B = roped != nullptr ? roped->bodyPosition(world) : glm::vec3(0.0f);
-        const glm::vec3 horsePoint = world.quadrupedChestPosition(*horse.get());
-        std::printf("lazo t=%.0f: caballo en (%.0f %.0f), fase=%d; arrastrado a %.1f m del jugador, %.1f m/s, vivo=%d\n", mark,
-                    horsePoint.x, horsePoint.z, phase, roped ? glm::length(B - world.playerPosition()) : -1.0f,
+        const Quadruped& steed = *horse.get();
+        const char* gait = steed.gait == GaitWalk ? "paso" : steed.gait == GaitTrot ? "trote" : "galope";
+        std::printf("lazo t=%.0f: caballo en (%.0f %.0f), fase=%d caballo %s a %.1f m/s (%.0f km/h); arrastrado a %.1f m del "
+                    "jugador, %.1f m/s, vivo=%d\n",
+                    mark, steed.position.x, steed.position.z, phase, gait, steed.speed, steed.speed * 3.6f,
+                    roped ? glm::length(B - world.playerPosition()) : -1.0f,
                     roped ? glm::length(B - Q) : -1.0f, roped ? (roped->isAlive() ? 1 : 0) : -1);
     }
     if ((crossed(4.0) || crossed(5.0) || crossed(6.0) || crossed(7.0)) && roped != nullptr) Q = roped->bodyPosition(world);
