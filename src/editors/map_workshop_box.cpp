@@ -22,7 +22,9 @@ WorkshopBoxForm& boxForm() {
     return form;
 }
 
-// The change note's field buffer; the form's string follows it.
+// The change note's field buffer. The form's string is the note (what the
+// next update sends); the field shows it afresh each frame, so the two never
+// part: a publish that clears the note empties the field, a failed save keeps both.
 char gNote[256] = {};
 
 void closeBox() { mapEditorUiState().openPanel = MapPanel::None; }
@@ -147,6 +149,7 @@ void workshopBox(ui::Kit& kit, World& world, MapDoc& doc, MapEditState& st, int&
         kit.paragraph(tr("Ya lo publicaste: se actualiza el mismo mapa (votos y suscriptores se mantienen)."),
                       packColor(1.0f, 0.8f, 0.3f, kit.alpha), 18.0f);
         kit.header(tr("Qué cambió (opcional)"));
+        std::snprintf(gNote, sizeof gNote, "%s", cutUtf8(form.changeNote, sizeof gNote - 1).c_str());
         if (kit.textField("##wnota", gNote, sizeof gNote)) form.changeNote = gNote;
     }
     kit.paragraph(tr("Al publicar aceptás el acuerdo de suscriptor del Workshop de Steam."), grey, 16.0f);
@@ -162,7 +165,6 @@ void workshopBox(ui::Kit& kit, World& world, MapDoc& doc, MapEditState& st, int&
                                        tr("Cancelar"), true);
     if (pressed == 0) {
         publishMapFromBox(doc, form, [&world](MapDoc&) { return saveEditedMap(world); });
-        gNote[0] = '\0';
     }
     if (pressed == 1) closeBox();
 }

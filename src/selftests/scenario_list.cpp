@@ -73,7 +73,7 @@ const std::array kBuiltInTests = {
     // Wounded and dressed bodies.
     ScenarioTest{"--livewoundtest", 2, liveWoundTest},
     ScenarioTest{"--killersposter", 2, killersPosterTest},
-    // The character editor's outfits on the player.
+    // Eight costumes on the player, front and back, and an outfit slot.
     ScenarioTest{"--outfittest", 2, outfitTest},
     // The player's tools.
     ScenarioTest{"--physguntest", 2, physgunTest},

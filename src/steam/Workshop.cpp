@@ -13,6 +13,7 @@
 #include <stb/stb_image_write.h>
 
 #include "app/asset_folders.h"
+#include "app/text_files.h"
 #include "render/gl.h"
 #include "render/ImageFiles.h"
 #include "steam/PreviewPicture.h"
@@ -203,7 +204,7 @@ void collectWorkshopQuery() {
     bool io = false;
     if (!steam::callCompleted(s.pendingQuery, io)) return;
     steam::QueryResult answer;
-    const bool read = !io && steam::queryResult(s.pendingQuery, answer);
+    const bool read = steam::queryResult(s.pendingQuery, answer);  // false on a failed call, released all the same
     s.pendingQuery = 0;
     if (s.requery) {
         s.requery = false;
@@ -603,7 +604,7 @@ void pumpPublish() {
     if (p.stage == 1) {
         if (p.pending != 0 && !steam::callCompleted(p.pending, io)) return;
         steam::CreateResult created;
-        if (p.pending == 0 || io || !steam::createResult(p.pending, created)) {
+        if (p.pending == 0 || !steam::createResult(p.pending, created)) {
             p.pending = 0;
             failPublish(kNoConnection);
             return;
@@ -626,7 +627,7 @@ void pumpPublish() {
         if (step >= 1 && step <= 5) p.status.statusText = kSteps[step - 1];
         if (p.pending != 0 && !steam::callCompleted(p.pending, io)) return;
         steam::SubmitResult submitted;
-        if (p.pending == 0 || io || !steam::submitResult(p.pending, submitted)) {
+        if (p.pending == 0 || !steam::submitResult(p.pending, submitted)) {
             p.pending = 0;
             failPublish(kNoConnection);
             return;
@@ -682,9 +683,14 @@ bool makeWorkshopPreview(const std::string& path, const std::vector<uint8_t>& rg
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+    // Through a temporary file, so a crash mid-write never leaves half a picture to publish.
+    AtomicFileWriter file(path);
+    if (!file.open()) return false;
     stbi_flip_vertically_on_write(0);  // the rows are already top first
-    const int ok = stbi_write_jpg(path.c_str(), kPreviewWidth, kPreviewHeight, 4, out.data(), 88);
-    return ok != 0;
+    const int ok = stbi_write_jpg_to_func(
+        [](void* stream, void* data, int size) { std::fwrite(data, 1, size_t(size), static_cast<std::FILE*>(stream)); },
+        file.stream(), kPreviewWidth, kPreviewHeight, 4, out.data(), 88);
+    return ok != 0 && file.commit();
 }
 
 uint32_t workshopPreviewTexture() { return ps().previewTexture; }

@@ -37,13 +37,15 @@ bool publishMapFromBox(MapDoc& doc, WorkshopBoxForm& form, const std::function<b
     request.previewFile = workshopPreviewPath();
     request.visibility = form.visibility;
     const std::string path = doc.path;
-    MapDoc* shown = &doc;
+    // The editor's document may be dropped (a new map, the World shut down)
+    // before the item exists: the callback must find it gone, not freed.
+    const Ref<MapDoc> shown(&doc);
     publishToWorkshop(request, [shown, path](uint64_t id) { onMapPublished(shown, path, id); });
     form.changeNote.clear();
     return true;
 }
 
-void onMapPublished(MapDoc* worldDoc, const std::string& path, uint64_t itemId) {
+void onMapPublished(const Ref<MapDoc>& worldDoc, const std::string& path, uint64_t itemId) {
     const uint64_t owner = currentSteamId();
     MapDoc fresh;
     if (fresh.load(path)) {
@@ -51,8 +53,8 @@ void onMapPublished(MapDoc* worldDoc, const std::string& path, uint64_t itemId) 
         fresh.workshopOwner = owner;
         fresh.save(path);
     }
-    if (worldDoc != nullptr && worldDoc->path == path) {
-        worldDoc->workshopItem = itemId;
-        worldDoc->workshopOwner = owner;
+    if (MapDoc* doc = worldDoc.get(); doc != nullptr && doc->path == path) {
+        doc->workshopItem = itemId;
+        doc->workshopOwner = owner;
     }
 }

@@ -27,10 +27,11 @@ const char* workshopPublishLabel(const MapDoc& doc);
 
 // The publish button: saves the map through `save` (which sets the document's
 // path), then publishes it. A failed save publishes nothing and sets the form's
-// error "No se pudo guardar el mapa". The document must outlive the publish:
-// it gets the new ids once the item exists (the World's document does).
+// error "No se pudo guardar el mapa" and keeps the change note for another try.
+// The document gets the new ids once the item exists, if it still lives then.
 bool publishMapFromBox(MapDoc& doc, WorkshopBoxForm& form, const std::function<bool(MapDoc&)>& save);
 
 // The completion callback: writes the new item's id and the publisher into the
-// map file at `path` and into `worldDoc` when that document is the same file.
-void onMapPublished(MapDoc* worldDoc, const std::string& path, uint64_t itemId);
+// map file at `path` and into `worldDoc` when that document still lives and
+// is the same file.
+void onMapPublished(const Ref<MapDoc>& worldDoc, const std::string& path, uint64_t itemId);

@@ -144,6 +144,17 @@ Call* finishedCall(CallHandle handle) {
     return &call;
 }
 
+// Reading a finished call releases it, whether it carries a result or failed
+// on input/output, so a failed call never stays in the list. False when the
+// call is not finished, is of another kind, or failed.
+bool takeCall(CallHandle handle, CallKind kind, Call& out) {
+    Call* c = finishedCall(handle);
+    if (!c || c->kind != kind) return false;
+    out = std::move(*c);
+    store().calls.erase(handle);
+    return !out.io;
+}
+
 // Copies the regular files directly inside `from` into `to`; anything else
 // (a link, a folder, a device) or more than the cap refuses the whole copy.
 bool copyPlainFiles(const fs::path& from, const fs::path& to, uint64_t cap, std::string& why) {
@@ -304,10 +315,9 @@ CallHandle createItem() {
 }
 
 bool createResult(CallHandle handle, CreateResult& out) {
-    const Call* c = finishedCall(handle);
-    if (!c || c->io || c->kind != CallKind::Create) return false;
-    out = c->create;
-    store().calls.erase(handle);
+    Call call;
+    if (!takeCall(handle, CallKind::Create, call)) return false;
+    out = call.create;
     return true;
 }
 
@@ -370,10 +380,9 @@ int itemUpdateProgress(uint64_t handle, uint64_t& processed, uint64_t& total) {
 }
 
 bool submitResult(CallHandle handle, SubmitResult& out) {
-    const Call* c = finishedCall(handle);
-    if (!c || c->io || c->kind != CallKind::Submit) return false;
-    out = c->submit;
-    store().calls.erase(handle);
+    Call call;
+    if (!takeCall(handle, CallKind::Submit, call)) return false;
+    out = call.submit;
     return true;
 }
 
@@ -424,10 +433,9 @@ CallHandle sendQuery(const QueryRequest& request) {
 }
 
 bool queryResult(CallHandle handle, QueryResult& out) {
-    Call* c = finishedCall(handle);
-    if (!c || c->io || c->kind != CallKind::Query) return false;
-    out = std::move(c->query);
-    store().calls.erase(handle);
+    Call call;
+    if (!takeCall(handle, CallKind::Query, call)) return false;
+    out = std::move(call.query);
     return true;
 }
 
@@ -548,6 +556,7 @@ void pumpStore() {
 }
 
 uint64_t callsStarted(CallKind kind) { return store().started[size_t(kind)]; }
+size_t openCalls() { return store().calls.size(); }
 const QueryRequest& lastQuery() { return store().lastQuery; }
 
 void resetStore() {

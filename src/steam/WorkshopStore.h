@@ -5,6 +5,7 @@
 // call handle, as an online store would; tests can make the next call of a
 // kind answer with another result code or fail on input/output.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,7 +48,9 @@ bool writeStoreItem(const StoreItem& item);
 // Adds an item owned by someone (tests and the benchmark fill the store so).
 uint64_t addStoreItem(StoreItem item, const std::string& contentFolder);
 
-// Whether the call completed; ioFailure tells a failed one.
+// Whether the call completed; ioFailure tells a failed one. Reading its result
+// (createResult, submitResult, queryResult) releases a completed call, failed
+// or not; a call whose result is never read stays open.
 bool callCompleted(CallHandle call, bool& ioFailure);
 
 // CreateItem: an item owned by the user.
@@ -118,6 +121,7 @@ void setDownloadListener(std::function<void(uint64_t id, int result)> listener);
 // What the store was asked: calls started per kind and the last query.
 uint64_t callsStarted(CallKind kind);
 const QueryRequest& lastQuery();
+size_t openCalls();  // started and not yet released
 
 // Called by runCallbacks once a pump.
 void pumpStore();

@@ -195,8 +195,15 @@ TEST(VoxelEditorInput, KeysChooseToolsMirrorAndHistoryUnlessTheUiTakesThem) {
     EXPECT_EQ(e.document.model.countSolid(), 1);
     in.z = false;
     in.y = true;
+    in.f5 = true;  // Ctrl+F5 is not the test in the game
     e.update(in, 0.016f);
     EXPECT_EQ(e.document.model.countSolid(), 2);
+    EXPECT_FALSE(e.f5Request);
+    VoxelEditorInput f5;
+    f5.f5 = true;
+    e.update(f5, 0.016f);
+    EXPECT_TRUE(e.f5Request);
+    e.f5Request = false;
 
     // Keys are the UI's while it takes the keyboard.
     VoxelEditorInput typing;
@@ -258,20 +265,55 @@ TEST(VoxelEditorHistory, FortyStepsAndUndoAfterRedoGivesTheSameGrid) {
 }
 
 TEST(VoxelEditorHistory, ByteBudgetDropsTheOldestStepsOfALargeModel) {
-    VoxelEditor e = emptyEditor(64);  // 1 MiB a step
-    e.undoBudget = size_t(3) << 20;
+    VoxelEditor e = emptyEditor(64);  // 1 MiB a grid
+    e.undoBudget = size_t(3) << 20;   // the edited grid and two steps
     for (int i = 0; i < 10; ++i) {
         e.snapshot();
         e.applyBrush(glm::ivec3(i, 0, 0));
     }
-    EXPECT_EQ(e.undoStack.size(), 3u);
+    EXPECT_EQ(e.undoStack.size(), 2u);
     EXPECT_LE(e.historyBytes(), e.undoBudget);
-    // The steps kept are the newest: undoing all three leaves the first seven voxels.
+    // The steps kept are the newest: undoing both leaves the first eight voxels.
     while (!e.undoStack.empty()) e.undo();
-    EXPECT_EQ(e.document.model.countSolid(), 7);
-    // Undo and redo together stay within the budget.
+    EXPECT_EQ(e.document.model.countSolid(), 8);
+    EXPECT_EQ(e.redoStack.size(), 2u) << "undo drops no step";
     EXPECT_LE(e.historyBytes(), e.undoBudget);
-    EXPECT_EQ(e.redoStack.size(), 3u);
+}
+
+TEST(VoxelEditorHistory, UndoAndRedoAcrossResizesKeepEveryStepWithinTheBudget) {
+    // Small steps, then a grid eight times larger: undoing puts the large grid
+    // on the redo stack, which must cost no step and no memory past the budget.
+    VoxelEditor e = emptyEditor(32);  // 128 KiB a grid
+    e.undoBudget = size_t(2.4 * double(1 << 20));
+    for (int i = 0; i < 4; ++i) {
+        e.snapshot();
+        e.applyBrush(glm::ivec3(i, 0, 0));
+    }
+    e.resize(64, 64, 64);  // 1 MiB
+    e.snapshot();
+    e.applyBrush(glm::ivec3(40, 0, 40));
+    // The large grid and its step (2 MiB) leave room for three small steps of five.
+    const size_t steps = e.undoStack.size();
+    ASSERT_EQ(steps, 4u);
+    const std::vector<Voxel> last = e.document.model.voxels;
+    std::vector<int> solidSeen;
+    for (int round = 0; round < 2; ++round) {
+        while (!e.undoStack.empty()) {
+            e.undo();
+            EXPECT_EQ(e.undoStack.size() + e.redoStack.size(), steps);
+            EXPECT_LE(e.historyBytes(), e.undoBudget);
+            if (round == 0) solidSeen.push_back(e.document.model.countSolid());
+        }
+        while (!e.redoStack.empty()) {
+            e.redo();
+            EXPECT_EQ(e.undoStack.size() + e.redoStack.size(), steps);
+            EXPECT_LE(e.historyBytes(), e.undoBudget);
+        }
+        EXPECT_EQ(e.document.model.voxels, last) << "round " << round;
+    }
+    EXPECT_EQ(e.document.model.nx, 64);
+    ASSERT_FALSE(solidSeen.empty());
+    EXPECT_EQ(solidSeen.back(), 2) << "the oldest kept step is the grid before the third edit";
 }
 
 TEST(VoxelEditorGrid, ResizeKeepsTheModelCentredOnItsBase) {

@@ -114,6 +114,7 @@ TEST_F(WorkshopBrowse, PagesOfFiftyAndErrorCodes) {
     browseWorkshop(TopRated, "");
     settleQuery();
     EXPECT_STREQ(workshopStatusText(), "Sin conexión con Steam. Probá de nuevo en un rato.");
+    EXPECT_EQ(steam::openCalls(), 0u) << "every answered query, a failed one too, is released";
 }
 
 TEST_F(WorkshopBrowse, ASubscriptionReadsSubscribedWhileTheStoreLagsAndDownloads) {

@@ -1,5 +1,7 @@
 // Publishing maps to the local store, the preview picture, the editor's
 // Workshop box, and a map's whole trip from the editor back into the map list.
+#include <memory>
+
 #include <stb/stb_image.h>
 
 #include "editors/maps/MapDoc.h"
@@ -118,6 +120,7 @@ TEST_F(WorkshopPublish, UpdatingADeletedItemCreatesANewOneAndOthersItemsAreRefus
         publishToWorkshop({0, "Casa", "", "", doc.path, "", 0}, nullptr);
         finishPublish();
         EXPECT_EQ(publishStatus().errorText, "Sin conexión con Steam. Probá de nuevo en un rato.");
+        EXPECT_EQ(steam::openCalls(), 0u) << "a call failed on input/output is released";
     }
     steam::failNextCall(steam::CallKind::Create, 25);
     publishToWorkshop({0, "Casa", "", "", doc.path, "", 0}, nullptr);
@@ -181,6 +184,11 @@ TEST_F(WorkshopPublish, ThePreviewCropAndPicture) {
         EXPECT_LT(px[2], 40) << row;
     }
     stbi_image_free(pixels);
+    // Written through a temporary file: the folder holds the picture alone.
+    ASSERT_TRUE(makeWorkshopPreview(path, frame, 1000, 1000));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("maps/.workshop"))) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
 
     std::filesystem::remove(path);
     std::vector<uint8_t> shortFrame(100u * 40u * 4u - 1u);
@@ -203,11 +211,13 @@ TEST_F(WorkshopPublish, TheBoxPublishesAfterASaveAndSwitchesToUpdate) {
     EXPECT_EQ(workshopPublishBlocker(doc), nullptr);
     EXPECT_STREQ(workshopPublishLabel(doc), "PUBLICAR");
 
-    // A failed save publishes nothing.
+    // A failed save publishes nothing and keeps the note for the next try.
     form.changeNote = "nota";
     EXPECT_FALSE(publishMapFromBox(doc, form, [](MapDoc&) { return false; }));
     EXPECT_EQ(form.errorText, "No se pudo guardar el mapa");
+    EXPECT_EQ(form.changeNote, "nota");
     EXPECT_FALSE(publishStatus().active);
+    form.changeNote.clear();
 
     ASSERT_TRUE(publishMapFromBox(doc, form, saveInMaps));
     EXPECT_TRUE(form.errorText.empty());
@@ -233,6 +243,20 @@ TEST_F(WorkshopPublish, TheBoxPublishesAfterASaveAndSwitchesToUpdate) {
 
     steam::shutdown();
     EXPECT_STREQ(workshopPublishBlocker(doc), "El Workshop necesita Steam abierto y con conexión.");
+}
+
+TEST_F(WorkshopPublish, ADocumentDroppedBeforeTheItemExistsIsLeftAloneAndTheFileStillGetsTheIds) {
+    auto doc = std::make_unique<MapDoc>(wallMap("Efimero"));
+    WorkshopBoxForm form;
+    ASSERT_TRUE(publishMapFromBox(*doc, form, saveInMaps));
+    const std::string path = doc->path;
+    doc.reset();  // the editor starts another map while the publish runs
+    finishPublish();
+    ASSERT_TRUE(publishStatus().succeeded) << publishStatus().errorText;
+    MapDoc reread;
+    ASSERT_TRUE(reread.load(path));
+    EXPECT_EQ(reread.workshopItem, publishStatus().itemId);
+    EXPECT_EQ(reread.workshopOwner, steam::steamId());
 }
 
 TEST_F(WorkshopPublish, AMapGoesFromTheEditorToTheStoreAndBackIntoTheMapList) {

@@ -27,20 +27,6 @@ constexpr int kGrenadeLauncher = 4;
 // A person's flag as the scripts print it.
 int flag(bool value) { return value ? 1 : 0; }
 
-// The pose of a person on the ground: its down pose, its muscle tone and how far
-// the knees and the hands lie ahead of the body (along the way the torso faces).
-void printDownPose(const World& world, const Person& person, const char* label) {
-    std::array<glm::vec3, kPersonParts> p{};
-    for (int i = 0; i < kPersonParts; ++i) p[size_t(i)] = world.bodyPartPosition(&person, i);
-    const glm::vec3 facing = glm::cross(p[PartLeftThigh] - p[PartRightThigh], p[PartChest] - p[PartPelvis]);
-    const float length = glm::length(facing);
-    const glm::vec3 a = length > 1e-6f ? facing / length : glm::vec3(0.0f);
-    const float knees = glm::dot((p[PartLeftShin] + p[PartRightShin]) * 0.5f - p[PartPelvis], a);
-    const float hands = glm::dot((p[PartLeftForearm] + p[PartRightForearm]) * 0.5f - p[PartChest], a);
-    std::printf("%s: pose=%d tono=%.2f rodillas_adelante=%.2f manos_adelante=%.2f\n", label, person.downPose,
-                double(world.personTone(&person)), double(knees), double(hands));
-}
-
 }  // namespace
 
 // A civilian 3 m ahead: a pistol shot in the thigh, knocked down at 1 s, killed
@@ -70,7 +56,7 @@ bool ragdollScript(ScenarioFrameContext& frame) {
     }
     for (size_t i = 0; i < kTimes.size(); ++i) {
         if (!crossed(kTimes[i]) || !holdsPerson(world, P)) continue;
-        printDownPose(world, *P.get(), kLabels[i]);
+        printPose(world, P.get(), kLabels[i]);
         shot();
     }
     if (crossed(4.0) && holdsPerson(world, P)) world.killPerson(P.get());

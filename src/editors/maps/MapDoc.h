@@ -20,6 +20,7 @@
 #include <glm/glm.hpp>
 
 #include "voxel/Materials.h"
+#include "world/RecordRef.h"
 
 class Terrain;
 
@@ -73,6 +74,7 @@ struct MapDoc {
     uint8_t ground = MatGrass;
     float hour = 15.5f;  // 0 to 23.99
     std::vector<MapElement> elements;  // in drawing order; later ones overwrite earlier ones
+    RecordLife life;  // what a `Ref<MapDoc>` held past this frame (a publish's callback) watches
 
     // Reads a map file. False when it cannot be opened, is not a regular file or
     // is over kMaxMapFileBytes; the document is then left as it was.

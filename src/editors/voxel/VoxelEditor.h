@@ -70,7 +70,7 @@ inline int brushHigh(int b) { return b / 2; }
 class VoxelEditor {
 public:
     static constexpr int kUndoSteps = 40;
-    static constexpr size_t kDefaultUndoBudget = size_t(512) << 20;  // undo and redo together
+    static constexpr size_t kDefaultUndoBudget = size_t(512) << 20;  // see undoBudget
     static constexpr int kMaxEditorSide = 128;
 
     // ---- document ------------------------------------------------------------
@@ -106,7 +106,9 @@ public:
 
     // ---- history -------------------------------------------------------------
     std::vector<VoxelSnapshot> undoStack, redoStack;
-    size_t undoBudget = kDefaultUndoBudget;  // bytes of undo and redo steps together
+    // Bytes of both stacks and the edited grid together; edits trim the oldest
+    // undo steps to it, undo and redo leave that total unchanged.
+    size_t undoBudget = kDefaultUndoBudget;
 
     // ---- files and panels ------------------------------------------------------
     std::string modelsDir;  // the shell's models folder; set before init
@@ -123,7 +125,7 @@ public:
     float panelTime = 0.0f;
     std::array<float, 160> widgetAnim{};
     bool confirmClear = false;
-    bool f5Request = false;  // F5 went down this frame while the UI did not take keys
+    bool f5Request = false;  // F5 went down this frame, without Ctrl, while the UI did not take keys
 
     VoxelEditor();
 
@@ -160,7 +162,7 @@ public:
     void clearAll();  // the confirmed "delete everything" (one undo step)
     glm::mat4 orbitView() const;
     glm::vec3 eye() const;
-    size_t historyBytes() const;
+    size_t historyBytes() const;  // both stacks and the edited grid
 
     // ---- file panel actions ----------------------------------------------------
     // Saves the document under the cleaned name; false (and the message) on failure.
@@ -170,7 +172,6 @@ public:
     int filePages() const;
 
 private:
-    void pushBounded(std::vector<VoxelSnapshot>& stack, VoxelSnapshot&& s, bool limitSteps);
     void trimToBudget();
     void editCell(int x, int y, int z);
     void setStatus(const std::string& text);

@@ -208,11 +208,16 @@ void VoxelEditor::applyBrush(const glm::ivec3& cell) {
 }
 
 // ---------------------------------------------------------------------------
-// History: at most 40 steps, and undo and redo together within a byte budget
+// History: at most 40 undo steps, and a byte budget over the whole history
 // ---------------------------------------------------------------------------
+//
+// The budget counts both stacks and the grid being edited. Undo and redo only
+// move grids between the model and a stack (one out, one in), so they leave
+// that total as it was and trim nothing: every step the player sees stays
+// reachable. Only edits grow it, and they trim the oldest undo steps.
 
 size_t VoxelEditor::historyBytes() const {
-    size_t total = 0;
+    size_t total = document.model.voxels.size() * sizeof(Voxel);
     for (const VoxelSnapshot& s : undoStack) total += s.bytes();
     for (const VoxelSnapshot& s : redoStack) total += s.bytes();
     return total;
@@ -236,24 +241,19 @@ void restoreSnapshot(VoxelModel& m, VoxelSnapshot&& s) {
 }  // namespace
 
 void VoxelEditor::trimToBudget() {
-    // Oldest first: the bottom of the undo stack, then the far end of the redo stack.
+    // Edits empty the redo stack first, so the oldest steps are the undo stack's bottom.
     size_t total = historyBytes();
-    while (total > undoBudget && undoStack.size() + redoStack.size() > 1) {
-        std::vector<VoxelSnapshot>& from = !undoStack.empty() ? undoStack : redoStack;
-        total -= from.front().bytes();
-        from.erase(from.begin());
+    while (total > undoBudget && !undoStack.empty()) {
+        total -= undoStack.front().bytes();
+        undoStack.erase(undoStack.begin());
     }
-}
-
-void VoxelEditor::pushBounded(std::vector<VoxelSnapshot>& stack, VoxelSnapshot&& s, bool limitSteps) {
-    stack.push_back(std::move(s));
-    if (limitSteps && int(stack.size()) > kUndoSteps) stack.erase(stack.begin());
-    trimToBudget();
 }
 
 void VoxelEditor::snapshot() {
     redoStack.clear();
-    pushBounded(undoStack, takeSnapshot(document.model), true);
+    undoStack.push_back(takeSnapshot(document.model));
+    if (int(undoStack.size()) > kUndoSteps) undoStack.erase(undoStack.begin());
+    trimToBudget();
     unsaved = true;
 }
 
@@ -263,7 +263,6 @@ void VoxelEditor::undo() {
     undoStack.pop_back();
     redoStack.push_back(takeSnapshot(document.model));
     restoreSnapshot(document.model, std::move(last));
-    trimToBudget();
     meshDirty = true;
 }
 
@@ -273,7 +272,6 @@ void VoxelEditor::redo() {
     redoStack.pop_back();
     undoStack.push_back(takeSnapshot(document.model));
     restoreSnapshot(document.model, std::move(next));
-    trimToBudget();
     meshDirty = true;
 }
 
@@ -296,6 +294,7 @@ void VoxelEditor::resize(int nx, int ny, int nz) {
                 grid.voxels[size_t(grid.index(tx, y, tz))] = old.voxels[size_t(old.index(x, y, z))];
             }
     document.model = std::move(grid);
+    trimToBudget();  // a larger grid is part of what the history holds
     meshDirty = true;
 }
 
@@ -368,7 +367,7 @@ void VoxelEditor::update(const VoxelEditorInput& in, float dt) {
             for (int i = 0; i < 4; ++i)
                 if (in.digit[size_t(i)]) setTool(i);
             if (in.m) mirrorX = !mirrorX;
+            if (in.f5) f5Request = true;
         }
-        if (in.f5) f5Request = true;
     }
 }

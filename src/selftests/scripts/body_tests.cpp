@@ -191,6 +191,7 @@ bool thirdPersonBodyTest(ScenarioContext& ctx) {
         std::printf("tp: frenada: clavo los talones %.2f (0..1), inclinacion maxima %.0f grados\n", maxHeel, maxLean * kDegrees);
     if (crossed(4.9)) shot("recarga");
     if (crossed(6.6)) std::printf("tp: recarga: se vio el cargador en la mano=%d\n", magazine ? 1 : 0);
+    // The jump taken at 6.7 s is still in the air at 7.6 s: the landing is read once it is down.
     if (crossed(8.1)) std::printf("tp: salto: absorbio la caida %.2f (0..1)\n", maxLanding);
     if (crossed(8.25)) shot("subiendo");
     if (crossed(9.4)) shot("trotando");

@@ -27,6 +27,12 @@ void printSpawnPanel(const ScenarioContext& ctx, const std::string& label) {
                 panel != nullptr ? panel->category : -1, panel != nullptr ? panel->columns : 0, cells);
 }
 
+// The shell lends the panel's flag on the game screen only; without it the
+// runs go on and their pictures show no panel.
+void setSpawnPanelOpen(const ScenarioContext& ctx, bool open) {
+    if (ctx.spawnPanelOpen != nullptr) *ctx.spawnPanelOpen = open;
+}
+
 }  // namespace
 
 bool spawnThumbsTest(ScenarioContext& ctx) {
@@ -94,7 +100,7 @@ bool spawnMenuTest(ScenarioContext& ctx) {
     const Crossed crossed(elapsed, ctx.dt);
     ctx.world->selfTest.playerInvulnerable = true;
     if (elapsed > 1.0) {
-        *ctx.spawnPanelOpen = true;
+        setSpawnPanelOpen(ctx, true);
         const int k = int((elapsed - 1.0) * 2.0);
         if (k < kSpawnCategoryCount) SpawnMenu::forcedCategory = k;
     }
@@ -159,14 +165,14 @@ bool spawnDressTest(ScenarioContext& ctx) {
         world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
         world.setSpawnOutfit(0, nullptr, false);
         SpawnMenu::forcedCategory = 0;
-        *ctx.spawnPanelOpen = true;
+        setSpawnPanelOpen(ctx, true);
     }
     if (crossed(9.3)) {
         captureFrame(ctx, "/spawndress_menu.bmp");
         printSpawnPanel(ctx, "vestir: menu de spawn");
     }
     if (crossed(9.5)) {
-        *ctx.spawnPanelOpen = false;
+        setSpawnPanelOpen(ctx, false);
         SpawnMenu::forcedCategory = -1;
     }
     return elapsed > 9.7;

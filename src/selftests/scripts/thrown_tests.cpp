@@ -202,12 +202,11 @@ bool spearTest(ScenarioContext& ctx) {
         fixedCameraOff(world);
         deer = world.spawnQuadruped(kDeer, P0 + 7.0f * F - 6.0f * S, std::atan2(S.x, S.z));
         if (Quadruped* animal = deer.get()) {
-            deerStart = world.quadrupedChestPosition(*animal);
+            deerStart = animal->position;
             animal->setGoal(animal->position, 0.0f);  // it stands still for the throw
         }
     }
     if (Quadruped* animal = deer.get()) {
-        const glm::vec3 chest = world.quadrupedChestPosition(*animal);
         const auto standingDeer = [&] { return world.quadrupedDown(*animal) ? 0 : 1; };
         const auto aliveDeer = [&] { return world.quadrupedDead(*animal) ? 0 : 1; };
         // Aimed above the chest: the spear drops on its way.
@@ -222,7 +221,8 @@ bool spearTest(ScenarioContext& ctx) {
             animal->drive(animal->heading, 0.0f);
             animal->driven = false;
         }
-        if (elapsed > 19.2 && elapsed < 19.4) fixedCameraOn(world, P0 + 3.0f * F - 4.0f * S + glm::vec3(0.0f, 1.4f, 0.0f), chest);
+        if (elapsed > 19.2 && elapsed < 19.4)
+            fixedCameraOn(world, P0 + 3.0f * F - 4.0f * S + glm::vec3(0.0f, 1.4f, 0.0f), animal->position + glm::vec3(0.0f, 0.7f, 0.0f));
         if (crossed(19.3)) {
             std::printf("lanza 5: recien clavada: vivo=%d de pie=%d clavada=%d\n", aliveDeer(), standingDeer(), world.countSpearsInAnimals());
             shot("ciervo_impacto");
@@ -230,8 +230,8 @@ bool spearTest(ScenarioContext& ctx) {
         if (crossed(19.4)) fixedCameraOff(world);
         if (crossed(22.0)) {
             std::printf("lanza 5: 3 s despues: ciervo vivo=%d de pie=%d se movio %.2f m, clavada=%d\n", aliveDeer(), standingDeer(),
-                        glm::length(chest - deerStart), world.countSpearsInAnimals());
-            fixedCameraOn(world, chest + glm::vec3(2.5f, 1.0f, 2.5f), chest);
+                        glm::length(animal->position - deerStart), world.countSpearsInAnimals());
+            fixedCameraOn(world, animal->position + glm::vec3(2.5f, 1.6f, 2.5f), animal->position + glm::vec3(0.0f, 0.6f, 0.0f));
             shot("ciervo");
         }
     }
@@ -297,9 +297,12 @@ bool lassoTest(ScenarioContext& ctx) {
     for (double mark : {5.0, 6.0, 7.0, 8.0}) {
         if (!crossed(mark)) continue;
         const glm::vec3 B = roped != nullptr ? roped->bodyPosition(world) : glm::vec3(0.0f);
-        const glm::vec3 horsePoint = world.quadrupedChestPosition(*horse.get());
-        std::printf("lazo t=%.0f: caballo en (%.0f %.0f), fase=%d; arrastrado a %.1f m del jugador, %.1f m/s, vivo=%d\n", mark,
-                    horsePoint.x, horsePoint.z, phase, roped ? glm::length(B - world.playerPosition()) : -1.0f,
+        const Quadruped& steed = *horse.get();
+        const char* gait = steed.gait == GaitWalk ? "paso" : steed.gait == GaitTrot ? "trote" : "galope";
+        std::printf("lazo t=%.0f: caballo en (%.0f %.0f), fase=%d caballo %s a %.1f m/s (%.0f km/h); arrastrado a %.1f m del "
+                    "jugador, %.1f m/s, vivo=%d\n",
+                    mark, steed.position.x, steed.position.z, phase, gait, steed.speed, steed.speed * 3.6f,
+                    roped ? glm::length(B - world.playerPosition()) : -1.0f,
                     roped ? glm::length(B - Q) : -1.0f, roped ? (roped->isAlive() ? 1 : 0) : -1);
     }
     if ((crossed(4.0) || crossed(5.0) || crossed(6.0) || crossed(7.0)) && roped != nullptr) Q = roped->bodyPosition(world);
