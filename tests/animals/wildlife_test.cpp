@@ -145,6 +145,33 @@ TEST_F(RidingWorld, TheMountRuleWantsALivingStandingUndrivenHorseWithinReach) {
     EXPECT_TRUE(world->ridingAnimal());  // the key was used once, not again
 }
 
+// Two horses in reach: the one prompt is for the nearer, whichever came first,
+// and the key mounts that one.
+TEST_F(RidingWorld, WithTwoHorsesInReachTheKeyMountsTheNearer) {
+    for (const bool nearerFirst : {true, false}) {
+        SCOPED_TRACE(nearerFirst ? "nearer spawned first" : "nearer spawned second");
+        if (!nearerFirst) {  // a fresh World for the second order
+            TearDown();
+            SetUp();
+        }
+        const glm::vec3 p = world->playerPosition();
+        const glm::vec3 nearSpot(p.x + 1.2f, 0.0f, p.z);
+        const glm::vec3 farSpot(p.x - 2.0f, 0.0f, p.z + 0.4f);
+        Quadruped& first = spawn(horseSpecies(), nearerFirst ? nearSpot : farSpot, 0.0f);
+        Quadruped& second = spawn(horseSpecies(), nearerFirst ? farSpot : nearSpot, 0.0f);
+        const Quadruped* nearer = nearerFirst ? &first : &second;
+        run(1);
+        EXPECT_EQ(world->player.prompt, "[E] Montar");
+        PlayerInput use;
+        use.interactPressed = true;
+        run(1, kFrame, use);
+        ASSERT_TRUE(world->ridingAnimal());
+        EXPECT_EQ(world->animals.ridden.get(), nearer);
+        EXPECT_TRUE(nearer->driven);
+        EXPECT_FALSE((nearerFirst ? second : first).driven) << "the other one is left alone";
+    }
+}
+
 // At a few frames a second, walking up to a horse left to its own brain: the
 // first press of the key after the prompt shows mounts it, and the rider then
 // sits on its back, the eye over the saddle, while it stands and while it walks

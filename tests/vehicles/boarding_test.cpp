@@ -141,6 +141,85 @@ TEST_F(Boarding, GettingOutTheViewGlidesFromTheSeatToTheStandingEye) {
     EXPECT_LT(glm::distance(w.eyePosition(), standing), 0.02f);
 }
 
+// E at 40 km/h is a plain exit, at the fixed step and at a slow PC's ten
+// frames a second: the rider stands still on the ground beside the place he
+// left, unhurt; the view glides down to his standing eye and stays there; the
+// bike rolls on upright on its wheels with the hand brake on until it stops,
+// and no engine or tyre sound comes back while it rolls.
+TEST_F(Boarding, AMotorbikeLeftAtSpeedRollsOnUprightAndTheRiderStandsBesideWhereHeLeft) {
+    for (const float dt : {kFrame, 0.1f}) {
+        SCOPED_TRACE(dt);
+        if (dt != kFrame) {  // a fresh World for the second frame length
+            TearDown();
+            SetUp();
+        }
+        World& w = *world;
+        // Heading +x along the empty map's long side, with room to stop.
+        World::Vehicle* bike = w.spawnScriptMotorbike(glm::vec3(-24.0f, 0.0f, -20.0f), 1.5708f);
+        ASSERT_NE(bike, nullptr);
+        run(10, dt);
+        const float restHeight = w.physics.bodyPosition(bike->bodyId).y;
+        w.enterVehicle(*bike);
+        ASSERT_EQ(w.drivenCar.get(), bike);
+        PlayerInput throttle;
+        throttle.moveZ = 1.0f;
+        for (int i = 0; i < 400 && w.drivenSpeedKmh() < 40.0f; ++i) run(1, dt, throttle);
+        const float exitSpeed = glm::length(w.physics.linearVelocity(bike->bodyId));
+        ASSERT_GT(exitSpeed * 3.6f, 40.0f);
+        const float health = w.player.hudHealth;
+        const size_t messages = w.feedback.hudMessages.size();
+        const glm::vec3 seatEye = w.eyePosition();
+        const glm::vec3 left = w.physics.bodyPosition(bike->bodyId);
+
+        PlayerInput use;
+        use.interactPressed = true;
+        run(1, dt, use);
+        ASSERT_FALSE(w.drivenCar);
+        EXPECT_FALSE(w.player.playerRagdoll) << "E is no crash: nobody is thrown";
+        const glm::vec3 standAt = w.playerPosition();
+        // Heading +x: the driver's side, the bike's left, is -z.
+        EXPECT_NEAR(standAt.x, left.x, 0.05f);
+        EXPECT_NEAR(standAt.z, left.z - 0.9f, 0.05f);
+        EXPECT_NEAR(standAt.y, 0.05f, 0.1f) << "on the ground";
+        const DriverInput parked = w.physics.driverInput(bike->simulation.id());
+        EXPECT_EQ(parked.handBrake, 1.0f);
+        EXPECT_EQ(parked.forward, 0.0f);
+        const auto standingEye = [&] {
+            return w.playerPosition() + glm::vec3(0.0f, w.player.eyeHeight - w.player.limpDip, 0.0f);
+        };
+        const float drop = glm::distance(seatEye, standingEye());
+        ASSERT_GT(drop, 0.5f) << "the seat's eye is not the standing one";
+        if (dt == kFrame) {
+            EXPECT_LT(glm::distance(w.eyePosition(), seatEye), 0.25f * drop) << "the first frame starts the glide";
+        }
+
+        float t = 0.0f;
+        float stoppedAt = -1.0f;
+        for (int i = 0; t < 6.0f; ++i) {
+            run(1, dt);
+            t += dt;
+            const glm::vec3 p = w.physics.bodyPosition(bike->bodyId);
+            const glm::vec3 up = w.physics.bodyRotation(bike->bodyId) * glm::vec3(0.0f, 1.0f, 0.0f);
+            const float speed = glm::length(w.physics.linearVelocity(bike->bodyId));
+            ASSERT_GT(up.y, 0.95f) << "upright at " << t << " s";
+            ASSERT_NEAR(p.y, restHeight, 0.1f) << "on its wheels at " << t << " s";
+            ASSERT_LT(speed, exitSpeed + 0.2f) << "nothing pushes it on, at " << t << " s";
+            ASSERT_GT(glm::distance(glm::vec2(p.x, p.z), glm::vec2(w.playerPosition().x, w.playerPosition().z)), 0.6f)
+                << "the bike never runs into the rider, at " << t << " s";
+            ASSERT_FALSE(w.driving.engineLoopOn || w.driving.tyreLoopOn) << "a loop back on at " << t << " s";
+            ASSERT_LT(glm::distance(w.playerPosition(), standAt), 0.05f) << "the rider stands still, at " << t << " s";
+            if (t >= 0.6f) {
+                ASSERT_LT(glm::distance(w.eyePosition(), standingEye()), 0.05f) << "the view settled, at " << t << " s";
+            }
+            if (stoppedAt < 0.0f && speed < 0.3f) stoppedAt = t;
+        }
+        EXPECT_GT(stoppedAt, 0.0f) << "the hand brake stops the bike within 6 s";
+        EXPECT_EQ(w.player.hudHealth, health) << "unhurt";
+        for (size_t i = messages; i < w.feedback.hudMessages.size(); ++i)
+            EXPECT_NE(w.feedback.hudMessages[i].text, "TE CAISTE DE LA MOTO");
+    }
+}
+
 TEST_F(Boarding, RefusalsLeaveEverythingAsItWas) {
     World& w = *world;
     World::Vehicle* a = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
