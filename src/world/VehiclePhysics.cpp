@@ -10,6 +10,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
+#include "voxel/VoxelObject.h"
+#include "world/BodyTag.h"
 #include "world/PhysicsInternal.h"
 
 // ---------------------------------------------------------------------------
@@ -577,6 +579,12 @@ bool CylinderWheelTester::collide(const Physics& physics, const WheelCandidates&
 bool VoxelWheelTester::acceptsBody(const Physics& physics, const WheelCast& cast, BodyId body) const {
     if (body == cast.carBody) return false;
     if (physics.motionType(body) != Motion::Dynamic) return true;
+    // A tyre rolls through a carcass instead of standing on its boxes: a jeep
+    // that climbed onto a cow it had just run over rode it down the road and
+    // was thrown over by the next animal. The car body still meets it.
+    if (const BodyTag* tag = tagOfKind(physics.userData(body), BodyKind::VoxelObject);
+        tag != nullptr && tag->owner != nullptr && static_cast<const VoxelObject*>(tag->owner)->deadBodyPart)
+        return false;
     // Loose bodies whose centre lies above the axle are left to the car body.
     const glm::vec3 centre = glm::vec3(cast.worldToCar * glm::vec4(physics.centerOfMassPosition(body), 1.0f));
     return cast.mountHeight > centre.y;

@@ -7,6 +7,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "voxel/VoxelObject.h"
+#include "world/BodyTag.h"
 #include "world/Physics.h"
 #include "world/VehiclePhysics.h"
 #include "world/VoxelShape.h"
@@ -211,6 +213,40 @@ TEST(WheelCast, LooseCratesAboveTheAxleAreLeftToTheBody) {
         EXPECT_EQ(found, c.seen) << int(c.motion) << " " << c.mountHeight;
         if (found) {
             EXPECT_EQ(hit.body, crate);
+        }
+    }
+}
+
+// A carcass below the axle is not ground for a tyre: a jeep that climbed onto a
+// cow it had run over rode it down the road and was thrown over. A living
+// animal's part and an untagged crate still are.
+TEST(WheelCast, TyresRollThroughACarcassButStandOnOtherLooseBodies) {
+    const struct {
+        bool tagged;
+        bool carcass;
+        bool seen;
+    } cases[] = {{false, false, true}, {true, false, true}, {true, true, false}};
+    for (const auto& c : cases) {
+        CastScene scene;
+        VoxelObjectPtr part = makeVoxelObject();
+        ASSERT_TRUE(part);
+        part->deadBodyPart = c.carcass;
+        const BodyTag tag{BodyKind::VoxelObject, part.get()};
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.3f, 0.15f, 0.3f);
+        spec.position = glm::vec3(0.0f, 0.15f, 0.0f);
+        spec.motionType = Motion::Dynamic;
+        spec.layer = Layers::MOVING;
+        spec.userData = c.tagged ? tagUserData(&tag) : 0;
+        const BodyId body = scene.physics.createBody(spec);
+        WheelCast cast = scene.wheelAt({0.0f, 0.9f, 0.0f});
+        cast.mountHeight = 0.2f;  // above the body's centre: only the carcass rule can skip it
+        VoxelWheelTester tester(0.3f);
+        WheelHit hit;
+        const bool found = scene.cast(cast, tester, hit);
+        EXPECT_EQ(found, c.seen) << c.tagged << " " << c.carcass;
+        if (found) {
+            EXPECT_EQ(hit.body, body);
         }
     }
 }
