@@ -77,7 +77,9 @@ void World::silencePerson(Person& person, int handle, float fade) {
 // People, the radio and the announcer
 // ---------------------------------------------------------------------------
 bool World::speak(Person& person, const std::string& line, int priority) {
-    if (audio == nullptr || person.isZombie || !person.hasAnyPart()) return false;
+    // A corpse says nothing: a wound or the robot's grip can reach a person who
+    // died earlier in the same frame.
+    if (audio == nullptr || person.dead || person.isZombie || !person.hasAnyPart()) return false;
     if (isSquadCue(line)) {
         const auto said = voices.squadCueTimes.find(line);
         if (said != voices.squadCueTimes.end() && time.clock - said->second < kSquadRepeat) return false;

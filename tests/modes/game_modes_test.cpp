@@ -2,6 +2,7 @@
 // rules and the wave mode on a World, pickups, the World services the modes
 // call, and the menu show.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -856,6 +857,37 @@ TEST_F(PickupWorld, PropsRestOnTheirPointAndOnlyStaticOnesBecomeObstacles) {
     EXPECT_TRUE(boxContains(box, at + glm::vec3(0.0f, 0.05f, 0.0f)));
     EXPECT_NEAR(box.min.y, at.y + 0.01f, 1e-3f) << "resting on the point";
     EXPECT_FALSE(boxContains(box, at + glm::vec3(0.0f, 3.0f, 0.0f)));
+}
+
+// The raid's furniture: a built object handed over stands with its bottom just
+// above the point, turned about the vertical by its yaw, loose and of its mass.
+TEST_F(PickupWorld, APlacedObjectStandsOnItsPointTurnedByItsYaw) {
+    EXPECT_EQ(world->placeObject(nullptr, glm::vec3(0.0f), 0.0f, 10.0f), nullptr);
+
+    VoxelObjectPtr crate = makeVoxelObject();
+    crate->model.voxelSize = 0.05f;
+    crate->model.init(12, 8, 6);  // 0.6 x 0.4 x 0.3 m
+    for (int z = 0; z < 6; ++z)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 12; ++x) crate->model.setVoxel(x, y, z, 1, glm::vec3(0.6f));
+    const glm::vec3 at(3.0f, 0.5f, 4.0f);
+    const float yaw = 1.2f;
+    VoxelObject* placed = world->placeObject(std::move(crate), at, yaw, 18.0f);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(crate, nullptr) << "the World owns it now";
+    EXPECT_EQ(world->objects.back().get(), placed);
+
+    const BodyId body = placed->body;
+    EXPECT_TRUE(world->physics.isDynamic(body));
+    EXPECT_NEAR(world->physics.mass(body), 18.0f, 1e-3f);
+    const glm::vec3 centre = world->physics.bodyPosition(body);
+    EXPECT_NEAR(centre.y - 0.2f, at.y + 0.02f, 1e-3f) << "bottom 2 cm above the point";
+    EXPECT_NEAR(centre.x, at.x, 1e-3f);
+    EXPECT_NEAR(centre.z, at.z, 1e-3f);
+    const glm::vec3 forward = world->physics.bodyRotation(body) * glm::vec3(0.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(forward.x, std::sin(yaw), 1e-3f);
+    EXPECT_NEAR(forward.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(forward.z, std::cos(yaw), 1e-3f);
 }
 
 TEST(RaidLoadout, OnlyKnownGunsAreOffered) {

@@ -138,7 +138,7 @@ TEST_F(VoiceWorld, EachCryKindPlaysItsPhraseOrItsSoundForItsSlotTime) {
     EXPECT_EQ(slotOf(far), nullptr);
 }
 
-TEST_F(VoiceWorld, PeopleSpeakTheirLinesButZombiesAndRepeatedSquadCuesDoNot) {
+TEST_F(VoiceWorld, PeopleSpeakTheirLinesButZombiesCorpsesAndRepeatedSquadCuesDoNot) {
     withSounds();
     Person& civ = civilian(3.0f, 0);
     EXPECT_TRUE(world->speak(civ, "alert", 4));
@@ -146,6 +146,12 @@ TEST_F(VoiceWorld, PeopleSpeakTheirLinesButZombiesAndRepeatedSquadCuesDoNot) {
     Person& zombie = spawnAt(glm::vec3(1.0f, 0.0f, 3.0f), -1, true, ZombiePlain);
     zombie.voiceIndex = 0;
     EXPECT_FALSE(world->speak(zombie, "alert", 9));
+    // A corpse stays silent even with every slot free for it.
+    Person& corpse = civilian(2.0f, 0);
+    corpse.die(*world);
+    world->forgetVoiceSpeaker(corpse);
+    world->voices.slots.clear();
+    EXPECT_FALSE(world->speak(corpse, "alert", 9));
     // Two squad members seeing enemies in the same second: only the first "contact".
     Person& one = civilian(4.0f, 0);
     Person& two = civilian(5.0f, 0);
