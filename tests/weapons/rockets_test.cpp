@@ -288,3 +288,42 @@ TEST_F(RocketWorld, TheLevelResetClearsRocketsAndTheLock) {
     EXPECT_EQ(world->rocketSide.lockProgress, 0.0f);
     EXPECT_FALSE(world->rocketSide.lockToneOn);
 }
+
+// A player's rocket on a tank: the announcer line only when the option is on, the
+// hit or kill marker either way.
+TEST_F(RocketWorld, ATankHitSpeaksOnlyWithTheAnnouncerButAlwaysMarks) {
+    struct Case {
+        bool announcer;
+        bool lethal;
+        const char* line;  // null: no line at all
+        Sfx marker;
+    };
+    const Case cases[] = {
+        {false, false, nullptr, Sfx::hit_marker},
+        {false, true, nullptr, Sfx::kill_marker},
+        {true, false, "¡BLINDAJE PERFORADO!", Sfx::hit_marker},
+        {true, true, "¡TANQUE DESTRUIDO!", Sfx::kill_marker},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "announcer " << c.announcer << " lethal " << c.lethal);
+        World::Vehicle* tank = world->spawnTank(P + glm::vec3(0.0f, 0.0f, -25.0f), 0.0f);
+        ASSERT_NE(tank, nullptr);
+        world->options.announcerOn = c.announcer;
+        if (c.lethal) tank->health = 1.0f;
+        const float before = tank->health;
+        world->feedback.hudMessages.clear();
+        played.clear();
+        World::Rocket rocket;
+        rocket.velocity = glm::vec3(0.0f, 0.0f, -100.0f);
+        world->rocketImpact(rocket, world->physics.bodyPosition(tank->bodyId), tank->bodyId);
+        EXPECT_LT(tank->health, before);
+        EXPECT_EQ(messages("¡BLINDAJE PERFORADO!") + messages("¡TANQUE DESTRUIDO!"), c.line != nullptr ? 1 : 0);
+        if (c.line != nullptr) {
+            EXPECT_EQ(messages(c.line), 1);
+        }
+        EXPECT_TRUE(heard(c.marker));
+        EXPECT_FALSE(heard(c.marker == Sfx::hit_marker ? Sfx::kill_marker : Sfx::hit_marker));
+        world->removeVehicle(*tank);
+        run(2);
+    }
+}
