@@ -327,3 +327,28 @@ TEST_F(RocketWorld, ATankHitSpeaksOnlyWithTheAnnouncerButAlwaysMarks) {
         run(2);
     }
 }
+
+// A rocket fired down at a lake bursts at its surface, not on the bed under it.
+TEST_F(RocketWorld, ARocketCrossingTheWaterSurfaceBurstsThere) {
+    const float surface = P.y + 6.0f;
+    for (const bool sea : {true, false}) {
+        SCOPED_TRACE(sea ? "over the sea" : "dry");
+        if (sea) world->water.setupOpenSea(surface, 10.0f, P.x, P.z);
+        else world->water.clear();
+        world->weapons.weaponId = kRpg;
+        world->fireRocket(P + glm::vec3(0.0f, 20.0f, -8.0f), glm::vec3(0.0f, -1.0f, 0.0f));
+        float lowest = 1e9f;
+        for (float t = 0.0f; !world->rocketSide.rockets.empty() && t < 3.0f; t += dt) {
+            lowest = std::min(lowest, only().position.y);
+            world->updateRockets(dt);
+        }
+        ASSERT_TRUE(world->rocketSide.rockets.empty()) << "it burst";
+        if (sea) {
+            EXPECT_GT(lowest, surface) << "never went under";
+            EXPECT_LT(lowest, surface + 2.0f) << "the last step before it ended at the surface";
+        } else {
+            EXPECT_LT(lowest, surface - 3.0f) << "without water it flies on down to the floor";
+        }
+    }
+    world->water.clear();
+}
