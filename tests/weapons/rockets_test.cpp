@@ -352,3 +352,28 @@ TEST_F(RocketWorld, ARocketCrossingTheWaterSurfaceBurstsThere) {
     }
     world->water.clear();
 }
+
+// A Javelin locked on a car 50 m off climbs above it and comes down on its roof:
+// a top attack, steeper than 0.4 of its speed, that wrecks the car.
+TEST_F(RocketWorld, ALockedJavelinClimbsAndDivesOntoTheCar) {
+    World::Vehicle* car = world->spawnScriptCar(vehicles::kAuto, P + glm::vec3(0.0f, 0.0f, -50.0f), 1.57f, 1);
+    ASSERT_NE(car, nullptr);
+    run(20);
+    world->weapons.weaponId = kJavelin;
+    world->rocketSide.lockVehicle = Ref<World::Vehicle>(car);
+    world->rocketSide.lockProgress = 1.0f;
+    world->fireRocket(world->eyePosition() + glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, 0.2f, -0.98f));
+    ASSERT_TRUE(only().targetVehicle.refersTo(car));
+    EXPECT_FALSE(world->rocketSide.lockVehicle) << "the lock is handed over";
+    world->weapons.weaponId = 0;
+    bool climbed = false;
+    glm::vec3 last(0.0f);
+    for (float t = 0.0f; !world->rocketSide.rockets.empty() && t < 14.0f; t += dt) {
+        climbed = climbed || world->hasClimbingJavelin();
+        last = only().velocity;
+        world->updateRockets(dt);
+    }
+    EXPECT_TRUE(climbed);
+    EXPECT_LT(last.y, -0.4f * glm::length(last)) << "it came down on the car";
+    EXPECT_TRUE(car->destroyed || car->health <= 0.0f);
+}
