@@ -377,3 +377,33 @@ TEST_F(RocketWorld, ALockedJavelinClimbsAndDivesOntoTheCar) {
     EXPECT_LT(last.y, -0.4f * glm::length(last)) << "it came down on the car";
     EXPECT_TRUE(car->destroyed || car->health <= 0.0f);
 }
+
+// Two cars side by side, both under the crosshair: the seeker takes the later
+// one of the vehicle list, whichever side it stands on, and completes the lock
+// on it in 1.6 s.
+TEST_F(RocketWorld, OfTwoCarsUnderTheCrosshairTheLaterInTheListIsLocked) {
+    for (const float laterSide : {1.5f, -1.5f}) {
+        SCOPED_TRACE(laterSide);
+        World::Vehicle* first = world->spawnScriptCar(vehicles::kAuto, P + glm::vec3(-laterSide, 0.0f, -40.0f), 0.0f, 1);
+        World::Vehicle* later = world->spawnScriptCar(vehicles::kAuto, P + glm::vec3(laterSide, 0.0f, -40.0f), 0.0f, 2);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(later, nullptr);
+        run(20);
+        const glm::vec3 a = world->physics.bodyPosition(first->bodyId), b = world->physics.bodyPosition(later->bodyId);
+        world->weapons.weaponId = kJavelin;
+        world->weapons.magazine[kJavelin] = 1;
+        world->weapons.scopeBlend = 1.0f;
+        world->lookAtPoint(0.5f * (a + b) + glm::vec3(0.0f, 0.6f, 0.0f));
+        for (int i = 0; i < 100; ++i) world->updateRockets(dt);
+        glm::vec3 point(0.0f);
+        float progress = 0.0f;
+        ASSERT_TRUE(world->javelinLockTarget(point, progress));
+        EXPECT_TRUE(world->rocketSide.lockVehicle.refersTo(later));
+        EXPECT_FLOAT_EQ(progress, 1.0f);
+        EXPECT_LT(glm::distance(point, b), 1.0f);
+        world->clearRockets();
+        world->removeVehicle(*first);
+        world->removeVehicle(*later);
+        run(2);
+    }
+}
