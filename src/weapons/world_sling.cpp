@@ -202,6 +202,9 @@ void World::slingStoneHitsPerson(SlingStone& stone, const glm::vec3& u, const Ra
     thrownWeapons.sling.hits += 1;
     const WeaponStats row = slingRow();
     int gore = 4;
+    // Whether he already lay on the ground: the blow below may knock him down,
+    // and a slow stone that did so must not burst the head it just struck.
+    const bool lyingDown = !person.isStanding();
     traceShot(hit.point - 0.2f * u, u, hit.point, row, &gore, nullptr, 0.0f, 0.6f);
     person.bluntHit(*this, part, 0.5f + 0.04f * s);
     const bool dynamic = physics.isDynamic(object->body);
@@ -209,7 +212,7 @@ void World::slingStoneHitsPerson(SlingStone& stone, const glm::vec3& u, const Ra
     playSound(Sfx::kick_hit, hit.point, 1.0f, 0.15f);
     playSound(Sfx::bone_crack, hit.point, std::min(s / 25.0f, 1.0f), 0.15f);
     const std::optional<glm::vec3> blood = thrown::personBloodColour(person);
-    if (part == kHead && (s > 20.0f || !person.isStanding())) {
+    if (part == kHead && (s > 20.0f || lyingDown)) {
         const glm::vec3 Q = dynamic ? physics.bodyPosition(object->body) : hit.point;
         carveBodyPart(person, kHead, 0.4f * hit.point + 0.6f * Q, 0.17f + 0.07f * std::clamp((s - 20.0f) / 15.0f, 0.0f, 1.0f));
         person.die(*this);

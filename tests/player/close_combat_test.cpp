@@ -76,6 +76,36 @@ TEST_F(CloseCombat, ShieldCandidates) {
     EXPECT_EQ(shield().grabCount, 2);
 }
 
+// A held person who loses his head, walks out of reach or is taken out of the
+// World is let go by the next frame, without a throw.
+TEST_F(CloseCombat, AHeldPersonWhoCanNoLongerBeHeldIsLetGo) {
+    const struct {
+        const char* what;
+        void (*change)(World&, Person&);
+    } cases[] = {
+        {"head cut off", [](World& w, Person& p) { p.dismember(w, PartHead); }},
+        {"out of reach", [](World& w, Person& p) {
+             for (VoxelObject* part : p.parts)
+                 if (part != nullptr)
+                     w.physics.setPosition(part->body, w.physics.bodyPosition(part->body) + glm::vec3(0.0f, 0.0f, -4.0f), true);
+         }},
+        {"removed from the world", [](World& w, Person& p) { w.removePerson(p); }},
+    };
+    world->setWeaponId(kFists);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Person& p = inFront();
+        ASSERT_TRUE(world->grabHumanShield());
+        frame();
+        ASSERT_TRUE(world->player.humanShield.refersTo(&p)) << "held before the change";
+        c.change(*world, p);
+        frame();
+        EXPECT_FALSE(world->player.humanShield);
+        EXPECT_LT(shield().smashTime, 0.0f);
+        clearPeople();
+    }
+}
+
 TEST_F(CloseCombat, HeldPersonsTeamHoldsFireForThreeAndAHalfSecondsZombiesNever) {
     world->setWeaponId(kFists);
     Person& held = inFront(1.1f, kTerrorist);

@@ -157,3 +157,23 @@ TEST_F(SprayWorld, TheCanInTheHandTremblesWithTheHissButStaysInItsSprayingPose) 
     EXPECT_LT(moved, 0.01f) << "a tremble, not a swing";
     EXPECT_LE(furthest, 0.0012f * std::sqrt(2.0f) + 1e-4f);
 }
+
+// Paint always lands within 1.3 m, thins out beyond and never reaches past 3.2 m.
+TEST_F(SprayWorld, TheSprayThinsOutBeyondOnePointThreeMetresAndStopsAtThreePointTwo) {
+    struct Case {
+        float distance;
+        int fewest, most;  // of 20 rays fanned over the wall
+    };
+    const Case cases[] = {{1.0f, 20, 20}, {3.0f, 1, 19}, {3.5f, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        world->resetSprayPaint();
+        const glm::vec3 eye = world->eyePosition();
+        const BodyId wall = staticBox(eye + glm::vec3(0.0f, 0.0f, -c.distance - 0.05f), glm::vec3(3.0f, 2.0f, 0.05f));
+        for (int i = 0; i < 20; ++i)
+            world->sprayShot(eye, glm::normalize(glm::vec3(0.03f * float(i - 10), 0.0f, -1.0f)), glm::vec3(1.0f), 3.2f);
+        EXPECT_GE(world->sprayCells(), c.fewest);
+        EXPECT_LE(world->sprayCells(), c.most);
+        world->physics.removeBody(wall);
+    }
+}

@@ -288,3 +288,122 @@ TEST_F(RocketWorld, TheLevelResetClearsRocketsAndTheLock) {
     EXPECT_EQ(world->rocketSide.lockProgress, 0.0f);
     EXPECT_FALSE(world->rocketSide.lockToneOn);
 }
+
+// A player's rocket on a tank: the announcer line only when the option is on, the
+// hit or kill marker either way.
+TEST_F(RocketWorld, ATankHitSpeaksOnlyWithTheAnnouncerButAlwaysMarks) {
+    struct Case {
+        bool announcer;
+        bool lethal;
+        const char* line;  // null: no line at all
+        Sfx marker;
+    };
+    const Case cases[] = {
+        {false, false, nullptr, Sfx::hit_marker},
+        {false, true, nullptr, Sfx::kill_marker},
+        {true, false, "¡BLINDAJE PERFORADO!", Sfx::hit_marker},
+        {true, true, "¡TANQUE DESTRUIDO!", Sfx::kill_marker},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "announcer " << c.announcer << " lethal " << c.lethal);
+        World::Vehicle* tank = world->spawnTank(P + glm::vec3(0.0f, 0.0f, -25.0f), 0.0f);
+        ASSERT_NE(tank, nullptr);
+        world->options.announcerOn = c.announcer;
+        if (c.lethal) tank->health = 1.0f;
+        const float before = tank->health;
+        world->feedback.hudMessages.clear();
+        played.clear();
+        World::Rocket rocket;
+        rocket.velocity = glm::vec3(0.0f, 0.0f, -100.0f);
+        world->rocketImpact(rocket, world->physics.bodyPosition(tank->bodyId), tank->bodyId);
+        EXPECT_LT(tank->health, before);
+        EXPECT_EQ(messages("¡BLINDAJE PERFORADO!") + messages("¡TANQUE DESTRUIDO!"), c.line != nullptr ? 1 : 0);
+        if (c.line != nullptr) {
+            EXPECT_EQ(messages(c.line), 1);
+        }
+        EXPECT_TRUE(heard(c.marker));
+        EXPECT_FALSE(heard(c.marker == Sfx::hit_marker ? Sfx::kill_marker : Sfx::hit_marker));
+        world->removeVehicle(*tank);
+        run(2);
+    }
+}
+
+// A rocket fired down at a lake bursts at its surface, not on the bed under it.
+TEST_F(RocketWorld, ARocketCrossingTheWaterSurfaceBurstsThere) {
+    const float surface = P.y + 6.0f;
+    for (const bool sea : {true, false}) {
+        SCOPED_TRACE(sea ? "over the sea" : "dry");
+        if (sea) world->water.setupOpenSea(surface, 10.0f, P.x, P.z);
+        else world->water.clear();
+        world->weapons.weaponId = kRpg;
+        world->fireRocket(P + glm::vec3(0.0f, 20.0f, -8.0f), glm::vec3(0.0f, -1.0f, 0.0f));
+        float lowest = 1e9f;
+        for (float t = 0.0f; !world->rocketSide.rockets.empty() && t < 3.0f; t += dt) {
+            lowest = std::min(lowest, only().position.y);
+            world->updateRockets(dt);
+        }
+        ASSERT_TRUE(world->rocketSide.rockets.empty()) << "it burst";
+        if (sea) {
+            EXPECT_GT(lowest, surface) << "never went under";
+            EXPECT_LT(lowest, surface + 2.0f) << "the last step before it ended at the surface";
+        } else {
+            EXPECT_LT(lowest, surface - 3.0f) << "without water it flies on down to the floor";
+        }
+    }
+    world->water.clear();
+}
+
+// A Javelin locked on a car 50 m off climbs above it and comes down on its roof:
+// a top attack, steeper than 0.4 of its speed, that wrecks the car.
+TEST_F(RocketWorld, ALockedJavelinClimbsAndDivesOntoTheCar) {
+    World::Vehicle* car = world->spawnScriptCar(vehicles::kAuto, P + glm::vec3(0.0f, 0.0f, -50.0f), 1.57f, 1);
+    ASSERT_NE(car, nullptr);
+    run(20);
+    world->weapons.weaponId = kJavelin;
+    world->rocketSide.lockVehicle = Ref<World::Vehicle>(car);
+    world->rocketSide.lockProgress = 1.0f;
+    world->fireRocket(world->eyePosition() + glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, 0.2f, -0.98f));
+    ASSERT_TRUE(only().targetVehicle.refersTo(car));
+    EXPECT_FALSE(world->rocketSide.lockVehicle) << "the lock is handed over";
+    world->weapons.weaponId = 0;
+    bool climbed = false;
+    glm::vec3 last(0.0f);
+    for (float t = 0.0f; !world->rocketSide.rockets.empty() && t < 14.0f; t += dt) {
+        climbed = climbed || world->hasClimbingJavelin();
+        last = only().velocity;
+        world->updateRockets(dt);
+    }
+    EXPECT_TRUE(climbed);
+    EXPECT_LT(last.y, -0.4f * glm::length(last)) << "it came down on the car";
+    EXPECT_TRUE(car->destroyed || car->health <= 0.0f);
+}
+
+// Two cars side by side, both under the crosshair: the seeker takes the later
+// one of the vehicle list, whichever side it stands on, and completes the lock
+// on it in 1.6 s.
+TEST_F(RocketWorld, OfTwoCarsUnderTheCrosshairTheLaterInTheListIsLocked) {
+    for (const float laterSide : {1.5f, -1.5f}) {
+        SCOPED_TRACE(laterSide);
+        World::Vehicle* first = world->spawnScriptCar(vehicles::kAuto, P + glm::vec3(-laterSide, 0.0f, -40.0f), 0.0f, 1);
+        World::Vehicle* later = world->spawnScriptCar(vehicles::kAuto, P + glm::vec3(laterSide, 0.0f, -40.0f), 0.0f, 2);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(later, nullptr);
+        run(20);
+        const glm::vec3 a = world->physics.bodyPosition(first->bodyId), b = world->physics.bodyPosition(later->bodyId);
+        world->weapons.weaponId = kJavelin;
+        world->weapons.magazine[kJavelin] = 1;
+        world->weapons.scopeBlend = 1.0f;
+        world->lookAtPoint(0.5f * (a + b) + glm::vec3(0.0f, 0.6f, 0.0f));
+        for (int i = 0; i < 100; ++i) world->updateRockets(dt);
+        glm::vec3 point(0.0f);
+        float progress = 0.0f;
+        ASSERT_TRUE(world->javelinLockTarget(point, progress));
+        EXPECT_TRUE(world->rocketSide.lockVehicle.refersTo(later));
+        EXPECT_FLOAT_EQ(progress, 1.0f);
+        EXPECT_LT(glm::distance(point, b), 1.0f);
+        world->clearRockets();
+        world->removeVehicle(*first);
+        world->removeVehicle(*later);
+        run(2);
+    }
+}

@@ -71,19 +71,57 @@ TEST_F(ThrownWorld, AimMidWhirlCancelsUntilFireIsReleased) {
     EXPECT_EQ(world->thrownWeapons.sling.chargeTime, 0.0f);
 }
 
+// A stone to the head bursts it above 20 m/s, or at any speed on a person who
+// already lies on the ground; a slow one to a standing head is a blunt blow only,
+// even when that blow knocks him down.
 TEST_F(ThrownWorld, SlingStoneBurstsAHeadAtSpeed) {
-    Person& target = spawnAt(P + glm::vec3(0.0f, 0.0f, -6.0f));
-    tick(30);
-    const glm::vec3 head = partAt(target, PartHead);
+    struct Case {
+        float speed;
+        bool lying;
+        bool bursts;
+    };
+    for (const Case c : {Case{30.0f, false, true}, Case{15.0f, false, false}, Case{15.0f, true, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.speed << " m/s, lying " << c.lying);
+        world->thrownWeapons.sling = SlingState{};
+        Person& target = spawnAt(P + glm::vec3(0.0f, 0.0f, -6.0f));
+        tick(30);
+        if (c.lying) target.posture = PostureDown;
+        const glm::vec3 head = partAt(target, PartHead);
+        SlingStone stone;
+        stone.position = head + glm::vec3(0.0f, 0.0f, 1.0f);
+        stone.velocity = glm::vec3(0.0f, 0.0f, -c.speed);
+        world->thrownWeapons.sling.stones.push_back(stone);
+        run(10);
+        EXPECT_EQ(world->thrownWeapons.sling.hits, 1u);
+        EXPECT_EQ(world->thrownWeapons.sling.headshots, c.bursts ? 1u : 0u);
+        EXPECT_EQ(target.brainKill, c.bursts);
+        if (c.bursts) {
+            EXPECT_TRUE(target.dead);
+        }
+        EXPECT_TRUE(world->thrownWeapons.sling.stones.empty());
+        world->removePerson(target);
+        tick(2);
+    }
+}
+
+// A stone against a wall drops at its foot as a loose pebble that can be pushed.
+TEST_F(ThrownWorld, SlingStoneOnAWallDropsAPebble) {
+    staticBox(P + glm::vec3(0.0f, 1.0f, -5.0f), glm::vec3(2.0f, 1.0f, 0.2f));
+    const size_t before = world->objects.size();
     SlingStone stone;
-    stone.position = head + glm::vec3(0.0f, 0.0f, 1.0f);
-    stone.velocity = glm::vec3(0.0f, 0.0f, -30.0f);
+    stone.position = P + glm::vec3(0.0f, 1.0f, -3.0f);
+    stone.velocity = glm::vec3(0.0f, 0.0f, -25.0f);
     world->thrownWeapons.sling.stones.push_back(stone);
-    run(10);
-    EXPECT_EQ(world->thrownWeapons.sling.hits, 1u);
-    EXPECT_EQ(world->thrownWeapons.sling.headshots, 1u);
-    EXPECT_TRUE(target.dead);
+    run(60);
     EXPECT_TRUE(world->thrownWeapons.sling.stones.empty());
+    ASSERT_EQ(world->objects.size(), before + 1);
+    const VoxelObject& pebble = *world->objects.back();
+    EXPECT_TRUE(pebble.loosePiece);
+    EXPECT_FALSE(pebble.destructible);
+    EXPECT_TRUE(world->physics.isDynamic(pebble.body));
+    const glm::vec3 at = world->physics.bodyPosition(pebble.body);
+    EXPECT_GT(at.z, P.z - 4.8f) << "on the thrower's side of the wall";
+    EXPECT_LT(at.y, P.y + 0.5f) << "fallen to its foot";
 }
 
 // A stone into a lake splashes once, keeps 30 % of its speed and goes on under water.
