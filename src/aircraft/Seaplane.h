@@ -184,6 +184,9 @@ bool planeCockpitPoint(const World& world, glm::vec3& eye);
 constexpr float kHardLandingSink = 2.8f;  // m/s: a touchdown sinking faster is a hard one
 // A plane's sound: in the pilot's ears for the flown plane, else at its hull.
 void playPlaneSound(World& world, const Seaplane& plane, Sfx id, float volume, float jitter);
+// The same for a plane the pilot has just been thrown from, or whose hull is
+// gone: in the ears when `inCockpit`, else at `at`.
+void playPlaneSound(World& world, bool inCockpit, const glm::vec3& at, Sfx id, float volume, float jitter);
 // A touchdown the floats took at a sink rate (m/s): the splash ahead of the
 // centre and its sound; for the pilot the view's kick and the shake, and a hard
 // one also shakes harder and says so.

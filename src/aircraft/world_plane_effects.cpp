@@ -36,13 +36,20 @@ void puff(World& world, const glm::vec3& at, const glm::vec3& velocity, float sh
 
 void playPlaneSound(World& world, const Seaplane& plane, Sfx id, float volume, float jitter) {
     if (!world.audio) return;
-    if (flownPlane(world, plane)) {
-        world.audio->play(id, std::nullopt, volume, jitter);
-        return;
-    }
+    const bool flown = flownPlane(world, plane);
     const VoxelObject* hull = plane.body.get();
-    const bool placed = hull != nullptr && !hull->destroyed && world.physics.isValid(hull->body);
-    world.playSound(id, placed ? world.physics.bodyPosition(hull->body) : world.playerPosition(), volume, jitter);
+    const bool placed = !flown && hull != nullptr && !hull->destroyed && world.physics.isValid(hull->body);
+    playPlaneSound(world, flown, placed ? world.physics.bodyPosition(hull->body) : world.playerPosition(), id, volume,
+                   jitter);
+}
+
+void playPlaneSound(World& world, bool inCockpit, const glm::vec3& at, Sfx id, float volume, float jitter) {
+    if (!world.audio) return;
+    if (inCockpit) {
+        world.audio->play(id, std::nullopt, volume, jitter);
+    } else {
+        world.playSound(id, at, volume, jitter);
+    }
 }
 
 void planeTouchdown(World& world, const Seaplane& plane, const glm::mat4& hull, float sink) {

@@ -223,6 +223,7 @@ void leavePlane(World& world, bool thrown, const glm::vec3& velocity) {
         player.character->setPosition(exit);
         player.character->setLinearVelocity(thrown ? velocity : world.physics.linearVelocity(hull->body));
     }
+    player.swimStrokeTimer = 0.0f;  // thrown into the water, the first stroke is heard at once
     player.velocity = thrown ? velocity : glm::vec3(0.0f);
 }
 
@@ -338,9 +339,12 @@ void capsizePlane(World& world, Seaplane& plane) {
         world.physics.addAngularImpulse(body, 7.0f * mass * right);
     }
     const glm::vec3 before = world.physics.linearVelocity(body);
-    if (planeState(world).flown.refersTo(&plane)) {
+    const bool flown = planeState(world).flown.refersTo(&plane);
+    if (flown) {
         leavePlane(world, true, 0.3f * before + glm::vec3(0.0f, 2.5f, 0.0f));
         world.damagePlayer(35.0f, hitDirection(before), pilotPoint(world), false);
+        world.view.cameraShake = std::min(world.view.cameraShake + 0.9f, 1.0f);
+        world.showMessage("EL AVION SE DIO VUELTA", glm::vec3(1.0f, 0.3f, 0.2f), 1.1f);
     }
     const glm::vec3 v = 0.35f * before;
     world.physics.setLinearVelocity(body, v);
@@ -351,6 +355,9 @@ void capsizePlane(World& world, Seaplane& plane) {
         const glm::vec3 at = centre + along * flat;
         world.waterSplash(glm::vec3(at.x, world.water.level, at.z), 2.0f);
     }
+    // The pilot has just been thrown out: the sounds stay in their ears all the same.
+    playPlaneSound(world, flown, centre, Sfx::plane_splash, 1.0f, 0.06f);
+    playPlaneSound(world, flown, centre, Sfx::hull_crash, 0.8f, 0.06f);
 }
 
 void crashPlane(World& world, Seaplane& plane, float impactSpeed) {
@@ -360,10 +367,13 @@ void crashPlane(World& world, Seaplane& plane, float impactSpeed) {
     VoxelObject& hull = *plane.body.get();
     const glm::vec3 p = world.physics.bodyPosition(hull.body);
     const glm::vec3 v = world.physics.linearVelocity(hull.body);
-    if (planeState(world).flown.refersTo(&plane)) {
+    const bool flown = planeState(world).flown.refersTo(&plane);
+    if (flown) {
         leavePlane(world, true, 0.25f * v + glm::vec3(0.0f, 3.0f, 0.0f));
         world.damagePlayer(std::clamp(6.0f * impactSpeed, 20.0f, 200.0f), hitDirection(v),
                            pilotPoint(world), true);
+        world.view.fovKick = std::min(world.view.fovKick + 9.0f, 12.0f);
+        world.showMessage("TE ESTRELLASTE", glm::vec3(1.0f, 0.25f, 0.15f), 1.2f);
     }
     world.destroyObject(hull);
     plane.body.reset();
@@ -384,7 +394,9 @@ void crashPlane(World& world, Seaplane& plane, float impactSpeed) {
     if (world.water.active && world.water.hasWaterAt(p.x, p.z) && p.y - world.water.level < 4.0f) {
         for (float angle : {0.0f, 1.6f, 3.2f, 4.8f})
             world.waterSplash(glm::vec3(p.x + 2.5f * std::cos(angle), world.water.level, p.z + 2.5f * std::sin(angle)), 2.0f);
+        playPlaneSound(world, flown, p, Sfx::plane_splash, 1.0f, 0.06f);
     }
+    world.view.cameraShake = std::max(world.view.cameraShake, flown ? 1.0f : 0.6f);
 }
 
 // ---------------------------------------------------------------------------
