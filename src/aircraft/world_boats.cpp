@@ -391,8 +391,10 @@ void World::updateBoatRide(float dt, const PlayerInput& input) {
         if (a > 0.2f && boat->strokeTimer <= 0.0f) {
             boat->strokeTimer = 0.9f;
             if (audio) audio->play(Sfx::swim, std::nullopt, 0.6f, 0.2f, 1.0f);
-            view.kickPitch += 0.5f;
-            view.kickYaw += rngFloat(rng()) < 0.5f ? 0.5f : -0.5f;
+            // A nod of the view's kick spring, as recoil gives it: added to the
+            // angles themselves, each stroke threw the view half a radian.
+            view.kickPitchVelocity += 0.5f;
+            view.kickYawVelocity += rngFloat(rng()) < 0.5f ? 0.5f : -0.5f;
         }
     } else if (const std::optional<Sfx> loop = engineLoop(boat->type); loop && audio) {
         audio->setLoop(*loop, true, 0.3f + 0.3f * a + 0.2f * f, 0.7f + 0.35f * a + 0.45f * f);

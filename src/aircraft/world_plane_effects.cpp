@@ -57,7 +57,9 @@ void planeTouchdown(World& world, const Seaplane& plane, const glm::mat4& hull, 
     world.waterSplash(glm::vec3(ahead.x, world.water.level, ahead.z), std::clamp(sink / 3.0f, 0.5f, 2.0f));
     playPlaneSound(world, plane, Sfx::plane_splash, std::clamp(0.45f + 0.15f * sink, 0.3f, 1.0f), 0.08f);
     if (!flownPlane(world, plane)) return;
-    world.view.kickPitch += std::clamp(1.2f * sink, 0.6f, 6.0f);
+    // Into the kick spring's velocity, as recoil feeds it: the angle itself is
+    // radians and would tip the view by up to 6 for a frame.
+    world.view.kickPitchVelocity += std::clamp(1.2f * sink, 0.6f, 6.0f);
     addShake(world, std::clamp(0.12f + 0.08f * sink, 0.1f, 0.5f));
     if (sink > kHardLandingSink) {
         addShake(world, 0.6f);

@@ -235,8 +235,12 @@ TEST_F(Boats, ARaftOnAForestLakeFloatsAndIsBoardedRowedAndLeft) {
     const glm::vec3 start(frame(raft)[3]);
     PlayerInput row;
     row.moveZ = 1.0f;
+    world->recoilKickPeak() = 0.0f;
     seconds(3.0f, row);
     ASSERT_TRUE(boatState(*world).boarded.refersTo(&raft));
+    // Each stroke nods the view a degree or so, never throws it.
+    EXPECT_GT(world->recoilKickPeak(), 0.005f);
+    EXPECT_LT(world->recoilKickPeak(), 0.05f);
     EXPECT_GT(raft.throttle, 0.9f);
     EXPECT_GT(glm::distance(glm::vec3(frame(raft)[3]), start), 1.0f);
     EXPECT_LT(glm::distance(world->playerPosition(), boatSeatPoint(raft)), 0.3f);  // held at the seat

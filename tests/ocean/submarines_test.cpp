@@ -2,6 +2,7 @@
 // with an open sea at 420 m laid over it: spawning afloat and on land, the
 // ballast trim at rest (also under low gravity), diving at the commanded rate,
 // and pruning the boarded submarine.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -442,6 +443,66 @@ TEST_F(Submarines, ALostWreckIsOnlyPushedAndAnEmptyingRamSaysNothingOfAnImpact) 
     EXPECT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(0.0f, 0.0f, 1.0f)));
     EXPECT_EQ(sub.rams, rams + 1);
     EXPECT_FLOAT_EQ(sub.hitTimer, 0.0f);  // no restart: nothing left to restart
+}
+
+// The pilot feels a ram and an implosion as a heavy-hit flash (capped at 12) and
+// a kick of the view's spring that tips it a few degrees, never half over; the
+// pilot is unhurt here so that only the blow's own kick is measured.
+TEST_F(Submarines, ARamOrAnImplosionJoltsThePilotsViewAndTheLostHullsScreenGoesBlank) {
+    for (const float dt : {kFrame, 0.25f}) {
+        SCOPED_TRACE(dt);
+        TearDown();
+        SetUp();
+        openSea();
+        Submarine& sub = spawn();
+        boardSubmarine(*world, 0);
+        run(10);
+        world->selfTest.playerInvulnerable = true;
+        for (int ram = 0; ram < 6; ++ram) {
+            SCOPED_TRACE(ram);
+            sub.ramCooldown = 0.0f;
+            sub.systems.hull = 1.0f;
+            world->view.fovKick = 0.0f;
+            world->recoilKickPeak() = 0.0f;
+            const float before = world->view.cameraShake;
+            ASSERT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(0.0f, 0.0f, 1.0f)));
+            EXPECT_FLOAT_EQ(world->view.fovKick, 7.0f);
+            EXPECT_FLOAT_EQ(world->view.cameraShake, std::min(before + 1.0f, 1.0f));
+            run(int(0.6f / dt) + 1, dt);
+            EXPECT_GT(world->recoilKickPeak(), 0.0f) << "a jolt";
+            EXPECT_LT(world->recoilKickPeak(), 0.3f) << "rad";
+        }
+        sub.ramCooldown = 0.0f;
+        world->view.fovKick = 6.0f;
+        ASSERT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(0.0f, 0.0f, 1.0f)));
+        EXPECT_FLOAT_EQ(world->view.fovKick, 12.0f) << "capped";
+
+        sub.blips.push_back(SonarBlip{});
+        world->view.fovKick = 1.0f;
+        world->recoilKickPeak() = 0.0f;
+        implodeSubmarine(*world, sub);
+        EXPECT_TRUE(sub.lost);
+        EXPECT_TRUE(sub.blips.empty());
+        EXPECT_FLOAT_EQ(world->view.fovKick, 10.0f);
+        EXPECT_FLOAT_EQ(world->view.cameraShake, 1.0f);
+    }
+}
+
+// A hull nobody is aboard: the blows shake the onlooker's view a little and
+// neither flash nor kick it; the lost hull's screen goes blank all the same.
+TEST_F(Submarines, ARamOrAnImplosionOfAnEmptyHullOnlyShakesTheView) {
+    openSea();
+    Submarine& sub = spawn();
+    world->view.cameraShake = 0.0f;
+    ASSERT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(0.0f, 0.0f, 1.0f)));
+    EXPECT_FLOAT_EQ(world->view.cameraShake, 0.4f);
+    EXPECT_EQ(world->view.fovKick, 0.0f);
+    EXPECT_EQ(world->view.kickPitchVelocity, 0.0f);
+    EXPECT_EQ(world->view.kickYawVelocity, 0.0f);
+    sub.blips.push_back(SonarBlip{});
+    implodeSubmarine(*world, sub);
+    EXPECT_TRUE(sub.blips.empty());
+    EXPECT_EQ(world->view.fovKick, 0.0f);
 }
 
 // The depth when the hull gives way decides: beyond 0.9 of the test depth the pilot dies.
