@@ -9,6 +9,7 @@
 
 #include "aircraft/BoatModels.h"
 #include "aircraft/Boats.h"
+#include "support/shape_rounding.h"
 #include "terrain/WaterWaves.h"
 #include "voxel/VoxelModel.h"
 #include "world/world_test_support.h"
@@ -402,6 +403,30 @@ TEST(BoatModels, EveryBuilderGivesTheSameVoxelsTwice) {
     EXPECT_TRUE(a.voxels == b.voxels);
     EXPECT_EQ(ca, cb);
     EXPECT_NEAR(ca.x, 0.0f, 1e-4f);
+}
+
+// Every hull box is rounded by min(0.3 x its smallest half extent, 3 cm): the
+// thin walls keep their edges, the bigger boxes take the 3 cm.
+TEST(BoatModels, EachHullBoxHasTheHullsOwnConvexRadius) {
+    struct Case {
+        int kind;
+        size_t box;
+        float rounding;
+    };
+    const Case cases[] = {
+        {0, 0, 0.03f},    // the raft's deck, 20 cm thick
+        {1, 1, 0.015f},   // the skiff's 5 cm side wall
+        {1, 3, 0.018f},   // its 6 cm transom
+        {2, 1, 0.03f},    // the jet ski's seat
+        {3, 3, 0.024f},   // the trawler's 8 cm side wall
+        {3, 5, 0.024f},   // a bow wall, turned
+        {3, 17, 0.018f},  // the wheelhouse roof
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> roundings = boxRoundings(makeBoatHullShape(c.kind));
+        ASSERT_GT(roundings.size(), c.box) << "kind " << c.kind;
+        EXPECT_NEAR(roundings[c.box], c.rounding, 1e-6f) << "kind " << c.kind << " box " << c.box;
+    }
 }
 
 TEST(BoatModels, TheTrawlersSeatLiesOnItsDeck) {
