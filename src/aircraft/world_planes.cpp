@@ -585,7 +585,10 @@ void stepPlaneForces(World& world, float dt) {
             in.height = height;
             in.gravity = g;
             in.dt = dt;
-            omega = steerAttitude(fm, in).angularVelocity;
+            const AttitudeResult steered = steerAttitude(fm, in);
+            omega = steered.angularVelocity;
+            // The hull's chatter on the water and the stall buffet, felt in the cockpit.
+            if (flown) world.view.cameraShake = std::min(std::max(world.view.cameraShake, steered.shake), 1.0f);
         }
         world.physics.setAngularVelocity(body, omega);
         world.physics.activate(body);

@@ -407,6 +407,50 @@ TEST_F(SeaplaneWorld, AWreckShowsSoundsAndShakesAsThePilotFeelsIt) {
     }
 }
 
+// What the instruments read of the flown plane and the scripts of a plane by
+// index, and the neutral answers without one.
+TEST_F(SeaplaneWorld, TheQueriesReadTheHullAndAnswerNeutrallyWithoutOne) {
+    const auto none = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(planeAltitude(*world), 0.0f);
+        EXPECT_EQ(planeBankAngle(*world), 0.0f);
+        EXPECT_EQ(planePitchAngle(*world), 0.0f);
+        EXPECT_EQ(planeHeading(*world), 0.0f);
+        EXPECT_EQ(planeVerticalSpeed(*world), 0.0f);
+    };
+    none("nothing flown");
+    for (int bad : {-1, 1}) {
+        EXPECT_EQ(planePosition(*world, bad), glm::vec3(0.0f));
+        EXPECT_EQ(planeUp(*world, bad), glm::vec3(0.0f, 1.0f, 0.0f));
+        EXPECT_EQ(planeVelocity(*world, bad), glm::vec3(0.0f));
+    }
+
+    Seaplane& plane = spawn();
+    none("a plane nobody flies");
+    ASSERT_TRUE(enterPlane(*world, 0));
+    EXPECT_NEAR(planeHeading(*world), 180.0f, 1e-3f);  // nose toward +z
+    EXPECT_EQ(planeAltitude(*world), 0.0f);             // afloat, the keels under the level
+
+    const glm::vec3 at(10.0f, kSea + 50.0f, 30.0f);
+    placePlane(*world, 0, at, glm::vec3(0.0f, -3.0f, 40.0f), 1.5707963f);
+    EXPECT_NEAR(planeHeading(*world), 90.0f, 1e-3f);  // nose toward +x
+    EXPECT_NEAR(planeAltitude(*world), 50.0f - 1.95f, 1e-3f);
+    EXPECT_FLOAT_EQ(planeVerticalSpeed(*world), -3.0f);
+    EXPECT_LT(glm::length(planePosition(*world, 0) - at), 1e-3f);
+    EXPECT_LT(glm::length(planeVelocity(*world, 0) - glm::vec3(0.0f, -3.0f, 40.0f)), 1e-3f);
+
+    world->physics.setPositionAndRotation(body(plane), at, glm::angleAxis(-0.2f, glm::vec3(1.0f, 0.0f, 0.0f)));
+    EXPECT_NEAR(planePitchAngle(*world), 0.2f, 1e-4f);  // nose up
+    EXPECT_NEAR(planeBankAngle(*world), 0.0f, 1e-4f);
+    world->physics.setPositionAndRotation(body(plane), at, glm::angleAxis(0.3f, glm::vec3(0.0f, 0.0f, 1.0f)));
+    EXPECT_NEAR(planeBankAngle(*world), 0.3f, 1e-4f);  // the +x wing up
+    EXPECT_LT(glm::length(planeUp(*world, 0) - glm::vec3(-std::sin(0.3f), std::cos(0.3f), 0.0f)), 1e-4f);
+
+    crashPlane(*world, plane, 20.0f);
+    none("after the crash");
+    EXPECT_EQ(planeUp(*world, 0), glm::vec3(0.0f, 1.0f, 0.0f));  // the hull is gone
+}
+
 // Banked past 0.4 rad a capsizing plane rolls on about its nose, else it noses
 // in about its wing; either way it keeps 35 % of its speed and floats on.
 TEST_F(SeaplaneWorld, ACapsizeRollsOnWhenBankedElseNosesInAndKeepsAThirdOfItsSpeed) {
