@@ -283,6 +283,67 @@ float planeHeightAboveSurface(const World& world, const Seaplane& plane, const g
     return std::max(keel - surface, 0.0f);
 }
 
+namespace {
+
+// The flown plane's hull body, or none.
+BodyId flownHull(const World& world) {
+    const Seaplane* plane = planeState(world).flown.get();
+    return plane != nullptr && hullUsable(world, *plane) ? plane->body->body : kInvalidBodyId;
+}
+
+// The hull body of the plane at an index of the list, or none.
+BodyId listedHull(const World& world, int index) {
+    const Seaplane* plane = planeAt(const_cast<World&>(world), index);
+    return plane != nullptr && hullUsable(world, *plane) ? plane->body->body : kInvalidBodyId;
+}
+
+}  // namespace
+
+float planeAltitude(const World& world) {
+    const Seaplane* plane = planeState(world).flown.get();
+    return plane != nullptr ? planeHeightAboveSurface(world, *plane) : 0.0f;
+}
+
+float planeBankAngle(const World& world) {
+    const BodyId body = flownHull(world);
+    if (body == kInvalidBodyId) return 0.0f;
+    const glm::mat4 m = world.physics.bodyTransform(body);
+    return std::atan2(glm::normalize(glm::vec3(m[0])).y, glm::normalize(glm::vec3(m[1])).y);
+}
+
+float planePitchAngle(const World& world) {
+    const BodyId body = flownHull(world);
+    if (body == kInvalidBodyId) return 0.0f;
+    return std::asin(std::clamp(glm::normalize(glm::vec3(world.physics.bodyTransform(body)[2])).y, -1.0f, 1.0f));
+}
+
+float planeHeading(const World& world) {
+    const BodyId body = flownHull(world);
+    if (body == kInvalidBodyId) return 0.0f;
+    const glm::vec3 nose(world.physics.bodyTransform(body)[2]);
+    return std::fmod(std::atan2(nose.x, -nose.z) * 57.29578f + 360.0f, 360.0f);
+}
+
+float planeVerticalSpeed(const World& world) {
+    const BodyId body = flownHull(world);
+    return body == kInvalidBodyId ? 0.0f : world.physics.linearVelocity(body).y;
+}
+
+glm::vec3 planePosition(const World& world, int index) {
+    const BodyId body = listedHull(world, index);
+    return body == kInvalidBodyId ? glm::vec3(0.0f) : glm::vec3(world.physics.bodyTransform(body)[3]);
+}
+
+glm::vec3 planeUp(const World& world, int index) {
+    const BodyId body = listedHull(world, index);
+    return body == kInvalidBodyId ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::normalize(glm::vec3(world.physics.bodyTransform(body)[1]));
+}
+
+glm::vec3 planeVelocity(const World& world, int index) {
+    const BodyId body = listedHull(world, index);
+    return body == kInvalidBodyId ? glm::vec3(0.0f) : world.physics.linearVelocity(body);
+}
+
 void setPlaneTestControls(World& world, int index, float throttle, float rudder, const glm::vec3& aim,
                           bool mouseSteering, bool starterHeld) {
     Seaplane* plane = planeAt(world, index);

@@ -93,6 +93,32 @@ TEST_F(SeaplaneEffects, AHardTouchdownKicksThePilotsViewAFewDegreesAtMost) {
     EXPECT_LT(std::fabs(world->view.kickPitch), 0.02f) << "settled";
 }
 
+
+// The floats chatter in the cockpit while the plane taxis, and only there.
+TEST_F(SeaplaneEffects, TaxiingShakesThePilotsViewAndNobodyElses) {
+    for (const bool flown : {true, false}) {
+        SCOPED_TRACE(flown ? "flown" : "parked");
+        TearDown();
+        SetUp();
+        Seaplane& plane = spawn();
+        if (flown) {
+            ASSERT_TRUE(enterPlane(*world, 0));
+        }
+        world->view.cameraShake = 0.0f;
+        float least = 1.0f;
+        for (int i = 0; i < 30; ++i) {
+            world->physics.setLinearVelocity(plane.body->body, glm::vec3(0.0f, 0.0f, 8.0f));
+            run(1);
+            least = std::min(least, world->view.cameraShake);
+        }
+        if (flown) {
+            EXPECT_GT(least, 0.08f);  // 0.13 at the planing speed, less a frame's fading
+        } else {
+            EXPECT_EQ(least, 0.0f);
+        }
+    }
+}
+
 TEST_F(SeaplaneEffects, TheExhaustPuffsWhenTheEngineCatchesCoughsOrFloods) {
     struct Row {
         const char* name;
