@@ -484,4 +484,26 @@ TEST_F(SeaplaneWorld, ACapsizeRollsOnWhenBankedElseNosesInAndKeepsAThirdOfItsSpe
     }
 }
 
+// The crash hurts its pilot by six times the impact speed, at least 20 and at
+// most 200 (the blast of the wreck beside the pilot comes on top: the first hit
+// the HUD marks is the crash's own).
+TEST_F(SeaplaneWorld, ACrashHurtsThePilotBySixTimesTheImpactWithinTwentyAndTwoHundred) {
+    struct Row {
+        float impact, damage;
+    };
+    for (const Row row : {Row{2.0f, 20.0f}, Row{10.0f, 60.0f}, Row{50.0f, 200.0f}}) {
+        SCOPED_TRACE(row.impact);
+        TearDown();
+        SetUp();
+        world->player.hudHealth = 250.0f;  // alive after the largest blow
+        world->player.armour = 0.0f;
+        Seaplane& plane = spawn();
+        ASSERT_TRUE(enterPlane(*world, 0));
+        placePlane(*world, 0, position(plane) + glm::vec3(0.0f, 20.0f, 0.0f), glm::vec3(0.0f, 0.0f, 30.0f), 0.0f);
+        world->feedback.damageIndicators.clear();
+        crashPlane(*world, plane, row.impact);
+        ASSERT_FALSE(world->feedback.damageIndicators.empty());
+        EXPECT_NEAR(world->feedback.damageIndicators.front().amount, row.damage, 1e-3f);
+    }
+}
 }  // namespace
