@@ -114,8 +114,7 @@ void implodeSubmarine(World& world, Submarine& sub) {
         world.damagePlayer(400.0f, down, hitPoint, true);
         world.spawnBlood(hitPoint, down, 60, 1.0f, 1.0f, 4.0f, std::nullopt);
         world.water.addBlood(hitPoint, 1.5f);
-        const bool protectedPlayer = world.god.godMode || world.robotMode || world.selfTest.playerInvulnerable;
-        if (!world.player.dead && !protectedPlayer) {  // no zone survives an imploding cabin
+        if (!world.player.dead && !playerSparedOutrightDeath(world)) {  // no zone survives an imploding cabin
             world.player.hudHealth = 0.0f;
             world.player.dead = true;
             world.player.respawnTimer = 3.0f;

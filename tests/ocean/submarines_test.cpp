@@ -507,8 +507,8 @@ TEST_F(Submarines, ARamOrAnImplosionOfAnEmptyHullOnlyShakesTheView) {
 
 // The depth when the hull gives way decides: beyond 0.9 of the test depth the pilot dies.
 TEST_F(Submarines, AnImplosionKillsThePilotOnlyBeyondTwoHundredTwentyFiveMetres) {
-    struct Case { float depth; bool dies; };
-    const Case cases[] = {{220.0f, false}, {230.0f, true}};
+    struct Case { float depth; bool immortal; bool dies; };
+    const Case cases[] = {{220.0f, false, false}, {230.0f, false, true}, {230.0f, true, false}};
     bool first = true;
     for (const Case& c : cases) {
         if (!first) {
@@ -519,6 +519,7 @@ TEST_F(Submarines, AnImplosionKillsThePilotOnlyBeyondTwoHundredTwentyFiveMetres)
         openSea();
         Submarine& sub = spawn();
         boardSubmarine(*world, 0);
+        world->options.immortal = c.immortal;  // the setting keeps the pilot alive
         sub.systems.depth = c.depth;
         implodeSubmarine(*world, sub);
         EXPECT_TRUE(sub.lost);
