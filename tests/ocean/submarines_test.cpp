@@ -28,6 +28,16 @@ protected:
     glm::vec3 position(const Submarine& sub) const { return glm::vec3(world->physics.bodyTransform(body(sub))[3]); }
     float up(const Submarine& sub) const { return glm::normalize(glm::vec3(world->physics.bodyTransform(body(sub))[1])).y; }
     void seconds(float s) { run(int(s * 60.0f + 0.5f)); }
+    // A fresh World on the open sea with the player settled at the helm of its one submarine.
+    Submarine& freshPilotAtSea() {
+        TearDown();
+        SetUp();
+        openSea();
+        Submarine& sub = spawn();
+        boardSubmarine(*world, 0);
+        run(10);
+        return sub;
+    }
 };
 
 }  // namespace
@@ -269,12 +279,7 @@ TEST_F(Submarines, TheHarpoonReloadsAndAnEmptyLauncherOnlyClicks) {
 TEST_F(Submarines, TheHarpoonJoltsThePilotsViewAFewDegreesAtMost) {
     for (const float dt : {kFrame, 0.25f}) {
         SCOPED_TRACE(dt);
-        TearDown();
-        SetUp();
-        openSea();
-        Submarine& sub = spawn();
-        boardSubmarine(*world, 0);
-        run(10);
+        Submarine& sub = freshPilotAtSea();
         PlayerInput fire;
         fire.firePressed = fire.fireHeld = true;
         run(1, dt, fire);
@@ -451,12 +456,7 @@ TEST_F(Submarines, ALostWreckIsOnlyPushedAndAnEmptyingRamSaysNothingOfAnImpact) 
 TEST_F(Submarines, ARamOrAnImplosionJoltsThePilotsViewAndTheLostHullsScreenGoesBlank) {
     for (const float dt : {kFrame, 0.25f}) {
         SCOPED_TRACE(dt);
-        TearDown();
-        SetUp();
-        openSea();
-        Submarine& sub = spawn();
-        boardSubmarine(*world, 0);
-        run(10);
+        Submarine& sub = freshPilotAtSea();
         world->selfTest.playerInvulnerable = true;
         for (int ram = 0; ram < 6; ++ram) {
             SCOPED_TRACE(ram);
