@@ -8,6 +8,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "aircraft/Seaplane.h"
 #include "ocean/Leviathan.h"
 #include "ocean/Submarines.h"
 #include "world/world_test_support.h"
@@ -257,6 +258,53 @@ TEST_F(Submarines, TheEyeSettlesIntoTheHelmExactly) {
     run(1);
     EXPECT_NEAR(world->player.viewOffset.x, 0.6f * (1.0f - 8.0f / 60.0f), 1e-6f);
     EXPECT_NEAR(world->player.viewOffset.y, -0.3f * (1.0f - 8.0f / 60.0f), 1e-6f);
+}
+
+// Climbing in by the hatch the eye starts where it stood and slides into the
+// cabin; a pilot who lay prone on the deck sits up, and one flying the seaplane
+// gets out of it first.
+TEST_F(Submarines, BoardingGlidesTheEyeInFromWhereItStoodAndLeavesStanceAndPlaneBehind) {
+    ASSERT_TRUE(world->player.character);
+    const glm::vec3 feet = world->playerPosition();
+    spawn(feet + glm::vec3(3.0f, 0.0f, 0.0f));
+    run(1);
+    world->moves.prone = true;
+    const glm::vec3 stood = world->eyePosition();
+    PlayerInput interact;
+    interact.interactPressed = true;
+    run(1, kFrame, interact);
+    ASSERT_TRUE(world->aboardSubmarine());
+    EXPECT_FALSE(world->moves.prone);
+    glm::vec3 pilot;
+    ASSERT_TRUE(submarinePointToWorld(*world, pilot));
+    const float way = glm::distance(stood, pilot);
+    ASSERT_GT(way, 1.0f);
+    EXPECT_LT(glm::distance(world->eyePosition(), stood), 0.2f * way) << "the first frame still sees from the deck";
+    run(60);
+    ASSERT_TRUE(submarinePointToWorld(*world, pilot));
+    EXPECT_LT(glm::distance(world->eyePosition(), pilot), 0.01f) << "settled at the helm";
+
+    leaveSubmarine(*world, false);
+    ASSERT_NE(spawnPlane(*world, 0, feet + glm::vec3(0.0f, 0.0f, -20.0f), 0.0f), nullptr);
+    ASSERT_TRUE(enterPlane(*world, 0));
+    ASSERT_TRUE(world->flyingPlane());
+    boardSubmarine(*world, 0);
+    EXPECT_TRUE(world->aboardSubmarine());
+    EXPECT_FALSE(world->flyingPlane());
+}
+
+// The helm takes the pilot's keys: the click fires the harpoon, not the gun in
+// hand as well.
+TEST_F(Submarines, ThePilotsKeysWorkTheHelmAndNotTheGunInHand) {
+    Submarine& sub = freshPilotAtSea();
+    world->weapons.weaponId = 0;
+    world->weapons.magazine[0] = 7;
+    PlayerInput fire;
+    fire.firePressed = fire.fireHeld = true;
+    run(1, kFrame, fire);
+    run(5);
+    EXPECT_EQ(sub.systems.harpoonsLeft, 5) << "the harpoon flew";
+    EXPECT_EQ(world->weapons.magazine[0], 7) << "the pistol stayed quiet";
 }
 
 TEST_F(Submarines, TheHarpoonReloadsAndAnEmptyLauncherOnlyClicks) {
