@@ -383,6 +383,33 @@ TEST_F(Boats, TheScooterPullsADiverAlongTheView) {
     seconds(3.0f, forward);
     EXPECT_GT(world->player.scooterThrottle, 0.95f);
     EXPECT_GT(world->player.velocity.z, 6.0f);
+
+    // Looking straight down it still pulls 1.75 m/s ahead while diving along the
+    // view at 7 m/s (less the water's 0.8 m/s lift); backing off with it held is a
+    // plain stroke, at most 2.4 m/s up besides the lift.
+    struct Case {
+        const char* name;
+        float pitch, moveZ;
+        float horizontalLo, horizontalHi, verticalLo, verticalHi;
+    };
+    const Case cases[] = {
+        {"driving straight down", -1.5f, 1.0f, 1.6f, 1.9f, -7.0f, -5.5f},
+        {"backing off, looking down", -1.0f, -1.0f, 0.0f, 2.5f, 0.0f, 3.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->teleportPlayer(glm::vec3(0.0f, kSea - 40.0f, 0.0f));
+        world->player.yaw = 0.0f;
+        world->player.pitch = c.pitch;
+        PlayerInput drive;
+        drive.moveZ = c.moveZ;
+        seconds(2.0f, drive);
+        const glm::vec3 v = world->player.velocity;
+        EXPECT_GE(glm::length(glm::vec2(v.x, v.z)), c.horizontalLo);
+        EXPECT_LE(glm::length(glm::vec2(v.x, v.z)), c.horizontalHi);
+        EXPECT_GE(v.y, c.verticalLo);
+        EXPECT_LE(v.y, c.verticalHi);
+    }
     setScooterActive(*world, false);
     EXPECT_EQ(world->player.scooterThrottle, 0.0f);
 }
