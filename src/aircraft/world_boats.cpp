@@ -14,6 +14,7 @@
 #include "aircraft/BoatModels.h"
 #include "aircraft/Boats.h"
 #include "aircraft/ScooterStep.h"
+#include "aircraft/Seaplane.h"
 #include "audio/Audio.h"
 #include "ocean/Submarines.h"
 #include "player/InteractionPrompt.h"
@@ -153,7 +154,7 @@ void boardBoatByIndex(World& world, int index) {
     if (object == nullptr) return;
     leaveSubmarine(world, false);
     leaveBoat(world, false, glm::vec3(0.0f));
-    // Leaving a plane comes with the seaplane; none can be flown yet.
+    leavePlane(world, false, glm::vec3(0.0f));
     boats.boarded = Ref<Boat>(&boat);
     PlayerState& player = world.player;
     if (player.character) {

@@ -9,6 +9,7 @@
 
 #include "aircraft/BoatModels.h"
 #include "aircraft/Boats.h"
+#include "aircraft/Seaplane.h"
 #include "support/shape_rounding.h"
 #include "terrain/WaterWaves.h"
 #include "voxel/VoxelModel.h"
@@ -174,6 +175,17 @@ TEST_F(Boats, LeavingTheHelmPutsThePlayerAboveTheSeat) {
             EXPECT_EQ(world->player.velocity, c.velocity);
         }
     }
+}
+
+// A pilot put at a boat's helm gets out of the seaplane first.
+TEST_F(Boats, TakingTheHelmLeavesTheFlownPlane) {
+    Boat& skiff = spawn(1);
+    ASSERT_NE(spawnPlane(*world, 0, glm::vec3(0.0f, 0.0f, -20.0f), 0.0f), nullptr);
+    ASSERT_TRUE(enterPlane(*world, 0));
+    ASSERT_TRUE(world->flyingPlane());
+    boardBoatByIndex(*world, indexOf(skiff));
+    EXPECT_TRUE(boatState(*world).boarded.refersTo(&skiff));
+    EXPECT_FALSE(world->flyingPlane());
 }
 
 TEST_F(Boats, ShotsFromTheHelmSkipTheBoardedBoatAndTeleportingLeavesItAtRest) {
