@@ -51,6 +51,11 @@ inline constexpr glm::vec3 kTrawlerClimbPoint{0.0f, -1.24f, -3.2f};
 // The trawler's model sits 1.3 m above its body frame.
 inline constexpr float kTrawlerModelLift = 1.3f;
 
+// The rounding of a box of a boat's or the seaplane's hull: min(0.3 x its
+// smallest half extent, 3 cm), less than the physics' general rule, so that
+// thin walls, wings and fins keep their edges.
+float hullBoxConvexRadius(const glm::vec3& halfExtents);
+
 void buildRaftModel(VoxelModel& model);
 void buildSkiffModel(VoxelModel& model);
 void buildJetskiModel(VoxelModel& model);

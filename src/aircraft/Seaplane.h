@@ -136,6 +136,17 @@ Seaplane* planeAt(World& world, int index);
 float planeHeightAboveSurface(const World& world, const Seaplane& plane);
 // The same with the hull's origin at `position`, for a caller that has read it already.
 float planeHeightAboveSurface(const World& world, const Seaplane& plane, const glm::vec3& position);
+// The flown plane as its instruments read it; 0 when no plane with a hull is flown.
+float planeAltitude(const World& world);       // planeHeightAboveSurface, m
+float planeBankAngle(const World& world);      // rad, positive with the +x wing up
+float planePitchAngle(const World& world);     // rad, positive nose up
+float planeHeading(const World& world);        // compass degrees: 0 toward -z, 90 toward +x
+float planeVerticalSpeed(const World& world);  // m/s
+// A plane of the list by index; (0, 0, 0), (0, 1, 0) and (0, 0, 0) for a bad
+// index or a plane without a hull.
+glm::vec3 planePosition(const World& world, int index);
+glm::vec3 planeUp(const World& world, int index);
+glm::vec3 planeVelocity(const World& world, int index);
 // Hands a plane's inputs to a script: from then on the player's keys leave them alone.
 void setPlaneTestControls(World& world, int index, float throttle, float rudder, const glm::vec3& aim,
                           bool mouseSteering, bool starterHeld);
@@ -184,6 +195,9 @@ bool planeCockpitPoint(const World& world, glm::vec3& eye);
 constexpr float kHardLandingSink = 2.8f;  // m/s: a touchdown sinking faster is a hard one
 // A plane's sound: in the pilot's ears for the flown plane, else at its hull.
 void playPlaneSound(World& world, const Seaplane& plane, Sfx id, float volume, float jitter);
+// The same for a plane the pilot has just been thrown from, or whose hull is
+// gone: in the ears when `inCockpit`, else at `at`.
+void playPlaneSound(World& world, bool inCockpit, const glm::vec3& at, Sfx id, float volume, float jitter);
 // A touchdown the floats took at a sink rate (m/s): the splash ahead of the
 // centre and its sound; for the pilot the view's kick and the shake, and a hard
 // one also shakes harder and says so.

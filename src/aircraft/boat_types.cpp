@@ -94,11 +94,13 @@ const BoatType& boatType(int kind) { return kBoatTypes[clampBoatKind(kind)]; }
 
 // The wrapper gives every box its own convex radius (a few centimetres at
 // most), which rounds the seams between the deck boxes enough for the capsule.
+float hullBoxConvexRadius(const glm::vec3& h) { return std::min(0.3f * std::min({h.x, h.y, h.z}), 0.03f); }
+
 ShapeRef makeBoatHullShape(int kind) {
     std::vector<ShapePart> parts;
     for (const HullBox& box : hullBoxes(kind)) {
         ShapePart part;
-        part.shape = makeBoxShape(box.half);
+        part.shape = makeBoxShape(box.half, hullBoxConvexRadius(box.half));
         part.position = box.centre;
         part.rotation = glm::angleAxis(box.yaw, glm::vec3(0.0f, 1.0f, 0.0f));
         parts.push_back(part);

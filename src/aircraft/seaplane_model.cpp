@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "aircraft/BoatModels.h"
 #include "aircraft/FlightModel.h"
 #include "voxel/Materials.h"
 #include "voxel/ShapedPainters.h"
@@ -227,7 +228,7 @@ ShapeRef buildSeaplaneShape(const AircraftParams& p) {
     std::vector<ShapePart> parts;
     for (const Box& box : boxes) {
         ShapePart part;
-        part.shape = makeBoxShape(box.half);
+        part.shape = makeBoxShape(box.half, hullBoxConvexRadius(box.half));
         part.position = box.centre;
         parts.push_back(part);
     }

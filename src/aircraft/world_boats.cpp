@@ -14,6 +14,7 @@
 #include "aircraft/BoatModels.h"
 #include "aircraft/Boats.h"
 #include "aircraft/ScooterStep.h"
+#include "aircraft/Seaplane.h"
 #include "audio/Audio.h"
 #include "ocean/Submarines.h"
 #include "player/InteractionPrompt.h"
@@ -153,7 +154,7 @@ void boardBoatByIndex(World& world, int index) {
     if (object == nullptr) return;
     leaveSubmarine(world, false);
     leaveBoat(world, false, glm::vec3(0.0f));
-    // Leaving a plane comes with the seaplane; none can be flown yet.
+    leavePlane(world, false, glm::vec3(0.0f));
     boats.boarded = Ref<Boat>(&boat);
     PlayerState& player = world.player;
     if (player.character) {
@@ -391,8 +392,10 @@ void World::updateBoatRide(float dt, const PlayerInput& input) {
         if (a > 0.2f && boat->strokeTimer <= 0.0f) {
             boat->strokeTimer = 0.9f;
             if (audio) audio->play(Sfx::swim, std::nullopt, 0.6f, 0.2f, 1.0f);
-            view.kickPitch += 0.5f;
-            view.kickYaw += rngFloat(rng()) < 0.5f ? 0.5f : -0.5f;
+            // A nod of the view's kick spring, as recoil gives it: added to the
+            // angles themselves, each stroke threw the view half a radian.
+            view.kickPitchVelocity += 0.5f;
+            view.kickYawVelocity += rngFloat(rng()) < 0.5f ? 0.5f : -0.5f;
         }
     } else if (const std::optional<Sfx> loop = engineLoop(boat->type); loop && audio) {
         audio->setLoop(*loop, true, 0.3f + 0.3f * a + 0.2f * f, 0.7f + 0.35f * a + 0.45f * f);

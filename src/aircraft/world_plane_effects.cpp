@@ -36,13 +36,20 @@ void puff(World& world, const glm::vec3& at, const glm::vec3& velocity, float sh
 
 void playPlaneSound(World& world, const Seaplane& plane, Sfx id, float volume, float jitter) {
     if (!world.audio) return;
-    if (flownPlane(world, plane)) {
-        world.audio->play(id, std::nullopt, volume, jitter);
-        return;
-    }
+    const bool flown = flownPlane(world, plane);
     const VoxelObject* hull = plane.body.get();
-    const bool placed = hull != nullptr && !hull->destroyed && world.physics.isValid(hull->body);
-    world.playSound(id, placed ? world.physics.bodyPosition(hull->body) : world.playerPosition(), volume, jitter);
+    const bool placed = !flown && hull != nullptr && !hull->destroyed && world.physics.isValid(hull->body);
+    playPlaneSound(world, flown, placed ? world.physics.bodyPosition(hull->body) : world.playerPosition(), id, volume,
+                   jitter);
+}
+
+void playPlaneSound(World& world, bool inCockpit, const glm::vec3& at, Sfx id, float volume, float jitter) {
+    if (!world.audio) return;
+    if (inCockpit) {
+        world.audio->play(id, std::nullopt, volume, jitter);
+    } else {
+        world.playSound(id, at, volume, jitter);
+    }
 }
 
 void planeTouchdown(World& world, const Seaplane& plane, const glm::mat4& hull, float sink) {
@@ -50,7 +57,9 @@ void planeTouchdown(World& world, const Seaplane& plane, const glm::mat4& hull, 
     world.waterSplash(glm::vec3(ahead.x, world.water.level, ahead.z), std::clamp(sink / 3.0f, 0.5f, 2.0f));
     playPlaneSound(world, plane, Sfx::plane_splash, std::clamp(0.45f + 0.15f * sink, 0.3f, 1.0f), 0.08f);
     if (!flownPlane(world, plane)) return;
-    world.view.kickPitch += std::clamp(1.2f * sink, 0.6f, 6.0f);
+    // Into the kick spring's velocity, as recoil feeds it: the angle itself is
+    // radians and would tip the view by up to 6 for a frame.
+    world.view.kickPitchVelocity += std::clamp(1.2f * sink, 0.6f, 6.0f);
     addShake(world, std::clamp(0.12f + 0.08f * sink, 0.1f, 0.5f));
     if (sink > kHardLandingSink) {
         addShake(world, 0.6f);

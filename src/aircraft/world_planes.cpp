@@ -223,6 +223,7 @@ void leavePlane(World& world, bool thrown, const glm::vec3& velocity) {
         player.character->setPosition(exit);
         player.character->setLinearVelocity(thrown ? velocity : world.physics.linearVelocity(hull->body));
     }
+    player.swimStrokeTimer = 0.0f;  // thrown into the water, the first stroke is heard at once
     player.velocity = thrown ? velocity : glm::vec3(0.0f);
 }
 
@@ -282,6 +283,67 @@ float planeHeightAboveSurface(const World& world, const Seaplane& plane, const g
     return std::max(keel - surface, 0.0f);
 }
 
+namespace {
+
+// The flown plane's hull body, or none.
+BodyId flownHull(const World& world) {
+    const Seaplane* plane = planeState(world).flown.get();
+    return plane != nullptr && hullUsable(world, *plane) ? plane->body->body : kInvalidBodyId;
+}
+
+// The hull body of the plane at an index of the list, or none.
+BodyId listedHull(const World& world, int index) {
+    const Seaplane* plane = planeAt(const_cast<World&>(world), index);
+    return plane != nullptr && hullUsable(world, *plane) ? plane->body->body : kInvalidBodyId;
+}
+
+}  // namespace
+
+float planeAltitude(const World& world) {
+    const Seaplane* plane = planeState(world).flown.get();
+    return plane != nullptr ? planeHeightAboveSurface(world, *plane) : 0.0f;
+}
+
+float planeBankAngle(const World& world) {
+    const BodyId body = flownHull(world);
+    if (body == kInvalidBodyId) return 0.0f;
+    const glm::mat4 m = world.physics.bodyTransform(body);
+    return std::atan2(glm::normalize(glm::vec3(m[0])).y, glm::normalize(glm::vec3(m[1])).y);
+}
+
+float planePitchAngle(const World& world) {
+    const BodyId body = flownHull(world);
+    if (body == kInvalidBodyId) return 0.0f;
+    return std::asin(std::clamp(glm::normalize(glm::vec3(world.physics.bodyTransform(body)[2])).y, -1.0f, 1.0f));
+}
+
+float planeHeading(const World& world) {
+    const BodyId body = flownHull(world);
+    if (body == kInvalidBodyId) return 0.0f;
+    const glm::vec3 nose(world.physics.bodyTransform(body)[2]);
+    return std::fmod(std::atan2(nose.x, -nose.z) * 57.29578f + 360.0f, 360.0f);
+}
+
+float planeVerticalSpeed(const World& world) {
+    const BodyId body = flownHull(world);
+    return body == kInvalidBodyId ? 0.0f : world.physics.linearVelocity(body).y;
+}
+
+glm::vec3 planePosition(const World& world, int index) {
+    const BodyId body = listedHull(world, index);
+    return body == kInvalidBodyId ? glm::vec3(0.0f) : glm::vec3(world.physics.bodyTransform(body)[3]);
+}
+
+glm::vec3 planeUp(const World& world, int index) {
+    const BodyId body = listedHull(world, index);
+    return body == kInvalidBodyId ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::normalize(glm::vec3(world.physics.bodyTransform(body)[1]));
+}
+
+glm::vec3 planeVelocity(const World& world, int index) {
+    const BodyId body = listedHull(world, index);
+    return body == kInvalidBodyId ? glm::vec3(0.0f) : world.physics.linearVelocity(body);
+}
+
 void setPlaneTestControls(World& world, int index, float throttle, float rudder, const glm::vec3& aim,
                           bool mouseSteering, bool starterHeld) {
     Seaplane* plane = planeAt(world, index);
@@ -338,9 +400,12 @@ void capsizePlane(World& world, Seaplane& plane) {
         world.physics.addAngularImpulse(body, 7.0f * mass * right);
     }
     const glm::vec3 before = world.physics.linearVelocity(body);
-    if (planeState(world).flown.refersTo(&plane)) {
+    const bool flown = planeState(world).flown.refersTo(&plane);
+    if (flown) {
         leavePlane(world, true, 0.3f * before + glm::vec3(0.0f, 2.5f, 0.0f));
         world.damagePlayer(35.0f, hitDirection(before), pilotPoint(world), false);
+        world.view.cameraShake = std::min(world.view.cameraShake + 0.9f, 1.0f);
+        world.showMessage("EL AVION SE DIO VUELTA", glm::vec3(1.0f, 0.3f, 0.2f), 1.1f);
     }
     const glm::vec3 v = 0.35f * before;
     world.physics.setLinearVelocity(body, v);
@@ -351,6 +416,9 @@ void capsizePlane(World& world, Seaplane& plane) {
         const glm::vec3 at = centre + along * flat;
         world.waterSplash(glm::vec3(at.x, world.water.level, at.z), 2.0f);
     }
+    // The pilot has just been thrown out: the sounds stay in their ears all the same.
+    playPlaneSound(world, flown, centre, Sfx::plane_splash, 1.0f, 0.06f);
+    playPlaneSound(world, flown, centre, Sfx::hull_crash, 0.8f, 0.06f);
 }
 
 void crashPlane(World& world, Seaplane& plane, float impactSpeed) {
@@ -360,10 +428,13 @@ void crashPlane(World& world, Seaplane& plane, float impactSpeed) {
     VoxelObject& hull = *plane.body.get();
     const glm::vec3 p = world.physics.bodyPosition(hull.body);
     const glm::vec3 v = world.physics.linearVelocity(hull.body);
-    if (planeState(world).flown.refersTo(&plane)) {
+    const bool flown = planeState(world).flown.refersTo(&plane);
+    if (flown) {
         leavePlane(world, true, 0.25f * v + glm::vec3(0.0f, 3.0f, 0.0f));
         world.damagePlayer(std::clamp(6.0f * impactSpeed, 20.0f, 200.0f), hitDirection(v),
                            pilotPoint(world), true);
+        world.view.fovKick = std::min(world.view.fovKick + 9.0f, 12.0f);
+        world.showMessage("TE ESTRELLASTE", glm::vec3(1.0f, 0.25f, 0.15f), 1.2f);
     }
     world.destroyObject(hull);
     plane.body.reset();
@@ -384,7 +455,9 @@ void crashPlane(World& world, Seaplane& plane, float impactSpeed) {
     if (world.water.active && world.water.hasWaterAt(p.x, p.z) && p.y - world.water.level < 4.0f) {
         for (float angle : {0.0f, 1.6f, 3.2f, 4.8f})
             world.waterSplash(glm::vec3(p.x + 2.5f * std::cos(angle), world.water.level, p.z + 2.5f * std::sin(angle)), 2.0f);
+        playPlaneSound(world, flown, p, Sfx::plane_splash, 1.0f, 0.06f);
     }
+    world.view.cameraShake = std::max(world.view.cameraShake, flown ? 1.0f : 0.6f);
 }
 
 // ---------------------------------------------------------------------------
@@ -573,7 +646,10 @@ void stepPlaneForces(World& world, float dt) {
             in.height = height;
             in.gravity = g;
             in.dt = dt;
-            omega = steerAttitude(fm, in).angularVelocity;
+            const AttitudeResult steered = steerAttitude(fm, in);
+            omega = steered.angularVelocity;
+            // The hull's chatter on the water and the stall buffet, felt in the cockpit.
+            if (flown) world.view.cameraShake = std::min(std::max(world.view.cameraShake, steered.shake), 1.0f);
         }
         world.physics.setAngularVelocity(body, omega);
         world.physics.activate(body);

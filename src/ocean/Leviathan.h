@@ -106,6 +106,10 @@ void wakeStalkingLeviathan(Leviathan& monster);
 void spawnLeviathan(World& world, LeviathanState state, float offset);
 // The jaws close on the player: off any boat, blood in the water, the view jolts.
 void catchPlayer(World& world);
+// The bite and a hull crushed at depth kill outright, except a player the game
+// keeps alive: god mode, robot form, the immortality setting or a self-test's
+// unhurt flag.
+bool playerSparedOutrightDeath(const World& world);
 
 struct ModelInstance;
 // The monster's boxes (head, jaws, teeth, eyes, body, fins and glowing spots),

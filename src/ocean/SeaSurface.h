@@ -34,6 +34,13 @@ void dropSeaSurfaceState(const World& world);
 // eye under water) and the monster's boxes; drawn empty without an open sea.
 void drawSea(World& world, Renderer& renderer, const glm::vec3& eye);
 
+// The lit program's sea parameters and, with the camera's eye under the
+// surface, the fog: its colour from depth, daylight, blood in the water and the
+// player's light (the submarine's lamps, or half as much from the flashlight,
+// fading in and out over a dozen frames). Without an open sea the parameters
+// are zero and the fog is the map's own.
+void applyUnderwaterFog(World& world, Renderer& renderer, const glm::vec3& eye);
+
 // Rebuilds the grid around the eye once it moved 3 m (the larger of the x and z
 // distances) from the last centre, snapped to 4 m: a fine ring to 16 m, a medium
 // one to 64 m and a coarse one to 320 m, six points per cell. False when the old

@@ -26,6 +26,7 @@
 
 class Renderer;
 class World;
+struct PlayerInput;
 struct SpotLight;
 struct VoxelObject;
 
@@ -115,6 +116,10 @@ void leaveSubmarine(World& world, bool raised);
 void setSubmarineControls(World& world, int index, float throttle, float rudder, float dive);
 // Fires the bow harpoon along the view if loaded and reloaded.
 void fireSubmarineHarpoon(World& world, Submarine& sub);
+// After the helm's frame: the keys it used (movement, jump, sprint, fire, aim,
+// grab, wheel, crouch, flashlight, gadgets, weapon choice) cleared, so the
+// on-foot handlers ignore them; nothing when none is boarded.
+void consumeSubmarineInput(World& world, PlayerInput& input);
 // Boarded, the cabin not flooded past 0.92 and air left: the pilot breathes.
 bool submarineSuppliesAir(const World& world);
 // The pilot's eye in world space; false when none is boarded.

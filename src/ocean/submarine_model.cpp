@@ -147,6 +147,7 @@ void buildSubmarineModel(VoxelModel& model) {
 }
 
 ShapeRef makeSubmarineShape() {
+    constexpr float kSubmarineBoxRounding = 0.03f;  // m, every box alike: the keel plate keeps its edge
     struct Box { glm::vec3 half, centre; };
     static const Box kBoxes[] = {
         {{0.76f, 0.76f, 1.75f}, {0.0f, -0.05f, -0.75f}},  // hull body
@@ -159,7 +160,7 @@ ShapeRef makeSubmarineShape() {
     std::vector<ShapePart> parts;
     for (const Box& b : kBoxes) {
         ShapePart part;
-        part.shape = makeBoxShape(b.half);
+        part.shape = makeBoxShape(b.half, kSubmarineBoxRounding);
         part.position = b.centre;
         parts.push_back(part);
     }

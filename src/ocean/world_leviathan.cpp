@@ -138,6 +138,10 @@ void catchPlayer(World& world) {
     world.view.fovKick = std::min(world.view.fovKick + 8.0f, 12.0f);
 }
 
+bool playerSparedOutrightDeath(const World& world) {
+    return world.selfTest.playerInvulnerable || world.options.immortal || world.god.godMode || world.robotMode;
+}
+
 void World::resetSeaMonster() { leviathanState(*this) = Leviathan{}; }  // inactive
 
 // The jaws hold the player; the timer runs from the bite, -1 once let go.
@@ -400,8 +404,7 @@ void World::updateLeviathan(float dt) {
         if (m.catchTime > 0.3f && !m.killDealt) {
             m.killDealt = true;
             damagePlayer(400.0f, m.dir, t, true);
-            const bool spared = selfTest.playerInvulnerable || options.immortal || god.godMode || robotMode;
-            if (!player.dead && !spared) {
+            if (!player.dead && !playerSparedOutrightDeath(*this)) {
                 player.hudHealth = 0.0f;
                 player.dead = true;
                 player.respawnTimer = 3.0f;

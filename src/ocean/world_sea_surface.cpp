@@ -80,14 +80,14 @@ bool rebuildSeaGrid(SeaSurface& sea, const glm::vec3& eye, std::vector<glm::vec2
     return true;
 }
 
-void World::applyUnderwaterFog(Renderer& renderer) {
-    if (!water.openSea || scenario.menuScene) {
+void applyUnderwaterFog(World& world, Renderer& renderer, const glm::vec3& eye) {
+    const Water& water = world.water;
+    if (!water.openSea || world.scenario.menuScene) {
         renderer.sea = glm::vec4(0.0f);
         renderer.seaColor = glm::vec3(0.0f);
         return;
     }
-    const glm::vec3 eye = eyePosition();
-    const float day = std::max(daylight(), 0.1f);
+    const float day = std::max(world.scenario.environment.daylight(), 0.1f);
     const float b = std::clamp(1.3f * water.bloodAt(eye), 0.0f, 1.0f);
     const float e = 1.0f - b;
     float under = 0.0f;
@@ -97,9 +97,10 @@ void World::applyUnderwaterFog(Renderer& renderer) {
         const float f = std::max(day, 0.24f);
         const glm::vec3 base = f * depthDim * glm::vec3(0.07f * e + 0.34f * b, 0.27f * e + 0.03f * b, 0.36f * e + 0.03f * b);
         // The player's own light: the submarine's lamps, or half as much from the flashlight.
-        const bool inSubmarine = aboardSubmarine();
-        const bool on = inSubmarine ? submarineLightsVisible(*this) : player.flashlightOn && !player.dead;
-        SeaSurface& sea = seaSurfaceState(*this);
+        const bool inSubmarine = world.aboardSubmarine();
+        const PlayerState& player = world.player;
+        const bool on = inSubmarine ? submarineLightsVisible(world) : player.flashlightOn && !player.dead;
+        SeaSurface& sea = seaSurfaceState(world);
         sea.underwaterLight += ((on ? 1.0f : 0.0f) - sea.underwaterLight) * 0.12f;
         const float light = inSubmarine ? sea.underwaterLight : 0.5f * sea.underwaterLight;
         renderer.env.fogColor = base + light * glm::vec3(0.034f * e + 0.12f * b, 0.125f * e + 0.015f * b, 0.16f * e + 0.015f * b);

@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "aircraft/Boats.h"
+#include "aircraft/Seaplane.h"
 #include "audio/Audio.h"
 #include "destruction/ObjectDamage.h"
 #include "ocean/Leviathan.h"
@@ -73,11 +74,16 @@ void boardSubmarine(World& world, int index) {
     Submarine& sub = *subs.list[size_t(index)];
     if (!submarineAfloat(world, sub) || sub.lost) return;
     leaveBoatNow(world);
-    // Leaving a plane comes with the seaplane; none can be flown yet.
+    leavePlane(world, false, glm::vec3(0.0f));
     subs.boarded = Ref<Submarine>(&sub);
     const glm::mat4 m = hullTransform(world, sub);
     const glm::vec3 f(m[2]);
     PlayerState& player = world.player;
+    // The pilot sits: no stance or sprint of the deck carries into the cabin.
+    world.moves.prone = false;
+    world.moves.sprinting = false;
+    world.moves.dashing = false;
+    player.viewOffset = glm::vec3(0.0f);
     player.yaw = std::atan2(f.x, f.z);
     player.pitch = -0.05f;
     player.velocity = glm::vec3(0.0f);
@@ -279,7 +285,11 @@ void World::updateSubmarineBoarding(PlayerInput& input) {
     if (best < 0 || !claimPrompt(player.prompt, "[E] Entrar al submarino")) return;
     if (!input.interactPressed) return;
     input.interactPressed = false;
+    // The eye glides from where it stood into the cabin; the helm eases the offset away.
+    const glm::vec3 oldEye = eyePosition();
     boardSubmarine(*this, best);
+    glm::vec3 eye;
+    if (::submarinePointToWorld(*this, eye)) player.viewOffset = oldEye - eye;
     playSound(Sfx::sub_hatch, playerPosition(), 0.8f, 0.05f);
     showMessage("[W/S] motor   [A/D] timon   [ESPACIO] subir   [C] bajar   [CLICK] arpon   [E] salir",
                 glm::vec3(0.9f), 0.42f);
@@ -309,4 +319,23 @@ void World::updateSubmarineControls(float dt, const PlayerInput& input) {
     easeViewOffset(player.viewOffset, dt);
     setLoops(*this, *sub);
     if (sub->systems.air <= 0.0f) waterEffects.breath = std::max(0.0f, waterEffects.breath - dt / 10.0f);
+}
+
+void consumeSubmarineInput(World& world, PlayerInput& input) {
+    if (boardedSubmarine(world) == nullptr) return;
+    // The helm took these keys: the gun in hand, the stance and the gadgets on
+    // foot must not act on them too. The mouse still looks about the cabin.
+    input.moveX = 0.0f;
+    input.moveZ = 0.0f;
+    input.jumpHeld = false;
+    input.sprintHeld = input.sprintPressed = false;
+    input.fireHeld = input.firePressed = false;
+    input.aimHeld = input.aimPressed = false;
+    input.grabHeld = input.grabPressed = false;
+    input.wheel = 0.0f;
+    input.crouchHeld = input.crouchPressed = false;
+    input.flashlightPressed = false;
+    input.gadgetPressed = input.gadgetNextPressed = input.gadgetHeld = false;
+    input.weaponId = -1;
+    input.weaponSlot = -1;
 }

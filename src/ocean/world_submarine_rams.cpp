@@ -64,9 +64,12 @@ bool ramSubmarine(World& world, const glm::vec3& point, const glm::vec3& directi
     const bool boarded = subs.boarded.refersTo(&sub);
     if (boarded) {
         if (world.audio) world.audio->play(Sfx::hull_crash, std::nullopt, 1.0f, 0.06f, 1.0f);
-        world.view.cameraShake = 1.0f;
-        world.view.kickPitch += rngRange(random, -6.0f, 6.0f);
-        world.view.kickYaw += rngRange(random, -6.0f, 6.0f);
+        world.view.cameraShake = std::min(world.view.cameraShake + 1.0f, 1.0f);
+        world.view.fovKick = std::min(world.view.fovKick + 7.0f, 12.0f);
+        // A kick to the view's spring, as recoil gives it: the kick angles are
+        // radians, and 6 added to them turned the view half over for a frame.
+        world.view.kickPitchVelocity += rngRange(random, -6.0f, 6.0f);
+        world.view.kickYawVelocity += rngRange(random, -6.0f, 6.0f);
         world.damagePlayer(10.0f, direction, world.playerPosition() + glm::vec3(0.0f, 1.0f, 0.0f), false);
         if (sub.systems.hull > 0.0f) world.showMessage("IMPACTO EN EL CASCO", glm::vec3(1.0f, 0.4f, 0.2f), 1.0f);
     } else {
@@ -82,6 +85,7 @@ void implodeSubmarine(World& world, Submarine& sub) {
     if (sub.lost || !submarineAfloat(world, sub)) return;
     SubmarineState& subs = submarineState(world);
     sub.lost = true;
+    sub.blips.clear();  // the screen dies with the hull
     const BodyId body = sub.hullObject->body;
     const glm::vec3 centre(world.physics.bodyTransform(body)[3]);
     const float m = sub.systems.spec.mass;
@@ -96,7 +100,8 @@ void implodeSubmarine(World& world, Submarine& sub) {
         world.audio->play(Sfx::hull_crash, std::nullopt, 1.0f, 0.06f, 1.0f);
         world.audio->play(Sfx::glass_break, std::nullopt, 0.9f, 0.1f, 1.0f);
     }
-    world.view.cameraShake = 1.0f;
+    world.view.cameraShake = std::min(world.view.cameraShake + 1.0f, 1.0f);
+    world.view.fovKick = std::min(world.view.fovKick + 9.0f, 12.0f);
     subs.submarineLost = true;
     leaveSubmarine(world, true);
     world.player.flashlightOn = true;
@@ -109,8 +114,7 @@ void implodeSubmarine(World& world, Submarine& sub) {
         world.damagePlayer(400.0f, down, hitPoint, true);
         world.spawnBlood(hitPoint, down, 60, 1.0f, 1.0f, 4.0f, std::nullopt);
         world.water.addBlood(hitPoint, 1.5f);
-        const bool protectedPlayer = world.god.godMode || world.robotMode || world.selfTest.playerInvulnerable;
-        if (!world.player.dead && !protectedPlayer) {  // no zone survives an imploding cabin
+        if (!world.player.dead && !playerSparedOutrightDeath(world)) {  // no zone survives an imploding cabin
             world.player.hudHealth = 0.0f;
             world.player.dead = true;
             world.player.respawnTimer = 3.0f;

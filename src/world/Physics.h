@@ -128,6 +128,9 @@ constexpr float kDefaultDensity = 1000.0f;
 // Convex radius of a box: min(0.2 × smallest half extent, 0.05) m.
 float boxConvexRadius(const glm::vec3& halfExtents);
 ShapeRef makeBoxShape(const glm::vec3& halfExtents);
+// A box with a convex radius of its own (m, at most its smallest half extent),
+// for a shape whose rounding is chosen instead of the general rule.
+ShapeRef makeBoxShape(const glm::vec3& halfExtents, float convexRadius);
 ShapeRef makeRotatedTranslatedShape(const ShapeRef& inner, const glm::vec3& position, const glm::quat& rotation);
 // Empty when the list is empty or holds an empty shape.
 ShapeRef makeStaticCompoundShape(const std::vector<ShapePart>& parts);

@@ -31,6 +31,7 @@ struct ShapeBox {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool rotated = false;  // rotation differs from identity
+    float convexRadius = -1.0f;  // m; below 0 the general rule (`boxConvexRadius`)
 };
 
 class PhysicsShape {

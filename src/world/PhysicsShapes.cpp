@@ -145,18 +145,21 @@ public:
         while (size < 2 * boxes) size *= 2;
         entries_.assign(size, Entry{});
     }
-    // The box of that size, or the null slot to fill for it.
-    btBoxShape*& find(const glm::vec3& h) {
+    // The box of that size and rounding, or the null slot to fill for it.
+    btBoxShape*& find(const glm::vec3& h, float radius) {
         const size_t mask = entries_.size() - 1;
         size_t at = hash(h) & mask;
-        while (entries_[at].box != nullptr && !(entries_[at].size == h)) at = (at + 1) & mask;
+        while (entries_[at].box != nullptr && !(entries_[at].size == h && entries_[at].radius == radius))
+            at = (at + 1) & mask;
         entries_[at].size = h;
+        entries_[at].radius = radius;
         return entries_[at].box;
     }
 
 private:
     struct Entry {
         glm::vec3 size{0.0f};
+        float radius = 0.0f;
         btBoxShape* box = nullptr;
     };
     static size_t hash(const glm::vec3& h) {
@@ -222,21 +225,23 @@ void PhysicsShape::finishAfterMass(const glm::vec3* massCentre, const glm::mat3*
                         glm::length(boxes[0].position - centreOfMass) < 1e-6f;
     [[gnu::tls_model("initial-exec")]] thread_local SizeTable sizes;
     sizes.clear(boxes.size());
-    auto libraryBox = [&](const glm::vec3& h) {
-        btBoxShape*& found = sizes.find(h);
+    auto libraryBox = [&](const ShapeBox& shapeBox) {
+        const glm::vec3& h = shapeBox.halfExtents;
+        const float radius = shapeBox.convexRadius >= 0.0f ? shapeBox.convexRadius : boxConvexRadius(h);
+        btBoxShape*& found = sizes.find(h, radius);
         if (found != nullptr) return found;
         auto box = std::make_unique<btBoxShape>(toBt(h));
-        box->setMargin(boxConvexRadius(h));
+        box->setMargin(radius);
         found = box.get();
         owned_.push_back(std::move(box));
         return found;
     };
     if (single) {
-        comShape = libraryBox(boxes[0].halfExtents);
+        comShape = libraryBox(boxes[0]);
     } else {
         auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(boxes.size()));
         for (const ShapeBox& box : boxes)
-            compound->addChildShape(toBt(box.position - centreOfMass, box.rotation), libraryBox(box.halfExtents));
+            compound->addChildShape(toBt(box.position - centreOfMass, box.rotation), libraryBox(box));
         compound->setUserIndex2(kBoxSetCompoundMark);
         comShape = compound.get();
         owned_.push_back(std::move(compound));
@@ -284,10 +289,15 @@ float boxConvexRadius(const glm::vec3& h) {
     return std::min(0.2f * std::min({h.x, h.y, h.z}), 0.05f);
 }
 
-ShapeRef makeBoxShape(const glm::vec3& halfExtents) {
+ShapeRef makeBoxShape(const glm::vec3& halfExtents) { return makeBoxShape(halfExtents, -1.0f); }
+
+ShapeRef makeBoxShape(const glm::vec3& halfExtents, float convexRadius) {
     auto shape = std::make_shared<PhysicsShape>();
     // A degenerate box still needs a volume to be simulated.
-    shape->boxes.push_back(ShapeBox{glm::max(halfExtents, glm::vec3(1e-4f))});
+    ShapeBox box{glm::max(halfExtents, glm::vec3(1e-4f))};
+    // A rounding deeper than the box would turn it inside out; a broken one falls back to the rule.
+    if (convexRadius >= 0.0f) box.convexRadius = std::min(convexRadius, std::min({box.halfExtents.x, box.halfExtents.y, box.halfExtents.z}));
+    shape->boxes.push_back(box);
     shape->finish();
     return shape;
 }

@@ -910,7 +910,6 @@ private:
     void stepBuoyancy(float dt);
     void stepSubmarines(float dt);
     bool seaMonsterAttack(float& timer) const;
-    void applyUnderwaterFog(Renderer& renderer);
     bool submarineSuppliesAir() const;
 public:
     // ---- The player's shot (player/combat/world_fire_weapon.cpp, world_sprays.cpp, world_railgun.cpp)

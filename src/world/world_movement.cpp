@@ -177,7 +177,8 @@ void World::movePlayer(float dt, const PlayerInput& input) {
         const float below = waterLevel() - eyePosition().y;
         float target = 2.0f;
         if (!input.jumpHeld) {
-            target = (below > -0.12f ? 0.8f : -0.25f) + std::sin(player.pitch) * input.moveZ * (player.onScooter ? 7.0f : 2.4f);
+            // Only the driven scooter climbs and dives fast: backing off with it held is a plain stroke.
+            target = (below > -0.12f ? 0.8f : -0.25f) + std::sin(player.pitch) * input.moveZ * (scooter ? 7.0f : 2.4f);
         }
         w = approach(w, target, 3.0f * dt);
         player.swimStrokeTimer -= dt;

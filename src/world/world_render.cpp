@@ -15,6 +15,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "ocean/SeaSurface.h"
 #include "render/Renderer.h"
 #include "vehicles/VehicleDrawing.h"
 #include "world/FrameProfiler.h"
@@ -205,7 +206,7 @@ void World::render(Renderer& renderer, int width, int height) {
     renderer.env = env;
     renderer.sunDir = env.sunDir;
     renderer.thermal = scenario.menuScene ? 0 : thermalMode();
-    applyUnderwaterFog(renderer);
+    applyUnderwaterFog(*this, renderer, eye);  // the camera's own eye, apart from the head under a chase camera
 
     // Point lights, in order: lamps, fire, the frame's, street lamps at dusk,
     // fading transient lights, the menu's key light on the character.

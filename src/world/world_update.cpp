@@ -11,6 +11,7 @@
 #include "aircraft/Seaplane.h"
 #include "audio/Audio.h"
 #include "destruction/FallenBodies.h"
+#include "ocean/Submarines.h"
 #include "render/FrameMath.h"
 #include "render/Mesh.h"
 #include "voxel/Random.h"
@@ -136,6 +137,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
     updateDriving(h, input);
     updateBoatRide(h, input);
     updateSubmarineControls(h, input);
+    consumeSubmarineInput(*this, input);
     updatePlaneControls(h, input);
     consumePlaneInput(*this, input);
     updateFish(h);

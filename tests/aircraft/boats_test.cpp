@@ -9,6 +9,8 @@
 
 #include "aircraft/BoatModels.h"
 #include "aircraft/Boats.h"
+#include "aircraft/Seaplane.h"
+#include "support/shape_rounding.h"
 #include "terrain/WaterWaves.h"
 #include "voxel/VoxelModel.h"
 #include "world/world_test_support.h"
@@ -175,6 +177,17 @@ TEST_F(Boats, LeavingTheHelmPutsThePlayerAboveTheSeat) {
     }
 }
 
+// A pilot put at a boat's helm gets out of the seaplane first.
+TEST_F(Boats, TakingTheHelmLeavesTheFlownPlane) {
+    Boat& skiff = spawn(1);
+    ASSERT_NE(spawnPlane(*world, 0, glm::vec3(0.0f, 0.0f, -20.0f), 0.0f), nullptr);
+    ASSERT_TRUE(enterPlane(*world, 0));
+    ASSERT_TRUE(world->flyingPlane());
+    boardBoatByIndex(*world, indexOf(skiff));
+    EXPECT_TRUE(boatState(*world).boarded.refersTo(&skiff));
+    EXPECT_FALSE(world->flyingPlane());
+}
+
 TEST_F(Boats, ShotsFromTheHelmSkipTheBoardedBoatAndTeleportingLeavesItAtRest) {
     Boat& trawler = spawn(3);
     seconds(1.0f);
@@ -235,8 +248,12 @@ TEST_F(Boats, ARaftOnAForestLakeFloatsAndIsBoardedRowedAndLeft) {
     const glm::vec3 start(frame(raft)[3]);
     PlayerInput row;
     row.moveZ = 1.0f;
+    world->recoilKickPeak() = 0.0f;
     seconds(3.0f, row);
     ASSERT_TRUE(boatState(*world).boarded.refersTo(&raft));
+    // Each stroke nods the view a degree or so, never throws it.
+    EXPECT_GT(world->recoilKickPeak(), 0.005f);
+    EXPECT_LT(world->recoilKickPeak(), 0.05f);
     EXPECT_GT(raft.throttle, 0.9f);
     EXPECT_GT(glm::distance(glm::vec3(frame(raft)[3]), start), 1.0f);
     EXPECT_LT(glm::distance(world->playerPosition(), boatSeatPoint(raft)), 0.3f);  // held at the seat
@@ -378,6 +395,33 @@ TEST_F(Boats, TheScooterPullsADiverAlongTheView) {
     seconds(3.0f, forward);
     EXPECT_GT(world->player.scooterThrottle, 0.95f);
     EXPECT_GT(world->player.velocity.z, 6.0f);
+
+    // Looking straight down it still pulls 1.75 m/s ahead while diving along the
+    // view at 7 m/s (less the water's 0.8 m/s lift); backing off with it held is a
+    // plain stroke, at most 2.4 m/s up besides the lift.
+    struct Case {
+        const char* name;
+        float pitch, moveZ;
+        float horizontalLo, horizontalHi, verticalLo, verticalHi;
+    };
+    const Case cases[] = {
+        {"driving straight down", -1.5f, 1.0f, 1.6f, 1.9f, -7.0f, -5.5f},
+        {"backing off, looking down", -1.0f, -1.0f, 0.0f, 2.5f, 0.0f, 3.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->teleportPlayer(glm::vec3(0.0f, kSea - 40.0f, 0.0f));
+        world->player.yaw = 0.0f;
+        world->player.pitch = c.pitch;
+        PlayerInput drive;
+        drive.moveZ = c.moveZ;
+        seconds(2.0f, drive);
+        const glm::vec3 v = world->player.velocity;
+        EXPECT_GE(glm::length(glm::vec2(v.x, v.z)), c.horizontalLo);
+        EXPECT_LE(glm::length(glm::vec2(v.x, v.z)), c.horizontalHi);
+        EXPECT_GE(v.y, c.verticalLo);
+        EXPECT_LE(v.y, c.verticalHi);
+    }
     setScooterActive(*world, false);
     EXPECT_EQ(world->player.scooterThrottle, 0.0f);
 }
@@ -398,6 +442,30 @@ TEST(BoatModels, EveryBuilderGivesTheSameVoxelsTwice) {
     EXPECT_TRUE(a.voxels == b.voxels);
     EXPECT_EQ(ca, cb);
     EXPECT_NEAR(ca.x, 0.0f, 1e-4f);
+}
+
+// Every hull box is rounded by min(0.3 x its smallest half extent, 3 cm): the
+// thin walls keep their edges, the bigger boxes take the 3 cm.
+TEST(BoatModels, EachHullBoxHasTheHullsOwnConvexRadius) {
+    struct Case {
+        int kind;
+        size_t box;
+        float rounding;
+    };
+    const Case cases[] = {
+        {0, 0, 0.03f},    // the raft's deck, 20 cm thick
+        {1, 1, 0.015f},   // the skiff's 5 cm side wall
+        {1, 3, 0.018f},   // its 6 cm transom
+        {2, 1, 0.03f},    // the jet ski's seat
+        {3, 3, 0.024f},   // the trawler's 8 cm side wall
+        {3, 5, 0.024f},   // a bow wall, turned
+        {3, 17, 0.018f},  // the wheelhouse roof
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> roundings = boxRoundings(makeBoatHullShape(c.kind));
+        ASSERT_GT(roundings.size(), c.box) << "kind " << c.kind;
+        EXPECT_NEAR(roundings[c.box], c.rounding, 1e-6f) << "kind " << c.kind << " box " << c.box;
+    }
 }
 
 TEST(BoatModels, TheTrawlersSeatLiesOnItsDeck) {

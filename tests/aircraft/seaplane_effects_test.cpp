@@ -35,7 +35,7 @@ protected:
 TEST_F(SeaplaneEffects, ATouchdownKicksAndShakesThePilotBySinkRateAndAHardOneSaysSo) {
     struct Row {
         float sink;
-        float kick;   // gained on the view kick's pitch
+        float kick;   // gained on the view kick's pitch velocity, rad/s
         float shake;  // camera shake after, from 0
         bool hard;
     };
@@ -51,19 +51,19 @@ TEST_F(SeaplaneEffects, ATouchdownKicksAndShakesThePilotBySinkRateAndAHardOneSay
     ASSERT_TRUE(enterPlane(*world, 0));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.sink);
-        world->view.kickPitch = 0.0f;
+        world->view.kickPitchVelocity = 0.0f;
         world->view.cameraShake = 0.0f;
         const int before = countMessages("ATERRIZAJE DURO");
         planeTouchdown(*world, flown, frame(flown), row.sink);
-        EXPECT_NEAR(world->view.kickPitch, row.kick, 1e-4f);
+        EXPECT_NEAR(world->view.kickPitchVelocity, row.kick, 1e-4f);
         EXPECT_NEAR(world->view.cameraShake, row.shake, 1e-4f);
         EXPECT_EQ(countMessages("ATERRIZAJE DURO"), before + (row.hard ? 1 : 0));
 
         // Nobody sits in the other plane: a splash, nothing felt or read.
-        world->view.kickPitch = 0.0f;
+        world->view.kickPitchVelocity = 0.0f;
         world->view.cameraShake = 0.0f;
         planeTouchdown(*world, parked, frame(parked), row.sink);
-        EXPECT_EQ(world->view.kickPitch, 0.0f);
+        EXPECT_EQ(world->view.kickPitchVelocity, 0.0f);
         EXPECT_EQ(world->view.cameraShake, 0.0f);
         EXPECT_EQ(countMessages("ATERRIZAJE DURO"), before + (row.hard ? 1 : 0));
     }
@@ -76,6 +76,47 @@ TEST_F(SeaplaneEffects, ATouchdownKicksAndShakesThePilotBySinkRateAndAHardOneSay
     EXPECT_FALSE(flown.wrecked);
     EXPECT_FLOAT_EQ(flown.model.engineHealth, 0.75f);
     EXPECT_EQ(countMessages("ATERRIZAJE DURO"), before + 1);
+}
+
+// The hardest touchdown kicks the pilot's view through its spring: a few degrees
+// that settle, never the view tipped over for a frame.
+TEST_F(SeaplaneEffects, AHardTouchdownKicksThePilotsViewAFewDegreesAtMost) {
+    Seaplane& plane = spawn();
+    ASSERT_TRUE(enterPlane(*world, 0));
+    run(5);
+    world->recoilKickPeak() = 0.0f;
+    planeTouchdown(*world, plane, frame(plane), 10.0f);
+    EXPECT_LT(std::fabs(world->view.kickPitch), 0.3f);
+    run(40);
+    EXPECT_GT(world->recoilKickPeak(), 0.05f) << "a jolt";
+    EXPECT_LT(world->recoilKickPeak(), 0.3f) << "rad";
+    EXPECT_LT(std::fabs(world->view.kickPitch), 0.02f) << "settled";
+}
+
+
+// The floats chatter in the cockpit while the plane taxis, and only there.
+TEST_F(SeaplaneEffects, TaxiingShakesThePilotsViewAndNobodyElses) {
+    for (const bool flown : {true, false}) {
+        SCOPED_TRACE(flown ? "flown" : "parked");
+        TearDown();
+        SetUp();
+        Seaplane& plane = spawn();
+        if (flown) {
+            ASSERT_TRUE(enterPlane(*world, 0));
+        }
+        world->view.cameraShake = 0.0f;
+        float least = 1.0f;
+        for (int i = 0; i < 30; ++i) {
+            world->physics.setLinearVelocity(plane.body->body, glm::vec3(0.0f, 0.0f, 8.0f));
+            run(1);
+            least = std::min(least, world->view.cameraShake);
+        }
+        if (flown) {
+            EXPECT_GT(least, 0.08f);  // 0.13 at the planing speed, less a frame's fading
+        } else {
+            EXPECT_EQ(least, 0.0f);
+        }
+    }
 }
 
 TEST_F(SeaplaneEffects, TheExhaustPuffsWhenTheEngineCatchesCoughsOrFloods) {

@@ -1,9 +1,13 @@
 // The seaplane's voxel hull and collision shape.
+#include <iterator>
+#include <vector>
+
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include "aircraft/FlightModel.h"
 #include "aircraft/SeaplaneModel.h"
+#include "support/shape_rounding.h"
 #include "voxel/Materials.h"
 #include "voxel/VoxelModel.h"
 
@@ -68,6 +72,16 @@ TEST(SeaplaneModel, TheShapeKeepsItsCentreOfMassLowBetweenTheFloats) {
     const ShapeRef wheels = buildSeaplaneShape(row);
     EXPECT_EQ(shapeBoxCount(wheels), 5);
     EXPECT_LT(glm::length(shapeCentreOfMass(wheels) - glm::vec3(0.0f, -0.45f, 0.4f)), 1e-4f);
+}
+
+// Each box is rounded by min(0.3 x its smallest half extent, 3 cm), the plane's
+// own rule: the 6 cm thin tailplane and fin 1.8 cm, every other box 3 cm.
+TEST(SeaplaneModel, EachBoxOfTheShapeHasThePlanesOwnConvexRadius) {
+    const std::vector<float> roundings = boxRoundings(buildSeaplaneShape(aircraftType(0)));
+    // Fuselage, tail boom, wing, tailplane, fin, two floats.
+    const float expected[] = {0.03f, 0.03f, 0.03f, 0.018f, 0.018f, 0.03f, 0.03f};
+    ASSERT_EQ(roundings.size(), std::size(expected));
+    for (size_t i = 0; i < roundings.size(); ++i) EXPECT_NEAR(roundings[i], expected[i], 1e-6f) << "box " << i;
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // floating at rest, and the take-off run flown by the test controls.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
 #include "aircraft/Seaplane.h"
+#include "audio/Audio.h"
 #include "world/world_test_support.h"
 
 namespace {
@@ -212,11 +216,13 @@ TEST_F(SeaplaneWorld, ACrashThrowsThePilotOutHurtAndDestroyedHullsLetGo) {
     ASSERT_TRUE(enterPlane(*world, 0));
     const float before = world->player.hudHealth;
     const glm::vec3 exitPoint = glm::vec3(frame(plane) * glm::vec4(plane.model.exitPoint, 1.0f));
+    world->player.swimStrokeTimer = 0.5f;
     crashPlane(*world, plane, 2.0f);
     EXPECT_FALSE(world->flyingPlane());
     EXPECT_TRUE(plane.wrecked);
     EXPECT_LT(world->player.hudHealth, before);
     EXPECT_NEAR(world->player.character->position().y, exitPoint.y + 0.9f, 0.3f);
+    EXPECT_EQ(world->player.swimStrokeTimer, 0.0f) << "thrown out, the swim starts afresh";
 
     Seaplane& other = spawn(glm::vec3(40.0f, 0.0f, 30.0f));
     ASSERT_TRUE(enterPlane(*world, 1));
@@ -306,4 +312,198 @@ TEST_F(SeaplaneWorld, AnAbruptChangeOfVelocityCrashesButNotDuringTheGraceTime) {
     EXPECT_EQ(planeState(*world).list.size(), 1u);
 }
 
+// What the wreck says, sounds and shakes: the pilot's messages and the heavy-hit
+// flash only for the flown plane, its sounds in the pilot's ears or else at the
+// plane, and a crash high above the water without its splash.
+TEST_F(SeaplaneWorld, AWreckShowsSoundsAndShakesAsThePilotFeelsIt) {
+    enum End { Capsize, Crash };
+    struct Row {
+        const char* name;
+        End end;
+        bool flown;
+        float height;     // m of the hull above its rest on the water
+        float flashBefore;
+        const char* message;  // none when null
+        bool splash;
+        float shake, flash;
+    };
+    const Row rows[] = {
+        {"capsized flown", Capsize, true, 0.0f, 0.0f, "EL AVION SE DIO VUELTA", true, 1.0f, 0.0f},
+        {"capsized unflown", Capsize, false, 0.0f, 0.0f, nullptr, true, 0.0f, 0.0f},
+        {"crashed flown on the water", Crash, true, 0.0f, 0.0f, "TE ESTRELLASTE", true, 1.0f, 9.0f},
+        {"crashed flown, flash capped", Crash, true, 0.0f, 8.0f, "TE ESTRELLASTE", true, 1.0f, 12.0f},
+        {"crashed unflown high up", Crash, false, 30.0f, 0.0f, nullptr, false, 0.6f, 0.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        Audio audio;
+        struct Heard {
+            Sfx id;
+            std::optional<glm::vec3> at;
+            float volume;
+        };
+        std::vector<Heard> heard;
+        audio.hook = [&](Sfx id, std::optional<glm::vec3> at, float volume, bool) { heard.push_back({id, at, volume}); };
+        world->setAudio(&audio);
+        // A plane nobody flies wrecks 100 m off, beyond the reach of its blast's shake.
+        Seaplane& plane = spawn(glm::vec3(0.0f, 0.0f, row.flown ? 30.0f : 100.0f));
+        if (row.height > 0.0f)
+            placePlane(*world, 0, position(plane) + glm::vec3(0.0f, row.height, 0.0f), glm::vec3(0.0f, 0.0f, 30.0f), 0.0f);
+        if (row.flown) {
+            ASSERT_TRUE(enterPlane(*world, 0));
+        }
+        const glm::vec3 hull = position(plane);
+        world->view.cameraShake = 0.0f;
+        world->view.fovKick = row.flashBefore;
+        world->feedback.hudMessages.clear();
+        heard.clear();
+        if (row.end == Capsize) {
+            capsizePlane(*world, plane);
+        } else {
+            crashPlane(*world, plane, 10.0f);
+        }
+        world->setAudio(nullptr);
+
+        const std::vector<HudMessage>& notes = world->feedback.hudMessages;
+        if (row.message != nullptr) {
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_EQ(notes[0].text, row.message);
+            EXPECT_FLOAT_EQ(notes[0].scale, row.end == Capsize ? 1.1f : 1.2f);
+            EXPECT_FLOAT_EQ(notes[0].colour.r, 1.0f);
+        } else {
+            EXPECT_TRUE(notes.empty());
+        }
+        if (row.flown) {
+            EXPECT_GE(world->view.cameraShake, row.shake - 1e-5f);  // the blast beside the pilot may shake more
+        } else {
+            EXPECT_NEAR(world->view.cameraShake, row.shake, 1e-5f);
+        }
+        EXPECT_NEAR(world->view.fovKick, row.flash, 1e-5f);
+
+        const auto find = [&](Sfx id) -> const Heard* {
+            for (const Heard& h : heard)
+                if (h.id == id) return &h;
+            return nullptr;
+        };
+        const Heard* splash = find(Sfx::plane_splash);
+        ASSERT_EQ(splash != nullptr, row.splash);
+        const Heard* crunch = find(Sfx::hull_crash);
+        EXPECT_EQ(crunch != nullptr, row.end == Capsize) << "only a capsize crunches the hull";
+        for (const Heard* h : {splash, crunch}) {
+            if (h == nullptr) continue;
+            EXPECT_EQ(h->at.has_value(), !row.flown) << "in the pilot's ears, else at the plane";
+            if (h->at) {
+                EXPECT_LT(glm::length(*h->at - hull), 0.5f);
+            }
+        }
+        if (crunch != nullptr) {
+            EXPECT_FLOAT_EQ(crunch->volume, 0.8f);
+        }
+        if (splash != nullptr) {
+            EXPECT_FLOAT_EQ(splash->volume, 1.0f);
+        }
+    }
+}
+
+// What the instruments read of the flown plane and the scripts of a plane by
+// index, and the neutral answers without one.
+TEST_F(SeaplaneWorld, TheQueriesReadTheHullAndAnswerNeutrallyWithoutOne) {
+    const auto none = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(planeAltitude(*world), 0.0f);
+        EXPECT_EQ(planeBankAngle(*world), 0.0f);
+        EXPECT_EQ(planePitchAngle(*world), 0.0f);
+        EXPECT_EQ(planeHeading(*world), 0.0f);
+        EXPECT_EQ(planeVerticalSpeed(*world), 0.0f);
+    };
+    none("nothing flown");
+    for (int bad : {-1, 1}) {
+        EXPECT_EQ(planePosition(*world, bad), glm::vec3(0.0f));
+        EXPECT_EQ(planeUp(*world, bad), glm::vec3(0.0f, 1.0f, 0.0f));
+        EXPECT_EQ(planeVelocity(*world, bad), glm::vec3(0.0f));
+    }
+
+    Seaplane& plane = spawn();
+    none("a plane nobody flies");
+    ASSERT_TRUE(enterPlane(*world, 0));
+    EXPECT_NEAR(planeHeading(*world), 180.0f, 1e-3f);  // nose toward +z
+    EXPECT_EQ(planeAltitude(*world), 0.0f);             // afloat, the keels under the level
+
+    const glm::vec3 at(10.0f, kSea + 50.0f, 30.0f);
+    placePlane(*world, 0, at, glm::vec3(0.0f, -3.0f, 40.0f), 1.5707963f);
+    EXPECT_NEAR(planeHeading(*world), 90.0f, 1e-3f);  // nose toward +x
+    EXPECT_NEAR(planeAltitude(*world), 50.0f - 1.95f, 1e-3f);
+    EXPECT_FLOAT_EQ(planeVerticalSpeed(*world), -3.0f);
+    EXPECT_LT(glm::length(planePosition(*world, 0) - at), 1e-3f);
+    EXPECT_LT(glm::length(planeVelocity(*world, 0) - glm::vec3(0.0f, -3.0f, 40.0f)), 1e-3f);
+
+    world->physics.setPositionAndRotation(body(plane), at, glm::angleAxis(-0.2f, glm::vec3(1.0f, 0.0f, 0.0f)));
+    EXPECT_NEAR(planePitchAngle(*world), 0.2f, 1e-4f);  // nose up
+    EXPECT_NEAR(planeBankAngle(*world), 0.0f, 1e-4f);
+    world->physics.setPositionAndRotation(body(plane), at, glm::angleAxis(0.3f, glm::vec3(0.0f, 0.0f, 1.0f)));
+    EXPECT_NEAR(planeBankAngle(*world), 0.3f, 1e-4f);  // the +x wing up
+    EXPECT_LT(glm::length(planeUp(*world, 0) - glm::vec3(-std::sin(0.3f), std::cos(0.3f), 0.0f)), 1e-4f);
+
+    crashPlane(*world, plane, 20.0f);
+    none("after the crash");
+    EXPECT_EQ(planeUp(*world, 0), glm::vec3(0.0f, 1.0f, 0.0f));  // the hull is gone
+}
+
+// Banked past 0.4 rad a capsizing plane rolls on about its nose, else it noses
+// in about its wing; either way it keeps 35 % of its speed and floats on.
+TEST_F(SeaplaneWorld, ACapsizeRollsOnWhenBankedElseNosesInAndKeepsAThirdOfItsSpeed) {
+    struct Row {
+        float bank;
+        bool rollsOn;
+    };
+    for (const Row row : {Row{0.5f, true}, Row{-0.5f, true}, Row{0.1f, false}}) {
+        SCOPED_TRACE(row.bank);
+        TearDown();
+        SetUp();
+        Seaplane& plane = spawn();
+        const glm::vec3 at = position(plane) + glm::vec3(0.0f, 0.5f, 0.0f);
+        placePlane(*world, 0, at, glm::vec3(0.0f, 0.0f, 20.0f), 0.0f);
+        world->physics.setPositionAndRotation(body(plane), at, glm::angleAxis(row.bank, glm::vec3(0.0f, 0.0f, 1.0f)));
+        capsizePlane(*world, plane);
+        const glm::mat4 m = frame(plane);
+        const glm::vec3 w = world->physics.angularVelocity(body(plane));
+        const float aboutNose = glm::dot(w, glm::normalize(glm::vec3(m[2])));
+        const float aboutWing = glm::dot(w, glm::normalize(glm::vec3(m[0])));
+        if (row.rollsOn) {
+            EXPECT_GT(aboutNose * row.bank, 0.0f) << "on the way it leans";
+            EXPECT_GT(std::fabs(aboutNose), 3.0f * std::fabs(aboutWing));
+        } else {
+            EXPECT_GT(aboutWing, 0.0f) << "the nose goes down";
+            EXPECT_GT(aboutWing, 3.0f * std::fabs(aboutNose));
+        }
+        EXPECT_LT(glm::length(world->physics.linearVelocity(body(plane)) - glm::vec3(0.0f, 0.0f, 7.0f)), 1e-3f);
+        EXPECT_TRUE(plane.wrecked);
+        EXPECT_NE(plane.body.get(), nullptr);
+    }
+}
+
+// The crash hurts its pilot by six times the impact speed, at least 20 and at
+// most 200 (the blast of the wreck beside the pilot comes on top: the first hit
+// the HUD marks is the crash's own).
+TEST_F(SeaplaneWorld, ACrashHurtsThePilotBySixTimesTheImpactWithinTwentyAndTwoHundred) {
+    struct Row {
+        float impact, damage;
+    };
+    for (const Row row : {Row{2.0f, 20.0f}, Row{10.0f, 60.0f}, Row{50.0f, 200.0f}}) {
+        SCOPED_TRACE(row.impact);
+        TearDown();
+        SetUp();
+        world->player.hudHealth = 250.0f;  // alive after the largest blow
+        world->player.armour = 0.0f;
+        Seaplane& plane = spawn();
+        ASSERT_TRUE(enterPlane(*world, 0));
+        placePlane(*world, 0, position(plane) + glm::vec3(0.0f, 20.0f, 0.0f), glm::vec3(0.0f, 0.0f, 30.0f), 0.0f);
+        world->feedback.damageIndicators.clear();
+        crashPlane(*world, plane, row.impact);
+        ASSERT_FALSE(world->feedback.damageIndicators.empty());
+        EXPECT_NEAR(world->feedback.damageIndicators.front().amount, row.damage, 1e-3f);
+    }
+}
 }  // namespace

@@ -110,6 +110,39 @@ TEST_F(LeviathanStates, EveryEdgeOfTheStateTable) {
     }
 }
 
+// A ram that struck something breaks off as soon as the head passes 414 m
+// while the player stands by the trawler (its hull within 11 m); away from it
+// the same ram carries on toward the surface.
+TEST_F(LeviathanStates, AStrikingRamEndsEarlyOnlyBesideTheTrawler) {
+    struct Case {
+        const char* name;
+        bool awayFromTheTrawler;
+        S to;
+    };
+    const Case cases[] = {
+        {"on the trawler's deck", false, S::Fall},
+        {"swimming 60 m off", true, S::Ram},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.awayFromTheTrawler) world->teleportPlayer(world->playerPosition() + glm::vec3(60.0f, 0.0f, 60.0f));
+        Leviathan& m = monster();
+        m = Leviathan{};
+        m.active = true;
+        m.state = S::Ram;
+        m.stateTime = 1.0f;
+        m.passes = 2;
+        m.rammed = m.aimLocked = m.roared = m.breached = true;
+        m.groanTimer = 100.0f;
+        m.head = glm::vec3(-60.0f, 415.0f, -60.0f);  // far from every boat and from the player
+        m.dir = kUp;
+        buildStraightSpine(m.spine, m.head, m.dir);
+        updateLeviathanBody(m);
+        run(1);
+        EXPECT_EQ(m.state, c.to);
+    }
+}
+
 TEST_F(LeviathanStates, ADeadPlayerNeverDrawsANewAttack) {
     world->player.dead = true;
     world->player.respawnTimer = 1000.0f;

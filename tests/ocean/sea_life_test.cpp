@@ -223,7 +223,9 @@ TEST_F(SeaLifeTest, TheMenuSceneAndAMapWithoutWaterHaveNoFish) {
 // ---------------------------------------------------------------------------
 
 TEST(FishDrawing, BoxesPerFishBySpecies) {
-    // silver, blue, jellyfish, shark, lanternfish, squid, anglerfish, lake fish
+    // silver, blue, jellyfish, shark, lanternfish, squid, anglerfish, lake fish; the
+    // anglerfish's parts are fourteen: body, upper head, jaw, five teeth, two eyes,
+    // the lure's stalk, arm and bulb, and the tail
     const int boxes[kFishSpeciesCount] = {2, 4, 6, 8, 4, 7, 14, 2};
     for (int species = 0; species < kFishSpeciesCount; ++species) {
         FishSchool s;
@@ -241,6 +243,42 @@ TEST(FishDrawing, BoxesPerFishBySpecies) {
     std::vector<ModelInstance> out;
     appendFishInstances({shoal}, glm::vec3(0.0f), out);
     EXPECT_EQ(out.size(), 88u);
+}
+
+// What glows in the dark deep: the jellyfish's bell and rim, the lanternfish's
+// two rows and the anglerfish's lure, nothing else; no part is sized past its
+// fish, and the jellyfish hangs in the world's axes whatever its school's heading.
+TEST(FishDrawing, TheDeepsLightsGlowAndTheJellyfishHangsLevel) {
+    // silver, blue, jellyfish, shark, lanternfish, squid, anglerfish, lake fish
+    const int glowing[kFishSpeciesCount] = {0, 0, 2, 0, 2, 0, 1, 0};
+    for (int species = 0; species < kFishSpeciesCount; ++species) {
+        SCOPED_TRACE(species);
+        FishSchool s;
+        s.species = species;
+        s.count = 1;
+        s.seed = 4711;
+        s.age = 9.0f;
+        s.position = glm::vec3(10.0f, -50.0f, 20.0f);
+        s.heading = glm::normalize(glm::vec3(0.5f, -0.4f, 0.7f));
+        std::vector<ModelInstance> out;
+        appendFishBoxes(s, 0, out);
+        ASSERT_FALSE(out.empty());
+        int glows = 0;
+        const float length = fishSpecies[size_t(species)].length;
+        for (const ModelInstance& m : out) {
+            glows += m.color.a == 3.0f ? 1 : 0;
+            // No part is wider than the largest fish (1.18 lengths) is long.
+            EXPECT_LT(glm::length(glm::vec3(m.model[0])), 1.18f * length);
+        }
+        EXPECT_EQ(glows, glowing[species]);
+        if (fishSpecies[size_t(species)].body == FishBody::Jellyfish) {
+            const glm::mat4& bell = out[0].model;
+            EXPECT_EQ(bell[0].y, 0.0f);
+            EXPECT_EQ(bell[0].z, 0.0f);
+            EXPECT_EQ(bell[1].x, 0.0f);
+            EXPECT_EQ(bell[1].z, 0.0f);
+        }
+    }
 }
 
 TEST(FishDrawing, TheSameSchoolGivesTheSameInstancesAndItsFishDiffer) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ocean/SubmarineModel.h"
+#include "support/shape_rounding.h"
 #include "voxel/VoxelModel.h"
 
 namespace {
@@ -100,4 +101,11 @@ TEST(SubmarineShape, ItsCentreOfMassSitsLowAndForwardOfTheHullOrigin) {
     EXPECT_NEAR(com.x, 0.0f, 1e-4f);
     EXPECT_NEAR(com.y, -0.45f, 1e-4f);
     EXPECT_NEAR(com.z, 0.1f, 1e-4f);
+}
+
+// Every box of the hull, the 5 cm keel plate too, is rounded by 3 cm.
+TEST(SubmarineShape, EveryBoxIsRoundedByThreeCentimetres) {
+    const std::vector<float> roundings = boxRoundings(makeSubmarineShape());
+    ASSERT_EQ(roundings.size(), 6u);
+    for (size_t i = 0; i < roundings.size(); ++i) EXPECT_FLOAT_EQ(roundings[i], 0.03f) << "box " << i;
 }

@@ -2,11 +2,13 @@
 // with an open sea at 420 m laid over it: spawning afloat and on land, the
 // ballast trim at rest (also under low gravity), diving at the commanded rate,
 // and pruning the boarded submarine.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "aircraft/Seaplane.h"
 #include "ocean/Leviathan.h"
 #include "ocean/Submarines.h"
 #include "world/world_test_support.h"
@@ -27,6 +29,16 @@ protected:
     glm::vec3 position(const Submarine& sub) const { return glm::vec3(world->physics.bodyTransform(body(sub))[3]); }
     float up(const Submarine& sub) const { return glm::normalize(glm::vec3(world->physics.bodyTransform(body(sub))[1])).y; }
     void seconds(float s) { run(int(s * 60.0f + 0.5f)); }
+    // A fresh World on the open sea with the player settled at the helm of its one submarine.
+    Submarine& freshPilotAtSea() {
+        TearDown();
+        SetUp();
+        openSea();
+        Submarine& sub = spawn();
+        boardSubmarine(*world, 0);
+        run(10);
+        return sub;
+    }
 };
 
 }  // namespace
@@ -248,6 +260,53 @@ TEST_F(Submarines, TheEyeSettlesIntoTheHelmExactly) {
     EXPECT_NEAR(world->player.viewOffset.y, -0.3f * (1.0f - 8.0f / 60.0f), 1e-6f);
 }
 
+// Climbing in by the hatch the eye starts where it stood and slides into the
+// cabin; a pilot who lay prone on the deck sits up, and one flying the seaplane
+// gets out of it first.
+TEST_F(Submarines, BoardingGlidesTheEyeInFromWhereItStoodAndLeavesStanceAndPlaneBehind) {
+    ASSERT_TRUE(world->player.character);
+    const glm::vec3 feet = world->playerPosition();
+    spawn(feet + glm::vec3(3.0f, 0.0f, 0.0f));
+    run(1);
+    world->moves.prone = true;
+    const glm::vec3 stood = world->eyePosition();
+    PlayerInput interact;
+    interact.interactPressed = true;
+    run(1, kFrame, interact);
+    ASSERT_TRUE(world->aboardSubmarine());
+    EXPECT_FALSE(world->moves.prone);
+    glm::vec3 pilot;
+    ASSERT_TRUE(submarinePointToWorld(*world, pilot));
+    const float way = glm::distance(stood, pilot);
+    ASSERT_GT(way, 1.0f);
+    EXPECT_LT(glm::distance(world->eyePosition(), stood), 0.2f * way) << "the first frame still sees from the deck";
+    run(60);
+    ASSERT_TRUE(submarinePointToWorld(*world, pilot));
+    EXPECT_LT(glm::distance(world->eyePosition(), pilot), 0.01f) << "settled at the helm";
+
+    leaveSubmarine(*world, false);
+    ASSERT_NE(spawnPlane(*world, 0, feet + glm::vec3(0.0f, 0.0f, -20.0f), 0.0f), nullptr);
+    ASSERT_TRUE(enterPlane(*world, 0));
+    ASSERT_TRUE(world->flyingPlane());
+    boardSubmarine(*world, 0);
+    EXPECT_TRUE(world->aboardSubmarine());
+    EXPECT_FALSE(world->flyingPlane());
+}
+
+// The helm takes the pilot's keys: the click fires the harpoon, not the gun in
+// hand as well.
+TEST_F(Submarines, ThePilotsKeysWorkTheHelmAndNotTheGunInHand) {
+    Submarine& sub = freshPilotAtSea();
+    world->weapons.weaponId = 0;
+    world->weapons.magazine[0] = 7;
+    PlayerInput fire;
+    fire.firePressed = fire.fireHeld = true;
+    run(1, kFrame, fire);
+    run(5);
+    EXPECT_EQ(sub.systems.harpoonsLeft, 5) << "the harpoon flew";
+    EXPECT_EQ(world->weapons.magazine[0], 7) << "the pistol stayed quiet";
+}
+
 TEST_F(Submarines, TheHarpoonReloadsAndAnEmptyLauncherOnlyClicks) {
     openSea();
     Submarine& sub = spawn();
@@ -268,12 +327,7 @@ TEST_F(Submarines, TheHarpoonReloadsAndAnEmptyLauncherOnlyClicks) {
 TEST_F(Submarines, TheHarpoonJoltsThePilotsViewAFewDegreesAtMost) {
     for (const float dt : {kFrame, 0.25f}) {
         SCOPED_TRACE(dt);
-        TearDown();
-        SetUp();
-        openSea();
-        Submarine& sub = spawn();
-        boardSubmarine(*world, 0);
-        run(10);
+        Submarine& sub = freshPilotAtSea();
         PlayerInput fire;
         fire.firePressed = fire.fireHeld = true;
         run(1, dt, fire);
@@ -444,10 +498,65 @@ TEST_F(Submarines, ALostWreckIsOnlyPushedAndAnEmptyingRamSaysNothingOfAnImpact) 
     EXPECT_FLOAT_EQ(sub.hitTimer, 0.0f);  // no restart: nothing left to restart
 }
 
+// The pilot feels a ram and an implosion as a heavy-hit flash (capped at 12) and
+// a kick of the view's spring that tips it a few degrees, never half over; the
+// pilot is unhurt here so that only the blow's own kick is measured.
+TEST_F(Submarines, ARamOrAnImplosionJoltsThePilotsViewAndTheLostHullsScreenGoesBlank) {
+    for (const float dt : {kFrame, 0.25f}) {
+        SCOPED_TRACE(dt);
+        Submarine& sub = freshPilotAtSea();
+        world->selfTest.playerInvulnerable = true;
+        for (int ram = 0; ram < 6; ++ram) {
+            SCOPED_TRACE(ram);
+            sub.ramCooldown = 0.0f;
+            sub.systems.hull = 1.0f;
+            world->view.fovKick = 0.0f;
+            world->recoilKickPeak() = 0.0f;
+            const float before = world->view.cameraShake;
+            ASSERT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(0.0f, 0.0f, 1.0f)));
+            EXPECT_FLOAT_EQ(world->view.fovKick, 7.0f);
+            EXPECT_FLOAT_EQ(world->view.cameraShake, std::min(before + 1.0f, 1.0f));
+            run(int(0.6f / dt) + 1, dt);
+            EXPECT_GT(world->recoilKickPeak(), 0.0f) << "a jolt";
+            EXPECT_LT(world->recoilKickPeak(), 0.3f) << "rad";
+        }
+        sub.ramCooldown = 0.0f;
+        world->view.fovKick = 6.0f;
+        ASSERT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(0.0f, 0.0f, 1.0f)));
+        EXPECT_FLOAT_EQ(world->view.fovKick, 12.0f) << "capped";
+
+        sub.blips.push_back(SonarBlip{});
+        world->view.fovKick = 1.0f;
+        world->recoilKickPeak() = 0.0f;
+        implodeSubmarine(*world, sub);
+        EXPECT_TRUE(sub.lost);
+        EXPECT_TRUE(sub.blips.empty());
+        EXPECT_FLOAT_EQ(world->view.fovKick, 10.0f);
+        EXPECT_FLOAT_EQ(world->view.cameraShake, 1.0f);
+    }
+}
+
+// A hull nobody is aboard: the blows shake the onlooker's view a little and
+// neither flash nor kick it; the lost hull's screen goes blank all the same.
+TEST_F(Submarines, ARamOrAnImplosionOfAnEmptyHullOnlyShakesTheView) {
+    openSea();
+    Submarine& sub = spawn();
+    world->view.cameraShake = 0.0f;
+    ASSERT_TRUE(ramSubmarine(*world, position(sub), glm::vec3(0.0f, 0.0f, 1.0f)));
+    EXPECT_FLOAT_EQ(world->view.cameraShake, 0.4f);
+    EXPECT_EQ(world->view.fovKick, 0.0f);
+    EXPECT_EQ(world->view.kickPitchVelocity, 0.0f);
+    EXPECT_EQ(world->view.kickYawVelocity, 0.0f);
+    sub.blips.push_back(SonarBlip{});
+    implodeSubmarine(*world, sub);
+    EXPECT_TRUE(sub.blips.empty());
+    EXPECT_EQ(world->view.fovKick, 0.0f);
+}
+
 // The depth when the hull gives way decides: beyond 0.9 of the test depth the pilot dies.
 TEST_F(Submarines, AnImplosionKillsThePilotOnlyBeyondTwoHundredTwentyFiveMetres) {
-    struct Case { float depth; bool dies; };
-    const Case cases[] = {{220.0f, false}, {230.0f, true}};
+    struct Case { float depth; bool immortal; bool dies; };
+    const Case cases[] = {{220.0f, false, false}, {230.0f, false, true}, {230.0f, true, false}};
     bool first = true;
     for (const Case& c : cases) {
         if (!first) {
@@ -458,6 +567,7 @@ TEST_F(Submarines, AnImplosionKillsThePilotOnlyBeyondTwoHundredTwentyFiveMetres)
         openSea();
         Submarine& sub = spawn();
         boardSubmarine(*world, 0);
+        world->options.immortal = c.immortal;  // the setting keeps the pilot alive
         sub.systems.depth = c.depth;
         implodeSubmarine(*world, sub);
         EXPECT_TRUE(sub.lost);

@@ -1,10 +1,13 @@
 // The physics wrapper's contract: tables, body specs, mass, frames, ids,
 // motion changes, shape swaps, constraints, stepping.
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "physics_test_util.h"
+#include "support/shape_rounding.h"
 
 namespace {
 
@@ -119,6 +122,22 @@ TEST(PhysicsShapesTest, ConvexRadiusOfBoxes) {
     EXPECT_NEAR(boxConvexRadius({0.1f, 0.02f, 0.5f}), 0.004f, 1e-7f);
     EXPECT_NEAR(boxConvexRadius({1.0f, 1.0f, 1.0f}), 0.05f, 1e-7f);
     EXPECT_NEAR(boxConvexRadius({0.125f, 0.125f, 0.125f}), 0.025f, 1e-7f);
+}
+
+// A box of its own rounding never rounds deeper than itself, and two boxes of
+// one size but two roundings are not merged into one.
+TEST(PhysicsShapesTest, ABoxKeepsItsOwnConvexRadiusWithinItsSize) {
+    EXPECT_EQ(boxRoundings(makeBoxShape(glm::vec3(1.0f, 0.01f, 1.0f), 0.05f)), std::vector<float>{0.01f});
+    EXPECT_EQ(boxRoundings(makeBoxShape(glm::vec3(1.0f), -1.0f)), std::vector<float>{0.05f});  // the general rule
+    const ShapeRef general = makeBoxShape(glm::vec3(1.0f));
+    const ShapeRef pair = makeStaticCompoundShape({{general, glm::vec3(-2.0f, 0.0f, 0.0f)},
+                                                   {makeBoxShape(glm::vec3(1.0f), 0.02f), glm::vec3(2.0f, 0.0f, 0.0f)}});
+    const std::vector<float> both = boxRoundings(pair);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_FLOAT_EQ(both[0], 0.05f);
+    EXPECT_FLOAT_EQ(both[1], 0.02f);
+    // Moving the centre of mass keeps each box's own rounding.
+    EXPECT_EQ(boxRoundings(makeOffsetCenterOfMassShape(pair, glm::vec3(0.0f, -0.5f, 0.0f))), both);
 }
 
 TEST_F(PhysicsTest, EightKilogramBoxMassAndInertia) {

@@ -20,14 +20,12 @@ namespace {
 void readHullAttitude(const World& world, const Seaplane& plane, PlaneInstrumentRecord& out) {
     const VoxelObject* hull = plane.body.get();
     if (hull == nullptr || !world.physics.isValid(hull->body)) return;
-    const glm::mat4 m = world.physics.bodyTransform(hull->body);
-    const glm::vec3 right = glm::vec3(m[0]), up = glm::vec3(m[1]), nose = glm::normalize(glm::vec3(m[2]));
-    out.heading = std::fmod(std::atan2(nose.x, -nose.z) * 57.29578f + 360.0f, 360.0f);
-    out.pitch = std::asin(std::clamp(nose.y, -1.0f, 1.0f));
-    out.bank = std::atan2(right.y / std::max(glm::length(right), 1e-6f), up.y / std::max(glm::length(up), 1e-6f));
+    out.heading = planeHeading(world);
+    out.pitch = planePitchAngle(world);
+    out.bank = planeBankAngle(world);
+    out.verticalSpeed = planeVerticalSpeed(world);
+    out.altitude = planeAltitude(world);
     const glm::vec3 velocity = world.physics.linearVelocity(hull->body);
-    out.verticalSpeed = velocity.y;
-    out.altitude = planeHeightAboveSurface(world, plane);
     if (glm::length(velocity) > 0.0001f) {
         const glm::vec3 ahead = world.physics.bodyPosition(hull->body) + 600.0f * glm::normalize(velocity);
         glm::vec2 screen;
