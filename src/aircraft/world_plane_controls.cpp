@@ -422,25 +422,15 @@ void World::updatePlaneControls(float dt, const PlayerInput& input) { flyPlane(*
 void consumePlaneInput(World& world, PlayerInput& input) {
     const PlaneState& planes = planeState(world);
     if (planes.flown.get() == nullptr) return;
-    input.moveX = 0.0f;
-    input.moveZ = 0.0f;
     // The mouse flies the plane only while it steers; otherwise it looks about
     // the cockpit, so the pilot can aim at the switches.
     if (planes.steeringView) {
         input.lookDx = 0.0f;
         input.lookDy = 0.0f;
     }
-    input.fireHeld = input.firePressed = false;
-    input.aimHeld = input.aimPressed = false;
-    input.jumpHeld = false;
-    input.crouchHeld = input.crouchPressed = false;
-    input.grabHeld = input.grabPressed = false;
-    input.gadgetPressed = input.gadgetNextPressed = input.gadgetHeld = false;
-    input.flashlightPressed = false;
+    input.releaseOnFootKeys();
     input.reloadPressed = false;
     input.kickPressed = false;
-    input.weaponId = -1;
-    input.weaponSlot = -1;
 }
 
 float World::planeRoll() const { return planeState(*this).viewRoll; }

@@ -323,19 +323,8 @@ void World::updateSubmarineControls(float dt, const PlayerInput& input) {
 
 void consumeSubmarineInput(World& world, PlayerInput& input) {
     if (boardedSubmarine(world) == nullptr) return;
-    // The helm took these keys: the gun in hand, the stance and the gadgets on
-    // foot must not act on them too. The mouse still looks about the cabin.
-    input.moveX = 0.0f;
-    input.moveZ = 0.0f;
-    input.jumpHeld = false;
+    // The mouse still looks about the cabin.
+    input.releaseOnFootKeys();
     input.sprintHeld = input.sprintPressed = false;
-    input.fireHeld = input.firePressed = false;
-    input.aimHeld = input.aimPressed = false;
-    input.grabHeld = input.grabPressed = false;
     input.wheel = 0.0f;
-    input.crouchHeld = input.crouchPressed = false;
-    input.flashlightPressed = false;
-    input.gadgetPressed = input.gadgetNextPressed = input.gadgetHeld = false;
-    input.weaponId = -1;
-    input.weaponSlot = -1;
 }

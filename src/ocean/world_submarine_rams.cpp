@@ -64,7 +64,7 @@ bool ramSubmarine(World& world, const glm::vec3& point, const glm::vec3& directi
     const bool boarded = subs.boarded.refersTo(&sub);
     if (boarded) {
         if (world.audio) world.audio->play(Sfx::hull_crash, std::nullopt, 1.0f, 0.06f, 1.0f);
-        world.view.cameraShake = std::min(world.view.cameraShake + 1.0f, 1.0f);
+        world.view.cameraShake = 1.0f;
         world.view.fovKick = std::min(world.view.fovKick + 7.0f, 12.0f);
         // A kick to the view's spring, as recoil gives it: the kick angles are
         // radians, and 6 added to them turned the view half over for a frame.
@@ -100,7 +100,7 @@ void implodeSubmarine(World& world, Submarine& sub) {
         world.audio->play(Sfx::hull_crash, std::nullopt, 1.0f, 0.06f, 1.0f);
         world.audio->play(Sfx::glass_break, std::nullopt, 0.9f, 0.1f, 1.0f);
     }
-    world.view.cameraShake = std::min(world.view.cameraShake + 1.0f, 1.0f);
+    world.view.cameraShake = 1.0f;
     world.view.fovKick = std::min(world.view.fovKick + 9.0f, 12.0f);
     subs.submarineLost = true;
     leaveSubmarine(world, true);

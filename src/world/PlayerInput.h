@@ -69,4 +69,20 @@ struct PlayerInput {
         *this = PlayerInput{};
         restartPressed = restart;
     }
+
+    // A seat at a helm or in a cockpit took these keys: walking, the gun in
+    // hand, the stance, the grab and the gadgets on foot must not act on them too.
+    void releaseOnFootKeys() {
+        moveX = 0.0f;
+        moveZ = 0.0f;
+        jumpHeld = false;
+        fireHeld = firePressed = false;
+        aimHeld = aimPressed = false;
+        grabHeld = grabPressed = false;
+        crouchHeld = crouchPressed = false;
+        flashlightPressed = false;
+        gadgetPressed = gadgetNextPressed = gadgetHeld = false;
+        weaponId = -1;
+        weaponSlot = -1;
+    }
 };
