@@ -5,6 +5,7 @@
 // inherits it.
 #include "render/ImageFiles.h"
 
+#include "app/text_files.h"
 #include "render/gl.h"
 
 #include <cstdio>
@@ -21,12 +22,23 @@ void makeOpaque(std::vector<uint8_t>& pixels, size_t pixelCount) {
     for (size_t i = 0; i < pixelCount; ++i) pixels[i * 4 + 3] = 255;
 }
 
-// GL rows come bottom row first; the file wants the top row first.
+// The encoder's output goes into the temporary file; a short write spoils the
+// whole file, which is then never renamed into place.
+void writeToStream(void* context, void* data, int size) {
+    auto* writer = static_cast<AtomicFileWriter*>(context);
+    if (size > 0) std::fwrite(data, 1, static_cast<size_t>(size), writer->stream());
+}
+
+// GL rows come bottom row first; the file wants the top row first. Written
+// through a temporary beside the target, so a full disk or a crash leaves no
+// half photo under the name.
 bool writeFlippedPng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels) {
+    AtomicFileWriter writer(path);
+    if (!writer.open()) return false;
     stbi_flip_vertically_on_write(1);
-    const int ok = stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4);
+    const int ok = stbi_write_png_to_func(writeToStream, &writer, width, height, 4, pixels.data(), width * 4);
     stbi_flip_vertically_on_write(0);
-    return ok != 0;
+    return ok != 0 && writer.commit();
 }
 
 } // namespace

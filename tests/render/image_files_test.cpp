@@ -112,6 +112,27 @@ TEST(SavePng, WritesUprightOpaqueRowsAndDecodesToTheSamePixels) {
         }
     }
     for (size_t i = 3; i < pixels.size(); i += 4) EXPECT_EQ(pixels[i], 255) << "the caller's alphas are set too";
+    // The file was written beside itself and renamed: nothing else is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+TEST(SavePng, AFileThatCannotBeWrittenReportsFailureAndKeepsTheOldOne) {
+    const fs::path dir = freshDir("unwritable");
+    std::vector<uint8_t> pixels(2 * 2 * 4, 200);
+    // No such folder: nothing to write into.
+    EXPECT_FALSE(savePng((dir / "missing" / "shot.png").string(), 2, 2, pixels));
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+
+    // A photo already there survives a write that cannot finish: its temporary
+    // name is taken by a folder, so the new file never replaces it.
+    fs::create_directories(dir / "shot.png.tmp" / "busy");
+    touch(dir / "shot.png");
+    EXPECT_FALSE(savePng((dir / "shot.png").string(), 2, 2, pixels));
+    std::ifstream kept(dir / "shot.png");
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "x");
     fs::remove_all(dir);
 }
 
