@@ -77,6 +77,23 @@ protected:
         return pixels();
     }
 
+    // How opaque the surface is at a world point: the same draw over a black and
+    // a white clear colour (fog density 0, so the fog colour only clears).
+    float surfaceAlpha(const WaterMesh& mesh, const CameraView& view, const glm::vec3& at) {
+        float seen[2] = {0.0f, 0.0f};
+        for (int k = 0; k < 2; ++k) {
+            renderer.env.fogColor = glm::vec3(float(k));
+            beginScene(view);
+            renderer.drawWater(mesh, view, 0.0f, bloodXform, 1.0f, noRipples);
+            const glm::vec4 clip = view.proj * view.view * glm::vec4(at, 1.0f);
+            const int x = int((clip.x / clip.w * 0.5f + 0.5f) * kSize);
+            const int y = int((clip.y / clip.w * 0.5f + 0.5f) * kSize);
+            const Rgba p = testgl::pixelAt(pixels(), kSize, x, y);
+            seen[k] = float(p.r + p.g + p.b) / 3.0f;
+        }
+        return 1.0f - (seen[1] - seen[0]) / 255.0f;
+    }
+
     CameraView camera;
     // Blood grid of the pond: origin (-2, -2), 4 m across both ways.
     const glm::vec4 bloodXform{-2.0f, -2.0f, 0.25f, 0.25f};
@@ -122,6 +139,42 @@ TEST_F(GlWater, FreshRippleRaisesFoamAtItsPointOnly) {
     EXPECT_GT(at(splash, hit).luminance(), at(calm, hit).luminance() + 500) << "white foam where it fell";
     EXPECT_NEAR(at(splash, far).luminance(), at(calm, far).luminance(), 40) << "no foam 2.8 m away";
     EXPECT_LT(at(old, hit).luminance(), at(calm, hit).luminance() + 150) << "old ripples make no foam";
+}
+
+TEST_F(GlWater, OpacityFromBelowNearAndTowardTheOpenSeaHorizon) {
+    // A lake seen from under its surface lets 12 % of what lies above through.
+    camera.eye = glm::vec3(0.0f, -2.0f, 0.0f);
+    camera.view = glm::lookAt(camera.eye, glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, -1.0f));
+    EXPECT_NEAR(surfaceAlpha(water, camera, glm::vec3(0.5f, 0.0f, 0.5f)), 0.88f, 0.012f);
+
+    // A wide surface seen from 6 m up, one point 8.5 m away, one 150 m away.
+    WaterMesh wide;
+    const std::vector<glm::vec2> xz = {{-400, -400}, {400, -400}, {400, 400}, {-400, -400}, {400, 400}, {-400, 400}};
+    renderer.uploadWaterMesh(wide, xz);
+    CameraView view;
+    view.eye = glm::vec3(0.0f, 6.0f, 0.0f);
+    view.view = glm::lookAt(view.eye, glm::vec3(0.0f, 0.0f, -12.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    view.proj = glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 500.0f);
+    const glm::vec3 near(0.0f, 0.0f, -6.0f), far(0.0f, 0.0f, -150.0f);
+    struct Case {
+        const char* what;
+        float seaFlag;
+        glm::vec3 point;
+        float lo, hi;
+    };
+    const Case cases[] = {
+        {"lake, near", 0.0f, near, 0.83f, 0.9f},
+        {"open sea, near: clear water", 1.0f, near, 0.3f, 0.45f},
+        {"open sea beyond 120 m: opaque", 1.0f, far, 0.978f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        renderer.sea = glm::vec4(0.0f, c.seaFlag, 0.075f, 0.0f);
+        const float alpha = surfaceAlpha(wide, view, c.point);
+        EXPECT_GE(alpha, c.lo) << c.what;
+        EXPECT_LE(alpha, c.hi) << c.what;
+    }
+    renderer.sea = glm::vec4(0.0f);
+    wide.release();
 }
 
 TEST_F(GlWater, DrawsOnlyInTheScenePassAndIsRecorded) {
