@@ -107,6 +107,8 @@ bool gunHitTest(ScenarioContext& ctx) {
             run.shotsFired += 1;
         }
         if (run.sinceSpawn > 1.6) {
+            // Blood is held in litres: "unhurt" is still 99.9 % of what the person
+            // was spawned with.
             const bool missed = subject != nullptr && !subject->dead && subject->pain <= 1.0f &&
                                 subject->blood >= 0.999f * run.spawnBlood;
             run.tested += 1;
@@ -114,6 +116,9 @@ bool gunHitTest(ScenarioContext& ctx) {
                 run.misses += 1;
                 std::printf("balas: NO PEGA el arma %d (%s)\n", run.currentWeapon, weaponTable[size_t(run.currentWeapon)].name);
             }
+            // The subject goes at once rather than dying and lying there until the
+            // next verdict: its body would lie in the next subject's line of fire,
+            // and the battle's own dead on the trench map are left to the battle.
             if (subject != nullptr) world.removePerson(*subject);
             run.subject = {};
             run.judging = false;
