@@ -116,10 +116,10 @@ bool gunHitTest(ScenarioContext& ctx) {
                 run.misses += 1;
                 std::printf("balas: NO PEGA el arma %d (%s)\n", run.currentWeapon, weaponTable[size_t(run.currentWeapon)].name);
             }
-            // The subject goes at once rather than dying and lying there until the
-            // next verdict: its body would lie in the next subject's line of fire,
-            // and the battle's own dead on the trench map are left to the battle.
-            if (subject != nullptr) world.removePerson(*subject);
+            // An unhurt subject dies now and goes with the next verdict; one the
+            // shots killed goes at once.
+            if (subject != nullptr && !subject->dead) subject->die(world);
+            world.removeCorpsesOlderThan(0.0f);
             run.subject = {};
             run.judging = false;
         }
