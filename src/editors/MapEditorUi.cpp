@@ -112,8 +112,11 @@ ui::Kit panelKit(World& world, float s, float dt) {
     return kit;
 }
 
+// The box always opens on its form: a finished or failed publish from an
+// earlier visit is not shown again.
 void openWorkshopBox(MapEditorUiState& ui, int& action) {
     if (ui.openPanel == MapPanel::Workshop) return;
+    clearPublishStatus();
     ui.openPanel = MapPanel::Workshop;
     ui.panelTime = 0.0f;
     action = MapEditorAction::WorkshopShot;

@@ -102,7 +102,6 @@ void publishingView(ui::Kit& kit, const WorkshopPublishStatus& status) {
 }  // namespace
 
 void requestWorkshopShot() {
-    clearPublishStatus();
     mapEditorUiState().workshopRequest = true;
 }
 

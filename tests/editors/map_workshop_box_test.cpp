@@ -52,9 +52,42 @@ TEST_F(MapWorkshopBox, APhotoRequestOpensTheBoxClearsTheLastPublishAndAsksOnce) 
     EXPECT_TRUE(publishStatus().active);
 
     requestWorkshopShot();
-    EXPECT_FALSE(publishStatus().active) << "the request clears the last publish";
     EXPECT_EQ(frame(), MapEditorAction::WorkshopShot) << "the next frame asks the shell for a photo";
+    EXPECT_FALSE(publishStatus().active) << "opening the box clears the last publish";
     EXPECT_EQ(mapEditorUiState().openPanel, MapPanel::Workshop);
     for (int i = 0; i < 30; ++i) ASSERT_EQ(frame(), MapEditorAction::None) << "one photo per request";
     EXPECT_EQ(mapEditorUiState().openPanel, MapPanel::Workshop) << "the form stays open";
+}
+
+// The column's WORKSHOP button opens the box the same way: on its form, the
+// last publish forgotten, one photo asked for; a second press leaves it alone.
+TEST_F(MapWorkshopBox, TheWorkshopButtonOpensTheBoxOnItsFormOnce) {
+    WorkshopPublishRequest request;
+    request.title = "Prueba";
+    publishToWorkshop(request, [](uint64_t) { ADD_FAILURE() << "nothing was created"; });
+    ASSERT_TRUE(publishStatus().active);
+
+    // At 900 px high the column's buttons start 614 px down, 44 px high and 8 apart:
+    // WORKSHOP is the second.
+    const auto press = [&] {
+        int action = MapEditorAction::None;
+        const auto step = [&](bool down) {
+            ui.setButton(down);
+            if (const int a = frame(); a != MapEditorAction::None) action = a;
+        };
+        ui.moveMouse(140.0f, 688.0f);
+        step(false);  // the button is hovered first
+        step(true);
+        step(false);
+        ui.mouseOff();
+        return action;
+    };
+    EXPECT_EQ(press(), MapEditorAction::WorkshopShot);
+    EXPECT_EQ(mapEditorUiState().openPanel, MapPanel::Workshop);
+    EXPECT_FALSE(publishStatus().active) << "the failed publish is not shown again";
+
+    publishToWorkshop(request, [](uint64_t) { ADD_FAILURE() << "nothing was created"; });
+    ASSERT_TRUE(publishStatus().active);
+    EXPECT_EQ(press(), MapEditorAction::None) << "the box was open already";
+    EXPECT_TRUE(publishStatus().active) << "a press on an open box keeps what it shows";
 }

@@ -132,7 +132,7 @@ bool proneTest(ScenarioContext& ctx) {
                     rolling ? 1 : 0, glm::length(P - Q), E.y - P.y);
     }
     if (elapsed > 14.9) {
-        world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+        fixedCameraOff(world);
         return true;
     }
     return false;
@@ -202,7 +202,7 @@ bool thirdPersonBodyTest(ScenarioContext& ctx) {
         shot("galope");
     }
     if (elapsed > 11.2) {
-        world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+        fixedCameraOff(world);
         return true;
     }
     return false;

@@ -107,6 +107,8 @@ bool gunHitTest(ScenarioContext& ctx) {
             run.shotsFired += 1;
         }
         if (run.sinceSpawn > 1.6) {
+            // Blood is held in litres: "unhurt" is still 99.9 % of what the person
+            // was spawned with.
             const bool missed = subject != nullptr && !subject->dead && subject->pain <= 1.0f &&
                                 subject->blood >= 0.999f * run.spawnBlood;
             run.tested += 1;
@@ -114,7 +116,10 @@ bool gunHitTest(ScenarioContext& ctx) {
                 run.misses += 1;
                 std::printf("balas: NO PEGA el arma %d (%s)\n", run.currentWeapon, weaponTable[size_t(run.currentWeapon)].name);
             }
-            if (subject != nullptr) world.removePerson(*subject);
+            // An unhurt subject dies now and goes with the next verdict; one the
+            // shots killed goes at once.
+            if (subject != nullptr && !subject->dead) subject->die(world);
+            world.removeCorpsesOlderThan(0.0f);
             run.subject = {};
             run.judging = false;
         }

@@ -54,9 +54,10 @@ bool victimAlive(const World& world, const Victim& v) {
     return world.hasPerson(v.person) && !v.person->dead;
 }
 
+// Whole: the body was not cut in two, dead or alive.
 bool victimWhole(const World& world, const Victim& v) {
     if (v.animal) return bool(v.beast);
-    return world.hasPerson(v.person) && !v.person->dead && v.person->isPartConnected(1);
+    return world.hasPerson(v.person) && v.person->isPartConnected(1);
 }
 
 }  // namespace
