@@ -82,6 +82,45 @@ TEST_F(ShredderWorld, APersonInsideLosesOnePartPerCheckAndOneBesideItNothing) {
     EXPECT_EQ(s.count, 2);
 }
 
+// The blood that flies out of the slot and the pool under the chute take a
+// bloater's own green; anyone else bleeds red.
+TEST_F(ShredderWorld, TheBloodOutOfTheSlotIsTheVictimsOwn) {
+    const struct {
+        const char* name;
+        bool bloater;
+    } rows[] = {{"a civilian", false}, {"a bloater", true}};
+    float across = 0.0f;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        world->shredders.list.clear();
+        world->particles.particles.clear();
+        const size_t pools = world->bloodPools.pools.size();
+        Shredder& s = shredder(P + glm::vec3(across, 0.0f, -5.0f));
+        across += 4.0f;  // a pool of its own under each chute
+        Person& inside = spawnAt(s.position + glm::vec3(0.0f, 0.3f, 0.0f), -1, row.bloater, ZombieBloater);
+        for (VoxelObject* o : inside.parts)
+            if (o != nullptr) o->transform = world->physics.bodyTransform(o->body);
+        world->stepShredders(kFrame);
+        ASSERT_EQ(s.count, 1);
+        const glm::vec3 outlet = s.position + glm::vec3(1.05f, 0.45f, 0.0f);
+        int green = 0, slotBlood = 0;
+        for (const Particle& p : world->particles.particles) {
+            if (!p.blood || glm::distance(p.position, outlet) > 0.05f) continue;
+            slotBlood += 1;
+            green += p.color.g > p.color.r;
+        }
+        EXPECT_GE(slotBlood, 5 + 6);
+        EXPECT_EQ(green >= 6, row.bloater) << green << " green drops of " << slotBlood;
+        ASSERT_EQ(world->bloodPools.pools.size(), pools + 1);
+        const glm::vec3 pool = world->bloodPools.pools.back().color;
+        EXPECT_EQ(pool.g > pool.r, row.bloater);
+        world->removePerson(inside);
+        world->purgeRemovedPeople();
+        world->destroyObject(s.object);
+        world->purgeRemovedObjects();
+    }
+}
+
 TEST_F(ShredderWorld, WhatIsPulledAndWhatIsGround) {
     const struct {
         const char* name;
