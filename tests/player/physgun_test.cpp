@@ -2,6 +2,7 @@
 // pull's cap, freezing and unfreezing, and stretching a person held elsewhere.
 #include <cmath>
 
+#include "app/localization.h"
 #include "ocean/Submarines.h"
 #include "player_test_support.h"
 
@@ -118,6 +119,19 @@ TEST_F(PhysgunWorld, ReloadAimingAtNothingFrozenUnfreezesAllAndSaysHowMany) {
     EXPECT_EQ(heardCount(Sfx::ui_click), 1);
     frame(reload);
     EXPECT_EQ(heardCount(Sfx::ui_click), 2) << "with nothing frozen it only clicks";
+
+    // The report speaks the player's language.
+    crate(4.0f, true, 0.0f);
+    frame(pressFire());
+    PlayerInput freeze = holdFire();
+    freeze.aimPressed = true;
+    frame(freeze);
+    ASSERT_EQ(world->frozenObjectCount(), 1);
+    world->lookAtPoint(eye + glm::vec3(0.0f, 10.0f, 1.0f));
+    setLanguage(1);
+    frame(reload);
+    setLanguage(0);
+    EXPECT_TRUE(showed("ALL UNFROZEN (1)"));
 }
 
 TEST_F(PhysgunWorld, AStaticObjectIsNotGrabbedAndTheGunConsumesItsButtons) {
