@@ -304,6 +304,26 @@ TEST_F(TurretWorld, ThePlayerTakesOnlyTheFirstFreeGunInReachAndLeavesItFacingHis
     EXPECT_FLOAT_EQ(taken.baseYaw, aim) << "its seat turns with the last aim";
 }
 
+// Both hands are on the gun: no fists, no shield, no spray can while at it.
+TEST_F(TurretWorld, AtTheGunThePlayersHandsAreNotFree) {
+    Turret& gun = emplacement(1.2f);
+    PlayerInput press;
+    press.interactPressed = true;
+    world->updateTurretUse(press);
+    ASSERT_TRUE(world->weapons.usedTurret.refersTo(&gun));
+    EXPECT_FALSE(world->handsFree());
+    world->weapons.weaponId = 26;
+    PlayerInput spray;
+    spray.fireHeld = true;
+    for (int i = 0; i < 40; ++i) world->updateSprayPaint(kFrame, spray);  // past the can's shake
+    EXPECT_FALSE(world->spraying());
+    world->updateTurretUse(press);  // lets go
+    ASSERT_FALSE(world->weapons.usedTurret);
+    EXPECT_TRUE(world->handsFree());
+    for (int i = 0; i < 40; ++i) world->updateSprayPaint(kFrame, spray);
+    EXPECT_TRUE(world->spraying()) << "the can works again once the gun is let go";
+}
+
 TEST_F(TurretWorld, APlacedTurretKillsAZombieAndReportsItsLastRound) {
     world->lookAtPoint(P + glm::vec3(0.0f, 0.0f, -4.0f));
     ASSERT_TRUE(world->placeTurret());
