@@ -134,6 +134,40 @@ TEST_F(PhysgunWorld, ReloadAimingAtNothingFrozenUnfreezesAllAndSaysHowMany) {
     EXPECT_TRUE(showed("ALL UNFROZEN (1)"));
 }
 
+// What the grab does to what it takes: a frozen object thaws, a weapon leaves
+// the hands that held it, a living person's limb stuns him.
+TEST_F(PhysgunWorld, GrabbingThawsAFrozenObjectDisarmsAndStuns) {
+    VoxelObject& box = crate(4.0f);
+    frame(pressFire());
+    PlayerInput freeze = holdFire();
+    freeze.aimPressed = true;
+    frame(freeze);
+    ASSERT_EQ(world->frozenObjectCount(), 1);
+    frame(pressFire());
+    EXPECT_EQ(world->physgun.held, &box);
+    EXPECT_EQ(world->frozenObjectCount(), 0) << "grabbed again, it thaws";
+    EXPECT_TRUE(world->physics.isDynamic(box.body));
+    world->releasePhysgunHold();
+
+    Person& soldier = spawnAt(P + glm::vec3(2.0f, 0.02f, -5.0f), -1, false, 0, true);
+    VoxelObject* gun = soldier.weaponBody;
+    ASSERT_NE(gun, nullptr);
+    RayHit hit;
+    hit.point = world->physics.bodyPosition(gun->body);
+    hit.distance = 5.0f;
+    world->physgunGrab(*gun, hit);
+    EXPECT_EQ(soldier.weaponBody, nullptr) << "pulled out of his hands";
+    EXPECT_EQ(world->physgun.held, gun);
+    world->releasePhysgunHold();
+
+    VoxelObject* arm = soldier.parts[5];
+    ASSERT_NE(arm, nullptr);
+    hit.point = world->physics.bodyPosition(arm->body);
+    world->physgunGrab(*arm, hit);
+    EXPECT_GE(soldier.stun, 2.9f) << "a living person is stunned by the grab";
+    world->releasePhysgunHold();
+}
+
 TEST_F(PhysgunWorld, AStaticObjectIsNotGrabbedAndTheGunConsumesItsButtons) {
     crate(4.0f, false);
     PlayerInput in = pressFire();
