@@ -170,8 +170,9 @@ TEST_F(ShredderWorld, AnExplosiveObjectIsSetOffRatherThanGround) {
 }
 
 // The shredders share the chainsaw's two loops, so a busy shredder beside the
-// player starts neither while god's chainsaw runs or cuts.
-TEST_F(ShredderWorld, GodsChainsawSilencesTheShredders) {
+// player starts neither while god's chainsaw runs or cuts, or while the player
+// holds the chainsaw himself.
+TEST_F(ShredderWorld, EitherChainsawSilencesTheShredders) {
     REQUIRE_ENCODER();
     fixtures::TempDir dir;
     const fixtures::Signal tone{0.0f, 1.0f, 0.5f, 300.0f, 0.0f};
@@ -190,12 +191,14 @@ TEST_F(ShredderWorld, GodsChainsawSilencesTheShredders) {
         const char* name;
         bool running, cutting, chewing;
         bool cutLoop, idleLoop;
+        int weapon;
     } cases[] = {
-        {"chewing, no god chainsaw", false, false, true, true, false},
-        {"idle, no god chainsaw", false, false, false, false, true},
-        {"chewing while god's chainsaw runs", true, false, true, false, false},
-        {"chewing while god's chainsaw cuts", false, true, true, false, false},
-        {"idle while god's chainsaw runs", true, false, false, false, false},
+        {"chewing, no god chainsaw", false, false, true, true, false, 0},
+        {"idle, no god chainsaw", false, false, false, false, true, 0},
+        {"chewing while god's chainsaw runs", true, false, true, false, false, 0},
+        {"chewing while god's chainsaw cuts", false, true, true, false, false, 0},
+        {"idle while god's chainsaw runs", true, false, false, false, false, 0},
+        {"chewing with the chainsaw in hand", false, false, true, false, false, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,12 +206,14 @@ TEST_F(ShredderWorld, GodsChainsawSilencesTheShredders) {
         engine.setLoop(Sfx::chainsaw_idle, false, 0.0f, 1.0f);
         world->god.chainsawInUse = c.running;
         world->god.chainsawCutting = c.cutting;
+        world->weapons.weaponId = c.weapon;
         s.chewTime = c.chewing ? 1.0f : 0.0f;
         world->shredderSound();
         EXPECT_EQ(engine.loopPlaying(Sfx::chainsaw_cut), c.cutLoop);
         EXPECT_EQ(engine.loopPlaying(Sfx::chainsaw_idle), c.idleLoop);
     }
     world->god.chainsawInUse = world->god.chainsawCutting = false;
+    world->weapons.weaponId = 0;
     world->setAudio(&audio);
     engine.shutdown();
 }
