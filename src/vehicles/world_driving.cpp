@@ -6,7 +6,6 @@
 // seat's sway springs, wheel dust and the bump of a bottoming suspension.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "app/key_names.h"
 #include "app/localization.h"
