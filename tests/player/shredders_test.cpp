@@ -82,6 +82,36 @@ TEST_F(ShredderWorld, APersonInsideLosesOnePartPerCheckAndOneBesideItNothing) {
     EXPECT_EQ(s.count, 2);
 }
 
+// Only what lies between 0.25 m and 1.8 m above the ground point, strictly
+// within 0.75 m of the centre, is in reach of the rotors.
+TEST_F(ShredderWorld, OnlyAPartInsideTheBoxIsCut) {
+    const struct {
+        const char* name;
+        glm::vec3 offset;  // of every part from the ground point
+        bool cut;
+    } rows[] = {
+        {"low in the box", {0.0f, 0.3f, 0.0f}, true},
+        {"below 0.25 m", {0.0f, 0.2f, 0.0f}, false},
+        {"above 1.8 m", {0.0f, 1.85f, 0.0f}, false},
+        {"near the wall", {0.7f, 1.0f, -0.7f}, true},
+        {"over the wall", {0.8f, 1.0f, 0.0f}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        world->shredders.list.clear();
+        Shredder& s = shredder(P + glm::vec3(0.0f, 0.0f, -5.0f));
+        Person& person = spawnAt(P + glm::vec3(3.0f, 0.0f, -5.0f));
+        for (VoxelObject* o : person.parts)
+            if (o != nullptr) o->transform[3] = glm::vec4(s.position + row.offset, 1.0f);
+        world->stepShredders(kFrame);
+        EXPECT_EQ(s.count, row.cut ? 1 : 0);
+        world->removePerson(person);
+        world->purgeRemovedPeople();
+        world->destroyObject(s.object);
+        world->purgeRemovedObjects();
+    }
+}
+
 // The blood that flies out of the slot and the pool under the chute take a
 // bloater's own green; anyone else bleeds red.
 TEST_F(ShredderWorld, TheBloodOutOfTheSlotIsTheVictimsOwn) {
