@@ -21,6 +21,13 @@ protected:
         o.transform = world->physics.bodyTransform(o.body);
         return o;
     }
+    // The person and the shredder of one row of a table, gone before the next.
+    void removeBoth(Person& person, Shredder& s) {
+        world->removePerson(person);
+        world->purgeRemovedPeople();
+        world->destroyObject(s.object);
+        world->purgeRemovedObjects();
+    }
     void steps(float seconds) {
         for (int i = 0; i < int(seconds / kFrame + 0.5f); ++i) world->stepShredders(kFrame);
     }
@@ -105,10 +112,7 @@ TEST_F(ShredderWorld, OnlyAPartInsideTheBoxIsCut) {
             if (o != nullptr) o->transform[3] = glm::vec4(s.position + row.offset, 1.0f);
         world->stepShredders(kFrame);
         EXPECT_EQ(s.count, row.cut ? 1 : 0);
-        world->removePerson(person);
-        world->purgeRemovedPeople();
-        world->destroyObject(s.object);
-        world->purgeRemovedObjects();
+        removeBoth(person, s);
     }
 }
 
@@ -144,10 +148,7 @@ TEST_F(ShredderWorld, TheBloodOutOfTheSlotIsTheVictimsOwn) {
         ASSERT_EQ(world->bloodPools.pools.size(), pools + 1);
         const glm::vec3 pool = world->bloodPools.pools.back().color;
         EXPECT_EQ(pool.g > pool.r, row.bloater);
-        world->removePerson(inside);
-        world->purgeRemovedPeople();
-        world->destroyObject(s.object);
-        world->purgeRemovedObjects();
+        removeBoth(inside, s);
     }
 }
 
