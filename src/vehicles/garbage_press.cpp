@@ -12,8 +12,8 @@
 // crush shot's direction is the game's, as it decides what the blade cuts.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "app/key_names.h"
 #include "app/localization.h"
 #include "audio/Audio.h"
 #include "people/Person.h"
@@ -209,8 +209,7 @@ void World::compactHopper(Vehicle& truck, const glm::mat4& toTruck, const glm::v
     }
     if (glm::distance(playerPosition(), spray) < 12.0f) view.cameraShake = std::max(view.cameraShake, 0.35f);
     if (crushed > 0 && options.announcerOn) {
-        char text[64];
-        std::snprintf(text, sizeof text, tr("TRITURADOS: %d"), truck.pressCount);
-        showMessage(text, glm::vec3(0.9f, 0.15f, 0.1f), 0.8f);
+        // A translated line is data, never a format string.
+        showMessage(withNumber(tr("TRITURADOS: %d"), truck.pressCount), glm::vec3(0.9f, 0.15f, 0.1f), 0.8f);
     }
 }

@@ -323,6 +323,8 @@ bool World::smearVehicleBlood(Vehicle& v, const glm::vec3& point) {
     const int w = int(std::floor((local.z + float(m.nz) * s * 0.5f) / s));
     const float y = (local.y + float(m.ny) * s * 0.5f) / s;
     const glm::vec3 stain(0.32f, 0.02f, 0.02f);
+    // A stain decides nothing: it draws from the looks' own generator, so
+    // blood on a car never shifts the game's draws (and a replay stays true).
     FxRng& fx = fxRng();
     bool changed = false;
     for (int j = -1; j <= 1; ++j) {

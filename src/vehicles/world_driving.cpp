@@ -6,8 +6,8 @@
 // seat's sway springs, wheel dust and the bump of a bottoming suspension.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "app/key_names.h"
 #include "app/localization.h"
 #include "audio/Audio.h"
 #include "player/PlayerRules.h"
@@ -294,9 +294,8 @@ void World::updateDriftScore(Vehicle& v, float dt, const glm::vec3& l) {
     v.driftPause += dt;
     if (v.driftPause >= 0.4f && v.driftDistance > 0.0f) {
         if (v.driftDistance > 12.0f && drivenCar.get() == &v) {
-            char text[64];
-            std::snprintf(text, sizeof text, trString("DERRAPE: %d m").c_str(), int(v.driftDistance));
-            showMessage(text, glm::vec3(1.0f, 0.7f, 0.2f), 0.7f);
+            // A translated line is data, never a format string.
+            showMessage(withNumber(trString("DERRAPE: %d m"), int(v.driftDistance)), glm::vec3(1.0f, 0.7f, 0.2f), 0.7f);
         }
         v.driftDistance = 0.0f;
     }

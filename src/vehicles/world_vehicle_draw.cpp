@@ -81,6 +81,9 @@ void drawMotorbike(const World& world, Renderer& renderer, VehiclePartMeshes& pa
 }  // namespace
 
 
+// The turret and gun meshes are made once, by the first draw of a tank rather
+// than by its spawn: a tank may be spawned where no graphics context is current
+// (a map built before the window, the headless tests).
 void World::buildTankMeshes() {
     TankMeshes& meshes = renderWalk.tank;
     if (!gpuMeshes_ || meshes.turret.vao != 0) return;

@@ -73,6 +73,8 @@ World::Vehicle* World::placeVehicle(std::unique_ptr<Vehicle> vehicle, VoxelObjec
     vehicle->bodyId = body->body;
     vehicle->homePosition = home;
     vehicle->simulation.attach(physics, id);
+    // Every new vehicle, the tank too, stands with its hand brake on: a tank
+    // left without input would roll down the slopes of the battle maps.
     physics.setDriverInput(id, DriverInput{0.0f, 0.0f, 0.0f, 1.0f});
     vehicles.push_back(std::move(vehicle));
     return vehicles.back().get();
@@ -212,6 +214,7 @@ void World::removeVehicle(Vehicle& vehicle) {
 void World::removeAllVehicles() {
     leaveAllVehicles();
     while (!vehicles.empty()) eraseVehicle(*this, *vehicles.back());
+    silenceDrivingLoops();  // whatever drove them, no engine outlives the vehicles
 }
 
 bool World::vehicleBodyWithin(const glm::vec3& point, float radius) const {

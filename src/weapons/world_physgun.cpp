@@ -12,7 +12,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "audio/Audio.h"
+#include "app/localization.h"
 #include "people/Person.h"
+#include "people/TearOff.h"
 #include "voxel/Random.h"
 #include "world/World.h"
 
@@ -124,12 +126,12 @@ void World::physgunStretch(float dt, Person& person, VoxelObject& part, const gl
     if (physgun.tear > kTearWarning && !physgun.tearWarned) {
         physgun.tearWarned = true;
         playSound(Sfx::bone_crack, G, 0.9f, 0.08f);
-        particles.spawnBlood(G, kUp, 12, 0.5f, 0.5f, 2.0f);
+        particles.spawnBlood(G, kUp, 12, 0.5f, 0.5f, 2.0f, person.customBloodColor());
         if (!person.dead) playPersonCry(&person, CryScream, G, 5, person.isZombie);
     }
     if (physgun.tear >= 1.0f && index >= 0) {
         clearPhysgunHold();
-        person.dismember(*this, index);
+        tearOffPart(*this, &person, index, G);
     }
 }
 
@@ -153,7 +155,7 @@ void World::updatePhysgun(float dt, PlayerInput& input) {
         } else if (!physgun.frozen.empty()) {
             const int n = int(physgun.frozen.size());
             for (int i = n - 1; i >= 0; --i) unfreezeObject(i);
-            showMessage("DESCONGELADO TODO (" + std::to_string(n) + ")", glm::vec3(0.5f, 0.85f, 1.0f), 0.7f);
+            showMessage(tr("DESCONGELADO TODO (") + std::to_string(n) + ")", glm::vec3(0.5f, 0.85f, 1.0f), 0.7f);
         }
         if (audio) audio->play(Sfx::ui_click, std::nullopt, 0.7f, 0.05f, 1.0f);
     }

@@ -127,7 +127,7 @@ void World::shredPerson(Shredder& s, Person& person, VoxelObject& part) {
         particles.spawnParticle(O, v, glm::vec3(0.55f, 0.06f, 0.06f) * (0.7f + 0.5f * rngFloat(r)),
                                 0.02f + 0.02f * rngFloat(r), true, 1.0f, false, 0.0f);
     }
-    particles.spawnBlood(O, glm::vec3(1.0f, 0.3f, 0.0f), 6, 0.4f, 1.0f, 3.0f);
+    particles.spawnBlood(O, glm::vec3(1.0f, 0.3f, 0.0f), 6, 0.4f, 1.0f, 3.0f, person.customBloodColor());
     const glm::vec3 pool = person.isZombie && person.zombieType == 2 ? glm::vec3(0.62f, 0.72f, 0.16f)
                                                                       : glm::vec3(0.5f, 0.02f, 0.02f);
     bloodPools.deposit(terrain, glm::vec3(O.x + 0.6f, s.position.y + 0.01f, O.z), 0.05f, pool);

@@ -282,6 +282,9 @@ void World::sprayShot(const glm::vec3& O, const glm::vec3& D, const glm::vec3& c
             if (auto* chunk = static_cast<DebrisChunk*>(tag->owner)) chunk->color = 0.5f * colour + 0.5f * chunk->color;
             return;
         } else if (kind == BodyKind::StaticMap || kind == BodyKind::TerrainChunk) {
+            // Every opening lets the paint through, whichever way its wall runs:
+            // the boxes' one flag says only that, and skipping one kind would
+            // leave tiles hanging in the air of half the doorways.
             const auto through = [&](const std::vector<OpeningBox>& boxes) {
                 return std::any_of(boxes.begin(), boxes.end(), [&](const OpeningBox& b) { return insideOpening(b, hit.point); });
             };
@@ -374,7 +377,8 @@ void World::updateSprayPaint(float h, const PlayerInput& input) {
         const glm::vec3 at = E + 0.17f * r - 0.07f * u + 0.45f * f + (0.06f * rngFloat(g)) * d;
         particles.spawnParticle(at, v, c, 0.003f + 0.004f * rngFloat(g), false, 0.03f, false, 0.12f + 0.18f * rngFloat(g));
     }
-    // The hand trembles with the hiss: the sway's spring takes a small push.
+    // The hand trembles with the hiss: like every kick of the held item, the
+    // jitter is a push on the sway's spring, which pulls the can back to its pose.
     sway.recoilOffsetVelocity.x += rngRange(g, -kSprayJitter, kSprayJitter);
     sway.recoilOffsetVelocity.y += rngRange(g, -kSprayJitter, kSprayJitter);
 }

@@ -20,11 +20,7 @@ void World::updateTurretUse(const PlayerInput& input) {
             h = glm::length(h) < 0.001f ? glm::vec3(0.0f, 0.0f, -1.0f) : glm::normalize(h);
             const float x = t.position.x - 0.9f * h.x, z = t.position.z - 0.9f * h.z;
             const float g = terrain.groundBelow(glm::vec3(x, t.position.y + 0.6f, z));
-            if (player.character) {
-                player.character->setPosition(glm::vec3(x, g + 0.05f, z));
-                player.character->setLinearVelocity(glm::vec3(0.0f));
-            }
-            player.velocity = glm::vec3(0.0f);
+            teleportPlayer(glm::vec3(x, g + 0.05f, z));
             t.yaw = std::atan2(-h.x, -h.z);
             t.pitch = std::asin(std::clamp(f.y, -0.5f, 0.5f));
             t.side = 0;

@@ -2,6 +2,7 @@
 // pull's cap, freezing and unfreezing, and stretching a person held elsewhere.
 #include <cmath>
 
+#include "app/localization.h"
 #include "ocean/Submarines.h"
 #include "player_test_support.h"
 
@@ -118,6 +119,53 @@ TEST_F(PhysgunWorld, ReloadAimingAtNothingFrozenUnfreezesAllAndSaysHowMany) {
     EXPECT_EQ(heardCount(Sfx::ui_click), 1);
     frame(reload);
     EXPECT_EQ(heardCount(Sfx::ui_click), 2) << "with nothing frozen it only clicks";
+
+    // The report speaks the player's language.
+    crate(4.0f, true, 0.0f);
+    frame(pressFire());
+    PlayerInput freeze = holdFire();
+    freeze.aimPressed = true;
+    frame(freeze);
+    ASSERT_EQ(world->frozenObjectCount(), 1);
+    world->lookAtPoint(eye + glm::vec3(0.0f, 10.0f, 1.0f));
+    setLanguage(1);
+    frame(reload);
+    setLanguage(0);
+    EXPECT_TRUE(showed("ALL UNFROZEN (1)"));
+}
+
+// What the grab does to what it takes: a frozen object thaws, a weapon leaves
+// the hands that held it, a living person's limb stuns him.
+TEST_F(PhysgunWorld, GrabbingThawsAFrozenObjectDisarmsAndStuns) {
+    VoxelObject& box = crate(4.0f);
+    frame(pressFire());
+    PlayerInput freeze = holdFire();
+    freeze.aimPressed = true;
+    frame(freeze);
+    ASSERT_EQ(world->frozenObjectCount(), 1);
+    frame(pressFire());
+    EXPECT_EQ(world->physgun.held, &box);
+    EXPECT_EQ(world->frozenObjectCount(), 0) << "grabbed again, it thaws";
+    EXPECT_TRUE(world->physics.isDynamic(box.body));
+    world->releasePhysgunHold();
+
+    Person& soldier = spawnAt(P + glm::vec3(2.0f, 0.02f, -5.0f), -1, false, 0, true);
+    VoxelObject* gun = soldier.weaponBody;
+    ASSERT_NE(gun, nullptr);
+    RayHit hit;
+    hit.point = world->physics.bodyPosition(gun->body);
+    hit.distance = 5.0f;
+    world->physgunGrab(*gun, hit);
+    EXPECT_EQ(soldier.weaponBody, nullptr) << "pulled out of his hands";
+    EXPECT_EQ(world->physgun.held, gun);
+    world->releasePhysgunHold();
+
+    VoxelObject* arm = soldier.parts[5];
+    ASSERT_NE(arm, nullptr);
+    hit.point = world->physics.bodyPosition(arm->body);
+    world->physgunGrab(*arm, hit);
+    EXPECT_GE(soldier.stun, 2.9f) << "a living person is stunned by the grab";
+    world->releasePhysgunHold();
 }
 
 TEST_F(PhysgunWorld, AStaticObjectIsNotGrabbedAndTheGunConsumesItsButtons) {
@@ -153,8 +201,43 @@ TEST_F(PhysgunWorld, APersonHeldByAFrozenPartIsStretchedWarnedOnceThenTorn) {
     EXPECT_NEAR(world->physgunTension(), tear - 0.3f, 1e-4f) << "falls back at 1.2 a second";
     world->physgunStretch(0.2f, p, *arm, G, pulled);
     EXPECT_FALSE(p.isPartConnected(5)) << "torn off at 1";
+    EXPECT_TRUE(heard(Sfx::gore_splat)) << "torn as any limb is torn, with its splash";
     EXPECT_FLOAT_EQ(world->physgunTension(), 0.0f);
     EXPECT_EQ(world->physgun.held, nullptr);
+}
+
+// The warning's burst of blood is the person's own: a bloater bleeds green.
+TEST_F(PhysgunWorld, TheStretchWarningBleedsInThePersonsOwnColour) {
+    const struct {
+        const char* name;
+        bool bloater;
+    } rows[] = {{"a civilian", false}, {"a bloater", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        world->particles.particles.clear();
+        world->physgun.frozen.clear();
+        Person& p = spawnAt(P + glm::vec3(0.0f, 0.02f, -4.0f), -1, row.bloater, ZombieBloater);
+        world->physgun.frozen.push_back(FrozenObject{p.parts[2], glm::vec3(1.0f)});
+        world->physgun.held = p.parts[5];
+        const glm::vec3 G(0.0f, 1.0f, 0.0f), pulled(0.0f, 1.0f, 1.35f);
+        world->physgunStretch(0.12f, p, *p.parts[5], G, pulled);
+        ASSERT_TRUE(world->physgun.tearWarned);
+        int drops = 0, green = 0;
+        for (const Particle& d : world->particles.particles) {
+            if (!d.blood || glm::distance(d.position, G) > 0.05f) continue;
+            drops += 1;
+            green += d.color.g > d.color.r;
+        }
+        EXPECT_GE(drops, 12);
+        EXPECT_EQ(green == drops, row.bloater) << green << " green of " << drops;
+        EXPECT_EQ(green, row.bloater ? drops : 0);
+        world->physgun.frozen.clear();
+        world->physgun.held = nullptr;
+        world->physgun.tear = 0.0f;
+        world->physgun.tearWarned = false;
+        world->removePerson(p);
+        world->purgeRemovedPeople();
+    }
 }
 
 TEST_F(PhysgunWorld, AtTheSubmarinesHelmTheGunLetsGoAndGrabsNothing) {

@@ -21,6 +21,13 @@ protected:
         o.transform = world->physics.bodyTransform(o.body);
         return o;
     }
+    // The person and the shredder of one row of a table, gone before the next.
+    void removeBoth(Person& person, Shredder& s) {
+        world->removePerson(person);
+        world->purgeRemovedPeople();
+        world->destroyObject(s.object);
+        world->purgeRemovedObjects();
+    }
     void steps(float seconds) {
         for (int i = 0; i < int(seconds / kFrame + 0.5f); ++i) world->stepShredders(kFrame);
     }
@@ -82,6 +89,69 @@ TEST_F(ShredderWorld, APersonInsideLosesOnePartPerCheckAndOneBesideItNothing) {
     EXPECT_EQ(s.count, 2);
 }
 
+// Only what lies between 0.25 m and 1.8 m above the ground point, strictly
+// within 0.75 m of the centre, is in reach of the rotors.
+TEST_F(ShredderWorld, OnlyAPartInsideTheBoxIsCut) {
+    const struct {
+        const char* name;
+        glm::vec3 offset;  // of every part from the ground point
+        bool cut;
+    } rows[] = {
+        {"low in the box", {0.0f, 0.3f, 0.0f}, true},
+        {"below 0.25 m", {0.0f, 0.2f, 0.0f}, false},
+        {"above 1.8 m", {0.0f, 1.85f, 0.0f}, false},
+        {"near the wall", {0.7f, 1.0f, -0.7f}, true},
+        {"over the wall", {0.8f, 1.0f, 0.0f}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        world->shredders.list.clear();
+        Shredder& s = shredder(P + glm::vec3(0.0f, 0.0f, -5.0f));
+        Person& person = spawnAt(P + glm::vec3(3.0f, 0.0f, -5.0f));
+        for (VoxelObject* o : person.parts)
+            if (o != nullptr) o->transform[3] = glm::vec4(s.position + row.offset, 1.0f);
+        world->stepShredders(kFrame);
+        EXPECT_EQ(s.count, row.cut ? 1 : 0);
+        removeBoth(person, s);
+    }
+}
+
+// The blood that flies out of the slot and the pool under the chute take a
+// bloater's own green; anyone else bleeds red.
+TEST_F(ShredderWorld, TheBloodOutOfTheSlotIsTheVictimsOwn) {
+    const struct {
+        const char* name;
+        bool bloater;
+    } rows[] = {{"a civilian", false}, {"a bloater", true}};
+    float across = 0.0f;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        world->shredders.list.clear();
+        world->particles.particles.clear();
+        const size_t pools = world->bloodPools.pools.size();
+        Shredder& s = shredder(P + glm::vec3(across, 0.0f, -5.0f));
+        across += 4.0f;  // a pool of its own under each chute
+        Person& inside = spawnAt(s.position + glm::vec3(0.0f, 0.3f, 0.0f), -1, row.bloater, ZombieBloater);
+        for (VoxelObject* o : inside.parts)
+            if (o != nullptr) o->transform = world->physics.bodyTransform(o->body);
+        world->stepShredders(kFrame);
+        ASSERT_EQ(s.count, 1);
+        const glm::vec3 outlet = s.position + glm::vec3(1.05f, 0.45f, 0.0f);
+        int green = 0, slotBlood = 0;
+        for (const Particle& p : world->particles.particles) {
+            if (!p.blood || glm::distance(p.position, outlet) > 0.05f) continue;
+            slotBlood += 1;
+            green += p.color.g > p.color.r;
+        }
+        EXPECT_GE(slotBlood, 5 + 6);
+        EXPECT_EQ(green >= 6, row.bloater) << green << " green drops of " << slotBlood;
+        ASSERT_EQ(world->bloodPools.pools.size(), pools + 1);
+        const glm::vec3 pool = world->bloodPools.pools.back().color;
+        EXPECT_EQ(pool.g > pool.r, row.bloater);
+        removeBoth(inside, s);
+    }
+}
+
 TEST_F(ShredderWorld, WhatIsPulledAndWhatIsGround) {
     const struct {
         const char* name;
@@ -131,8 +201,9 @@ TEST_F(ShredderWorld, AnExplosiveObjectIsSetOffRatherThanGround) {
 }
 
 // The shredders share the chainsaw's two loops, so a busy shredder beside the
-// player starts neither while god's chainsaw runs or cuts.
-TEST_F(ShredderWorld, GodsChainsawSilencesTheShredders) {
+// player starts neither while god's chainsaw runs or cuts, or while the player
+// holds the chainsaw himself.
+TEST_F(ShredderWorld, EitherChainsawSilencesTheShredders) {
     REQUIRE_ENCODER();
     fixtures::TempDir dir;
     const fixtures::Signal tone{0.0f, 1.0f, 0.5f, 300.0f, 0.0f};
@@ -151,12 +222,14 @@ TEST_F(ShredderWorld, GodsChainsawSilencesTheShredders) {
         const char* name;
         bool running, cutting, chewing;
         bool cutLoop, idleLoop;
+        int weapon;
     } cases[] = {
-        {"chewing, no god chainsaw", false, false, true, true, false},
-        {"idle, no god chainsaw", false, false, false, false, true},
-        {"chewing while god's chainsaw runs", true, false, true, false, false},
-        {"chewing while god's chainsaw cuts", false, true, true, false, false},
-        {"idle while god's chainsaw runs", true, false, false, false, false},
+        {"chewing, no god chainsaw", false, false, true, true, false, 0},
+        {"idle, no god chainsaw", false, false, false, false, true, 0},
+        {"chewing while god's chainsaw runs", true, false, true, false, false, 0},
+        {"chewing while god's chainsaw cuts", false, true, true, false, false, 0},
+        {"idle while god's chainsaw runs", true, false, false, false, false, 0},
+        {"chewing with the chainsaw in hand", false, false, true, false, false, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,12 +237,14 @@ TEST_F(ShredderWorld, GodsChainsawSilencesTheShredders) {
         engine.setLoop(Sfx::chainsaw_idle, false, 0.0f, 1.0f);
         world->god.chainsawInUse = c.running;
         world->god.chainsawCutting = c.cutting;
+        world->weapons.weaponId = c.weapon;
         s.chewTime = c.chewing ? 1.0f : 0.0f;
         world->shredderSound();
         EXPECT_EQ(engine.loopPlaying(Sfx::chainsaw_cut), c.cutLoop);
         EXPECT_EQ(engine.loopPlaying(Sfx::chainsaw_idle), c.idleLoop);
     }
     world->god.chainsawInUse = world->god.chainsawCutting = false;
+    world->weapons.weaponId = 0;
     world->setAudio(&audio);
     engine.shutdown();
 }

@@ -121,15 +121,27 @@ TEST_F(SprayWorld, PaintRaysPassThroughDoorOpeningsToWhatLiesBehind) {
     const glm::vec3 eye = world->eyePosition();
     staticBox(eye + glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(1.0f, 1.0f, 0.05f));  // a wall with a doorway
     staticBox(eye + glm::vec3(0.0f, 0.0f, -2.5f), glm::vec3(1.0f, 1.0f, 0.05f));  // the room's far wall
-    OpeningBox door;
-    door.min = eye + glm::vec3(-0.3f, -0.5f, -1.1f);
-    door.max = eye + glm::vec3(0.3f, 0.5f, -0.9f);
-    world->indoor.roomLayout.doors.push_back(door);
-    for (int i = 0; i < 20; ++i) world->sprayShot(eye, glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(1.0f), 1.3f + 1.9f);
-    ASSERT_GE(world->sprayCells(), 1);
-    for (const ModelInstance& tile : world->spray.instances)
-        EXPECT_NEAR(tile.model[3].z, eye.z - 2.45f + 0.0026f, 0.03f) << "on the far wall, not in the doorway";
-    world->indoor.roomLayout.doors.clear();
+    // Doorways and windows, in walls along x (flagged) and along z alike.
+    const struct {
+        const char* name;
+        bool window;
+        uint8_t spansX;
+    } rows[] = {{"a door along z", false, 0}, {"a door along x", false, 1}, {"a window along x", true, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        world->resetSprayPaint();
+        OpeningBox hole;
+        hole.min = eye + glm::vec3(-0.3f, -0.5f, -1.1f);
+        hole.max = eye + glm::vec3(0.3f, 0.5f, -0.9f);
+        hole.spansX = row.spansX;
+        (row.window ? world->indoor.roomLayout.windows : world->indoor.roomLayout.doors).push_back(hole);
+        for (int i = 0; i < 20; ++i) world->sprayShot(eye, glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(1.0f), 1.3f + 1.9f);
+        ASSERT_GE(world->sprayCells(), 1);
+        for (const ModelInstance& tile : world->spray.instances)
+            EXPECT_NEAR(tile.model[3].z, eye.z - 2.45f + 0.0026f, 0.03f) << "on the far wall, not in the opening";
+        world->indoor.roomLayout.doors.clear();
+        world->indoor.roomLayout.windows.clear();
+    }
 }
 
 TEST_F(SprayWorld, TheCanInTheHandTremblesWithTheHissButStaysInItsSprayingPose) {

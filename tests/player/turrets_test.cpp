@@ -88,6 +88,68 @@ TEST_F(TurretWorld, TheHostileTargetTestRejectsNearBehindAndHiddenButNotPeopleIn
     }
 }
 
+// A hostile gun fires at the nearest of the player and his allies it can see;
+// an ally exactly as far as the player does not take his place, and a dead or
+// god-mode player, or the menu's background scene, is never chosen.
+TEST_F(TurretWorld, AHostileGunPicksTheNearestOfThePlayerAndHisAllies) {
+    Turret& t = emplacement(10.0f);
+    const glm::vec3 feet = world->playerPosition();
+    const glm::vec3 playerPoint = feet + glm::vec3(0.0f, 0.6f * world->player.eyeHeight, 0.0f);
+    const struct {
+        const char* name;
+        glm::vec3 allyPoint;  // where the gun looks at him: 1 m above his feet
+        bool dead, godMode, menu;
+        bool targetsPlayer, targetsAlly;
+    } rows[] = {
+        {"an ally nearer the gun", feet + glm::vec3(0.0f, 1.0f, -4.0f), false, false, false, false, true},
+        {"an ally behind the player", feet + glm::vec3(0.0f, 1.0f, 3.0f), false, false, false, true, false},
+        {"an ally exactly as far", playerPoint, false, false, false, true, false},
+        {"the player dead", feet + glm::vec3(0.0f, 1.0f, 3.0f), true, false, false, false, true},
+        {"the player in god mode", feet + glm::vec3(0.0f, 1.0f, 3.0f), false, true, false, false, true},
+        {"the menu's scene", feet + glm::vec3(0.0f, 1.0f, 3.0f), false, false, true, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Person& ally = spawnAt(row.allyPoint - glm::vec3(0.0f, 1.0f, 0.0f));
+        ally.isSquad = true;
+        ally.position = row.allyPoint - glm::vec3(0.0f, 1.0f, 0.0f);
+        world->player.dead = row.dead;
+        world->god.godMode = row.godMode;
+        world->scenario.menuScene = row.menu;
+        t.target.reset();
+        t.targetsPlayer = false;
+        world->pickTurretTarget(t);
+        EXPECT_EQ(t.targetsPlayer, row.targetsPlayer);
+        EXPECT_EQ(t.target.refersTo(&ally), row.targetsAlly);
+        world->player.dead = world->god.godMode = world->scenario.menuScene = false;
+        world->removePerson(ally);
+        world->purgeRemovedPeople();
+    }
+}
+
+// Taking a trench turns its hostile guns about, to the player's side, and
+// leaves the guns elsewhere and his own as they were.
+TEST_F(TurretWorld, ACapturedTrenchTurnsOnlyItsHostileGunsAbout) {
+    Turret& inside = emplacement(6.0f);
+    Turret& edge = emplacement(8.0f);
+    Turret& beyond = emplacement(12.0f);
+    Turret& own = emplacement(7.0f, true, 0);
+    inside.targetsPlayer = true;
+    const float zMin = P.z - 8.0f, zMax = P.z - 5.0f;
+    EXPECT_EQ(world->turnTurretsBetween(zMin, zMax), 2);
+    for (const Turret* t : {&inside, &edge}) {
+        EXPECT_EQ(t->side, 0);
+        EXPECT_FALSE(t->targetsPlayer);
+        EXPECT_NEAR(t->baseYaw, 2.0f * kPi, 1e-4f) << "turned half a circle";
+        EXPECT_FLOAT_EQ(t->yaw, t->baseYaw);
+    }
+    EXPECT_EQ(beyond.side, 1);
+    EXPECT_NEAR(beyond.baseYaw, kPi, 1e-6f);
+    EXPECT_EQ(own.side, 0);
+    EXPECT_NEAR(own.baseYaw, kPi, 1e-6f) << "the player's own gun is not turned";
+    EXPECT_EQ(world->turnTurretsBetween(zMin, zMax), 0) << "nothing hostile is left there";
+}
+
 TEST_F(TurretWorld, ItTurnsAtFourPointFiveRadiansASecondAndFiresOnlyWhenOnTarget) {
     Turret& t = placedGun(3.0f, 0);
     t.yaw = 0.0f;  // looking away from a zombie that stands 10 m off to the side
@@ -240,6 +302,26 @@ TEST_F(TurretWorld, ThePlayerTakesOnlyTheFirstFreeGunInReachAndLeavesItFacingHis
     EXPECT_FALSE(world->weapons.usedTurret);
     EXPECT_FALSE(taken.playerUsing || taken.manned || taken.playerFiring);
     EXPECT_FLOAT_EQ(taken.baseYaw, aim) << "its seat turns with the last aim";
+}
+
+// Both hands are on the gun: no fists, no shield, no spray can while at it.
+TEST_F(TurretWorld, AtTheGunThePlayersHandsAreNotFree) {
+    Turret& gun = emplacement(1.2f);
+    PlayerInput press;
+    press.interactPressed = true;
+    world->updateTurretUse(press);
+    ASSERT_TRUE(world->weapons.usedTurret.refersTo(&gun));
+    EXPECT_FALSE(world->handsFree());
+    world->weapons.weaponId = 26;
+    PlayerInput spray;
+    spray.fireHeld = true;
+    for (int i = 0; i < 40; ++i) world->updateSprayPaint(kFrame, spray);  // past the can's shake
+    EXPECT_FALSE(world->spraying());
+    world->updateTurretUse(press);  // lets go
+    ASSERT_FALSE(world->weapons.usedTurret);
+    EXPECT_TRUE(world->handsFree());
+    for (int i = 0; i < 40; ++i) world->updateSprayPaint(kFrame, spray);
+    EXPECT_TRUE(world->spraying()) << "the can works again once the gun is let go";
 }
 
 TEST_F(TurretWorld, APlacedTurretKillsAZombieAndReportsItsLastRound) {

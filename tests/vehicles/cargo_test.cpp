@@ -4,8 +4,11 @@
 // references that must never outlive a removed person.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
+#include "audio/Audio.h"
 #include "people/Person.h"
 #include "vehicles/CargoRules.h"
 #include "vehicles/VehicleTypes.h"
@@ -385,13 +388,23 @@ TEST_F(Cargo, TheClosedShapeComesBackOnlyOnceTheDoorsHaveSwungShut) {
     World::Vehicle* van = car(kVan, kSpot);
     World::Vehicle* pickup = car(kPickup, kSpot + glm::vec3(8, 0, 0));
     ASSERT_TRUE(van && pickup);
+    Audio audio;  // counts what is started
+    std::vector<Sfx> played;
+    audio.hook = [&played](Sfx id, std::optional<glm::vec3>, float, bool) { played.push_back(id); };
+    w.setAudio(&audio);
+    const auto count = [&played](Sfx id) { return std::count(played.begin(), played.end(), id); };
     w.setVanDoorsOpen(*pickup, true);
     EXPECT_FALSE(pickup->rearDoorsOpen) << "only a VAN has rear doors";
+    EXPECT_TRUE(played.empty());
     w.setVanDoorsOpen(*van, true);
+    w.setVanDoorsOpen(*van, true);
+    EXPECT_EQ(count(Sfx::door_creak), 1) << "opening twice creaks once";
     EXPECT_FALSE(van->closedShapeInUse);
     for (int i = 0; i < 40; ++i) w.updateCargo(*van, kFrame);
     EXPECT_FLOAT_EQ(van->rearDoorOpening, 1.0f);
     w.setVanDoorsOpen(*van, false);
+    EXPECT_EQ(count(Sfx::car_door), 1) << "closing shuts with the car door's sound";
+    w.setAudio(nullptr);
     EXPECT_FALSE(van->closedShapeInUse) << "closing keeps the open shape";
     int frames = 0;
     while (van->rearDoorOpening > 0.0f && frames < 100) {

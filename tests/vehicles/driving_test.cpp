@@ -3,7 +3,11 @@
 // the player's own shots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "audio/Audio.h"
 
 #include "vehicles/DrivingRules.h"
 #include "vehicles/VehicleTypes.h"
@@ -88,6 +92,50 @@ TEST_F(Driving, HandBrakeAtSpeedDropsTheGripAndKicksTheYawOnce) {
     w.update(kFrame, PlayerInput{});
     EXPECT_NEAR(car->rearGrip, low + 1.6f * kFrame * (1.0f - low), 1e-4f);
     EXPECT_FALSE(car->drifting);
+}
+
+// The follow order's key honks in a car and on a motorbike alike and is taken
+// from the squad; the hold order passes through to it.
+TEST_F(Driving, TheHornTakesOnlyTheFollowOrdersKey) {
+    World& w = *world;
+    Audio audio;  // counts what is started
+    std::vector<Sfx> played;
+    audio.hook = [&played](Sfx id, std::optional<glm::vec3>, float, bool) { played.push_back(id); };
+    w.setAudio(&audio);
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    World::Vehicle* bike = w.spawnScriptMotorbike(kSpot + glm::vec3(6.0f, 0.0f, 0.0f), 0.0f);
+    Person* mate = w.spawnPersonAs(kSpot + glm::vec3(-6.0f, 0.0f, 0.0f), 0);
+    ASSERT_TRUE(car && bike && mate);
+    mate->isSquad = true;
+    run(30);
+    const struct {
+        const char* name;
+        World::Vehicle* vehicle;
+        int order;
+        bool honks;
+    } rows[] = {
+        {"car, follow", car, 0, true},
+        {"car, hold", car, 1, false},
+        {"motorbike, follow", bike, 0, true},
+        {"motorbike, hold", bike, 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (w.drivenCar.get() != row.vehicle) {
+            w.leaveVehicle(false, glm::vec3(0.0f));
+            w.enterVehicle(*row.vehicle);
+            ASSERT_EQ(w.drivenCar.get(), row.vehicle);
+        }
+        played.clear();
+        mate->squadOrder = 2;  // clearing a room: an order that reaches him changes it
+        PlayerInput in;
+        in.squadOrder = row.order;
+        w.update(kFrame, in);
+        EXPECT_EQ(std::count(played.begin(), played.end(), Sfx::car_horn), row.honks ? 1 : 0);
+        EXPECT_EQ(mate->squadOrder, row.honks ? 2 : row.order) << "the squad hears only what the horn left";
+    }
+    w.leaveVehicle(false, glm::vec3(0.0f));
+    w.setAudio(nullptr);
 }
 
 TEST_F(Driving, SteeringAtSpeedAndTheReverseKey) {

@@ -117,8 +117,22 @@ TEST_F(VehicleSpawn, RemovalIsCleanInEveryPath) {
     run(3);
     // The level's end takes every vehicle with it (shut-down runs `removeAllVehicles`).
     ASSERT_NE(w.spawnTank(glm::vec3(0.0f), 0.0f), nullptr);
-    ASSERT_NE(w.spawnScriptCar(3, glm::vec3(8.0f, 0.0f, 0.0f), 0.0f, 2), nullptr);
+    World::Vehicle* pickup = w.spawnScriptCar(3, glm::vec3(8.0f, 0.0f, 0.0f), 0.0f, 2);
+    ASSERT_NE(pickup, nullptr);
     run(3);
+    // Driven when the level ends: the driver is set down and the engine falls silent.
+    w.enterVehicle(*pickup);
+    PlayerInput throttle;
+    throttle.moveZ = 1.0f;
+    w.update(kFrame, throttle);
+    ASSERT_TRUE(w.driving.engineLoopOn);
+    const Ref<World::Vehicle> driven(pickup);
+    w.resetLevel();  // takes every vehicle away before the map is built again
+    EXPECT_FALSE(driven);
+    EXPECT_EQ(w.vehicles.size(), vehiclesBefore) << "only the new map's own";
+    EXPECT_EQ(w.physics.vehicleCount(), int(vehiclesBefore)) << "no vehicle constraint is left behind";
+    EXPECT_FALSE(w.drivenCar);
+    EXPECT_FALSE(w.driving.engineLoopOn || w.driving.tyreLoopOn);
 }
 
 TEST_F(VehicleSpawn, KindNameFollowsTheDrivenVehicle) {
