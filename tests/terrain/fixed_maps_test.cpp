@@ -660,11 +660,13 @@ TEST(WarHouse, OneFloorWallsSlabParapetAndRoofSpot) {
 using SeededWorldMaps = HeadlessWorld;
 
 TEST_F(SeededWorldMaps, ForestKindsBuildTimeThemselvesAndSetTheNight) {
+    // The night forest is lit by the flashlight alone and has nobody in it.
     struct Case {
         int kind;
         bool flashlight;
+        size_t people;
     };
-    for (const Case c : {Case{3, false}, Case{6, true}}) {
+    for (const Case c : {Case{3, false, 5}, Case{6, true, 0}}) {
         const std::string out = captured([&] { world->newGame(c.kind, false); });
         EXPECT_NE(out.find("Bosque: semilla "), std::string::npos) << out;
         EXPECT_NE(out.find("Bosque generado en "), std::string::npos) << out;
@@ -676,6 +678,7 @@ TEST_F(SeededWorldMaps, ForestKindsBuildTimeThemselvesAndSetTheNight) {
         EXPECT_GE(wind, 0.4f - 1e-4f);
         EXPECT_LE(wind, 1.5f + 1e-4f);
         EXPECT_TRUE(world->water.active) << c.kind;  // the lakes became water
+        EXPECT_EQ(world->people.list.size(), c.people) << c.kind;
         for (const TerrainChunk& chunk : world->terrain.chunks) ASSERT_FALSE(chunk.collisionDirty);
     }
 }

@@ -627,4 +627,23 @@ TEST_F(IndoorWorld, HospitalLeavesRoomZeroEmptyAndCountsItsGurneys) {
         EXPECT_TRUE(world->isDynamicBody(o->body));
     }
     EXPECT_EQ(gurneys, expected);
+
+    // Patients lie only at the middle of the rooms behind the entrance room.
+    for (const PersonPtr& person : world->people.list) {
+        const glm::vec3 p = person->bodyPosition(*world);
+        bool atARoomCentre = false;
+        for (size_t r = 1; r < l.rooms.size(); ++r) {
+            const glm::vec2 c(0.5f * (l.rooms[r].x0 + l.rooms[r].x1), 0.5f * (l.rooms[r].z0 + l.rooms[r].z1));
+            atARoomCentre = atARoomCentre || glm::length(glm::vec2(p.x, p.z) - c) < 0.6f;
+        }
+        EXPECT_TRUE(atARoomCentre) << p.x << " " << p.z;
+    }
+}
+
+TEST_F(IndoorWorld, TheHospitalsWaveModeBringsItsOwnPatients) {
+    testing::internal::CaptureStdout();
+    world->newGame(12, true);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(world->waveStatus().active);
+    EXPECT_TRUE(world->people.list.empty());
 }
