@@ -616,17 +616,46 @@ TEST_F(IndoorWorld, HospitalLeavesRoomZeroEmptyAndCountsItsGurneys) {
                              " habitaciones\n";
     EXPECT_NE(out.find(line), std::string::npos) << out;
 
-    const RoomRect& entrance = l.rooms[0];
+    auto roomOf = [&l](float x, float z) {
+        for (size_t r = 0; r < l.rooms.size(); ++r)
+            if (x > l.rooms[r].x0 && x < l.rooms[r].x1 && z > l.rooms[r].z0 && z < l.rooms[r].z1) return int(r);
+        return -1;
+    };
     int gurneys = 0;
     for (const VoxelObjectPtr& o : world->objects) {
         if (o->model.nz != 40 || o->model.nx != 18) continue;
         ++gurneys;
         const glm::vec3 p = world->physics.bodyPosition(o->body);
-        const bool inEntrance = p.x > entrance.x0 && p.x < entrance.x1 && p.z > entrance.z0 && p.z < entrance.z1;
-        EXPECT_FALSE(inEntrance);
+        const int r = roomOf(p.x, p.z);
+        ASSERT_GT(r, 0) << "a gurney outside the rooms behind the entrance: " << p.x << " " << p.z;
         EXPECT_TRUE(world->isDynamicBody(o->body));
+        // In a row 1.2 m off the west or south wall, at a third, half or two
+        // thirds of the room's longer side.
+        const RoomRect& room = l.rooms[size_t(r)];
+        const float w = room.x1 - room.x0, d = room.z1 - room.z0;
+        const bool alongX = d < w;
+        const float off = alongX ? p.z - room.z0 : p.x - room.x0;
+        const float t = alongX ? (p.x - room.x0) / w : (p.z - room.z0) / d;
+        EXPECT_NEAR(off, 1.2f, 1e-3f) << "room " << r;
+        const float want = w * d > 30.0f ? (t < 0.5f ? 1.0f / 3.0f : 2.0f / 3.0f) : 0.5f;
+        EXPECT_NEAR(t, want, 1e-3f) << "room " << r;
     }
     EXPECT_EQ(gurneys, expected);
+
+    // Two to six blood pools a room behind the entrance (two may share a voxel),
+    // none in the entrance room.
+    std::vector<int> pools(l.rooms.size(), 0);
+    for (const BloodPool& pool : world->bloodPools.pools) {
+        const glm::vec3 c = world->terrain.voxelCenter(glm::ivec3(pool.x, pool.y, pool.z));
+        const int r = roomOf(c.x, c.z);
+        ASSERT_GE(r, 0) << c.x << " " << c.z;
+        ++pools[size_t(r)];
+    }
+    EXPECT_EQ(pools[0], 0);
+    for (size_t r = 1; r < l.rooms.size(); ++r) {
+        EXPECT_GE(pools[r], 1) << "room " << r;
+        EXPECT_LE(pools[r], 6) << "room " << r;
+    }
 
     // Patients lie only at the middle of the rooms behind the entrance room.
     for (const PersonPtr& person : world->people.list) {
