@@ -3,10 +3,13 @@
 // windows, light the rooms, seat the crowd and furnish the hospital.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "audio/Audio.h"
 #include "terrain/IndoorMaps.h"
 #include "terrain_fixture.h"
 #include "voxel/Materials.h"
@@ -499,6 +502,44 @@ TEST_F(IndoorWorld, DoorSwungOpenStopsAtItsLimit) {
                                         world->physics.centerOfMassPosition(door.body).z),
                               glm::vec2(door.hingePoint.x, door.hingePoint.z)),
                 0.5f * (1.25f - 0.16f), 0.06f);
+}
+
+// A door turning faster than 1.2 rad/s creaks, at most once every 2.5 s; a slow
+// swing is silent.
+TEST_F(IndoorWorld, ADoorSwungFastCreaksAtMostEveryTwoAndAHalfSeconds) {
+    world->newGame(1, false);
+    ASSERT_FALSE(world->indoor.doors.empty());
+    world->terrain.clearChunks(world->physics);
+    world->physics.setGravity(glm::vec3(0.0f));
+    for (Door& d : world->indoor.doors) {
+        d.motorTimer = 0.0f;
+        world->physics.setHingeMotorVelocity(d.hinge, 0.0f, 500.0f);
+    }
+    Audio audio;  // never started: every sound reaches the hook and nothing plays
+    std::vector<glm::vec3> creaks;
+    audio.hook = [&creaks](Sfx id, std::optional<glm::vec3> at, float, bool) {
+        if (id == Sfx::door_creak && at) creaks.push_back(*at);
+    };
+    world->setAudio(&audio);
+    Door& door = world->indoor.doors.front();
+    auto swing = [&](float speed, int frames) {
+        world->physics.setHingeMotorVelocity(door.hinge, speed, 500.0f);
+        run(frames);
+    };
+    auto heard = [&] {
+        return std::count_if(creaks.begin(), creaks.end(),
+                             [&](const glm::vec3& p) { return glm::distance(p, door.hingePoint) < 1.5f; });
+    };
+    swing(0.6f, 30);
+    EXPECT_EQ(heard(), 0) << "a slow swing";
+    swing(4.0f, 15);
+    EXPECT_EQ(heard(), 1);
+    swing(-4.0f, 40);  // back again within the pause
+    swing(0.0f, 80);
+    EXPECT_EQ(heard(), 1);
+    swing(4.0f, 20);  // more than 2.5 s after the first creak
+    EXPECT_EQ(heard(), 2);
+    world->setAudio(nullptr);
 }
 
 // The motor of an ajar door swings it open within the limits and lets go after
