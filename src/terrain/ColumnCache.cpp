@@ -1,5 +1,5 @@
-// The bounded store of changed streamed columns, kept as differences from the
-// generated column.
+// The store of changed streamed columns, kept as differences from the generated
+// column.
 #include "terrain/ColumnCache.h"
 
 #include <cstring>
@@ -25,7 +25,6 @@ uint32_t getU32(const uint8_t* p) {
 
 void ColumnCache::clear() {
     entries_.clear();
-    byAge_.clear();
     bytes_ = 0;
 }
 
@@ -33,7 +32,6 @@ void ColumnCache::erase(uint64_t k) {
     const auto it = entries_.find(k);
     if (it == entries_.end()) return;
     bytes_ -= it->second.data.size() + kEntryOverhead;
-    byAge_.erase(it->second.stamp);
     entries_.erase(it);
 }
 
@@ -67,11 +65,8 @@ void ColumnCache::store(int32_t x, int32_t z, const uint8_t* column, const uint8
         e.data.assign(column, column + size);
     }
     e.data.shrink_to_fit();
-    e.stamp = nextStamp_++;
     bytes_ += e.data.size() + kEntryOverhead;
-    byAge_.emplace(e.stamp, k);
     entries_.emplace(k, std::move(e));
-    evictToLimit();
 }
 
 bool ColumnCache::take(int32_t x, int32_t z, uint8_t* column, size_t size) {
@@ -94,11 +89,4 @@ bool ColumnCache::take(int32_t x, int32_t z, uint8_t* column, size_t size) {
     }
     erase(k);
     return true;
-}
-
-void ColumnCache::evictToLimit() {
-    while (bytes_ > byteLimit && !byAge_.empty()) {
-        erase(byAge_.begin()->second);
-        ++evictions_;
-    }
 }

@@ -6,25 +6,19 @@
 // again and applying the difference. A crater costs a few kilobytes instead of the
 // 96 KB of a whole column.
 //
-// The cache is bounded by bytes (`byteLimit`). When a store pushes it past the
-// bound, the entries that left the ring longest ago are dropped: those columns
-// come back as generated. The default bound (64 MiB, next to the ring's 77 MB)
-// holds tens of thousands of cratered columns, and even ~680 columns rewritten
-// from top to bottom, far more than one session leaves behind.
+// Nothing is ever dropped: what the player changed stays changed for the whole
+// map, however far he walks and however much he breaks. Only the next streamed
+// map empties the cache.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
 class ColumnCache {
 public:
-    static constexpr size_t kDefaultByteLimit = size_t(64) << 20;
-    // Bookkeeping counted against the bound for every entry, whatever its size.
+    // Bookkeeping counted in `bytesUsed` for every entry, whatever its size.
     static constexpr size_t kEntryOverhead = 64;
-
-    explicit ColumnCache(size_t limit = kDefaultByteLimit) : byteLimit(limit) {}
 
     void clear();
     // Stores `column` (size bytes) as its difference from `generated`. A column
@@ -36,23 +30,15 @@ public:
     bool contains(int32_t x, int32_t z) const { return entries_.count(key(x, z)) != 0; }
     size_t entryCount() const { return entries_.size(); }
     size_t bytesUsed() const { return bytes_; }
-    uint64_t evictions() const { return evictions_; }
-
-    size_t byteLimit;
 
 private:
     struct Entry {
         std::vector<uint8_t> data;  // runs: start (4 bytes), length (4 bytes), bytes; or the whole column
         bool whole = false;
-        uint64_t stamp = 0;         // store order: smaller left the ring earlier
     };
     static uint64_t key(int32_t x, int32_t z) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(z); }
     void erase(uint64_t k);
-    void evictToLimit();
 
     std::unordered_map<uint64_t, Entry> entries_;
-    std::map<uint64_t, uint64_t> byAge_;  // stamp -> key
-    uint64_t nextStamp_ = 0;
     size_t bytes_ = 0;
-    uint64_t evictions_ = 0;
 };

@@ -53,8 +53,9 @@ int propColourSeed();
 void placeExplosiveBarrels(World& world, std::span<const glm::vec2> spots);
 
 // Whether the demolition yard's place `place` (from 0) holds a zombie: every
-// third place from the second, and only while the player has zombies on.
-bool demolitionPlaceHoldsZombie(size_t place, bool zombiesOn);
+// third place from the second. They belong to the yard, like its barrels: the
+// zombies setting governs the sandbox crowds, not a map's own people.
+bool demolitionPlaceHoldsZombie(size_t place);
 
 // The map timing lines print the milliseconds since this point.
 double millisecondsSince(const std::chrono::steady_clock::time_point& start);

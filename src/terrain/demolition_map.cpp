@@ -68,7 +68,7 @@ void buildCarPark(Terrain& t, std::vector<glm::vec3>& places) {
 
 }  // namespace
 
-bool demolitionPlaceHoldsZombie(size_t place, bool zombiesOn) { return zombiesOn && place % 3 == 1; }
+bool demolitionPlaceHoldsZombie(size_t place) { return place % 3 == 1; }
 
 void Terrain::generateDemolition(std::vector<glm::vec3>& spawnPoints) {
     origin = glm::vec3(-32.0f, -2.0f, -32.0f);
@@ -109,9 +109,9 @@ void World::setupDemolition() {
     spawnJeep(glm::vec3(5.0f, 0.0f, 7.0f), 3.14159f, 1);
     spawnCar(2, glm::vec3(-6.0f, 0.0f, 3.0f), 3.14159f, 4);
 
-    // Every third place holds a zombie, when the player has zombies on.
+    // Every third place, from the second, holds a zombie.
     const std::vector<glm::vec3> places = scenario.mapSpawnPoints;
     for (size_t j = 0; j < places.size(); ++j) {
-        spawnPerson(demolitionPlaceHoldsZombie(j, options.zombieCrowds), places[j] + glm::vec3(0.0f, 0.02f, 0.0f), false, 0, -1);
+        spawnPerson(demolitionPlaceHoldsZombie(j), places[j] + glm::vec3(0.0f, 0.02f, 0.0f), false, 0, -1);
     }
 }

@@ -53,20 +53,24 @@ protected:
 TEST_F(WeatherWorld, TheHourTurnsByTheDaySpeedAndWrapsAtMidnight) {
     struct Case {
         float hour, daySpeed;
+        bool menu;
         float expected;  // after one second
     };
     const Case cases[] = {
-        {10.0f, 6.0f, 10.1f},    // 6 game minutes a second
-        {23.95f, 6.0f, 0.05f},   // past midnight
-        {14.0f, 0.0f, 14.0f},    // a still clock
-        {0.05f, -6.0f, 23.95f},  // backwards through midnight stays in 0..24
+        {10.0f, 6.0f, false, 10.1f},    // 6 game minutes a second
+        {23.95f, 6.0f, false, 0.05f},   // past midnight
+        {14.0f, 0.0f, false, 14.0f},    // a still clock
+        {0.05f, -6.0f, false, 23.95f},  // backwards through midnight stays in 0..24
+        {10.0f, 6.0f, true, 10.0f},     // the menu's background scene holds the clock
     };
     for (const Case& c : cases) {
         env().hour = c.hour;
         env().daySpeed = c.daySpeed;
+        world->scenario.menuScene = c.menu;
         frames(60);
-        EXPECT_NEAR(env().hour, c.expected, 1e-3f) << c.hour << " at " << c.daySpeed;
+        EXPECT_NEAR(env().hour, c.expected, 1e-3f) << c.hour << " at " << c.daySpeed << (c.menu ? " in the menu" : "");
     }
+    world->scenario.menuScene = false;
 }
 
 TEST_F(WeatherWorld, SnowFallsOnlyWhenItExceedsTheRainAndTheDensityGivesTheDropCount) {

@@ -660,11 +660,13 @@ TEST(WarHouse, OneFloorWallsSlabParapetAndRoofSpot) {
 using SeededWorldMaps = HeadlessWorld;
 
 TEST_F(SeededWorldMaps, ForestKindsBuildTimeThemselvesAndSetTheNight) {
+    // The night forest is lit by the flashlight alone and has nobody in it.
     struct Case {
         int kind;
         bool flashlight;
+        size_t people;
     };
-    for (const Case c : {Case{3, false}, Case{6, true}}) {
+    for (const Case c : {Case{3, false, 5}, Case{6, true, 0}}) {
         const std::string out = captured([&] { world->newGame(c.kind, false); });
         EXPECT_NE(out.find("Bosque: semilla "), std::string::npos) << out;
         EXPECT_NE(out.find("Bosque generado en "), std::string::npos) << out;
@@ -676,6 +678,7 @@ TEST_F(SeededWorldMaps, ForestKindsBuildTimeThemselvesAndSetTheNight) {
         EXPECT_GE(wind, 0.4f - 1e-4f);
         EXPECT_LE(wind, 1.5f + 1e-4f);
         EXPECT_TRUE(world->water.active) << c.kind;  // the lakes became water
+        EXPECT_EQ(world->people.list.size(), c.people) << c.kind;
         for (const TerrainChunk& chunk : world->terrain.chunks) ASSERT_FALSE(chunk.collisionDirty);
     }
 }
@@ -697,6 +700,20 @@ TEST_F(SeededWorldMaps, UrbanBlockPlacesPumpsFountainAndLamps) {
         EXPECT_FLOAT_EQ(o->explosionPower, 1.5f);
     }
     EXPECT_EQ(pumps, 4);
+
+    // The fountain holds 0.9 m of water over its basin floor, up to its stone rim.
+    EXPECT_NEAR(world->water.level, 0.15f, 1e-4f);
+    EXPECT_NEAR(world->water.depthAt(1.5f, 0.0f), 0.9f, 1e-3f);
+    EXPECT_TRUE(world->water.hasWaterAt(0.0f, 2.6f));
+    EXPECT_FALSE(world->water.hasWaterAt(0.0f, 3.2f));
+    EXPECT_FALSE(world->water.hasWaterAt(5.0f, 0.0f));
+
+    // Seventeen pedestrians; with the zombies setting on the last three are zombies.
+    ASSERT_TRUE(world->options.zombieCrowds);
+    ASSERT_EQ(world->people.list.size(), 17u);
+    for (size_t n = 0; n < world->people.list.size(); ++n)
+        EXPECT_EQ(world->people.list[n]->isZombie, n >= 14) << "pedestrian " << n;
+
     // The next map forgets the block's lists.
     world->newGame(2, false);
     EXPECT_TRUE(world->terrain.roofSpots.empty());

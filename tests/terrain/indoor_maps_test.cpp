@@ -3,10 +3,13 @@
 // windows, light the rooms, seat the crowd and furnish the hospital.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "audio/Audio.h"
 #include "terrain/IndoorMaps.h"
 #include "terrain_fixture.h"
 #include "voxel/Materials.h"
@@ -501,6 +504,44 @@ TEST_F(IndoorWorld, DoorSwungOpenStopsAtItsLimit) {
                 0.5f * (1.25f - 0.16f), 0.06f);
 }
 
+// A door turning faster than 1.2 rad/s creaks, at most once every 2.5 s; a slow
+// swing is silent.
+TEST_F(IndoorWorld, ADoorSwungFastCreaksAtMostEveryTwoAndAHalfSeconds) {
+    world->newGame(1, false);
+    ASSERT_FALSE(world->indoor.doors.empty());
+    world->terrain.clearChunks(world->physics);
+    world->physics.setGravity(glm::vec3(0.0f));
+    for (Door& d : world->indoor.doors) {
+        d.motorTimer = 0.0f;
+        world->physics.setHingeMotorVelocity(d.hinge, 0.0f, 500.0f);
+    }
+    Audio audio;  // never started: every sound reaches the hook and nothing plays
+    std::vector<glm::vec3> creaks;
+    audio.hook = [&creaks](Sfx id, std::optional<glm::vec3> at, float, bool) {
+        if (id == Sfx::door_creak && at) creaks.push_back(*at);
+    };
+    world->setAudio(&audio);
+    Door& door = world->indoor.doors.front();
+    auto swing = [&](float speed, int frames) {
+        world->physics.setHingeMotorVelocity(door.hinge, speed, 500.0f);
+        run(frames);
+    };
+    auto heard = [&] {
+        return std::count_if(creaks.begin(), creaks.end(),
+                             [&](const glm::vec3& p) { return glm::distance(p, door.hingePoint) < 1.5f; });
+    };
+    swing(0.6f, 30);
+    EXPECT_EQ(heard(), 0) << "a slow swing";
+    swing(4.0f, 15);
+    EXPECT_EQ(heard(), 1);
+    swing(-4.0f, 40);  // back again within the pause
+    swing(0.0f, 80);
+    EXPECT_EQ(heard(), 1);
+    swing(4.0f, 20);  // more than 2.5 s after the first creak
+    EXPECT_EQ(heard(), 2);
+    world->setAudio(nullptr);
+}
+
 // The motor of an ajar door swings it open within the limits and lets go after
 // 2 s. A crate or the player may stand in one leaf's way, so most, not all,
 // ajar doors must have opened.
@@ -616,15 +657,63 @@ TEST_F(IndoorWorld, HospitalLeavesRoomZeroEmptyAndCountsItsGurneys) {
                              " habitaciones\n";
     EXPECT_NE(out.find(line), std::string::npos) << out;
 
-    const RoomRect& entrance = l.rooms[0];
+    auto roomOf = [&l](float x, float z) {
+        for (size_t r = 0; r < l.rooms.size(); ++r)
+            if (x > l.rooms[r].x0 && x < l.rooms[r].x1 && z > l.rooms[r].z0 && z < l.rooms[r].z1) return int(r);
+        return -1;
+    };
     int gurneys = 0;
     for (const VoxelObjectPtr& o : world->objects) {
         if (o->model.nz != 40 || o->model.nx != 18) continue;
         ++gurneys;
         const glm::vec3 p = world->physics.bodyPosition(o->body);
-        const bool inEntrance = p.x > entrance.x0 && p.x < entrance.x1 && p.z > entrance.z0 && p.z < entrance.z1;
-        EXPECT_FALSE(inEntrance);
+        const int r = roomOf(p.x, p.z);
+        ASSERT_GT(r, 0) << "a gurney outside the rooms behind the entrance: " << p.x << " " << p.z;
         EXPECT_TRUE(world->isDynamicBody(o->body));
+        // In a row 1.2 m off the west or south wall, at a third, half or two
+        // thirds of the room's longer side.
+        const RoomRect& room = l.rooms[size_t(r)];
+        const float w = room.x1 - room.x0, d = room.z1 - room.z0;
+        const bool alongX = d < w;
+        const float off = alongX ? p.z - room.z0 : p.x - room.x0;
+        const float t = alongX ? (p.x - room.x0) / w : (p.z - room.z0) / d;
+        EXPECT_NEAR(off, 1.2f, 1e-3f) << "room " << r;
+        const float want = w * d > 30.0f ? (t < 0.5f ? 1.0f / 3.0f : 2.0f / 3.0f) : 0.5f;
+        EXPECT_NEAR(t, want, 1e-3f) << "room " << r;
     }
     EXPECT_EQ(gurneys, expected);
+
+    // Two to six blood pools a room behind the entrance (two may share a voxel),
+    // none in the entrance room.
+    std::vector<int> pools(l.rooms.size(), 0);
+    for (const BloodPool& pool : world->bloodPools.pools) {
+        const glm::vec3 c = world->terrain.voxelCenter(glm::ivec3(pool.x, pool.y, pool.z));
+        const int r = roomOf(c.x, c.z);
+        ASSERT_GE(r, 0) << c.x << " " << c.z;
+        ++pools[size_t(r)];
+    }
+    EXPECT_EQ(pools[0], 0);
+    for (size_t r = 1; r < l.rooms.size(); ++r) {
+        EXPECT_GE(pools[r], 1) << "room " << r;
+        EXPECT_LE(pools[r], 6) << "room " << r;
+    }
+
+    // Patients lie only at the middle of the rooms behind the entrance room.
+    for (const PersonPtr& person : world->people.list) {
+        const glm::vec3 p = person->bodyPosition(*world);
+        bool atARoomCentre = false;
+        for (size_t r = 1; r < l.rooms.size(); ++r) {
+            const glm::vec2 c(0.5f * (l.rooms[r].x0 + l.rooms[r].x1), 0.5f * (l.rooms[r].z0 + l.rooms[r].z1));
+            atARoomCentre = atARoomCentre || glm::length(glm::vec2(p.x, p.z) - c) < 0.6f;
+        }
+        EXPECT_TRUE(atARoomCentre) << p.x << " " << p.z;
+    }
+}
+
+TEST_F(IndoorWorld, TheHospitalsWaveModeBringsItsOwnPatients) {
+    testing::internal::CaptureStdout();
+    world->newGame(12, true);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(world->waveStatus().active);
+    EXPECT_TRUE(world->people.list.empty());
 }

@@ -250,14 +250,11 @@ TEST_F(DemolitionMap, ElevenPlacesInOrderRoomsDecksAndTop) {
     ASSERT_EQ(places.size(), 11u);
     for (size_t i = 0; i < 11; ++i) EXPECT_EQ(places[i], want[i]) << i;
 
-    // Places 1, 4, 7 and 10 hold zombies while the setting is on; none when off.
+    // Places 1, 4, 7 and 10 hold zombies, and no other.
     int zombies = 0;
-    for (size_t j = 0; j < 11; ++j) {
-        zombies += demolitionPlaceHoldsZombie(j, true);
-        EXPECT_FALSE(demolitionPlaceHoldsZombie(j, false));
-    }
+    for (size_t j = 0; j < 11; ++j) zombies += demolitionPlaceHoldsZombie(j);
     EXPECT_EQ(zombies, 4);
-    for (size_t j : {1u, 4u, 7u, 10u}) EXPECT_TRUE(demolitionPlaceHoldsZombie(j, true));
+    for (size_t j : {1u, 4u, 7u, 10u}) EXPECT_TRUE(demolitionPlaceHoldsZombie(j));
 }
 
 TEST_F(DemolitionMap, HouseWallsFloorsPartitionDoorsAndWindows) {
@@ -453,6 +450,27 @@ TEST_F(WorldMaps, HillsPlaceWallsPropsAndPrintTheirTimes) {
     // Six civilians, two zombies (or civilians) and two soldiers.
     EXPECT_EQ(world->people.list.size(), 10u);
     EXPECT_FALSE(world->water.active);
+    auto countPeople = [&](int& zombies, int& soldiers) {
+        zombies = soldiers = 0;
+        for (const PersonPtr& p : world->people.list) {
+            zombies += p->isZombie ? 1 : 0;
+            soldiers += p->role == 1 ? 1 : 0;
+        }
+    };
+    int zombies = 0, soldiers = 0;
+    countPeople(zombies, soldiers);
+    EXPECT_EQ(zombies, 0);
+    EXPECT_EQ(soldiers, 2);
+
+    // With the zombies setting on, two of the eight civilians rise as zombies.
+    world->options.zombieCrowds = true;
+    testing::internal::CaptureStdout();
+    world->newGame(0, false);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(world->people.list.size(), 10u);
+    countPeople(zombies, soldiers);
+    EXPECT_EQ(zombies, 2);
+    EXPECT_EQ(soldiers, 2);
 }
 
 TEST_F(WorldMaps, FlatTestMapAndAMapWithoutLakesLeaveNoWater) {
@@ -493,6 +511,8 @@ TEST_F(WorldMaps, BarricadesBoughtOnOneMapDoNotCarryOverToTheNext) {
 }
 
 TEST_F(WorldMaps, DemolitionYardHasItsBarrelsAndPlaces) {
+    // The yard's zombies are its own: the sandbox zombies setting leaves them be.
+    world->options.zombieCrowds = false;
     world->newGame(5, false);
     EXPECT_EQ(world->scenario.mapSpawnPoints.size(), 11u);
     EXPECT_EQ(world->scenario.spawnPoint, glm::vec3(0.0f, 0.05f, 12.0f));
@@ -506,7 +526,8 @@ TEST_F(WorldMaps, DemolitionYardHasItsBarrelsAndPlaces) {
         ++barrels;
     }
     EXPECT_EQ(barrels, 5);
-    EXPECT_EQ(world->people.list.size(), 11u);
+    ASSERT_EQ(world->people.list.size(), 11u);
+    for (size_t j = 0; j < 11; ++j) EXPECT_EQ(world->people.list[j]->isZombie, j % 3 == 1) << "place " << j;
     EXPECT_TRUE(world->scenario.obstacleBoxes.empty());
     EXPECT_FLOAT_EQ(world->scenario.environment.hour, 17.2f);
 }

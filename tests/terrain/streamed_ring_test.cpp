@@ -152,11 +152,10 @@ TEST_F(StreamedRing, AChangedColumnComesBackExactlyAndUntouchedOnesAsGenerated) 
     EXPECT_EQ(differ, 0);
 }
 
-TEST_F(StreamedRing, TheRingNeverHoldsMoreThanItsSizeAndTheCacheKeepsItsBound) {
+TEST_F(StreamedRing, TheRingNeverHoldsMoreThanItsSizeAndTheCacheKeepsEveryChangedColumn) {
     start(200, 5);
-    // Room for three columns with one changed voxel each (a run header and a byte).
-    terrain.columnCache.byteLimit = 3 * (ColumnCache::kEntryOverhead + 9);
     int maxResident = 0;
+    std::vector<glm::ivec3> holes;
     // A long walk, carving a voxel in every column the player stands in.
     for (int step = 0; step < 120; ++step) {
         const int x = 10 + step, z = 10 + (step / 3) % 7;
@@ -168,12 +167,23 @@ TEST_F(StreamedRing, TheRingNeverHoldsMoreThanItsSizeAndTheCacheKeepsItsBound) {
                 EXPECT_TRUE(seen.insert({s.x, s.z}).second) << "a column held twice";
             }
         }
-        terrain.removeVoxel(glm::ivec3(x * 32 + 3, 2, z * 32 + 3));
-        EXPECT_LE(terrain.columnCache.bytesUsed(), terrain.columnCache.byteLimit);
+        holes.push_back(glm::ivec3(x * 32 + 3, 2, z * 32 + 3));
+        ASSERT_TRUE(terrain.removeVoxel(holes.back()));
     }
     EXPECT_EQ(maxResident, 25);
-    EXPECT_EQ(terrain.columnCache.entryCount(), 3u);
-    EXPECT_GT(terrain.columnCache.evictions(), 0u);
+    // Every changed column that left the ring is kept, the first one too.
+    size_t away = 0;
+    for (const glm::ivec3& h : holes) {
+        if (terrain.isChunkColumnLoaded(h.x, h.z)) continue;
+        ++away;
+        EXPECT_TRUE(terrain.columnCache.contains(h.x / 32, h.z / 32)) << h.x / 32 << " " << h.z / 32;
+    }
+    EXPECT_GT(away, 100u);
+    EXPECT_EQ(terrain.columnCache.entryCount(), away);
+    // Walking all the way back finds the first hole still dug.
+    for (int step = 119; step >= 0; --step) terrain.streamAround(physics, columnMiddle(10 + step, 10 + (step / 3) % 7), 25);
+    ASSERT_TRUE(terrain.isChunkColumnLoaded(holes.front().x, holes.front().z));
+    EXPECT_EQ(terrain.cellAt(holes.front().x, holes.front().y, holes.front().z), 0);
 }
 
 TEST(ColumnCache, StoresDifferencesAndRestoresExactly) {
@@ -214,20 +224,24 @@ TEST(ColumnCache, StoresDifferencesAndRestoresExactly) {
     EXPECT_EQ(back, column);
 }
 
-TEST(ColumnCache, EvictsTheColumnsThatLeftLongestAgo) {
-    std::vector<uint8_t> generated(1024, 0), column(1024, 0);
+// However many columns were changed, none is dropped; storing one again
+// replaces its entry.
+TEST(ColumnCache, KeepsEveryChangedColumn) {
+    std::vector<uint8_t> generated(1024, 0), column(1024, 0), back;
     column[10] = 5;
-    ColumnCache cache(3 * (ColumnCache::kEntryOverhead + 9));
-    for (int x = 0; x < 5; ++x) cache.store(x, 0, column.data(), generated.data(), column.size());
-    EXPECT_EQ(cache.entryCount(), 3u);
-    EXPECT_FALSE(cache.contains(0, 0));
-    EXPECT_FALSE(cache.contains(1, 0));
-    EXPECT_TRUE(cache.contains(4, 0));
-    // Storing a column again makes it the newest.
-    cache.store(2, 0, column.data(), generated.data(), column.size());
-    cache.store(5, 0, column.data(), generated.data(), column.size());
-    EXPECT_TRUE(cache.contains(2, 0));
-    EXPECT_FALSE(cache.contains(3, 0));
+    ColumnCache cache;
+    for (int x = 0; x < 3000; ++x) cache.store(x, -x, column.data(), generated.data(), column.size());
+    EXPECT_EQ(cache.entryCount(), 3000u);
+    column[11] = 6;
+    cache.store(0, 0, column.data(), generated.data(), column.size());
+    EXPECT_EQ(cache.entryCount(), 3000u);
+    for (int x : {0, 1, 1500, 2999}) {
+        back = generated;
+        ASSERT_TRUE(cache.take(x, -x, back.data(), back.size())) << x;
+        EXPECT_EQ(back[10], 5) << x;
+        EXPECT_EQ(back[11], x == 0 ? 6 : 0) << x;
+    }
+    EXPECT_EQ(cache.entryCount(), 2996u);
 }
 
 // Loading column by column with rebuilds in between must give the faces of one
