@@ -98,8 +98,12 @@ bool Quadruped::isBlocked(const World& world, const glm::vec3& dir, float dist) 
     const glm::vec3 n = position + dir * std::min(dist, 1.2f);
     const float step = std::min(0.8f * std::max(s.frontHeight, 0.3f), 0.55f) + jumpHeight;
     if (world.terrain.isSolidAt(glm::vec3(n.x, position.y + step, n.z))) return true;
-    if (s.frontHeight > 0.8f && world.terrain.isSolidAt(glm::vec3(n.x, position.y + jumpHeight + 1.0f, n.z))) return true;
     const float ground = groundUnder(world, n.x, n.z);
+    // Tall animals need a metre of headroom over the ground they step onto: read
+    // from their own height, a tree's lowest leaves one voxel above a rise looked
+    // clear, and the animal walked in with its back in them and could not get out.
+    const float bodyBase = std::max(position.y + jumpHeight, ground);
+    if (s.frontHeight > 0.8f && world.terrain.isSolidAt(glm::vec3(n.x, bodyBase + 1.0f, n.z))) return true;
     if (jumping ? ground - position.y > jumpHeight + 0.35f : std::abs(ground - position.y) > 0.7f) return true;
     const glm::vec3 body = position + kUp * (0.75f * s.frontHeight + jumpHeight);
     const float rise = std::clamp(groundUnder(world, p.x, p.z) - position.y, -0.8f * dist, 0.8f * dist);

@@ -126,6 +126,36 @@ TEST_F(AnimalGait, FiveThingsBlockAWalk) {
     }
 }
 
+// A tree's lowest leaves hang a metre over a one-voxel rise: a deer running at
+// them stops short instead of stepping up into them with its back in the leaves
+// (where it stuck for good), and all the way it stands on the ground with clear
+// air a metre above its feet.
+TEST_F(AnimalGait, ARunningDeerStopsShortOfLowLeavesOverARise) {
+    sendPlayerAway();
+    Quadruped& deer = spawn(deerSpecies(), field(8.0f, -10.0f));
+    const glm::vec3 g = deer.position;
+    const float rise = world->terrain.voxelSize;
+    setCells(g + glm::vec3(-1.5f, 0.5f * rise, 4.0f), g + glm::vec3(1.5f, 0.5f * rise, 9.0f), MatConcrete);
+    const float leaves = g.y + rise + 1.0f;  // the bottom of the lowest leaf layer
+    setCells(glm::vec3(g.x - 1.5f, leaves + 0.5f * rise, g.z + 4.0f), glm::vec3(g.x + 1.5f, leaves + 0.5f * rise, g.z + 9.0f), MatLeaves);
+    ASSERT_TRUE(world->terrain.isSolidAt(glm::vec3(g.x, leaves + 0.01f, g.z + 5.0f)));
+    ASSERT_FALSE(world->terrain.isSolidAt(glm::vec3(g.x, leaves - 0.01f, g.z + 5.0f)));
+    ASSERT_NEAR(world->terrain.groundBelow(glm::vec3(g.x, g.y + 1.0f, g.z + 5.0f)), g.y + rise, 0.001f);
+
+    deer.wantedSpeed = deer.species->runSpeed;
+    bool blocked = false;
+    for (int i = 0; i < 180; ++i) {
+        gaitTicks(deer, 1);
+        blocked = blocked || deer.blockedTimer > 0.0f;
+        const glm::vec3 p = deer.position;
+        ASSERT_NEAR(p.y - world->terrain.groundBelow(p + glm::vec3(0.0f, 1.0f, 0.0f)), 0.0f, 0.01f) << "tick " << i;
+        ASSERT_FALSE(world->terrain.isSolidAt(p + glm::vec3(0.0f, 1.0f, 0.0f))) << "tick " << i;
+    }
+    EXPECT_TRUE(blocked);
+    EXPECT_LT(deer.position.z, g.z + 4.0f);
+    EXPECT_GT(deer.position.z, g.z + 2.0f);  // it ran up to the leaves, not stopped at once
+}
+
 TEST_F(AnimalGait, PlantedFeetStayAndAStoppingAnimalReplantsOneFootAtATime) {
     sendPlayerAway();
     Quadruped& deer = spawn(deerSpecies(), field(0.0f, -8.0f));

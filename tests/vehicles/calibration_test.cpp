@@ -309,3 +309,89 @@ TEST_F(Calibration, AParkedJeepTippedOnLevelGroundSettlesBackOnFourWheels) {
         EXPECT_LT(glm::length(after - before), 1.0f) << row.name << ": it rocks back, it does not roll off";
     }
 }
+
+namespace {
+
+// One drive over the brick steps as the player sees it: whether he stayed at
+// the controls, the crashes the vehicles' update counted, the highest and the
+// most tilted the body got, where it ended and its health.
+struct StepsDrive {
+    bool stayed = true;
+    int crashes = 0;
+    float highest = 0.0f;
+    float lowestUp = 1.0f;
+    float endX = 0.0f;
+    float health = 0.0f;
+};
+
+}  // namespace
+
+// The software renderer gives a few frames a second: each frame then runs four
+// physics sub-steps and a clamped 0.1 s of frame logic. The same drives, with the
+// keys held for the same game time, end the same at 60 frames a second and at
+// 4: up the steps and down them, and off the plateau's 1 m drop, for the jeep and
+// the motorbike.
+TEST_F(Calibration, TheStepsDriveTheSameAtSixtyAndAtFourFramesASecond) {
+    struct Case {
+        const char* what;
+        bool bike;
+        float startX;    // on the plateau (1 m up) from x 9 on, else on the ground
+        float heading;   // +x climbs the steps at x 6..9, -x comes down them
+        float throttle;  // seconds of full throttle from the start, then coasting
+        float seconds;   // of game time
+    };
+    const Case cases[] = {
+        {"the jeep up the steps at 34 km/h", false, -8.0f, 1.5708f, 1.4f, 3.4f},
+        {"the jeep down the steps", false, 13.5f, -1.5708f, 1.0f, 2.6f},
+        {"the jeep off the drop", false, 10.0f, 1.5708f, 1.0f, 2.0f},
+        {"the motorbike up the steps at 45 km/h", true, -14.0f, 1.5708f, 2.0f, 3.6f},
+        {"the motorbike down the steps", true, 14.0f, -1.5708f, 1.0f, 2.6f},
+        {"the motorbike off the drop", true, 10.0f, 1.5708f, 1.0f, 2.0f},
+    };
+    constexpr float kSlowFrame = 0.25f;          // 4 frames a second
+    constexpr float kSlowGameStep = 4.0f / 60.0f;  // the four sub-steps such a frame runs
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StepsDrive drives[2];
+        for (int slow = 0; slow < 2; ++slow) {
+            TearDown();
+            SetUp();
+            World& w = *world;
+            brickSteps(w, 6.0f, 15.0f, 4.0f);
+            const glm::vec3 start(c.startX, c.startX > 9.0f ? 1.0f : 0.0f, 0.0f);
+            World::Vehicle* v = c.bike ? w.spawnScriptMotorbike(start, c.heading) : w.spawnScriptCar(kJeep, start, c.heading, 5);
+            ASSERT_NE(v, nullptr);
+            run(20);
+            w.enterVehicle(*v);
+            ASSERT_EQ(w.drivenCar.get(), v);
+            const float frame = slow == 1 ? kSlowFrame : kFrame;
+            const float gameStep = slow == 1 ? kSlowGameStep : kFrame;
+            StepsDrive& d = drives[slow];
+            const int frames = int(std::lround(c.seconds / gameStep));
+            for (int f = 0; f < frames && d.stayed; ++f) {
+                PlayerInput keys;
+                keys.moveZ = float(f) * gameStep < c.throttle - 1e-4f ? 1.0f : 0.0f;
+                const float cooldown = v->crashCooldown;
+                run(1, frame, keys);
+                if (v->crashCooldown > cooldown + 0.1f) ++d.crashes;
+                d.stayed = bool(w.drivenCar);
+                d.highest = std::max(d.highest, w.physics.bodyPosition(v->bodyId).y);
+                d.lowestUp = std::min(d.lowestUp, upY(w, *v));
+            }
+            d.endX = w.physics.bodyPosition(v->bodyId).x;
+            d.health = v->health;
+        }
+        const StepsDrive& fast = drives[0];
+        const StepsDrive& slow = drives[1];
+        std::printf("calibration: %s: 60 fps highest %.2f, end x %.1f | 4 fps highest %.2f, end x %.1f\n", c.what,
+                    fast.highest, fast.endX, slow.highest, slow.endX);
+        for (const StepsDrive* d : {&fast, &slow}) {
+            EXPECT_TRUE(d->stayed) << (d == &slow ? "4 fps" : "60 fps");
+            EXPECT_EQ(d->crashes, 0) << (d == &slow ? "4 fps" : "60 fps");
+            EXPECT_FLOAT_EQ(d->health, 100.0f) << (d == &slow ? "4 fps" : "60 fps");
+        }
+        EXPECT_NEAR(slow.highest, fast.highest, 0.15f);
+        EXPECT_NEAR(slow.lowestUp, fast.lowestUp, 0.05f);
+        EXPECT_NEAR(slow.endX, fast.endX, 1.5f);
+    }
+}

@@ -254,8 +254,14 @@ bool lassoTest(ScenarioContext& ctx) {
     const glm::vec3 F = axes.forward, S = axes.side;
 
     if (crossed(0.5)) {
-        axes = groundAxes(world);
-        H = world.playerPosition() + 20.0f * axes.forward;
+        // The run goes 20 m ahead and then gallops some 45 m back. From the empty
+        // map's start point that gallop meets the map's edge, where the horse stops
+        // dead and the body it drags slides on off the end of the floor; laid along
+        // the diagonal from near one corner it has about 60 m of ground.
+        const float corner = world.scenario.halfMapSize - 8.5f;
+        axes.forward = glm::normalize(glm::vec3(-1.0f, 0.0f, -1.0f));
+        axes.side = glm::vec3(-axes.forward.z, 0.0f, axes.forward.x);
+        H = glm::vec3(-corner, world.playerPosition().y, -corner);
         placePlayer(world, H - 1.6f * axes.side, H + 30.0f * axes.side + glm::vec3(0.0f, 1.2f, 0.0f));
         horse = world.spawnQuadruped(kHorse, H, std::atan2(axes.forward.x, axes.forward.z));
         target = spawnCivilian(world, H + 8.0f * axes.side);
