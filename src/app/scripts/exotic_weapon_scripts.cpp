@@ -35,26 +35,18 @@ bool stickScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 P0{0.0f}, D{0.0f, 0.0f, -1.0f};
-    static Ref<Person> middle;
     const auto [ctx, world, elapsed, crossed, shot] =
         scriptFrame(frame.scenario, clock, "/stick", shots, Invulnerable::Yes);
 
     if (crossed(0.3)) {
         P0 = world.playerPosition();
         D = groundDirection(world.viewDirection());
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
             world.spawnPerson(true, P0 + (2.5f + 0.4f * float(i)) * D + glm::vec3(0.3f * float(i) - 0.3f, 0.0f, 0.0f), false,
                               0, -1);
-            if (i == 1) middle = Ref<Person>(world.personFromEnd(0));
-        }
     }
     if (crossed(0.8)) {
-        // At the middle zombie's chest: in half a second of shuffling toward the
-        // player the three may leave a gap at the fixed point 3 m ahead, and a
-        // grenade through it goes off at the far wall, out of their reach.
-        glm::vec3 aim = P0 + 3.0f * D + glm::vec3(0.0f, 0.6f, 0.0f);
-        partOf(world, middle, kChest, aim);
-        shootAt(world, aim, kLauncher);
+        shootAt(world, P0 + 3.0f * D + glm::vec3(0.0f, 0.6f, 0.0f), kLauncher);
     }
     if (crossed(1.6)) {
         std::printf("pegados=%d total=%d\n", world.stuckProjectileCount(), world.projectileTotal());

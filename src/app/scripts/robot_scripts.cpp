@@ -12,11 +12,9 @@
 
 #include <glm/glm.hpp>
 
-#include "people/Person.h"
 #include "robot/RobotQueries.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
-#include "voxel/Skeleton.h"
 #include "world/PlayerInput.h"
 #include "world/World.h"
 
@@ -26,94 +24,42 @@ const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 
 void civilianAt(World& world, const glm::vec3& at) { world.spawnPerson(false, at, false, 0, -1); }
 
-// The person in the right hand still has an arm on for the arm grab to take.
-bool heldPersonHasArm(const World& world) {
-    const Person* person = world.robot.hands[0].active ? world.robot.hands[0].person.get() : nullptr;
-    if (person == nullptr) return false;
-    for (int part = PartLeftUpperArm; part <= PartRightForearm; ++part)
-        if (person->partJointed[size_t(part)]) return true;
-    return false;
-}
-
 bool wallMaterial(int material) { return material == 18 || material == 19 || material == 20 || material == 27; }
 
-// The nearest wall of brick, concrete or wood the robot can run straight into:
-// sixteen headings, each one a clear run at knee, chest and head height, along
-// the middle line and half a metre to either side (the robot's shoulders, and
-// room for a start a little off the line), whose first hit (terrain, a parked
-// car, a lamp or a body alike) is that wall's face within 3 to 12 m, met nearly
-// head-on (a grazing line runs along the wall, not into it), the nine faces no
-// more than half a metre apart: a pillar or a wall's end beside a doorway is
-// missed by a run a hand's width off its line. Answers the face's distance and
-// its heading, or 1e9 when no heading is clear.
-float pickOpenWall(const World& world, const glm::vec3& from, glm::vec3& heading) {
+// The run at the wall starts 6 m short of it; the line from there to the wall
+// must be clear at knee and chest height. Earlier tricks leave things lying on
+// it (the jeep thrown at 21 s comes down against the nearest wall), and the
+// robot's push cannot shove a car: it would stop short and slide along it.
+bool runLineClear(const World& world, const glm::vec3& start, const glm::vec3& d) {
+    for (float h : {0.5f, 1.2f}) {
+        RayHit hit;
+        if (world.physics.rayCast(start + kUp * h, d, 6.0f, hit, BodyFilter{}, ~0u) && hit.distance < 5.5f &&
+            !wallMaterial(world.materialAt(hit.point + d * 0.05f)))
+            return false;
+    }
+    return true;
+}
+
+// The nearest wall to run at: sixteen bearings, each stepped out from 3 m by
+// half a metre to 40 m at chest height until it meets brick, concrete,
+// plaster or glass. Answers the nearest such distance and its bearing, or 1e9
+// (the bearing left as it was) when no bearing meets one.
+float nearestWall(const World& world, const glm::vec3& from, glm::vec3& heading) {
     float best = 1e9f;
-    const float heights[3] = {0.5f, 1.2f, 1.9f};
-    const float sides[3] = {-0.5f, 0.0f, 0.5f};
     for (int b = 0; b < 16; ++b) {
         const float angle = 0.3927f * float(b);
         const glm::vec3 d(std::cos(angle), 0.0f, std::sin(angle));
-        const glm::vec3 across(-d.z, 0.0f, d.x);
-        float nearest = 1e9f, farthest = 0.0f;
-        bool clear = true;
-        for (float side : sides) {
-            for (float h : heights) {
-                RayHit hit;
-                const glm::vec3 origin = from + d * 0.6f + across * side + kUp * h;
-                if (!world.physics.rayCast(origin, d, 12.0f, hit, BodyFilter{}, ~0u) ||
-                    !wallMaterial(world.materialAt(hit.point + d * 0.05f)) || glm::dot(hit.normal, d) > -0.8f) {
-                    clear = false;
-                    break;
-                }
-                nearest = std::min(nearest, hit.distance + 0.6f);
-                farthest = std::max(farthest, hit.distance + 0.6f);
+        for (float r = 3.0f; r < 40.0f; r += 0.5f) {
+            if (!wallMaterial(world.materialAt(from + d * r + kUp * 1.2f))) continue;
+            if (r < best && runLineClear(world, from + d * (r - 6.0f), d)) {
+                best = r;
+                heading = d;
             }
-            if (!clear) break;
+            break;
         }
-        if (!clear || nearest < 3.0f || farthest - nearest > 0.5f || nearest >= best) continue;
-        best = nearest;
-        heading = d;
     }
     return best;
 }
-
-// Where to put up a wall of our own when none stands in reach: the heading
-// nearest `ahead` of the sixteen whose lines at knee, chest and head height run
-// 4 m without touching anything, so the sprint to it is not stopped short by
-// what earlier tricks left about (a thrown car, the person just let go, a
-// crater's rim higher than a step). Answers `ahead` when none is clear.
-glm::vec3 clearRunHeading(const World& world, const glm::vec3& from, const glm::vec3& ahead) {
-    glm::vec3 heading = ahead;
-    float bestTurn = 1e9f;
-    const float heights[3] = {0.5f, 1.2f, 1.9f};
-    for (int b = 0; b < 16; ++b) {
-        const float angle = 0.3927f * float(b);
-        const glm::vec3 d(std::cos(angle), 0.0f, std::sin(angle));
-        bool clear = true;
-        for (float h : heights) {
-            RayHit hit;
-            if (world.physics.rayCast(from + kUp * h, d, 4.0f, hit, BodyFilter{}, ~0u)) {
-                clear = false;
-                break;
-            }
-        }
-        const float turn = 1.0f - glm::dot(d, ahead);
-        if (!clear || turn >= bestTurn) continue;
-        bestTurn = turn;
-        heading = d;
-    }
-    return heading;
-}
-
-// Ground and walls only: what lies about loose (bodies, debris) is not ground.
-class StillBodies : public BodyFilter {
-public:
-    explicit StillBodies(const Physics& physics) : physics(physics) {}
-    bool shouldCollide(BodyId id) const override { return !physics.isDynamic(id); }
-
-private:
-    const Physics& physics;
-};
 
 }  // namespace
 
@@ -243,12 +189,7 @@ bool robotScript(ScenarioFrameContext& frame) {
 
     // To the car and back.
     if (crossed(15.75)) P2 = pos;
-    // The fold is refused while the robot drops (off what its tricks left
-    // lying about): the key is pressed again until it starts, for 0.4 s, so the
-    // car is whole by 17.2 s; the same on the way back.
-    const bool foldIdle = world.robot.transformDirection == 0;
-    if (t > 15.8 && t < 16.2 && foldIdle && !hasRobotCar(world)) in.kickPressed = true;
-    if (t > 17.6 && t < 18.0 && foldIdle && hasRobotCar(world)) in.kickPressed = true;
+    if (crossed(15.8) || crossed(17.6)) in.kickPressed = true;
     if ((t > 15.8 && t < 16.85) || (t > 17.6 && t < 18.7))
         world.setFixedCamera(true, P2 + S * 4.5f + F * 1.0f + kUp * 1.6f, P2 + kUp * 0.9f);
     if (crossed(16.85) || crossed(18.7)) world.setFixedCamera(false, glm::vec3(0.0f), glm::vec3(0.0f));
@@ -296,11 +237,7 @@ bool robotScript(ScenarioFrameContext& frame) {
     if (crossed(29.12)) shot("contra_el_piso");
     if (crossed(30.4)) {
         std::printf("robot: estrellados=%d agarre=%d\n", robotSmashCount(world), world.robotGrabState());
-        // The slams and the knocks on the ground tear limbs off at random, now
-        // and then both arms: then the left hand takes the foot (or the hips)
-        // and the pull parts the body all the same.
-        if (heldPersonHasArm(world)) in.interactPressed = true;
-        else pressAimKey();
+        in.interactPressed = true;
     }
     if (t > 30.7 && t < 32.5) in.fireHeld = true;
     if (crossed(31.8)) shot("arrancando_brazo");
@@ -309,24 +246,11 @@ bool robotScript(ScenarioFrameContext& frame) {
     if (city) {
         if (crossed(32.8)) {
             in.grenadePressed = true;
-            const float best = pickOpenWall(world, pos, W);
-            std::printf("robot: pared a %.1f m%s\n", best < 1e8f ? best : 3.0f, best < 1e8f ? "" : " (levantada)");
+            const float best = nearestWall(world, pos, W);
+            std::printf("robot: pared a %.1f m\n", best);
             if (best < 1e8f) {
-                // Start 2 m short of the wall's face, on the clear line to it.
-                P0 = pos + W * (best - 2.0f);
-                world.placePlayerLookingAt(P0, P0 + W * 5.0f + kUp * 1.6f);
-            } else {
-                // No brick or concrete within reach in the open: a wall of our own,
-                // on a line the robot can run along.
-                W = clearRunHeading(world, pos, F);
-                const glm::vec3 side(-W.z, 0.0f, W.x);
-                buildConcreteWall(world, pos, GroundAxes{W, side}, WallSpan{-2.5f, 2.5f, 0.05f, 3.0f, 3.0f, 3.4f});
-                // The tricks before dig the ground where the robot stands; it starts
-                // a metre on, on the ground there, 2 m short of the wall.
-                P0 = pos + W * 1.0f;
-                RayHit ground;
-                if (world.physics.rayCast(P0 + kUp * 2.0f, -kUp, 4.0f, ground, StillBodies(world.physics), ~0u))
-                    P0.y = ground.point.y;
+                // The robot stands 6 m short of the wall and looks at it.
+                P0 = pos + W * (best - 6.0f);
                 world.placePlayerLookingAt(P0, P0 + W * 5.0f + kUp * 1.6f);
             }
         }

@@ -41,6 +41,13 @@ glm::vec3 horizontalView(const World& world) {
     return groundDirection(d);
 }
 
+// The object is still one of the World's: a split or a wreck may have removed it.
+bool isListedObject(const World& world, const VoxelObject* object) {
+    for (const VoxelObjectPtr& listed : world.objects)
+        if (listed.get() == object) return true;
+    return false;
+}
+
 }  // namespace
 
 // Two patients in the largest-enough hospital room: one killed outright, the
@@ -194,7 +201,8 @@ bool meleeScript(ScenarioFrameContext& frame) {
     static glm::vec3 P0{0.0f};
     static Ref<Person> A, B, Z;
     static double sawNext = 0.0;
-    static int objectsWithCrate = -1;
+    static int objectsWithCrate = -1, crateVoxels = 0;
+    static const VoxelObject* crate = nullptr;
     static StageTimeline captures;
     static PeriodicTimer lines{0.5};
     static constexpr std::array<double, 8> kCaptures = {1.65, 1.7, 2.6, 4.06, 5.2, 7.2, 8.9, 11.2};
@@ -244,18 +252,11 @@ bool meleeScript(ScenarioFrameContext& frame) {
     }
     if (crossed(9.5)) {
         world.setFixedCamera(false, none, none);
-        const bool placed = world.spawnVoxelModel(propFromTemplate(1, 16), P0 + glm::vec3(-0.6f, 0.0f, -0.7f)) != nullptr;
-        objectsWithCrate = placed ? world.objectCount() : -1;
-    }
-    // The cut is made from the ground on the crate's far side from the fights: the
-    // player may stand on remains where he fought, and from up there the blade's
-    // reach only notches the crate.
-    if (crossed(10.0)) {
-        const glm::vec3 crate = P0 + glm::vec3(-0.6f, 0.0f, -0.7f);
-        world.placePlayerLookingAt(crate + glm::vec3(0.6f, 0.0f, -0.7f), crate + glm::vec3(0.0f, 0.3f, 0.0f));
+        crate = world.spawnVoxelModel(propFromTemplate(1, 16), P0 + glm::vec3(-0.6f, 0.0f, -0.7f));
+        objectsWithCrate = crate != nullptr ? world.objectCount() : -1;
+        crateVoxels = crate != nullptr ? crate->model.countSolid() : 0;
     }
     if (crossed(10.2)) {
-        std::printf("corte de la caja: jugador a %.2f m sobre el piso de partida\n", world.playerPosition().y - P0.y);
         world.lookAtPoint(P0 + glm::vec3(-0.6f, 0.3f, -0.7f));
         world.setMeleeMode(1);
         world.fireWeaponAs(kKatana);
@@ -265,11 +266,17 @@ bool meleeScript(ScenarioFrameContext& frame) {
     if (lines.due(elapsed, 0.5))
         std::printf("t=%.1f A: %s | B: %s | C: %s | objetos=%d\n", elapsed, statusOf(world, A).c_str(),
                     statusOf(world, B).c_str(), statusOf(world, Z).c_str(), world.objectCount());
-    // The cut crate falls apart into more loose objects than it was.
-    if (crossed(11.9))
-        std::printf("caja: puesta=%d cortada=%d (objetos %d -> %d)\n", objectsWithCrate >= 0 ? 1 : 0,
-                    objectsWithCrate >= 0 && world.objectCount() > objectsWithCrate ? 1 : 0, objectsWithCrate,
+    // The cut empties the voxels in the blade's plane, at least a row across the
+    // crate's 16-voxel face (a knock takes one or two); a cut right through
+    // splits it into more loose objects than it was.
+    if (crossed(11.9)) {
+        const int left = crate != nullptr && isListedObject(world, crate) ? crate->model.countSolid() : 0;
+        const int cutVoxels = crateVoxels - left;
+        const bool cut = objectsWithCrate >= 0 && (cutVoxels >= 16 || world.objectCount() > objectsWithCrate);
+        std::printf("caja: puesta=%d cortada=%d (voxeles cortados %d de %d, objetos %d -> %d)\n",
+                    objectsWithCrate >= 0 ? 1 : 0, cut ? 1 : 0, cutVoxels, crateVoxels, objectsWithCrate,
                     world.objectCount());
+    }
     return elapsed > 12.0;
 }
 

@@ -221,13 +221,12 @@ bool playerDamageScript(ScenarioFrameContext& frame) {
         const glm::vec3 s(f.z, 0.0f, -f.x);
         world.spawnPerson(false, world.playerPosition() + 10.0f * s, true, 0, -1);
     }
-    const bool hurt = std::lround(world.player.hudHealth) < 100;
-    if (!marked && elapsed > 0.5 && world.bulletMarkCount() > 0 && hurt) {
+    if (!marked && elapsed > 0.5 && world.bulletMarkCount() > 0) {
         marked = true;
         shot();
     }
     if (marked || crossed(8.0))
-        std::printf("vida=%.0f marcas=%d\n", world.player.hudHealth, world.bulletMarkCount());
+        std::printf("vida=%.0f marcas=%d\n", world.playerHealth(), world.bulletMarkCount());
     return marked || elapsed > 8.5;
 }
 
