@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "people/HomeArrival.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
 #include "weapons/WeaponTable.h"
@@ -125,6 +126,10 @@ void Person::armedBrain(World& world, float dt, glm::vec3& wish) {
             world.throwGrenadeAt(eye + glm::vec3(0.0f, 0.3f, 0.0f), threatPoint);
         }
     }
+
+    // A soldier who reaches his post while fighting has arrived all the same:
+    // the battle modes read the flag to give the next order.
+    if (battleSide != 0 && marchesHome) noteHomeArrival(*this);
 
     // 9. Not engaged: guard, march, hunt or wander, the weapon lowered.
     if (!engaged) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "people/HomeArrival.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
 #include "world/World.h"
@@ -419,15 +420,13 @@ void Person::walkTo(float x, float z) {
 }
 
 void Person::marchHome(World&, float dt, glm::vec3& wish) {
-    const glm::vec2 toHome = homePoint - glm::vec2(position.x, position.z);
-    const float d = glm::length(toHome);
-    if (d < (hasHomeHeading ? 0.7f : 4.0f)) {
-        reachedHome = true;
+    if (noteHomeArrival(*this)) {
         wish = glm::vec3(0.0f);
         if (hasHomeHeading) targetYaw = homeHeading;
         return;
     }
-    glm::vec2 u = toHome / d;
+    const glm::vec2 toHome = homePoint - glm::vec2(position.x, position.z);
+    glm::vec2 u = glm::normalize(toHome);
     if (blocked && sideStepTime <= 0.0f) {
         uint64_t& random = rng();
         sideStepTime = 0.7f + 0.9f * rngFloat(random);

@@ -298,4 +298,34 @@ TEST_F(ArmedWorld, SkirmishRangeWithoutCover) {
     }
 }
 
+// A gunner fighting from his post never marches, yet the battle modes read his
+// arrival to give the next order: standing at the post while engaged counts.
+TEST_F(ArmedWorld, AnEngagedSoldierAtHisPostHasArrived) {
+    struct Case {
+        const char* what;
+        float offset;  // metres from the post
+        bool heading;
+        bool arrived;
+    } cases[] = {
+        {"on the post, holding", 0.0f, true, true},
+        {"0.6 m off, holding", 0.6f, true, true},
+        {"0.8 m off, holding", 0.8f, true, false},
+        {"3 m off, no heading", 3.0f, false, true},
+        {"5 m off, no heading", 5.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        Person& p = shooter();
+        p.battleSide = 2;
+        p.homePoint = glm::vec2(p.position.x + c.offset, p.position.z);
+        p.hasHomeHeading = c.heading;
+        p.marchesHome = true;
+        p.reachedHome = false;
+        think(*world, p);
+        EXPECT_TRUE(p.engaged) << c.what;
+        EXPECT_EQ(p.reachedHome, c.arrived) << c.what;
+        world->removePerson(p);
+        world->purgeRemovedPeople();
+    }
+}
+
 }  // namespace

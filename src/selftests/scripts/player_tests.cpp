@@ -71,7 +71,9 @@ bool bumpTest(ScenarioContext& ctx) {
         const glm::vec3 P0 = world.playerPosition();
         const glm::vec3 F = groundDirection(world.viewDirection());
         civilian = Ref<Person>(world.spawnPersonAs(P0 + 7.0f * F, 0));
-        spawned = true;
+        // A spawn the World refused leaves the run going until the window closes,
+        // rather than printing flags of nobody.
+        spawned = bool(civilian);
         world.setWeaponId(kFists);
     }
     if (elapsed > 1.0 && elapsed < 3.0 && ctx.input != nullptr) {
