@@ -143,7 +143,6 @@ bool photoScript(ScenarioFrameContext& frame) {
         photo.panelShown = false;
         photo.shotRequested = true;
     }
-    if (crossed(5.9)) captureFrame(ctx, "/photo_toast.bmp");  // the saved photo's message, panel hidden
     if (crossed(6.2)) {
         const int count = listPhotos("screenshots");
         std::printf("fotos png=%d msg=%s\n", count, photo.toastText.c_str());
