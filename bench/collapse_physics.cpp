@@ -335,6 +335,46 @@ void traceHeapSeconds(const World& world, int second, std::map<uint32_t, glm::ve
     std::fprintf(stderr, "\n");
 }
 
+// TS_COLLAPSE_TRACE=6: from the fifth second on, every step, each body of the
+// heap that was asleep the step before and is awake now, with its speeds and
+// what it touches: what wakes a heap that had slept.
+void traceWakes(const World& world, int frame, std::map<const btRigidBody*, bool>& wasActive) {
+    const Physics::Impl& impl = *world.physics.impl();
+    btCollisionDispatcher& dispatcher = world.physics.impl()->dispatcher;
+    const btAlignedObjectArray<btRigidBody*>& moving = impl.world->getNonStaticRigidBodies();
+    for (int i = 0; i < moving.size(); ++i) {
+        const btRigidBody& body = *moving[i];
+        const HeapRole role = heapRole(world, body);
+        if (role == HeapRole::None || role == HeapRole::OffMap) continue;
+        const bool active = body.isActive();
+        const auto last = wasActive.find(&body);
+        const bool woke = last != wasActive.end() && !last->second && active;
+        const bool fresh = last == wasActive.end() && active;
+        wasActive[&body] = active;
+        if (!woke && !(fresh && frame > 300)) continue;
+        float mass = 0.0f;
+        const char* kind = bodyKindName(world, &body, mass);
+        const btVector3 at = body.getCenterOfMassPosition();
+        std::fprintf(stderr, "f=%d debris %zu %s %s %.2f kg v %.3f w %.2f at (%.2f %.2f %.2f) touches:", frame,
+                     world.particles.debris.size(), woke ? "woke" : "new", kind, mass, body.getLinearVelocity().length(),
+                     body.getAngularVelocity().length(), at.x(), at.y(), at.z());
+        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            if (manifold->getNumContacts() == 0) continue;
+            const btCollisionObject* other = manifold->getBody0() == &body   ? manifold->getBody1()
+                                             : manifold->getBody1() == &body ? manifold->getBody0()
+                                                                             : nullptr;
+            if (other == nullptr) continue;
+            float otherMass = 0.0f;
+            const char* otherKind = bodyKindName(world, other, otherMass);
+            const btRigidBody* ro = btRigidBody::upcast(other);
+            std::fprintf(stderr, " [%s %.2f kg %s v %.3f]", otherKind, otherMass, other->isActive() ? "awake" : "asleep",
+                         ro != nullptr ? float(ro->getLinearVelocity().length()) : 0.0f);
+        }
+        std::fprintf(stderr, "\n");
+    }
+}
+
 struct RunFigures {
     double fallMean = 0, fallWorst = 0, restMs = 0, stepAt10 = 0;
     int fallFrames = 0, bodies = 0, fragments = 0, pairs = 0;
@@ -352,6 +392,7 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
     RunFigures f;
     std::vector<double> steps;
     std::map<uint32_t, glm::vec3> lastPlace;
+    std::map<const btRigidBody*, bool> wasActive;
     int settledAt = -1, busiest = -1;
     for (int frame = 0; frame < kRunFrames; ++frame) {
         if (frame == livingLeaveAt) {
@@ -407,6 +448,8 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
             traceAwakeIslands(world, frame / 60);
         if (const char* trace = std::getenv("TS_COLLAPSE_TRACE"); trace && trace[0] == '4' && frame % 60 == 59 && frame >= 300)
             traceSleepBlockers(world, frame / 60);
+        if (const char* trace = std::getenv("TS_COLLAPSE_TRACE"); trace && trace[0] == '6' && frame >= 240)
+            traceWakes(world, frame, wasActive);
         if (const char* trace = std::getenv("TS_COLLAPSE_TRACE"); trace && trace[0] == '5' && frame % 60 == 59)
             traceHeapSeconds(world, frame / 60, lastPlace);
         const int pairs = contactPairs(world.physics);
