@@ -242,9 +242,9 @@ void ContactIslandManager::updateActivationState(btCollisionWorld* world, btDisp
 // body's speed by kNudgeSpeed: crumbs dropping off a slab onto the heap below
 // woke the whole heap, though nothing they do can move it) and that either lies
 // on it (every point of their contact has its normal, from the heavy body to the
-// light one, within 60 degrees of straight up), or is a crumb (a debris body)
-// kYieldsBy times lighter, which only ever yields to it, or touches it asleep
-// without holding it up.
+// light one, within 60 degrees of straight up), or is kYieldsBy times lighter
+// (a crumb, a limb against a slab), which only ever yields to it, or touches it
+// asleep without holding it up.
 bool ContactIslandManager::restsOnHeavierAtRest(const btCollisionObject* a, const btCollisionObject* b,
                                                btCollisionAlgorithm* algorithm) {
     if (algorithm == nullptr) return false;
@@ -264,15 +264,17 @@ bool ContactIslandManager::restsOnHeavierAtRest(const btCollisionObject* a, cons
         return false;
     const int state = heavy.getActivationState();
     if (state != WANTS_DEACTIVATION && state != ISLAND_SLEEPING) return false;
-    const uint32_t lightSlot = Physics::Impl::slotOf(&light);
-    const bool crumb = light.getInvMass() >= kYieldsBy * heavy.getInvMass() && lightSlot < impl_.slots.size() &&
-                       impl_.slots[lightSlot].body.get() == &light && impl_.slots[lightSlot].layer == Layers::DEBRIS;
+    // Far lighter still, it only yields to the heavy body, whatever it is: a
+    // crumb, or the limb of a man (dead, or alive and struggling) wedged between
+    // two slabs of floor, which pressed them from the side at every step and
+    // kept the whole heap awake for good, though its pushes could not move them.
+    const bool yields = light.getInvMass() >= kYieldsBy * heavy.getInvMass();
     const btVector3 closing = light.getLinearVelocity() - heavy.getLinearVelocity();
-    // The closing speed past which the light body strikes: for a crumb, also
-    // fast enough that its blow could move the heavy body.
+    // The closing speed past which the light body strikes: for one that yields,
+    // also fast enough that its blow could move the heavy body.
     const btScalar strikes =
-        crumb ? std::max(btScalar(kStrikeSpeed), kNudgeSpeed * light.getInvMass() / heavy.getInvMass())
-              : btScalar(kStrikeSpeed);
+        yields ? std::max(btScalar(kStrikeSpeed), kNudgeSpeed * light.getInvMass() / heavy.getInvMass())
+               : btScalar(kStrikeSpeed);
     int points = 0;
     bool lies = true, holdsUp = false;
     for (int m = 0; m < manifolds_.size(); ++m) {
@@ -287,7 +289,7 @@ bool ContactIslandManager::restsOnHeavierAtRest(const btCollisionObject* a, cons
             ++points;
         }
     }
-    return points > 0 && (lies || crumb || (state == ISLAND_SLEEPING && !holdsUp));
+    return points > 0 && (lies || yields || (state == ISLAND_SLEEPING && !holdsUp));
 }
 
 bool ContactIslandManager::sweptContactJoins(btPersistentManifold* manifold) {

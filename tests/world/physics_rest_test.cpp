@@ -247,6 +247,50 @@ TEST_F(QuickRest, ALightBodyLyingOnASlabAtRestDoesNotHoldItAwake) {
     (void)struck;
 }
 
+// A limb that never rests pressed against the side of a slab at rest (a man
+// wedged between two slabs of a fallen floor, struggling): one far lighter than
+// the slab only yields to it and lets it sleep, held where it is; one only a
+// hundred-odd times lighter still holds it awake, as any body touching it does.
+TEST_F(QuickRest, AFarLighterBodyPressingASlabFromTheSideLetsItSleep) {
+    struct Case {
+        const char* name;
+        float mass;  // of the pressing box, kg
+        bool slabSleeps;
+    };
+    const Case cases[] = {{"4 kg against 1125 kg", 4.0f, true}, {"8 kg against 1125 kg", 8.0f, false}};
+    constexpr float kHalf = 0.08f;
+    float x = -3.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BodySpec slabSpec;
+        slabSpec.halfExtents = glm::vec3(0.75f, 0.125f, 0.75f);
+        slabSpec.position = glm::vec3(x, 0.125f, 0.0f);
+        slabSpec.mass = 1125.0f;
+        slabSpec.friction = 0.8f;
+        const BodyId slab = physics.createBody(slabSpec);
+        physics.setSleepingThresholds(slab, 0.3f, 0.3f);
+        physics.setTimeBeforeSleep(slab, 0.5f);
+        BodySpec limbSpec;
+        limbSpec.halfExtents = glm::vec3(kHalf);
+        limbSpec.position = glm::vec3(x + 0.75f + kHalf + 0.005f, kHalf, 0.0f);
+        limbSpec.mass = c.mass;
+        limbSpec.friction = 0.3f;
+        const BodyId limb = physics.createBody(limbSpec);
+        physics.setSleepAllowed(limb, false);
+        const glm::vec3 slabAt = physics.bodyPosition(slab);
+        bool asleep = false;
+        for (int i = 0; i < 3 * 60; ++i) {
+            physics.addForce(limb, glm::vec3(-40.0f, 0.0f, 0.0f));  // pressed into the slab's side
+            physics.step(kStepTime);
+            asleep = !physics.isActive(slab);
+        }
+        EXPECT_EQ(asleep, c.slabSleeps);
+        EXPECT_LT(glm::length(physics.bodyPosition(slab) - slabAt), 0.005f) << "the push cannot move the slab";
+        EXPECT_LT(physics.bodyPosition(limb).x, x + 0.75f + kHalf + 0.002f) << "the limb stays pressed against it";
+        x += 3.0f;
+    }
+}
+
 // An island of quick resters that no longer goes anywhere sleeps though one of
 // them never drops below its resting speeds: a box on another rocks back and
 // forth by a few centimetres each way, set so every step as a limb pinned under
