@@ -24,6 +24,11 @@
 //                                  something woke it later (-1: never)
 //   awake_5s / awake_10s           awake moving bodies on the map at 5 and 10 s
 //   heap_awake_5s / _10s           of them, those of the heap
+//   last_let_go_s                  seconds from the cut until the last chunk of
+//                                  flesh stuck to a wall let go and fell (-1: none
+//                                  did): such a chunk sticks for 4 to 12 s and
+//                                  wakes the crumbs it lands on, so a heap that
+//                                  gore hangs over cannot sleep before it falls
 // The heap is the fragments and other loose pieces, the debris chunks, the dead
 // bodies and the props among them (not what fell off the map); it sleeps when
 // none of them is awake.
@@ -50,7 +55,9 @@
 // the fastest part, the parts fallen below the terrain grid); set to 4, from the
 // fifth second on it counts the awake bodies not yet ready to sleep by kind, and
 // lists each such dead body part, and up to 40 other such bodies, with what it touches; set to 5, each second
-// it gives the heap's awake bodies by kind and how far the fragments moved.
+// it gives the heap's awake bodies by kind and how far the fragments moved; set
+// to 6, from the fourth second on, every step, each body of the heap that woke
+// (or came in awake) with what it touches.
 // TS_COLLAPSE_SEED sets the random draws' seed (the fracture's seeds among
 // them), to try the same scenes falling another way. A fall is chaotic: a
 // change anywhere in the step moves where every piece ends up, and whether a
@@ -381,6 +388,7 @@ struct RunFigures {
     double fragmentBoxes = 0;  // the mean boxes of a fragment's collision shape, at the busiest step
     int awakeAt5 = 0, awakeAt10 = 0, heapAwakeAt5 = 0, heapAwakeAt10 = 0;
     int firstSettledAt = -1;
+    int lastLetGoAt = -1;
     bool settled = false;
     std::vector<glm::vec3> sizes;  // the fragments at the busiest step
 };
@@ -393,6 +401,7 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
     std::vector<double> steps;
     std::map<uint32_t, glm::vec3> lastPlace;
     std::map<const btRigidBody*, bool> wasActive;
+    std::vector<uint32_t> stuck, stuckBefore;  // chunks stuck to a wall, by body
     int settledAt = -1, busiest = -1;
     for (int frame = 0; frame < kRunFrames; ++frame) {
         if (frame == livingLeaveAt) {
@@ -403,6 +412,12 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
         const double before = profileTotals[kProfilePhysics];
         world.update(kStep, PlayerInput{});
         steps.push_back(profileTotals[kProfilePhysics] - before);
+        stuck.clear();
+        for (const std::unique_ptr<DebrisChunk>& chunk : world.particles.debris)
+            if (chunk->stuckTimer >= 0.0f) stuck.push_back(chunk->bodyId);
+        for (const uint32_t id : stuckBefore)
+            if (std::find(stuck.begin(), stuck.end(), id) == stuck.end() && world.physics.isValid(id)) f.lastLetGoAt = frame;
+        std::swap(stuck, stuckBefore);
         const std::vector<Fragment> fragments = fragmentsOf(world);
         const AwakeCount awake = awakeBodies(world);
         if (awake.heap > 0 || fragments.empty()) {
@@ -529,6 +544,7 @@ void report(benchmark::State& state, const RunFigures& f) {
     state.counters["awake_10s"] = f.awakeAt10;
     state.counters["heap_awake_5s"] = f.heapAwakeAt5;
     state.counters["heap_awake_10s"] = f.heapAwakeAt10;
+    state.counters["last_let_go_s"] = f.lastLetGoAt >= 0 ? double(f.lastLetGoAt + 1) * kStep : -1.0;
     state.counters["bodies"] = f.bodies;
     state.counters["fragments"] = f.fragments;
     state.counters["fragment_boxes"] = f.fragmentBoxes;
