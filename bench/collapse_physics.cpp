@@ -134,6 +134,12 @@ std::vector<Fragment> fragmentsOf(const World& world) {
     return out;
 }
 
+// The body a manifold pairs with `body`; null when `body` is not in it.
+const btCollisionObject* otherBody(const btPersistentManifold& manifold, const btCollisionObject& body) {
+    if (manifold.getBody0() == &body) return manifold.getBody1();
+    return manifold.getBody1() == &body ? manifold.getBody0() : nullptr;
+}
+
 // What keeps the heap awake (TS_COLLAPSE_TRACE=3): the awake islands, and the
 // people whose parts lie in them.
 void traceAwakeIslands(const World& world, int second) {
@@ -210,6 +216,21 @@ const char* bodyKindName(const World& world, const btCollisionObject* object, fl
     return slot.timeBeforeSleep > 0.0f ? "quick other" : "other";
 }
 
+// Calls `touched(manifold, other, kind, mass)` for each body in touch with `body`.
+template <class Touched>
+void forEachTouching(const World& world, const btCollisionObject& body, Touched touched) {
+    btCollisionDispatcher& dispatcher = world.physics.impl()->dispatcher;
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        if (manifold->getNumContacts() == 0) continue;
+        const btCollisionObject* other = otherBody(*manifold, body);
+        if (other == nullptr) continue;
+        float mass = 0.0f;
+        const char* kind = bodyKindName(world, other, mass);
+        touched(*manifold, *other, kind, mass);
+    }
+}
+
 void traceSleepBlockers(const World& world, int second) {
     const Physics::Impl& impl = *world.physics.impl();
     btCollisionDispatcher& dispatcher = world.physics.impl()->dispatcher;
@@ -234,9 +255,7 @@ void traceSleepBlockers(const World& world, int second) {
             for (int m = 0; m < dispatcher.getNumManifolds() && !byPart; ++m) {
                 const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
                 if (manifold->getNumContacts() == 0) continue;
-                const btCollisionObject* other = manifold->getBody0() == &body   ? manifold->getBody1()
-                                                 : manifold->getBody1() == &body ? manifold->getBody0()
-                                                                                 : nullptr;
+                const btCollisionObject* other = otherBody(*manifold, body);
                 float otherMass = 0.0f;
                 byPart = other != nullptr && std::string(bodyKindName(world, other, otherMass)) == "dead part";
             }
@@ -249,20 +268,13 @@ void traceSleepBlockers(const World& world, int second) {
                      "touches:",
                      second, kind, mass, body.getLinearVelocity().length(), body.getAngularVelocity().length(),
                      body.getDeactivationTime(), own.settledTime, body.getIslandTag(), at.x(), at.y(), at.z());
-        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
-            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-            if (manifold->getNumContacts() == 0) continue;
-            const btCollisionObject* other = manifold->getBody0() == &body   ? manifold->getBody1()
-                                             : manifold->getBody1() == &body ? manifold->getBody0()
-                                                                             : nullptr;
-            if (other == nullptr) continue;
-            float otherMass = 0.0f;
-            const char* otherKind = bodyKindName(world, other, otherMass);
+        forEachTouching(world, body, [](const btPersistentManifold& manifold, const btCollisionObject& other,
+                                         const char* otherKind, float otherMass) {
             float push = 0.0f;
-            for (int c = 0; c < manifold->getNumContacts(); ++c) push += manifold->getContactPoint(c).getAppliedImpulse();
-            std::fprintf(stderr, " [%s %.0f kg %s, %.1f N s]", otherKind, otherMass, other->isActive() ? "awake" : "asleep",
+            for (int c = 0; c < manifold.getNumContacts(); ++c) push += manifold.getContactPoint(c).getAppliedImpulse();
+            std::fprintf(stderr, " [%s %.0f kg %s, %.1f N s]", otherKind, otherMass, other.isActive() ? "awake" : "asleep",
                          push);
-        }
+        });
         std::fprintf(stderr, "\n");
     }
     std::fprintf(stderr, "t=%d not ready to sleep:", second);
@@ -347,7 +359,6 @@ void traceHeapSeconds(const World& world, int second, std::map<uint32_t, glm::ve
 // what it touches: what wakes a heap that had slept.
 void traceWakes(const World& world, int frame, std::map<const btRigidBody*, bool>& wasActive) {
     const Physics::Impl& impl = *world.physics.impl();
-    btCollisionDispatcher& dispatcher = world.physics.impl()->dispatcher;
     const btAlignedObjectArray<btRigidBody*>& moving = impl.world->getNonStaticRigidBodies();
     for (int i = 0; i < moving.size(); ++i) {
         const btRigidBody& body = *moving[i];
@@ -363,21 +374,14 @@ void traceWakes(const World& world, int frame, std::map<const btRigidBody*, bool
         const char* kind = bodyKindName(world, &body, mass);
         const btVector3 at = body.getCenterOfMassPosition();
         std::fprintf(stderr, "f=%d debris %zu %s %s %.2f kg v %.3f w %.2f at (%.2f %.2f %.2f) touches:", frame,
-                     world.particles.debris.size(), woke ? "woke" : "new", kind, mass, body.getLinearVelocity().length(),
-                     body.getAngularVelocity().length(), at.x(), at.y(), at.z());
-        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
-            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-            if (manifold->getNumContacts() == 0) continue;
-            const btCollisionObject* other = manifold->getBody0() == &body   ? manifold->getBody1()
-                                             : manifold->getBody1() == &body ? manifold->getBody0()
-                                                                             : nullptr;
-            if (other == nullptr) continue;
-            float otherMass = 0.0f;
-            const char* otherKind = bodyKindName(world, other, otherMass);
-            const btRigidBody* ro = btRigidBody::upcast(other);
-            std::fprintf(stderr, " [%s %.2f kg %s v %.3f]", otherKind, otherMass, other->isActive() ? "awake" : "asleep",
-                         ro != nullptr ? float(ro->getLinearVelocity().length()) : 0.0f);
-        }
+                     world.particles.debris.size(), woke ? "woke" : "new", kind, mass,
+                     body.getLinearVelocity().length(), body.getAngularVelocity().length(), at.x(), at.y(), at.z());
+        forEachTouching(world, body, [](const btPersistentManifold&, const btCollisionObject& other,
+                                         const char* otherKind, float otherMass) {
+            const btRigidBody* moving = btRigidBody::upcast(&other);
+            std::fprintf(stderr, " [%s %.2f kg %s v %.3f]", otherKind, otherMass, other.isActive() ? "awake" : "asleep",
+                         moving != nullptr ? float(moving->getLinearVelocity().length()) : 0.0f);
+        });
         std::fprintf(stderr, "\n");
     }
 }
@@ -416,7 +420,8 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
         for (const std::unique_ptr<DebrisChunk>& chunk : world.particles.debris)
             if (chunk->stuckTimer >= 0.0f) stuck.push_back(chunk->bodyId);
         for (const uint32_t id : stuckBefore)
-            if (std::find(stuck.begin(), stuck.end(), id) == stuck.end() && world.physics.isValid(id)) f.lastLetGoAt = frame;
+            if (std::find(stuck.begin(), stuck.end(), id) == stuck.end() && world.physics.isValid(id))
+                f.lastLetGoAt = frame;
         std::swap(stuck, stuckBefore);
         const std::vector<Fragment> fragments = fragmentsOf(world);
         const AwakeCount awake = awakeBodies(world);
