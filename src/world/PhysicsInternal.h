@@ -241,11 +241,13 @@ private:
 // (restsOnHeavierAtRest): a crumb of gore rocking on a settled slab of floor,
 // or a dead man's arm across it, kept the whole heap awake with every twitch,
 // and a body that died against a heap asleep woke all of it, though nothing
-// either does can move the slab. A body far lighter than the slab (a crumb, a
-// limb) only yields to it, wherever it touches: a slab that came to rest on gore
-// is not held up by it, and settles onto what can hold it. The light body's
-// island takes their contact and solves it with the slab held (it lies on the
-// slab as on the ground); the slab's island leaves it out. The light body still
+// either does can move the slab. A crumb (a debris body) far lighter than the
+// slab only yields to it, wherever it touches: a slab that came to rest on gore
+// is not held up by it, and settles onto what can hold it. Any other body as
+// much lighter (a limb) yields to it where it does not hold it up: a man wedged
+// between two slabs, pressing them from the side, no longer holds them awake.
+// The light body's island takes their contact and solves it with the slab held
+// (it lies on the slab as on the ground); the slab's island leaves it out. The light body still
 // wakes the slab when it strikes it (closing faster than kStrikeSpeed; a body
 // that yields, only when its blow could also give the slab kNudgeSpeed), and
 // once the slab moves again they join as before.
