@@ -24,6 +24,11 @@
 //                                  something woke it later (-1: never)
 //   awake_5s / awake_10s           awake moving bodies on the map at 5 and 10 s
 //   heap_awake_5s / _10s           of them, those of the heap
+//   last_let_go_s                  seconds from the cut until the last chunk of
+//                                  flesh stuck to a wall let go and fell (-1: none
+//                                  did): such a chunk sticks for 4 to 12 s and
+//                                  wakes the crumbs it lands on, so a heap that
+//                                  gore hangs over cannot sleep before it falls
 // The heap is the fragments and other loose pieces, the debris chunks, the dead
 // bodies and the props among them (not what fell off the map); it sleeps when
 // none of them is awake.
@@ -50,7 +55,9 @@
 // the fastest part, the parts fallen below the terrain grid); set to 4, from the
 // fifth second on it counts the awake bodies not yet ready to sleep by kind, and
 // lists each such dead body part, and up to 40 other such bodies, with what it touches; set to 5, each second
-// it gives the heap's awake bodies by kind and how far the fragments moved.
+// it gives the heap's awake bodies by kind and how far the fragments moved; set
+// to 6, from the fourth second on, every step, each body of the heap that woke
+// (or came in awake) with what it touches.
 // TS_COLLAPSE_SEED sets the random draws' seed (the fracture's seeds among
 // them), to try the same scenes falling another way. A fall is chaotic: a
 // change anywhere in the step moves where every piece ends up, and whether a
@@ -125,6 +132,12 @@ std::vector<Fragment> fragmentsOf(const World& world) {
         out.push_back({object->body, glm::vec3(float(m.nx), float(m.ny), float(m.nz)) * (0.5f * m.voxelSize)});
     }
     return out;
+}
+
+// The body a manifold pairs with `body`; null when `body` is not in it.
+const btCollisionObject* otherBody(const btPersistentManifold& manifold, const btCollisionObject& body) {
+    if (manifold.getBody0() == &body) return manifold.getBody1();
+    return manifold.getBody1() == &body ? manifold.getBody0() : nullptr;
 }
 
 // What keeps the heap awake (TS_COLLAPSE_TRACE=3): the awake islands, and the
@@ -203,6 +216,21 @@ const char* bodyKindName(const World& world, const btCollisionObject* object, fl
     return slot.timeBeforeSleep > 0.0f ? "quick other" : "other";
 }
 
+// Calls `touched(manifold, other, kind, mass)` for each body in touch with `body`.
+template <class Touched>
+void forEachTouching(const World& world, const btCollisionObject& body, Touched touched) {
+    btCollisionDispatcher& dispatcher = world.physics.impl()->dispatcher;
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        if (manifold->getNumContacts() == 0) continue;
+        const btCollisionObject* other = otherBody(*manifold, body);
+        if (other == nullptr) continue;
+        float mass = 0.0f;
+        const char* kind = bodyKindName(world, other, mass);
+        touched(*manifold, *other, kind, mass);
+    }
+}
+
 void traceSleepBlockers(const World& world, int second) {
     const Physics::Impl& impl = *world.physics.impl();
     btCollisionDispatcher& dispatcher = world.physics.impl()->dispatcher;
@@ -227,9 +255,7 @@ void traceSleepBlockers(const World& world, int second) {
             for (int m = 0; m < dispatcher.getNumManifolds() && !byPart; ++m) {
                 const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
                 if (manifold->getNumContacts() == 0) continue;
-                const btCollisionObject* other = manifold->getBody0() == &body   ? manifold->getBody1()
-                                                 : manifold->getBody1() == &body ? manifold->getBody0()
-                                                                                 : nullptr;
+                const btCollisionObject* other = otherBody(*manifold, body);
                 float otherMass = 0.0f;
                 byPart = other != nullptr && std::string(bodyKindName(world, other, otherMass)) == "dead part";
             }
@@ -242,20 +268,13 @@ void traceSleepBlockers(const World& world, int second) {
                      "touches:",
                      second, kind, mass, body.getLinearVelocity().length(), body.getAngularVelocity().length(),
                      body.getDeactivationTime(), own.settledTime, body.getIslandTag(), at.x(), at.y(), at.z());
-        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
-            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-            if (manifold->getNumContacts() == 0) continue;
-            const btCollisionObject* other = manifold->getBody0() == &body   ? manifold->getBody1()
-                                             : manifold->getBody1() == &body ? manifold->getBody0()
-                                                                             : nullptr;
-            if (other == nullptr) continue;
-            float otherMass = 0.0f;
-            const char* otherKind = bodyKindName(world, other, otherMass);
+        forEachTouching(world, body, [](const btPersistentManifold& manifold, const btCollisionObject& other,
+                                         const char* otherKind, float otherMass) {
             float push = 0.0f;
-            for (int c = 0; c < manifold->getNumContacts(); ++c) push += manifold->getContactPoint(c).getAppliedImpulse();
-            std::fprintf(stderr, " [%s %.0f kg %s, %.1f N s]", otherKind, otherMass, other->isActive() ? "awake" : "asleep",
+            for (int c = 0; c < manifold.getNumContacts(); ++c) push += manifold.getContactPoint(c).getAppliedImpulse();
+            std::fprintf(stderr, " [%s %.0f kg %s, %.1f N s]", otherKind, otherMass, other.isActive() ? "awake" : "asleep",
                          push);
-        }
+        });
         std::fprintf(stderr, "\n");
     }
     std::fprintf(stderr, "t=%d not ready to sleep:", second);
@@ -335,12 +354,45 @@ void traceHeapSeconds(const World& world, int second, std::map<uint32_t, glm::ve
     std::fprintf(stderr, "\n");
 }
 
+// TS_COLLAPSE_TRACE=6: from the fifth second on, every step, each body of the
+// heap that was asleep the step before and is awake now, with its speeds and
+// what it touches: what wakes a heap that had slept.
+void traceWakes(const World& world, int frame, std::map<const btRigidBody*, bool>& wasActive) {
+    const Physics::Impl& impl = *world.physics.impl();
+    const btAlignedObjectArray<btRigidBody*>& moving = impl.world->getNonStaticRigidBodies();
+    for (int i = 0; i < moving.size(); ++i) {
+        const btRigidBody& body = *moving[i];
+        const HeapRole role = heapRole(world, body);
+        if (role == HeapRole::None || role == HeapRole::OffMap) continue;
+        const bool active = body.isActive();
+        const auto last = wasActive.find(&body);
+        const bool woke = last != wasActive.end() && !last->second && active;
+        const bool fresh = last == wasActive.end() && active;
+        wasActive[&body] = active;
+        if (!woke && !(fresh && frame > 300)) continue;
+        float mass = 0.0f;
+        const char* kind = bodyKindName(world, &body, mass);
+        const btVector3 at = body.getCenterOfMassPosition();
+        std::fprintf(stderr, "f=%d debris %zu %s %s %.2f kg v %.3f w %.2f at (%.2f %.2f %.2f) touches:", frame,
+                     world.particles.debris.size(), woke ? "woke" : "new", kind, mass,
+                     body.getLinearVelocity().length(), body.getAngularVelocity().length(), at.x(), at.y(), at.z());
+        forEachTouching(world, body, [](const btPersistentManifold&, const btCollisionObject& other,
+                                         const char* otherKind, float otherMass) {
+            const btRigidBody* moving = btRigidBody::upcast(&other);
+            std::fprintf(stderr, " [%s %.2f kg %s v %.3f]", otherKind, otherMass, other.isActive() ? "awake" : "asleep",
+                         moving != nullptr ? float(moving->getLinearVelocity().length()) : 0.0f);
+        });
+        std::fprintf(stderr, "\n");
+    }
+}
+
 struct RunFigures {
     double fallMean = 0, fallWorst = 0, restMs = 0, stepAt10 = 0;
     int fallFrames = 0, bodies = 0, fragments = 0, pairs = 0;
     double fragmentBoxes = 0;  // the mean boxes of a fragment's collision shape, at the busiest step
     int awakeAt5 = 0, awakeAt10 = 0, heapAwakeAt5 = 0, heapAwakeAt10 = 0;
     int firstSettledAt = -1;
+    int lastLetGoAt = -1;
     bool settled = false;
     std::vector<glm::vec3> sizes;  // the fragments at the busiest step
 };
@@ -352,6 +404,8 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
     RunFigures f;
     std::vector<double> steps;
     std::map<uint32_t, glm::vec3> lastPlace;
+    std::map<const btRigidBody*, bool> wasActive;
+    std::vector<uint32_t> stuck, stuckBefore;  // chunks stuck to a wall, by body
     int settledAt = -1, busiest = -1;
     for (int frame = 0; frame < kRunFrames; ++frame) {
         if (frame == livingLeaveAt) {
@@ -362,6 +416,13 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
         const double before = profileTotals[kProfilePhysics];
         world.update(kStep, PlayerInput{});
         steps.push_back(profileTotals[kProfilePhysics] - before);
+        stuck.clear();
+        for (const std::unique_ptr<DebrisChunk>& chunk : world.particles.debris)
+            if (chunk->stuckTimer >= 0.0f) stuck.push_back(chunk->bodyId);
+        for (const uint32_t id : stuckBefore)
+            if (std::find(stuck.begin(), stuck.end(), id) == stuck.end() && world.physics.isValid(id))
+                f.lastLetGoAt = frame;
+        std::swap(stuck, stuckBefore);
         const std::vector<Fragment> fragments = fragmentsOf(world);
         const AwakeCount awake = awakeBodies(world);
         if (awake.heap > 0 || fragments.empty()) {
@@ -407,6 +468,8 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
             traceAwakeIslands(world, frame / 60);
         if (const char* trace = std::getenv("TS_COLLAPSE_TRACE"); trace && trace[0] == '4' && frame % 60 == 59 && frame >= 300)
             traceSleepBlockers(world, frame / 60);
+        if (const char* trace = std::getenv("TS_COLLAPSE_TRACE"); trace && trace[0] == '6' && frame >= 240)
+            traceWakes(world, frame, wasActive);
         if (const char* trace = std::getenv("TS_COLLAPSE_TRACE"); trace && trace[0] == '5' && frame % 60 == 59)
             traceHeapSeconds(world, frame / 60, lastPlace);
         const int pairs = contactPairs(world.physics);
@@ -486,6 +549,7 @@ void report(benchmark::State& state, const RunFigures& f) {
     state.counters["awake_10s"] = f.awakeAt10;
     state.counters["heap_awake_5s"] = f.heapAwakeAt5;
     state.counters["heap_awake_10s"] = f.heapAwakeAt10;
+    state.counters["last_let_go_s"] = f.lastLetGoAt >= 0 ? double(f.lastLetGoAt + 1) * kStep : -1.0;
     state.counters["bodies"] = f.bodies;
     state.counters["fragments"] = f.fragments;
     state.counters["fragment_boxes"] = f.fragmentBoxes;

@@ -243,12 +243,14 @@ private:
 // and a body that died against a heap asleep woke all of it, though nothing
 // either does can move the slab. A crumb (a debris body) far lighter than the
 // slab only yields to it, wherever it touches: a slab that came to rest on gore
-// is not held up by it, and settles onto what can hold it. The light body's
-// island takes their contact and solves it with the slab held (it lies on the
-// slab as on the ground); the slab's island leaves it out. The light body still
-// wakes the slab when it strikes it (closing faster than kStrikeSpeed; a crumb,
-// only when its blow could also give the slab kNudgeSpeed), and once the slab
-// moves again they join as before.
+// is not held up by it, and settles onto what can hold it. Any other body as
+// much lighter (a limb) yields to it where it does not hold it up: a man wedged
+// between two slabs, pressing them from the side, no longer holds them awake.
+// The light body's island takes their contact and solves it with the slab held
+// (it lies on the slab as on the ground); the slab's island leaves it out. The light body still
+// wakes the slab when it strikes it (closing faster than kStrikeSpeed; a body
+// that yields, only when its blow could also give the slab kNudgeSpeed), and
+// once the slab moves again they join as before.
 class ContactIslandManager : public btSimulationIslandManager {
 public:
     explicit ContactIslandManager(const Physics::Impl& impl) : impl_(impl) {}
@@ -265,7 +267,7 @@ public:
     static constexpr float kLighterBy = 10.0f;   // mass ratio past which the light body cannot hold the heavy one awake
     static constexpr float kStrikeSpeed = 1.0f;  // m/s closing on it that counts as a blow, not a rest
     static constexpr float kLyingOnCos = 0.5f;   // a contact's normal within 60 degrees of straight up
-    static constexpr float kYieldsBy = 200.0f;   // mass ratio past which a crumb only yields to a body at rest
+    static constexpr float kYieldsBy = 200.0f;   // mass ratio past which a body only yields to one at rest
     static constexpr float kNudgeSpeed = 0.01f;  // m/s a blow must be able to give the heavy body to wake it
 
 

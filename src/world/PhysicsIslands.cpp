@@ -243,8 +243,9 @@ void ContactIslandManager::updateActivationState(btCollisionWorld* world, btDisp
 // woke the whole heap, though nothing they do can move it) and that either lies
 // on it (every point of their contact has its normal, from the heavy body to the
 // light one, within 60 degrees of straight up), or is a crumb (a debris body)
-// kYieldsBy times lighter, which only ever yields to it, or touches it asleep
-// without holding it up.
+// kYieldsBy times lighter, which only ever yields to it, or touches it without
+// holding it up while it is asleep or the light body is kYieldsBy times lighter
+// (a limb pressed against a slab's side).
 bool ContactIslandManager::restsOnHeavierAtRest(const btCollisionObject* a, const btCollisionObject* b,
                                                btCollisionAlgorithm* algorithm) {
     if (algorithm == nullptr) return false;
@@ -264,15 +265,22 @@ bool ContactIslandManager::restsOnHeavierAtRest(const btCollisionObject* a, cons
         return false;
     const int state = heavy.getActivationState();
     if (state != WANTS_DEACTIVATION && state != ISLAND_SLEEPING) return false;
+    // Far lighter still, it only yields to the heavy body: a crumb wherever it
+    // touches, and anything else (the limb of a man, dead, or alive and
+    // struggling, wedged between two slabs of floor, which pressed them from the
+    // side at every step and kept the whole heap awake for good, though its
+    // pushes could not move them) where it does not hold the heavy body up: a
+    // slab lying on a dead man is held up by him, not let through.
+    const bool yields = light.getInvMass() >= kYieldsBy * heavy.getInvMass();
     const uint32_t lightSlot = Physics::Impl::slotOf(&light);
-    const bool crumb = light.getInvMass() >= kYieldsBy * heavy.getInvMass() && lightSlot < impl_.slots.size() &&
-                       impl_.slots[lightSlot].body.get() == &light && impl_.slots[lightSlot].layer == Layers::DEBRIS;
+    const bool crumb = yields && lightSlot < impl_.slots.size() && impl_.slots[lightSlot].body.get() == &light &&
+                       impl_.slots[lightSlot].layer == Layers::DEBRIS;
     const btVector3 closing = light.getLinearVelocity() - heavy.getLinearVelocity();
-    // The closing speed past which the light body strikes: for a crumb, also
-    // fast enough that its blow could move the heavy body.
+    // The closing speed past which the light body strikes: for one that yields,
+    // also fast enough that its blow could move the heavy body.
     const btScalar strikes =
-        crumb ? std::max(btScalar(kStrikeSpeed), kNudgeSpeed * light.getInvMass() / heavy.getInvMass())
-              : btScalar(kStrikeSpeed);
+        yields ? std::max(btScalar(kStrikeSpeed), kNudgeSpeed * light.getInvMass() / heavy.getInvMass())
+               : btScalar(kStrikeSpeed);
     int points = 0;
     bool lies = true, holdsUp = false;
     for (int m = 0; m < manifolds_.size(); ++m) {
@@ -287,7 +295,7 @@ bool ContactIslandManager::restsOnHeavierAtRest(const btCollisionObject* a, cons
             ++points;
         }
     }
-    return points > 0 && (lies || crumb || (state == ISLAND_SLEEPING && !holdsUp));
+    return points > 0 && (lies || crumb || ((yields || state == ISLAND_SLEEPING) && !holdsUp));
 }
 
 bool ContactIslandManager::sweptContactJoins(btPersistentManifold* manifold) {

@@ -51,6 +51,19 @@ protected:
         physics.setSleepAllowed(id, false);
         return id;
     }
+    // A slab 1.5 m by 1.5 m and 0.25 m thick on the ground at `x` that rests as a
+    // fallen piece does; its mass from the density (562 kg) unless `mass` is given.
+    BodyId restingSlab(float x, float mass = 0.0f) {
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.75f, 0.125f, 0.75f);
+        spec.position = glm::vec3(x, 0.125f, 0.0f);
+        spec.mass = mass;
+        spec.friction = 0.8f;
+        const BodyId id = physics.createBody(spec);
+        physics.setSleepingThresholds(id, 0.3f, 0.3f);
+        physics.setTimeBeforeSleep(id, 0.5f);
+        return id;
+    }
     btRigidBody& body(BodyId id) { return *physics.impl()->find(id)->body; }
     void stepSeconds(float seconds) {
         for (int i = 0; i < int(seconds * 60.0f + 0.5f); ++i) physics.step(kStepTime);
@@ -216,13 +229,7 @@ TEST_F(QuickRest, ABodyRestingByDriftRestsWhileItJittersInPlace) {
 // up as by the ground. Struck by a body of the light one's mass falling on it
 // at more than 1 m/s, the slab wakes.
 TEST_F(QuickRest, ALightBodyLyingOnASlabAtRestDoesNotHoldItAwake) {
-    BodySpec slabSpec;
-    slabSpec.halfExtents = glm::vec3(0.75f, 0.125f, 0.75f);
-    slabSpec.position = glm::vec3(0.0f, 0.125f, 0.0f);
-    slabSpec.friction = 0.8f;
-    const BodyId slab = physics.createBody(slabSpec);  // 1125 kg
-    physics.setSleepingThresholds(slab, 0.3f, 0.3f);
-    physics.setTimeBeforeSleep(slab, 0.5f);
+    const BodyId slab = restingSlab(0.0f);
     BodySpec lightSpec;
     lightSpec.halfExtents = glm::vec3(0.1f);
     lightSpec.position = glm::vec3(0.3f, 0.35f, 0.0f);
@@ -245,6 +252,43 @@ TEST_F(QuickRest, ALightBodyLyingOnASlabAtRestDoesNotHoldItAwake) {
     }
     EXPECT_TRUE(woke) << "a piece falling on it wakes it";
     (void)struck;
+}
+
+// A limb that never rests pressed against the side of a slab at rest (a man
+// wedged between two slabs of a fallen floor, struggling): one far lighter than
+// the slab only yields to it and lets it sleep, held where it is; one only a
+// hundred-odd times lighter still holds it awake, as any body touching it does.
+TEST_F(QuickRest, AFarLighterBodyPressingASlabFromTheSideLetsItSleep) {
+    struct Case {
+        const char* name;
+        float mass;  // of the pressing box, kg
+        bool slabSleeps;
+    };
+    const Case cases[] = {{"4 kg against 1125 kg", 4.0f, true}, {"8 kg against 1125 kg", 8.0f, false}};
+    constexpr float kHalf = 0.08f;
+    float x = -3.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BodyId slab = restingSlab(x, 1125.0f);
+        BodySpec limbSpec;
+        limbSpec.halfExtents = glm::vec3(kHalf);
+        limbSpec.position = glm::vec3(x + 0.75f + kHalf + 0.005f, kHalf, 0.0f);
+        limbSpec.mass = c.mass;
+        limbSpec.friction = 0.3f;
+        const BodyId limb = physics.createBody(limbSpec);
+        physics.setSleepAllowed(limb, false);
+        const glm::vec3 slabAt = physics.bodyPosition(slab);
+        bool asleep = false;
+        for (int i = 0; i < 3 * 60; ++i) {
+            physics.addForce(limb, glm::vec3(-40.0f, 0.0f, 0.0f));  // pressed into the slab's side
+            physics.step(kStepTime);
+            asleep = !physics.isActive(slab);
+        }
+        EXPECT_EQ(asleep, c.slabSleeps);
+        EXPECT_LT(glm::length(physics.bodyPosition(slab) - slabAt), 0.005f) << "the push cannot move the slab";
+        EXPECT_LT(physics.bodyPosition(limb).x, x + 0.75f + kHalf + 0.002f) << "the limb stays pressed against it";
+        x += 3.0f;
+    }
 }
 
 // An island of quick resters that no longer goes anywhere sleeps though one of
@@ -393,13 +437,7 @@ TEST_F(QuickRest, AFallingCrumbDoesNotWakeASlabAtRestAHeavierPieceDoes) {
     float x = -3.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BodySpec slabSpec;
-        slabSpec.halfExtents = glm::vec3(0.75f, 0.125f, 0.75f);
-        slabSpec.position = glm::vec3(x, 0.125f, 0.0f);
-        slabSpec.friction = 0.8f;
-        const BodyId slab = physics.createBody(slabSpec);  // 1125 kg
-        physics.setSleepingThresholds(slab, 0.3f, 0.3f);
-        physics.setTimeBeforeSleep(slab, 0.5f);
+        const BodyId slab = restingSlab(x);
         stepSeconds(1.0f);
         ASSERT_FALSE(physics.isActive(slab));
         // From 1.2 m up: it strikes at about 4.5 m/s, well past a blow's speed,
