@@ -257,8 +257,8 @@ void Person::solvePose(World& world, std::array<glm::vec3, kPersonParts>& positi
         const int side = headDazeSide == 1 ? 1 : 0;
         const float s = side == 0 ? 1.0f : -1.0f;
         reach(side, headPos + Cs * (0.13f * s), 0.8f * s * Cs - kUp, Cf);
-    } else if (cuffed) {
-        // 4. Hands behind the back.
+    } else if (cuffed || tied) {
+        // 4. Hands behind the back: cuffed, or a hostage's tied there.
         const glm::vec3 back = positions[PartChest] - Cf * 0.2f - kUp * 0.32f;
         reach(0, back + Cs * 0.04f, 0.5f * Cs - Cf, -Cf);
         reach(1, back - Cs * 0.04f, -0.5f * Cs - Cf, -Cf);

@@ -249,18 +249,26 @@ TEST_F(PoseWorld, EachArmCasePutsTheHandsWhereItSays) {
         }
     }
 
-    // Cuffed: both hands behind the back, each on its own side, even while walking.
+    // Bound hands stay behind the back, each on its own side: cuffed, even while
+    // walking, and a tied hostage as spawned, kneeling with its hands up as
+    // one who gave up would be but for the rope.
     Person& cuffed = spawnAt(glm::vec3(x, 0.0f, 6.0f));
     cuffed.yaw = 0.4f;
     cuffed.cuffed = true;
     cuffed.speed = 1.2f;
     cuffed.stepPhase = 0.3f;
-    const Pose bound = solve(*world, cuffed);
-    for (int side = 0; side < 2; ++side) {
-        const glm::vec3 h = hand(bound, side == 0 ? PartLeftUpperArm : PartRightUpperArm) - bound.first[PartChest];
-        EXPECT_LT(glm::dot(h, cf(bound)), -0.1f) << side;
-        EXPECT_LT(h.y, -0.2f) << side;
-        EXPECT_GT(sign(side) * glm::dot(h, cs(bound)), 0.0f) << side;
+    Person& hostage = spawnAt(glm::vec3(x, 0.0f, 8.0f), 5);
+    ASSERT_TRUE(hostage.tied && hostage.surrendered);
+    hostage.yaw = 0.4f;
+    hostage.stoop = 1.0f;
+    for (Person* bound : {&cuffed, &hostage}) {
+        const Pose pose = solve(*world, *bound);
+        for (int side = 0; side < 2; ++side) {
+            const glm::vec3 h = hand(pose, side == 0 ? PartLeftUpperArm : PartRightUpperArm) - pose.first[PartChest];
+            EXPECT_LT(glm::dot(h, cf(pose)), -0.1f) << (bound->tied ? "tied " : "cuffed ") << side;
+            EXPECT_LT(h.y, -0.2f) << (bound->tied ? "tied " : "cuffed ") << side;
+            EXPECT_GT(sign(side) * glm::dot(h, cs(pose)), 0.0f) << (bound->tied ? "tied " : "cuffed ") << side;
+        }
     }
 
     // The right arm of a two-handed hold stops working: both arms swing free
