@@ -139,8 +139,10 @@ bool Person::canStand() const {
     return isPartConnected(PartHead);
 }
 
+// A tied hostage never stumbles about to catch itself (no blow or shove hands
+// it a balancer either): it drops where it kneels, a plain ragdoll.
 bool Person::canBorrowBalancer(const World& world) const {
-    return isPartConnected(PartHead) && isPartConnected(PartLeftFoot) && isPartConnected(PartRightFoot) && !dead &&
+    return !tied && isPartConnected(PartHead) && isPartConnected(PartLeftFoot) && isPartConnected(PartRightFoot) && !dead &&
            !unconscious && !frozen && zombieType != ZombieBloater && !swimming && !rescuer && !groundFighting &&
            !world.isSpeared(*this);
 }

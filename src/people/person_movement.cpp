@@ -157,7 +157,9 @@ void Person::moveUpright(World& world, float dt) {
 
     // 15. Knock-back decays.
     knockVelocity *= std::exp(-3.2f * dt);
-    if (glm::length(knockVelocity) < 0.05f) knockVelocity = glm::vec2(0.0f);
+    // A tied hostage kneels bound where it was left: a blow rocks it (the flinch
+    // and the stagger) but does not slide it across the floor.
+    if (glm::length(knockVelocity) < 0.05f || tied) knockVelocity = glm::vec2(0.0f);
     glm::vec2 velocity = walkVelocity + knockVelocity;
     speed = glm::length(velocity);
     blocked = false;

@@ -246,8 +246,8 @@ void Person::solvePose(World& world, std::array<glm::vec3, kPersonParts>& positi
                 reach(other, shoulder(other) - kUp * 0.5f + Cf * 0.06f, -kUp - out * Cs - 0.3f * Cf, Cf);
             }
         }
-    } else if (!isZombie && (faceHitTime > 0.0f || neckClutchTime >= 0.0f)) {
-        // 2. Hands to the face or the neck.
+    } else if (!isZombie && !tied && (faceHitTime > 0.0f || neckClutchTime >= 0.0f)) {
+        // 2. Hands to the face or the neck; a hostage's tied hands cannot come.
         const glm::vec3 target =
             faceHitTime > 0.0f ? headPos + kUp * 0.02f + Cf * 0.13f : headPos + Cf * 0.1f - kUp * 0.13f;
         reach(0, target + Cs * 0.05f, 0.7f * Cs - kUp, Cf);
@@ -257,8 +257,8 @@ void Person::solvePose(World& world, std::array<glm::vec3, kPersonParts>& positi
         const int side = headDazeSide == 1 ? 1 : 0;
         const float s = side == 0 ? 1.0f : -1.0f;
         reach(side, headPos + Cs * (0.13f * s), 0.8f * s * Cs - kUp, Cf);
-    } else if (cuffed) {
-        // 4. Hands behind the back.
+    } else if (cuffed || tied) {
+        // 4. Hands behind the back: cuffed, or a hostage's tied there.
         const glm::vec3 back = positions[PartChest] - Cf * 0.2f - kUp * 0.32f;
         reach(0, back + Cs * 0.04f, 0.5f * Cs - Cf, -Cf);
         reach(1, back - Cs * 0.04f, -0.5f * Cs - Cf, -Cf);

@@ -165,6 +165,22 @@ TEST_F(MovementWorld, ASurrenderedPersonStandsAndTurnsToThePlayerAtMost3RadPerSe
     EXPECT_GT(p.stoop, 0.9f);
 }
 
+TEST_F(MovementWorld, AKnockBackSlidesOneWhoGaveUpButNotATiedHostage) {
+    // Both kneel facing the player; the same blow's knock-back (3 m/s away from
+    // the player) carries the one who only gave up about 0.9 m, not the tied one.
+    world->placePlayerLookingAt(glm::vec3(0.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, 5.0f));
+    Person& gaveUp = spawnAt(glm::vec3(-1.0f, 0.0f, 5.0f));
+    gaveUp.surrendered = true;
+    Person& hostage = spawnAt(glm::vec3(1.0f, 0.0f, 5.0f), 5);
+    ASSERT_TRUE(hostage.tied);
+    const glm::vec3 fromGaveUp = gaveUp.position, fromHostage = hostage.position;
+    gaveUp.knockVelocity = hostage.knockVelocity = {0.0f, 3.0f};
+    tick(90);
+    EXPECT_GT(gaveUp.position.z - fromGaveUp.z, 0.6f);
+    EXPECT_LT(glm::length(glm::vec2(hostage.position.x - fromHostage.x, hostage.position.z - fromHostage.z)), 1e-3f);
+    EXPECT_EQ(hostage.knockVelocity, glm::vec2(0.0f));
+}
+
 TEST_F(MovementWorld, ASoldierMarchesHomeAndTakesItsHeadingThere) {
     struct Case {
         const char* name;

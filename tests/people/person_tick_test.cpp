@@ -295,6 +295,17 @@ TEST_F(PersonTick, CanStandAndCanBorrowFollowTheirRules) {
     EXPECT_TRUE(swimmer.canBorrowBalancer(*world));
     swimmer.swimming = true;
     EXPECT_FALSE(swimmer.canBorrowBalancer(*world));
+    // A tied hostage knocked down drops as a plain ragdoll: no balancer steps it
+    // about to catch the fall, where an untied person's fall borrows one.
+    Person& hostage = spawnAt(glm::vec3(4.0f, 0.0f, 6.0f), 5);
+    Person& free = spawnAt(glm::vec3(6.0f, 0.0f, 6.0f));
+    EXPECT_FALSE(hostage.canBorrowBalancer(*world));
+    for (Person* p : {&hostage, &free}) {
+        p->hitFall = 1;
+        p->fall(*world);
+        EXPECT_EQ(p->posture, PostureDown) << (p->tied ? "tied" : "free");
+        EXPECT_EQ(bool(p->balancer), !p->tied) << (p->tied ? "tied" : "free");
+    }
 }
 
 TEST_F(PersonTick, ThrownCorpseIsDeadDynamicAndCounted) {

@@ -249,18 +249,34 @@ TEST_F(PoseWorld, EachArmCasePutsTheHandsWhereItSays) {
         }
     }
 
-    // Cuffed: both hands behind the back, each on its own side, even while walking.
-    Person& cuffed = spawnAt(glm::vec3(x, 0.0f, 6.0f));
-    cuffed.yaw = 0.4f;
-    cuffed.cuffed = true;
-    cuffed.speed = 1.2f;
-    cuffed.stepPhase = 0.3f;
-    const Pose bound = solve(*world, cuffed);
-    for (int side = 0; side < 2; ++side) {
-        const glm::vec3 h = hand(bound, side == 0 ? PartLeftUpperArm : PartRightUpperArm) - bound.first[PartChest];
-        EXPECT_LT(glm::dot(h, cf(bound)), -0.1f) << side;
-        EXPECT_LT(h.y, -0.2f) << side;
-        EXPECT_GT(sign(side) * glm::dot(h, cs(bound)), 0.0f) << side;
+    // Bound hands stay behind the back, each on its own side: cuffed, even while
+    // walking, and a tied hostage as spawned, kneeling where one who gave up
+    // would raise its hands, and struck in the face or the neck, where a free
+    // person's hands would come up to the wound.
+    struct Bound {
+        const char* name;
+        glm::vec3 at;
+        int preset;
+        std::function<void(Person&)> set;
+    };
+    const Bound bounds[] = {
+        {"cuffed, walking", {x, 0.0f, 6.0f}, -1, [](Person& p) { p.cuffed = true; p.speed = 1.2f; p.stepPhase = 0.3f; }},
+        {"tied, kneeling", {x, 0.0f, 8.0f}, 5, [](Person& p) { p.stoop = 1.0f; }},
+        {"tied, struck in the face", {x, 0.0f, 10.0f}, 5, [](Person& p) { p.stoop = 1.0f; p.faceHitTime = 1.0f; }},
+        {"tied, clutching at the neck", {x, 0.0f, 12.0f}, 5, [](Person& p) { p.neckClutchTime = 0.5f; }},
+    };
+    for (const Bound& b : bounds) {
+        Person& p = spawnAt(b.at, b.preset);
+        EXPECT_EQ(p.tied && p.surrendered, b.preset == 5) << b.name;
+        p.yaw = 0.4f;
+        b.set(p);
+        const Pose pose = solve(*world, p);
+        for (int side = 0; side < 2; ++side) {
+            const glm::vec3 h = hand(pose, side == 0 ? PartLeftUpperArm : PartRightUpperArm) - pose.first[PartChest];
+            EXPECT_LT(glm::dot(h, cf(pose)), -0.1f) << b.name << " side " << side;
+            EXPECT_LT(h.y, -0.2f) << b.name << " side " << side;
+            EXPECT_GT(sign(side) * glm::dot(h, cs(pose)), 0.0f) << b.name << " side " << side;
+        }
     }
 
     // The right arm of a two-handed hold stops working: both arms swing free
