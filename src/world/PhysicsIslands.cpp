@@ -58,18 +58,6 @@ bool settledInPlace(const btRigidBody& body, const BodySlot& slot) {
     return radius * now.getRotation().angleShortestPath(slot.settleAnchor.getRotation()) <= kSettleRadius;
 }
 
-// The solver settings of one solve. A joint that asks for more iterations than
-// the world's count raises the count for everything solved with it, contacts
-// included: when only the joint rows went on iterating, a ragdoll's limb pinned
-// under a parked car was pulled by its joints into the car for the last rounds,
-// unopposed, and pushed back out at a hundred metres a second the next step.
-btContactSolverInfo solveInfo(const btContactSolverInfo& info, btTypedConstraint* const* joints, int count) {
-    btContactSolverInfo out = info;
-    for (int i = 0; i < count; ++i)
-        out.m_numIterations = std::max(out.m_numIterations, joints[i]->getOverrideNumSolverIterations());
-    return out;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -128,8 +116,8 @@ void IslandBatchSolver::processIsland(btCollisionObject** bodies, int numBodies,
             body.updateInertiaTensor();
             body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         }
-        solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, joints, numJoints,
-                            solveInfo(*info_, joints, numJoints), drawer_, dispatcher_);
+        solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, joints, numJoints, *info_, drawer_,
+                            dispatcher_);
         for (BodySlot* held : held_) {
             btRigidBody& body = *held->body;
             body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -139,8 +127,8 @@ void IslandBatchSolver::processIsland(btCollisionObject** bodies, int numBodies,
     }
 
     if (info_->m_minimumSolverBatchSize <= 1) {
-        solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, joints, numJoints,
-                            solveInfo(*info_, joints, numJoints), drawer_, dispatcher_);
+        solver_->solveGroup(bodies, numBodies, manifolds, numManifolds, joints, numJoints, *info_, drawer_,
+                            dispatcher_);
         return;
     }
     bodies_.insert(bodies_.end(), bodies, bodies + numBodies);
@@ -152,9 +140,7 @@ void IslandBatchSolver::processIsland(btCollisionObject** bodies, int numBodies,
 void IslandBatchSolver::solveBatch() {
     solver_->solveGroup(firstOrNull(bodies_), static_cast<int>(bodies_.size()), firstOrNull(manifolds_),
                         static_cast<int>(manifolds_.size()), firstOrNull(constraints_),
-                        static_cast<int>(constraints_.size()),
-                        solveInfo(*info_, firstOrNull(constraints_), static_cast<int>(constraints_.size())), drawer_,
-                        dispatcher_);
+                        static_cast<int>(constraints_.size()), *info_, drawer_, dispatcher_);
     bodies_.clear();
     manifolds_.clear();
     constraints_.clear();

@@ -48,7 +48,6 @@ public:
         }
         call.push_back(numConstraints);
         for (int i = 0; i < numConstraints; ++i) call.push_back(constraints[i]->getUserConstraintId());
-        call.push_back(info.m_numIterations);
         calls.push_back(std::move(call));
         return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
                                                                numConstraints, info, drawer, dispatcher);
@@ -326,46 +325,3 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ConstraintStepMatchesLibrary,
                                            Scene{"IslandByIsland", 24, 5, 60, true, 1, true},
                                            Scene{"IslandsNotSplit", 24, 5, 60, true, 128, false}),
                          [](const ::testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
-
-// A joint that asks for more solver rounds gets them for everything solved with
-// it: its island's contacts go on with it, as a heavier engine's island does.
-// When only the joint rows went on, a fallen figure's arm pinned under a parked
-// car was pulled into the car, unopposed, for the last rounds of every step and
-// thrown out at a hundred metres a second. Islands without such a joint keep
-// the world's count; a batch takes the largest count of what it gathers.
-TEST(ConstraintStepIterations, AJointsIterationOverrideCoversItsWholeSolve) {
-    for (const int batchSize : {1, 128}) {
-        SCOPED_TRACE(batchSize);
-        Stage<GameDynamicsWorld> game(Scene{"Overrides", 8, 4, 20, true, batchSize, true});
-        const int worldCount = game.world.getSolverInfo().m_numIterations;
-        ASSERT_LT(worldCount, 16);
-        // The chains lying free (every fourth from the fourth) ask for 16.
-        std::vector<bool> overridden(game.joints.size(), false);
-        for (size_t j = 0; j < game.joints.size(); ++j) {
-            const btRigidBody& a = game.joints[j]->getRigidBodyA();
-            if (a.isStaticOrKinematicObject() || game.joints[j]->getRigidBodyB().isStaticOrKinematicObject()) continue;
-            game.joints[j]->setOverrideNumSolverIterations(16);
-            overridden[j] = true;
-        }
-        int raised = 0, plain = 0;
-        for (int step = 0; step < 120; ++step) {
-            game.solver.calls.clear();
-            game.world.stepSimulation(kStepTime, 0, kStepTime);
-            for (const SolverCall& call : game.solver.calls) {
-                if (call[0] != Solve) continue;
-                const int numBodies = call[4];
-                const int numManifolds = call[size_t(5 + numBodies)];
-                const size_t jointsAt = size_t(6 + numBodies + 3 * numManifolds);
-                const int numJoints = call[jointsAt];
-                bool asks = false;
-                for (int k = 0; k < numJoints; ++k) asks = asks || overridden[size_t(call[jointsAt + 1 + size_t(k)])];
-                const int iterations = call.back();
-                EXPECT_EQ(iterations, asks ? 16 : worldCount) << "step " << step;
-                (asks ? raised : plain) += 1;
-            }
-        }
-        EXPECT_GT(raised, 0);
-        // One island at a time, the boxes' islands are solved on their own.
-        if (batchSize == 1) EXPECT_GT(plain, 0);
-    }
-}
