@@ -100,8 +100,7 @@ bool arenaScript(ScenarioFrameContext& frame) {
         std::printf("t=%.0f oleada=%d fase=%d bajas=%d vivos=%d publico=%.2f\n", elapsed, wave.wave, wave.state,
                     wave.kills, world.livingPeopleCount(), double(world.crowdExcitement()));
     }
-    // The last picture is the last check.
-    const bool done = elapsed > 30.2;
+    const bool done = elapsed > 31.0;
     if (done) world.scriptTriggerHeld() = false;
     return done;
 }
@@ -131,6 +130,5 @@ bool wavesScript(ScenarioFrameContext& frame) {
                     elapsed, wave.wave, wave.state, wave.pending, world.livingPeopleCount(), wave.score, wave.kills,
                     double(world.playerHealth()), double(nearest), double(world.takeNpcCpuAverage()));
     }
-    // The last picture is the last check.
-    return elapsed > 22.2;
+    return elapsed > 24.0;
 }
