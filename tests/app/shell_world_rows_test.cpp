@@ -154,3 +154,17 @@ TEST_F(ShellWorldRows, TheStretchIsTheDistanceBetweenTheTwoHeldPoints) {
     EXPECT_NEAR(world->godStretchTension(), apart, 1e-4f);
     a.active = b.active = false;
 }
+
+// The enraged are counted among the living still in the World.
+TEST_F(ShellWorldRows, TheEnragedAreTheLivingFuriousStillInTheWorld) {
+    Person* calm = world->spawnPerson(false, glm::vec3(3.0f, 0.0f, 3.0f), false, 0, -1);
+    Person* angry = world->spawnPerson(false, glm::vec3(-3.0f, 0.0f, 3.0f), false, 0, -1);
+    Person* leaving = world->spawnPerson(false, glm::vec3(0.0f, 0.0f, 5.0f), false, 0, -1);
+    ASSERT_TRUE(calm && angry && leaving);
+    angry->furious = leaving->furious = true;
+    EXPECT_EQ(world->countEnraged(), 2);
+    world->removePerson(*leaving);
+    EXPECT_EQ(world->countEnraged(), 1) << "a removed person is no longer in the World";
+    angry->die(*world);
+    EXPECT_EQ(world->countEnraged(), 0);
+}
