@@ -142,11 +142,13 @@ void World::stepGodHand(int handIndex, float dt) {
     }
 }
 
+// How far apart the two held points are; 0 unless both hands hold something.
+// The strain that tears a limb is each hand's own (`GodHand::strain`).
 float World::godStretchTension() const {
-    float strain = 0.0f;
-    for (const GodHand& hand : god.hands)
-        if (hand.active) strain = std::max(strain, hand.strain);
-    return strain;
+    const GodHand& a = god.hands[0];
+    const GodHand& b = god.hands[1];
+    if (!a.active || !b.active || !physics.isValid(a.body) || !physics.isValid(b.body)) return 0.0f;
+    return glm::distance(heldPoint(physics, a.body, a.grabPoint), heldPoint(physics, b.body, b.grabPoint));
 }
 
 int World::godHandsInUse() const {

@@ -433,7 +433,7 @@ void World::stepShockedPeople(float dt) {
 int World::countEnraged() const {
     int n = 0;
     for (const PersonPtr& person : people.list)
-        if (person->furious && !person->dead) ++n;
+        if (person->furious && !person->dead && !person->removed) ++n;  // one leaving the World rages no more
     return n;
 }
 

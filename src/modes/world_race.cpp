@@ -70,7 +70,7 @@ bool isRaceActive(const World& world) { return raceState(world).race.active; }
 
 glm::vec3 nextCheckpointPosition(const World& world) {
     const Race& race = raceState(world).race;
-    if (race.next < 0 || race.next >= int(race.checkpoints.size())) return glm::vec3(0.0f);
+    if (!race.active || race.next < 0 || race.next >= int(race.checkpoints.size())) return glm::vec3(0.0f);
     return race.checkpoints[size_t(race.next)];
 }
 

@@ -121,3 +121,50 @@ TEST_F(ShellWorldRows, VehiclesByIndexEndAtTheListAndBoardingNoneDoesNothing) {
     enterVehicleAt(*world, 0);
     EXPECT_TRUE(isDrivingCar(*world));
 }
+
+// A weapon id past the table is no weapon: the held one stays and nothing fires.
+TEST_F(ShellWorldRows, FiringAnUnknownWeaponKeepsTheHeldOne) {
+    world->setWeaponId(3);
+    const int casings = world->casingCount();
+    for (const int id : {-1, 94, 1000}) {
+        world->fireWeaponAs(id);
+        EXPECT_EQ(world->weapons.weaponId, 3) << id;
+        EXPECT_EQ(world->casingCount(), casings) << id;
+    }
+}
+
+// The stretch reads how far apart the two hands' held points are; one hand alone
+// stretches nothing.
+TEST_F(ShellWorldRows, TheStretchIsTheDistanceBetweenTheTwoHeldPoints) {
+    Person* person = world->spawnPerson(false, glm::vec3(3.0f, 0.0f, 3.0f), false, 0, -1);
+    ASSERT_NE(person, nullptr);
+    const int head = 3, foot = kPersonParts - 1;
+    ASSERT_TRUE(person->parts[size_t(head)] && person->parts[size_t(foot)]);
+    GodHand& a = world->god.hands[0];
+    GodHand& b = world->god.hands[1];
+    a.active = true;
+    a.body = person->parts[size_t(head)]->body;
+    a.grabPoint = glm::vec3(0.0f);
+    EXPECT_EQ(world->godStretchTension(), 0.0f) << "one hand";
+    b.active = true;
+    b.body = person->parts[size_t(foot)]->body;
+    b.grabPoint = glm::vec3(0.0f);
+    const float apart = glm::distance(world->bodyPartPosition(person, head), world->bodyPartPosition(person, foot));
+    EXPECT_GT(apart, 0.5f);
+    EXPECT_NEAR(world->godStretchTension(), apart, 1e-4f);
+    a.active = b.active = false;
+}
+
+// The enraged are counted among the living still in the World.
+TEST_F(ShellWorldRows, TheEnragedAreTheLivingFuriousStillInTheWorld) {
+    Person* calm = world->spawnPerson(false, glm::vec3(3.0f, 0.0f, 3.0f), false, 0, -1);
+    Person* angry = world->spawnPerson(false, glm::vec3(-3.0f, 0.0f, 3.0f), false, 0, -1);
+    Person* leaving = world->spawnPerson(false, glm::vec3(0.0f, 0.0f, 5.0f), false, 0, -1);
+    ASSERT_TRUE(calm && angry && leaving);
+    angry->furious = leaving->furious = true;
+    EXPECT_EQ(world->countEnraged(), 2);
+    world->removePerson(*leaving);
+    EXPECT_EQ(world->countEnraged(), 1) << "a removed person is no longer in the World";
+    angry->die(*world);
+    EXPECT_EQ(world->countEnraged(), 0);
+}

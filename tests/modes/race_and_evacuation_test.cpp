@@ -156,6 +156,9 @@ TEST_F(RaceWorld, RacesEndSilentlyAfterTenMinutesOnAnotherMapOrWithThePlayerDead
     raceState(*world).race.checkpoints.back() = world->playerPosition() + glm::vec3(50.0f, 0.0f, 0.0f);
     world->update(0.1f, PlayerInput{});
     EXPECT_TRUE(isRaceActive(*world));
+    EXPECT_NE(nextCheckpointPosition(*world), glm::vec3(0.0f));
+    raceState(*world).race.active = false;  // stopped with its circuit still listed
+    EXPECT_EQ(nextCheckpointPosition(*world), glm::vec3(0.0f)) << "no checkpoint once the race is over";
 }
 
 TEST_F(RaceWorld, StartSeatsThePlayerBesideTheCircuitAndTheCountdownHoldsTheCar) {

@@ -240,7 +240,12 @@ void World::fireWeapon() {
 }
 
 // The scripts' shot: fireWeapon without the interval, magazine or reload tests.
-void World::fireWeaponAs(int id) { weapons.weaponId = id; fireWeapon(); }
+// An id outside the table is no weapon: nothing is held or fired, as setWeaponId.
+void World::fireWeaponAs(int id) {
+    if (id < 0 || id >= kWeaponCount) return;
+    weapons.weaponId = id;
+    fireWeapon();
+}
 
 // The flamethrower's sound gap, the kill flash, the jolt and the lean kick.
 void World::ageShotCooldown(float h) {

@@ -182,7 +182,8 @@ GodHudView viewOf(const World& world) {
     v.hidden = g.hudHidden;
     v.segmentSeconds = g.cinemaSegmentSeconds;
     v.handActive = world.godHandsInUse() > 0;
-    v.strain = world.godStretchTension();
+    for (const GodHand& hand : g.hands)
+        if (hand.active) v.strain = std::max(v.strain, hand.strain);
     v.ropes = world.ropeCount();
     v.traps = world.trapCount();
     v.shocked = world.electrocutedCount();
