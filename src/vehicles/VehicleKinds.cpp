@@ -96,7 +96,7 @@ VehicleSpec carVehicleSpec(int type) {
     spec.gearbox.clutchReleaseTime = 0.12f;
     spec.gearbox.switchLatency = 0.25f;
     const float front = r.fourWheelDrive ? 0.5f : 0.3f;
-    spec.differentials = {{0, 1, 3.42f, 0.5f, front}, {2, 3, 3.42f, 0.5f, 1.0f - front}};
+    spec.differentials = {{0, 1, 3.42f, 0.5f, front, 1.4f}, {2, 3, 3.42f, 0.5f, 1.0f - front, 1.4f}};
     return spec;
 }
 
