@@ -484,6 +484,7 @@ public:
 
     // ---- Record queries (people/Person.cpp) ------------------------------------
     bool isAlive() const { return !dead; }
+    bool hasSurrendered() const { return surrendered; }  // hands raised, given up
     bool isStanding() const { return posture != PostureDown; }
     // Its tracked voice (a groan or an agony scream) is sounding.
     bool isSpeaking() const { return groanHandle != 0; }

@@ -9,10 +9,12 @@ namespace vehicles {
 namespace {
 BodyBox box(float x, float y, float z, float hx, float hy, float hz) { return {{x, y, z}, {hx, hy, hz}}; }
 
-ShapeRef compoundOf(const std::vector<BodyBox>& boxes) {
+// A convex radius below zero rounds each box by the general rule (`boxConvexRadius`).
+ShapeRef compoundOf(const std::vector<BodyBox>& boxes, float convexRadius = -1.0f) {
     std::vector<ShapePart> parts;
     parts.reserve(boxes.size());
-    for (const BodyBox& b : boxes) parts.push_back(ShapePart{makeBoxShape(b.halfExtents), b.centre, glm::quat(1, 0, 0, 0)});
+    for (const BodyBox& b : boxes)
+        parts.push_back(ShapePart{makeBoxShape(b.halfExtents, convexRadius), b.centre, glm::quat(1, 0, 0, 0)});
     return makeStaticCompoundShape(parts);
 }
 }  // namespace
@@ -58,7 +60,10 @@ std::vector<BodyBox> motorbikeBodyBoxes() { return {box(0, 0.06f, 0, 0.18f, 0.22
 std::vector<BodyBox> tankBodyBoxes() { return {box(0, -0.05f, 0, 1.38f, 0.38f, 2.85f), box(0, 0.65f, -0.3f, 0.78f, 0.3f, 0.88f)}; }
 
 ShapeRef makeCarBodyShape(const std::vector<BodyBox>& boxes, const glm::vec3& centreOfMass) {
-    const ShapeRef inner = compoundOf(boxes);
+    // Car bodies round every box by 5 cm; a panel thinner than that (the
+    // pickup's bed sides, 3 cm half thick) is rounded by its own half thickness,
+    // so the shape still builds.
+    const ShapeRef inner = compoundOf(boxes, 0.05f);
     if (!inner) return inner;
     return makeOffsetCenterOfMassShape(inner, centreOfMass - shapeCentreOfMass(inner));
 }
@@ -91,7 +96,7 @@ VehicleSpec carVehicleSpec(int type) {
     spec.gearbox.clutchReleaseTime = 0.12f;
     spec.gearbox.switchLatency = 0.25f;
     const float front = r.fourWheelDrive ? 0.5f : 0.3f;
-    spec.differentials = {{0, 1, 3.42f, 0.5f, front}, {2, 3, 3.42f, 0.5f, 1.0f - front}};
+    spec.differentials = {{0, 1, 3.42f, 0.5f, front, 1.4f}, {2, 3, 3.42f, 0.5f, 1.0f - front, 1.4f}};
     return spec;
 }
 

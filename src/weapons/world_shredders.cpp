@@ -69,20 +69,21 @@ void buildShredderModel(VoxelModel& m) {
             for (int z = 7; z <= 12; ++z) m.setVoxel(x, y, z, 0, glm::vec3(0.0f));  // the outlet slot
 }
 
-void World::spawnShredder(const glm::vec3& p) {
+int World::spawnShredder(const glm::vec3& p) {
     VoxelObjectPtr object = makeVoxelObject();
-    if (!object) return;
+    if (!object) return -1;
     buildShredderModel(object->model);
     const float g = indoorKind(scenario.mapKind) ? terrain.groundBelow(p + glm::vec3(0.0f, 1.0f, 0.0f))
                                                  : terrain.heightAt(p.x, p.z);
     BodySpec spec = staticObjectBody(glm::vec3(p.x, g + 0.7f, p.z), glm::vec3(1.0f, 0.7f, 1.0f));
     VoxelObject* placed = addObject(std::move(object), spec);
-    if (placed == nullptr) return;
+    if (placed == nullptr) return -1;
     Shredder s;
     s.object = placed;
     s.position = glm::vec3(p.x, g, p.z);
     shredders.list.push_back(s);
     playSound(Sfx::metal_hit, s.position, 0.8f, 0.1f);
+    return int(shredders.list.size()) - 1;
 }
 
 int World::groundUpCount() const {

@@ -1025,7 +1025,8 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
         const float leftShare = !hasRight ? 1.0f : !hasLeft ? 0.0f : d.leftRightSplit;
         const std::pair<int, float> sides[2] = {{d.leftWheel, leftShare}, {d.rightWheel, 1.0f - leftShare}};
         for (const auto& [idx, share] : sides) {
-            if (idx < 0 || size_t(idx) >= count || !work[idx].contact) continue;
+            if (idx < 0 || size_t(idx) >= count) continue;
+            // A wheel off the ground pushes nothing; a limited slip passes its share on below.
             work[idx].driveImpulse += axleTorque * share / std::max(s.spec.wheels[size_t(idx)].radius, 0.01f) * dt;
         }
     }
@@ -1060,6 +1061,19 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
         ww.massLong = il > 0.0f ? 1.0f / il : 0.0f;
         ww.massLat = is > 0.0f ? 1.0f / is : 0.0f;
     }
+    const auto grip = [&](int idx) {
+        const WheelWork& ww = work[size_t(idx)];
+        return ww.contact && ww.load > 0.0f ? ww.longitudinalMu * ww.load : 0.0f;
+    };
+    for (const DifferentialSpec& d : s.spec.differentials) {
+        if (d.limitedSlipRatio <= 1.0f || d.leftWheel < 0 || d.rightWheel < 0 || size_t(d.leftWheel) >= count ||
+            size_t(d.rightWheel) >= count || d.leftWheel == d.rightWheel)
+            continue;
+        limitSlip(work[size_t(d.leftWheel)].driveImpulse, work[size_t(d.rightWheel)].driveImpulse, grip(d.leftWheel),
+                  grip(d.rightWheel));
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (!work[i].contact) work[i].driveImpulse = 0.0f;
     for (int iteration = 0; iteration < kTyreIterations; ++iteration) {
         for (size_t i = 0; i < count; ++i) {
             WheelWork& ww = work[i];
@@ -1160,6 +1174,13 @@ void stepVehicle(Physics& physics, Physics::Impl& impl, VehicleSystem& system, V
 }
 
 }  // namespace
+
+void limitSlip(float& left, float& right, float capLeft, float capRight) {
+    const float spareLeft = std::max(capLeft - left, 0.0f), spareRight = std::max(capRight - right, 0.0f);
+    const float overLeft = std::max(left - capLeft, 0.0f), overRight = std::max(right - capRight, 0.0f);
+    left = std::min(left, capLeft) + std::min(overRight, spareLeft);
+    right = std::min(right, capRight) + std::min(overLeft, spareRight);
+}
 
 void stepVehicles(Physics& physics, float dt) {
     Physics::Impl* impl = physics.impl();

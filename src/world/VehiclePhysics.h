@@ -53,7 +53,17 @@ struct DifferentialSpec {
     float ratio = 3.42f;
     float leftRightSplit = 0.5f;  // share of the left wheel
     float engineTorqueRatio = 1.0f;
+    // Above 1: limited slip. Most a wheel may spin faster than the other; the
+    // wheels here roll with the ground, so a wheel the drive would spin past
+    // that (off the ground, or pushed beyond its grip) hands what it cannot
+    // take to the other. 0: an open differential.
+    float limitedSlipRatio = 0.0f;
 };
+
+// A limited-slip differential's pushes: each wheel keeps what its grip takes
+// (`capLeft`, `capRight`; 0 off the ground) and the rest of one side goes to
+// the other side as far as its grip allows.
+void limitSlip(float& left, float& right, float capLeft, float capRight);
 
 // The engine loses to its own spin (friction, pumping) a torque of inertia ×
 // damping × its angular speed, so a part throttle settles below the rev limit.

@@ -1250,7 +1250,7 @@ public:
     int sprayColorIndex() const;
     bool spraying() const;
     int sprayVoxelsPainted() const;
-    void spawnShredder(const glm::vec3& position);
+    int spawnShredder(const glm::vec3& position);  // its index in the shredder list; -1 when it could not be placed
     int groundUpCount() const;
     void initSprayPaint(Renderer& renderer);
     void resetSprayPaint();

@@ -10,10 +10,15 @@ namespace {
 
 class ShredderWorld : public PlayerWorld {
 protected:
+    // The spawn answers the new shredder's index in the list.
     Shredder& shredder(const glm::vec3& at) {
-        world->spawnShredder(at);
-        EXPECT_FALSE(world->shredders.list.empty());
-        return world->shredders.list.back();
+        const int index = world->spawnShredder(at);
+        EXPECT_EQ(index, int(world->shredders.list.size()) - 1);
+        EXPECT_GE(index, 0);
+        Shredder& s = world->shredders.list.back();
+        EXPECT_NEAR(s.position.x, at.x, 1e-4f);
+        EXPECT_NEAR(s.position.z, at.z, 1e-4f);
+        return s;
     }
     // A loose 0.4 m box whose centre stands `height` above the shredder's ground.
     VoxelObject& looseAt(const Shredder& s, float height) {

@@ -127,23 +127,26 @@ TEST_F(TurretWorld, AHostileGunPicksTheNearestOfThePlayerAndHisAllies) {
     }
 }
 
-// Taking a trench turns its hostile guns about, to the player's side, and
-// leaves the guns elsewhere and his own as they were.
+// Taking a trench turns its hostile guns about, to the player's side, without
+// their gunners, and leaves the guns elsewhere and his own as they were.
 TEST_F(TurretWorld, ACapturedTrenchTurnsOnlyItsHostileGunsAbout) {
     Turret& inside = emplacement(6.0f);
     Turret& edge = emplacement(8.0f);
     Turret& beyond = emplacement(12.0f);
     Turret& own = emplacement(7.0f, true, 0);
     inside.targetsPlayer = true;
+    inside.manned = edge.manned = beyond.manned = true;
     const float zMin = P.z - 8.0f, zMax = P.z - 5.0f;
     EXPECT_EQ(world->turnTurretsBetween(zMin, zMax), 2);
     for (const Turret* t : {&inside, &edge}) {
         EXPECT_EQ(t->side, 0);
         EXPECT_FALSE(t->targetsPlayer);
+        EXPECT_FALSE(t->manned) << "its gunner is gone";
         EXPECT_NEAR(t->baseYaw, 2.0f * kPi, 1e-4f) << "turned half a circle";
         EXPECT_FLOAT_EQ(t->yaw, t->baseYaw);
     }
     EXPECT_EQ(beyond.side, 1);
+    EXPECT_TRUE(beyond.manned);
     EXPECT_NEAR(beyond.baseYaw, kPi, 1e-6f);
     EXPECT_EQ(own.side, 0);
     EXPECT_NEAR(own.baseYaw, kPi, 1e-6f) << "the player's own gun is not turned";

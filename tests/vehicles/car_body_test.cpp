@@ -283,3 +283,84 @@ TEST_F(CarBodyInWorld, ASmearNeverTouchesGlass) {
         world->removeVehicle(*v);
     }
 }
+
+// ---------------------------------------------------------------------------
+// The painting rules: what colour a spot of each body comes out in
+// ---------------------------------------------------------------------------
+TEST(CarBodies, EachRulePaintsItsSpotInItsColour) {
+    using namespace palette;
+    const glm::vec3 bed = kPaint * 0.6f;
+    struct Spot {
+        int type;
+        const char* what;
+        glm::vec3 at;  // a point of the cell, body space
+        glm::vec3 base;
+        int material;
+    };
+    const Spot spots[] = {
+        {kAuto, "headlight", {0.66f, -0.36f, 2.2f}, headlight, MatMetal},
+        {kAuto, "grille chrome band", {0.1f, -0.52f, 2.2f}, chrome, MatMetal},
+        {kAuto, "grille black band", {0.1f, -0.47f, 2.2f}, blackTrim, MatMetal},
+        {kAuto, "tail light", {0.66f, -0.36f, -2.2f}, tailLight, MatMetal},
+        {kAuto, "number plate", {0.05f, -0.55f, -2.2f}, {0.9f, 0.9f, 0.85f}, MatMetal},
+        {kAuto, "side crease", {0.88f, -0.42f, 0.03f}, kPaint * 0.8f, MatMetal},
+        {kAuto, "side sill", {0.88f, -0.76f, 0.03f}, blackTrim, MatMetal},
+        {kAuto, "headlining", {0.0f, 0.39f, 0.0f}, kPaint * 0.55f, MatMetal},
+        {kAuto, "roof", {0.0f, 0.43f, 0.0f}, kPaint, MatMetal},
+        {kAuto, "windscreen", {0.0f, 0.03f, 0.78f}, windowGlass, MatGlass},
+        {kAuto, "side window", {0.825f, 0.03f, 0.3f}, windowGlass, MatGlass},
+        {kAuto, "middle pillar", {0.825f, 0.03f, -0.14f}, kPaint, MatMetal},
+        {kVan, "headlight", {0.7f, 0.1f, 2.38f}, headlight, MatMetal},
+        {kVan, "amber corner", {0.92f, 0.1f, 2.38f}, amber, MatMetal},
+        {kVan, "grille chrome band", {0.02f, -0.26f, 2.38f}, chrome, MatMetal},
+        {kVan, "grille black band", {0.02f, -0.2f, 2.38f}, blackTrim, MatMetal},
+        {kVan, "roof, between ribs", {0.02f, 1.3f, 0.22f}, kPaint, MatMetal},
+        {kVan, "roof rib", {0.02f, 1.3f, 0.04f}, kPaint * 0.9f, MatMetal},
+        {kVan, "roof inside", {0.02f, 1.24f, 0.04f}, kPaint * 0.62f, MatMetal},
+        {kVan, "wall, outer layer", {0.94f, 0.6f, 0.04f}, kPaint, MatMetal},
+        {kVan, "wall, lower outer layer", {0.94f, -0.45f, 0.04f}, kPaint * 0.72f, MatMetal},
+        {kVan, "wall, inner layer", {0.88f, 0.6f, 0.04f}, kPaint * 0.62f, MatMetal},
+        {kVan, "wall, inner trim strip", {0.88f, 0.22f, 0.04f}, darkTrim, MatMetal},
+        {kVan, "floor, light band", {0.04f, -0.52f, -1.0f}, {0.2f, 0.2f, 0.21f}, MatMetal},
+        {kVan, "floor, dark band", {0.1f, -0.52f, -1.0f}, {0.16f, 0.16f, 0.168f}, MatMetal},
+        {kPickup, "headlight", {0.76f, -0.02f, 2.5f}, headlight, MatMetal},
+        {kPickup, "grille chrome band", {0.04f, -0.02f, 2.5f}, chrome, MatMetal},
+        {kPickup, "grille dark band", {0.04f, -0.08f, 2.5f}, darkTrim, MatMetal},
+        {kPickup, "bed floor, plain band", {0.04f, -0.26f, -1.0f}, bed, MatMetal},
+        {kPickup, "bed floor, dark band", {0.1f, -0.26f, -1.0f}, bed * 0.75f, MatMetal},
+        {kPickup, "tailgate crease", {0.04f, -0.02f, -2.55f}, kPaint * 0.7f, MatMetal},
+        {kPickup, "tailgate", {0.04f, 0.05f, -2.55f}, kPaint, MatMetal},
+        {kPickup, "cab back wall, upper", {0.7f, 0.2f, -0.14f}, kPaint * 0.9f, MatMetal},
+        {kPickup, "cab back wall, lower", {0.7f, 0.0f, -0.14f}, kPaint, MatMetal},
+        {kPickup, "rear window", {0.3f, 0.65f, -0.08f}, windowGlass, MatGlass},
+        {kPickup, "side", {0.94f, 0.0f, 0.5f}, kPaint, MatMetal},
+        {kPickup, "side sill", {0.94f, -0.56f, 0.5f}, blackTrim, MatMetal},
+        {kPickup, "cab side window", {0.92f, 0.5f, 0.4f}, windowGlass, MatGlass},
+        {kGarbageTruck, "container", {0.04f, 1.0f, -2.3f}, kPaint, MatMetal},
+        {kGarbageTruck, "container rib", {0.04f, 1.0f, -2.35f}, kPaint * 0.82f, MatMetal},
+        {kGarbageTruck, "container top", {0.04f, 1.97f, -2.3f}, kPaint * 0.7f, MatMetal},
+        {kGarbageTruck, "container base", {0.04f, -0.35f, -2.3f}, darkTrim, MatMetal},
+        {kGarbageTruck, "hopper back, dark stripe", {0.04f, 1.0f, -3.73f}, darkTrim, MatMetal},
+        {kGarbageTruck, "hopper back, yellow stripe", {0.2f, 1.0f, -3.73f}, hazardYellow, MatMetal},
+        {kGarbageTruck, "grille black band", {0.04f, -0.2f, 3.73f}, blackTrim, MatMetal},
+        {kGarbageTruck, "grille chrome band", {0.04f, -0.12f, 3.73f}, chrome, MatMetal},
+    };
+    for (const BodyCase& c : kBodies) {
+        VoxelModel m;
+        c.build(m, kPaint);
+        const glm::vec3 origin = -0.5f * glm::vec3(m.nx, m.ny, m.nz) * m.voxelSize;
+        for (const Spot& s : spots) {
+            if (s.type != c.type) continue;
+            const glm::ivec3 i(glm::floor((s.at - origin) / m.voxelSize));
+            ASSERT_TRUE(m.inside(i.x, i.y, i.z)) << c.name << " " << s.what;
+            const Voxel& v = at(m, i.x, i.y, i.z);
+            EXPECT_EQ(int(v.material), s.material) << c.name << " " << s.what;
+            // The cell's shade darkens the base colour by at most 7 %.
+            const int bytes[3] = {v.r, v.g, v.b};
+            for (int ch = 0; ch < 3; ++ch) {
+                EXPECT_GE(bytes[ch], int(s.base[ch] * 0.93f * 255.0f) - 1) << c.name << " " << s.what << " channel " << ch;
+                EXPECT_LE(bytes[ch], int(std::ceil(s.base[ch] * 255.0f))) << c.name << " " << s.what << " channel " << ch;
+            }
+        }
+    }
+}

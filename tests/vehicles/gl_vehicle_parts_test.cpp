@@ -1,8 +1,8 @@
 // The vehicles' moving parts in a running World with a real GL context: a jeep,
 // a VAN whose rear doors open, a motorbike and a tank stand on the flat map;
-// every kind's part meshes are built by the first frame that draws it, and the
-// opened doors show. The picture is written as "vehicles.png" for a look (kept in
-// the folder TS_TEST_PICTURES names).
+// every kind's part meshes are built by the first frame that draws it (a body
+// awaiting removal is passed over), and the opened doors show. The picture is
+// written as "vehicles.png" for a look (kept in the folder TS_TEST_PICTURES names).
 #include <gtest/gtest.h>
 
 #include "render/ImageFiles.h"
@@ -27,10 +27,25 @@ TEST(GlVehicleParts, EveryKindDrawsItsPartsAndTheVanDoorsShowOpen) {
     World::Vehicle* tank = world->spawnTank(glm::vec3(8.0f, 0.0f, -11.0f), 0.4f);
     ASSERT_TRUE(jeep && van && bike && tank);
     gl.run(90);
-    const std::vector<uint8_t> closed = gl.draw();
-
+    // A vehicle whose body awaits removal draws nothing; the ones after it in
+    // the list still draw (the motorbike comes after the jeep).
+    const auto place = [&](const World::Vehicle* v) {
+        for (size_t i = 0; i < world->vehicles.size(); ++i)
+            if (world->vehicles[i].get() == v) return int(i);
+        return -1;
+    };
+    ASSERT_LT(place(jeep), place(bike));
+    jeep->body->destroyed = true;
+    tank->body->destroyed = true;
+    gl.draw();
     const VehiclePartMeshes* parts = vehiclePartMeshes(*world);
     ASSERT_NE(parts, nullptr);
+    EXPECT_EQ(parts->roadWheel.indexCount, 0u);
+    EXPECT_GT(parts->motorbike[0].indexCount, 0u);
+    jeep->body->destroyed = false;
+    tank->body->destroyed = false;
+    const std::vector<uint8_t> closed = gl.draw();
+
     EXPECT_GT(parts->carWheel[kVan].indexCount, 0u);
     EXPECT_EQ(parts->carWheel[kAuto].indexCount, 0u) << "no AUTO drawn, none built";
     EXPECT_GT(parts->jeepWheel.indexCount, 0u);

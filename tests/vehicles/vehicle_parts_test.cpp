@@ -12,6 +12,7 @@
 #include "vehicles/VehicleTypes.h"
 #include "voxel/Materials.h"
 #include "voxel/ShapedPainters.h"
+#include "world/PhysicsInternal.h"
 
 using namespace vehicles;
 
@@ -174,7 +175,7 @@ TEST(VehicleParts, WheelArchLiningStopsAtItsLowEdge) {
     cutWheelArch(block, row, 0, yLow, palette::blackTrim);
     const float r = row.wheelRadius + 0.08f;
     const float e = std::fabs(c.x) - 0.5f * row.wheelWidth - 0.05f;
-    int belowLow = 0, lined = 0, archAbove = 0, archBelow = 0;
+    int belowLow = 0, lined = 0, archAbove = 0, archBelow = 0, wallAbove = 0, wallBelow = 0;
     for (int z = 0; z < block.model.nz; ++z)
         for (int y = 0; y < block.model.ny; ++y)
             for (int x = 0; x < block.model.nx; ++x) {
@@ -187,6 +188,12 @@ TEST(VehicleParts, WheelArchLiningStopsAtItsLowEdge) {
                     if (p.y > yLow + 0.02f) archAbove += v.r < 30;
                     if (p.y < yLow - 0.02f) archBelow += v.r > 100;
                 }
+                if (d < r - 0.02f && p.x > e - 0.05f && p.x < e - 0.01f) {
+                    // The well's inner wall, 0.06 m thick inside its edge: lined above yLow too.
+                    EXPECT_TRUE(v.solid());
+                    if (p.y > yLow + 0.02f) wallAbove += v.r < 30;
+                    if (p.y < yLow - 0.02f) wallBelow += v.r > 100;
+                }
                 if (d >= r || p.x < std::fabs(c.x) - 0.5f * row.wheelWidth - 0.05f) continue;
                 // Inside the well on the outer side of its inner wall: open below yLow.
                 if (p.y < yLow) belowLow += block.model.solidAt(x, y, z);
@@ -196,6 +203,8 @@ TEST(VehicleParts, WheelArchLiningStopsAtItsLowEdge) {
     EXPECT_EQ(lined, 0) << "the well itself stays open; the lining is its rim and inner wall";
     EXPECT_GT(archAbove, 10);
     EXPECT_GT(archBelow, 10);
+    EXPECT_GT(wallAbove, 10);
+    EXPECT_GT(wallBelow, 10);
 }
 
 TEST(VehicleParts, SteeringWheelHasThreeSpokesAndNoTopOne) {
@@ -285,5 +294,52 @@ TEST(VehicleParts, PressPlateFollowsThePressPose) {
         const glm::vec3 down = glm::vec3(frame * glm::vec4(0.0f, -1.0f, 0.0f, 0.0f));
         EXPECT_NEAR(down.y, -std::cos(pose.angle), 1e-5f) << phase;
         EXPECT_NEAR(down.z, -std::sin(pose.angle), 1e-5f) << phase;
+    }
+}
+
+TEST(VehicleParts, JeepTubHasOpenDoorwaysAndClosedEnds) {
+    VoxelModel jeep;
+    buildJeepBodyModel(jeep, glm::vec3(0.3f, 0.4f, 0.2f));
+    int doorway = 0, wallBelow = 0, tailgateGaps = 0, frontGaps = 0, tailgate = 0, front = 0;
+    for (int z = 0; z < jeep.nz; ++z)
+        for (int y = 0; y < jeep.ny; ++y)
+            for (int x = 0; x < jeep.nx; ++x) {
+                const glm::vec3 p = cellCentre(jeep, x, y, z);
+                const float a = std::fabs(p.x);
+                const bool solid = jeep.solidAt(x, y, z);
+                if (a > 0.6f && a < 0.66f && p.z > -0.45f && p.z < 0.3f) {
+                    if (p.y > -0.12f && p.y < 0.14f) doorway += solid;
+                    if (p.y > -0.39f && p.y < -0.12f) wallBelow += !solid;
+                }
+                if (a < 0.66f && p.y > -0.39f) {
+                    if (p.z > -1.75f && p.z < -1.69f && p.y < 0.14f) ++tailgate, tailgateGaps += !solid;
+                    if (p.z > 0.49f && p.z < 0.55f && p.y < 0.26f) ++front, frontGaps += !solid;
+                }
+            }
+    EXPECT_EQ(doorway, 0) << "the doorways are open above the sill";
+    EXPECT_EQ(wallBelow, 0) << "the sill below them stands";
+    EXPECT_GT(tailgate, 100);
+    EXPECT_GT(front, 100);
+    EXPECT_EQ(tailgateGaps, 0);
+    EXPECT_EQ(frontGaps, 0);
+}
+
+TEST(VehicleParts, CarBodyShapeHasItsCentreOfMassAndRoundedBoxes) {
+    const ShapeRef one = makeCarBodyShape({BodyBox{glm::vec3(0.0f), glm::vec3(0.9f, 0.3f, 2.0f)}},
+                                          glm::vec3(0.0f, -0.4f, 0.25f));
+    ASSERT_TRUE(one);
+    EXPECT_NEAR(glm::distance(shapeCentreOfMass(one), glm::vec3(0.0f, -0.4f, 0.25f)), 0.0f, 1e-5f);
+    // Every car type's body: its centre of mass where its row puts it, every box
+    // rounded by 5 cm, or by its half thickness where it is thinner.
+    for (int type = 1; type < kCarTypeCount; ++type) {
+        const std::vector<BodyBox> boxes = carBodyBoxes(type, true);
+        const ShapeRef body = makeCarBodyShape(boxes, carCentreOfMass(type));
+        ASSERT_TRUE(body) << type;
+        EXPECT_NEAR(glm::distance(shapeCentreOfMass(body), carCentreOfMass(type)), 0.0f, 1e-4f) << type;
+        ASSERT_EQ(body->boxes.size(), boxes.size()) << type;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const glm::vec3 h = boxes[i].halfExtents;
+            EXPECT_FLOAT_EQ(body->boxes[i].convexRadius, std::min(0.05f, std::min({h.x, h.y, h.z}))) << type << " box " << i;
+        }
     }
 }

@@ -343,3 +343,45 @@ TEST(VehicleSim, MotorbikePartThrottleSettlesBelowTheRevLimit) {
         EXPECT_GT(d.up().y, 0.95f);
     }
 }
+
+TEST(VehicleSim, LimitedSlipPassesTheDriveOfASpinningWheelToTheOther) {
+    // What one driven wheel cannot take goes to the other wheel of its axle.
+    const struct {
+        float left, right, capLeft, capRight, wantLeft, wantRight;
+    } cases[] = {
+        {100, 100, 500, 500, 100, 100},  // both grip: each keeps its share
+        {100, 100, 0, 500, 0, 200},      // left off the ground: all to the right
+        {100, 100, 30, 500, 30, 170},    // left on ice: what it cannot take to the right
+        {100, 100, 50, 60, 50, 60},      // both beyond their grip: nothing to pass on
+        {100, 100, 150, 0, 150, 0},      // right off the ground, the left takes what it can
+    };
+    for (const auto& c : cases) {
+        float left = c.left, right = c.right;
+        limitSlip(left, right, c.capLeft, c.capRight);
+        EXPECT_FLOAT_EQ(left, c.wantLeft) << c.capLeft << " " << c.capRight;
+        EXPECT_FLOAT_EQ(right, c.wantRight) << c.capLeft << " " << c.capRight;
+    }
+    // A rear-driven car with its rear left wheel on ice: the limited slip
+    // drives it off on the other rear wheel; an open differential loses that share.
+    float speeds[2] = {0.0f, 0.0f};
+    for (int open = 0; open < 2; ++open) {
+        Drive d;
+        d.voxelFloor(0.0f, 1e9f, 160);
+        if (open == 1)
+            d.spawn(Kind::Auto, glm::vec3(0.0f, 0.0f, -15.0f), 0.0f, [](VehicleSpec& s) {
+                for (DifferentialSpec& diff : s.differentials) diff.limitedSlipRatio = 0.0f;
+            });
+        else
+            d.spawn(Kind::Auto, glm::vec3(0.0f, 0.0f, -15.0f));
+        d.physics.setFrictionCombine(d.vehicle, [](int wheel, float f, float& longitudinal, float& lateral) {
+            longitudinal = std::sqrt(f * longitudinal) * (wheel == 2 ? 0.02f : 1.0f);
+            lateral = std::sqrt(f * lateral);
+        });
+        stepFor(d.physics, 1.0f);
+        // A light throttle: the dry wheel has grip to spare for the iced one's share.
+        d.input(0.3f, 0.0f, 0.0f, 0.0f);
+        stepFor(d.physics, 1.5f);
+        speeds[open] = d.speed();
+    }
+    EXPECT_GT(speeds[0], 1.2f * speeds[1]) << speeds[0] << " m/s with the limited slip, " << speeds[1] << " without";
+}

@@ -78,7 +78,7 @@ bool squadScript(ScenarioFrameContext& frame) {
             const int room = world.roomAt(suspect->position);
             std::printf("  sospechoso en (%.1f,%.1f) cuarto=%d hostil=%d vivo=%d rendido=%d cuerpo=%d amenaza_cuarto=%d\n",
                         suspect->position.x, suspect->position.z, room, world.isThreat(*suspect) ? 1 : 0,
-                        suspect->isAlive() ? 1 : 0, suspect->surrendered ? 1 : 0, suspect->hasAnyPart() ? 1 : 0,
+                        suspect->isAlive() ? 1 : 0, suspect->hasSurrendered() ? 1 : 0, suspect->hasAnyPart() ? 1 : 0,
                         world.roomHasThreat(room) ? 1 : 0);
         }
         std::printf("  jugador (%.1f,%.1f)", player.x, player.z);
@@ -128,13 +128,13 @@ bool voiceScript(ScenarioFrameContext& frame) {
         H = spawnHeld(world, P + glm::vec3(3.0f, 0.0f, -2.0f), 5);
         B = spawnHeld(world, P + glm::vec3(-6.0f, 0.0f, -4.0f), -1);
     }
-    const bool gangFree = G && !G->surrendered;
+    const bool gangFree = G && !G->hasSurrendered();
     if (gangFree && elapsed > 0.5 && elapsed < 12.0) world.lookAtPoint(chestOf(world, G));
     if (gangFree && elapsed >= nextShout && elapsed < 12.0) {
         nextShout = elapsed + 2.2;
         if (input != nullptr) input->shoutPressed = true;
     }
-    if (G && G->surrendered && !G->cuffed && elapsed < 13.0) {
+    if (G && G->hasSurrendered() && !G->cuffed && elapsed < 13.0) {
         const glm::vec3 D = chestOf(world, G);
         if (!placed) {
             placed = true;

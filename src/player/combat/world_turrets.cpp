@@ -182,6 +182,7 @@ int World::turnTurretsBetween(float zMin, float zMax) {
     for (const auto& t : weaponSide.turrets) {
         if (!t || !t->active || t->side != 1 || t->position.z < zMin || t->position.z > zMax) continue;
         t->side = 0;
+        t->manned = false;  // its gunner is gone with the trench
         t->targetsPlayer = false;
         t->target.reset();
         t->baseYaw += 3.14159f;
