@@ -280,6 +280,13 @@ private:
     const Physics::Impl& impl_;
     btManifoldArray manifolds_;
     std::vector<char> quick_;  // by island tag: the body rests quickly
+    // The manifolds with their islands beside them: the sort compares the keys
+    // without reaching into each manifold's bodies (a cache miss a side).
+    struct IslandManifold {
+        int island;
+        btPersistentManifold* manifold;
+    };
+    btAlignedObjectArray<IslandManifold> keyedManifolds_;
     btAlignedObjectArray<btPersistentManifold*> islandManifolds_;
     btAlignedObjectArray<btCollisionObject*> islandBodies_;
     struct LyingOn {

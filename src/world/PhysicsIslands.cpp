@@ -27,6 +27,18 @@ int islandOf(const btTypedConstraint* joint) {
     return a >= 0 ? a : joint->getRigidBodyB().getIslandTag();
 }
 
+// How far ahead the manifold walk asks for a manifold's head (its bodies and
+// point count sit together behind the four cached points).
+constexpr int kManifoldPrefetch = 8;
+
+void prefetchManifoldHead(const btPersistentManifold* manifold) {
+    // The public companion ids follow the two body pointers, the point count and
+    // the two thresholds; the line before them holds the body pointers.
+    const char* after = reinterpret_cast<const char*>(&manifold->m_companionIdA);
+    __builtin_prefetch(after - 2 * sizeof(void*) - sizeof(int) - 2 * sizeof(btScalar));
+    __builtin_prefetch(after);
+}
+
 template <class T>
 T* firstOrNull(std::vector<T>& list) {
     return list.empty() ? nullptr : list.data();
@@ -356,10 +368,20 @@ void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCo
     // The library's manifolds for the solver, in its order, with its wake of
     // what a moving kinematic body touches; the contacts of light bodies lying
     // on heavy ones in other islands go to the light bodies' islands.
-    islandManifolds_.resize(0);
+    // By island, as the library sorts them: a manifold goes to its first body's
+    // island, or the second's when the first has none.
+    const auto islandOf = [](const btPersistentManifold* m) {
+        const int tag = m->getBody0()->getIslandTag();
+        return tag >= 0 ? tag : m->getBody1()->getIslandTag();
+    };
+    keyedManifolds_.resize(0);
     lyingOn_.clear();
-    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+    const int allManifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < allManifolds; ++i) {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        // Thousands of manifolds, each in its own cache lines: ask for the bodies
+        // and the count of one a few places ahead while this one is read.
+        if (i + kManifoldPrefetch < allManifolds) prefetchManifoldHead(dispatcher->getManifoldByIndexInternal(i + kManifoldPrefetch));
         if (world->getDispatchInfo().m_deterministicOverlappingPairs && manifold->getNumContacts() == 0) continue;
         const btCollisionObject* a = manifold->getBody0();
         const btCollisionObject* b = manifold->getBody1();
@@ -377,25 +399,21 @@ void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCo
             const bool bLighter = ra != nullptr && rb != nullptr && rb->getInvMass() > ra->getInvMass();
             lyingOn_.push_back({(bLighter ? b : a)->getIslandTag(), manifold});
         } else {
-            islandManifolds_.push_back(manifold);
+            keyedManifolds_.push_back(IslandManifold{islandOf(manifold), manifold});
         }
     }
 
-    // By island, as the library sorts them: a manifold goes to its first body's
-    // island, or the second's when the first has none.
-    const auto islandOf = [](const btPersistentManifold* m) {
-        const int tag = m->getBody0()->getIslandTag();
-        return tag >= 0 ? tag : m->getBody1()->getIslandTag();
-    };
-    islandManifolds_.quickSort([&islandOf](const btPersistentManifold* lhs, const btPersistentManifold* rhs) {
-        return islandOf(lhs) < islandOf(rhs);
-    });
+    // The same quicksort on the same keys as the library's sort of the bare
+    // manifolds, so that equal keys end in the same order.
+    keyedManifolds_.quickSort([](const IslandManifold& lhs, const IslandManifold& rhs) { return lhs.island < rhs.island; });
+    const int numManifolds = keyedManifolds_.size();
+    islandManifolds_.resize(numManifolds);
+    for (int i = 0; i < numManifolds; ++i) islandManifolds_[i] = keyedManifolds_[i].manifold;
     std::stable_sort(lyingOn_.begin(), lyingOn_.end(),
                      [](const LyingOn& x, const LyingOn& y) { return x.island < y.island; });
     size_t nextLying = 0;
 
     // Each island that is not asleep, with its run of manifolds, in the library's order.
-    const int numManifolds = islandManifolds_.size();
     int startManifold = 0;
     for (int start = 0, end = 0; start < elements; start = end) {
         const int islandId = unionFind.getElement(start).m_id;
@@ -406,7 +424,7 @@ void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCo
             if (object->isActive()) asleep = false;
         }
         int endManifold = startManifold;
-        while (endManifold < numManifolds && islandOf(islandManifolds_[endManifold]) == islandId) ++endManifold;
+        while (endManifold < numManifolds && keyedManifolds_[endManifold].island == islandId) ++endManifold;
         btPersistentManifold** first = endManifold > startManifold ? &islandManifolds_[startManifold] : nullptr;
         int count = endManifold - startManifold;
         while (nextLying < lyingOn_.size() && lyingOn_[nextLying].island < islandId) ++nextLying;
