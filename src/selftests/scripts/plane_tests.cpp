@@ -254,7 +254,7 @@ bool planeTest(ScenarioContext& context) {
         if (crossed(1.0)) {
             for (CockpitControl c : {CockpitControl::Master, CockpitControl::FuelSelector, CockpitControl::Mixture,
                                      CockpitControl::Magnetos, CockpitControl::Lights})
-                setPlaneControl(world, planeIndex, c, 0, c == CockpitControl::Magnetos ? -1 : 1);
+                setPlaneControl(world, planeIndex, c, 0, 1);
             lookAt(world, glm::vec3(frameOf(world, *plane) * glm::vec4(fm->eyePoint + glm::vec3(0.0f, -0.22f, 1.0f), 1.0f)));
             std::printf("plane: flotando: centro %.2f m sobre el agua, mojado %.2f, derecho %.2f, lista pide el mando %d (0 = master)\n",
                         r.position.y - world.water.level, plane->floatLoad, r.up.y, fm->startChecklistStep());
