@@ -57,7 +57,13 @@ bool outfitTest(ScenarioContext& ctx) {
             world.updatePlayerLook(dressedIn(kOutfitPresets[g]));
             world.setFixedCamera(true, P + 3.2f * F + glm::vec3(0.0f, 1.3f, 0.0f), target);
         }
-        if (crossed(h + 0.2)) captureFrame(ctx, "/outfit_" + name + "_frente.bmp");
+        if (crossed(h + 0.2)) {
+            captureFrame(ctx, "/outfit_" + name + "_frente.bmp");
+            // The look the body was rebuilt with, as the front picture shows it.
+            const PersonLook& look = world.body.playerLook;
+            std::printf("conjunto %s: cabeza=%d prenda=%d sangre=%d guantes=%d botas=%d dibujo=%d\n", name.c_str(),
+                        look.headwear, look.garment, look.bloodOnClothes, look.gloves, look.footwear, look.shirtPattern);
+        }
         if (crossed(h + 0.3)) world.setFixedCamera(true, P - 3.2f * F + glm::vec3(0.0f, 1.3f, 0.0f), target);
         if (crossed(h + 0.5)) captureFrame(ctx, "/outfit_" + name + "_espalda.bmp");
     }
