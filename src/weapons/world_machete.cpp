@@ -405,7 +405,8 @@ bool World::bladeHit(const RayHit& hit, const glm::vec3&, const glm::vec3& D, co
         facts.explosive = O->explosive;
         facts.destructible = O->destructible;
         facts.vehicleBody = O->vehicleBody;
-        facts.ofCreature = O->ownerPerson != nullptr || O->balancerPart || findBalancerByPart(*O) != nullptr;
+        facts.ofCreature = O->ownerPerson != nullptr || O->balancerPart || findBalancerByPart(*O) != nullptr ||
+                           findQuadrupedByPart(*O) != nullptr;
         const glm::mat4 inverse = glm::inverse(physics.bodyTransform(O->body));
         facts.material = O->nearestVoxelMaterial(inverse, hit.point + 0.01f * D);
     } else {
