@@ -358,8 +358,7 @@ void World::sweepBlade(float prevTime, float curTime, float duration, float star
     glm::vec3 origin = eyePosition();
     float reach = 1.9f;
     if (thirdPersonMelee()) {
-        // The right hand of the body seen from behind.
-        origin = playerPosition() + glm::vec3(0.0f, 1.25f, 0.0f) + 0.25f * R;
+        origin = playerHandPoint();
         reach = 1.5f;
     }
     glm::vec3 a, forward, blade, normal;
