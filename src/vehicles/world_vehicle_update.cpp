@@ -252,7 +252,6 @@ void World::updateOneVehicle(Vehicle& v, float dt, BodySpots* spots) {
             }
             if (v.fireTime > 6.0f) explodeVehicle(v);
         }
-        return;
     }
 
     // The burning wreck.

@@ -358,8 +358,7 @@ void World::sweepBlade(float prevTime, float curTime, float duration, float star
     glm::vec3 origin = eyePosition();
     float reach = 1.9f;
     if (thirdPersonMelee()) {
-        // The right hand of the body seen from behind.
-        origin = playerPosition() + glm::vec3(0.0f, 1.25f, 0.0f) + 0.25f * R;
+        origin = playerHandPoint();
         reach = 1.5f;
     }
     glm::vec3 a, forward, blade, normal;
@@ -405,7 +404,8 @@ bool World::bladeHit(const RayHit& hit, const glm::vec3&, const glm::vec3& D, co
         facts.explosive = O->explosive;
         facts.destructible = O->destructible;
         facts.vehicleBody = O->vehicleBody;
-        facts.ofCreature = O->ownerPerson != nullptr || O->balancerPart || findBalancerByPart(*O) != nullptr;
+        facts.ofCreature = O->ownerPerson != nullptr || O->balancerPart || findBalancerByPart(*O) != nullptr ||
+                           findQuadrupedByPart(*O) != nullptr;
         const glm::mat4 inverse = glm::inverse(physics.bodyTransform(O->body));
         facts.material = O->nearestVoxelMaterial(inverse, hit.point + 0.01f * D);
     } else {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "animals/AnimalKinds.h"
+#include "animals/Quadruped.h"
 #include "player/combat/MeleeRules.h"
 #include "player/player_test_support.h"
 #include "voxel/Materials.h"
@@ -575,4 +577,31 @@ TEST_F(CloseCombat, ForearmNeedingFourBlowsIsTornOffByTheFourthPullOutThePelvisN
         clearPeople();
     }
     EXPECT_EQ(machete().severs, 1);
+}
+
+// An animal's coat is flesh under the blade: a furred part bleeds and holds
+// the blade as flesh, where the same hair on a prop only takes it like wood.
+TEST_F(CloseCombat, TheMacheteCutsAnAnimalsFurAsFlesh) {
+    world->setWeaponId(kMachete);
+    Quadruped* deer = world->spawnQuadruped(*deerSpecies(), P + glm::vec3(0.0f, 0.0f, -1.4f), 0.0f);
+    ASSERT_NE(deer, nullptr);
+    tick(2);
+    VoxelObject* part = deer->parts[size_t(QuadRear)];
+    ASSERT_NE(part, nullptr);
+    for (Voxel& v : part->model.voxels)
+        if (v.material != 0) v.material = 9;  // hair
+    const glm::vec3 eye = world->eyePosition();
+    const glm::vec3 D = glm::normalize(world->physics.bodyPosition(part->body) - eye);
+    RayHit hit;
+    IgnoreBodiesFilter others;
+    for (const VoxelObject* o : deer->parts)
+        if (o != nullptr && o != part) others.ignore(o->body);
+    ASSERT_TRUE(world->physics.rayCast(eye, D, 3.0f, hit, others, 0xffu));
+    ASSERT_EQ(hit.bodyId, part->body);
+    world->resetStuckMachete();
+    ASSERT_TRUE(world->bladeHit(hit, eye, D, glm::vec3(1.0f, 0.0f, 0.0f), 1.0f));
+    EXPECT_EQ(machete().fleshCuts, 1);
+    EXPECT_EQ(machete().woodSticks, 0);
+    EXPECT_EQ(machete().state, 1);
+    EXPECT_TRUE(machete().inFlesh);
 }

@@ -394,3 +394,65 @@ TEST_F(VehicleDamage, ARunOverKillCountsForTheDriverOnly) {
         w.feedback.recordStats = false;  // no stats file from a test
     }
 }
+
+// What a crash sets off beyond the damage: a hard knock opens a VAN's rear
+// doors (and tells the driver when bodies ride in the back), and with
+// "Autos kamikaze" on any crash above 7 m/s blows the vehicle up.
+TEST_F(VehicleDamage, CrashOpensTheVansDoorsAndTheKamikazeMutatorBlowsUp) {
+    const struct {
+        bool kamikaze;
+        float deltaV;
+        bool doorsOpen, message, destroyed;
+    } cases[] = {
+        {false, 9.0f, true, true, false},
+        {false, 8.0f, false, false, false},
+        {true, 7.5f, false, false, true},
+        {true, 6.8f, false, false, false},
+    };
+    for (const auto& c : cases) {
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        World& w = *world;
+        if (c.kamikaze) w.setMutators(w.mutators() | (1u << 10));
+        World::Vehicle* van = w.spawnScriptCar(kVan, kSpot, 0.0f, 1);
+        ASSERT_NE(van, nullptr);
+        Person* body = w.spawnPersonAs(kSpot + glm::vec3(8.0f, 0.0f, 0.0f), 0);
+        ASSERT_NE(body, nullptr);
+        van->cargo.emplace_back(body);
+        w.enterVehicle(*van);
+        ASSERT_FALSE(van->rearDoorsOpen);
+        const size_t messages = w.feedback.hudMessages.size();
+        w.physics.setLinearVelocity(van->bodyId, glm::vec3(0.0f));
+        van->lastVelocity = glm::vec3(0.0f, 0.0f, c.deltaV);
+        w.updateOneVehicle(*van, kFrame);
+        EXPECT_EQ(van->rearDoorsOpen, c.doorsOpen) << "dv " << c.deltaV;
+        bool shown = false;
+        for (size_t i = messages; i < w.feedback.hudMessages.size(); ++i)
+            shown = shown || w.feedback.hudMessages[i].text == "SE ABRIERON LAS PUERTAS DE ATRAS";
+        EXPECT_EQ(shown, c.message) << "dv " << c.deltaV;
+        EXPECT_EQ(van->destroyed, c.destroyed) << "kamikaze " << c.kamikaze << " dv " << c.deltaV;
+    }
+}
+
+// The player's car: its glass is out of the driver's view while he sits in
+// it and back when he leaves; an alarm that wails stops the moment he drives.
+TEST_F(VehicleDamage, TheDrivenCarHidesItsGlassAndSilencesItsAlarm) {
+    World& w = *world;
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot, 0.0f, 1);
+    ASSERT_NE(car, nullptr);
+    w.damageVehicle(*car, 5.0f);
+    ASSERT_GT(car->alarmTime, 0.0f);
+    w.updateOneVehicle(*car, kFrame);
+    EXPECT_GT(car->alarmTime, 0.0f) << "parked: it keeps wailing";
+    EXPECT_FALSE(car->glassHidden);
+    w.enterVehicle(*car);
+    w.view.thirdPersonBlend = 0.0f;
+    w.updateOneVehicle(*car, kFrame);
+    EXPECT_EQ(car->alarmTime, 0.0f);
+    EXPECT_TRUE(car->glassHidden);
+    w.leaveVehicle(false, glm::vec3(0.0f));
+    w.updateOneVehicle(*car, kFrame);
+    EXPECT_FALSE(car->glassHidden);
+}

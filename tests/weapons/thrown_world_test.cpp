@@ -1,6 +1,7 @@
 // The sling, the spear and the lasso on a headless World with people: throws
 // from the player's input, a spear that runs a person through and nails him to
 // a wall, the hand's next spear, and a roped person dragged over the ground.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -422,6 +423,36 @@ TEST_F(ThrownWorld, TheRopeEndsAtTheRopedAnklesAndFallsBackWhenTheyAreGone) {
     EXPECT_EQ(drawn().size(), 1u + 10u);
     lasso.caughtPart = PartPelvis;
     EXPECT_LT(glm::distance(world->lassoAnchor(), partAt(target, PartPelvis)), 1e-4f);
+}
+
+// In a tank the rope leaves the hull, low on it (a tenth of its half height),
+// at the hull point nearest to what it reaches for: the roped person, else the eye.
+TEST_F(ThrownWorld, InATankTheRopeLeavesTheHullNearestWhatItPulls) {
+    Person& target = spawnAt(P + glm::vec3(0.0f, 0.0f, -12.0f));
+    World::Vehicle* tank = world->spawnTank(P + glm::vec3(6.0f, 0.0f, 0.0f), 0.0f);
+    ASSERT_NE(tank, nullptr);
+    tick(30);
+    world->enterVehicle(*tank);
+    ASSERT_EQ(world->drivenTank.get(), tank);
+    world->setWeaponId(thrown::kLassoId);
+    const VoxelModel& m = tank->body->model;
+    const glm::vec3 half = 0.5f * m.voxelSize * glm::vec3(float(m.nx), float(m.ny), float(m.nz));
+    const glm::mat4 toHull = glm::inverse(tank->body->transform);
+    const auto local = [&](const glm::vec3& p) { return glm::vec3(toHull * glm::vec4(p, 1.0f)); };
+
+    glm::vec3 hand = local(world->lassoHandPoint());
+    EXPECT_NEAR(hand.y, 0.1f * half.y, 1e-3f);
+    EXPECT_LE(std::fabs(hand.x), half.x + 1e-3f);
+    EXPECT_LE(std::fabs(hand.z), half.z + 1e-3f);
+
+    world->catchWithLasso(target, partAt(target, PartPelvis));
+    ASSERT_EQ(world->thrownWeapons.lasso.phase, thrown::LassoCaught);
+    const glm::vec3 anchor = local(world->lassoAnchor());
+    ASSERT_GT(std::max(std::fabs(anchor.x) - half.x, std::fabs(anchor.z) - half.z), 0.5f) << "the person stands off the hull";
+    hand = local(world->lassoHandPoint());
+    EXPECT_NEAR(hand.y, 0.1f * half.y, 1e-3f);
+    EXPECT_NEAR(hand.x, std::clamp(anchor.x, -half.x, half.x), 1e-3f);
+    EXPECT_NEAR(hand.z, std::clamp(anchor.z, -half.z, half.z), 1e-3f);
 }
 
 TEST_F(ThrownWorld, ARopeStretchedBeyond41MetresIsLetGo) {
