@@ -41,13 +41,6 @@ glm::vec3 horizontalView(const World& world) {
     return groundDirection(d);
 }
 
-// The object is still one of the World's: a split or a wreck may have removed it.
-bool isListedObject(const World& world, const VoxelObject* object) {
-    for (const VoxelObjectPtr& listed : world.objects)
-        if (listed.get() == object) return true;
-    return false;
-}
-
 }  // namespace
 
 // Two patients in the largest-enough hospital room: one killed outright, the
@@ -270,7 +263,7 @@ bool meleeScript(ScenarioFrameContext& frame) {
     // crate's 16-voxel face (a knock takes one or two); a cut right through
     // splits it into more loose objects than it was.
     if (crossed(11.9)) {
-        const int left = crate != nullptr && isListedObject(world, crate) ? crate->model.countSolid() : 0;
+        const int left = holdsObject(world, crate) ? crate->model.countSolid() : 0;
         const int cutVoxels = crateVoxels - left;
         const bool cut = objectsWithCrate >= 0 && (cutVoxels >= 16 || world.objectCount() > objectsWithCrate);
         std::printf("caja: puesta=%d cortada=%d (voxeles cortados %d de %d, objetos %d -> %d)\n",
