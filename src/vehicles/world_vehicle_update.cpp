@@ -114,7 +114,7 @@ namespace vehicles {
 double vehicleTurnMs = 0.0;
 }  // namespace vehicles
 
-void World::updateCars(float dt, PlayerInput& input) {
+void World::updateVehicles(float dt, PlayerInput& input) {
     const vehicles::VehicleTurnTimer timer;
     updateDrivenTank(dt, input);
     BodySpots spots;

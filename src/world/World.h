@@ -865,7 +865,7 @@ private:
     Vehicle* spawnCar(int type, const glm::vec3& position, float heading, int paint);
     Vehicle* spawnMotorbike(const glm::vec3& position, float heading);
     void updateDriving(float h, PlayerInput& input);  // consumes the on-foot keys and the horn
-    void updateCars(float h, PlayerInput& input);
+    void updateVehicles(float h, PlayerInput& input);
     void vehiclePrompt(PlayerInput& input);
     bool tankSeat(RideSeat& seat) const;
     bool carSeat(RideSeat& seat) const;

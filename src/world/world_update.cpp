@@ -141,7 +141,7 @@ void World::update(float dt, const PlayerInput& frameInput) {
     updatePlaneControls(h, input);
     consumePlaneInput(*this, input);
     updateFish(h);
-    updateCars(h, input);
+    updateVehicles(h, input);
     updateRiding(h, input);
     updatePlayerRagdoll(h, input);
     updateBulletCamera(h, input);
