@@ -226,16 +226,37 @@ TEST(VoxelEditorInput, ClicksOverAPanelDoNothing) {
     EXPECT_TRUE(e.undoStack.empty());
 }
 
-TEST(VoxelEditorTool, SetToolSelectsAndClamps) {
-    VoxelEditor e;
-    for (int t : {0, 1, 2, 3}) {
-        e.setTool(t);
-        EXPECT_EQ(e.tool, t);
+// A tab of the column: the four tools open their own panel with the tool in the
+// hand, the four sections only their panel; either shows fully open at once.
+// The number keys only change the tool.
+TEST(VoxelEditorTool, TabsOpenTheirPanelAndTheKeysOnlyChangeTheTool) {
+    struct Case {
+        int tab;
+        int tool, panel;  // afterwards, from the paint tool with no panel open
+        bool opens;
+    } const cases[] = {
+        {0, ToolPlace, 0, true},     {1, ToolRemove, 1, true},  {2, ToolPaint, 2, true},
+        {3, ToolEyedropper, 3, true}, {4, ToolPaint, 4, true},   {5, ToolPaint, 5, true},
+        {6, ToolPaint, 6, true},     {7, ToolPaint, 7, true},   {-2, ToolPaint, -1, false},
+        {-1, ToolPaint, -1, false},  {8, ToolPaint, -1, false}, {9, ToolPaint, -1, false},
+    };
+    for (const Case& c : cases) {
+        VoxelEditor e = emptyEditor(4);
+        e.tool = e.lastTool = ToolPaint;
+        e.confirmClear = true;
+        e.setTool(c.tab);
+        EXPECT_EQ(e.tool, c.tool) << c.tab;
+        EXPECT_EQ(e.openPanel, c.panel) << c.tab;
+        EXPECT_EQ(e.panelTime, c.opens ? 1.0f : 0.0f) << c.tab;
+        EXPECT_EQ(e.confirmClear, !c.opens) << "a pending clear is forgotten by a new panel: " << c.tab;
     }
-    e.setTool(9);
-    EXPECT_EQ(e.tool, 3);
-    e.setTool(-2);
-    EXPECT_EQ(e.tool, 0);
+
+    VoxelEditor e = emptyEditor(4);
+    VoxelEditorInput key;
+    key.digit[1] = true;
+    e.update(key, 0.016f);
+    EXPECT_EQ(e.tool, ToolRemove);
+    EXPECT_EQ(e.openPanel, -1) << "a key opens no panel";
 }
 
 TEST(VoxelEditorHistory, FortyStepsAndUndoAfterRedoGivesTheSameGrid) {

@@ -72,6 +72,7 @@ public:
     static constexpr int kUndoSteps = 40;
     static constexpr size_t kDefaultUndoBudget = size_t(512) << 20;  // see undoBudget
     static constexpr int kMaxEditorSide = 128;
+    static constexpr int kLastPanelTab = 7;  // the file panel
 
     // ---- document ------------------------------------------------------------
     PropAsset document;
@@ -147,7 +148,10 @@ public:
     void refreshFiles();
 
     // ---- operations (the panels and tests call these) ---------------------------
-    void setTool(int t);
+    // A tab of the column: 0 to 3 takes that tool with its panel open, 4 to 7
+    // opens that panel (material and colour, grid, object, file); the panel
+    // shows fully open at once. Other values do nothing.
+    void setTool(int tab);
     // Casts the cursor's ray (window pixels) into the grid and sets the hover fields.
     void pick(float cursorX, float cursorY, int windowWidth, int windowHeight);
     // Hover fields from a ray in metres (the editor's frame).

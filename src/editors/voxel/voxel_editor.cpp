@@ -70,7 +70,18 @@ void VoxelEditor::refreshFiles() {
     else savedModels = listPropModels(modelsDir);
 }
 
-void VoxelEditor::setTool(int t) { tool = std::clamp(t, 0, 3); }
+// A tab shows its panel already slid in: a script's picture taken next frame
+// sees it whole. A tool's tab is also the tool in the hand.
+void VoxelEditor::setTool(int tab) {
+    if (tab < ToolPlace || tab > kLastPanelTab) return;
+    if (tab <= ToolEyedropper) {
+        tool = tab;
+        lastTool = tab;
+    }
+    openPanel = tab;
+    confirmClear = false;
+    panelTime = 1.0f;
+}
 
 // ---------------------------------------------------------------------------
 // Camera and picking
@@ -365,7 +376,7 @@ void VoxelEditor::update(const VoxelEditorInput& in, float dt) {
             if (in.y) redo();
         } else {
             for (int i = 0; i < 4; ++i)
-                if (in.digit[size_t(i)]) setTool(i);
+                if (in.digit[size_t(i)]) tool = i;
             if (in.m) mirrorX = !mirrorX;
             if (in.f5) f5Request = true;
         }

@@ -341,7 +341,7 @@ void VoxelEditor::toolColumn(float s, float displayHeight, float dt, bool* testI
         const char hint[2] = {char('1' + t), '\0'};
         if (!columnRow(kit, 10 + t, tr(kToolNames[t]), tool == t, hint, nullptr)) continue;
         if (tool != t) {
-            setTool(t);
+            tool = t;
             lastTool = t;
             openPanel = t;
             panelTime = 0.0f;
