@@ -109,7 +109,7 @@ void editorScreen(App& app, const FrameTime& t) {
     EditorRequestActions a;
     a.startSandbox = [&app] { startMode(app, 2, false); };
     a.placementPoint = [&app](glm::vec3& p) { app.world->findPlacementPoint(8.0f, p); };
-    a.spawnModel = [&app, &editor](const glm::vec3& p) { app.world->spawnVoxelModel(editor.document, p); };
+    a.spawnModel = [&app, &editor](const glm::vec3& p) { app.world->spawnVoxelModel(editor.model(), p); };
     a.backToMenu = [&app] { backToMenu(app, false); };
     a.captureMouse = [&app](bool on) { setMouseCaptured(app.window, on); };
     carryEditorRequests(app.shell, test, back, a);

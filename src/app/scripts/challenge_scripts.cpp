@@ -113,7 +113,7 @@ void editorTestEditorFrame(VoxelEditor& editor, std::string& capturePath, const 
     }
     if (elapsed > 3.9 && !checked && !test) {
         checked = true;
-        const ModelRoundTrip trip = checkModelRoundTrip(editor.document, outDir + "/roundtrip.tsvox");
+        const ModelRoundTrip trip = checkModelRoundTrip(editor.model(), outDir + "/roundtrip.tsvox");
         std::printf("roundtrip .tsvox: %s (voxels=%d)\n", trip.ok ? "OK" : "FALLO", trip.voxels);
         test = true;
     }

@@ -133,6 +133,8 @@ public:
     // Overlay buffers, the crate template and the model list. After the renderer.
     void init(Renderer& renderer);
     void setAudio(Audio* a) { audio = a; }
+    // The model being edited, as it would be saved or dropped into the game.
+    const PropAsset& model() const { return document; }
     void setModelsDir(const std::string& dir) { modelsDir = dir; }
     void close();
 
