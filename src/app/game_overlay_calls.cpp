@@ -36,6 +36,14 @@
 
 namespace {
 
+// The run's one spawn menu (the App's, which the self-tests read as well) over
+// the World, offering the voxel editor's saved models. A map entry restarts
+// the World inside draw, as its last step: nothing here reads the World after it.
+void spawnMenuPanel(SpawnMenu& menu, World& world, const VoxelEditor& editor, bool& open, const Settings& settings) {
+    menu.modelsDir = editor.modelsDir;
+    menu.draw(world, editor.savedModels, open, settings);
+}
+
 class AppOverlayCalls final : public OverlayCalls {
 public:
     AppOverlayCalls(App& app, const FrameTime& t) : app_(app), world_(*app.world), t_(t) {}
@@ -68,10 +76,7 @@ public:
 
     void drawShop(bool& open) override { drawShopWindow(world_, open); }
     void drawSpawnMenu(bool& open) override {
-        // A map entry restarts the World inside draw, as its last step: nothing
-        // here reads the World after it.
-        app_.spawnMenu->modelsDir = app_.editor->modelsDir;
-        app_.spawnMenu->draw(world_, app_.editor->savedModels, open, app_.settings);
+        spawnMenuPanel(*app_.spawnMenu, world_, *app_.editor, open, app_.settings);
     }
     void drawHealthPanel(bool&) override { ::drawHealthPanel(*app_.healthPanel, world_, t_.dt); }
     void drawArsenal(bool& open) override { app_.arsenal.draw(world_, &open, float(t_.now), t_.dt); }
