@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app/shell_world_rows.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
 #include "voxel/Materials.h"
@@ -32,15 +33,6 @@ glm::vec3 partOf(const World& world, const Ref<Person>& person, int part) {
 
 bool hasPart(const World& world, const Ref<Person>& person, int part) {
     return holdsPerson(world, person) && person->parts[size_t(part)] != nullptr;
-}
-
-// The people update's mean cost per sub-step since the last call (ms), then restarted.
-double takeNpcCpuAverage(World& world) {
-    SelfTestState& s = world.selfTest;
-    const double mean = s.peopleUpdateSteps > 0 ? s.peopleUpdateMs / double(s.peopleUpdateSteps) : 0.0;
-    s.peopleUpdateMs = 0.0;
-    s.peopleUpdateSteps = 0;
-    return mean;
 }
 
 }  // namespace
@@ -79,7 +71,7 @@ bool damageScript(ScenarioFrameContext& frame) {
             if (!holdsPerson(world, slots[i])) continue;
             std::printf("t=%.0f %s %s\n", elapsed, kLabels[i], slots[i]->statusText().c_str());
         }
-        std::printf("t=%.0f cpu NPCs: %.3f ms/tick\n", elapsed, takeNpcCpuAverage(world));
+        std::printf("t=%.0f cpu NPCs: %.3f ms/tick\n", elapsed, world.takeNpcCpuAverage());
     }
     if (elapsed > 2.6 && hasPart(world, slots[1], PartChest)) {
         const glm::vec3 chest = partOf(world, slots[1], PartChest);
@@ -197,7 +189,7 @@ bool boomScript(ScenarioFrameContext& frame) {
         const glm::vec3 r(-f.z, 0.0f, f.x);
         world.setFixedCamera(true, S + 9.0f * f + 9.0f * r + glm::vec3(0.0f, 2.5f, 0.0f), S + 9.0f * f + glm::vec3(0.0f, 1.0f, 0.0f));
     }
-    if (blastTime < 0.0 && world.view.cameraShake > 0.3f) {
+    if (blastTime < 0.0 && cameraTrauma(world) > 0.3f) {
         blastTime = elapsed;
         shot();
     }
@@ -206,9 +198,8 @@ bool boomScript(ScenarioFrameContext& frame) {
 }
 
 // A soldier 10 m to the side shoots the player; the run ends in the frame of the
-// first bullet marks that cost the player health. A bullet from the side often
-// strikes the arm or a leg, which leave the overall health whole, so the run waits
-// for the marks whose health shows on the HUD rather than for the very first one.
+// first bullet mark on the player's body. A mark on an arm or a leg leaves the
+// health the HUD shows whole (it counts the head, the torso and blood).
 bool playerDamageScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
@@ -352,7 +343,7 @@ bool behaviorScript(ScenarioFrameContext& frame) {
             const glm::vec3 chest = partOf(world, victims[i], PartChest);
             std::printf("t=%.0f %s (%.1f,%.1f) %s\n", elapsed, kLabels[i], chest.x, chest.z, victims[i]->statusText().c_str());
         }
-        std::printf("t=%.0f cpu NPCs: %.3f ms/tick\n", elapsed, takeNpcCpuAverage(world));
+        std::printf("t=%.0f cpu NPCs: %.3f ms/tick\n", elapsed, world.takeNpcCpuAverage());
     }
     return elapsed > 10.5;
 }
