@@ -488,9 +488,6 @@ public:
     bool isStanding() const { return posture != PostureDown; }
     // Its tracked voice (a groan or an agony scream) is sounding.
     bool isSpeaking() const { return groanHandle != 0; }
-    // Its agony scream is playing: the scream is the only voice a person tracks, so this is isSpeaking
-    // under the name the agony scripts and the HUD read.
-    bool isScreaming() const { return isSpeaking(); }
     // (sin yaw, 0, cos yaw): where the person faces.
     glm::vec3 forwardDirection() const { return glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw)); }
     bool hasAnyPart() const;

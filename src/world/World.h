@@ -420,7 +420,6 @@ public:
     // Fades the person's tracked sound (when there is one) and forgets its slots.
     void silencePerson(Person& person, int handle, float fade);
     bool speak(Person& person, const std::string& line, int priority);
-    int agonyScreamCount() const { return voices.agonyScreams; }  // every agony scream started; only grows
     // The squad's radio voice, unpositioned: the take's length, 0 when none played.
     float squadRadio(const char* line);
     // An announcer line; a forced one does not wait for the previous line.

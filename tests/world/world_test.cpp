@@ -134,7 +134,6 @@ TEST(WorldObject, SmallCountsAndTheBossFlag) {
     EXPECT_FALSE(person.isSpeaking());
     person.groanHandle = 7;
     EXPECT_TRUE(person.isSpeaking());
-    EXPECT_TRUE(person.isScreaming());
     EXPECT_TRUE(person.isStanding());
     person.posture = PostureDown;
     EXPECT_FALSE(person.isStanding());

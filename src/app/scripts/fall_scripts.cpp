@@ -195,7 +195,7 @@ bool agonyScript(ScenarioFrameContext& frame) {
     static double roseAt = -1.0;
     const auto [ctx, world, elapsed, crossed, shot] =
         scriptFrame(frame.scenario, clock, "/agony", shots, Invulnerable::Yes);
-    const auto screaming = [](const Person* p) { return flag(p != nullptr && p->isScreaming()); };
+    const auto screaming = [](const Person* p) { return flag(p != nullptr && p->isSpeaking()); };
 
     const glm::vec3 Q = world.playerPosition();
     if (crossed(0.3)) {
@@ -209,7 +209,7 @@ bool agonyScript(ScenarioFrameContext& frame) {
     if (crossed(0.8) && a != nullptr && b != nullptr) {
         a->addStun(world, 1.3f);
         b->addStun(world, 3.0f);
-        std::printf("cayeron: A grita=%d B grita=%d gritos=%d\n", screaming(a), screaming(b), world.agonyScreamCount());
+        std::printf("cayeron: A grita=%d B grita=%d gritos=%d\n", screaming(a), screaming(b), world.voices.agonyScreams);
     }
     if (crossed(1.0)) shot();
     if (roseAt < 0.0 && elapsed > 1.0 && a != nullptr && a->isStanding()) {
@@ -222,15 +222,15 @@ bool agonyScript(ScenarioFrameContext& frame) {
         std::printf("B murio: grita=%d\n", screaming(b));
     }
     if (crossed(4.5) && c != nullptr) {
-        const int before = world.agonyScreamCount();
+        const int before = world.voices.agonyScreams;
         shootAt(world, world.bodyPartPosition(c, PartLeftUpperArm), kPistol);
         std::printf("C tiro en el brazo: de_pie=%d grito_largo=%d\n", flag(c->isStanding()),
-                    world.agonyScreamCount() - before);
+                    world.voices.agonyScreams - before);
     }
     if (crossed(5.0)) shot();
     if (elapsed > 0.4) world.setFixedCamera(true, Q + glm::vec3(0.0f, 1.8f, -1.0f), Q + glm::vec3(0.0f, 0.6f, -6.5f));
     if (elapsed > 5.5) {
-        std::printf("gritos de agonia en total=%d\n", world.agonyScreamCount());
+        std::printf("gritos de agonia en total=%d\n", world.voices.agonyScreams);
         return true;
     }
     return false;
