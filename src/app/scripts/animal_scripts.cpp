@@ -47,7 +47,7 @@ bool dogScript(ScenarioFrameContext& frame) {
     else fixedCameraOff(world);
     stagedCapture(ctx, captures, elapsed, kCaptures, "/dog");
     if (lines.due(elapsed, 1.0))
-        std::printf("t=%.0f perros_vivos=%d vida=%.0f\n", elapsed, world.countDogs(true), world.player.hudHealth);
+        std::printf("t=%.0f perros_vivos=%d vida=%.0f\n", elapsed, world.countDogs(true), world.playerHealth());
     return elapsed > 9.5;
 }
 

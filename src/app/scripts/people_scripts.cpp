@@ -227,7 +227,7 @@ bool stealthScript(ScenarioFrameContext& frame) {
         const glm::vec3 X = Q->position;
         const glm::vec3 f = Q->forwardDirection();
         world.placePlayerLookingAt(glm::vec3(X.x, P.y, X.z) - f, X + glm::vec3(0.0f, 1.0f, 0.0f));
-        std::printf("desprevenido=%d\n", world.personIsUnaware(*Q.get()) ? 1 : 0);
+        std::printf("desprevenido=%d\n", Q->isUnaware() ? 1 : 0);
     }
     if (crossed(1.3)) world.kickNow();
     if (elapsed > 1.35 && Q) {
