@@ -274,6 +274,7 @@ int runApp(int argc, char** argv) {
 
     app.shell.screen = kScreenGame;
     app.healthPanel = std::make_unique<HealthPanelState>();
+    // The HUD draws with the process-wide font set (uiFonts), so it takes no copy of it.
     app.healthPanel->init(uiFonts(), app.audio.get());
     app.photoMode = std::make_unique<PhotoMode>();
     app.spawnMenu = std::make_unique<SpawnMenu>();
