@@ -274,6 +274,7 @@ int runApp(int argc, char** argv) {
 
     app.shell.screen = kScreenGame;
     app.healthPanel = std::make_unique<HealthPanelState>();
+    // The HUD draws with the process-wide font set (uiFonts), so it takes no copy of it.
     app.healthPanel->init(uiFonts(), app.audio.get());
     app.photoMode = std::make_unique<PhotoMode>();
     app.spawnMenu = std::make_unique<SpawnMenu>();
@@ -297,20 +298,11 @@ int runApp(int argc, char** argv) {
     app.rebind.apply = [&app] { (*app.applyUserSettings)(); };
     app.rebind.settingsPath = "settings.ini";
 
-    // Statistics: recorded outside test runs, by the three statistics scripts and
-    // by the car run, whose lines read the run-over count.
-    const bool reportTest = cl.scripts.has(ScriptFlagId("--reporttest"));
-    const bool carTest = cl.scripts.has(ScriptFlagId("--cartest"));
-    const bool statsTest = cl.scripts.has(ScriptFlagId("--statstest"));
-    const bool challengeTest = cl.scripts.has(ScriptFlagId("--challengetest"));
-    app.world->statsEnabled = !cl.testRun || reportTest || statsTest || challengeTest || carTest;
-    if (carTest) app.world->statsFile = cl.outDir + "/car_stats.ini";
-    if (reportTest) app.world->statsFile = cl.outDir + "/report_stats.ini";
-    if (statsTest) app.world->statsFile = cl.outDir + "/stats_test.ini";
-    if (challengeTest) {
-        app.world->statsFile = cl.outDir + "/challenge_stats.ini";
-        presetChallengeCounters(app.world->feedback.stats);
-    }
+    // Statistics: recorded outside test runs and by the runs that read them.
+    const RunStatistics statistics = runStatistics(cl);
+    app.world->statsEnabled = statistics.enabled;
+    if (!statistics.file.empty()) app.world->statsFile = statistics.file;
+    if (cl.scripts.has(ScriptFlagId("--challengetest"))) presetChallengeCounters(app.world->feedback.stats);
     if (!cl.testRun) {
         app.world->feedback.stats.load("stats.ini");
         // Achievements follow progress made while the platform was not running.

@@ -118,6 +118,8 @@ FreeCamDevices readFreeCamDevices(App& app, const PlayerInput& input, bool mapEd
     d.spawnSoldierPressed = input.spawnSoldierPressed;
     d.slowMotionPressed = input.slowMotionPressed;
     if (app.world->isGodMode() && !s.pauseOpen && !ImGui::GetIO().WantTextInput) {
+        // Space on the god latches: the replay viewer or photo mode may read it
+        // through the shell's latch in the same frame, and each would take the press.
         d.space = godKeyPressed(w, GLFW_KEY_SPACE);
         d.k = godKeyPressed(w, GLFW_KEY_K);
         d.l = godKeyPressed(w, GLFW_KEY_L);
@@ -159,10 +161,8 @@ void godModeFreeCamera(App& app, const PlayerInput& input) {
     ShellState& s = app.shell;
     World& world = *app.world;
     const bool typing = ImGui::GetIO().WantTextInput;
-    bool looking = false;
-    if (!s.pauseOpen && !s.testRun && !s.freeCamUiHovered) {
-        looking = isBindingDown(app.window, kMouseButtonBase + GLFW_MOUSE_BUTTON_RIGHT);
-    }
+    const bool looking = godModeLooks(isBindingDown(app.window, kMouseButtonBase + GLFW_MOUSE_BUTTON_RIGHT),
+                                      s.pauseOpen, s.testRun, s.freeCamUiHovered);
     if (!s.pauseOpen && !s.testRun && looking != mouseState().mouseCaptured) setMouseCaptured(app.window, looking);
     if (!looking) {
         double cx = 0.0, cy = 0.0;
@@ -242,6 +242,10 @@ void addMapEditorFields(GodInput& in, const FreeCamDevices& d, bool paused, bool
         in.reloadPressed = false;
         in.fly = glm::vec3(0.0f);
     }
+}
+
+bool godModeLooks(bool rightButtonDown, bool paused, bool testRun, bool uiHovered) {
+    return rightButtonDown && !paused && !testRun && !uiHovered;
 }
 
 glm::vec2 freeCursorFromWindow(double x, double y, int width, int height, const glm::vec2& previous) {

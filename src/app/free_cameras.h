@@ -78,6 +78,9 @@ GodInput godModeGodInput(const FreeCamDevices& d, const glm::vec2& cursor, bool 
 // The map editor's fields on top of god mode's: typing or the pause clear the
 // selection, and typing stops the camera.
 void addMapEditorFields(GodInput& in, const FreeCamDevices& d, bool paused, bool typing);
+// God mode's mouse look: the right button held, never while paused, in a test
+// run or while the pointer is over the god HUD or the map editor's panels.
+bool godModeLooks(bool rightButtonDown, bool paused, bool testRun, bool uiHovered);
 // The free cursor from a window position, x and y in -1 .. 1 (y up); `previous`
 // when the window has no area.
 glm::vec2 freeCursorFromWindow(double x, double y, int width, int height, const glm::vec2& previous);

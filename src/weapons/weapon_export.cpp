@@ -150,5 +150,7 @@ int runWeaponExport(const std::string& folder) {
         std::printf("%s %s\n", ok ? "ok" : "ERROR", path.c_str());
     }
     std::fflush(stdout);
+    // A file that was not written goes on to the next weapon, but the tool does
+    // not end as if it had exported everything: a caller sees the failure.
     return allWritten ? 0 : 1;
 }

@@ -213,6 +213,24 @@ TEST(DroneInput, TheCapturingClickNeverFiresAndOnlyTheDroneFieldsAreFilled) {
     EXPECT_TRUE(in.primaryPressed);
 }
 
+TEST(GodModeInput, TheRightButtonLooksOnlyOverTheWorldWhilePlaying) {
+    struct Case {
+        const char* what;
+        bool right, paused, testRun, overHud;
+        bool looks;
+    };
+    const Case cases[] = {
+        {"right button held", true, false, false, false, true},
+        {"no button", false, false, false, false, false},
+        {"over the god HUD", true, false, false, true, false},
+        {"paused", true, true, false, false, false},
+        {"a test run", true, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(godModeLooks(c.right, c.paused, c.testRun, c.overHud), c.looks) << c.what;
+    }
+}
+
 TEST(GodModeInput, KeysCountOnlyWhenAcceptedAndTheCursorAlwaysPasses) {
     FreeCamDevices d;
     d.leftDown = true;

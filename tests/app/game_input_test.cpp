@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "app/controls_banner.h"
@@ -23,7 +24,12 @@ ActionState actionsWith(std::initializer_list<int> held, std::initializer_list<i
 struct FakeShell {
     bool viewerOpen = false;
     bool recording = false;
+    bool hasRecording = false;
+    bool full = false;
+    bool selection = false;  // the map editor holds a selection
     bool captured = false;
+    int selectionAsked = 0;
+    int toasts = 0;
     int pauses = 0;
     int photoEntered = 0;
     int photoLeft = 0;
@@ -33,22 +39,27 @@ struct FakeShell {
         GameInputActions a;
         a.replayViewerOpen = [this] { return viewerOpen; };
         a.replayRecording = [this] { return recording; };
-        a.replayHasRecording = [] { return false; };
-        a.replayFull = [] { return false; };
+        a.replayHasRecording = [this] { return hasRecording; };
+        a.replayFull = [this] { return full; };
         a.closeReplayViewer = [this] { viewerOpen = false, ++viewerClosed; };
         a.openReplayViewer = [this] { viewerOpen = true; };
         a.startReplay = [this] { recording = true; };
         a.stopReplay = [this] { recording = false; };
         a.enterPhotoMode = [this] { ++photoEntered; };
         a.leavePhotoMode = [this] { ++photoLeft; };
-        a.mapEditorCancelSelection = [] { return false; };
+        a.mapEditorCancelSelection = [this] {
+            ++selectionAsked;
+            const bool had = selection;
+            selection = false;
+            return had;
+        };
         a.resetMenuToTop = [this] { ++pauses; };
         a.stopLoopingSounds = [] {};
         a.refreshEditorFiles = [] {};
         a.openHealthPanel = [] {};
         a.mouseCaptured = [this] { return captured; };
         a.setMouseCaptured = [this](bool on) { captured = on; };
-        a.showToast = [this](const std::string& text, float) { toast = text; };
+        a.showToast = [this](const std::string& text, float) { toast = text, ++toasts; };
         a.replayKeyName = [] { return std::string("F9"); };
         return a;
     }
@@ -233,6 +244,171 @@ TEST(GameScreenKeys, ReplayKeyStopsAndShowsOrExplainsAndTheClickCaptures) {
     released.captured = false;
     captureClick(game, click, world, released.actions());
     EXPECT_FALSE(released.captured);
+}
+
+TEST(GameScreenKeys, EscapeInTheMapEditorDropsASelectionBeforeAnythingElse) {
+    struct Case {
+        const char* what;
+        bool editorOpen;
+        bool selection;
+        bool paused;
+        bool asked;        // the editor was asked to drop its selection
+        bool pausedAfter;
+        bool panelAfter;   // the spawn menu, open before, is still open
+    };
+    const Case cases[] = {
+        {"a selection is dropped and nothing else happens", true, true, false, true, false, true},
+        {"nothing selected: the panels close", true, false, false, true, false, false},
+        {"paused: the editor is not asked", true, true, true, false, true, true},
+        {"editor closed: the editor is not asked", false, true, false, false, false, false},
+    };
+    GameKeys escape;
+    escape.escape = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameInputWorld world;
+        world.mapEditorOpen = c.editorOpen;
+        FakeShell fake;
+        fake.selection = c.selection;
+        ShellState shell;
+        shell.pauseOpen = c.paused;
+        shell.spawnMenuOpen = !c.paused;
+        escapeChain(shell, escape, world, fake.actions());
+        EXPECT_EQ(fake.selectionAsked > 0, c.asked);
+        EXPECT_EQ(shell.pauseOpen, c.pausedAfter);
+        EXPECT_EQ(shell.spawnMenuOpen, c.panelAfter && !c.paused);
+    }
+
+    // With nothing selected and no panel open, Escape pauses.
+    GameInputWorld editor;
+    editor.mapEditorOpen = true;
+    FakeShell fake;
+    ShellState shell;
+    escapeChain(shell, escape, editor, fake.actions());
+    EXPECT_TRUE(shell.pauseOpen);
+    EXPECT_EQ(fake.pauses, 1);
+}
+
+TEST(GameScreenKeys, ReplayKeyWaitsWhilePausedInPhotoModeOrTyping) {
+    struct Case {
+        const char* what;
+        bool paused;
+        bool photo;
+        bool typing;
+    };
+    const Case cases[] = {
+        {"paused", true, false, false},
+        {"in photo mode", false, true, false},
+        {"typing", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameInputWorld world;
+        world.replaysAllowed = true;
+        world.photoModeActive = c.photo;
+        world.wantTextInput = c.typing;
+        FakeShell fake;
+        fake.hasRecording = true;
+        ShellState shell;
+        shell.screen = kScreenGame;
+        shell.pauseOpen = c.paused;
+        replayAndPanelKeys(shell, actionsWith({Action::Replay}), world, fake.actions());
+        EXPECT_FALSE(fake.viewerOpen);
+        EXPECT_FALSE(fake.recording);
+        EXPECT_EQ(fake.toasts, 0);
+    }
+
+    // A recording that exists opens in the viewer, and the frame says so.
+    GameInputWorld world;
+    FakeShell fake;
+    fake.hasRecording = true;
+    ShellState shell;
+    shell.screen = kScreenGame;
+    replayAndPanelKeys(shell, actionsWith({Action::Replay}), world, fake.actions());
+    EXPECT_TRUE(fake.viewerOpen);
+    EXPECT_TRUE(shell.replayViewerOpen);
+    // With the viewer open the panel keys do nothing.
+    replayAndPanelKeys(shell, actionsWith({Action::WeaponMenu}), world, fake.actions());
+    EXPECT_FALSE(shell.weaponsMenuOpen);
+}
+
+TEST(GameScreenKeys, RecordingStopsWhereReplaysAreNotAllowedOrOffTheGameScreen) {
+    struct Case {
+        const char* what;
+        bool allowed;
+        int screen;
+        bool stillRecording;
+    };
+    const Case cases[] = {
+        {"allowed on the game screen", true, kScreenGame, true},
+        {"not allowed here", false, kScreenGame, false},
+        {"the frame went back to the menu", true, kScreenMenu, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameInputWorld world;
+        world.replaysAllowed = c.allowed;
+        FakeShell fake;
+        fake.recording = true;
+        ShellState shell;
+        shell.screen = c.screen;
+        replayAndPanelKeys(shell, actionsWith({}), world, fake.actions());
+        EXPECT_EQ(fake.recording, c.stillRecording);
+        EXPECT_FALSE(fake.viewerOpen);
+    }
+}
+
+TEST(GameScreenKeys, ReplayFullNoticeShowsOncePerTransitionToFull) {
+    GameInputWorld world;
+    world.replaysAllowed = true;
+    FakeShell fake;
+    ShellState shell;
+    shell.screen = kScreenGame;
+    const bool fullness[] = {false, true, true, true, false, true};
+    const int toastsAfter[] = {0, 1, 1, 1, 1, 2};
+    for (size_t i = 0; i < std::size(fullness); ++i) {
+        fake.full = fullness[i];
+        replayAndPanelKeys(shell, actionsWith({}), world, fake.actions());
+        EXPECT_EQ(fake.toasts, toastsAfter[i]) << "frame " << i;
+    }
+    EXPECT_EQ(fake.toast, "Grabación llena: F9 para verla");
+}
+
+TEST(GameScreenKeys, AClickCapturesOnlyOverTheFreeGameView) {
+    struct Case {
+        const char* what;
+        void (*set)(ShellState&, GameInputWorld&, FakeShell&);
+        bool captures;
+    };
+    const Case cases[] = {
+        {"released, nothing open", [](ShellState&, GameInputWorld&, FakeShell&) {}, true},
+        {"a panel open", [](ShellState& s, GameInputWorld&, FakeShell&) { s.healthMenuOpen = true; }, false},
+        {"paused", [](ShellState& s, GameInputWorld&, FakeShell&) { s.pauseOpen = true; }, false},
+        {"the replay viewer open", [](ShellState& s, GameInputWorld&, FakeShell&) { s.replayViewerOpen = true; },
+         false},
+        {"over the interface", [](ShellState&, GameInputWorld& w, FakeShell&) { w.uiWantsMouse = true; }, false},
+        {"god mode", [](ShellState&, GameInputWorld& w, FakeShell&) { w.godMode = true; }, false},
+        {"god mode flying the drone",
+         [](ShellState&, GameInputWorld& w, FakeShell&) { w.godMode = w.droneMissionActive = true; }, true},
+        {"the drone mission over",
+         [](ShellState&, GameInputWorld& w, FakeShell&) { w.godMode = w.droneMissionActive = w.gameOver = true; },
+         false},
+        {"already captured: the click fires", [](ShellState&, GameInputWorld&, FakeShell& f) { f.captured = true; },
+         false},
+    };
+    GameKeys click;
+    click.leftClick = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellState shell;
+        GameInputWorld world;
+        FakeShell fake;
+        c.set(shell, world, fake);
+        const bool before = fake.captured;
+        captureClick(shell, click, world, fake.actions());
+        EXPECT_EQ(shell.clickCaptured, c.captures);
+        EXPECT_EQ(fake.captured, before || c.captures);
+    }
 }
 
 namespace {

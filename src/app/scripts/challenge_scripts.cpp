@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/settings_apply.h"
@@ -28,6 +29,28 @@ void presetChallengeCounters(StatsStore& stats) {
     for (const auto& [name, value] : kCounters) stats.add(name, value);
     for (const ChallengeRow& row : challengeRows())
         if (challengeProgress(stats, row) >= row.goal) stats.add("desafio_" + std::string(row.id), 1);
+}
+
+RunStatistics runStatistics(const CommandLine& cl) {
+    RunStatistics run;
+    if (!cl.testRun) {
+        run.enabled = true;
+        return run;
+    }
+    // The car run's lines read the run-over count, so it records too. Tested in
+    // this order: the last file that applies stays.
+    static constexpr std::pair<ScriptFlagId, const char*> kFiles[] = {
+        {ScriptFlagId("--cartest"), "/car_stats.ini"},
+        {ScriptFlagId("--reporttest"), "/report_stats.ini"},
+        {ScriptFlagId("--statstest"), "/stats_test.ini"},
+        {ScriptFlagId("--challengetest"), "/challenge_stats.ini"},
+    };
+    for (const auto& [flag, file] : kFiles) {
+        if (!cl.scripts.has(flag)) continue;
+        run.enabled = true;
+        run.file = cl.outDir + file;
+    }
+    return run;
 }
 
 void challengeTestMenuFrame(App& app, double now, float dt) {

@@ -20,6 +20,16 @@ bool editorScript(ScenarioFrameContext& frame);
 // the "desafio_" entries of the challenges they complete.
 void presetChallengeCounters(StatsStore& stats);
 
+// Whether a run records statistics, and where: every ordinary run records into
+// the World's own file; a test run records only for the runs that read them,
+// each into its own file in the output folder, so a test never touches the
+// player's statistics. `file` is empty when the World's own file stays.
+struct RunStatistics {
+    bool enabled = false;
+    std::string file;
+};
+RunStatistics runStatistics(const CommandLine& cl);
+
 // "--challengetest"'s part on the main menu: the challenges screen and its
 // picture, then the chosen modifiers and skin applied and the empty map started.
 void challengeTestMenuFrame(App& app, double now, float dt);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/stats_store.h"
 #include "steam/Challenges.h"
@@ -30,6 +31,56 @@ TEST(ChallengeRun, PresetCountersUnlockTheFourModifiersAndMarkTheirChallenges) {
     EXPECT_EQ(marked, complete);
     EXPECT_GT(complete, 4);
     EXPECT_LT(complete, kChallengeCount);
+}
+
+TEST(ChallengeRun, PresetCountersAreTheThirteenGivenBeforeTheFirstFrame) {
+    StatsStore stats;
+    presetChallengeCounters(stats);
+    const std::pair<const char*, double> expected[] = {
+        {"headshots", 30},    {"decapitaciones", 12},     {"racha_max", 16},        {"quemados", 12},
+        {"volados", 20},      {"reventados", 6},          {"arrestos", 11},         {"rehenes", 6},
+        {"oleada_max", 6},    {"redadas_completadas", 4}, {"patadas_mortales", 11}, {"bajas_katana", 25},
+        {"bajas", 99},
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(stats.get(name), value) << name;
+}
+
+namespace {
+
+CommandLine parseArgs(std::vector<const char*> args) {
+    args.insert(args.begin(), "tessaranth");
+    return parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+}  // namespace
+
+TEST(RunStatisticsFile, OrdinaryRunsRecordAndTestRunsOnlyForTheRunsThatReadThem) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> args;
+        bool enabled;
+        const char* file;  // empty: the World's own file
+    };
+    const Case cases[] = {
+        {"ordinary run", {}, true, ""},
+        {"waves alone is no test run", {"--waves"}, true, ""},
+        {"another test run", {"--walktest", "out"}, false, ""},
+        {"report run", {"--reporttest", "out"}, true, "out/report_stats.ini"},
+        {"statistics run", {"--statstest", "out"}, true, "out/stats_test.ini"},
+        {"challenge run", {"--challengetest", "out"}, true, "out/challenge_stats.ini"},
+        {"report and statistics: the statistics file", {"--statstest", "--reporttest", "out"}, true,
+         "out/stats_test.ini"},
+        {"all three: the challenge file", {"--challengetest", "--reporttest", "--statstest", "o"}, true,
+         "o/challenge_stats.ini"},
+        {"no folder given", {"--statstest"}, true, "./stats_test.ini"},
+        {"the car run reads its run-over count", {"--cartest", "out"}, true, "out/car_stats.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunStatistics run = runStatistics(parseArgs(c.args));
+        EXPECT_EQ(run.enabled, c.enabled);
+        EXPECT_EQ(run.file, c.file);
+    }
 }
 
 TEST(EditorRun, ModelRoundTripSaysOkOnlyWhenEverythingComesBack) {
