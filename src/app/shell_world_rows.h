@@ -21,7 +21,7 @@ bool hudHidden(const World& world);
 // How far one arm of the player's body was stretched in the last drawn pose
 // (0 left, 1 right).
 float armReach(const World& world, int side);
-// Turrets the player can still place.
+// Turrets the player can still place, bought or earned.
 int turretStock(const World& world);
 // Limbs torn off people: by god hands, ropes, saws and slams, and the robot.
 int limbsTornCount(const World& world);

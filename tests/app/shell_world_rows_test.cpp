@@ -168,3 +168,21 @@ TEST_F(ShellWorldRows, TheEnragedAreTheLivingFuriousStillInTheWorld) {
     angry->die(*world);
     EXPECT_EQ(world->countEnraged(), 0);
 }
+
+// Turrets come from the shop and from a zombie game's kill chain; the stock left
+// to place is both, and placing the last one, whichever it was, leaves none.
+TEST_F(ShellWorldRows, TheTurretsLeftAreTheBoughtAndTheEarnedTogether) {
+    const struct {
+        int bought, earned, left;
+    } cases[] = {{0, 0, 0}, {2, 0, 2}, {0, 1, 1}, {2, 1, 3}};
+    for (const auto& c : cases) {
+        world->weapons.turretStock = c.bought;
+        world->kills.turretStock = c.earned;
+        EXPECT_EQ(turretStock(*world), c.left) << c.bought << " bought, " << c.earned << " earned";
+    }
+    world->weapons.turretStock = 0;
+    world->kills.turretStock = 1;
+    world->lookAtPoint(world->playerPosition() + glm::vec3(0.0f, 0.0f, -4.0f));
+    ASSERT_TRUE(world->placeTurret());
+    EXPECT_EQ(turretStock(*world), 0) << "the earned turret was placed";
+}
