@@ -186,3 +186,28 @@ TEST_F(ShellWorldRows, TheTurretsLeftAreTheBoughtAndTheEarnedTogether) {
     ASSERT_TRUE(world->placeTurret());
     EXPECT_EQ(turretStock(*world), 0) << "the earned turret was placed";
 }
+
+// The stuck list holds the player's spears and thrown knives; only a spear whose
+// object is still there counts.
+TEST_F(ShellWorldRows, OnlySpearsStillStuckAreCounted) {
+    Person* target = world->spawnPerson(false, glm::vec3(3.0f, 0.0f, 3.0f), false, 0, -1);
+    Person* gone = world->spawnPerson(false, glm::vec3(-3.0f, 0.0f, 3.0f), false, 0, -1);
+    ASSERT_TRUE(target && gone);
+    VoxelObject* chest = target->parts[2];
+    VoxelObject* goneChest = gone->parts[2];
+    ASSERT_TRUE(chest && goneChest);
+    const BodyId goneBody = goneChest->body;
+    world->removePerson(*gone);
+    ASSERT_FALSE(world->physics.isValid(goneBody));
+
+    const int spear = 25, knives = 15;
+    auto& stuck = world->weaponSide.stuckWeapons;
+    EXPECT_EQ(world->stuckSpearCount(), 0);
+    stuck.push_back(StuckWeapon{chest, chest->body, glm::mat4(1.0f), knives});
+    EXPECT_EQ(world->stuckSpearCount(), 0) << "a knife is no spear";
+    stuck.push_back(StuckWeapon{goneChest, goneBody, glm::mat4(1.0f), spear});
+    EXPECT_EQ(world->stuckSpearCount(), 0) << "a spear in a body that is gone";
+    stuck.push_back(StuckWeapon{chest, chest->body, glm::mat4(1.0f), spear});
+    EXPECT_EQ(world->stuckSpearCount(), 1);
+    stuck.clear();
+}
