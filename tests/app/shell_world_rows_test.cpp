@@ -211,3 +211,19 @@ TEST_F(ShellWorldRows, OnlySpearsStillStuckAreCounted) {
     EXPECT_EQ(world->stuckSpearCount(), 1);
     stuck.clear();
 }
+
+// The people's cost is the mean over the ticks since the last call, and each
+// call starts a new measure.
+TEST_F(ShellWorldRows, ThePeoplesCostIsTheMeanPerTickSinceTheLastCall) {
+    EXPECT_EQ(world->takeNpcCpuAverage(), 0.0f) << "no tick yet";
+    world->selfTest.peopleUpdateMs = 6.0;
+    world->selfTest.peopleUpdateSteps = 4;
+    EXPECT_FLOAT_EQ(world->takeNpcCpuAverage(), 1.5f);
+    EXPECT_EQ(world->takeNpcCpuAverage(), 0.0f) << "the sums were restarted";
+    world->spawnPerson(false, glm::vec3(3.0f, 0.0f, 3.0f), false, 0, -1);
+    run(2);
+    EXPECT_GT(world->selfTest.peopleUpdateSteps, 0);
+    EXPECT_GE(world->takeNpcCpuAverage(), 0.0f);
+    EXPECT_EQ(world->selfTest.peopleUpdateSteps, 0);
+    EXPECT_EQ(world->selfTest.peopleUpdateMs, 0.0);
+}

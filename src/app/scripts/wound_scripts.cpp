@@ -34,15 +34,6 @@ bool hasPart(const World& world, const Ref<Person>& person, int part) {
     return holdsPerson(world, person) && person->parts[size_t(part)] != nullptr;
 }
 
-// The people update's mean cost per sub-step since the last call (ms), then restarted.
-double takeNpcCpuAverage(World& world) {
-    SelfTestState& s = world.selfTest;
-    const double mean = s.peopleUpdateSteps > 0 ? s.peopleUpdateMs / double(s.peopleUpdateSteps) : 0.0;
-    s.peopleUpdateMs = 0.0;
-    s.peopleUpdateSteps = 0;
-    return mean;
-}
-
 }  // namespace
 
 // Three civilians 9 m out; a thigh shot twice, an arm and a chest, then the
@@ -79,7 +70,7 @@ bool damageScript(ScenarioFrameContext& frame) {
             if (!holdsPerson(world, slots[i])) continue;
             std::printf("t=%.0f %s %s\n", elapsed, kLabels[i], slots[i]->statusText().c_str());
         }
-        std::printf("t=%.0f cpu NPCs: %.3f ms/tick\n", elapsed, takeNpcCpuAverage(world));
+        std::printf("t=%.0f cpu NPCs: %.3f ms/tick\n", elapsed, double(world.takeNpcCpuAverage()));
     }
     if (elapsed > 2.6 && hasPart(world, slots[1], PartChest)) {
         const glm::vec3 chest = partOf(world, slots[1], PartChest);
@@ -352,7 +343,7 @@ bool behaviorScript(ScenarioFrameContext& frame) {
             const glm::vec3 chest = partOf(world, victims[i], PartChest);
             std::printf("t=%.0f %s (%.1f,%.1f) %s\n", elapsed, kLabels[i], chest.x, chest.z, victims[i]->statusText().c_str());
         }
-        std::printf("t=%.0f cpu NPCs: %.3f ms/tick\n", elapsed, takeNpcCpuAverage(world));
+        std::printf("t=%.0f cpu NPCs: %.3f ms/tick\n", elapsed, double(world.takeNpcCpuAverage()));
     }
     return elapsed > 10.5;
 }
