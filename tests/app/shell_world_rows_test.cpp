@@ -227,3 +227,34 @@ TEST_F(ShellWorldRows, ThePeoplesCostIsTheMeanPerTickSinceTheLastCall) {
     EXPECT_EQ(world->selfTest.peopleUpdateSteps, 0);
     EXPECT_EQ(world->selfTest.peopleUpdateMs, 0.0);
 }
+
+// The newest person is the last one still in the World: its body is where the
+// camera looks and it takes the walk order; with no one there is the origin and
+// no order. A push reaches only someone still in the World.
+TEST_F(ShellWorldRows, TheNewestPersonIsTheLastOneStillInTheWorld) {
+    EXPECT_EQ(world->newestPersonPosition(), glm::vec3(0.0f));
+    world->sendNewestPersonTo(5.0f, 6.0f);
+    Person* older = world->spawnPerson(false, glm::vec3(3.0f, 0.0f, 3.0f), false, 0, -1);
+    Person* newer = world->spawnPerson(false, glm::vec3(-3.0f, 0.0f, 3.0f), false, 0, -1);
+    ASSERT_TRUE(older && newer);
+    EXPECT_EQ(world->newestPersonPosition(), newer->bodyPosition(*world));
+    world->removePerson(*newer);
+    EXPECT_EQ(world->newestPersonPosition(), older->bodyPosition(*world));
+    world->sendNewestPersonTo(5.0f, 6.0f);
+    EXPECT_EQ(older->walkPoint, glm::vec2(5.0f, 6.0f));
+    EXPECT_EQ(older->walkOrderTime, 30.0f);
+    EXPECT_NE(newer->walkPoint, glm::vec2(5.0f, 6.0f)) << "the removed one takes no order";
+
+    const glm::vec3 push(0.0f, 4.0f, 2.0f);
+    world->pushPerson(newer, push);
+    EXPECT_EQ(newer->stun, 0.0f);
+    world->pushPerson(older, push);
+    EXPECT_EQ(older->stun, 3.0f);
+    int pushed = 0;
+    for (const VoxelObject* part : older->parts) {
+        if (part == nullptr || !world->physics.isDynamic(part->body)) continue;
+        EXPECT_NEAR(glm::distance(world->physics.linearVelocity(part->body), push), 0.0f, 1e-4f) << pushed;
+        ++pushed;
+    }
+    EXPECT_GT(pushed, 10);
+}
