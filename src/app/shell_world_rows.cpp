@@ -31,6 +31,8 @@ float cameraTrauma(const World& world) { return world.view.cameraShake; }
 
 float scopeZoom(const World& world) { return world.weapons.scopeBlend; }
 
+int laserCount(const World& world) { return world.renderWalk.laserCount; }
+
 const std::vector<Accessory>& accessoryDefs(const World& world) { return world.accessoryDefinitions(); }
 
 int vehicleCount(const World& world) { return int(world.vehicles.size()); }

@@ -31,6 +31,8 @@ void addWantedLevel(World& world, float amount);
 float cameraTrauma(const World& world);
 // The scope's zoom blend, 0 (free view) .. 1 (through the scope).
 float scopeZoom(const World& world);
+// People's laser beams the last rendered frame drew (the walk counts them as it draws).
+int laserCount(const World& world);
 // The accessory definitions loaded at start.
 const std::vector<Accessory>& accessoryDefs(const World& world);
 // The vehicle list by index: vehicle n, null for a negative n or one past the
