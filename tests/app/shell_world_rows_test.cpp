@@ -1,7 +1,8 @@
 // The World rows the game screen and its scripts use, where a row has logic of
 // its own: the menu request taken once, the wave money only with a wave game,
 // the ends of the people counted from the newest, the blood of unknown weapons,
-// the ring order of the tree search.
+// the ring order of the tree search, the turrets left from both stocks, the
+// spears still stuck, the people's cost per tick.
 #include <gtest/gtest.h>
 
 #include <cmath>
