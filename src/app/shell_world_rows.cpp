@@ -19,7 +19,9 @@ bool hudHidden(const World& world) { return world.selfTest.hudHidden; }
 
 float armReach(const World& world, int side) { return world.renderWalk.bodyPose.armStretch[side == 0 ? 0 : 1]; }
 
-int turretStock(const World& world) { return world.weapons.turretStock; }
+// Bought in the shop and earned by a zombie game's kill chain: placing spends
+// either, and the HUD shows the two together.
+int turretStock(const World& world) { return world.weapons.turretStock + world.kills.turretStock; }
 
 int limbsTornCount(const World& world) { return world.god.tornLimbCount; }
 
@@ -28,6 +30,8 @@ void addWantedLevel(World& world, float amount) { world.raiseWanted(amount); }
 float cameraTrauma(const World& world) { return world.view.cameraShake; }
 
 float scopeZoom(const World& world) { return world.weapons.scopeBlend; }
+
+int laserCount(const World& world) { return world.renderWalk.laserCount; }
 
 const std::vector<Accessory>& accessoryDefs(const World& world) { return world.accessoryDefinitions(); }
 

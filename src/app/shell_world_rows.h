@@ -21,7 +21,7 @@ bool hudHidden(const World& world);
 // How far one arm of the player's body was stretched in the last drawn pose
 // (0 left, 1 right).
 float armReach(const World& world, int side);
-// Turrets the player can still place.
+// Turrets the player can still place, bought or earned.
 int turretStock(const World& world);
 // Limbs torn off people: by god hands, ropes, saws and slams, and the robot.
 int limbsTornCount(const World& world);
@@ -31,6 +31,8 @@ void addWantedLevel(World& world, float amount);
 float cameraTrauma(const World& world);
 // The scope's zoom blend, 0 (free view) .. 1 (through the scope).
 float scopeZoom(const World& world);
+// People's laser beams the last rendered frame drew (the walk counts them as it draws).
+int laserCount(const World& world);
 // The accessory definitions loaded at start.
 const std::vector<Accessory>& accessoryDefs(const World& world);
 // The vehicle list by index: vehicle n, null for a negative n or one past the

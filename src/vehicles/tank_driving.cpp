@@ -61,7 +61,10 @@ void World::updateDrivenTank(float dt, PlayerInput& input) {
     }
     // 2. The hull.
     Vehicle* tank = drivenTank.get();
-    if (tank == nullptr) return;
+    if (tank == nullptr) {
+        driving.scriptedTankFire = false;  // asked for on foot: not kept for a tank boarded later
+        return;
+    }
     const BodyId body = tank->bodyId;
     const VehicleId sim = tank->simulation.id();
     const glm::mat4 hull = physics.bodyTransform(body);

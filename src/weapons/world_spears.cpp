@@ -29,6 +29,13 @@ constexpr uint32_t kAllLayers = 7;
 constexpr uint32_t kSolidLayers = 3;  // static and moving: a loaded spear passes through debris
 constexpr int kHead = 3;
 
+// A spear in the stuck list whose object is still there. The body first: once it
+// is gone the object may be freed already (the clean-up of one frame runs
+// before the next frame prunes the list).
+bool spearStillStuck(const Physics& physics, const StuckWeapon& item) {
+    return item.weaponId == thrown::kSpearId && physics.isValid(item.body);
+}
+
 WeaponStats spearRow() {
     return thrown::thrownWeaponRow({"Lanza", thrown::kSpearId, 1.0f, 40.0f, 20.0f, 1.0f, 0.3f, 4, int(Sfx::blunt_swing)});
 }
@@ -389,10 +396,8 @@ bool World::isSpeared(const Person& person) const {
     };
     for (const BodyPin& pin : weaponSide.bodyPins)
         if (ofPerson(pin.anchor) || ofPerson(pin.part)) return true;
-    // The body first: once it is gone the object may be freed already (the
-    // clean-up of one frame runs before the next frame prunes this list).
     for (const StuckWeapon& item : weaponSide.stuckWeapons)
-        if (item.weaponId == thrown::kSpearId && physics.isValid(item.body) && ofPerson(item.object)) return true;
+        if (spearStillStuck(physics, item) && ofPerson(item.object)) return true;
     for (const FlyingSpear& spear : thrownWeapons.spear.flying)
         for (int k = 0; k < spear.carriedCount; ++k)
             if (spear.carried[size_t(k)].refersTo(&person)) return true;
@@ -402,10 +407,17 @@ bool World::isSpeared(const Person& person) const {
 int World::countSpearsInAnimals() const {
     int n = 0;
     for (const StuckWeapon& item : weaponSide.stuckWeapons)
-        if (item.weaponId == thrown::kSpearId && physics.isValid(item.body) && item.object != nullptr &&
-            !item.object->destroyed && quadrupedOwnsObject(*item.object))
+        if (spearStillStuck(physics, item) && item.object != nullptr && !item.object->destroyed &&
+            quadrupedOwnsObject(*item.object))
             ++n;
     return n;
+}
+
+// The list also holds thrown knives, and until the next frame's prune the
+// entries of objects already gone.
+int World::stuckSpearCount() const {
+    return int(std::count_if(weaponSide.stuckWeapons.begin(), weaponSide.stuckWeapons.end(),
+                             [&](const StuckWeapon& item) { return spearStillStuck(physics, item); }));
 }
 
 // ---------------------------------------------------------------------------

@@ -919,7 +919,7 @@ public:
         return id >= 0 && id < kWeaponCount ? weapons.weaponBlood[size_t(id)] : 0.0f;
     }
     int projectileTotal() const { return particles.debrisCubeCount(); }
-    int stuckSpearCount() const { return int(weaponSide.stuckWeapons.size()); }
+    int stuckSpearCount() const;  // spears only: thrown knives stick in the same list
     int railWallsPierced() const { return blastCounters.railTunnels; }
     int railBodiesPierced() const { return blastCounters.railPeopleStruck; }
     int stuckBladeCount() const { return int(weaponSide.lyingSawBlades.size()); }

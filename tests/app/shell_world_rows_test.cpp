@@ -1,7 +1,8 @@
 // The World rows the game screen and its scripts use, where a row has logic of
 // its own: the menu request taken once, the wave money only with a wave game,
 // the ends of the people counted from the newest, the blood of unknown weapons,
-// the ring order of the tree search.
+// the ring order of the tree search, the turrets left from both stocks, the
+// spears still stuck, the people's cost per tick.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -167,4 +168,94 @@ TEST_F(ShellWorldRows, TheEnragedAreTheLivingFuriousStillInTheWorld) {
     EXPECT_EQ(world->countEnraged(), 1) << "a removed person is no longer in the World";
     angry->die(*world);
     EXPECT_EQ(world->countEnraged(), 0);
+}
+
+// Turrets come from the shop and from a zombie game's kill chain; the stock left
+// to place is both, and placing the last one, whichever it was, leaves none.
+TEST_F(ShellWorldRows, TheTurretsLeftAreTheBoughtAndTheEarnedTogether) {
+    const struct {
+        int bought, earned, left;
+    } cases[] = {{0, 0, 0}, {2, 0, 2}, {0, 1, 1}, {2, 1, 3}};
+    for (const auto& c : cases) {
+        world->weapons.turretStock = c.bought;
+        world->kills.turretStock = c.earned;
+        EXPECT_EQ(turretStock(*world), c.left) << c.bought << " bought, " << c.earned << " earned";
+    }
+    world->weapons.turretStock = 0;
+    world->kills.turretStock = 1;
+    world->lookAtPoint(world->playerPosition() + glm::vec3(0.0f, 0.0f, -4.0f));
+    ASSERT_TRUE(world->placeTurret());
+    EXPECT_EQ(turretStock(*world), 0) << "the earned turret was placed";
+}
+
+// The stuck list holds the player's spears and thrown knives; only a spear whose
+// object is still there counts.
+TEST_F(ShellWorldRows, OnlySpearsStillStuckAreCounted) {
+    Person* target = world->spawnPerson(false, glm::vec3(3.0f, 0.0f, 3.0f), false, 0, -1);
+    Person* gone = world->spawnPerson(false, glm::vec3(-3.0f, 0.0f, 3.0f), false, 0, -1);
+    ASSERT_TRUE(target && gone);
+    VoxelObject* chest = target->parts[2];
+    VoxelObject* goneChest = gone->parts[2];
+    ASSERT_TRUE(chest && goneChest);
+    const BodyId goneBody = goneChest->body;
+    world->removePerson(*gone);
+    ASSERT_FALSE(world->physics.isValid(goneBody));
+
+    const int spear = 25, knives = 15;
+    auto& stuck = world->weaponSide.stuckWeapons;
+    EXPECT_EQ(world->stuckSpearCount(), 0);
+    stuck.push_back(StuckWeapon{chest, chest->body, glm::mat4(1.0f), knives});
+    EXPECT_EQ(world->stuckSpearCount(), 0) << "a knife is no spear";
+    stuck.push_back(StuckWeapon{goneChest, goneBody, glm::mat4(1.0f), spear});
+    EXPECT_EQ(world->stuckSpearCount(), 0) << "a spear in a body that is gone";
+    stuck.push_back(StuckWeapon{chest, chest->body, glm::mat4(1.0f), spear});
+    EXPECT_EQ(world->stuckSpearCount(), 1);
+    stuck.clear();
+}
+
+// The people's cost is the mean over the ticks since the last call, and each
+// call starts a new measure.
+TEST_F(ShellWorldRows, ThePeoplesCostIsTheMeanPerTickSinceTheLastCall) {
+    EXPECT_EQ(world->takeNpcCpuAverage(), 0.0f) << "no tick yet";
+    world->selfTest.peopleUpdateMs = 6.0;
+    world->selfTest.peopleUpdateSteps = 4;
+    EXPECT_FLOAT_EQ(world->takeNpcCpuAverage(), 1.5f);
+    EXPECT_EQ(world->takeNpcCpuAverage(), 0.0f) << "the sums were restarted";
+    world->spawnPerson(false, glm::vec3(3.0f, 0.0f, 3.0f), false, 0, -1);
+    run(2);
+    EXPECT_GT(world->selfTest.peopleUpdateSteps, 0);
+    EXPECT_GE(world->takeNpcCpuAverage(), 0.0f);
+    EXPECT_EQ(world->selfTest.peopleUpdateSteps, 0);
+    EXPECT_EQ(world->selfTest.peopleUpdateMs, 0.0);
+}
+
+// The newest person is the last one still in the World: its body is where the
+// camera looks and it takes the walk order; with no one there is the origin and
+// no order. A push reaches only someone still in the World.
+TEST_F(ShellWorldRows, TheNewestPersonIsTheLastOneStillInTheWorld) {
+    EXPECT_EQ(world->newestPersonPosition(), glm::vec3(0.0f));
+    world->sendNewestPersonTo(5.0f, 6.0f);
+    Person* older = world->spawnPerson(false, glm::vec3(3.0f, 0.0f, 3.0f), false, 0, -1);
+    Person* newer = world->spawnPerson(false, glm::vec3(-3.0f, 0.0f, 3.0f), false, 0, -1);
+    ASSERT_TRUE(older && newer);
+    EXPECT_EQ(world->newestPersonPosition(), newer->bodyPosition(*world));
+    world->removePerson(*newer);
+    EXPECT_EQ(world->newestPersonPosition(), older->bodyPosition(*world));
+    world->sendNewestPersonTo(5.0f, 6.0f);
+    EXPECT_EQ(older->walkPoint, glm::vec2(5.0f, 6.0f));
+    EXPECT_EQ(older->walkOrderTime, 30.0f);
+    EXPECT_NE(newer->walkPoint, glm::vec2(5.0f, 6.0f)) << "the removed one takes no order";
+
+    const glm::vec3 push(0.0f, 4.0f, 2.0f);
+    world->pushPerson(newer, push);
+    EXPECT_EQ(newer->stun, 0.0f);
+    world->pushPerson(older, push);
+    EXPECT_EQ(older->stun, 3.0f);
+    int pushed = 0;
+    for (const VoxelObject* part : older->parts) {
+        if (part == nullptr || !world->physics.isDynamic(part->body)) continue;
+        EXPECT_NEAR(glm::distance(world->physics.linearVelocity(part->body), push), 0.0f, 1e-4f) << pushed;
+        ++pushed;
+    }
+    EXPECT_GT(pushed, 10);
 }

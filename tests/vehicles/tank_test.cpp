@@ -281,6 +281,19 @@ TEST_F(TankDriving, FiresOncePerPressAndNotWhileReloading) {
     EXPECT_EQ(tank->health, 100.0f) << "no shell struck the hull that fired it";
 }
 
+// The script's shot is for the tank driven at the next update: asked for on
+// foot, it is dropped, and a tank boarded later does not fire by itself.
+TEST_F(TankDriving, AScriptedShotAskedOnFootIsNotKeptForALaterTank) {
+    World& w = *world;
+    w.driving.scriptedTankFire = true;
+    w.update(kFrame, PlayerInput{});
+    EXPECT_FALSE(w.driving.scriptedTankFire);
+    World::Vehicle* tank = boardTank();
+    ASSERT_NE(tank, nullptr);
+    w.update(kFrame, PlayerInput{});
+    EXPECT_EQ(w.driving.tankShotCount, 0);
+}
+
 TEST_F(TankDriving, TheShellLeavesTheMuzzleAndTheHullRocksBack) {
     World& w = *world;
     World::Vehicle* tank = boardTank();

@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app/shell_world_rows.h"
 #include "people/Person.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
@@ -128,7 +129,7 @@ bool laserScript(ScenarioFrameContext& frame) {
     // The beams the picture shows: the render walk counts them as it draws, so
     // they are read the frame after the picture's.
     if (pictured) {
-        std::printf("lasers=%d\n", world.renderWalk.laserCount);
+        std::printf("lasers=%d\n", laserCount(world));
         pictured = false;
     }
 

@@ -71,7 +71,7 @@ bool damageScript(ScenarioFrameContext& frame) {
             if (!holdsPerson(world, slots[i])) continue;
             std::printf("t=%.0f %s %s\n", elapsed, kLabels[i], slots[i]->statusText().c_str());
         }
-        std::printf("t=%.0f cpu NPCs: %.3f ms/tick\n", elapsed, world.takeNpcCpuAverage());
+        std::printf("t=%.0f cpu NPCs: %.3f ms/tick\n", elapsed, double(world.takeNpcCpuAverage()));
     }
     if (elapsed > 2.6 && hasPart(world, slots[1], PartChest)) {
         const glm::vec3 chest = partOf(world, slots[1], PartChest);
@@ -343,7 +343,7 @@ bool behaviorScript(ScenarioFrameContext& frame) {
             const glm::vec3 chest = partOf(world, victims[i], PartChest);
             std::printf("t=%.0f %s (%.1f,%.1f) %s\n", elapsed, kLabels[i], chest.x, chest.z, victims[i]->statusText().c_str());
         }
-        std::printf("t=%.0f cpu NPCs: %.3f ms/tick\n", elapsed, world.takeNpcCpuAverage());
+        std::printf("t=%.0f cpu NPCs: %.3f ms/tick\n", elapsed, double(world.takeNpcCpuAverage()));
     }
     return elapsed > 10.5;
 }
