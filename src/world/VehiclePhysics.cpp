@@ -582,9 +582,15 @@ bool VoxelWheelTester::acceptsBody(const Physics& physics, const WheelCast& cast
     // A tyre rolls through a carcass instead of standing on its boxes: a jeep
     // that climbed onto a cow it had just run over rode it down the road and
     // was thrown over by the next animal. The car body still meets it.
+    // Nor does it stand on a person's limb lying on the ground: the wheel's
+    // share of the car's weight went into a two-kilogram forearm in one push,
+    // pressed it through the ground, and the ground threw it out at over a
+    // hundred metres a second (a burning man who fell beside a parked car).
     if (const BodyTag* tag = tagOfKind(physics.userData(body), BodyKind::VoxelObject);
-        tag != nullptr && tag->owner != nullptr && static_cast<const VoxelObject*>(tag->owner)->deadBodyPart)
-        return false;
+        tag != nullptr && tag->owner != nullptr) {
+        const VoxelObject& object = *static_cast<const VoxelObject*>(tag->owner);
+        if (object.deadBodyPart || object.ownerPerson != nullptr || object.balancerPart) return false;
+    }
     // Loose bodies whose centre lies above the axle are left to the car body.
     const glm::vec3 centre = glm::vec3(cast.worldToCar * glm::vec4(physics.centerOfMassPosition(body), 1.0f));
     return cast.mountHeight > centre.y;

@@ -2,13 +2,17 @@
 // slope, and what the controller's inputs do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "people/Person.h"
 #include "vehicles/VehicleKinds.h"
 #include "vehicles/VehicleTypes.h"
+#include "voxel/VoxelObject.h"
+#include "world/BodyTag.h"
 #include "world/Physics.h"
 #include "world/VehiclePhysics.h"
 #include "world/physics_test_util.h"
@@ -384,4 +388,78 @@ TEST(VehicleSim, LimitedSlipPassesTheDriveOfASpinningWheelToTheOther) {
         speeds[open] = d.speed();
     }
     EXPECT_GT(speeds[0], 1.2f * speeds[1]) << speeds[0] << " m/s with the limited slip, " << speeds[1] << " without";
+}
+
+// A fallen man's forearm lying under a parked jeep's front wheel, hinged at the
+// elbow to the upper arm beside it, both parts of a body lent to a balancer: its
+// motor pulls the elbow and the joint asks for sixteen solver rounds. The tyre
+// rolls through the limb, so it lies where it fell and the jeep stays parked.
+// When the wheel stood on it, the wheel's share of the jeep's weight went into
+// the forearm in one push, pressed it through the ground, and the ground threw
+// it out at over a hundred metres a second.
+TEST(VehicleSim, AWheelParkedOverAFallenMansForearmLeavesItLying) {
+    Drive d;
+    d.voxelFloor();
+    d.spawn(Kind::Jeep);
+    stepFor(d.physics, 2.0f);
+    const WheelState wheel = d.physics.wheelState(d.vehicle, 0);
+    ASSERT_TRUE(wheel.contact);
+    const glm::vec3 parked = d.position();
+    const float outward = wheel.point.x > parked.x ? 1.0f : -1.0f;
+
+    Person owner;
+    const auto limb = [&](VoxelObjectPtr& object, BodyTag& tag, const glm::vec3& half, const glm::vec3& at, float mass) {
+        object = makeVoxelObject();
+        object->ownerPerson = &owner;
+        object->balancerPart = true;
+        tag = BodyTag{BodyKind::VoxelObject, object.get()};
+        BodySpec spec;
+        spec.halfExtents = half;
+        spec.position = at;
+        spec.mass = mass;
+        spec.friction = 0.5f;
+        spec.restitution = 0.0f;
+        spec.angularDamping = 0.3f;
+        spec.userData = tagUserData(&tag);
+        return d.physics.createBody(spec);
+    };
+    VoxelObjectPtr forearmObject, upperObject;
+    BodyTag forearmTag, upperTag;
+    const glm::vec3 forearmHalf(0.17f, 0.045f, 0.045f), upperHalf(0.14f, 0.05f, 0.05f);
+    const glm::vec3 forearmAt(wheel.point.x + outward * 0.05f, forearmHalf.y, wheel.point.z);
+    const glm::vec3 elbow = forearmAt + glm::vec3(outward * forearmHalf.x, 0.0f, 0.0f);
+    const BodyId forearm = limb(forearmObject, forearmTag, forearmHalf, forearmAt, 2.0f);
+    const BodyId upper = limb(upperObject, upperTag, upperHalf,
+                              elbow + glm::vec3(outward * upperHalf.x, upperHalf.y - forearmHalf.y, 0.0f), 2.5f);
+    HingeSpec h;
+    h.bodyA = upper;
+    h.bodyB = forearm;
+    h.point = elbow;
+    h.axis = glm::vec3(0.0f, 1.0f, 0.0f);
+    h.hasLimits = true;
+    h.minAngle = -2.4f;
+    h.maxAngle = 0.0f;
+    h.maxFrictionTorque = 1.0f;
+    h.ownMotor = true;
+    const ConstraintId elbowJoint = d.physics.addHinge(h);
+    ASSERT_NE(elbowJoint, kInvalidConstraintId);
+    d.physics.setJointSolverIterations(elbowJoint, 16);
+    MotorDrive drive;
+    drive.frequencyMode = false;
+    drive.stiffness = 300.0f;
+    drive.damping = 30.0f;
+    drive.maxTorque = 60.0f;
+
+    float fastest = 0.0f, lowest = 1.0f;
+    for (int step = 0; step < 180; ++step) {
+        d.physics.setHingeMotorAngle(elbowJoint, -1.2f, drive);
+        d.physics.step(kStep);
+        for (const BodyId part : {forearm, upper}) {
+            fastest = std::max(fastest, glm::length(d.physics.linearVelocity(part)));
+            lowest = std::min(lowest, d.physics.centerOfMassPosition(part).y);
+        }
+    }
+    EXPECT_LT(fastest, 5.0f) << "m/s, the fastest either part of the arm moved";
+    EXPECT_GT(lowest, 0.0f) << "m, the lowest centre of the arm's parts: the floor's top is at 0";
+    EXPECT_LT(glm::distance(d.position(), parked), 0.05f) << "m the jeep moved";
 }

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "people/Person.h"
 #include "voxel/VoxelObject.h"
 #include "world/BodyTag.h"
 #include "world/Physics.h"
@@ -218,19 +219,33 @@ TEST(WheelCast, LooseCratesAboveTheAxleAreLeftToTheBody) {
 }
 
 // A carcass below the axle is not ground for a tyre: a jeep that climbed onto a
-// cow it had run over rode it down the road and was thrown over. A living
+// cow it had run over rode it down the road and was thrown over. Nor is a
+// person's limb, alive or dead, or a part of a body lent to a balancer: the
+// wheel's load pressed a fallen man's forearm through the ground. A living
 // animal's part and an untagged crate still are.
-TEST(WheelCast, TyresRollThroughACarcassButStandOnOtherLooseBodies) {
+TEST(WheelCast, TyresRollThroughACarcassOrAPersonsLimbButStandOnOtherLooseBodies) {
+    Person owner;
     const struct {
+        const char* name;
         bool tagged;
         bool carcass;
+        Person* person;
+        bool lent;
         bool seen;
-    } cases[] = {{false, false, true}, {true, false, true}, {true, true, false}};
+    } cases[] = {
+        {"untagged crate", false, false, nullptr, false, true},
+        {"living animal's part", true, false, nullptr, false, true},
+        {"carcass", true, true, nullptr, false, false},
+        {"person's limb", true, false, &owner, false, false},
+        {"part of a lent body", true, false, nullptr, true, false},
+    };
     for (const auto& c : cases) {
         CastScene scene;
         VoxelObjectPtr part = makeVoxelObject();
         ASSERT_TRUE(part);
         part->deadBodyPart = c.carcass;
+        part->ownerPerson = c.person;
+        part->balancerPart = c.lent;
         const BodyTag tag{BodyKind::VoxelObject, part.get()};
         BodySpec spec;
         spec.halfExtents = glm::vec3(0.3f, 0.15f, 0.3f);
@@ -240,13 +255,13 @@ TEST(WheelCast, TyresRollThroughACarcassButStandOnOtherLooseBodies) {
         spec.userData = c.tagged ? tagUserData(&tag) : 0;
         const BodyId body = scene.physics.createBody(spec);
         WheelCast cast = scene.wheelAt({0.0f, 0.9f, 0.0f});
-        cast.mountHeight = 0.2f;  // above the body's centre: only the carcass rule can skip it
+        cast.mountHeight = 0.2f;  // above the body's centre: only the body's kind can skip it
         VoxelWheelTester tester(0.3f);
         WheelHit hit;
         const bool found = scene.cast(cast, tester, hit);
-        EXPECT_EQ(found, c.seen) << c.tagged << " " << c.carcass;
+        EXPECT_EQ(found, c.seen) << c.name;
         if (found) {
-            EXPECT_EQ(hit.body, body);
+            EXPECT_EQ(hit.body, body) << c.name;
         }
     }
 }

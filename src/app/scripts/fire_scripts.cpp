@@ -3,6 +3,7 @@
 // and rifle fire on the gas station's fuel pumps.
 #include "app/scripts/fire_scripts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -17,6 +18,17 @@ namespace {
 
 constexpr int kRifle = 2;
 constexpr int kFlamethrower = 5;
+
+// The speed of the fastest of the person's parts that lie under physics (a
+// part the pose carries moves as the pose is set, not as it is thrown).
+float fastestLoosePart(const World& world, const Person& person) {
+    float fastest = 0.0f;
+    for (const VoxelObject* part : person.parts) {
+        if (part == nullptr || !world.physics.isDynamic(part->body)) continue;
+        fastest = std::max(fastest, glm::length(world.physics.linearVelocity(part->body)));
+    }
+    return fastest;
+}
 
 }  // namespace
 
@@ -55,6 +67,8 @@ bool forestScript(ScenarioFrameContext& frame) {
 }
 
 // Two wooden crates under the flamethrower, then a civilian in a second burst.
+// At the close the run also says how fast the civilian's fastest part flew once
+// he was down, so that a check sees a limb thrown by the physics.
 bool fireScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static StageTimeline stages;
@@ -62,6 +76,7 @@ bool fireScript(ScenarioFrameContext& frame) {
     static double nextShot = 0.8;
     static Ref<Person> civilian;
     static bool civilianSpawned = false;
+    static float fastestPart = 0.0f;
     const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock);
 
     if (passedAt(0.1, elapsed, ctx.dt)) {
@@ -71,9 +86,10 @@ bool fireScript(ScenarioFrameContext& frame) {
     }
     if (elapsed > 5.8 && !civilianSpawned) {
         civilianSpawned = true;
-        civilian = spawnHeldPerson(world, false, glm::vec3(3.0f, 0.0f, 2.5f), false);
+        civilian = spawnHeldPerson(world, false, glm::vec3(2.0f, 0.0f, 2.5f), false);
     }
     const Person* person = holdsPerson(world, civilian) ? civilian.get() : nullptr;
+    if (person != nullptr) fastestPart = std::max(fastestPart, fastestLoosePart(world, *person));
 
     if (elapsed > 6.0 && elapsed < 6.05) nextShot = elapsed;
     const bool windowA = elapsed > 0.8 && elapsed < 3.3;
@@ -91,7 +107,9 @@ bool fireScript(ScenarioFrameContext& frame) {
                     world.burningObjectVoxelCount(), world.objectVoxelCount(), world.particleCount(),
                     person ? person->statusText().c_str() : "-", person && person->isBurning() ? "[EN LLAMAS]" : "");
     }
-    return elapsed > 20.0;
+    if (elapsed <= 20.0) return false;
+    std::printf("civil: parte mas rapida=%.1f m/s\n", double(fastestPart));
+    return true;
 }
 
 // Rifle fire on the station's fuel pumps from the forecourt.
