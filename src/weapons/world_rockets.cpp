@@ -146,7 +146,7 @@ void World::personFiresRocket(Person& person, const glm::vec3& muzzle, const glm
     launchRocket(std::move(rocket));
 }
 
-bool World::rocketShotAtPlayerVehicle(const Person& person, const glm::vec3& from, glm::vec3& aim) const {
+bool World::hasRocketShotAtPlayerVehicle(const Person& person, const glm::vec3& from, glm::vec3& aim) const {
     const Vehicle* vehicle = drivenTank ? drivenTank.get() : drivenCar.get();
     if (vehicle == nullptr || vehicle->bodyId == kInvalidBodyId || vehicle->destroyed || playerDeadOrGodMode()) return false;
     const glm::vec3 K = physics.bodyPosition(vehicle->bodyId);

@@ -1189,7 +1189,7 @@ public:
     bool vehicleAlive(const Vehicle* vehicle) const;
     void personFiresRocket(Person& person, const glm::vec3& muzzle, const glm::vec3& direction);
     // A clear rocket shot at the vehicle the player drives.
-    bool rocketShotAtPlayerVehicle(const Person& shooter, const glm::vec3& eye, glm::vec3& target) const;
+    bool hasRocketShotAtPlayerVehicle(const Person& shooter, const glm::vec3& eye, glm::vec3& target) const;
     void fireRocket(const glm::vec3& from, const glm::vec3& direction);
     const Mesh* heldToolMesh() const;  // the empty launcher or the coloured spray can (null: none)
 

@@ -407,3 +407,52 @@ TEST_F(RocketWorld, OfTwoCarsUnderTheCrosshairTheLaterInTheListIsLocked) {
         run(2);
     }
 }
+
+// A person with a rocket launcher has a shot at the car the player drives from
+// 8 to 130 m, aimed at 0.7 m over the car's centre, else 1.3 m when a low wall
+// hides the lower point; a wall that hides both points, one within 2.5 m of the
+// car excepted, takes the shot away, and so does the player on foot or in god
+// mode. A car standing still gets no lead.
+TEST_F(RocketWorld, APersonHasARocketShotAtTheDrivenCarOverWhatHidesIt) {
+    enum class Wall { None, Full, Low, NearTheCar };
+    struct Row {
+        const char* what;
+        float distance;  // of the shooter's eye from the car, along -z
+        Wall wall;
+        bool onFoot, godMode;
+        bool shot;
+        float aimHeight;  // over the car's centre
+    };
+    const Row rows[] = {
+        {"in the open at 30 m", 30.0f, Wall::None, false, false, true, 0.7f},
+        {"closer than 8 m", 6.0f, Wall::None, false, false, false, 0.0f},
+        {"beyond 130 m", 135.0f, Wall::None, false, false, false, 0.0f},
+        {"a wall higher than the car between", 30.0f, Wall::Full, false, false, false, 0.0f},
+        {"a low wall hides only the lower point", 30.0f, Wall::Low, false, false, true, 1.3f},
+        {"a wall 2 m before the car", 30.0f, Wall::NearTheCar, false, false, true, 0.7f},
+        {"the player on foot", 30.0f, Wall::None, true, false, false, 0.0f},
+        {"the player in god mode", 30.0f, Wall::None, false, true, false, 0.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        World::Vehicle* jeep = world->spawnScriptCar(vehicles::kJeep, P + glm::vec3(6.0f, 0.0f, 0.0f), 1.5708f, 1);
+        ASSERT_NE(jeep, nullptr);
+        run(20);
+        if (!row.onFoot) world->enterVehicle(*jeep);
+        world->god.godMode = row.godMode;
+        world->physics.setLinearVelocity(jeep->bodyId, glm::vec3(0.0f));  // standing still: no lead
+        const glm::vec3 K = world->physics.bodyPosition(jeep->bodyId);
+        const glm::vec3 from = K + glm::vec3(0.0f, 0.5f, -row.distance);
+        Person& shooter = spawnAt(K + glm::vec3(0.0f, -1.0f, -std::min(row.distance, 30.0f)));
+        if (row.wall == Wall::Full) staticBox(K + glm::vec3(0.0f, 0.0f, -15.0f), glm::vec3(3.0f, 3.0f, 0.25f));
+        if (row.wall == Wall::Low) staticBox(K + glm::vec3(0.0f, -1.25f, -15.0f), glm::vec3(3.0f, 2.0f, 0.25f));
+        if (row.wall == Wall::NearTheCar) staticBox(K + glm::vec3(0.0f, 0.0f, -2.0f), glm::vec3(3.0f, 3.0f, 0.25f));
+        glm::vec3 aim(0.0f);
+        EXPECT_EQ(world->hasRocketShotAtPlayerVehicle(shooter, from, aim), row.shot);
+        if (row.shot) {
+            EXPECT_LT(glm::distance(aim, K + glm::vec3(0.0f, row.aimHeight, 0.0f)), 0.01f);
+        }
+    }
+}

@@ -18,7 +18,7 @@ constexpr int kRpg = 23;
 }  // namespace
 
 bool World::findNpcTarget(const Person& shooter, const glm::vec3& P, glm::vec3& target) const {
-    if (shooter.weaponId == kRpg && rocketShotAtPlayerVehicle(shooter, P, target)) return true;
+    if (shooter.weaponId == kRpg && hasRocketShotAtPlayerVehicle(shooter, P, target)) return true;
     float range = shooter.weaponId == kRpg ? 70.0f : 45.0f;
     bool found = false;
     if (!playerDeadOrGodMode()) {
