@@ -13,7 +13,43 @@
 // awake. Here a hit on another moving body counts
 // only when the swept body also closes on it over the step (its motion less that
 // body's); hits on static and kinematic bodies count as the library counts them.
+#include "world/PhysicsSweeps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
 #include "world/PhysicsInternal.h"
+
+bool sweepPassesBoxClear(const btCollisionObject& object, const btVector3& from, const btVector3& to, btScalar radius) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const auto* box = static_cast<const btBoxShape*>(shape);
+    // The box grown by the sphere and a clearance: the sweep's sphere stays out
+    // of reach of the box wherever the centre's path misses it.
+    const btScalar grow = radius + kSweepClearance;
+    const btVector3 half = box->getHalfExtentsWithMargin() + btVector3(grow, grow, grow);
+    const btTransform& place = object.getWorldTransform();
+    const btVector3 a = place.invXform(from);
+    const btVector3 b = place.invXform(to);
+    // The segment's slabs: the part of [0, 1] inside each pair of faces.
+    btScalar enter = 0.0f, leave = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const btScalar start = a[axis], run = b[axis] - a[axis];
+        if (std::fabs(run) < btScalar(1e-12)) {
+            if (std::fabs(start) > half[axis]) return true;
+            continue;
+        }
+        btScalar t0 = (-half[axis] - start) / run, t1 = (half[axis] - start) / run;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return true;
+    }
+    return false;
+}
 
 namespace {
 
@@ -49,8 +85,13 @@ public:
         if (pairs_->getOverlapFilterCallback() && !pairs_->needsBroadphaseCollision(proxy, me_->getBroadphaseHandle()))
             return false;
         auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        return dispatcher_->needsCollision(me_, other) && dispatcher_->needsResponse(me_, other);
+        if (!dispatcher_->needsCollision(me_, other) || !dispatcher_->needsResponse(me_, other)) return false;
+        return radius <= 0.0f || !sweepPassesBoxClear(*other, m_convexFromWorld, m_convexToWorld, radius);
     }
+
+    // The swept sphere's radius, for leaving out boxes it passes clear of (0:
+    // every body the filters let through is tested, as in the library).
+    btScalar radius = 0.0f;
 
 private:
     btCollisionObject* me_;
@@ -59,7 +100,88 @@ private:
     btScalar timeStep_;
 };
 
+// The library's sweep callback for swept contacts (also kept out of its
+// headers), with the same shortcut: a hit counts unless it is the body itself, a
+// body without a contact response or one the body moves away from.
+class ClosestNotMeSweep : public btCollisionWorld::ClosestConvexResultCallback {
+public:
+    ClosestNotMeSweep(btCollisionObject* me, const btVector3& from, const btVector3& to, btOverlappingPairCache* pairs,
+                      btDispatcher* dispatcher)
+        : ClosestConvexResultCallback(from, to), me_(me), pairs_(pairs), dispatcher_(dispatcher) {}
+
+    btScalar allowedPenetration = 0.0f;
+    btScalar radius = 0.0f;  // as ClosingSweep's
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        if (result.m_hitCollisionObject == me_) return btScalar(1.0);
+        if (!result.m_hitCollisionObject->hasContactResponse()) return btScalar(1.0);
+        const btVector3 motion = m_convexToWorld - m_convexFromWorld;
+        if (result.m_hitNormalLocal.dot(motion) >= -allowedPenetration) return btScalar(1.0);
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (proxy->m_clientObject == me_) return false;
+        if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+        if (pairs_->getOverlapFilterCallback() && !pairs_->needsBroadphaseCollision(proxy, me_->getBroadphaseHandle()))
+            return false;
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!dispatcher_->needsCollision(me_, other) || !dispatcher_->needsResponse(me_, other)) return false;
+        return radius <= 0.0f || !sweepPassesBoxClear(*other, m_convexFromWorld, m_convexToWorld, radius);
+    }
+
+private:
+    btCollisionObject* me_;
+    btOverlappingPairCache* pairs_;
+    btDispatcher* dispatcher_;
+};
+
 }  // namespace
+
+void GameDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    if (!sweepShortcuts_) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+    }
+    // The library's step, call for call, with its callback swapped for the one above.
+    releasePredictiveContacts();
+    btTransform predicted;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        body->setHitFraction(1.0f);
+        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        body->predictIntegratedTransform(timeStep, predicted);
+        const btScalar squareMotion = (predicted.getOrigin() - body->getWorldTransform().getOrigin()).length2();
+        if (!getDispatchInfo().m_useContinuous || body->getCcdSquareMotionThreshold() == btScalar(0.0) ||
+            !(body->getCcdSquareMotionThreshold() < squareMotion) || !body->getCollisionShape()->isConvex())
+            continue;
+        ClosestNotMeSweep sweep(body, body->getWorldTransform().getOrigin(), predicted.getOrigin(),
+                                getBroadphase()->getOverlappingPairCache(), getDispatcher());
+        btSphereShape sphere(body->getCcdSweptSphereRadius());
+        sweep.allowedPenetration = getDispatchInfo().m_allowedCcdPenetration;
+        sweep.radius = sphere.getRadius();
+        sweep.m_collisionFilterGroup = body->getBroadphaseProxy()->m_collisionFilterGroup;
+        sweep.m_collisionFilterMask = body->getBroadphaseProxy()->m_collisionFilterMask;
+        btTransform sweptTo = predicted;
+        sweptTo.setBasis(body->getWorldTransform().getBasis());
+        convexSweepTest(&sphere, body->getWorldTransform(), sweptTo, sweep);
+        if (!sweep.hasHit() || !(sweep.m_closestHitFraction < btScalar(1.0))) continue;
+        // A point of contact ahead, where the sweep met the other body.
+        const btVector3 distVec = (predicted.getOrigin() - body->getWorldTransform().getOrigin()) * sweep.m_closestHitFraction;
+        const btScalar distance = distVec.dot(-sweep.m_hitNormalWorld);
+        btPersistentManifold* manifold = m_dispatcher1->getNewManifold(body, sweep.m_hitCollisionObject);
+        m_predictiveManifolds.push_back(manifold);
+        const btVector3 worldPointB = body->getWorldTransform().getOrigin() + distVec;
+        const btVector3 localPointB = sweep.m_hitCollisionObject->getWorldTransform().inverse() * worldPointB;
+        btManifoldPoint point(btVector3(0, 0, 0), localPointB, sweep.m_hitNormalWorld, distance);
+        const int index = manifold->addManifoldPoint(point, true);
+        btManifoldPoint& added = manifold->getContactPoint(index);
+        added.m_combinedRestitution = 0;
+        added.m_combinedFriction = gCalculateCombinedFrictionCallback(body, sweep.m_hitCollisionObject);
+        added.m_positionWorldOnA = body->getWorldTransform().getOrigin();
+        added.m_positionWorldOnB = worldPointB;
+    }
+}
 
 void GameDynamicsWorld::integrateTransforms(btScalar timeStep) {
     BT_PROFILE("integrateTransforms");
@@ -76,6 +198,7 @@ void GameDynamicsWorld::integrateTransforms(btScalar timeStep) {
                                getBroadphase()->getOverlappingPairCache(), getDispatcher(), timeStep);
             btSphereShape sphere(body->getCcdSweptSphereRadius());
             sweep.allowedPenetration = getDispatchInfo().m_allowedCcdPenetration;
+            if (sweepShortcuts_) sweep.radius = sphere.getRadius();
             sweep.m_collisionFilterGroup = body->getBroadphaseProxy()->m_collisionFilterGroup;
             sweep.m_collisionFilterMask = body->getBroadphaseProxy()->m_collisionFilterMask;
             btTransform sweptTo = predicted;
