@@ -343,6 +343,13 @@ public:
     // The library's integration, except that the sweep of a fast body ignores a
     // moving body it is not closing on (world/PhysicsSweeps.cpp).
     void integrateTransforms(btScalar timeStep) override;
+    // The library's swept contacts, except that their sweeps, as the sweeps of
+    // `integrateTransforms`, leave out the boxes a sweep passes clear of
+    // (`sweepPassesBoxClear`, world/PhysicsSweeps.h): the same hits, found
+    // without testing every box the sweep's bounds meet.
+    void createPredictiveContacts(btScalar timeStep) override;
+    // Off, every sweep tests what the library's tests (tests compare).
+    void useSweepShortcuts(bool on) { sweepShortcuts_ = on; }
     // The library's islands, except that a swept contact joins two islands only
     // as a touching pair would (ContactIslandManager::sweptContactJoins): a crumb
     // flying at a heap asleep woke all of it through its sweep alone.
@@ -352,6 +359,7 @@ private:
     void notePlace(btRigidBody* body);
     std::vector<BodySlot>* slots_ = nullptr;
     ContactIslandManager* contactIslands_ = nullptr;
+    bool sweepShortcuts_ = true;
 
     // A joint with its island, sorted by island.
     struct IslandJoint {

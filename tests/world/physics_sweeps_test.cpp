@@ -1,13 +1,18 @@
 // How fast bodies with swept collision move through a step: chunks falling in
 // touch with each other do not hold each other up, while a fast chunk is still
-// stopped by a wall, by a resting body and by a body it catches up with.
+// stopped by a wall, by a resting body and by a body it catches up with. The
+// sweeps leave out boxes they pass clear of, and find the library's hits all the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "world/PhysicsInternal.h"
+#include "world/PhysicsSweeps.h"
 
 namespace {
 
@@ -33,7 +38,7 @@ protected:
         return spec;
     }
     // A debris chunk as the particle system makes one: a small swept cube.
-    BodyId chunk(const glm::vec3& at, const glm::quat& rotation, const glm::vec3& velocity) {
+    static BodyId chunkIn(Physics& world, const glm::vec3& at, const glm::quat& rotation, const glm::vec3& velocity) {
         BodySpec spec;
         spec.halfExtents = glm::vec3(kHalf);
         spec.position = at;
@@ -45,9 +50,12 @@ protected:
         spec.linearDamping = 0.05f;
         spec.angularDamping = 0.4f;
         spec.continuous = true;
-        const BodyId id = physics.createBody(spec);
-        physics.setLinearVelocity(id, velocity);
+        const BodyId id = world.createBody(spec);
+        world.setLinearVelocity(id, velocity);
         return id;
+    }
+    BodyId chunk(const glm::vec3& at, const glm::quat& rotation, const glm::vec3& velocity) {
+        return chunkIn(physics, at, rotation, velocity);
     }
     void step(float seconds) {
         for (int i = 0; i < int(std::lround(seconds / kStepTime)); ++i) physics.step(kStepTime);
@@ -158,6 +166,119 @@ TEST_F(FastChunks, AFastChunkStopsAtWhatItMeets) {
             ASSERT_LT(physics.bodyPosition(fast).x, physics.bodyPosition(plate).x) << "passed through at step " << i;
         }
     }
+}
+
+// A burst of chunks flying out of one spot (a blast), into the ground, a wall
+// and each other, with swept contacts and swept steps: every body ends each step
+// exactly where the library's sweeps, which test every box their bounds meet,
+// put it.
+TEST_F(FastChunks, SweepsLeavingOutClearBoxesMoveEveryBodyAsTheLibrarysDo) {
+    Physics library;
+    ASSERT_TRUE(library.init());
+    library.impl()->world->useSweepShortcuts(false);
+    std::vector<BodyId> ours, theirs;
+    const glm::vec3 centre(0.0f, 1.0f, 0.0f);
+    std::mt19937 draw(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    library.createBody(staticBox({0.0f, -0.5f, 0.0f}, {20.0f, 0.5f, 20.0f}));
+    physics.createBody(staticBox({3.0f, 2.0f, 0.0f}, {0.1f, 2.0f, 3.0f}));
+    library.createBody(staticBox({3.0f, 2.0f, 0.0f}, {0.1f, 2.0f, 3.0f}));
+    for (int i = 0; i < 120; ++i) {
+        const glm::vec3 at = centre + glm::vec3(i % 5, (i / 5) % 5, i / 25) * (2.0f * kHalf + 0.004f);
+        const glm::vec3 out = glm::normalize(at - centre + glm::vec3(0.3f * unit(draw), 0.3f * unit(draw), 0.3f * unit(draw)) +
+                                             glm::vec3(0.001f));
+        const glm::vec3 velocity = out * (15.0f + 20.0f * std::fabs(unit(draw))) + glm::vec3(0.0f, -5.0f, 0.0f);
+        const glm::quat turn(glm::vec3(unit(draw), unit(draw), unit(draw)));
+        ours.push_back(chunk(at, turn, velocity));
+        theirs.push_back(chunkIn(library, at, turn, velocity));
+    }
+    int turnedBack = 0;
+    for (int step = 0; step < 90; ++step) {
+        physics.step(kStepTime);
+        library.step(kStepTime);
+        for (size_t i = 0; i < ours.size(); ++i) {
+            const glm::mat4 a = physics.bodyTransform(ours[i]), b = library.bodyTransform(theirs[i]);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "chunk " << i << " at step " << step;
+        }
+    }
+    for (const BodyId id : ours) turnedBack += physics.linearVelocity(id).x < 0.0f && physics.bodyPosition(id).x > 1.0f ? 1 : 0;
+    EXPECT_GT(turnedBack, 0) << "chunks met the wall";
+    library.shutdown();
+}
+
+// A box is left out of a sweep only where the library's own sweep test finds
+// no hit on it: over boxes of every size and turn and sweeps passing by, through,
+// just clear of and just into them.
+TEST(SweepShortcut, ABoxLeftOutIsOneTheLibrarysSweepMisses) {
+    std::mt19937 draw(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    int leftOut = 0, tested = 0, hits = 0;
+    const auto sweepHits = [](btCollisionObject& object, const btVector3& from, const btVector3& to, btScalar radius) {
+        btSphereShape sphere(radius);
+        btCollisionWorld::ClosestConvexResultCallback result(from, to);
+        btCollisionWorld::objectQuerySingle(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                            btTransform(btQuaternion::getIdentity(), to), &object,
+                                            object.getCollisionShape(), object.getWorldTransform(), result, 0.0f);
+        return result.hasHit();
+    };
+    for (int trial = 0; trial < 4000; ++trial) {
+        const btVector3 half(0.02f + 0.5f * std::fabs(unit(draw)), 0.02f + 0.5f * std::fabs(unit(draw)),
+                             0.02f + 0.5f * std::fabs(unit(draw)));
+        btBoxShape box(half);
+        box.setMargin(std::min(0.04f, 0.2f * half[half.minAxis()]));
+        btCollisionObject object;
+        object.setCollisionShape(&box);
+        object.setWorldTransform(btTransform(btQuaternion(unit(draw), unit(draw), unit(draw), 1.5f).normalized(),
+                                             btVector3(unit(draw), unit(draw), unit(draw))));
+        const btScalar radius = 0.01f + 0.1f * std::fabs(unit(draw));
+        // A path passing the box at a chosen distance from its centre's side, in
+        // any direction: some far, some grazing, some through.
+        const btVector3 from = object.getWorldTransform().getOrigin() + btVector3(unit(draw), unit(draw), unit(draw)) * 1.5f;
+        const btVector3 centre = object.getWorldTransform().getOrigin();
+        const btVector3 past = centre + (centre - from) * 0.5f + btVector3(unit(draw), unit(draw), unit(draw)) * 0.2f;
+        const btVector3 to = trial % 7 == 0   ? from
+                             : trial % 2 == 0 ? past
+                                              : from + btVector3(unit(draw), unit(draw), unit(draw)) * 2.0f;
+        const bool clear = sweepPassesBoxClear(object, from, to, radius);
+        const bool hit = sweepHits(object, from, to, radius);
+        leftOut += clear ? 1 : 0;
+        tested += clear ? 0 : 1;
+        hits += hit ? 1 : 0;
+        EXPECT_FALSE(clear && hit) << "trial " << trial << ": a box left out that the sweep hits";
+    }
+    EXPECT_GT(leftOut, 400) << "boxes clear of the path are left out";
+    EXPECT_GT(hits, 400) << "the table holds paths into boxes";
+
+    // Past a box's face along it: just beyond the clearance is left out, within
+    // the sphere's reach is tested and hit.
+    btBoxShape box(btVector3(0.2f, 0.2f, 0.2f));
+    btCollisionObject object;
+    object.setCollisionShape(&box);
+    object.setWorldTransform(btTransform::getIdentity());
+    const btScalar radius = 0.05f;
+    const btScalar face = 0.2f;  // the box's half size, its rounding included
+    struct Pass {
+        const char* name;
+        btScalar gap;  // from the sphere's surface to the box's face
+        bool clear, hit;
+    };
+    const Pass passes[] = {
+        {"beyond the clearance", kSweepClearance + 0.001f, true, false},
+        {"within the clearance", kSweepClearance - 0.005f, false, false},
+        {"into the face", -0.01f, false, true},
+    };
+    for (const Pass& pass : passes) {
+        SCOPED_TRACE(pass.name);
+        const btScalar y = face + radius + pass.gap;
+        const btVector3 from(-1.0f, y, 0.0f), to(1.0f, y, 0.0f);
+        EXPECT_EQ(sweepPassesBoxClear(object, from, to, radius), pass.clear);
+        EXPECT_EQ(sweepHits(object, from, to, radius), pass.hit);
+    }
+    // Only boxes are left out: a compound is always tested.
+    btCompoundShape compound;
+    compound.addChildShape(btTransform::getIdentity(), &box);
+    object.setCollisionShape(&compound);
+    EXPECT_FALSE(sweepPassesBoxClear(object, btVector3(-1, 5, 0), btVector3(1, 5, 0), radius));
 }
 
 }  // namespace
