@@ -151,7 +151,7 @@ bool bloodGunScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 P0{0.0f};
-    static double nextSwing = 1.0;
+    static RapidFire swings{1.0};
     const auto [ctx, world, elapsed, crossed, shot] =
         scriptFrame(frame.scenario, clock, "/bloodgun", shots, Invulnerable::Yes);
 
@@ -159,8 +159,7 @@ bool bloodGunScript(ScenarioFrameContext& frame) {
         P0 = world.playerPosition();
         world.spawnPerson(true, P0 + glm::vec3(0.0f, 0.0f, -1.3f), false, 0, -1);
     }
-    if (elapsed >= nextSwing && elapsed < 5.5) {
-        nextSwing += 0.7;
+    if (elapsed < 5.5 && swings.due(elapsed, 0.7)) {
         glm::vec3 part;
         if (world.nearestLivingPartPosition(kChest, part) || world.nearestLivingPartPosition(kPelvis, part)) {
             shootAt(world, part, kBat);
@@ -189,8 +188,9 @@ bool splatScript(ScenarioFrameContext& frame) {
     }
     static constexpr std::array<double, 2> kShots = {1.0, 2.5};
     if (crossed(1.0) || crossed(2.5)) {
-        // What the two pictures show: the blast's blood on the lens (a drop lives
-        // 2.5 s at least) and the blood the man it hit has lost.
+        // This run is otherwise told only by its two pictures, which no check can
+        // read: the line says what they show, the blast's blood on the lens (a
+        // drop lives 2.5 s at least) and the blood the man it hit has lost.
         const bool held = holdsPerson(world, target);
         std::printf("salpicadura t=%.1f: lente con sangre=%d civil vivo=%d sangre %.1f L\n", elapsed,
                     world.view.lensBlood.empty() ? 0 : 1, held && target->isAlive() ? 1 : 0,

@@ -193,7 +193,7 @@ bool meleeScript(ScenarioFrameContext& frame) {
     static bool started = false;
     static glm::vec3 P0{0.0f};
     static Ref<Person> A, B, Z;
-    static double sawNext = 0.0;
+    static PacedUse chainsaw{0.0};
     static int objectsWithCrate = -1, crateVoxels = 0;
     static const VoxelObject* crate = nullptr;
     static StageTimeline captures;
@@ -233,8 +233,7 @@ bool meleeScript(ScenarioFrameContext& frame) {
         world.setFixedCamera(false, none, none);
         Z = spawnHeld(world, true, P0 + glm::vec3(1.2f, 0.0f, 2.2f), 0);
     }
-    if (holdsPerson(world, Z) && elapsed > 6.5 && elapsed < 8.6 && elapsed >= sawNext) {
-        sawNext = elapsed + 0.045;
+    if (holdsPerson(world, Z) && elapsed > 6.5 && elapsed < 8.6 && chainsaw.due(elapsed, 0.045)) {
         const int part = elapsed < 7.5 ? PartAbdomen : PartRightUpperArm;
         if (hasPart(world, Z, part)) world.lookAtPoint(partOf(world, Z, part));
         world.fireWeaponAs(kChainsaw);
