@@ -22,11 +22,19 @@ constexpr int kPistol = 0, kShotgun = 1, kLauncher = 4, kBat = 8, kDouble = 10, 
               kMolotov = 13, kHarpoon = 14, kKnives = 15, kRailgun = 17, kSawBlades = 18, kFreezer = 20;
 constexpr int kPelvis = 0, kChest = 2, kHead = 3;
 
-// The person's part, when the script still holds the person.
-bool partOf(World& world, const Ref<Person>& person, int part, glm::vec3& at) {
-    if (!holdsPerson(world, person) || !person->hasAnyPart()) return false;
-    at = world.bodyPartPosition(person.get(), part);
+// The person's part while it still has a body. A lost part reads as the world's
+// origin, and a shot aimed there would fly off across the map: it is skipped.
+bool partAt(const World& world, const Person* person, int part, glm::vec3& at) {
+    if (person == nullptr || !person->hasAnyPart()) return false;
+    const VoxelObject* object = person->parts[size_t(part)];
+    if (object == nullptr || object->destroyed) return false;
+    at = world.bodyPartPosition(person, part);
     return true;
+}
+
+// The same for a person the script holds, while the World still has it.
+bool partOf(World& world, const Ref<Person>& person, int part, glm::vec3& at) {
+    return holdsPerson(world, person) && partAt(world, person.get(), part, at);
 }
 
 }  // namespace
@@ -292,9 +300,7 @@ bool weaponTourScript(ScenarioFrameContext& frame) {
     }
     if (elapsed >= 4.4 && elapsed < 7.4) {
         const int n = int(elapsed * 1.5) % 4;
-        if (Person* person = world.personFromEnd(n)) {
-            world.lookAtPoint(world.bodyPartPosition(person, kChest));
-        }
+        if (partAt(world, world.personFromEnd(n), kChest, chest)) world.lookAtPoint(chest);
         world.scriptTriggerHeld() = true;
     }
     if (crossed(7.4)) world.scriptTriggerHeld() = false;
