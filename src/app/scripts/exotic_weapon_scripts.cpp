@@ -266,7 +266,8 @@ bool harpoonScript(ScenarioFrameContext& frame) {
     if (prints.due(elapsed, 0.5)) {
         const glm::vec3 p = world.playerPosition();
         float distance = -1.0f;
-        if (holdsPerson(world, victim)) distance = glm::length(world.bodyPartPosition(victim.get(), kChest) - p);
+        glm::vec3 victimChest;
+        if (partOf(world, victim, kChest, victimChest)) distance = glm::length(victimChest - p);
         std::printf("t=%.1f jugador=(%.1f, %.2f, %.1f) enganchado=%d gancho=%d dist_victima=%.1f\n", elapsed, double(p.x),
                     double(p.y), double(p.z), world.isHarpoonAttached() ? 1 : 0, world.isHarpoonPulling() ? 1 : 0,
                     double(distance));
