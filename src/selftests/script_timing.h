@@ -83,3 +83,15 @@ struct RapidFire {
         return true;
     }
 };
+
+// Paced use: at most one use a frame once the clock reaches the next time, which
+// then becomes this frame's clock plus the gap. Unlike rapid fire it keeps no
+// grid: a slow frame delays every later use.
+struct PacedUse {
+    double next;
+    bool due(double elapsed, double gap) {
+        if (elapsed < next) return false;
+        next = elapsed + gap;
+        return true;
+    }
+};

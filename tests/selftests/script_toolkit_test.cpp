@@ -101,6 +101,42 @@ TEST(ScriptTiming, PeriodicPrintsOneLinePerFrameAndCatchUp) {
 // Screenshot namers
 // ---------------------------------------------------------------------------
 
+// The bloodied-bat run swings from 1.0 s every 0.7 s while its clock is below
+// 5.5 s: at 60 frames a second that is seven swings, each in the first frame at
+// or past 1.0, 1.7, ... 5.2 s.
+TEST(ScriptTiming, RapidFireAtSixtyFramesASecondKeepsItsGrid) {
+    FrameClock clock(3.0, true);
+    ScriptClock script;
+    RapidFire swings{1.0};
+    std::vector<double> used;
+    for (int frame = 0; frame < 600; ++frame) {
+        const double elapsed = script.elapsed(clock.tick(0.0).now);
+        if (elapsed < 5.5 && swings.due(elapsed, 0.7)) used.push_back(elapsed);
+    }
+    ASSERT_EQ(used.size(), 7u);
+    for (std::size_t k = 0; k < used.size(); ++k) {
+        const double due = 1.0 + 0.7 * double(k);
+        EXPECT_GE(used[k], due - 1e-9) << k;
+        EXPECT_LT(used[k], due + kFixedFrameStep) << k;
+    }
+}
+
+// Over the same uneven frames, rapid fire catches up on its grid one use a
+// frame, while paced use (the chainsaw of the melee run) restarts its gap from
+// the frame of each use, so a slow frame delays the uses after it.
+TEST(ScriptTiming, SlowFrameRapidFireCatchesUpPacedUseWaits) {
+    const double frames[] = {6.55, 6.60, 6.62, 6.90, 6.92, 6.94, 6.95, 6.97};
+    RapidFire grid{6.6};
+    PacedUse gap{6.6};
+    std::vector<double> gridUses, gapUses;
+    for (const double t : frames) {
+        if (grid.due(t, 0.045)) gridUses.push_back(t);
+        if (gap.due(t, 0.045)) gapUses.push_back(t);
+    }
+    EXPECT_EQ(gridUses, (std::vector<double>{6.60, 6.90, 6.92, 6.94, 6.95, 6.97}));
+    EXPECT_EQ(gapUses, (std::vector<double>{6.60, 6.90, 6.95}));
+}
+
 TEST(ShotNamer, NamesCountAcrossNamesAndTheLastRequestOfAFrameWins) {
     std::string capture;
     const std::string out = ".";

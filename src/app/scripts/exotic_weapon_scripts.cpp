@@ -22,11 +22,19 @@ constexpr int kPistol = 0, kShotgun = 1, kLauncher = 4, kBat = 8, kDouble = 10, 
               kMolotov = 13, kHarpoon = 14, kKnives = 15, kRailgun = 17, kSawBlades = 18, kFreezer = 20;
 constexpr int kPelvis = 0, kChest = 2, kHead = 3;
 
-// The person's part, when the script still holds the person.
-bool partOf(World& world, const Ref<Person>& person, int part, glm::vec3& at) {
-    if (!holdsPerson(world, person) || !person->hasAnyPart()) return false;
-    at = world.bodyPartPosition(person.get(), part);
+// The person's part while it still has a body. A lost part reads as the world's
+// origin, and a shot aimed there would fly off across the map: it is skipped.
+bool partAt(const World& world, const Person* person, int part, glm::vec3& at) {
+    if (person == nullptr || !person->hasAnyPart()) return false;
+    const VoxelObject* object = person->parts[size_t(part)];
+    if (object == nullptr || object->destroyed) return false;
+    at = world.bodyPartPosition(person, part);
     return true;
+}
+
+// The same for a person the script holds, while the World still has it.
+bool partOf(World& world, const Ref<Person>& person, int part, glm::vec3& at) {
+    return holdsPerson(world, person) && partAt(world, person.get(), part, at);
 }
 
 }  // namespace
@@ -151,7 +159,7 @@ bool bloodGunScript(ScenarioFrameContext& frame) {
     static ScriptClock clock;
     static int shots = 0;
     static glm::vec3 P0{0.0f};
-    static double nextSwing = 1.0;
+    static RapidFire swings{1.0};
     const auto [ctx, world, elapsed, crossed, shot] =
         scriptFrame(frame.scenario, clock, "/bloodgun", shots, Invulnerable::Yes);
 
@@ -159,8 +167,7 @@ bool bloodGunScript(ScenarioFrameContext& frame) {
         P0 = world.playerPosition();
         world.spawnPerson(true, P0 + glm::vec3(0.0f, 0.0f, -1.3f), false, 0, -1);
     }
-    if (elapsed >= nextSwing && elapsed < 5.5) {
-        nextSwing += 0.7;
+    if (elapsed < 5.5 && swings.due(elapsed, 0.7)) {
         glm::vec3 part;
         if (world.nearestLivingPartPosition(kChest, part) || world.nearestLivingPartPosition(kPelvis, part)) {
             shootAt(world, part, kBat);
@@ -189,8 +196,9 @@ bool splatScript(ScenarioFrameContext& frame) {
     }
     static constexpr std::array<double, 2> kShots = {1.0, 2.5};
     if (crossed(1.0) || crossed(2.5)) {
-        // What the two pictures show: the blast's blood on the lens (a drop lives
-        // 2.5 s at least) and the blood the man it hit has lost.
+        // This run is otherwise told only by its two pictures, which no check can
+        // read: the line says what they show, the blast's blood on the lens (a
+        // drop lives 2.5 s at least) and the blood the man it hit has lost.
         const bool held = holdsPerson(world, target);
         std::printf("salpicadura t=%.1f: lente con sangre=%d civil vivo=%d sangre %.1f L\n", elapsed,
                     world.view.lensBlood.empty() ? 0 : 1, held && target->isAlive() ? 1 : 0,
@@ -258,7 +266,8 @@ bool harpoonScript(ScenarioFrameContext& frame) {
     if (prints.due(elapsed, 0.5)) {
         const glm::vec3 p = world.playerPosition();
         float distance = -1.0f;
-        if (holdsPerson(world, victim)) distance = glm::length(world.bodyPartPosition(victim.get(), kChest) - p);
+        glm::vec3 victimChest;
+        if (partOf(world, victim, kChest, victimChest)) distance = glm::length(victimChest - p);
         std::printf("t=%.1f jugador=(%.1f, %.2f, %.1f) enganchado=%d gancho=%d dist_victima=%.1f\n", elapsed, double(p.x),
                     double(p.y), double(p.z), world.isHarpoonAttached() ? 1 : 0, world.isHarpoonPulling() ? 1 : 0,
                     double(distance));
@@ -292,9 +301,7 @@ bool weaponTourScript(ScenarioFrameContext& frame) {
     }
     if (elapsed >= 4.4 && elapsed < 7.4) {
         const int n = int(elapsed * 1.5) % 4;
-        if (Person* person = world.personFromEnd(n)) {
-            world.lookAtPoint(world.bodyPartPosition(person, kChest));
-        }
+        if (partAt(world, world.personFromEnd(n), kChest, chest)) world.lookAtPoint(chest);
         world.scriptTriggerHeld() = true;
     }
     if (crossed(7.4)) world.scriptTriggerHeld() = false;

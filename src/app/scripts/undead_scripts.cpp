@@ -43,6 +43,19 @@ glm::vec3 horizontalView(const World& world) {
 
 }  // namespace
 
+RiseRoom riseRoom(const World& world) {
+    RiseRoom room;
+    for (int n = 1; n <= 19; ++n) {
+        glm::vec3 centre, lo, hi;
+        if (!world.roomBounds(n, centre, lo, hi)) continue;
+        if ((hi.x - lo.x) * (hi.z - lo.z) > 20.0f) return RiseRoom{centre, lo, hi};
+    }
+    if (world.roomBounds(1, room.centre, room.a, room.b)) return room;
+    // A map without a second room: the patients go where the player stands.
+    const glm::vec3 p = world.playerPosition();
+    return RiseRoom{p, p, p};
+}
+
 // Two patients in the largest-enough hospital room: one killed outright, the
 // other shot in the head; the first rises, the second stays down.
 bool riseScript(ScenarioFrameContext& frame) {
@@ -53,17 +66,8 @@ bool riseScript(ScenarioFrameContext& frame) {
     const auto [ctx, world, elapsed, crossed] = scriptFrame(frame.scenario, clock, Invulnerable::Yes);
 
     if (crossed(0.3)) {
-        glm::vec3 K{0.0f}, A{0.0f}, B{0.0f};
-        bool found = false;
-        for (int n = 1; n <= 19 && !found; ++n) {
-            glm::vec3 centre, lo, hi;
-            if (!world.roomBounds(n, centre, lo, hi)) continue;
-            if ((hi.x - lo.x) * (hi.z - lo.z) > 20.0f) {
-                K = centre, A = lo, B = hi;
-                found = true;
-            }
-        }
-        if (!found && !world.roomBounds(1, K, A, B)) K = A = B = world.playerPosition();
+        const RiseRoom room = riseRoom(world);
+        const glm::vec3 K = room.centre, A = room.a;
         G = glm::vec3(A.x + 0.8f, K.y + 0.05f, K.z);
         world.placePlayerLookingAt(G, K + glm::vec3(0.0f, 1.0f, 0.0f));
         const glm::vec3 f = groundDirection(K - G);
@@ -193,7 +197,7 @@ bool meleeScript(ScenarioFrameContext& frame) {
     static bool started = false;
     static glm::vec3 P0{0.0f};
     static Ref<Person> A, B, Z;
-    static double sawNext = 0.0;
+    static PacedUse chainsaw{0.0};
     static int objectsWithCrate = -1, crateVoxels = 0;
     static const VoxelObject* crate = nullptr;
     static StageTimeline captures;
@@ -233,8 +237,7 @@ bool meleeScript(ScenarioFrameContext& frame) {
         world.setFixedCamera(false, none, none);
         Z = spawnHeld(world, true, P0 + glm::vec3(1.2f, 0.0f, 2.2f), 0);
     }
-    if (holdsPerson(world, Z) && elapsed > 6.5 && elapsed < 8.6 && elapsed >= sawNext) {
-        sawNext = elapsed + 0.045;
+    if (holdsPerson(world, Z) && elapsed > 6.5 && elapsed < 8.6 && chainsaw.due(elapsed, 0.045)) {
         const int part = elapsed < 7.5 ? PartAbdomen : PartRightUpperArm;
         if (hasPart(world, Z, part)) world.lookAtPoint(partOf(world, Z, part));
         world.fireWeaponAs(kChainsaw);
