@@ -208,8 +208,8 @@ public:
     bool modeCounted = false;         // the game mode has scored this death
     float arenaTimer = 0.0f;          // s spent outside the arena (its leash)
     int raidRole = 0;                 // 1 robber, 2 bystander (raid scenarios)
-    float armour = 0.0f;
-    float armourMax = 0.0f;
+    float armor = 0.0f;                // the juggernaut's plates (0 for everyone else)
+    float armorMax = 0.0f;
     bool brainKill = false;           // killed through the head or brain
     // Ragdoll slams (god/world_ragdoll_slams.cpp): the impact speeds summed and
     // decaying, each part's pause and last velocity; the velocities count only

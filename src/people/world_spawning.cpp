@@ -226,7 +226,7 @@ Person* World::spawnJuggernaut(const glm::vec3& point) {
     auto person = std::make_unique<Person>();
     person->build(*this, p, rngFloat(rng()) * 6.28f, look, serial);
     person->isJuggernaut = true;
-    person->armour = person->armourMax = 250.0f;
+    person->armor = person->armorMax = 250.0f;
     person->bloodMax = person->blood = 9.0f;
     person->bloodFraction = person->blood / 5.0f;
     person->alertTo(playerPosition());

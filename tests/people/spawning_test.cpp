@@ -72,8 +72,8 @@ TEST_F(Spawning, SpecialFigures) {
     Person* jug = world->spawnJuggernaut(glm::vec3(0.0f, 0.0f, 6.0f));
     ASSERT_NE(jug, nullptr);
     EXPECT_TRUE(jug->isJuggernaut);
-    EXPECT_FLOAT_EQ(jug->armour, 250.0f);
-    EXPECT_FLOAT_EQ(jug->armourMax, 250.0f);
+    EXPECT_FLOAT_EQ(jug->armor, 250.0f);
+    EXPECT_FLOAT_EQ(jug->armorMax, 250.0f);
     EXPECT_FLOAT_EQ(jug->blood, 9.0f);
     EXPECT_FLOAT_EQ(jug->bloodMax, 9.0f);
     EXPECT_FLOAT_EQ(jug->bloodFraction, 1.8f);

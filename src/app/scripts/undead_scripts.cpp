@@ -181,7 +181,7 @@ bool juggernautScript(ScenarioFrameContext& frame) {
     const Person* J = world.findJuggernaut();
     if (lines.due(elapsed, 1.0))
         std::printf("t=%.0f jefe=%d blindaje=%.0f sangre=%.1f\n", elapsed, J != nullptr ? 1 : 0,
-                    J != nullptr ? J->armour : 0.0f, J != nullptr ? J->blood : 0.0f);
+                    J != nullptr ? J->armor : 0.0f, J != nullptr ? J->blood : 0.0f);
     // A knocked-down juggernaut lies beside the spot he stood on: the fire follows his body.
     if (J != nullptr && elapsed < 9.0 && rifle.due(elapsed, 0.12)) {
         const bool lying = J->posture == PostureDown;

@@ -66,14 +66,14 @@ bool World::shotHitsObject(VoxelObject& object, const glm::vec3& H, const glm::v
             return false;
         }
     }
-    if (person != nullptr && person->isJuggernaut && person->armour > 0.0f && person->isAlive() && armouredPart(part)) {
-        person->armour = std::max(0.0f, person->armour - (weapon.penetration * 0.5f + 2.0f));
+    if (person != nullptr && person->isJuggernaut && person->armor > 0.0f && person->isAlive() && armouredPart(part)) {
+        person->armor = std::max(0.0f, person->armor - (weapon.penetration * 0.5f + 2.0f));
         shotSparks(particles, H, N, 7);
         if (audio) audio->play(Sfx::metal_hit, H, 0.6f, 0.2f);
         notePlayerHit(person);
         weapons.shotHit = true;
         view.hitMarker = std::max(view.hitMarker, 0.5f);
-        if (person->armour <= 0.0f) {
+        if (person->armor <= 0.0f) {
             if (options.announcerOn) showMessage("BLINDAJE ROTO", glm::vec3(1.0f, 0.75f, 0.2f), 1.0f);
             if (audio) audio->play(Sfx::metal_hit, H, 1.0f, 0.05f);
             for (int i = 0; i < 30; ++i)

@@ -94,8 +94,8 @@ void readPlayHudFacts(World& world, PlayHudFacts& f) {
     if (juggernaut != nullptr) {
         f.juggernautBlood = juggernaut->blood;
         f.juggernautBloodStart = juggernaut->bloodMax;
-        f.juggernautArmour = juggernaut->armour;
-        f.juggernautArmourStart = juggernaut->armourMax;
+        f.juggernautArmour = juggernaut->armor;
+        f.juggernautArmourStart = juggernaut->armorMax;
     }
     f.abomination = world.abominationAlive();
     f.abominationHealth = world.abominationHealthFraction();
