@@ -241,15 +241,20 @@ int World::tearTerrainInTornado() {
     return int(removed.size());
 }
 
-void World::tornadoVictims(int& count, int& down, float& greatestLift) const {
+namespace {
+
+// The people (with a body part) whose body lies within 11 m of the funnel's
+// axis: their number, how many are down, and the greatest height above the base.
+void countAroundTornado(const World& world, bool livingOnly, int& count, int& down, float& greatestLift) {
     count = 0;
     down = 0;
     greatestLift = 0.0f;
-    if (!disasters.tornado.active) return;
-    const glm::vec3 base = disasters.tornado.position;
-    for (const PersonPtr& person : people.list) {
+    if (!world.disasters.tornado.active) return;
+    const glm::vec3 base = world.disasters.tornado.position;
+    for (const PersonPtr& person : world.people.list) {
         if (!person || !person->hasAnyPart()) continue;
-        const glm::vec3 at = person->bodyPosition(*this);
+        if (livingOnly && (person->removed || !person->isAlive())) continue;
+        const glm::vec3 at = person->bodyPosition(world);
         const float dx = at.x - base.x, dz = at.z - base.z;
         if (std::sqrt(dx * dx + dz * dz) > 11.0f) continue;
         count += 1;
@@ -258,9 +263,12 @@ void World::tornadoVictims(int& count, int& down, float& greatestLift) const {
     }
 }
 
-int World::peopleNearTornado() const {
-    int count = 0, down = 0;
-    float lift = 0.0f;
-    tornadoVictims(count, down, lift);
-    return count;
+}  // namespace
+
+void World::tornadoVictims(int& count, int& down, float& greatestLift) const {
+    countAroundTornado(*this, false, count, down, greatestLift);
+}
+
+void World::peopleNearTornado(int& near, int& ragdolled, float& highest) const {
+    countAroundTornado(*this, true, near, ragdolled, highest);
 }

@@ -1544,7 +1544,7 @@ public:
     glm::vec3 tornadoPlayerPush() const { return scenario.disasterWind; }
     // People within 11 m of the funnel's axis, how many are down, and the greatest lift (0 when none).
     void tornadoVictims(int& count, int& down, float& greatestLift) const;
-    int peopleNearTornado() const;
+    void peopleNearTornado(int& near, int& ragdolled, float& highest) const;  // the same over the living only
     void spawnBlackHole(const glm::vec3& point);
     int blackHoleCount() const { return int(disasters.blackHoles.size()); }
     int blackHoleRecordCount() const { return int(disasters.blackHoles.size()); }

@@ -532,3 +532,54 @@ TEST_F(Disasters, TheTornadoStartsTowardThePlayerPushesAndEnds) {
     EXPECT_FALSE(world->isTornado());
     EXPECT_EQ(stat("catastrofes") - before, 1.0);
 }
+
+// The tornado run's count of people around the funnel leaves the dead out; the
+// victims' count of the disaster keeps them. Scene: around a funnel at
+// (-6, 0, -6), a civilian standing 3 m away, one knocked down 5 m away, a corpse
+// held 4 m up 6 m away and a civilian 17 m away (out of reach).
+TEST_F(Disasters, PeopleNearTheTornadoAreTheLivingWithinElevenMetres) {
+    world->physics.setGravity(glm::vec3(0.0f));  // the corpse stays up where it was put
+    Tornado& t = world->disasters.tornado;
+    int near = -1, ragdolled = -1;
+    float highest = -1.0f;
+    world->peopleNearTornado(near, ragdolled, highest);
+    EXPECT_EQ(near, 0);
+    EXPECT_EQ(ragdolled, 0);
+    EXPECT_EQ(highest, 0.0f) << "no tornado, nobody near";
+
+    Person* standing = world->spawnPerson(false, glm::vec3(-3.0f, 0.0f, -6.0f), false, 0, -1);
+    Person* downed = world->spawnPerson(false, glm::vec3(-6.0f, 0.0f, -1.0f), false, 0, -1);
+    Person* corpse = world->spawnPerson(false, glm::vec3(0.0f, 4.0f, -6.0f), false, 0, -1);
+    Person* far = world->spawnPerson(false, glm::vec3(6.0f, 0.0f, 6.0f), false, 0, -1);
+    ASSERT_TRUE(standing && downed && corpse && far);
+    world->pushPerson(downed, glm::vec3(0.0f));
+    world->killPerson(corpse);
+    ASSERT_TRUE(standing->isStanding());
+    ASSERT_FALSE(downed->isStanding());
+
+    t.active = true;
+    t.position = glm::vec3(-6.0f, 0.0f, -6.0f);
+    world->peopleNearTornado(near, ragdolled, highest);
+    EXPECT_EQ(near, 2) << "the standing and the downed civilian";
+    EXPECT_EQ(ragdolled, 1) << "the downed civilian";
+    EXPECT_GT(highest, 0.3f) << "a body's height above the base";
+    EXPECT_LT(highest, 2.0f) << "the corpse 4 m up is not counted";
+    int count = 0, down = 0;
+    float lift = 0.0f;
+    world->tornadoVictims(count, down, lift);
+    EXPECT_EQ(count, 3) << "the victims' count keeps the corpse";
+    EXPECT_EQ(down, 2);
+    EXPECT_GT(lift, 4.0f);
+
+    // Just inside 11 m of the standing one's body counts; just beyond does not.
+    const glm::vec3 body = standing->bodyPosition(*world);
+    const struct {
+        float distance;
+        int expected;
+    } rows[] = {{10.99f, 1}, {11.02f, 0}};
+    for (const auto& row : rows) {
+        t.position = glm::vec3(body.x + row.distance, 0.0f, body.z);
+        world->peopleNearTornado(near, ragdolled, highest);
+        EXPECT_EQ(near, row.expected) << row.distance;
+    }
+}

@@ -86,7 +86,7 @@ bool tornadoScript(ScenarioFrameContext& frame) {
     if (prints.due(elapsed, 2.0)) {
         int near = 0, down = 0;
         float highest = 0.0f;
-        world.tornadoVictims(near, down, highest);
+        world.peopleNearTornado(near, down, highest);
         const glm::vec3 t = world.tornadoPosition();
         std::printf("t=%.0f tornado=(%.0f %.0f) cosas_levantadas=%d jugador_max_altura=%.1f vivos=%d | gente a <11 m: "
                     "%d, en ragdoll %d, la mas alta a %.1f m\n",
