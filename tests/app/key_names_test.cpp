@@ -124,3 +124,40 @@ TEST_F(KeyNamesTest, TwoBindingsSwapWithoutRewritingTheirOwnOutput) {
     EXPECT_EQ(rebindKeyHints("[E][E]"), "[-][-]");
     EXPECT_EQ(rebindKeyHints(static_cast<const char*>(nullptr)), "");
 }
+
+// The translated names follow the current language; hints raise only ASCII
+// letters, so Cyrillic names reach the HUD as the text table writes them.
+TEST_F(KeyNamesTest, NamesAndHintsInTheOtherLanguages) {
+    struct Case {
+        int language, code;
+        const char* name;
+        const char* hint;  // "[E] usar" with interact on the key
+    };
+    const Case cases[] = {
+        {1, 32, "Space", "[SPACE] usar"},
+        {1, 259, "Backspace", "[BACKSPACE] usar"},
+        {1, 261, "Delete", "[DELETE] usar"},
+        {1, 262, "Right arrow", "[RIGHT ARROW] usar"},
+        {1, 266, "Page Up", "[PAGE UP] usar"},
+        {1, 280, "Caps Lock", "[CAPS LOCK] usar"},
+        {1, 325, "Num 5", "[NUM 5] usar"},
+        {1, 341, "Left Ctrl", "[LEFT CTRL] usar"},
+        {1, 346, "Right Alt", "[RIGHT ALT] usar"},
+        {1, 1000, "Left click", "[LEFT CLICK] usar"},
+        {1, 1002, "Wheel click", "[WHEEL CLICK] usar"},
+        {1, 1005, "Mouse 6", "[MOUSE 6] usar"},
+        {1, 290, "F1", "[F1] usar"},
+        {1, 256, "Esc", "[ESC] usar"},
+        {0, 1000, "Click izq.", "[CLICK IZQ.] usar"},
+        {2, 1000, "ЛКМ", "[ЛКМ] usar"},
+        {2, 340, "Левый Shift", "[Левый SHIFT] usar"},
+        {2, 1003, "Мышь 4", "[Мышь 4] usar"},
+    };
+    for (const Case& c : cases) {
+        setLanguage(c.language);
+        resetBindings(liveBindings());
+        liveBindings()[21][0] = c.code;
+        EXPECT_EQ(keyName(c.code), c.name) << c.language << " " << c.code;
+        EXPECT_EQ(rebindKeyHints("[E] usar"), c.hint) << c.language << " " << c.code;
+    }
+}

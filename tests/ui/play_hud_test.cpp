@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <string>
 
+#include "app/game_input.h"
+#include "app/input_actions.h"
+#include "app/key_names.h"
 #include "app/localization.h"
 #include "imgui.h"
 #include "modes/Race.h"
@@ -344,6 +347,43 @@ TEST(PlayHudShown, SupportLinesGadgetsAndTheRobotPanel) {
 // 44 s up from the bottom, 54 s tall or 66 s with the vest's bar, the air line
 // 30 s over it while breath is short, and the body status panel with its
 // bleeding line, which reach 330 s up. They stood at 110 s, over the panel.
+// The break line names the shop key bound now; a key whose name holds a
+// format sign is printed as it stands and the figures stay where they belong.
+TEST(PlayHudShown, WaveBreakLineNamesTheShopKeyBoundNow) {
+    struct Case {
+        int first, second;
+        KeyNameProvider layout;
+        const char* shown;
+    };
+    const KeyNameProvider percentLayout = [](int code) { return code == 79 ? "%%" : nullptr; };
+    const Case cases[] = {
+        {79, 0, nullptr, "Oleada 3 en 12 s   |   Puntos: 40   |   $250   [O] TIENDA"},
+        {37, 0, nullptr, "Oleada 3 en 12 s   |   Puntos: 40   |   $250   [%] TIENDA"},
+        {79, 0, percentLayout, "Oleada 3 en 12 s   |   Puntos: 40   |   $250   [%%] TIENDA"},
+        {0, 1001, nullptr, "Oleada 3 en 12 s   |   Puntos: 40   |   $250   [CLICK DER.] TIENDA"},
+        {0, 0, nullptr, "Oleada 3 en 12 s   |   Puntos: 40   |   $250   [-] TIENDA"},
+    };
+    const BindingTable saved = liveBindings();
+    PlayHudFacts f;
+    f.wave.active = true;
+    f.wave.state = 0;
+    f.wave.wave = 2;
+    f.wave.breakTimer = 12.4f;
+    f.wave.score = 40;
+    f.wave.points = 250;
+    for (const Case& c : cases) {
+        liveBindings()[Action::Shop] = {c.first, c.second};
+        setKeyNameProvider(c.layout);
+        EXPECT_EQ(waveLineText(f), c.shown) << c.first << " " << c.second;
+    }
+    setKeyNameProvider(nullptr);
+    liveBindings() = saved;
+    f.wave.state = 1;
+    f.wave.pending = 5;
+    f.wave.kills = 7;
+    EXPECT_EQ(waveLineText(f), "OLEADA 2   |   Enemigos por venir: 5   |   Puntos: 40   |   Bajas: 7");
+}
+
 TEST(PlayHudShown, TheSupportLinesStandClearOfTheHealthAndBodyPanels) {
     const struct Case {
         const char* what;

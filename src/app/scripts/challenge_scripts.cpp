@@ -57,7 +57,7 @@ void challengeTestMenuFrame(App& app, double now, float dt) {
     static ScriptClock clock;
     const double elapsed = clock.elapsed(now);
     const auto passed = [&](double T) { return passedAt(T, elapsed, dt); };
-    if (passed(0.2)) app.menu->setScreen(kMenuChallenges);
+    if (passed(0.2)) app.menu->openScreenAt(kMenuChallenges, 0);
     if (passed(1.6)) app.shell.capturePath = app.shell.outDir + "/chal0.bmp";
     if (passed(2.2)) {
         app.settings.weaponSkin = 1;  // "Oro"

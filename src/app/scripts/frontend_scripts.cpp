@@ -31,10 +31,11 @@ void checkSavedBindings(const std::string& outDir) {
     saved.bindings[Action::Laser][1] = 1004;   // mouse button 4
     saved.bindings[Action::Kick][0] = 0;       // none
     const std::string path = outDir + "/keys_settings.ini";
-    saved.save(path);
+    const bool written = saved.save(path);
     Settings read;
-    read.load(path);
-    const bool ok = read.bindings[Action::Reload][0] == 71 && read.bindings[Action::Laser][1] == 1004 &&
+    // A file left by an earlier run must not pass for one this run wrote.
+    const bool loaded = written && read.load(path);
+    const bool ok = loaded && read.bindings[Action::Reload][0] == 71 && read.bindings[Action::Laser][1] == 1004 &&
                     read.bindings[Action::Kick][0] == 0;
     std::printf("teclas: recargar=%s laser2=%s patear=%s adelante=%s (perfil %s)\n",
                 keyName(read.bindings[Action::Reload][0]).c_str(), keyName(read.bindings[Action::Laser][1]).c_str(),
@@ -166,15 +167,8 @@ bool statsScript(ScenarioFrameContext& frame) {
 
 bool statsTestMenuFrame(App& app, double now, float dt) {
     static ScriptClock clock;
-    static bool records = false, pictured = false;
     const double elapsed = clock.elapsed(now);
-    if (elapsed > 0.2 && !records) {
-        records = true;
-        app.menu->setScreen(kMenuRecords);
-    }
-    if (elapsed > 1.6 && !pictured) {
-        pictured = true;
-        app.shell.capturePath = app.shell.outDir + "/stats3.bmp";
-    }
+    if (passedAt(0.2, elapsed, dt)) app.menu->openScreenAt(kMenuRecords, 0);
+    if (passedAt(1.6, elapsed, dt)) app.shell.capturePath = app.shell.outDir + "/stats3.bmp";
     return elapsed > 2.0;
 }

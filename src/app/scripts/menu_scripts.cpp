@@ -13,19 +13,20 @@ int menuTestMenuFrame(App& app, double now, float dt) {
     const double elapsed = clock.elapsed(now);
     const Crossed crossed(elapsed, dt);
     MenuState& menu = *app.menu;
-    if (crossed(3.3)) menu.setScreen(kMenuTitle);
-    if (crossed(4.6)) menu.setScreen(kMenuPlay);
-    if (crossed(6.2)) menu.setScreen(kMenuOptions);
+    if (crossed(3.3)) menu.openScreenAt(kMenuTitle, 0);
+    if (crossed(4.6)) menu.openScreenAt(kMenuPlay, 0);
+    if (crossed(6.2)) menu.openScreenAt(kMenuOptions, 0);
     if (crossed(7.6)) menu.openCategory(2);
     if (crossed(8.9)) menu.openCategory(3);
     if (crossed(10.0)) {
         menu.raidResult = 13;
         menu.swatSlot = 0;
-        menu.setScreen(kMenuSwat);
+        menu.openScreenAt(kMenuSwat, 0);
     }
+    // One stage a frame: stages a long frame passes follow in the next frames.
+    static StageTimeline stages;
     static constexpr double kStages[] = {1.0, 3.0, 4.3, 5.9, 7.3, 8.8, 9.9, 11.0};
-    for (int i = 0; i < 8; ++i) {
-        if (!crossed(kStages[i])) continue;
+    if (const int i = stages.take(elapsed, kStages); i >= 0) {
         app.shell.capturePath = app.shell.outDir + "/menu" + std::to_string(i) + ".bmp";
         // What the picture shows: the screen, its category and how many buttons and
         // cards its last frame laid out.

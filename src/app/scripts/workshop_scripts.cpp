@@ -18,7 +18,7 @@
 int workshopTestMenuFrame(App& app, double now, float dt) {
     static ScriptClock clock;
     const double elapsed = clock.elapsed(now);
-    const auto passing = [&](double T) { return elapsed > T && elapsed - double(dt) <= T; };
+    const Crossed crossed(elapsed, dt);
     MenuState& menu = *app.menu;
     // Each picture with what it should show: the browser's screen, the maps loaded,
     // the card opened (-1 the grid) with its state, and whether the notice was accepted.
@@ -32,19 +32,19 @@ int workshopTestMenuFrame(App& app, double now, float dt) {
                     menu.screen, int(items.size()), open, status.installed ? 1 : 0, status.subscribed ? 1 : 0,
                     app.settings.workshopNotice ? 1 : 0);
     };
-    if (passing(0.1)) {
+    if (crossed(0.1)) {
         loadSampleWorkshopMaps();
         app.settings.workshopNotice = false;
         menu.openWorkshopBrowser(-1);
     }
-    if (passing(0.9)) capture("/ws_aviso.bmp");
-    if (passing(1.1)) app.settings.workshopNotice = true;
-    if (passing(1.6)) capture("/ws_grilla.bmp");
-    if (passing(1.8)) menu.openWorkshopBrowser(0);
-    if (passing(2.6)) capture("/ws_ficha_instalado.bmp");
-    if (passing(2.8)) menu.openWorkshopBrowser(1);
-    if (passing(3.6)) capture("/ws_ficha_nuevo.bmp");
-    return passing(3.8) ? 23 : 0;
+    if (crossed(0.9)) capture("/ws_aviso.bmp");
+    if (crossed(1.1)) app.settings.workshopNotice = true;
+    if (crossed(1.6)) capture("/ws_grilla.bmp");
+    if (crossed(1.8)) menu.openWorkshopBrowser(0);
+    if (crossed(2.6)) capture("/ws_ficha_instalado.bmp");
+    if (crossed(2.8)) menu.openWorkshopBrowser(1);
+    if (crossed(3.6)) capture("/ws_ficha_nuevo.bmp");
+    return crossed(3.8) ? 23 : 0;
 }
 
 bool workshopTestScript(ScenarioFrameContext& frame) {

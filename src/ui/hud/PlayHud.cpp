@@ -264,6 +264,21 @@ std::string turretLine(const PlayHudFacts& f) {
     return withNumber(rebindKeyHints(tr("[U] TORRETA x%d")), f.turrets);
 }
 
+std::string waveLineText(const PlayHudFacts& f) {
+    const WaveStatus& w = f.wave;
+    char buf[200];
+    if (w.state == 0) {
+        // The hint is rewritten after formatting: a key name such as "%" must
+        // never reach the format.
+        std::snprintf(buf, sizeof buf, tr("Oleada %d en %.0f s   |   Puntos: %d   |   $%d   [O] TIENDA"), w.wave + 1,
+                      double(w.breakTimer), w.score, w.points);
+        return rebindKeyHints(std::string(buf));
+    }
+    std::snprintf(buf, sizeof buf, tr("OLEADA %d   |   Enemigos por venir: %d   |   Puntos: %d   |   Bajas: %d"),
+                  w.wave, w.pending, w.score, w.kills);
+    return buf;
+}
+
 std::string modeTeamRow(const ModeHud::Team& t) {
     char buf[160];
     std::snprintf(buf, sizeof buf, tr("%s  %d   bajas %d"), t.name.c_str(), t.strength, t.losses);
@@ -782,16 +797,7 @@ void weaponPrompts(const HudCanvas& c, const PlayHudFacts& f) {
 }
 
 void waveLine(const HudCanvas& c, const PlayHudFacts& f) {
-    const WaveStatus& w = f.wave;
-    char buf[200];
-    if (w.state == 0) {
-        const std::string format = rebindKeyHints(tr("Oleada %d en %.0f s   |   Puntos: %d   |   $%d   [O] TIENDA"));
-        std::snprintf(buf, sizeof buf, format.c_str(), w.wave + 1, double(w.breakTimer), w.score, w.points);
-    } else {
-        std::snprintf(buf, sizeof buf, tr("OLEADA %d   |   Enemigos por venir: %d   |   Puntos: %d   |   Bajas: %d"),
-                      w.wave, w.pending, w.score, w.kills);
-    }
-    c.centeredText(buf, 14, 1.3f, hudRgba(255, 230, 180, 240));
+    c.centeredText(waveLineText(f), 14, 1.3f, hudRgba(255, 230, 180, 240));
 }
 
 // The squad's block under the raid's centred lines while a raid runs: at their

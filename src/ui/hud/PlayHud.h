@@ -198,6 +198,8 @@ PlayHudShown playHudShown(const PlayHudFacts& facts, bool touch);
 // The support lines' texts, empty when the line is not up.
 std::string airStrikeLine(const PlayHudFacts& facts);
 std::string turretLine(const PlayHudFacts& facts);
+// The wave game's top line: the break with its shop key, or the wave running.
+std::string waveLineText(const PlayHudFacts& facts);
 // A game mode's team row: its name, the soldiers it has and its losses.
 std::string modeTeamRow(const ModeHud::Team& team);
 // How far above the bottom (in units of s) the lowest support line, the air
