@@ -632,6 +632,10 @@ void Physics::setShape(BodyId id, const ShapeRef& newShape, bool updateMass, boo
     setLibraryMass(*slot);
     p.world->updateSingleAabb(&body);
     if (activateBody && slot->motionType != Motion::Static) body.activate(true);
+    // The library frame follows the new shape's centre and principal axes: a
+    // joint's frames must follow too, or a door that lost voxels would swing
+    // about a turned axis past its hinge's limits.
+    refreshJoints(p, *slot);
 }
 
 glm::vec3 Physics::linearVelocity(BodyId id) const {

@@ -332,3 +332,54 @@ TEST_F(JointRig, RemovingABodyTakesItsJointAndMotorAlong) {
     EXPECT_EQ(physics.constraintCount(), 0);
     stepFor(physics, 0.1f);
 }
+
+// A door leaf hung on a world hinge loses a corner, as a kick or a shot takes
+// voxels: its centre and principal axes move, and the hinge must still measure
+// from the same closed position and keep its limits.
+TEST(HingedLeaf, ReshapingTheLeafKeepsTheHingeAngleAndItsLimits) {
+    Physics physics;
+    physics.init();
+    physics.setGravity(glm::vec3(0.0f));
+    const glm::vec3 half(0.45f, 1.0f, 0.05f);
+    const glm::vec3 centre(0.0f, 1.04f, 0.0f);
+    BodySpec spec;
+    spec.shape = makeBoxShape(half);
+    spec.position = centre;
+    spec.mass = 22.0f;
+    spec.angularDamping = 0.0f;
+    const BodyId leaf = physics.createBody(spec);
+    constexpr float kLimit = 1.75f;
+    HingeSpec hinge;
+    hinge.bodyA = leaf;
+    hinge.point = centre - glm::vec3(half.x, 0.0f, 0.0f);
+    hinge.axis = glm::vec3(0.0f, 1.0f, 0.0f);
+    hinge.hasLimits = true;
+    hinge.minAngle = -kLimit;
+    hinge.maxAngle = kLimit;
+    hinge.maxFrictionTorque = 16.0f;
+    const ConstraintId joint = physics.addHinge(hinge);
+    ASSERT_NE(joint, kInvalidConstraintId);
+    const float before = physics.hingeAngle(joint);
+
+    // The leaf without its upper far quarter: the rest as two boxes in the body's frame.
+    const ShapeRef lower = makeBoxShape(glm::vec3(half.x, 0.5f * half.y, half.z));
+    const ShapeRef upperNear = makeBoxShape(glm::vec3(0.5f * half.x, 0.5f * half.y, half.z));
+    const ShapeRef broken = makeStaticCompoundShape({{lower, glm::vec3(0.0f, -0.5f * half.y, 0.0f)},
+                                                     {upperNear, glm::vec3(-0.5f * half.x, 0.5f * half.y, 0.0f)}});
+    ASSERT_TRUE(broken);
+    physics.setShape(leaf, broken, true);
+    EXPECT_NEAR(physics.hingeAngle(joint), before, 0.01f) << "the reshaped leaf has not moved";
+
+    // A hard kick swings it: it may overshoot a little, never round past its stop.
+    physics.setAngularVelocity(leaf, glm::vec3(0.0f, 12.0f, 0.0f));
+    float widest = 0.0f;
+    for (int i = 0; i < 180; ++i) {
+        physics.step(kStep);
+        widest = std::max(widest, std::fabs(physics.hingeAngle(joint)));
+    }
+    EXPECT_LT(widest, kLimit + 0.35f);
+    const glm::vec3 edge = physics.bodyPosition(leaf) + physics.bodyRotation(leaf) * glm::vec3(-half.x, 0.0f, 0.0f);
+    EXPECT_LT(glm::distance(glm::vec2(edge.x, edge.z), glm::vec2(hinge.point.x, hinge.point.z)), 0.05f)
+        << "the hinge edge stays on its axis";
+    physics.shutdown();
+}
