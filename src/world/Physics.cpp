@@ -287,7 +287,7 @@ void Physics::step(float dt) {
     for (ConstraintSlot& c : p.constraints) {
         if (!c.inUse || !c.hinge || !c.hinge->getEnableAngularMotor()) continue;
         c.hinge->setMaxMotorImpulse(c.motorMaxTorque * dt);
-        if (c.positionMotor) c.hinge->setMotorTarget(c.motorTarget, dt);
+        if (c.positionMotor) driveHingeSpring(c, dt);
     }
     stepVehicles(*this, dt);
     p.world->stepSimulation(dt, 0, dt);

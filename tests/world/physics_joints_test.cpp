@@ -383,3 +383,52 @@ TEST(HingedLeaf, ReshapingTheLeafKeepsTheHingeAngleAndItsLimits) {
         << "the hinge edge stays on its axis";
     physics.shutdown();
 }
+
+// A door's position motor pulls as a critically damped spring of 2.5 Hz, capped
+// at the door's 500 N·m: it swings the leaf to its target and stops there, never
+// through it and back.
+TEST(HingedLeaf, ThePositionMotorReachesItsTargetWithoutSwingingThrough) {
+    struct Case {
+        const char* name;
+        float from, to;
+    };
+    const Case cases[] = {{"shut from wide open", 1.45f, 0.0f}, {"opened the other way", 0.0f, -1.45f},
+                          {"set ajar", 0.0f, 1.2f}};
+    for (const Case& c : cases) {
+        Physics physics;
+        physics.init();
+        physics.setGravity(glm::vec3(0.0f));
+        const glm::vec3 half(0.53f, 1.06f, 0.0625f);
+        const glm::vec3 pin(0.0f, 1.1f, 0.0f);
+        BodySpec spec;
+        spec.shape = makeBoxShape(half);
+        spec.position = pin + glm::vec3(half.x, 0.0f, 0.0f);
+        spec.mass = 22.0f;
+        spec.angularDamping = 0.6f;
+        const BodyId leaf = physics.createBody(spec);
+        HingeSpec hinge;
+        hinge.bodyA = leaf;
+        hinge.point = pin;
+        hinge.axis = glm::vec3(0.0f, 1.0f, 0.0f);
+        hinge.hasLimits = true;
+        hinge.minAngle = -1.75f;
+        hinge.maxAngle = 1.75f;
+        hinge.maxFrictionTorque = 16.0f;
+        const ConstraintId joint = physics.addHinge(hinge);
+        ASSERT_NE(joint, kInvalidConstraintId) << c.name;
+        physics.setHingeMotorTarget(joint, c.from, 500.0f);
+        stepFor(physics, 2.0f);
+        ASSERT_NEAR(physics.hingeAngle(joint), c.from, 0.02f) << c.name << ": held at the start";
+
+        physics.setHingeMotorTarget(joint, c.to, 500.0f);
+        const float way = c.to > c.from ? 1.0f : -1.0f;
+        float beyond = 0.0f;  // the farthest past the target, along the swing
+        for (int i = 0; i < 78; ++i) {  // the 1.3 s a door's motor runs
+            physics.step(kStep);
+            beyond = std::max(beyond, way * (physics.hingeAngle(joint) - c.to));
+        }
+        EXPECT_LT(beyond, 0.02f) << c.name;
+        EXPECT_NEAR(physics.hingeAngle(joint), c.to, 0.03f) << c.name;
+        physics.shutdown();
+    }
+}
