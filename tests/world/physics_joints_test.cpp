@@ -336,28 +336,49 @@ TEST_F(JointRig, RemovingABodyTakesItsJointAndMotorAlong) {
 // A door leaf hung on a world hinge loses a corner, as a kick or a shot takes
 // voxels: its centre and principal axes move, and the hinge must still measure
 // from the same closed position and keep its limits.
+namespace {
+
+// A 22 kg door leaf of the given half size on a world hinge about y at `pin`,
+// its free edge toward +x, limited to ±1.75 rad, with a door's 16 N·m of friction.
+constexpr float kLeafLimit = 1.75f;
+
+struct HungLeaf {
+    BodyId body = kInvalidBodyId;
+    ConstraintId hinge = kInvalidConstraintId;
+};
+
+HungLeaf hangLeaf(Physics& physics, const glm::vec3& half, const glm::vec3& pin, float angularDamping) {
+    BodySpec spec;
+    spec.shape = makeBoxShape(half);
+    spec.position = pin + glm::vec3(half.x, 0.0f, 0.0f);
+    spec.mass = 22.0f;
+    spec.angularDamping = angularDamping;
+    HungLeaf leaf;
+    leaf.body = physics.createBody(spec);
+    HingeSpec hinge;
+    hinge.bodyA = leaf.body;
+    hinge.point = pin;
+    hinge.axis = glm::vec3(0.0f, 1.0f, 0.0f);
+    hinge.hasLimits = true;
+    hinge.minAngle = -kLeafLimit;
+    hinge.maxAngle = kLeafLimit;
+    hinge.maxFrictionTorque = 16.0f;
+    leaf.hinge = physics.addHinge(hinge);
+    return leaf;
+}
+
+}  // namespace
+
 TEST(HingedLeaf, ReshapingTheLeafKeepsTheHingeAngleAndItsLimits) {
     Physics physics;
     physics.init();
     physics.setGravity(glm::vec3(0.0f));
     const glm::vec3 half(0.45f, 1.0f, 0.05f);
     const glm::vec3 centre(0.0f, 1.04f, 0.0f);
-    BodySpec spec;
-    spec.shape = makeBoxShape(half);
-    spec.position = centre;
-    spec.mass = 22.0f;
-    spec.angularDamping = 0.0f;
-    const BodyId leaf = physics.createBody(spec);
-    constexpr float kLimit = 1.75f;
-    HingeSpec hinge;
-    hinge.bodyA = leaf;
-    hinge.point = centre - glm::vec3(half.x, 0.0f, 0.0f);
-    hinge.axis = glm::vec3(0.0f, 1.0f, 0.0f);
-    hinge.hasLimits = true;
-    hinge.minAngle = -kLimit;
-    hinge.maxAngle = kLimit;
-    hinge.maxFrictionTorque = 16.0f;
-    const ConstraintId joint = physics.addHinge(hinge);
+    const glm::vec3 pin = centre - glm::vec3(half.x, 0.0f, 0.0f);
+    const HungLeaf hung = hangLeaf(physics, half, pin, 0.0f);
+    const BodyId leaf = hung.body;
+    const ConstraintId joint = hung.hinge;
     ASSERT_NE(joint, kInvalidConstraintId);
     const float before = physics.hingeAngle(joint);
 
@@ -377,9 +398,9 @@ TEST(HingedLeaf, ReshapingTheLeafKeepsTheHingeAngleAndItsLimits) {
         physics.step(kStep);
         widest = std::max(widest, std::fabs(physics.hingeAngle(joint)));
     }
-    EXPECT_LT(widest, kLimit + 0.35f);
+    EXPECT_LT(widest, kLeafLimit + 0.35f);
     const glm::vec3 edge = physics.bodyPosition(leaf) + physics.bodyRotation(leaf) * glm::vec3(-half.x, 0.0f, 0.0f);
-    EXPECT_LT(glm::distance(glm::vec2(edge.x, edge.z), glm::vec2(hinge.point.x, hinge.point.z)), 0.05f)
+    EXPECT_LT(glm::distance(glm::vec2(edge.x, edge.z), glm::vec2(pin.x, pin.z)), 0.05f)
         << "the hinge edge stays on its axis";
     physics.shutdown();
 }
@@ -398,23 +419,7 @@ TEST(HingedLeaf, ThePositionMotorReachesItsTargetWithoutSwingingThrough) {
         Physics physics;
         physics.init();
         physics.setGravity(glm::vec3(0.0f));
-        const glm::vec3 half(0.53f, 1.06f, 0.0625f);
-        const glm::vec3 pin(0.0f, 1.1f, 0.0f);
-        BodySpec spec;
-        spec.shape = makeBoxShape(half);
-        spec.position = pin + glm::vec3(half.x, 0.0f, 0.0f);
-        spec.mass = 22.0f;
-        spec.angularDamping = 0.6f;
-        const BodyId leaf = physics.createBody(spec);
-        HingeSpec hinge;
-        hinge.bodyA = leaf;
-        hinge.point = pin;
-        hinge.axis = glm::vec3(0.0f, 1.0f, 0.0f);
-        hinge.hasLimits = true;
-        hinge.minAngle = -1.75f;
-        hinge.maxAngle = 1.75f;
-        hinge.maxFrictionTorque = 16.0f;
-        const ConstraintId joint = physics.addHinge(hinge);
+        const ConstraintId joint = hangLeaf(physics, glm::vec3(0.53f, 1.06f, 0.0625f), glm::vec3(0.0f, 1.1f, 0.0f), 0.6f).hinge;
         ASSERT_NE(joint, kInvalidConstraintId) << c.name;
         physics.setHingeMotorTarget(joint, c.from, 500.0f);
         stepFor(physics, 2.0f);
