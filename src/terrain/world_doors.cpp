@@ -28,6 +28,14 @@ constexpr float kAjarSeconds = 2.0f;
 constexpr float kCreakSpeed = 1.2f;         // rad/s
 constexpr float kCreakPause = 2.5f;         // s
 constexpr int kHingeKeepsPercent = 45;      // of the wood at hanging
+// The hinge pin sits mid-wall 8 cm from the jamb, so at its stop the leaf's
+// hinge edge already presses into the jamb's corner, and a kick drives it
+// deeper. The solver runs the contacts after the joints in each pass, so at the
+// default count the jamb's push-out has the last word: it levers the leaf round
+// past its stop a little every step (from 1.75 to about 3.1 rad in a second) and
+// drags the pin off its point. Passes of the hinge alone after the contacts
+// give the stop and the pin the last word.
+constexpr int kDoorHingeSolverPasses = 20;
 
 const glm::vec3 kDoorFrame{0.36f, 0.22f, 0.11f};
 const glm::vec3 kDoorPanel{0.4472f, 0.2924f, 0.1548f};
@@ -136,6 +144,7 @@ void World::hangDoors() {
         door.object = leaf;
         door.body = leaf->body;
         door.hinge = physics.addHinge(hinge);
+        physics.setJointSolverIterations(door.hinge, kDoorHingeSolverPasses);
         door.hingePoint = hingePoint;
         door.axis = axis;
         door.solidAtHang = leaf->registeredSolid;

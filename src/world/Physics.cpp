@@ -287,7 +287,7 @@ void Physics::step(float dt) {
     for (ConstraintSlot& c : p.constraints) {
         if (!c.inUse || !c.hinge || !c.hinge->getEnableAngularMotor()) continue;
         c.hinge->setMaxMotorImpulse(c.motorMaxTorque * dt);
-        if (c.positionMotor) c.hinge->setMotorTarget(c.motorTarget, dt);
+        if (c.positionMotor) driveHingeSpring(c, dt);
     }
     stepVehicles(*this, dt);
     p.world->stepSimulation(dt, 0, dt);
@@ -632,6 +632,10 @@ void Physics::setShape(BodyId id, const ShapeRef& newShape, bool updateMass, boo
     setLibraryMass(*slot);
     p.world->updateSingleAabb(&body);
     if (activateBody && slot->motionType != Motion::Static) body.activate(true);
+    // The library frame follows the new shape's centre and principal axes: a
+    // joint's frames must follow too, or a door that lost voxels would swing
+    // about a turned axis past its hinge's limits.
+    refreshJoints(p, *slot);
 }
 
 glm::vec3 Physics::linearVelocity(BodyId id) const {

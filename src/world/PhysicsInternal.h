@@ -146,6 +146,7 @@ struct ConstraintSlot {
     float maxAngle = 0.0f;
     bool positionMotor = false;
     float motorTarget = 0.0f;
+    float motorLastAngle = 0.0f;  // the hinge angle at the last step, for the spring's damping
     float motorMaxTorque = 0.0f;  // N·m; the step turns it into this step's impulse
     float twistHalfRange = 0.0f;  // swing-twist joints: their limits, for the motor's target
     float normalHalfCone = 0.0f;
@@ -488,6 +489,8 @@ inline void setLibraryMass(BodySlot& slot) {
 // Rebuilds the library frames of every joint on the body from their origin
 // frames and switches each joint on or off by its bodies' motion types.
 void refreshJoints(Physics::Impl& impl, const BodySlot& slot);
+// Sets this step's speed of a hinge's position motor (its spring toward the target).
+void driveHingeSpring(ConstraintSlot& c, float dt);
 // The library frame of a slot relative to the body's origin.
 inline btTransform libraryFrameOf(const BodySlot& slot) { return toBt(slot.frameOffset, slot.frameRotation); }
 

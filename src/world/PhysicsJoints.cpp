@@ -584,10 +584,28 @@ void Physics::setHingeMotorTarget(ConstraintId id, float targetAngle, float maxT
     if (c->hasLimits) targetAngle = std::clamp(targetAngle, c->minAngle, c->maxAngle);
     c->positionMotor = true;
     c->motorTarget = targetAngle;
+    c->motorLastAngle = c->hinge->getHingeAngle();
     c->motorMaxTorque = maxTorque;
     c->hinge->enableAngularMotor(true, 0.0f, maxTorque / 60.0f);  // the step sets the real impulse
     activate(c->bodyA);
     activate(c->bodyB);
+}
+
+// A position motor is a critically damped spring of 2.5 Hz toward its target.
+// The library's own position motor asks for the whole way in one step: capped
+// by the torque, it swings a door full tilt through its target and back. This
+// step's speed of the spring is taken implicitly, so that it stays stable at any
+// step; the angle's speed comes from its change over the last step.
+void driveHingeSpring(ConstraintSlot& c, float dt) {
+    constexpr float kSpringHz = 2.5f;
+    constexpr float kSpringDamping = 1.0f;
+    const float angle = c.hinge->getHingeAngle();
+    const float speed = wrapAngle(angle - c.motorLastAngle) / dt;
+    c.motorLastAngle = angle;
+    const float w = 2.0f * kPi * kSpringHz;
+    const float pull = w * w * dt * wrapAngle(c.motorTarget - angle);
+    const float target = (speed + pull) / (1.0f + 2.0f * kSpringDamping * w * dt + w * w * dt * dt);
+    c.hinge->enableAngularMotor(true, target, c.motorMaxTorque * dt);
 }
 
 void Physics::setHingeMotorVelocity(ConstraintId id, float angularVelocity, float maxTorque) {

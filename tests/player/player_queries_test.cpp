@@ -117,6 +117,70 @@ TEST_F(PlayerQueries, ADoorSwingsAwayFromWhereThePlayerStandsAndABrokenOneStays)
     EXPECT_FLOAT_EQ(world->indoor.doors[0].motorTimer, 0.0f);
 }
 
+// A door hung as the building hangs its doors, in a brick wall one voxel thick:
+// at its stop the leaf's hinge edge presses into the jamb's corner. Kicked hard
+// from either side it swings to that stop and stays there, on its pin, however
+// the jamb pushes back; it never creeps round into the wall.
+TEST_F(PlayerQueries, AKickedDoorRestsAtItsStopOnItsPin) {
+    constexpr float kStop = 1.75f;
+    Terrain& t = world->terrain;
+    const float floor = t.groundBelow(P + glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::ivec3 base = t.worldToCell(glm::vec3(P.x, floor + 0.01f, P.z - 3.0f));
+    const glm::vec3 half(0.5f * t.voxelSize);
+    // 13 cells of wall, 12 high, with a doorway 5 cells wide and 9 high in it.
+    fill(t.voxelCenter(base + glm::ivec3(-6, 0, 0)), t.voxelCenter(base + glm::ivec3(6, 11, 0)), 19);
+    const glm::ivec3 lo = base + glm::ivec3(-2, 0, 0), hi = base + glm::ivec3(2, 8, 0);
+    fill(t.voxelCenter(lo), t.voxelCenter(hi), 0);
+    rebuild();
+    world->indoor.roomLayout.doors = {OpeningBox{t.voxelCenter(lo) - half, t.voxelCenter(hi) + half, 1}};
+    world->indoor.roomLayout.windows.clear();
+    // About one doorway in five stays open: draw again until this one has its door.
+    for (uint64_t draw = 1; world->indoor.doors.empty() && draw < 20; ++draw) {
+        rng() = kGameRandomStart + draw * 0x9E3779B97F4A7C15ull;
+        world->hangDoors();
+    }
+    ASSERT_EQ(world->indoor.doors.size(), 1u);
+    const Door door = world->indoor.doors[0];
+    const glm::vec3 closedAt = world->physics.bodyPosition(door.body);
+    const glm::quat closedTurn = world->physics.bodyRotation(door.body);
+    const glm::vec3 pinOnLeaf = glm::inverse(world->physics.bodyTransform(door.body)) * glm::vec4(door.hingePoint, 1.0f);
+
+    struct Case {
+        const char* name;
+        float side;  // the player's side of the wall, along z
+    };
+    float rest[2] = {0.0f, 0.0f};
+    const Case cases[] = {{"kicked from +z", 1.0f}, {"kicked from -z", -1.0f}};
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        world->physics.setHingeMotorOff(door.hinge);
+        world->physics.setPositionAndRotation(door.body, closedAt, closedTurn);
+        world->physics.setLinearVelocity(door.body, glm::vec3(0.0f));
+        world->physics.setAngularVelocity(door.body, glm::vec3(0.0f));
+        world->indoor.doors[0].motorTimer = 0.0f;
+        const glm::vec3 leafMiddle(closedAt.x, floor + 1.1f, closedAt.z);
+        world->placePlayerLookingAt(glm::vec3(closedAt.x, floor, closedAt.z + 0.9f * c.side), leafMiddle);
+        run(1);
+        world->kickNow();
+        // The pin gives a few centimetres while the leaf swings fast; at rest it holds.
+        float widest = 0.0f, restingDrift = 0.0f;
+        for (int frame = 0; frame < 150; ++frame) {
+            run(1);
+            widest = std::max(widest, std::fabs(world->physics.hingeAngle(door.hinge)));
+            const glm::vec3 pin = world->physics.bodyTransform(door.body) * glm::vec4(pinOnLeaf, 1.0f);
+            if (frame >= 90) restingDrift = std::max(restingDrift, glm::length(pin - door.hingePoint));
+        }
+        rest[i] = world->physics.hingeAngle(door.hinge);
+        ASSERT_TRUE(world->physics.isConstraintValid(door.hinge)) << c.name;
+        EXPECT_GT(std::fabs(rest[i]), kStop - 0.1f) << c.name << ": the kick swings it to its stop";
+        // The stop takes hold once the leaf has passed it: one step's turn at the kick's speed.
+        EXPECT_LT(widest, kStop + 0.35f) << c.name;
+        EXPECT_LT(std::fabs(rest[i]), kStop + 0.02f) << c.name;
+        EXPECT_LT(restingDrift, 0.005f) << c.name;
+    }
+    EXPECT_LT(rest[0] * rest[1], 0.0f) << "each kick swings it away from the player";
+}
+
 TEST_F(PlayerQueries, TheNearestBodyPartIsALivingPersons) {
     glm::vec3 at;
     EXPECT_FALSE(world->nearestBodyPart(3, at));

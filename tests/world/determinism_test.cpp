@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xbc120e19e32e58f6ull, 0x404564509b48c44cull, 0xe203009d8905e1e0ull,
-                                0x1bb8cbe062c95614ull, 0x53bcf2a685daab2aull, 182, 8, 81, 438};
+    const BlastOutcome recorded{0x8fd6ea818694d37ull, 0xa1e47af4ffa15da7ull, 0xaa4a889d87bfc263ull,
+                                0x4db8999354ec86a6ull, 0xd97c5d8848a7058full, 181, 8, 58, 415};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

@@ -332,3 +332,108 @@ TEST_F(JointRig, RemovingABodyTakesItsJointAndMotorAlong) {
     EXPECT_EQ(physics.constraintCount(), 0);
     stepFor(physics, 0.1f);
 }
+
+// A door leaf hung on a world hinge loses a corner, as a kick or a shot takes
+// voxels: its centre and principal axes move, and the hinge must still measure
+// from the same closed position and keep its limits.
+namespace {
+
+// A 22 kg door leaf of the given half size on a world hinge about y at `pin`,
+// its free edge toward +x, limited to ±1.75 rad, with a door's 16 N·m of friction.
+constexpr float kLeafLimit = 1.75f;
+
+struct HungLeaf {
+    BodyId body = kInvalidBodyId;
+    ConstraintId hinge = kInvalidConstraintId;
+};
+
+HungLeaf hangLeaf(Physics& physics, const glm::vec3& half, const glm::vec3& pin, float angularDamping) {
+    BodySpec spec;
+    spec.shape = makeBoxShape(half);
+    spec.position = pin + glm::vec3(half.x, 0.0f, 0.0f);
+    spec.mass = 22.0f;
+    spec.angularDamping = angularDamping;
+    HungLeaf leaf;
+    leaf.body = physics.createBody(spec);
+    HingeSpec hinge;
+    hinge.bodyA = leaf.body;
+    hinge.point = pin;
+    hinge.axis = glm::vec3(0.0f, 1.0f, 0.0f);
+    hinge.hasLimits = true;
+    hinge.minAngle = -kLeafLimit;
+    hinge.maxAngle = kLeafLimit;
+    hinge.maxFrictionTorque = 16.0f;
+    leaf.hinge = physics.addHinge(hinge);
+    return leaf;
+}
+
+}  // namespace
+
+TEST(HingedLeaf, ReshapingTheLeafKeepsTheHingeAngleAndItsLimits) {
+    Physics physics;
+    physics.init();
+    physics.setGravity(glm::vec3(0.0f));
+    const glm::vec3 half(0.45f, 1.0f, 0.05f);
+    const glm::vec3 centre(0.0f, 1.04f, 0.0f);
+    const glm::vec3 pin = centre - glm::vec3(half.x, 0.0f, 0.0f);
+    const HungLeaf hung = hangLeaf(physics, half, pin, 0.0f);
+    const BodyId leaf = hung.body;
+    const ConstraintId joint = hung.hinge;
+    ASSERT_NE(joint, kInvalidConstraintId);
+    const float before = physics.hingeAngle(joint);
+
+    // The leaf without its upper far quarter: the rest as two boxes in the body's frame.
+    const ShapeRef lower = makeBoxShape(glm::vec3(half.x, 0.5f * half.y, half.z));
+    const ShapeRef upperNear = makeBoxShape(glm::vec3(0.5f * half.x, 0.5f * half.y, half.z));
+    const ShapeRef broken = makeStaticCompoundShape({{lower, glm::vec3(0.0f, -0.5f * half.y, 0.0f)},
+                                                     {upperNear, glm::vec3(-0.5f * half.x, 0.5f * half.y, 0.0f)}});
+    ASSERT_TRUE(broken);
+    physics.setShape(leaf, broken, true);
+    EXPECT_NEAR(physics.hingeAngle(joint), before, 0.01f) << "the reshaped leaf has not moved";
+
+    // A hard kick swings it: it may overshoot a little, never round past its stop.
+    physics.setAngularVelocity(leaf, glm::vec3(0.0f, 12.0f, 0.0f));
+    float widest = 0.0f;
+    for (int i = 0; i < 180; ++i) {
+        physics.step(kStep);
+        widest = std::max(widest, std::fabs(physics.hingeAngle(joint)));
+    }
+    EXPECT_LT(widest, kLeafLimit + 0.35f);
+    const glm::vec3 edge = physics.bodyPosition(leaf) + physics.bodyRotation(leaf) * glm::vec3(-half.x, 0.0f, 0.0f);
+    EXPECT_LT(glm::distance(glm::vec2(edge.x, edge.z), glm::vec2(pin.x, pin.z)), 0.05f)
+        << "the hinge edge stays on its axis";
+    physics.shutdown();
+}
+
+// A door's position motor pulls as a critically damped spring of 2.5 Hz, capped
+// at the door's 500 N·m: it swings the leaf to its target and stops there, never
+// through it and back.
+TEST(HingedLeaf, ThePositionMotorReachesItsTargetWithoutSwingingThrough) {
+    struct Case {
+        const char* name;
+        float from, to;
+    };
+    const Case cases[] = {{"shut from wide open", 1.45f, 0.0f}, {"opened the other way", 0.0f, -1.45f},
+                          {"set ajar", 0.0f, 1.2f}};
+    for (const Case& c : cases) {
+        Physics physics;
+        physics.init();
+        physics.setGravity(glm::vec3(0.0f));
+        const ConstraintId joint = hangLeaf(physics, glm::vec3(0.53f, 1.06f, 0.0625f), glm::vec3(0.0f, 1.1f, 0.0f), 0.6f).hinge;
+        ASSERT_NE(joint, kInvalidConstraintId) << c.name;
+        physics.setHingeMotorTarget(joint, c.from, 500.0f);
+        stepFor(physics, 2.0f);
+        ASSERT_NEAR(physics.hingeAngle(joint), c.from, 0.02f) << c.name << ": held at the start";
+
+        physics.setHingeMotorTarget(joint, c.to, 500.0f);
+        const float way = c.to > c.from ? 1.0f : -1.0f;
+        float beyond = 0.0f;  // the farthest past the target, along the swing
+        for (int i = 0; i < 78; ++i) {  // the 1.3 s a door's motor runs
+            physics.step(kStep);
+            beyond = std::max(beyond, way * (physics.hingeAngle(joint) - c.to));
+        }
+        EXPECT_LT(beyond, 0.02f) << c.name;
+        EXPECT_NEAR(physics.hingeAngle(joint), c.to, 0.03f) << c.name;
+        physics.shutdown();
+    }
+}

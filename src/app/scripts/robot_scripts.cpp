@@ -27,11 +27,12 @@ void civilianAt(World& world, const glm::vec3& at) { world.spawnPerson(false, at
 bool wallMaterial(int material) { return material == 18 || material == 19 || material == 20 || material == 27; }
 
 // The run at the wall starts 6 m short of it; the line from there to the wall
-// must be clear at knee and chest height. Earlier tricks leave things lying on
-// it (the jeep thrown at 21 s comes down against the nearest wall), and the
-// robot's push cannot shove a car: it would stop short and slide along it.
+// must be clear at ankle, knee and chest height. Earlier tricks leave things
+// lying on it (the jeep thrown at 21 s comes down against the nearest wall, a
+// low piece of what was smashed can lie against its foot), and the robot's push
+// cannot shove them into the wall: it would stop short and slide along them.
 bool runLineClear(const World& world, const glm::vec3& start, const glm::vec3& d) {
-    for (float h : {0.5f, 1.2f}) {
+    for (float h : {0.1f, 0.5f, 1.2f}) {
         RayHit hit;
         if (world.physics.rayCast(start + kUp * h, d, 6.0f, hit, BodyFilter{}, ~0u) && hit.distance < 5.5f &&
             !wallMaterial(world.materialAt(hit.point + d * 0.05f)))
