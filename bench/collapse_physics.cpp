@@ -36,14 +36,16 @@
 //                                  run_s says how far); each wake is printed on
 //                                  standard error with its cause
 //   resleep_worst_s                the longest a wake kept the heap awake
-//   resleep_after_last_s           the longest from a wake, or from the last chunk
-//                                  that let go while it was awake, until the heap
-//                                  slept again: how soon what a falling chunk
-//                                  woke settles
+//   resleep_after_last_s           the longest from a wake, or from the landing of
+//                                  the last chunk that let go while it was awake,
+//                                  until the heap slept again: how soon what a
+//                                  falling chunk woke settles
 //   asleep_at_end                  whether the heap was asleep when the run ended
 // The heap is the fragments and other loose pieces, the debris chunks, the dead
 // bodies and the props among them (not what fell off the map); it sleeps when
-// none of them is awake.
+// none of them is awake. A chunk that let go of a wall joins it as it lands (it
+// touches a moving body, or something holds it from below): until then it falls
+// onto the heap, and what it lands on wakes.
 //   bodies, fragments, pairs       at the busiest step: bodies in the world, loose
 //                                  pieces, pairs of bodies in touch
 //   fragment_boxes                 the boxes of a loose piece's collision shape, on
@@ -105,6 +107,8 @@ constexpr int kRunFrames = 600;  // 10 s of game time
 // The run goes on to 14 s for the wakes alone, while a chunk is still stuck or
 // the heap awake: a chunk that stuck in the first second lets go by 13 s.
 constexpr int kWakeRunFrames = 840;
+// A chunk that let go of a wall this many frames ago or less may be what wakes the heap.
+constexpr int kLetGoWindow = 120;
 constexpr int kStepAt10Frames = 30;  // the step at 10 s: the mean of the run's last half second
 
 struct Scene {
@@ -321,15 +325,38 @@ HeapRole heapRole(const World& world, const btRigidBody& body) {
 struct AwakeCount {
     int heap = 0, all = 0;  // awake bodies of the heap; every awake moving body on the map
 };
-AwakeCount awakeBodies(const World& world) {
+// Whether a chunk that let go of a wall has come down on something: it touches
+// a moving body, or something holds it from below (a contact whose normal, from
+// the other body to the chunk, is within 60 degrees of straight up). The wall it
+// hung on touches it from the side as it lets go.
+bool landed(const World& world, const btCollisionObject& chunk) {
+    bool down = false;
+    forEachTouching(world, chunk, [&down, &chunk](const btPersistentManifold& manifold, const btCollisionObject& other,
+                                                  const char*, float) {
+        if (!other.isStaticOrKinematicObject()) down = true;
+        const btScalar towardChunk = manifold.getBody0() == &chunk ? btScalar(1) : btScalar(-1);
+        for (int c = 0; c < manifold.getNumContacts() && !down; ++c)
+            down = manifold.getContactPoint(c).m_normalWorldOnB.y() * towardChunk >= btScalar(0.5);
+    });
+    return down;
+}
+
+// `falling`: chunks that let go of a wall and have not landed yet. Such a chunk
+// is not of the heap: it falls onto it, and wakes it as it lands.
+AwakeCount awakeBodies(const World& world, const std::vector<uint32_t>& falling = {}) {
     AwakeCount n;
-    const btAlignedObjectArray<btRigidBody*>& moving = world.physics.impl()->world->getNonStaticRigidBodies();
+    const Physics::Impl& impl = *world.physics.impl();
+    const btAlignedObjectArray<btRigidBody*>& moving = impl.world->getNonStaticRigidBodies();
     std::vector<int> heapIslands;
     std::vector<int> propIslands;
+    std::vector<const btCollisionObject*> inFlight;
+    for (const uint32_t id : falling)
+        if (const BodySlot* slot = impl.find(id)) inFlight.push_back(slot->body.get());
     for (int i = 0; i < moving.size(); ++i) {
         if (!moving[i]->isActive() || moving[i]->isStaticOrKinematicObject()) continue;
         const HeapRole role = heapRole(world, *moving[i]);
         if (role == HeapRole::OffMap) continue;
+        if (std::find(inFlight.begin(), inFlight.end(), moving[i]) != inFlight.end()) continue;
         ++n.all;
         if (role == HeapRole::Heap) {
             ++n.heap;
@@ -408,8 +435,8 @@ struct Wake {
     int frame = 0;
     std::string cause;
     int asleepAgainAt = -1;  // the frame it slept again; -1: not by the run's end
-    int letGos = 0;          // stuck chunks that let go while it was awake, the first among them
-    int lastLetGoAt = -1;    // the frame the last of them let go
+    int letGos = 0;          // chunks that let go of a wall and landed while it was awake, the waking one among them
+    int lastLetGoAt = -1;    // the frame the last of them landed
 };
 
 struct RunFigures {
@@ -458,6 +485,7 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
     std::vector<uint32_t> stuck, stuckBefore;  // chunks stuck to a wall, by body
     std::vector<uint32_t> letGo;               // chunks that let go of a wall in the last second
     std::vector<int> letGoAt;                  // the frame each of them let go
+    std::vector<uint32_t> falling;             // chunks that let go and have not landed yet
     int settledAt = -1, settledAt10 = -1, busiest = -1;
     for (int frame = 0; frame < kWakeRunFrames; ++frame) {
         if (frame >= kRunFrames && stuckBefore.empty() && settledAt >= 0) break;
@@ -477,25 +505,32 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
             if (frame < kRunFrames) f.lastLetGoAt = frame;
             letGo.push_back(id);
             letGoAt.push_back(frame);
-            if (!f.wakes.empty() && f.wakes.back().asleepAgainAt < 0 && settledAt < 0) {
-                f.wakes.back().letGos += 1;
-                f.wakes.back().lastLetGoAt = frame;
-            }
+            falling.push_back(id);
         }
-        while (!letGoAt.empty() && letGoAt.front() < frame - 60) {
+        while (!letGoAt.empty() && letGoAt.front() < frame - kLetGoWindow) {
             letGo.erase(letGo.begin());
             letGoAt.erase(letGoAt.begin());
         }
         std::swap(stuck, stuckBefore);
+        int landings = 0;
+        std::erase_if(falling, [&world, &landings](uint32_t id) {
+            const BodySlot* slot = world.physics.impl()->find(id);
+            if (slot == nullptr) return true;
+            if (!landed(world, *slot->body)) return false;
+            ++landings;
+            return true;
+        });
+        if (landings > 0 && !f.wakes.empty() && f.wakes.back().asleepAgainAt < 0 && settledAt < 0) {
+            f.wakes.back().letGos += landings;
+            f.wakes.back().lastLetGoAt = frame;
+        }
         const std::vector<Fragment> fragments = fragmentsOf(world);
-        const AwakeCount awake = awakeBodies(world);
+        const AwakeCount awake = awakeBodies(world, falling);
         if (awake.heap > 0 || fragments.empty()) {
             if (settledAt >= 0 && f.firstSettledAt >= 0) {
                 Wake wake{frame, wakeCause(world, letGo)};
-                if (!letGoAt.empty()) {
-                    wake.letGos = int(std::count_if(letGoAt.begin(), letGoAt.end(), [frame](int at) { return at == frame; }));
-                    wake.lastLetGoAt = wake.letGos > 0 ? frame : -1;
-                }
+                wake.letGos = landings;
+                wake.lastLetGoAt = landings > 0 ? frame : -1;
                 f.wakes.push_back(wake);
             }
             settledAt = -1;
@@ -630,8 +665,8 @@ void report(benchmark::State& state, const char* name, const RunFigures& f) {
     state.counters["heap_awake_10s"] = f.heapAwakeAt10;
     state.counters["last_let_go_s"] = f.lastLetGoAt >= 0 ? double(f.lastLetGoAt + 1) * kStep : -1.0;
     // The wakes of a heap that had slept, each on standard error with its cause,
-    // the chunks that let go while it was awake and how long after the last of
-    // them (or the wake) it slept again (to the end of the longer run when it
+    // the chunks that let go of a wall and landed while it was awake and how long
+    // after the last of them landed (or the wake) it slept again (to the end of the longer run when it
     // did not): how soon what a falling chunk woke settles.
     int byLetGo = 0;
     double longest = 0.0, longestAfterLast = 0.0;
@@ -641,10 +676,10 @@ void report(benchmark::State& state, const char* name, const RunFigures& f) {
         longest = std::max(longest, double(until - wake.frame) * kStep);
         longestAfterLast = std::max(longestAfterLast, double(until - from) * kStep);
         byLetGo += wake.cause == "a stuck chunk let go" ? 1 : 0;
-        std::fprintf(stderr, "%s: the heap woke at %.2f s (%s), %d stuck chunks let go while it was awake, %s %.2f s",
+        std::fprintf(stderr, "%s: the heap woke at %.2f s (%s), %d chunks that let go landed while it was awake, %s %.2f s",
                      name, double(wake.frame + 1) * kStep, wake.cause.c_str(), wake.letGos,
                      wake.asleepAgainAt >= 0 ? "asleep again at" : "still awake at", double(until + 1) * kStep);
-        std::fprintf(stderr, " (%.2f s after the wake, %.2f s after its last let-go or the wake)\n",
+        std::fprintf(stderr, " (%.2f s after the wake, %.2f s after the last landing or the wake)\n",
                      double(until - wake.frame) * kStep, double(until - from) * kStep);
     }
     state.counters["wakes"] = double(f.wakes.size());
