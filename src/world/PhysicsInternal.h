@@ -343,6 +343,12 @@ public:
     // The library's integration, except that the sweep of a fast body ignores a
     // moving body it is not closing on (world/PhysicsSweeps.cpp).
     void integrateTransforms(btScalar timeStep) override;
+    // The library's damping and prediction of each moving body's next place,
+    // except that an asleep body at a standstill is passed over: it stays where
+    // it is, and its predicted place is read only once it is awake (the next
+    // step predicts it then). The library walks every moving body here, asleep
+    // or not: with a heap of hundreds at rest that was a fifth of the step.
+    void predictUnconstraintMotion(btScalar timeStep) override;
     // The library's islands, except that a swept contact joins two islands only
     // as a touching pair would (ContactIslandManager::sweptContactJoins): a crumb
     // flying at a heap asleep woke all of it through its sweep alone.
