@@ -29,9 +29,23 @@
 //                                  did): such a chunk sticks for 4 to 12 s and
 //                                  wakes the crumbs it lands on, so a heap that
 //                                  gore hangs over cannot sleep before it falls
+//   wakes, wakes_let_go            after the heap first slept, the times it woke
+//                                  again, and of them those a stuck chunk letting
+//                                  go began (the run goes on to 14 s for these,
+//                                  while a chunk is still stuck or the heap awake;
+//                                  run_s says how far); each wake is printed on
+//                                  standard error with its cause
+//   resleep_worst_s                the longest a wake kept the heap awake
+//   resleep_after_last_s           the longest from a wake, or from the landing of
+//                                  the last chunk that let go while it was awake,
+//                                  until the heap slept again: how soon what a
+//                                  falling chunk woke settles
+//   asleep_at_end                  whether the heap was asleep when the run ended
 // The heap is the fragments and other loose pieces, the debris chunks, the dead
 // bodies and the props among them (not what fell off the map); it sleeps when
-// none of them is awake.
+// none of them is awake. A chunk that let go of a wall joins it as it lands (it
+// touches a moving body, or something holds it from below): until then it falls
+// onto the heap, and what it lands on wakes.
 //   bodies, fragments, pairs       at the busiest step: bodies in the world, loose
 //                                  pieces, pairs of bodies in touch
 //   fragment_boxes                 the boxes of a loose piece's collision shape, on
@@ -90,6 +104,11 @@
 namespace {
 
 constexpr int kRunFrames = 600;  // 10 s of game time
+// The run goes on to 14 s for the wakes alone, while a chunk is still stuck or
+// the heap awake: a chunk that stuck in the first second lets go by 13 s.
+constexpr int kWakeRunFrames = 840;
+// A chunk that let go of a wall this many frames ago or less may be what wakes the heap.
+constexpr int kLetGoWindow = 120;
 constexpr int kStepAt10Frames = 30;  // the step at 10 s: the mean of the run's last half second
 
 struct Scene {
@@ -204,8 +223,9 @@ const char* bodyKindName(const World& world, const btCollisionObject* object, fl
     const Physics::Impl& impl = *world.physics.impl();
     const BodySlot& slot = impl.slots[size_t(object->getUserIndex())];
     mass = slot.mass;
-    if (object->isStaticObject()) return "static";
+    // A kinematic body of no mass carries the library's static flag too.
     if (object->isKinematicObject()) return "kinematic";
+    if (object->isStaticObject()) return "static";
     if (const BodyTag* tag = tagOfKind(slot.userData, BodyKind::VoxelObject)) {
         const auto* o = static_cast<const VoxelObject*>(tag->owner);
         if (o->ownerPerson != nullptr && o->bodyPart >= 0) return o->ownerPerson->isAlive() ? "live part" : "dead part";
@@ -305,15 +325,38 @@ HeapRole heapRole(const World& world, const btRigidBody& body) {
 struct AwakeCount {
     int heap = 0, all = 0;  // awake bodies of the heap; every awake moving body on the map
 };
-AwakeCount awakeBodies(const World& world) {
+// Whether a chunk that let go of a wall has come down on something: it touches
+// a moving body, or something holds it from below (a contact whose normal, from
+// the other body to the chunk, is within 60 degrees of straight up). The wall it
+// hung on touches it from the side as it lets go.
+bool landed(const World& world, const btCollisionObject& chunk) {
+    bool down = false;
+    forEachTouching(world, chunk, [&down, &chunk](const btPersistentManifold& manifold, const btCollisionObject& other,
+                                                  const char*, float) {
+        if (!other.isStaticOrKinematicObject()) down = true;
+        const btScalar towardChunk = manifold.getBody0() == &chunk ? btScalar(1) : btScalar(-1);
+        for (int c = 0; c < manifold.getNumContacts() && !down; ++c)
+            down = manifold.getContactPoint(c).m_normalWorldOnB.y() * towardChunk >= btScalar(0.5);
+    });
+    return down;
+}
+
+// `falling`: chunks that let go of a wall and have not landed yet. Such a chunk
+// is not of the heap: it falls onto it, and wakes it as it lands.
+AwakeCount awakeBodies(const World& world, const std::vector<uint32_t>& falling = {}) {
     AwakeCount n;
-    const btAlignedObjectArray<btRigidBody*>& moving = world.physics.impl()->world->getNonStaticRigidBodies();
+    const Physics::Impl& impl = *world.physics.impl();
+    const btAlignedObjectArray<btRigidBody*>& moving = impl.world->getNonStaticRigidBodies();
     std::vector<int> heapIslands;
     std::vector<int> propIslands;
+    std::vector<const btCollisionObject*> inFlight;
+    for (const uint32_t id : falling)
+        if (const BodySlot* slot = impl.find(id)) inFlight.push_back(slot->body.get());
     for (int i = 0; i < moving.size(); ++i) {
         if (!moving[i]->isActive() || moving[i]->isStaticOrKinematicObject()) continue;
         const HeapRole role = heapRole(world, *moving[i]);
         if (role == HeapRole::OffMap) continue;
+        if (std::find(inFlight.begin(), inFlight.end(), moving[i]) != inFlight.end()) continue;
         ++n.all;
         if (role == HeapRole::Heap) {
             ++n.heap;
@@ -386,6 +429,16 @@ void traceWakes(const World& world, int frame, std::map<const btRigidBody*, bool
     }
 }
 
+// A heap that had slept woken again, and what woke it: the first body of the
+// heap awake at that step.
+struct Wake {
+    int frame = 0;
+    std::string cause;
+    int asleepAgainAt = -1;  // the frame it slept again; -1: not by the run's end
+    int letGos = 0;          // chunks that let go of a wall and landed while it was awake, the waking one among them
+    int lastLetGoAt = -1;    // the frame the last of them landed
+};
+
 struct RunFigures {
     double fallMean = 0, fallWorst = 0, restMs = 0, stepAt10 = 0;
     int fallFrames = 0, bodies = 0, fragments = 0, pairs = 0;
@@ -394,11 +447,35 @@ struct RunFigures {
     int firstSettledAt = -1;
     int lastLetGoAt = -1;
     bool settled = false;
+    std::vector<Wake> wakes;  // after the first sleep, to kWakeRunFrames
+    bool asleepAtEnd = false;
+    int runFrames = 0;  // frames the longer run went
     std::vector<glm::vec3> sizes;  // the fragments at the busiest step
 };
 
+// What woke a heap that had slept: a chunk that has just let go of a wall (its
+// body among `letGo`), else the kind of the heaviest awake body of the heap.
+std::string wakeCause(const World& world, const std::vector<uint32_t>& letGo) {
+    for (const uint32_t id : letGo)
+        if (world.physics.isValid(id) && world.physics.isActive(id)) return "a stuck chunk let go";
+    const btAlignedObjectArray<btRigidBody*>& moving = world.physics.impl()->world->getNonStaticRigidBodies();
+    const char* kind = "a prop";
+    float heaviest = -1.0f;
+    for (int i = 0; i < moving.size(); ++i) {
+        if (!moving[i]->isActive() || heapRole(world, *moving[i]) != HeapRole::Heap) continue;
+        float mass = 0.0f;
+        const char* k = bodyKindName(world, moving[i], mass);
+        if (mass > heaviest) {
+            heaviest = mass;
+            kind = k;
+        }
+    }
+    return std::string("a ") + kind + " moved";
+}
+
 // Runs the World `kRunFrames` frames after the cut and sorts its physics steps
-// into the fall and the rest. From frame `livingLeaveAt` on (when not negative)
+// into the fall and the rest; then on to `kWakeRunFrames` for the wakes of a
+// heap that had slept, while a chunk is still stuck or the heap awake. From frame `livingLeaveAt` on (when not negative)
 // no living person but the player stays on the map: the heap left to itself.
 RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
     RunFigures f;
@@ -406,8 +483,12 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
     std::map<uint32_t, glm::vec3> lastPlace;
     std::map<const btRigidBody*, bool> wasActive;
     std::vector<uint32_t> stuck, stuckBefore;  // chunks stuck to a wall, by body
-    int settledAt = -1, busiest = -1;
-    for (int frame = 0; frame < kRunFrames; ++frame) {
+    std::vector<uint32_t> letGo;               // chunks that let go of a wall in the last second
+    std::vector<int> letGoAt;                  // the frame each of them let go
+    std::vector<uint32_t> falling;             // chunks that let go and have not landed yet
+    int settledAt = -1, settledAt10 = -1, busiest = -1;
+    for (int frame = 0; frame < kWakeRunFrames; ++frame) {
+        if (frame >= kRunFrames && stuckBefore.empty() && settledAt >= 0) break;
         if (frame == livingLeaveAt) {
             for (const PersonPtr& person : world.people.list)
                 if (person && !person->removed && person->isAlive()) world.removePerson(*person);
@@ -419,18 +500,52 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
         stuck.clear();
         for (const std::unique_ptr<DebrisChunk>& chunk : world.particles.debris)
             if (chunk->stuckTimer >= 0.0f) stuck.push_back(chunk->bodyId);
-        for (const uint32_t id : stuckBefore)
-            if (std::find(stuck.begin(), stuck.end(), id) == stuck.end() && world.physics.isValid(id))
-                f.lastLetGoAt = frame;
+        for (const uint32_t id : stuckBefore) {
+            if (std::find(stuck.begin(), stuck.end(), id) != stuck.end() || !world.physics.isValid(id)) continue;
+            if (frame < kRunFrames) f.lastLetGoAt = frame;
+            letGo.push_back(id);
+            letGoAt.push_back(frame);
+            falling.push_back(id);
+        }
+        while (!letGoAt.empty() && letGoAt.front() < frame - kLetGoWindow) {
+            letGo.erase(letGo.begin());
+            letGoAt.erase(letGoAt.begin());
+        }
         std::swap(stuck, stuckBefore);
+        int landings = 0;
+        std::erase_if(falling, [&world, &landings](uint32_t id) {
+            const BodySlot* slot = world.physics.impl()->find(id);
+            if (slot == nullptr) return true;
+            if (!landed(world, *slot->body)) return false;
+            ++landings;
+            return true;
+        });
+        if (landings > 0 && !f.wakes.empty() && f.wakes.back().asleepAgainAt < 0 && settledAt < 0) {
+            f.wakes.back().letGos += landings;
+            f.wakes.back().lastLetGoAt = frame;
+        }
         const std::vector<Fragment> fragments = fragmentsOf(world);
-        const AwakeCount awake = awakeBodies(world);
+        const AwakeCount awake = awakeBodies(world, falling);
         if (awake.heap > 0 || fragments.empty()) {
+            if (settledAt >= 0 && f.firstSettledAt >= 0) {
+                Wake wake{frame, wakeCause(world, letGo)};
+                wake.letGos = landings;
+                wake.lastLetGoAt = landings > 0 ? frame : -1;
+                f.wakes.push_back(wake);
+            }
             settledAt = -1;
         } else if (settledAt < 0) {
             settledAt = frame;
             if (f.firstSettledAt < 0) f.firstSettledAt = frame;
+            if (!f.wakes.empty()) f.wakes.back().asleepAgainAt = frame;
         }
+        if (frame == kRunFrames - 1) {
+            settledAt10 = settledAt;
+            f.settled = settledAt >= 0;
+            f.fallFrames = f.settled ? std::max(settledAt, 1) : kRunFrames;
+        }
+        f.asleepAtEnd = settledAt >= 0;
+        f.runFrames = frame + 1;
         if (frame == kRunFrames / 2 - 1) {
             f.awakeAt5 = awake.all;
             f.heapAwakeAt5 = awake.heap;
@@ -472,6 +587,7 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
             traceWakes(world, frame, wasActive);
         if (const char* trace = std::getenv("TS_COLLAPSE_TRACE"); trace && trace[0] == '5' && frame % 60 == 59)
             traceHeapSeconds(world, frame / 60, lastPlace);
+        if (frame >= kRunFrames) continue;  // past 10 s only the wakes count
         const int pairs = contactPairs(world.physics);
         if (pairs > f.pairs || busiest < 0) {
             busiest = frame;
@@ -487,9 +603,7 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
             f.fragmentBoxes = fragments.empty() ? 0.0 : double(boxes) / double(fragments.size());
         }
     }
-    f.settled = settledAt >= 0;
-    f.fallFrames = f.settled ? std::max(settledAt, 1) : kRunFrames;
-    const int restFrom = f.settled ? settledAt : kRunFrames - 60;
+    const int restFrom = f.settled ? settledAt10 : kRunFrames - 60;
     for (int i = 0; i < f.fallFrames; ++i) {
         f.fallMean += steps[size_t(i)];
         f.fallWorst = std::max(f.fallWorst, steps[size_t(i)]);
@@ -534,7 +648,7 @@ void runBaseline(const std::vector<glm::vec3>& sizes, int frames, double& mean, 
     physics.shutdown();
 }
 
-void report(benchmark::State& state, const RunFigures& f) {
+void report(benchmark::State& state, const char* name, const RunFigures& f) {
     double baseMean = 0, baseWorst = 0;
     runBaseline(f.sizes, f.fallFrames, baseMean, baseWorst);
     state.counters["fall_mean_ms"] = f.fallMean;
@@ -550,6 +664,30 @@ void report(benchmark::State& state, const RunFigures& f) {
     state.counters["heap_awake_5s"] = f.heapAwakeAt5;
     state.counters["heap_awake_10s"] = f.heapAwakeAt10;
     state.counters["last_let_go_s"] = f.lastLetGoAt >= 0 ? double(f.lastLetGoAt + 1) * kStep : -1.0;
+    // The wakes of a heap that had slept, each on standard error with its cause,
+    // the chunks that let go of a wall and landed while it was awake and how long
+    // after the last of them landed (or the wake) it slept again (to the end of the longer run when it
+    // did not): how soon what a falling chunk woke settles.
+    int byLetGo = 0;
+    double longest = 0.0, longestAfterLast = 0.0;
+    for (const Wake& wake : f.wakes) {
+        const int until = wake.asleepAgainAt >= 0 ? wake.asleepAgainAt : f.runFrames;
+        const int from = std::max(wake.frame, wake.lastLetGoAt);
+        longest = std::max(longest, double(until - wake.frame) * kStep);
+        longestAfterLast = std::max(longestAfterLast, double(until - from) * kStep);
+        byLetGo += wake.cause == "a stuck chunk let go" ? 1 : 0;
+        std::fprintf(stderr, "%s: the heap woke at %.2f s (%s), %d chunks that let go landed while it was awake, %s %.2f s",
+                     name, double(wake.frame + 1) * kStep, wake.cause.c_str(), wake.letGos,
+                     wake.asleepAgainAt >= 0 ? "asleep again at" : "still awake at", double(until + 1) * kStep);
+        std::fprintf(stderr, " (%.2f s after the wake, %.2f s after the last landing or the wake)\n",
+                     double(until - wake.frame) * kStep, double(until - from) * kStep);
+    }
+    state.counters["wakes"] = double(f.wakes.size());
+    state.counters["wakes_let_go"] = byLetGo;
+    state.counters["resleep_worst_s"] = longest;
+    state.counters["resleep_after_last_s"] = longestAfterLast;
+    state.counters["asleep_at_end"] = f.asleepAtEnd ? 1 : 0;
+    state.counters["run_s"] = double(f.runFrames) * kStep;
     state.counters["bodies"] = f.bodies;
     state.counters["fragments"] = f.fragments;
     state.counters["fragment_boxes"] = f.fragmentBoxes;
@@ -559,26 +697,26 @@ void report(benchmark::State& state, const RunFigures& f) {
     state.counters["ratio"] = baseMean > 0 ? f.fallMean / baseMean : 0.0;
 }
 
-void collapseHouse(benchmark::State& state, int livingLeaveAt) {
+void collapseHouse(benchmark::State& state, const char* name, int livingLeaveAt) {
     for (auto _ : state) {
         Scene scene(5);
         World& world = scene.world;
         for (int i = 0; i < 60; ++i) world.update(kStep, PlayerInput{});
         world.explode({4.0f, 1.3f, -22.0f}, 1.3f, true, 1.0f);
         const RunFigures f = runAfterCut(world, livingLeaveAt);
-        report(state, f);
+        report(state, name, f);
         state.SetIterationTime(f.fallMean / 1000.0);
     }
 }
 
 // The yard as it plays: the people the fall spared walk about, and may walk
 // onto the heap and shove it.
-void BM_CollapseHouse(benchmark::State& state) { collapseHouse(state, -1); }
+void BM_CollapseHouse(benchmark::State& state) { collapseHouse(state, "CollapseHouse", -1); }
 BENCHMARK(BM_CollapseHouse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same heap left to itself: 2 s after the cut, once the floors are down,
 // the living leave the map (the dead stay in the heap).
-void BM_CollapseHouseLeftAlone(benchmark::State& state) { collapseHouse(state, 120); }
+void BM_CollapseHouseLeftAlone(benchmark::State& state) { collapseHouse(state, "CollapseHouseLeftAlone", 120); }
 BENCHMARK(BM_CollapseHouseLeftAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void brickBlock(Terrain& t, const glm::vec3& lo, const glm::vec3& hi) {
@@ -619,7 +757,7 @@ void BM_CollapseBlastWall(benchmark::State& state) {
         for (int i = 0; i < 5; ++i) world.tick(kStep, PlayerInput{});
         world.explode(point, 1.0f, true, 1.0f);
         const RunFigures f = runAfterCut(world);
-        report(state, f);
+        report(state, "CollapseBlastWall", f);
         state.SetIterationTime(f.fallMean / 1000.0);
     }
 }

@@ -351,6 +351,12 @@ public:
     void createPredictiveContacts(btScalar timeStep) override;
     // Off, every sweep tests what the library's tests (tests compare).
     void useSweepShortcuts(bool on) { sweepShortcuts_ = on; }
+    // The library's damping and prediction of each moving body's next place,
+    // except that an asleep body at a standstill is passed over: it stays where
+    // it is, and its predicted place is read only once it is awake (the next
+    // step predicts it then). The library walks every moving body here, asleep
+    // or not: with a heap of hundreds at rest that was a fifth of the step.
+    void predictUnconstraintMotion(btScalar timeStep) override;
     // The library's islands, except that a swept contact joins two islands only
     // as a touching pair would (ContactIslandManager::sweptContactJoins): a crumb
     // flying at a heap asleep woke all of it through its sweep alone.

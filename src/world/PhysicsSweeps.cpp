@@ -1,5 +1,6 @@
-// How a fast body moves through a step: the library's integration with one
-// change to its sweep.
+// How a body moves through a step: the library's prediction, which passes
+// over an asleep body at a standstill, and its integration with one change to
+// its sweep.
 //
 // A body with a motion threshold that would move further than it in one step is
 // swept (as a sphere) from where it is to where it would be, and stops at the
@@ -164,6 +165,20 @@ void GameDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
         added.m_combinedFriction = gCalculateCombinedFrictionCallback(body, sweep.m_hitCollisionObject);
         added.m_positionWorldOnA = body->getWorldTransform().getOrigin();
         added.m_positionWorldOnB = worldPointB;
+    }
+}
+
+void GameDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    BT_PROFILE("predictUnconstraintMotion");
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        // Damping a standstill leaves it one, and the prediction of an asleep
+        // body is not read: its bounds are not updated while it sleeps, and
+        // whatever moves or wakes it sets or predicts its place anew.
+        if (!body->isActive() && body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero()) continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
     }
 }
 

@@ -358,3 +358,46 @@ TEST_F(DebrisInTheRoom, AChunkBelowTheGridLeavesWithItsBody) {
     step(60);
     check(&Case::afterOneSecond, "after one second");
 }
+
+// A chunk stuck to a wall is held there, not part of what lies below: it is not
+// awake while it hangs, and the crumbs on the floor under it sleep. When it lets
+// go it falls onto them, wakes them, and within a second or two of its landing
+// it and they are asleep again.
+TEST_F(DebrisInTheRoom, ACrumbBedUnderAStuckChunkSleepsAndSleepsAgainAfterItFalls) {
+    DebrisChunk& chunk = throwChunk({2.0f, 2.0f, 2.0f}, {8.0f, 0.0f, 0.0f});
+    stepUntilStuck(chunk, 1.0f);
+    ASSERT_GE(chunk.stuckTimer, 0.0f);
+    const glm::vec3 at(chunk.transform[3]);
+    // Crumbs of stone on the floor just under it: 3 × 3, 6 cm apart.
+    std::vector<BodyId> bed;
+    for (int i = 0; i < 9; ++i) {
+        ps.spawnDebris({at.x - 0.06f * float(i % 3), 1.02f, at.z + 0.06f * float(i / 3 - 1)}, glm::vec3(0.0f),
+                       glm::vec3(0.5f), 0.02f, false);
+        bed.push_back(ps.debris.back()->bodyId);
+    }
+    step(60);
+    ASSERT_GE(chunk.stuckTimer, 0.0f) << "it sticks at least 4 s";
+    EXPECT_FALSE(physics.isActive(chunk.bodyId)) << "a stuck chunk is not awake";
+    for (const BodyId id : bed) EXPECT_FALSE(physics.isActive(id)) << "the bed sleeps under the stuck chunk";
+
+    float held = 0.0f;
+    while (chunk.stuckTimer >= 0.0f && held < 13.0f) {
+        step();
+        held += kStep;
+    }
+    ASSERT_TRUE(physics.isDynamic(chunk.bodyId)) << "it let go";
+    // Down about a metre (under half a second), then the settling.
+    bool woke = false, anyAwake = true;
+    int steps = 0;
+    for (; steps < 60 * 4 && anyAwake; ++steps) {
+        step();
+        anyAwake = physics.isActive(chunk.bodyId);
+        for (const BodyId id : bed) {
+            woke = woke || physics.isActive(id);
+            anyAwake = anyAwake || physics.isActive(id);
+        }
+    }
+    EXPECT_TRUE(woke) << "it lands on the bed";
+    EXPECT_FALSE(anyAwake);
+    EXPECT_LE(steps, 60 * 5 / 2) << "steps from letting go until all sleep (the fall takes under 30)";
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "world/PhysicsInternal.h"
 #include "world/RestByDrift.h"
@@ -464,3 +465,71 @@ TEST_F(QuickRest, AFallingCrumbDoesNotWakeASlabAtRestAHeavierPieceDoes) {
     }
 }
 
+
+// A chunk of gore that lets go of a wall drops onto the crumbs below it, asleep
+// in a bed on the ground: it wakes those it strikes, and they and it settle
+// again within a second or two of its landing, none thrown far. The chunks come
+// down as the gore's do: from their height on the wall, spinning, swept.
+TEST_F(QuickRest, CrumbsWokenByAFallingChunkSleepAgainSoon) {
+    struct Case {
+        const char* name;
+        float half;    // of the falling chunk, m
+        float height;  // it falls from, m above the bed
+        float spin;    // rad/s it turns at as it lets go
+    };
+    const Case cases[] = {
+        {"a crumb of 20 g from 1.5 m", 0.014f, 1.5f, 0.0f},
+        {"a crumb of 20 g from 0.5 m, spinning", 0.014f, 0.5f, 25.0f},
+        {"a chunk of 0.2 kg from 1.8 m, spinning", 0.03f, 1.8f, 15.0f},
+    };
+    constexpr float kBedHalf = 0.014f;  // the crumbs of the bed: 20 g
+    constexpr int kBedSide = 5;
+    float x = -6.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BodyId> bed;
+        std::vector<glm::vec3> home;
+        for (int i = 0; i < kBedSide * kBedSide; ++i) {
+            const glm::vec3 at(x + 0.035f * float(i % kBedSide), kBedHalf, 0.035f * float(i / kBedSide));
+            bed.push_back(chunk(at, kBedHalf));
+        }
+        stepSeconds(1.0f);
+        for (const BodyId id : bed) {
+            ASSERT_FALSE(physics.isActive(id));
+            home.push_back(physics.bodyPosition(id));
+        }
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(c.half);
+        spec.position = glm::vec3(x + 0.06f, c.height + 2.0f * kBedHalf + c.half, 0.07f);
+        spec.layer = Layers::DEBRIS;
+        spec.friction = 0.8f;
+        spec.restitution = 0.15f;
+        spec.continuous = true;
+        const BodyId falling = physics.createBody(spec);
+        setSmallPieceRest(physics, falling, std::sqrt(3.0f) * c.half);
+        physics.setAngularVelocity(falling, glm::vec3(0.6f, 0.0f, 0.8f) * c.spin);
+
+        // Down: the step at which anything in the bed first wakes.
+        int steps = 0;
+        bool woke = false;
+        for (; steps < 60 && !woke; ++steps) {
+            physics.step(kStepTime);
+            for (const BodyId id : bed) woke = woke || physics.isActive(id);
+        }
+        ASSERT_TRUE(woke) << "it lands on the bed";
+        int toSleep = 0;
+        bool anyAwake = true;
+        for (; toSleep < 60 * 4 && anyAwake; ++toSleep) {
+            physics.step(kStepTime);
+            anyAwake = physics.isActive(falling);
+            for (const BodyId id : bed) anyAwake = anyAwake || physics.isActive(id);
+        }
+        EXPECT_FALSE(anyAwake);
+        EXPECT_LE(toSleep, 60 * 2) << "steps from the landing until all of them sleep";
+        float farthest = 0.0f;
+        for (size_t i = 0; i < bed.size(); ++i)
+            farthest = std::max(farthest, glm::length(physics.bodyPosition(bed[i]) - home[i]));
+        EXPECT_LT(farthest, 0.5f) << "a crumb thrown off across the floor";
+        x += 3.0f;
+    }
+}
