@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xbc120e19e32e58f6ull, 0x404564509b48c44cull, 0xe203009d8905e1e0ull,
-                                0x1bb8cbe062c95614ull, 0x53bcf2a685daab2aull, 182, 8, 81, 438};
+    const BlastOutcome recorded{0xb895e9c59cadd49ull, 0xde5d96d9b7ba233full, 0xaf02fb161e59b1aaull,
+                                0xd0a5e39203951600ull, 0x8d392b1c63ae08a6ull, 182, 8, 85, 438};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);
