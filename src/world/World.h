@@ -1794,8 +1794,8 @@ public:
     int godHandsInUse() const;
     void drawGodTools(std::vector<ModelInstance>& out);
     // Where the drone camera looks, on the ground (x and z).
-    void setDroneAimPoint(const glm::vec2& point) { droneAimPoint = point; }
-    glm::vec2 droneAimPointXZ() const { return droneAimPoint; }
+    void setDroneAimPoint(const glm::vec2& point) { setDroneOrbitCenter(point.x, point.y); }
+    glm::vec2 droneAimPointXZ() const { return {droneMission.aimX, droneMission.aimZ}; }
 private:
     void releaseGodTools();
     void clearGodToolLists();
@@ -1932,7 +1932,6 @@ public:
     VoiceState voices;
     KillTally kills;
     GodModeState god;
-    glm::vec2 droneAimPoint{0.0f};  // the drone camera's horizontal target
     std::vector<Accessory> accessories;  // filled by loadAccessories
     AccessoryFittings fittings;         // which accessory sits where (weapons/world_accessories.cpp)
     bool robotMode = false;
