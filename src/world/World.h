@@ -845,6 +845,7 @@ public:
     void enterVehicle(Vehicle& vehicle);
     void setDriveOverride(float throttle, float steering, float handBrake, bool active);
     float drivenSpeedKmh() const;
+    bool drivingTank() const { return drivenTank && drivenTank->isTank; }  // a car the robot holds is no tank
     Vehicle* spawnTank(const glm::vec3& position, float heading);
     // Adds the bodies of the car the player drives and the boat he is aboard.
     void ignorePlayerVehicles(IgnoreBodiesFilter& filter) const;
