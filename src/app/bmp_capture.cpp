@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/text_files.h"
 #include "render/gl.h"
 
 void putLe32(uint8_t* buffer, int offset, uint32_t value) {
@@ -46,18 +47,12 @@ std::vector<uint8_t> encodeBmp(const uint8_t* rgba, int width, int height) {
 bool writeBmp(const std::string& path, const uint8_t* rgba, int width, int height) {
     const std::vector<uint8_t> file = encodeBmp(rgba, width, height);
     if (file.empty()) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "captura: no se pudo escribir %s\n", path.c_str());
-        return false;
-    }
-    const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) {
-        std::fprintf(stderr, "captura: no se pudo escribir %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    // A run stopped mid-write must not leave a cut picture for the checks to read.
+    AtomicFileWriter writer(path);
+    const bool ok = writer.open() && std::fwrite(file.data(), 1, file.size(), writer.stream()) == file.size() &&
+                    writer.commit();
+    if (!ok) std::fprintf(stderr, "captura: no se pudo escribir %s\n", path.c_str());
+    return ok;
 }
 
 bool captureBmp(const std::string& path, int width, int height) {

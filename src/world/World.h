@@ -845,6 +845,7 @@ public:
     void enterVehicle(Vehicle& vehicle);
     void setDriveOverride(float throttle, float steering, float handBrake, bool active);
     float drivenSpeedKmh() const;
+    bool drivingTank() const { return drivenTank && drivenTank->isTank; }  // a car the robot holds is no tank
     Vehicle* spawnTank(const glm::vec3& position, float heading);
     // Adds the bodies of the car the player drives and the boat he is aboard.
     void ignorePlayerVehicles(IgnoreBodiesFilter& filter) const;
@@ -1794,8 +1795,8 @@ public:
     int godHandsInUse() const;
     void drawGodTools(std::vector<ModelInstance>& out);
     // Where the drone camera looks, on the ground (x and z).
-    void setDroneAimPoint(const glm::vec2& point) { droneAimPoint = point; }
-    glm::vec2 droneAimPointXZ() const { return droneAimPoint; }
+    void setDroneAimPoint(const glm::vec2& point) { setDroneOrbitCenter(point.x, point.y); }
+    glm::vec2 droneAimPointXZ() const { return {droneMission.aimX, droneMission.aimZ}; }
 private:
     void releaseGodTools();
     void clearGodToolLists();
@@ -1932,7 +1933,6 @@ public:
     VoiceState voices;
     KillTally kills;
     GodModeState god;
-    glm::vec2 droneAimPoint{0.0f};  // the drone camera's horizontal target
     std::vector<Accessory> accessories;  // filled by loadAccessories
     AccessoryFittings fittings;         // which accessory sits where (weapons/world_accessories.cpp)
     bool robotMode = false;

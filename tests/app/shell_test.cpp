@@ -100,6 +100,24 @@ TEST(Bmp, PixelsAreStoredBgrBottomRowFirstAndReadBack) {
     EXPECT_EQ(file[54 + 12 + 2], 100);
 }
 
+TEST(Bmp, APictureIsReplacedWholeOrNotAtAll) {
+    ScratchDir scratch;
+    const uint8_t big[3 * 2 * 4] = {};
+    const uint8_t small[4] = {1, 2, 3, 255};
+    const auto sizeOf = [](const char* path) { return std::filesystem::file_size(path); };
+    ASSERT_TRUE(writeBmp("shot.bmp", big, 3, 2));
+    ASSERT_TRUE(writeBmp("shot.bmp", small, 1, 1));
+    EXPECT_EQ(sizeOf("shot.bmp"), 54u + 4u);
+    EXPECT_FALSE(std::filesystem::exists("shot.bmp.tmp"));
+    // A write that cannot finish keeps the earlier picture readable.
+    ASSERT_TRUE(writeBmp("shot.bmp", big, 3, 2));
+    std::filesystem::create_directory("shot.bmp.tmp");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(writeBmp("shot.bmp", small, 1, 1));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sizeOf("shot.bmp"), 54u + 12u * 2u);
+}
+
 TEST(Bmp, AFailedOpenIsReportedNotSilent) {
     const uint8_t px[4] = {1, 2, 3, 4};
     testing::internal::CaptureStderr();

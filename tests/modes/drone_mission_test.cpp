@@ -74,6 +74,28 @@ TEST_F(DroneMissionWorld, ALevelOneMissionPopulatesTheCompoundsAndFliesOverThem)
     EXPECT_FALSE(world->scenario.fixedCamera);
 }
 
+// A script's aim point is where the camera looks, kept over the village.
+TEST_F(DroneMissionWorld, TheAimPointSetByAScriptSteersTheCameraWithinTheVillage) {
+    world->startDroneMission(true, -1);
+    struct Case {
+        glm::vec2 set;
+        glm::vec2 kept;
+    };
+    const Case cases[] = {
+        {{12.0f, -20.0f}, {12.0f, -20.0f}},
+        {{90.0f, -75.0f}, {58.0f, -58.0f}},
+        {{-200.0f, 58.0f}, {-58.0f, 58.0f}},
+    };
+    for (const Case& c : cases) {
+        world->setDroneAimPoint(c.set);
+        frame();
+        EXPECT_EQ(world->droneAimPointXZ(), c.kept);
+        const glm::vec3 view = glm::normalize(world->scenario.fixedTarget - world->scenario.fixedEye);
+        const glm::vec3 toAim = glm::normalize(glm::vec3(c.kept.x, 0.0f, c.kept.y) - mission().dronePos);
+        EXPECT_GT(glm::dot(view, toAim), 0.999f) << c.set.x << ", " << c.set.y;
+    }
+}
+
 TEST_F(DroneMissionWorld, WeaponsFireAtTheirCadenceAndClickWhenTheyCannot) {
     world->startDroneMission(true, 2);
     DroneMission& m = mission();

@@ -330,6 +330,28 @@ TEST_F(Boarding, TheLevelResetLeavesFirstAndSilencesTheLoops) {
     EXPECT_EQ(w.drivenSpeedKmh(), 0.0f);
 }
 
+// The HUD's tank panel asks whether the seat holds a tank, in either form.
+TEST_F(Boarding, OnlyATankInTheTankSeatCountsAsDrivingATank) {
+    World& w = *world;
+    World::Vehicle* tank = w.spawnTank(kSpot, 0.0f);
+    World::Vehicle* car = w.spawnScriptCar(kAuto, kSpot + glm::vec3(0.0f, 0.0f, 9.0f), 0.0f, 1);
+    ASSERT_TRUE(tank && car);
+    EXPECT_FALSE(w.drivingTank());
+    const struct {
+        World::Vehicle* vehicle;
+        bool robot;
+        bool tank;
+    } cases[] = {{tank, false, true}, {tank, true, true}, {car, true, false}, {car, false, false}};
+    for (const auto& c : cases) {
+        w.robotMode = c.robot;
+        w.enterVehicle(*c.vehicle);
+        EXPECT_EQ(w.drivingTank(), c.tank) << (c.vehicle == tank ? "tank" : "car") << " robot " << c.robot;
+        w.robotMode = false;
+        w.leaveAllVehicles();
+        EXPECT_FALSE(w.drivingTank());
+    }
+}
+
 TEST_F(Boarding, ATankIsOfferedFromBesideItsHull) {
     World& w = *world;
     World::Vehicle* tank = w.spawnTank(kSpot, 0.0f);

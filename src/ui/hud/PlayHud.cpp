@@ -62,7 +62,7 @@ void readPlayHudFacts(World& world, PlayHudFacts& f) {
     const World::Vehicle* car = world.drivenCar.get();
     f.tankSlot = tank != nullptr;
     f.drivingCar = car != nullptr;
-    f.drivingTank = tank != nullptr && tank->isTank && !world.robotMode;
+    f.drivingTank = world.drivingTank();
     const World::Vehicle* driven = car != nullptr ? car : tank;
     f.vehicleHealth = driven != nullptr ? driven->health : 0.0f;
     f.speedKmh = driven != nullptr ? world.drivenSpeedKmh() : 0.0f;
