@@ -111,17 +111,19 @@ void World::drawTanks(Renderer& renderer, bool thermal) {
     if (any) renderer.setHeat(0.0f);
 }
 
-// The shadow pass: the tanks' turrets and guns, the wheels and moving parts.
-void World::drawVehicleShadows(Renderer& renderer) {
-    drawTanks(renderer, false);
-    vehicles::drawVehicleParts(*this, renderer, false);
+// Every vehicle's moving parts, in the shadow pass and the lit pass: the tanks'
+// turrets and guns, then the wheels and the other parts of every kind.
+void World::drawVehicles(Renderer& renderer, bool thermal) {
+    drawTanks(renderer, thermal);
+    vehicles::drawVehicleParts(*this, renderer, thermal);
 }
+
+void World::drawVehicleShadows(Renderer& renderer) { drawVehicles(renderer, false); }
 
 // The lit pass: spray paint, then the vehicles' parts (heat 0.7 in the thermal view).
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool thermal) {
     drawSprayPaint(renderer);
-    drawTanks(renderer, thermal);
-    vehicles::drawVehicleParts(*this, renderer, thermal);
+    drawVehicles(renderer, thermal);
 }
 
 namespace vehicles {
