@@ -245,7 +245,7 @@ void drawJeep(const World& world, Renderer& renderer, VehiclePartMeshes& parts, 
     list.clear();
     const glm::vec3 reference = axis(body, 2);
     const glm::vec4 shade(tint, 1.0f);
-    const auto strut = [&](const glm::vec3& a, const glm::vec3& b, float thickness, const glm::vec4& colour) {
+    const auto addStrut = [&](const glm::vec3& a, const glm::vec3& b, float thickness, const glm::vec4& colour) {
         ModelInstance instance;
         if (strutInstance(body, a, b, thickness, reference, colour * shade, instance)) list.push_back(instance);
     };
@@ -254,14 +254,14 @@ void drawJeep(const World& world, Renderer& renderer, VehiclePartMeshes& parts, 
         const float za = row.wheelPositions[size_t(2 * axle)].z;
         const float sigma = axle == 0 ? -1.0f : 1.0f;
         const glm::vec3 m = 0.5f * (a + b), dir = glm::normalize(a - b);
-        strut(a, b, 0.09f, kAxleDark);
-        strut(m - 0.13f * dir, m + 0.13f * dir, 0.24f, kAxleDark);
+        addStrut(a, b, 0.09f, kAxleDark);
+        addStrut(m - 0.13f * dir, m + 0.13f * dir, 0.24f, kAxleDark);
         for (float s : {-1.0f, 1.0f}) {
             const float w = 0.58f * s;
             const glm::vec3 p = m + w * dir;
-            strut(glm::vec3(w, -0.1f, za), p, 0.11f, kSpringYellow);
-            strut(glm::vec3(w, -0.04f, za + 0.14f * sigma), p + glm::vec3(0.0f, 0.0f, 0.14f * sigma), 0.035f,
-                  kDamperGrey);
+            addStrut(glm::vec3(w, -0.1f, za), p, 0.11f, kSpringYellow);
+            addStrut(glm::vec3(w, -0.04f, za + 0.14f * sigma), p + glm::vec3(0.0f, 0.0f, 0.14f * sigma), 0.035f,
+                     kDamperGrey);
         }
     }
     parts.struts.setInstances(list.data(), int32_t(list.size()));
