@@ -111,17 +111,19 @@ void World::drawTanks(Renderer& renderer, bool thermal) {
     if (any) renderer.setHeat(0.0f);
 }
 
-// The shadow pass: the tanks' turrets and guns, the wheels and moving parts.
-void World::drawVehicleShadows(Renderer& renderer) {
-    drawTanks(renderer, false);
-    vehicles::drawVehicleParts(*this, renderer, false);
+// Every vehicle's moving parts, in the shadow pass and the lit pass: the tanks'
+// turrets and guns, then the wheels and the other parts of every kind.
+void World::drawVehicles(Renderer& renderer, bool thermal) {
+    drawTanks(renderer, thermal);
+    vehicles::drawVehicleParts(*this, renderer, thermal);
 }
+
+void World::drawVehicleShadows(Renderer& renderer) { drawVehicles(renderer, false); }
 
 // The lit pass: spray paint, then the vehicles' parts (heat 0.7 in the thermal view).
 void World::drawSprayPaintAndCars(Renderer& renderer, const CameraView&, bool thermal) {
     drawSprayPaint(renderer);
-    drawTanks(renderer, thermal);
-    vehicles::drawVehicleParts(*this, renderer, thermal);
+    drawVehicles(renderer, thermal);
 }
 
 namespace vehicles {
@@ -243,7 +245,7 @@ void drawJeep(const World& world, Renderer& renderer, VehiclePartMeshes& parts, 
     list.clear();
     const glm::vec3 reference = axis(body, 2);
     const glm::vec4 shade(tint, 1.0f);
-    const auto strut = [&](const glm::vec3& a, const glm::vec3& b, float thickness, const glm::vec4& colour) {
+    const auto addStrut = [&](const glm::vec3& a, const glm::vec3& b, float thickness, const glm::vec4& colour) {
         ModelInstance instance;
         if (strutInstance(body, a, b, thickness, reference, colour * shade, instance)) list.push_back(instance);
     };
@@ -252,14 +254,14 @@ void drawJeep(const World& world, Renderer& renderer, VehiclePartMeshes& parts, 
         const float za = row.wheelPositions[size_t(2 * axle)].z;
         const float sigma = axle == 0 ? -1.0f : 1.0f;
         const glm::vec3 m = 0.5f * (a + b), dir = glm::normalize(a - b);
-        strut(a, b, 0.09f, kAxleDark);
-        strut(m - 0.13f * dir, m + 0.13f * dir, 0.24f, kAxleDark);
+        addStrut(a, b, 0.09f, kAxleDark);
+        addStrut(m - 0.13f * dir, m + 0.13f * dir, 0.24f, kAxleDark);
         for (float s : {-1.0f, 1.0f}) {
             const float w = 0.58f * s;
             const glm::vec3 p = m + w * dir;
-            strut(glm::vec3(w, -0.1f, za), p, 0.11f, kSpringYellow);
-            strut(glm::vec3(w, -0.04f, za + 0.14f * sigma), p + glm::vec3(0.0f, 0.0f, 0.14f * sigma), 0.035f,
-                  kDamperGrey);
+            addStrut(glm::vec3(w, -0.1f, za), p, 0.11f, kSpringYellow);
+            addStrut(glm::vec3(w, -0.04f, za + 0.14f * sigma), p + glm::vec3(0.0f, 0.0f, 0.14f * sigma), 0.035f,
+                     kDamperGrey);
         }
     }
     parts.struts.setInstances(list.data(), int32_t(list.size()));

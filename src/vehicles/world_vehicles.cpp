@@ -53,31 +53,69 @@ const VoxelModel& jeepBodyInPaint(size_t paintIndex) {
     if (model.voxels.empty()) buildJeepBodyModel(model, jeepPaints[paintIndex]);
     return model;
 }
+
+// The body of a new vehicle: its voxel object, flagged as a vehicle's, registered
+// with the body it was given. Null when the World refuses the object.
+VoxelObject* placeVehicleBody(World& world, World::Vehicle& vehicle, VoxelObjectPtr object, BodySpec& spec) {
+    if (!object || !spec.shape) return nullptr;
+    object->vehicleBody = true;
+    const glm::vec3 home = spec.position;
+    VoxelObject* body = world.addObject(std::move(object), spec);
+    if (body == nullptr) return nullptr;
+    vehicle.body = body;
+    vehicle.bodyId = body->body;
+    vehicle.homePosition = home;
+    return body;
+}
+
+// The wheeled simulation on the vehicle's placed body; false when the body is
+// gone or takes no wheels. Every new vehicle, the tank too, stands with its hand
+// brake on: a tank left without input would roll down the slopes of the battle maps.
+bool attachWheels(World& world, World::Vehicle& vehicle, const VehicleSpec& wheels, std::unique_ptr<WheelTester> tester) {
+    if (vehicle.body == nullptr || !world.physics.isValid(vehicle.bodyId)) return false;
+    const VehicleId id = world.physics.addVehicle(vehicle.bodyId, wheels, std::move(tester));
+    if (id == kInvalidVehicleId) return false;
+    vehicle.simulation.attach(world.physics, id);
+    world.physics.setDriverInput(id, DriverInput{0.0f, 0.0f, 0.0f, 1.0f});
+    return true;
+}
+
+// The end of every spawn: a vehicle on its wheels joins the list; one whose
+// wheels failed takes its body with it, so no orphan body with the vehicle flag
+// is left for every tool to skip.
+World::Vehicle* keepVehicle(World& world, std::unique_ptr<World::Vehicle> vehicle, bool onWheels) {
+    if (!onWheels) {
+        if (vehicle->body != nullptr) world.destroyObject(*vehicle->body);
+        return nullptr;
+    }
+    world.vehicles.push_back(std::move(vehicle));
+    return world.vehicles.back().get();
+}
+
+// The car and jeep spawns: the body first, then the wheels of the type's row.
+World::Vehicle* placeCar(World& world, std::unique_ptr<World::Vehicle> vehicle, VoxelObjectPtr object, BodySpec& spec,
+                         int type) {
+    if (placeVehicleBody(world, *vehicle, std::move(object), spec) == nullptr) return nullptr;
+    const bool onWheels = world.attachCarWheels(*vehicle, type);
+    return keepVehicle(world, std::move(vehicle), onWheels);
+}
 }  // namespace
 
 World::Vehicle* World::placeVehicle(std::unique_ptr<Vehicle> vehicle, VoxelObjectPtr object, BodySpec& spec,
                                     const VehicleSpec& wheels, std::unique_ptr<WheelTester> tester) {
-    if (!vehicle || !object || !spec.shape) return nullptr;
-    object->vehicleBody = true;
-    const glm::vec3 home = spec.position;
-    VoxelObject* body = addObject(std::move(object), spec);
-    if (body == nullptr) return nullptr;
-    const VehicleId id = physics.isValid(body->body) ? physics.addVehicle(body->body, wheels, std::move(tester))
-                                                      : kInvalidVehicleId;
-    if (id == kInvalidVehicleId) {
-        // No orphan body with the vehicle flag that every tool would skip.
-        destroyObject(*body);
-        return nullptr;
-    }
-    vehicle->body = body;
-    vehicle->bodyId = body->body;
-    vehicle->homePosition = home;
-    vehicle->simulation.attach(physics, id);
-    // Every new vehicle, the tank too, stands with its hand brake on: a tank
-    // left without input would roll down the slopes of the battle maps.
-    physics.setDriverInput(id, DriverInput{0.0f, 0.0f, 0.0f, 1.0f});
-    vehicles.push_back(std::move(vehicle));
-    return vehicles.back().get();
+    if (!vehicle || placeVehicleBody(*this, *vehicle, std::move(object), spec) == nullptr) return nullptr;
+    const bool onWheels = attachWheels(*this, *vehicle, wheels, std::move(tester));
+    return keepVehicle(*this, std::move(vehicle), onWheels);
+}
+
+// A car's or jeep's wheels on its placed body, from its type's row, with the
+// tyre friction that lets the hand-brake drift loosen the rear.
+bool World::attachCarWheels(Vehicle& vehicle, int type) {
+    vehicle.typeIndex = type;
+    if (!attachWheels(*this, vehicle, carVehicleSpec(type), std::make_unique<VoxelWheelTester>(kCarWheelFraction)))
+        return false;
+    useRearGrip(vehicle);
+    return true;
 }
 
 World::Vehicle* World::spawnCar(int type, const glm::vec3& point, float yaw, int paint) {
@@ -86,7 +124,6 @@ World::Vehicle* World::spawnCar(int type, const glm::vec3& point, float yaw, int
     uint64_t& state = rng();
     vehicle->paint = carPaints[size_t(carPaintIndex(type, paint, state))];
     if (type == kGarbageTruck) vehicle->paint = garbageTruckPaints[size_t(garbageTruckPaintIndex(paint, state))];
-    vehicle->typeIndex = type;
     VoxelObjectPtr object = makeVoxelObject();
     if (!object) return nullptr;
     buildCarBodyModel(type, vehicle->paint, object->model);
@@ -95,27 +132,20 @@ World::Vehicle* World::spawnCar(int type, const glm::vec3& point, float yaw, int
     const glm::vec3 home = point + glm::vec3(0.0f, kCarSpawnHeight, 0.0f);
     BodySpec spec = vehicleBodySpec(home, yaw, carType(type).mass, vehicle->closedShape);
     vehicle->homeYaw = yaw;
-    Vehicle* v = placeVehicle(std::move(vehicle), std::move(object), spec, carVehicleSpec(type),
-                              std::make_unique<VoxelWheelTester>(kCarWheelFraction));
-    if (v != nullptr) useRearGrip(*v);
-    return v;
+    return placeCar(*this, std::move(vehicle), std::move(object), spec, type);
 }
 
 World::Vehicle* World::spawnJeep(const glm::vec3& point, float yaw, int paint) {
     auto vehicle = std::make_unique<Vehicle>();
     const size_t paintIndex = size_t(jeepPaintIndex(paint, rng()));
     vehicle->paint = jeepPaints[paintIndex];
-    vehicle->typeIndex = kJeep;
     VoxelObjectPtr object = makeVoxelObject();
     if (!object) return nullptr;
     object->model = jeepBodyInPaint(paintIndex);
     const glm::vec3 home = point + glm::vec3(0.0f, kCarSpawnHeight, 0.0f);
     BodySpec spec = vehicleBodySpec(home, yaw, 1500.0f, makeOffsetBodyShape(jeepBodyBoxes(), glm::vec3(0.0f, -0.55f, 0.0f)));
     vehicle->homeYaw = yaw;
-    Vehicle* v = placeVehicle(std::move(vehicle), std::move(object), spec, carVehicleSpec(kJeep),
-                              std::make_unique<VoxelWheelTester>(kCarWheelFraction));
-    if (v != nullptr) useRearGrip(*v);
-    return v;
+    return placeCar(*this, std::move(vehicle), std::move(object), spec, kJeep);
 }
 
 World::Vehicle* World::spawnMotorbike(const glm::vec3& point, float yaw) {

@@ -34,7 +34,8 @@ void World::updateJavelinLock(float dt) {
     if (works) {
         const glm::vec3 eye = eyePosition();
         const glm::vec3 view = viewDirection();
-        const auto consider = [&](const glm::vec3& target, float radius, BodyId body, Vehicle* vehicle, bool gunship) {
+        const auto javelinLockCandidate = [&](const glm::vec3& target, float radius, BodyId body, Vehicle* vehicle,
+                                              bool isGunship) {
             float angle = 0.0f;
             if (!rockets::lockCandidateAngle(eye, view, target, radius, angle) || angle > best.bestAngle) return;
             const float d = glm::length(target - eye);
@@ -46,17 +47,17 @@ void World::updateJavelinLock(float dt) {
             best.bestAngle = std::max(angle, 0.0f);
             best.found = true;
             best.vehicle = vehicle;
-            best.gunship = gunship;
+            best.gunship = isGunship;
         };
         for (const std::unique_ptr<Vehicle>& owned : vehicles) {
             Vehicle* v = owned.get();
             if (!vehicleAlive(v) || drivenCar.refersTo(v) || drivenTank.refersTo(v)) continue;
-            consider(physics.bodyPosition(v->bodyId) + glm::vec3(0.0f, 0.6f, 0.0f), v->isTank ? 2.5f : 1.8f, v->bodyId, v,
-                     false);
+            javelinLockCandidate(physics.bodyPosition(v->bodyId) + glm::vec3(0.0f, 0.6f, 0.0f), v->isTank ? 2.5f : 1.8f,
+                                 v->bodyId, v, false);
         }
         const Gunship& g = disasters.gunship;
         if (g.active && g.state < 2)
-            consider(g.position, 3.0f, g.body != nullptr ? g.body->body : kInvalidBodyId, nullptr, true);
+            javelinLockCandidate(g.position, 3.0f, g.body != nullptr ? g.body->body : kInvalidBodyId, nullptr, true);
     }
 
     const bool locked = rs.lockVehicle || rs.lockGunship;

@@ -858,6 +858,8 @@ public:
     int countCarAlarms() const;
     void damageVehicle(Vehicle& vehicle, float amount, bool direct = false);
     bool vehicleAlarmRunning(const Vehicle& vehicle) const;
+    bool attachCarWheels(Vehicle& vehicle, int type);  // a car's or jeep's wheels on its placed body; false: body gone
+    void drawVehicles(Renderer& renderer, bool thermal);  // every vehicle's moving parts, in both passes
 private:
     void removeAllVehicles();
     bool vehicleBodyWithin(const glm::vec3& point, float radius) const;

@@ -93,6 +93,25 @@ TEST_F(VehicleSpawn, AFailedSpawnLeavesNoObject) {
         EXPECT_TRUE(w.objects[i]->destroyed) << "no orphan body with the vehicle flag";
 }
 
+// The car and jeep spawns build their wheels through `attachCarWheels`, which
+// refuses a record whose body is missing or gone and keeps the type it was given.
+TEST_F(VehicleSpawn, CarWheelsNeedALiveBody) {
+    World& w = *world;
+    World::Vehicle bodiless;
+    EXPECT_FALSE(w.attachCarWheels(bodiless, 2));
+    EXPECT_EQ(bodiless.typeIndex, 2) << "the type is written before the body is looked at";
+    EXPECT_FALSE(bodiless.simulation.attached());
+
+    World::Vehicle* car = w.spawnScriptCar(2, glm::vec3(0.0f), 0.0f, 0);
+    ASSERT_NE(car, nullptr);
+    World::Vehicle stale;
+    stale.body = car->body;
+    stale.bodyId = car->bodyId;
+    w.physics.removeBody(car->bodyId);
+    EXPECT_FALSE(w.attachCarWheels(stale, 2)) << "a body gone from the physics takes no wheels";
+    EXPECT_FALSE(stale.simulation.attached());
+}
+
 TEST_F(VehicleSpawn, RemovalIsCleanInEveryPath) {
     World& w = *world;
     const size_t vehiclesBefore = w.vehicles.size();  // the test map's own jeep
