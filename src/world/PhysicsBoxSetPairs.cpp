@@ -1,9 +1,6 @@
 // Compound-against-compound contacts of box sets. See world/PhysicsBoxSetPairs.h.
 #include "world/PhysicsBoxSetPairs.h"
 
-#include <cmath>
-#include <memory>
-
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
@@ -97,9 +94,6 @@ private:
         void process(int index);  // one box of the other set
     };
 
-    // Drops from the manifolds the points that drifted apart or slid off.
-    void refreshPoints(btManifoldResult& resultOut);
-
     btPersistentManifold* manifoldFor(const btVector3& normal, const btCollisionObject* a, const btCollisionObject* b) {
         const btVector3 n = normal.absolute();
         const int axis = n.x() >= n.y() ? (n.x() >= n.z() ? 0 : 2) : (n.y() >= n.z() ? 1 : 2);
@@ -109,28 +103,12 @@ private:
         return manifold;
     }
 
-    // Whether the box walk can be left out this step, the points held only
-    // refreshed: the sets and their revisions are those of the last walk, and
-    // no point of the walked set has moved relative to the other set by more
-    // than kBoxSetReuseDrift since. Otherwise notes the walk about to be made
-    // (a query for closest points, `direct`, always walks and notes nothing).
-    bool reuseLastWalk(const Side& walked, const Side& other, const btTransform& toOther, bool direct);
-
     btPersistentManifold* manifolds_[6] = {};
+    // The set and revision whose tree answered the kept lists (numbered by the
+    // walked set's boxes; a list answers any box inside its reach).
+    const btCompoundShape* keptOther_ = nullptr;
+    int keptRevision_ = 0;
     NearLeaves near_;
-    // The last walk, kept off the pool's element (it has no room for it).
-    struct LastWalk {
-        // The set and revision whose tree answered the kept lists (numbered by
-        // the walked set's boxes; a list answers any box inside its reach).
-        const btCompoundShape* other = nullptr;
-        int otherRevision = 0;
-        const btCompoundShape* walked = nullptr;
-        int walkedRevision = 0;
-        btTransform toOther;     // the walked set's frame in the other's at the walk
-        btScalar reach = 0;      // how far the walked set's boxes go from its frame's origin
-        bool made = false;       // a walk was made (not a query for closest points)
-    };
-    std::unique_ptr<LastWalk> last_;
 };
 // The dispatcher's pool hands out elements the size of the library's largest
 // algorithm, 192 bytes, and does not check the size asked for.
@@ -215,10 +193,6 @@ void BoxSetPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     const Side& walked = walkFirst ? side0 : side1;
     const Side& other = walkFirst ? side1 : side0;
     const btTransform toOther = other.world.inverse() * walked.world;
-    if (reuseLastWalk(walked, other, toOther, direct)) {
-        refreshPoints(*resultOut);
-        return;
-    }
     const btScalar extra = resultOut->m_closestPointDistanceThreshold;
     const btVector3 extend(extra, extra, extra);
     btVector3 otherMin, otherMax;
@@ -227,6 +201,11 @@ void BoxSetPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     visitor.walkedIsBody0 = walkFirst;
     newPlacedPass();
     const btDbvt* tree = other.set->getDynamicAabbTree();
+    if (other.set != keptOther_ || other.set->getUpdateRevision() != keptRevision_) {
+        near_.reset();
+        keptOther_ = other.set;
+        keptRevision_ = other.set->getUpdateRevision();
+    }
     for (int i = 0; i < walked.set->getNumChildShapes(); ++i) {
         const btCollisionShape* child = walked.set->getChildShape(i);
         if (child->getShapeType() != BOX_SHAPE_PROXYTYPE) continue;
@@ -244,55 +223,14 @@ void BoxSetPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0
         near_.collide(tree, i, bounds, [&](int index) { visitor.process(index); });
     }
     if (direct) return;
-    refreshPoints(*resultOut);
-}
 
-void BoxSetPairAlgorithm::refreshPoints(btManifoldResult& resultOut) {
     // The points that drifted apart or slid off leave their manifolds.
     for (btPersistentManifold* manifold : manifolds_) {
         if (!manifold || manifold->getNumContacts() == 0) continue;
-        resultOut.setPersistentManifold(manifold);
-        resultOut.refreshContactPoints();
+        resultOut->setPersistentManifold(manifold);
+        resultOut->refreshContactPoints();
     }
-    resultOut.setPersistentManifold(nullptr);
-}
-
-bool BoxSetPairAlgorithm::reuseLastWalk(const Side& walked, const Side& other, const btTransform& toOther,
-                                        bool direct) {
-    if (!last_) last_ = std::make_unique<LastWalk>();
-    LastWalk& last = *last_;
-    // Another tree answers differently: the kept lists and the last walk are void.
-    if (other.set != last.other || other.set->getUpdateRevision() != last.otherRevision) {
-        near_.reset();
-        last.other = other.set;
-        last.otherRevision = other.set->getUpdateRevision();
-        last.made = false;
-    }
-    if (walked.set != last.walked || walked.set->getUpdateRevision() != last.walkedRevision) {
-        last.walked = walked.set;
-        last.walkedRevision = walked.set->getUpdateRevision();
-        btVector3 lo, hi;
-        walked.set->getAabb(btTransform::getIdentity(), lo, hi);
-        btVector3 farthest = lo.absolute();
-        farthest.setMax(hi.absolute());
-        last.reach = farthest.length();
-        last.made = false;
-    }
-    // A query for closest points walks, and leaves the manifolds' walk as it was.
-    if (direct) return false;
-    if (last.made) {
-        // A point p of the walked set moved by (B - A) p + (b - a): at most the
-        // shift of the origin plus the turn's matrix norm times p's distance.
-        const btScalar shift = (toOther.getOrigin() - last.toOther.getOrigin()).length();
-        const btMatrix3x3& now = toOther.getBasis();
-        const btMatrix3x3& then = last.toOther.getBasis();
-        const btScalar turn = std::sqrt((now[0] - then[0]).length2() + (now[1] - then[1]).length2() +
-                                        (now[2] - then[2]).length2());
-        if (shift + turn * last.reach <= kBoxSetReuseDrift) return true;
-    }
-    last.toOther = toOther;
-    last.made = true;
-    return false;
+    resultOut->setPersistentManifold(nullptr);
 }
 
 struct BoxSetCreate : btCollisionAlgorithmCreateFunc {

@@ -14,12 +14,6 @@
 // its support, one in a corner four on the floor and four on the wall. The
 // manifolds' own upkeep (matching points from step to step, keeping the four
 // that span the most area, dropping those that drifted apart) is the library's.
-// A full manifold takes each new point in place of one of its four, so a walk
-// leaves it with the points of the last boxes walked, whichever part of the
-// contact those were: a body at rest would rock on a changing few corners and
-// never sleep. A pair whose boxes have barely moved against each other since its
-// last walk (kBoxSetReuseDrift) is not walked again; its points are only
-// refreshed.
 // Neighbouring boxes of the walked set meet the same boxes of the other set, so
 // a pass places each of those in the world once (a small table per thread) and
 // takes each box's half extents with margin once.
@@ -35,12 +29,6 @@
 // The mark (user index 2) of a library compound whose children are all boxes
 // and which has a child tree; set where the wrapper builds its shapes.
 constexpr int kBoxSetCompoundMark = 0x42B5;
-
-// How far (m) the boxes of a pair may have moved against each other since
-// their last box test before they are tested again; until then the points
-// held are only refreshed. A heap that barely stirs keeps its points, as its
-// boxes find the same ones again.
-constexpr btScalar kBoxSetReuseDrift = btScalar(0.001);
 
 // Registers the algorithm for compound-against-compound pairs on the
 // dispatcher. The create function is process-wide and stateless.

@@ -70,28 +70,6 @@ bool settledInPlace(const btRigidBody& body, const BodySlot& slot) {
     return radius * now.getRotation().angleShortestPath(slot.settleAnchor.getRotation()) <= kSettleRadius;
 }
 
-// Whether a moving kinematic body wakes a body it touches. The library's rule
-// wakes whatever it touches. A person's parts are kinematic while he stands, and
-// one walking over a fallen heap woke the fragments under his feet every step,
-// so the heap never slept while anybody stood on it, though a foot can no more
-// stir a slab of tonnes than a limb lying on it can: a kinematic body far
-// lighter than the one it touches (by its own mass, the one it has when it
-// moves freely) wakes it only with a blow that could give it kNudgeSpeed, as a
-// light body yielding to a slab does.
-bool kinematicWakes(const Physics::Impl& impl, const btCollisionObject* mover, const btCollisionObject* other) {
-    const btRigidBody* body = btRigidBody::upcast(other);
-    const btRigidBody* moving = btRigidBody::upcast(mover);
-    const uint32_t slot = Physics::Impl::slotOf(mover);
-    if (body == nullptr || moving == nullptr || !(body->getInvMass() > 0.0f) || slot >= impl.slots.size() ||
-        impl.slots[slot].body.get() != mover)
-        return true;
-    const btScalar mass = impl.slots[slot].mass;
-    const btScalar otherMass = 1.0f / body->getInvMass();
-    if (mass * ContactIslandManager::kLighterBy >= otherMass) return true;
-    const btScalar closing = (moving->getLinearVelocity() - body->getLinearVelocity()).length();
-    return mass * closing >= ContactIslandManager::kNudgeSpeed * otherMass;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -388,7 +366,7 @@ void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCo
     }
 
     // The library's manifolds for the solver, in its order, with its wake of
-    // what a moving kinematic body touches (`kinematicWakes`); the contacts of light bodies lying
+    // what a moving kinematic body touches; the contacts of light bodies lying
     // on heavy ones in other islands go to the light bodies' islands.
     // By island, as the library sorts them: a manifold goes to its first body's
     // island, or the second's when the first has none.
@@ -408,11 +386,9 @@ void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCo
         const btCollisionObject* a = manifold->getBody0();
         const btCollisionObject* b = manifold->getBody1();
         if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING) continue;
-        if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse() &&
-            kinematicWakes(impl_, a, b))
+        if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse())
             const_cast<btCollisionObject*>(b)->activate();
-        if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse() &&
-            kinematicWakes(impl_, b, a))
+        if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
             const_cast<btCollisionObject*>(a)->activate();
         if (!dispatcher->needsResponse(a, b)) continue;
         if (a->getIslandTag() >= 0 && b->getIslandTag() >= 0 && a->getIslandTag() != b->getIslandTag() &&

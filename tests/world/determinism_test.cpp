@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x18a7b8f7e82ea86dull, 0xf2158308f30a16faull, 0xd0c4d24006e01f1dull,
-                                0xc524653280833d41ull, 0xae79797eda0be22ull, 181, 8, 64, 416};
+    const BlastOutcome recorded{0x8fd6ea818694d37ull, 0xa1e47af4ffa15da7ull, 0xaa4a889d87bfc263ull,
+                                0x4db8999354ec86a6ull, 0xd97c5d8848a7058full, 181, 8, 58, 415};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

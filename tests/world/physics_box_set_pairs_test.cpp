@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "physics_test_util.h"
-#include "terrain/MapBuild.h"
-#include "voxel/PropModels.h"
 #include "world/PhysicsBoxSetPairs.h"
 #include "world/PhysicsInternal.h"
 
@@ -219,67 +217,6 @@ TEST(PhysicsBoxSetPairs, ContactsMatchTheLibraryAndNothingSinks) {
                 }
             }
         }
-    }
-}
-
-// A map prop standing on voxel ground rests as the library's rule has it (its
-// speeds under the resting ones for two seconds), without help: a round one
-// stands on a dozen corners of its stepped rim at one depth, and its support
-// must be the same few of them step after step, not whichever boxes the pass
-// reached last, which rocked a barrel at three times the resting turn rate for
-// good while it went nowhere.
-TEST(PhysicsBoxSetPairs, AStandingPropKeepsItsSupportAndSleeps) {
-    struct Prop {
-        std::string name;
-        void (*build)(VoxelModel&);
-        float mass;
-    };
-    const Prop props[] = {
-        {"explosive barrel", [](VoxelModel& m) { buildExplosiveBarrelModel(m, 7); }, 30.0f},
-        {"chemical drum", [](VoxelModel& m) { buildChemicalDrumModel(m, 7); }, 30.0f},
-        {"wooden crate", [](VoxelModel& m) { buildWoodenCrateModel(m, 12, 0.05f, 7); }, 20.0f},
-    };
-    for (const Prop& prop : props) {
-        SCOPED_TRACE(prop.name);
-        Physics physics;
-        ASSERT_TRUE(physics.init());
-        // Ground of several boxes, as the terrain's chunks are: the prop stands
-        // on the floor clear of the step.
-        addGround(physics, groundGrid(true, false));
-        VoxelModel model;
-        prop.build(model);
-        const float half = float(model.ny) * model.voxelSize * 0.5f;
-        BodySpec spec = propBodySpec(model, glm::vec3(1.7f, kFloorTop + half + 0.01f, 1.2f), true, prop.mass);
-        spec.shape = buildVoxelShape(VoxelGridView::ofModel(model.nx, model.ny, model.nz, model.voxelSize,
-                                                            reinterpret_cast<const uint8_t*>(model.voxels.data())),
-                                     false, kObjectBoxLimit);
-        const BodyId id = physics.createBody(spec);
-        ASSERT_NE(id, kInvalidBodyId);
-        ASSERT_GT(physics.shape(id)->boxes.size(), 4u) << "more corners on the ground than a manifold holds";
-
-        // Down the centimetre onto the ground.
-        stepFor(physics, 1.0f);
-        const glm::vec3 stood = physics.bodyPosition(id);
-        const glm::quat turned = physics.bodyRotation(id);
-        float fastestTurn = 0.0f;
-        int asleepAt = -1;
-        for (int i = 0; i < 600; ++i) {
-            physics.step(kStep);
-            if (physics.isActive(id)) {
-                fastestTurn = std::max(fastestTurn, glm::length(physics.angularVelocity(id)));
-                EXPECT_LT(asleepAt, 0) << "woke with nothing near it";
-            } else if (asleepAt < 0) {
-                asleepAt = i;
-            }
-        }
-        EXPECT_GE(asleepAt, 0) << "asleep within ten seconds; it turned at up to " << fastestTurn << " rad/s";
-        EXPECT_LE(asleepAt, 180) << "asleep within three seconds of standing";
-        EXPECT_LT(glm::length(physics.bodyPosition(id) - stood), 0.001f) << "stayed where it stood";
-        // Its top rim, half its height from the centre, moved under a millimetre.
-        const glm::quat turn = glm::inverse(turned) * physics.bodyRotation(id);
-        const float angle = 2.0f * std::asin(std::min(1.0f, glm::length(glm::vec3(turn.x, turn.y, turn.z))));
-        EXPECT_LT(angle * half, 0.001f) << "stood as it stood";
-        physics.shutdown();
     }
 }
 

@@ -225,50 +225,6 @@ TEST_F(QuickRest, ABodyRestingByDriftRestsWhileItJittersInPlace) {
     }
 }
 
-// A kinematic body moving over a slab at rest (a standing man's foot on a
-// fallen slab of floor) leaves it asleep unless its blow could stir it: far
-// lighter than the slab, it wakes it only closing fast enough to give the slab
-// the nudge speed, as a light body yielding to it does; one of more than a
-// tenth of the slab's mass wakes it on touch, as the library's rule has it.
-TEST_F(QuickRest, AKinematicBodyOnASlabAtRestWakesItOnlyWithABlowThatCouldStirIt) {
-    struct Case {
-        const char* name;
-        float mass;   // kg, its mass as a moving body
-        float speed;  // m/s across the slab's top
-        bool wakes;
-    };
-    const Case cases[] = {
-        {"a foot walking over it", 1.2f, 1.5f, false},
-        {"a foot kicking it", 1.2f, 12.0f, true},
-        {"a body of a seventh of its mass", 80.0f, 1.5f, true},
-    };
-    float x = -6.0f;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const BodyId slab = restingSlab(x);  // 562 kg
-        stepSeconds(1.5f);
-        ASSERT_FALSE(physics.isActive(slab));
-        BodySpec spec;
-        spec.halfExtents = glm::vec3(0.06f);
-        spec.position = glm::vec3(x - 0.5f, 0.25f + 0.06f, 0.0f);
-        spec.mass = c.mass;
-        const BodyId mover = physics.createBody(spec);
-        physics.setMotionType(mover, Motion::Kinematic, true);
-        bool woke = false;
-        glm::vec3 at = spec.position;
-        for (int i = 0; i < 20; ++i) {
-            at.x = std::min(at.x + c.speed * kStepTime, x + 0.6f);
-            physics.moveKinematic(mover, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), kStepTime);
-            physics.step(kStepTime);
-            woke = woke || physics.isActive(slab);
-        }
-        EXPECT_TRUE(boundsOverlap(mover, slab)) << "the scene must hold the pair in the broad phase";
-        EXPECT_EQ(woke, c.wakes);
-        physics.removeBody(mover);
-        x += 4.0f;
-    }
-}
-
 // A light body lying on a slab at rest keeps an island of its own: the slab
 // sleeps while the light body (which never sleeps here) stays awake on it, held
 // up as by the ground. Struck by a body of the light one's mass falling on it
