@@ -13,6 +13,7 @@
 #include "app/mouse_capture.h"
 #include "app/shell_world_rows.h"
 #include "app/shop_window.h"
+#include "app/touch_mode.h"
 #include "app/ui_setup.h"
 #include "editors/MapEditorUi.h"
 #include "editors/maps/MapEditor.h"
@@ -142,24 +143,14 @@ private:
     const FrameTime& t_;
 };
 
-// The touch-controls run: two fingers on the controls, one of them moving, a
-// picture, and the end of the run.
+// The touch-controls run: the game frame fed the fingers and took its input
+// from them; here the controls are drawn, pictured and the run ended.
 void AppOverlayCalls::runTouchControlsTest() {
-    static TouchControls touch;
-    static double start = -1.0;
-    if (start < 0.0) start = t_.now;
-    const double t = t_.now - start;
+    const TouchModeRun& run = touchModeRun();
+    if (run.start < 0.0) return;
+    const double t = t_.now - run.start;
     const Crossed crossed(t, t_.dt);
-    const ImVec2 size = ImGui::GetIO().DisplaySize;
-    touch.layout(size.x, size.y);
-    if (crossed(0.5)) {
-        touch.touchDown(1, 260.0f, size.y - 260.0f);
-        touch.touchDown(2, size.x - 222.0f, size.y - 232.0f);
-    }
-    if (t > 0.5) touch.touchMove(1, 330.0f, size.y - 330.0f);
-    PlayerInput input;
-    touch.buildInput(input, world_);
-    touch.draw(ImGui::GetForegroundDrawList(), world_, uiFonts());
+    run.controls.draw(ImGui::GetForegroundDrawList(), world_, uiFonts());
     if (crossed(1.5)) app_.shell.capturePath = app_.shell.outDir + "/touch0.bmp";
     if (t > 2.0) quit();
 }

@@ -20,6 +20,7 @@
 #include "app/localization.h"
 #include "app/mouse_capture.h"
 #include "app/shell_world_rows.h"
+#include "app/touch_mode.h"
 #include "audio/Audio.h"
 #include "editors/MapEditorUi.h"
 #include "editors/voxel/VoxelEditor.h"
@@ -266,6 +267,11 @@ void gameScreen(App& app, const FrameTime& t) {
     }
     const float dt = t.dt;
     PlayerInput input = gameScreenInput(app);
+    // Touch mode: the controls alone make the player's input.
+    if (app.commandLine.scripts.has(ScriptFlagId("--touchtest"))) {
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        touchModeFrame(touchModeRun(), size.x, size.y, t.now, dt, touchFacts(*app.world), input);
+    }
     app.scriptGodInput.reset();  // a script that drives a free camera fills it again
     if (app.shell.testRun) {
         ScenarioFrameContext frame = scenarioFrame(app, t);
