@@ -118,10 +118,11 @@ glm::vec3 buildCarWheelModel(int type, VoxelModel& model) {
     return finish(placed, model);
 }
 
-glm::vec3 buildJeepWheelModel(VoxelModel& model) {
-    const vec3 tyre(0.045f, 0.045f, 0.05f), rim(0.6f, 0.62f, 0.66f), disc(0.2f, 0.2f, 0.22f);
-    const vec3 lo(-0.14f, -0.42f, -0.42f), hi(0.14f, 0.42f, 0.42f);
-    PlacedModel placed = VoxelModel::initBounds(lo, hi, 0.035f);
+namespace {
+// Tyre with alternating lugs and rounded shoulders, rim, and a dished disc with
+// five holes; x is the axle.
+void paintJeepWheel(PlacedModel& placed, const vec3& lo, const vec3& hi, const vec3& tyre, const vec3& rim,
+                    const vec3& disc) {
     paintShaped(placed, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
         const float rho = std::hypot(p.y, p.z);
         const float theta = std::atan2(p.y, p.z) + kPi;
@@ -157,25 +158,37 @@ glm::vec3 buildJeepWheelModel(VoxelModel& model) {
         out = disc;
         return true;
     });
+}
+
+// The grip ring, the hub and three spokes (left, right, down); z is the column.
+void paintSteeringWheel(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& grip, const vec3& spokeGrey) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        const float rho = std::hypot(p.x, p.y);
+        if (rho > 0.148f && rho < 0.192f) {
+            out = grip;
+            return true;
+        }
+        out = spokeGrey;
+        if (rho < 0.045f) return true;
+        // Three spokes: left, right and down.
+        return rho < 0.17f &&
+               (std::fabs(p.y) < 0.014f || (p.y < 0.0f && std::fabs(p.x) < 0.014f));
+    });
+}
+}  // namespace
+
+glm::vec3 buildJeepWheelModel(VoxelModel& model) {
+    const vec3 tyre(0.045f, 0.045f, 0.05f), rim(0.6f, 0.62f, 0.66f), disc(0.2f, 0.2f, 0.22f);
+    const vec3 lo(-0.14f, -0.42f, -0.42f), hi(0.14f, 0.42f, 0.42f);
+    PlacedModel placed = VoxelModel::initBounds(lo, hi, 0.035f);
+    paintJeepWheel(placed, lo, hi, tyre, rim, disc);
     return finish(placed, model);
 }
 
 glm::vec3 buildSteeringWheelModel(VoxelModel& model) {
     const vec3 grip(0.06f, 0.06f, 0.07f), spokeGrey(0.3f, 0.3f, 0.32f);
     PlacedModel placed = VoxelModel::initBounds(vec3(-0.2f, -0.2f, -0.025f), vec3(0.2f, 0.2f, 0.05f), 0.025f);
-    paintShaped(placed, vec3(-0.2f, -0.2f, -0.025f), vec3(0.2f, 0.2f, 0.025f), MatMetal,
-                            [&](const vec3& p, vec3& out) {
-                                const float rho = std::hypot(p.x, p.y);
-                                if (rho > 0.148f && rho < 0.192f) {
-                                    out = grip;
-                                    return true;
-                                }
-                                out = spokeGrey;
-                                if (rho < 0.045f) return true;
-                                // Three spokes: left, right and down.
-                                return rho < 0.17f &&
-                                       (std::fabs(p.y) < 0.014f || (p.y < 0.0f && std::fabs(p.x) < 0.014f));
-                            });
+    paintSteeringWheel(placed, vec3(-0.2f, -0.2f, -0.025f), vec3(0.2f, 0.2f, 0.025f), grip, spokeGrey);
     return finish(placed, model);
 }
 
