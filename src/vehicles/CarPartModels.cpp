@@ -264,6 +264,50 @@ glm::mat4 pressPlateFrame(float phase) {
 // ---------------------------------------------------------------------------
 // The jeep's body
 // ---------------------------------------------------------------------------
+namespace {
+// A side wall with the open doorway, darker along its top.
+void paintJeepSide(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& paint) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        out = p.y > 0.08f ? paint * 0.8f : paint;
+        return !(p.z > -0.45f && p.z < 0.3f && p.y > -0.12f);
+    });
+}
+
+// The bonnet: the nose narrows, a centre crease and two vents on top.
+void paintJeepHood(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& paint, const vec3& pan,
+                   const vec3& dark) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        const float a = std::fabs(p.x);
+        if (a >= 0.52f - 0.12f * std::max(p.z - 1.3f, 0.0f)) return false;
+        if (p.y > 0.23f) {
+            out = a < 0.04f ? paint * 0.7f : paint;
+            if (std::fabs(a - 0.3f) < 0.03f && p.z > 0.8f && p.z < 1.4f) out = dark;
+        } else {
+            out = p.y < -0.3f ? pan : paint;
+        }
+        return true;
+    });
+}
+
+// The front panel: round headlights, grille slots and indicators.
+void paintJeepFront(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& lamp, const vec3& dark,
+                    const vec3& paint, const vec3& amber) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        const float a = std::fabs(p.x);
+        if (std::hypot(a - 0.36f, p.y - 0.06f) < 0.1f) {
+            out = lamp;
+            return true;
+        }
+        out = paint;
+        if (a < 0.24f && p.y > -0.24f && p.y < 0.18f &&
+            int(std::floor((p.x + 0.27f) / 0.06f)) % 2 != 0)
+            out = dark;
+        if (a > 0.26f && p.y > -0.24f && p.y < -0.12f) out = amber;
+        return true;
+    });
+}
+}  // namespace
+
 void buildJeepBodyModel(VoxelModel& model, const glm::vec3& paint) {
     const vec3 pan(0.16f, 0.16f, 0.17f), dark(0.1f, 0.1f, 0.11f), seat(0.2f, 0.16f, 0.12f);
     const vec3 lamp = palette::headlight, red = palette::tailLight, amber = palette::amber, chrome = palette::chrome;
@@ -271,45 +315,14 @@ void buildJeepBodyModel(VoxelModel& model, const glm::vec3& paint) {
     PlacedModel m = VoxelModel::initBounds(vec3(-0.9f, -0.96f, -1.98f), vec3(0.9f, 0.96f, 1.98f), 0.06f);
     box(m, vec3(-0.66f, -0.45f, -1.75f), vec3(0.66f, -0.39f, 0.55f), pan);  // floor pan
     for (float s : {-1.0f, 1.0f}) {
-        // Side walls with the open doorway.
-        paintShaped(m, vec3(std::min(0.6f * s, 0.66f * s), -0.39f, -1.75f),
-                                vec3(std::max(0.6f * s, 0.66f * s), 0.14f, 0.55f), MatMetal,
-                                [&](const vec3& p, vec3& out) {
-                                    out = p.y > 0.08f ? paint * 0.8f : paint;
-                                    return !(p.z > -0.45f && p.z < 0.3f && p.y > -0.12f);
-                                });
+        paintJeepSide(m, vec3(std::min(0.6f * s, 0.66f * s), -0.39f, -1.75f),
+                      vec3(std::max(0.6f * s, 0.66f * s), 0.14f, 0.55f), paint);
     }
     box(m, vec3(-0.66f, -0.39f, -1.75f), vec3(0.66f, 0.14f, -1.69f), paint);  // tailgate
     box(m, vec3(-0.66f, -0.39f, 0.49f), vec3(0.66f, 0.26f, 0.55f), paint);    // front wall
     for (float s : {-1.0f, 1.0f}) sideBox(m, 0.42f * s, 0.6f * s, -0.39f, -0.08f, -1.66f, -0.84f, paint * 0.55f);
-    // Bonnet: the nose narrows, a centre crease and two vents on top.
-    paintShaped(m, vec3(-0.52f, -0.39f, 0.55f), vec3(0.52f, 0.29f, 1.68f), MatMetal,
-                            [&](const vec3& p, vec3& out) {
-                                const float a = std::fabs(p.x);
-                                if (a >= 0.52f - 0.12f * std::max(p.z - 1.3f, 0.0f)) return false;
-                                if (p.y > 0.23f) {
-                                    out = a < 0.04f ? paint * 0.7f : paint;
-                                    if (std::fabs(a - 0.3f) < 0.03f && p.z > 0.8f && p.z < 1.4f) out = dark;
-                                } else {
-                                    out = p.y < -0.3f ? pan : paint;
-                                }
-                                return true;
-                            });
-    // Front: round headlights, grille slots and indicators.
-    paintShaped(m, vec3(-0.5f, -0.33f, 1.68f), vec3(0.5f, 0.26f, 1.74f), MatMetal,
-                            [&](const vec3& p, vec3& out) {
-                                const float a = std::fabs(p.x);
-                                if (std::hypot(a - 0.36f, p.y - 0.06f) < 0.1f) {
-                                    out = lamp;
-                                    return true;
-                                }
-                                out = paint;
-                                if (a < 0.24f && p.y > -0.24f && p.y < 0.18f &&
-                                    int(std::floor((p.x + 0.27f) / 0.06f)) % 2 != 0)
-                                    out = dark;
-                                if (a > 0.26f && p.y > -0.24f && p.y < -0.12f) out = amber;
-                                return true;
-                            });
+    paintJeepHood(m, vec3(-0.52f, -0.39f, 0.55f), vec3(0.52f, 0.29f, 1.68f), paint, pan, dark);
+    paintJeepFront(m, vec3(-0.5f, -0.33f, 1.68f), vec3(0.5f, 0.26f, 1.74f), lamp, dark, paint, amber);
     for (float s : {-1.0f, 1.0f}) {
         sideBox(m, 0.5f * s, 0.9f * s, 0.06f, 0.12f, 0.74f, 1.74f, paint * 0.9f);     // front wing
         sideBox(m, 0.5f * s, 0.9f * s, -0.12f, 0.12f, 0.68f, 0.74f, paint * 0.9f);    // wing back
