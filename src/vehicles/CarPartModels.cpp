@@ -30,6 +30,11 @@ void sideBox(PlacedModel& m, float x0, float x1, float y0, float y1, float z0, f
     box(m, vec3(std::min(x0, x1), y0, z0), vec3(std::max(x0, x1), y1, z1), colour, material);
 }
 
+// A part model under construction is the voxel painters' PlacedModel (the grid
+// and its box's minimum corner as origin), kept under that name: every placed
+// builder of the game paints into that one record. A builder hands its
+// grid to the caller and returns the grid's partCentre, by which the part is
+// moved when drawn.
 glm::vec3 finish(PlacedModel& placed, VoxelModel& out) {
     const glm::vec3 centre = partCentre(placed);
     out = std::move(placed.model);
@@ -118,10 +123,11 @@ glm::vec3 buildCarWheelModel(int type, VoxelModel& model) {
     return finish(placed, model);
 }
 
-glm::vec3 buildJeepWheelModel(VoxelModel& model) {
-    const vec3 tyre(0.045f, 0.045f, 0.05f), rim(0.6f, 0.62f, 0.66f), disc(0.2f, 0.2f, 0.22f);
-    const vec3 lo(-0.14f, -0.42f, -0.42f), hi(0.14f, 0.42f, 0.42f);
-    PlacedModel placed = VoxelModel::initBounds(lo, hi, 0.035f);
+namespace {
+// Tyre with alternating lugs and rounded shoulders, rim, and a dished disc with
+// five holes; x is the axle.
+void paintJeepWheel(PlacedModel& placed, const vec3& lo, const vec3& hi, const vec3& tyre, const vec3& rim,
+                    const vec3& disc) {
     paintShaped(placed, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
         const float rho = std::hypot(p.y, p.z);
         const float theta = std::atan2(p.y, p.z) + kPi;
@@ -157,25 +163,37 @@ glm::vec3 buildJeepWheelModel(VoxelModel& model) {
         out = disc;
         return true;
     });
+}
+
+// The grip ring, the hub and three spokes (left, right, down); z is the column.
+void paintSteeringWheel(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& grip, const vec3& spokeGrey) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        const float rho = std::hypot(p.x, p.y);
+        if (rho > 0.148f && rho < 0.192f) {
+            out = grip;
+            return true;
+        }
+        out = spokeGrey;
+        if (rho < 0.045f) return true;
+        // Three spokes: left, right and down.
+        return rho < 0.17f &&
+               (std::fabs(p.y) < 0.014f || (p.y < 0.0f && std::fabs(p.x) < 0.014f));
+    });
+}
+}  // namespace
+
+glm::vec3 buildJeepWheelModel(VoxelModel& model) {
+    const vec3 tyre(0.045f, 0.045f, 0.05f), rim(0.6f, 0.62f, 0.66f), disc(0.2f, 0.2f, 0.22f);
+    const vec3 lo(-0.14f, -0.42f, -0.42f), hi(0.14f, 0.42f, 0.42f);
+    PlacedModel placed = VoxelModel::initBounds(lo, hi, 0.035f);
+    paintJeepWheel(placed, lo, hi, tyre, rim, disc);
     return finish(placed, model);
 }
 
 glm::vec3 buildSteeringWheelModel(VoxelModel& model) {
     const vec3 grip(0.06f, 0.06f, 0.07f), spokeGrey(0.3f, 0.3f, 0.32f);
     PlacedModel placed = VoxelModel::initBounds(vec3(-0.2f, -0.2f, -0.025f), vec3(0.2f, 0.2f, 0.05f), 0.025f);
-    paintShaped(placed, vec3(-0.2f, -0.2f, -0.025f), vec3(0.2f, 0.2f, 0.025f), MatMetal,
-                            [&](const vec3& p, vec3& out) {
-                                const float rho = std::hypot(p.x, p.y);
-                                if (rho > 0.148f && rho < 0.192f) {
-                                    out = grip;
-                                    return true;
-                                }
-                                out = spokeGrey;
-                                if (rho < 0.045f) return true;
-                                // Three spokes: left, right and down.
-                                return rho < 0.17f &&
-                                       (std::fabs(p.y) < 0.014f || (p.y < 0.0f && std::fabs(p.x) < 0.014f));
-                            });
+    paintSteeringWheel(placed, vec3(-0.2f, -0.2f, -0.025f), vec3(0.2f, 0.2f, 0.025f), grip, spokeGrey);
     return finish(placed, model);
 }
 
@@ -251,6 +269,50 @@ glm::mat4 pressPlateFrame(float phase) {
 // ---------------------------------------------------------------------------
 // The jeep's body
 // ---------------------------------------------------------------------------
+namespace {
+// A side wall with the open doorway, darker along its top.
+void paintJeepSide(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& paint) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        out = p.y > 0.08f ? paint * 0.8f : paint;
+        return !(p.z > -0.45f && p.z < 0.3f && p.y > -0.12f);
+    });
+}
+
+// The bonnet: the nose narrows, a centre crease and two vents on top.
+void paintJeepHood(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& paint, const vec3& pan,
+                   const vec3& dark) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        const float a = std::fabs(p.x);
+        if (a >= 0.52f - 0.12f * std::max(p.z - 1.3f, 0.0f)) return false;
+        if (p.y > 0.23f) {
+            out = a < 0.04f ? paint * 0.7f : paint;
+            if (std::fabs(a - 0.3f) < 0.03f && p.z > 0.8f && p.z < 1.4f) out = dark;
+        } else {
+            out = p.y < -0.3f ? pan : paint;
+        }
+        return true;
+    });
+}
+
+// The front panel: round headlights, grille slots and indicators.
+void paintJeepFront(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& lamp, const vec3& dark,
+                    const vec3& paint, const vec3& amber) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        const float a = std::fabs(p.x);
+        if (std::hypot(a - 0.36f, p.y - 0.06f) < 0.1f) {
+            out = lamp;
+            return true;
+        }
+        out = paint;
+        if (a < 0.24f && p.y > -0.24f && p.y < 0.18f &&
+            int(std::floor((p.x + 0.27f) / 0.06f)) % 2 != 0)
+            out = dark;
+        if (a > 0.26f && p.y > -0.24f && p.y < -0.12f) out = amber;
+        return true;
+    });
+}
+}  // namespace
+
 void buildJeepBodyModel(VoxelModel& model, const glm::vec3& paint) {
     const vec3 pan(0.16f, 0.16f, 0.17f), dark(0.1f, 0.1f, 0.11f), seat(0.2f, 0.16f, 0.12f);
     const vec3 lamp = palette::headlight, red = palette::tailLight, amber = palette::amber, chrome = palette::chrome;
@@ -258,45 +320,14 @@ void buildJeepBodyModel(VoxelModel& model, const glm::vec3& paint) {
     PlacedModel m = VoxelModel::initBounds(vec3(-0.9f, -0.96f, -1.98f), vec3(0.9f, 0.96f, 1.98f), 0.06f);
     box(m, vec3(-0.66f, -0.45f, -1.75f), vec3(0.66f, -0.39f, 0.55f), pan);  // floor pan
     for (float s : {-1.0f, 1.0f}) {
-        // Side walls with the open doorway.
-        paintShaped(m, vec3(std::min(0.6f * s, 0.66f * s), -0.39f, -1.75f),
-                                vec3(std::max(0.6f * s, 0.66f * s), 0.14f, 0.55f), MatMetal,
-                                [&](const vec3& p, vec3& out) {
-                                    out = p.y > 0.08f ? paint * 0.8f : paint;
-                                    return !(p.z > -0.45f && p.z < 0.3f && p.y > -0.12f);
-                                });
+        paintJeepSide(m, vec3(std::min(0.6f * s, 0.66f * s), -0.39f, -1.75f),
+                      vec3(std::max(0.6f * s, 0.66f * s), 0.14f, 0.55f), paint);
     }
     box(m, vec3(-0.66f, -0.39f, -1.75f), vec3(0.66f, 0.14f, -1.69f), paint);  // tailgate
     box(m, vec3(-0.66f, -0.39f, 0.49f), vec3(0.66f, 0.26f, 0.55f), paint);    // front wall
     for (float s : {-1.0f, 1.0f}) sideBox(m, 0.42f * s, 0.6f * s, -0.39f, -0.08f, -1.66f, -0.84f, paint * 0.55f);
-    // Bonnet: the nose narrows, a centre crease and two vents on top.
-    paintShaped(m, vec3(-0.52f, -0.39f, 0.55f), vec3(0.52f, 0.29f, 1.68f), MatMetal,
-                            [&](const vec3& p, vec3& out) {
-                                const float a = std::fabs(p.x);
-                                if (a >= 0.52f - 0.12f * std::max(p.z - 1.3f, 0.0f)) return false;
-                                if (p.y > 0.23f) {
-                                    out = a < 0.04f ? paint * 0.7f : paint;
-                                    if (std::fabs(a - 0.3f) < 0.03f && p.z > 0.8f && p.z < 1.4f) out = dark;
-                                } else {
-                                    out = p.y < -0.3f ? pan : paint;
-                                }
-                                return true;
-                            });
-    // Front: round headlights, grille slots and indicators.
-    paintShaped(m, vec3(-0.5f, -0.33f, 1.68f), vec3(0.5f, 0.26f, 1.74f), MatMetal,
-                            [&](const vec3& p, vec3& out) {
-                                const float a = std::fabs(p.x);
-                                if (std::hypot(a - 0.36f, p.y - 0.06f) < 0.1f) {
-                                    out = lamp;
-                                    return true;
-                                }
-                                out = paint;
-                                if (a < 0.24f && p.y > -0.24f && p.y < 0.18f &&
-                                    int(std::floor((p.x + 0.27f) / 0.06f)) % 2 != 0)
-                                    out = dark;
-                                if (a > 0.26f && p.y > -0.24f && p.y < -0.12f) out = amber;
-                                return true;
-                            });
+    paintJeepHood(m, vec3(-0.52f, -0.39f, 0.55f), vec3(0.52f, 0.29f, 1.68f), paint, pan, dark);
+    paintJeepFront(m, vec3(-0.5f, -0.33f, 1.68f), vec3(0.5f, 0.26f, 1.74f), lamp, dark, paint, amber);
     for (float s : {-1.0f, 1.0f}) {
         sideBox(m, 0.5f * s, 0.9f * s, 0.06f, 0.12f, 0.74f, 1.74f, paint * 0.9f);     // front wing
         sideBox(m, 0.5f * s, 0.9f * s, -0.12f, 0.12f, 0.68f, 0.74f, paint * 0.9f);    // wing back
@@ -348,6 +379,97 @@ const vec3 gold(0.72f, 0.56f, 0.2f), calliper(0.8f, 0.1f, 0.08f), armDark(0.12f,
 const vec3 chain(0.3f, 0.28f, 0.22f), lamp(1.0f, 0.96f, 0.8f), display(0.2f, 0.85f, 0.4f);
 const vec3 tyre(0.045f, 0.045f, 0.05f), rim(0.6f, 0.62f, 0.66f), hub(0.2f, 0.2f, 0.22f), disc(0.78f, 0.8f, 0.84f);
 }  // namespace bike
+
+// Cooling fins: bands 0.03 m high, alternately the two colours.
+void paintCylinderFins(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& metal, const vec3& fin) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        out = int(std::floor(p.y / 0.03f + 100.0f)) % 2 != 0 ? metal : fin;
+        return true;
+    });
+}
+
+// An ellipsoid tank with a stripe along its front half and a filler cap on top.
+void paintFuelTank(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& white, const vec3& paint,
+                   const vec3& chrome) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        const float a = (p.y - 0.2f) / 0.115f, b = 8.0f * p.x, c = 4.0f * (p.z - 0.14f);
+        if (a * a + b * b + c * c > 1.0f) return false;
+        out = std::fabs(p.y - 0.2f) < 0.02f && p.z > 0.0f ? white : paint;
+        if (p.y > 0.29f && std::fabs(p.x) < 0.03f && std::fabs(p.z - 0.2f) < 0.03f) out = chrome;
+        return true;
+    });
+}
+
+// A side panel with a slanted front edge, black along its foot.
+void paintSidePanel(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& black, const vec3& paint) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        out = p.y < 0.05f ? black : paint;
+        return p.z - 0.16f < 0.55f * p.y + 0.1f;
+    });
+}
+
+// The seat: the tail rises, and its edges are lighter.
+void paintMotorbikeSeat(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& black, uint8_t material) {
+    paintShaped(m, lo, hi, material, [&](const vec3& p, vec3& out) {
+        out = std::fabs(p.x) > 0.06f ? black * 1.6f : black;
+        return p.y < 0.2f + (p.z < -0.5f ? 0.12f * (-0.5f - p.z) : 0.0f);
+    });
+}
+
+// The front fender: an arc over the wheel, round the axle along x.
+void paintMotorbikeFender(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& white) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        const float rho = std::hypot(p.y, p.z), theta = std::atan2(p.z, p.y);
+        out = white;
+        return rho > 0.345f && rho < 0.378f && theta > -0.85f && theta < 1.35f;
+    });
+}
+
+// The rear sprocket: a ring round the rear axle.
+void paintSprocket(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& metal) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        const float rho = std::hypot(p.y, p.z + 0.52f);
+        out = metal * 0.8f;
+        return rho > 0.03f && rho < 0.09f;
+    });
+}
+
+// Tyre with a lugged tread, a narrow rim, the hub, a brake disc on the left face
+// and twelve spokes; x is the axle.
+void paintMotorbikeWheel(PlacedModel& m, const vec3& lo, const vec3& hi, const vec3& tyre, const vec3& rim,
+                         const vec3& hub, const vec3& disc) {
+    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
+        const float rho = std::hypot(p.y, p.z);
+        const float theta = std::atan2(p.y, p.z) + kPi;
+        const float a = std::fabs(p.x);
+        if (rho > 0.32f) return false;
+        if (rho > 0.245f) {
+            const int parity = lugParity(theta, 28, a > 0.02f);  // the tread's middle against its edges
+            const vec3 light = tyre * 1.8f;
+            if (rho > 0.3f) {
+                out = light;
+                return a < 0.04f && parity == 1;
+            }
+            out = parity == 1 ? light : tyre;
+            return rho <= 0.28f || a < 0.04f;
+        }
+        if (rho > 0.215f) {
+            out = rim;
+            return a < 0.03f;
+        }
+        if (rho < 0.05f) {
+            out = hub;
+            return a < 0.04f;
+        }
+        if (p.x > 0.03f && rho > 0.09f && rho < 0.15f) {  // the brake disc, left face only
+            out = int(theta * 16.0f / kTwoPi) % 2 == 0 ? disc * 0.75f : disc;
+            return true;
+        }
+        out = disc;
+        return a < 0.011f &&
+               std::sin(std::fabs(std::fmod(theta + kPi / 12.0f, kPi / 6.0f) - kPi / 12.0f)) * rho < 0.011f;
+    });
+}
 }  // namespace
 
 void buildMotorbikeBodyModel(VoxelModel& model, const glm::vec3& paint) {
@@ -362,35 +484,16 @@ void buildMotorbikeBodyModel(VoxelModel& model, const glm::vec3& paint) {
         capsule(m, vec3(0.085f * s, -0.1f, -0.24f), vec3(0.085f * s, 0.13f, -0.7f), 0.013f, frame);
     }
     box(m, vec3(-0.1f, -0.25f, -0.16f), vec3(0.1f, -0.02f, 0.2f), engine);  // crankcase
-    paintShaped(m, vec3(-0.075f, -0.02f, 0.0f), vec3(0.075f, 0.12f, 0.17f), MatMetal,
-                            [&](const vec3& p, vec3& out) {
-                                out = int(std::floor(p.y / 0.03f + 100.0f)) % 2 != 0 ? metal : fin;
-                                return true;
-                            });
+    paintCylinderFins(m, vec3(-0.075f, -0.02f, 0.0f), vec3(0.075f, 0.12f, 0.17f), metal, fin);
     box(m, vec3(-0.13f, -0.2f, -0.1f), vec3(-0.1f, -0.06f, 0.08f), metal);
     box(m, vec3(0.1f, -0.2f, -0.12f), vec3(0.13f, -0.08f, 0.04f), metal);
     box(m, vec3(-0.09f, -0.3f, -0.18f), vec3(0.09f, -0.27f, 0.27f), metal);
     box(m, vec3(-0.09f, -0.27f, 0.24f), vec3(0.09f, -0.18f, 0.27f), metal);
-    paintShaped(m, vec3(-0.13f, 0.09f, -0.12f), vec3(0.13f, 0.33f, 0.4f), MatMetal,
-                            [&](const vec3& p, vec3& out) {
-                                const float a = (p.y - 0.2f) / 0.115f, b = 8.0f * p.x, c = 4.0f * (p.z - 0.14f);
-                                if (a * a + b * b + c * c > 1.0f) return false;
-                                out = std::fabs(p.y - 0.2f) < 0.02f && p.z > 0.0f ? white : paint;
-                                if (p.y > 0.29f && std::fabs(p.x) < 0.03f && std::fabs(p.z - 0.2f) < 0.03f) out = chrome;
-                                return true;
-                            });
+    paintFuelTank(m, vec3(-0.13f, 0.09f, -0.12f), vec3(0.13f, 0.33f, 0.4f), white, paint, chrome);
     for (float s : {-1.0f, 1.0f})
-        paintShaped(m, vec3(std::min(0.1f * s, 0.135f * s), 0.0f, 0.16f),
-                                vec3(std::max(0.1f * s, 0.135f * s), 0.21f, 0.37f), MatMetal,
-                                [&](const vec3& p, vec3& out) {
-                                    out = p.y < 0.05f ? black : paint;
-                                    return p.z - 0.16f < 0.55f * p.y + 0.1f;
-                                });
-    paintShaped(m, vec3(-0.085f, 0.13f, -0.64f), vec3(0.085f, 0.21f, -0.08f), MatCloth,
-                            [&](const vec3& p, vec3& out) {
-                                out = std::fabs(p.x) > 0.06f ? black * 1.6f : black;
-                                return p.y < 0.2f + (p.z < -0.5f ? 0.12f * (-0.5f - p.z) : 0.0f);
-                            });
+        paintSidePanel(m, vec3(std::min(0.1f * s, 0.135f * s), 0.0f, 0.16f),
+                       vec3(std::max(0.1f * s, 0.135f * s), 0.21f, 0.37f), black, paint);
+    paintMotorbikeSeat(m, vec3(-0.085f, 0.13f, -0.64f), vec3(0.085f, 0.21f, -0.08f), black, MatCloth);
     box(m, vec3(-0.07f, 0.13f, -0.98f), vec3(0.07f, 0.18f, -0.62f), paint);  // rear fender
     box(m, vec3(-0.06f, 0.1f, -1.02f), vec3(0.06f, 0.14f, -0.9f), black);     // plate holder
     box(m, vec3(-0.03f, 0.14f, -1.02f), vec3(0.03f, 0.18f, -0.98f), tailRed);
@@ -432,12 +535,7 @@ glm::vec3 buildMotorbikeForkLegsModel(VoxelModel& model) {
     PlacedModel m = VoxelModel::initBounds(vec3(-0.12f, -0.06f, -0.3f), vec3(0.12f, 0.39f, 0.39f), 0.03f);
     for (float s : {-1.0f, 1.0f}) capsule(m, vec3(0.085f * s, -0.02f, 0), vec3(0.085f * s, 0.33f, 0), 0.027f, gold);
     capsule(m, vec3(-0.085f, 0, 0), vec3(0.085f, 0, 0), 0.015f, frame);  // axle
-    paintShaped(m, vec3(-0.06f, -0.06f, -0.3f), vec3(0.06f, 0.39f, 0.39f), MatMetal,
-                            [&](const vec3& p, vec3& out) {
-                                const float rho = std::hypot(p.y, p.z), theta = std::atan2(p.z, p.y);
-                                out = white;
-                                return rho > 0.345f && rho < 0.378f && theta > -0.85f && theta < 1.35f;
-                            });
+    paintMotorbikeFender(m, vec3(-0.06f, -0.06f, -0.3f), vec3(0.06f, 0.39f, 0.39f), white);
     box(m, vec3(0.055f, 0.07f, -0.11f), vec3(0.085f, 0.14f, -0.05f), calliper);
     return finish(m, model);
 }
@@ -451,12 +549,7 @@ glm::vec3 buildMotorbikeSwingArmModel(VoxelModel& model) {
     capsule(m, vec3(-0.1f, 0, -0.52f), vec3(0.1f, 0, -0.52f), 0.015f, armDark);
     capsule(m, vec3(0.105f, 0.07f, -0.52f), vec3(0.105f, 0.04f, 0.02f), 0.008f, chain);
     capsule(m, vec3(0.105f, -0.07f, -0.52f), vec3(0.105f, -0.04f, 0.02f), 0.008f, chain);
-    paintShaped(m, vec3(0.09f, -0.105f, -0.63f), vec3(0.12f, 0.105f, -0.41f), MatMetal,
-                            [&](const vec3& p, vec3& out) {
-                                const float rho = std::hypot(p.y, p.z + 0.52f);
-                                out = metal * 0.8f;
-                                return rho > 0.03f && rho < 0.09f;
-                            });
+    paintSprocket(m, vec3(0.09f, -0.105f, -0.63f), vec3(0.12f, 0.105f, -0.41f), metal);
     return finish(m, model);
 }
 
@@ -464,37 +557,7 @@ glm::vec3 buildMotorbikeWheelModel(VoxelModel& model) {
     using namespace bike;
     const vec3 lo(-0.05f, -0.32f, -0.32f), hi(0.05f, 0.32f, 0.32f);
     PlacedModel m = VoxelModel::initBounds(lo, hi, 0.02f);
-    paintShaped(m, lo, hi, MatMetal, [&](const vec3& p, vec3& out) {
-        const float rho = std::hypot(p.y, p.z);
-        const float theta = std::atan2(p.y, p.z) + kPi;
-        const float a = std::fabs(p.x);
-        if (rho > 0.32f) return false;
-        if (rho > 0.245f) {
-            const int parity = lugParity(theta, 28, a > 0.02f);  // the tread's middle against its edges
-            const vec3 light = tyre * 1.8f;
-            if (rho > 0.3f) {
-                out = light;
-                return a < 0.04f && parity == 1;
-            }
-            out = parity == 1 ? light : tyre;
-            return rho <= 0.28f || a < 0.04f;
-        }
-        if (rho > 0.215f) {
-            out = rim;
-            return a < 0.03f;
-        }
-        if (rho < 0.05f) {
-            out = hub;
-            return a < 0.04f;
-        }
-        if (p.x > 0.03f && rho > 0.09f && rho < 0.15f) {  // the brake disc, left face only
-            out = int(theta * 16.0f / kTwoPi) % 2 == 0 ? disc * 0.75f : disc;
-            return true;
-        }
-        out = disc;
-        return a < 0.011f &&
-               std::sin(std::fabs(std::fmod(theta + kPi / 12.0f, kPi / 6.0f) - kPi / 12.0f)) * rho < 0.011f;
-    });
+    paintMotorbikeWheel(m, lo, hi, tyre, rim, hub, disc);
     return finish(m, model);
 }
 
