@@ -137,7 +137,9 @@ TEST_F(ShellActions, StartingAGameAndGoingBackToTheMenu) {
         app.shell.mapTestPlay = true;
         app.menu->intro = 0.5f;
         setCaptureFlags(mouseState(), true);
+        app.replay->start(app.audio.get());
         backToMenu(app, c.firstTime);
+        EXPECT_FALSE(app.replay->isRecording()) << "the game's recording ends with the game";
         const ShellState& s = app.shell;
         EXPECT_EQ(s.screen, kScreenMenu);
         EXPECT_FALSE(s.pauseOpen || s.spawnMenuOpen || s.weaponsMenuOpen || s.environmentOpen);

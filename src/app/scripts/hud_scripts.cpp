@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/shell_world_rows.h"
 #include "modes/GameMode.h"
 #include "selftests/script_timing.h"
 #include "selftests/script_toolkit.h"
@@ -35,7 +36,7 @@ bool reportScript(ScenarioFrameContext& frame) {
         shot("oleadas");
         std::printf("reporte: termino=%d\n", world.isGameOver() ? 1 : 0);
     }
-    if (crossed(5.7)) world.setResultsChoice(1);
+    if (crossed(5.7)) setRestartRequest(world, 1);
     if (crossed(6.3)) {
         std::printf("reporte: despues de JUGAR OTRA VEZ termino=%d oleadas=%d\n", world.isGameOver() ? 1 : 0,
                     world.waveStatus().active ? 1 : 0);
