@@ -1001,7 +1001,6 @@ private:
     float speedBlend() const;
 public:
     // ---- Close combat (player/combat/world_melee*.cpp, world_kick.cpp, world_carve_part.cpp)
-    bool personIsUnaware(const Person& person) const;  // may be taken down from behind
     int stealthKillCount() const;
     // One tooth pass of the chainsaw; the katana's cut along its blade plane; a blunt weapon's blow.
     void chainsawCut();

@@ -59,7 +59,6 @@ bool Person::isUnaware() const {
            posture != PostureDown && !surrendered && !unconscious;
 }
 
-bool World::personIsUnaware(const Person& person) const { return person.isUnaware(); }
 int World::stealthKillCount() const { return melee.takedowns; }
 int World::stompCount() const { return melee.stomps; }
 void World::kickNow() { kick(); }
