@@ -55,6 +55,11 @@
 //                                  physics world of its own, stepped as long as the
 //                                  fall lasted
 //   ratio                          fall_mean_ms / base_mean_ms
+//   base_all_mean_ms, ratio_all    the same baseline with one plain box of the
+//                                  bounds of every moving body at the busiest
+//                                  step (the debris chunks, props and people's
+//                                  parts besides the loose pieces): what the
+//                                  scene's bodies would cost as boxes
 //
 // Targets (release, one core): ratio at most 3, fall_worst_ms at most 6,
 // rest_ms at most 0.3. With TS_COLLAPSE_TRACE set, each second of the run prints
@@ -451,6 +456,7 @@ struct RunFigures {
     bool asleepAtEnd = false;
     int runFrames = 0;  // frames the longer run went
     std::vector<glm::vec3> sizes;  // the fragments at the busiest step
+    std::vector<glm::vec3> allSizes;  // every moving body at the busiest step
 };
 
 // What woke a heap that had slept: a chunk that has just let go of a wall (its
@@ -601,6 +607,16 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
                 if (const BodySlot* slot = world.physics.impl()->find(fragment.body)) boxes += int(slot->shape->boxes.size());
             }
             f.fragmentBoxes = fragments.empty() ? 0.0 : double(boxes) / double(fragments.size());
+            f.allSizes.clear();
+            const btAlignedObjectArray<btRigidBody*>& bodies = world.physics.impl()->world->getNonStaticRigidBodies();
+            for (int i = 0; i < bodies.size(); ++i) {
+                if (bodies[i]->isStaticOrKinematicObject()) continue;
+                btVector3 lo, hi;
+                bodies[i]->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+                const btVector3 half = (hi - lo) * btScalar(0.5);
+                f.allSizes.emplace_back(std::max(float(half.x()), 0.02f), std::max(float(half.y()), 0.02f),
+                                        std::max(float(half.z()), 0.02f));
+            }
         }
     }
     const int restFrom = f.settled ? settledAt10 : kRunFrames - 60;
@@ -651,6 +667,10 @@ void runBaseline(const std::vector<glm::vec3>& sizes, int frames, double& mean, 
 void report(benchmark::State& state, const char* name, const RunFigures& f) {
     double baseMean = 0, baseWorst = 0;
     runBaseline(f.sizes, f.fallFrames, baseMean, baseWorst);
+    double allMean = 0, allWorst = 0;
+    runBaseline(f.allSizes, f.fallFrames, allMean, allWorst);
+    state.counters["base_all_mean_ms"] = allMean;
+    state.counters["ratio_all"] = allMean > 0 ? f.fallMean / allMean : 0.0;
     state.counters["fall_mean_ms"] = f.fallMean;
     state.counters["fall_worst_ms"] = f.fallWorst;
     state.counters["fall_s"] = double(f.fallFrames) * kStep;
