@@ -7,6 +7,7 @@
 // camera and the people and vehicles it spawns, and prints the robot's counts.
 #include "app/scripts/robot_scripts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -26,15 +27,24 @@ void civilianAt(World& world, const glm::vec3& at) { world.spawnPerson(false, at
 
 bool wallMaterial(int material) { return material == 18 || material == 19 || material == 20 || material == 27; }
 
+// The point lifted onto the terrain under it where that lies higher (up to a
+// metre): the robot may stand in a crater while the run's start 6 m on is level
+// ground, whose height the run line's heights are taken from.
+glm::vec3 onGround(const World& world, const glm::vec3& at) {
+    return glm::vec3(at.x, std::max(at.y, world.terrain.groundBelow(at + kUp)), at.z);
+}
+
 // The run at the wall starts 6 m short of it; the line from there to the wall
-// must be clear at ankle, knee and chest height. Earlier tricks leave things
-// lying on it (the jeep thrown at 21 s comes down against the nearest wall, a
-// low piece of what was smashed can lie against its foot), and the robot's push
-// cannot shove them into the wall: it would stop short and slide along them.
+// must be clear at ankle, knee and chest height above the ground it starts on.
+// Earlier tricks leave things lying on it (the jeep thrown at 21 s comes down
+// against the nearest wall, a low piece of what was smashed can lie against its
+// foot), and the robot's push cannot shove them into the wall: it would stop
+// short and slide along them.
 bool runLineClear(const World& world, const glm::vec3& start, const glm::vec3& d) {
+    const glm::vec3 base = onGround(world, start);
     for (float h : {0.1f, 0.5f, 1.2f}) {
         RayHit hit;
-        if (world.physics.rayCast(start + kUp * h, d, 6.0f, hit, BodyFilter{}, ~0u) && hit.distance < 5.5f &&
+        if (world.physics.rayCast(base + kUp * h, d, 6.0f, hit, BodyFilter{}, ~0u) && hit.distance < 5.5f &&
             !wallMaterial(world.materialAt(hit.point + d * 0.05f)))
             return false;
     }
@@ -251,7 +261,7 @@ bool robotScript(ScenarioFrameContext& frame) {
             std::printf("robot: pared a %.1f m\n", best);
             if (best < 1e8f) {
                 // The robot stands 6 m short of the wall and looks at it.
-                P0 = pos + W * (best - 6.0f);
+                P0 = onGround(world, pos + W * (best - 6.0f));
                 world.placePlayerLookingAt(P0, P0 + W * 5.0f + kUp * 1.6f);
             }
         }
