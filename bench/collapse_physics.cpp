@@ -228,7 +228,16 @@ const char* bodyKindName(const World& world, const btCollisionObject* object, fl
     const Physics::Impl& impl = *world.physics.impl();
     const BodySlot& slot = impl.slots[size_t(object->getUserIndex())];
     mass = slot.mass;
-    // A kinematic body of no mass carries the library's static flag too.
+    // A person's part is named as one whatever moves it: an upright person's
+    // parts are kinematic, and a kinematic body of no mass carries the static
+    // flag too.
+    if (const BodyTag* tag = tagOfKind(slot.userData, BodyKind::VoxelObject)) {
+        const auto* o = static_cast<const VoxelObject*>(tag->owner);
+        if (o->ownerPerson != nullptr && o->bodyPart >= 0 && object->isKinematicObject()) {
+            if (!o->ownerPerson->isAlive()) return "kinematic dead part";
+            return o->ownerPerson->posture == PostureGettingUp ? "kinematic live part, getting up" : "kinematic live part";
+        }
+    }
     if (object->isKinematicObject()) return "kinematic";
     if (object->isStaticObject()) return "static";
     if (const BodyTag* tag = tagOfKind(slot.userData, BodyKind::VoxelObject)) {

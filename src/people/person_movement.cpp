@@ -17,6 +17,27 @@
 
 namespace {
 
+// What a person's feet follow: the static world and the fragments of fallen
+// ground and buildings lying in it. Following the static world alone, one who
+// walked off a floor's edge onto the rubble sank through it toward the ground
+// below at the drop's limit, and his kinematic parts shoved fragments of tonnes
+// out of the heap as they went. (Other loose things are no floor to him: a
+// balancing figure's own parts are loose pieces too.)
+class WalkedOnFilter : public BodyFilter {
+public:
+    explicit WalkedOnFilter(const Physics& physics) : physics_(physics) {}
+    bool shouldCollide(BodyId id) const override {
+        if (physics_.motionType(id) == Motion::Static) return true;
+        const BodyTag* tag = tagOfKind(physics_.userData(id), BodyKind::VoxelObject);
+        const auto* o = tag != nullptr ? static_cast<const VoxelObject*>(tag->owner) : nullptr;
+        return o != nullptr && !o->destroyed && o->crushes && !o->balancerPart && o->ownerPerson == nullptr &&
+               o->bodyPart < 0 && o->holder == nullptr;
+    }
+
+private:
+    const Physics& physics_;
+};
+
 constexpr float kPi = 3.14159265f;
 constexpr float kVaultTime = 0.9f;
 constexpr float kVaultSlack = 0.001f;
@@ -262,7 +283,7 @@ void Person::moveUpright(World& world, float dt) {
     if (!vaulting) {
         RayHit ground;
         if (world.physics.rayCast(position + glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f, -1.0f, 0.0f), 20.0f, ground,
-                                  anyBody, 1u)) {
+                                  WalkedOnFilter(world.physics), RayMask::StaticAndMoving)) {
             float target = ground.point.y;
             float rate = 12.0f;
             if (swimming) {

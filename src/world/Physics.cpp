@@ -748,7 +748,13 @@ void Physics::setTimeBeforeSleep(BodyId id, float seconds) {
     BodySlot* slot = impl_ ? impl_->find(id) : nullptr;
     if (!slot || !std::isfinite(seconds)) return;
     const float time = std::max(seconds, 0.0f);
-    if ((slot->timeBeforeSleep > 0.0f) != (time > 0.0f)) impl_->quickSleepers += time > 0.0f ? 1 : -1;
+    if ((slot->timeBeforeSleep > 0.0f) != (time > 0.0f)) {
+        impl_->quickSleepers += time > 0.0f ? 1 : -1;
+        // Its settling starts anew under the other rule: a man who lay still a
+        // while before he died has not yet rested as a corpse.
+        slot->settleAnchor = slot->body->getWorldTransform();
+        slot->settledTime = 0.0f;
+    }
     slot->timeBeforeSleep = time;
 }
 

@@ -88,8 +88,8 @@ struct BodySlot {
     bool sleepForbidden = false;         // kept awake (balancing figures)
     float timeBeforeSleep = 0.0f;        // s at rest before it may sleep; 0: the library's
     bool twitched = false;               // such a body: its last step was above its resting speeds
-    // Such a body's settling (ContactIslandManager): how long it has stayed
-    // within kSettleRadius of where it was at `settleAnchor`.
+    // Its settling (ContactIslandManager; any dynamic body): how long it has
+    // stayed within kSettleRadius of where it was at `settleAnchor`.
     btTransform settleAnchor = btTransform::getIdentity();
     float settledTime = 0.0f;
     // Rest by drift (world/RestByDrift.h): 0 rests by speeds; else the body rests
@@ -235,7 +235,9 @@ private:
 // island holds the whole heap, and a crumb of gore spinning where it lies, a
 // dead man's hand twitching under a slab or a piece rocking between two others
 // kept every piece awake for good though nothing visibly moved. Once the heap
-// has held still so long, it sleeps as a whole, the twitching with it.
+// has held still so long, it sleeps as a whole, the twitching with it. A plain
+// body in such an island (a crate in the rubble) counts as at rest once it has
+// settled as long and is below its sleeping speeds.
 //
 // Nor does a light body lying on a much heavier quick rester that is at rest,
 // or touching one asleep without holding it up, join that body's island
@@ -274,7 +276,9 @@ public:
 
 private:
     bool restsQuickly(const btCollisionObject* object) const;
-    bool atRest(const btCollisionObject* object) const;
+    // At rest for its island's sleep; InHeap: only in an island with a quick rester.
+    enum class Rest { No, Yes, InHeap };
+    Rest atRest(const btCollisionObject* object) const;
     bool restsOnHeavierAtRest(const btCollisionObject* a, const btCollisionObject* b, btCollisionAlgorithm* algorithm);
     // The same over the pair's manifolds in `manifolds_`.
     bool restsOnHeavierAtRest(const btCollisionObject* a, const btCollisionObject* b);

@@ -70,6 +70,28 @@ bool settledInPlace(const btRigidBody& body, const BodySlot& slot) {
     return radius * now.getRotation().angleShortestPath(slot.settleAnchor.getRotation()) <= kSettleRadius;
 }
 
+// Whether a moving kinematic body wakes a body it touches. The library's rule
+// wakes whatever it touches. A person's parts are kinematic while he stands, and
+// one walking over a fallen heap woke the fragments under his feet every step,
+// so the heap never slept while anybody stood on it, though a foot can no more
+// stir a slab of tonnes than a limb lying on it can: a kinematic body far
+// lighter than the one it touches (by its own mass, the one it has when it
+// moves freely) wakes it only with a blow that could give it kNudgeSpeed, as a
+// light body yielding to a slab does.
+bool kinematicWakes(const Physics::Impl& impl, const btCollisionObject* mover, const btCollisionObject* other) {
+    const btRigidBody* body = btRigidBody::upcast(other);
+    const btRigidBody* moving = btRigidBody::upcast(mover);
+    const uint32_t slot = Physics::Impl::slotOf(mover);
+    if (body == nullptr || moving == nullptr || !(body->getInvMass() > 0.0f) || slot >= impl.slots.size() ||
+        impl.slots[slot].body.get() != mover)
+        return true;
+    const btScalar mass = impl.slots[slot].mass;
+    const btScalar otherMass = 1.0f / body->getInvMass();
+    if (mass * ContactIslandManager::kLighterBy >= otherMass) return true;
+    const btScalar closing = (moving->getLinearVelocity() - body->getLinearVelocity()).length();
+    return mass * closing >= ContactIslandManager::kNudgeSpeed * otherMass;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -322,13 +344,27 @@ bool ContactIslandManager::sweptContactJoins(btPersistentManifold* manifold) {
 
 // Whether a body counts as at rest for its island's sleep: ready to sleep or
 // asleep by its own rule, or a quick rester that has stayed settled long enough.
-bool ContactIslandManager::atRest(const btCollisionObject* object) const {
+// In an island with a quick rester (Rest::InHeap) a plain body with no joints (a
+// crate) also counts once it has stayed settled as long and is below its
+// sleeping speeds: one lying in a heap beside a crumb was jolted above them for
+// a step now and then as the crumb's contacts changed, went nowhere, and kept
+// its island awake for good under the library's rule.
+ContactIslandManager::Rest ContactIslandManager::atRest(const btCollisionObject* object) const {
     const int state = object->getActivationState();
-    if (state != ACTIVE_TAG && state != DISABLE_DEACTIVATION) return true;
-    if (state == DISABLE_DEACTIVATION) return false;
-    const uint32_t slot = Physics::Impl::slotOf(object);
-    return slot < impl_.slots.size() && impl_.slots[slot].body.get() == object &&
-           impl_.slots[slot].timeBeforeSleep > 0.0f && impl_.slots[slot].settledTime >= kSettleTime;
+    if (state != ACTIVE_TAG && state != DISABLE_DEACTIVATION) return Rest::Yes;
+    if (state == DISABLE_DEACTIVATION) return Rest::No;
+    const uint32_t index = Physics::Impl::slotOf(object);
+    if (index >= impl_.slots.size() || impl_.slots[index].body.get() != object) return Rest::No;
+    const BodySlot& slot = impl_.slots[index];
+    if (slot.settledTime < kSettleTime) return Rest::No;
+    if (slot.timeBeforeSleep > 0.0f) return Rest::Yes;
+    if (!slot.constraints.empty() || slot.sleepForbidden) return Rest::No;
+    const btRigidBody& body = *slot.body;
+    const btScalar linear = body.getLinearSleepingThreshold();
+    const btScalar angular = body.getAngularSleepingThreshold();
+    const bool slow = body.getLinearVelocity().length2() < linear * linear &&
+                      body.getAngularVelocity().length2() < angular * angular;
+    return slow ? Rest::InHeap : Rest::No;
 }
 
 void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCollisionWorld* world,
@@ -348,11 +384,20 @@ void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCo
         const int islandId = unionFind.getElement(start).m_id;
         for (end = start + 1; end < elements && unionFind.getElement(end).m_id == islandId; ++end) {
         }
-        bool allSleeping = true;
+        bool allSleeping = true, plainSettled = false, inHeap = false;
         for (int i = start; i < end && allSleeping; ++i) {
             const btCollisionObject* object = objects[unionFind.getElement(i).m_sz];
-            if (object->getIslandTag() == islandId && !atRest(object)) allSleeping = false;
+            if (object->getIslandTag() != islandId) continue;
+            const Rest rest = atRest(object);
+            allSleeping = rest != Rest::No;
+            plainSettled = plainSettled || rest == Rest::InHeap;
         }
+        // A settled plain body rests only in a heap: the island must hold a quick rester.
+        for (int i = start; i < end && allSleeping && plainSettled && !inHeap; ++i) {
+            const btCollisionObject* object = objects[unionFind.getElement(i).m_sz];
+            inHeap = object->getIslandTag() == islandId && restsQuickly(object);
+        }
+        if (plainSettled && !inHeap) allSleeping = false;
         for (int i = start; i < end; ++i) {
             btCollisionObject* object = objects[unionFind.getElement(i).m_sz];
             if (object->getIslandTag() != islandId) continue;
@@ -366,7 +411,7 @@ void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCo
     }
 
     // The library's manifolds for the solver, in its order, with its wake of
-    // what a moving kinematic body touches; the contacts of light bodies lying
+    // what a moving kinematic body touches (`kinematicWakes`); the contacts of light bodies lying
     // on heavy ones in other islands go to the light bodies' islands.
     // By island, as the library sorts them: a manifold goes to its first body's
     // island, or the second's when the first has none.
@@ -386,9 +431,11 @@ void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCo
         const btCollisionObject* a = manifold->getBody0();
         const btCollisionObject* b = manifold->getBody1();
         if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING) continue;
-        if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse())
+        if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse() &&
+            kinematicWakes(impl_, a, b))
             const_cast<btCollisionObject*>(b)->activate();
-        if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
+        if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse() &&
+            kinematicWakes(impl_, b, a))
             const_cast<btCollisionObject*>(a)->activate();
         if (!dispatcher->needsResponse(a, b)) continue;
         if (a->getIslandTag() >= 0 && b->getIslandTag() >= 0 && a->getIslandTag() != b->getIslandTag() &&
@@ -484,6 +531,18 @@ void GameDynamicsWorld::updateActivationState(btScalar timeStep) {
         const int state = body->getActivationState();
         if (quick == nullptr) {
             body->updateDeactivation(timeStep);
+            // A plain body tracks its settling too, for an island of quick resters
+            // it lies in (ContactIslandManager::atRest).
+            if (slot < slots_->size() && (*slots_)[slot].body.get() == body && !body->isStaticOrKinematicObject() &&
+                state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION) {
+                BodySlot& plain = (*slots_)[slot];
+                if (settledInPlace(*body, plain)) {
+                    plain.settledTime += timeStep;
+                } else {
+                    plain.settleAnchor = body->getWorldTransform();
+                    plain.settledTime = 0.0f;
+                }
+            }
         } else if (state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION) {
             const btScalar linear = body->getLinearSleepingThreshold();
             const btScalar angular = body->getAngularSleepingThreshold();

@@ -1,8 +1,10 @@
 // Walking an upright person over a headless map: vaults over walls, the way out
 // of deep water, the map's edge, and a surrendered person turning to the player.
+#include <algorithm>
 #include <cmath>
 
 #include "people_test_support.h"
+#include "voxel/Materials.h"
 
 namespace {
 
@@ -104,6 +106,42 @@ TEST_F(MovementWorld, OnlyAWallBetweenTheVaultHeightsIsClimbed) {
         }
         world->physics.removeBody(wall);
     }
+}
+
+// A person standing on the rubble stands on it: a fallen fragment is ground to
+// his feet as the static world is. Seeing the static world alone he sank
+// through a fallen slab toward the ground under it, and his kinematic parts
+// shoved the slab aside as they went down through it.
+TEST_F(MovementWorld, OneStandingOnALooseSlabStaysOnItAndLeavesItWhereItLies) {
+    // 2 m x 1.5 m x 2 m of 0.25 m voxels, some tonnes, on the flat map's ground at 0.
+    VoxelObjectPtr made = makeVoxelObject();
+    ASSERT_TRUE(made);
+    made->model.voxelSize = 0.25f;
+    made->model.init(8, 6, 8);
+    for (int z = 0; z < 8; ++z)
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) made->model.setVoxel(x, y, z, MatConcrete, glm::vec3(0.5f));
+    made->loosePiece = made->crushes = true;  // a fragment of fallen ground
+    BodySpec spec;
+    spec.position = glm::vec3(6.0f, 0.76f, 6.0f);
+    const VoxelObject* slab = world->addObject(std::move(made), spec);
+    ASSERT_NE(slab, nullptr);
+    tick(60);
+    const glm::vec3 lying = world->physics.bodyPosition(slab->body);
+    const float top = lying.y + 0.75f;
+
+    Person& p = walker(glm::vec3(6.0f, top, 6.0f), glm::vec2(6.0f, 6.0f), false);
+    float lowest = p.position.y, fastest = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        tick(1);
+        lowest = std::min(lowest, p.position.y);
+        fastest = std::max(fastest, glm::length(world->physics.linearVelocity(slab->body)));
+    }
+    EXPECT_EQ(p.posture, PostureUpright);
+    EXPECT_GT(lowest, top - 0.05f) << "stood on the slab's top";
+    EXPECT_NEAR(p.position.y, top, 0.05f);
+    EXPECT_LT(fastest, 0.3f) << "the slab was not shoved";
+    EXPECT_LT(glm::length(world->physics.bodyPosition(slab->body) - lying), 0.02f) << "it lies where it lay";
 }
 
 TEST_F(MovementWorld, InDeepWaterThePersonHeadsForTheNearestShallowPoint) {

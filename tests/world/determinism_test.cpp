@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0x8fd6ea818694d37ull, 0xa1e47af4ffa15da7ull, 0xaa4a889d87bfc263ull,
-                                0x4db8999354ec86a6ull, 0xd97c5d8848a7058full, 181, 8, 58, 415};
+    const BlastOutcome recorded{0xb5553843a00f26e1ull, 0xa1e47af4ffa15da7ull, 0xaa4a889d87bfc263ull,
+                                0x2670f21555854b7ull, 0xd97c5d8848a7058full, 181, 8, 58, 415};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

@@ -225,6 +225,50 @@ TEST_F(QuickRest, ABodyRestingByDriftRestsWhileItJittersInPlace) {
     }
 }
 
+// A kinematic body moving over a slab at rest (a standing man's foot on a
+// fallen slab of floor) leaves it asleep unless its blow could stir it: far
+// lighter than the slab, it wakes it only closing fast enough to give the slab
+// the nudge speed, as a light body yielding to it does; one of more than a
+// tenth of the slab's mass wakes it on touch, as the library's rule has it.
+TEST_F(QuickRest, AKinematicBodyOnASlabAtRestWakesItOnlyWithABlowThatCouldStirIt) {
+    struct Case {
+        const char* name;
+        float mass;   // kg, its mass as a moving body
+        float speed;  // m/s across the slab's top
+        bool wakes;
+    };
+    const Case cases[] = {
+        {"a foot walking over it", 1.2f, 1.5f, false},
+        {"a foot kicking it", 1.2f, 12.0f, true},
+        {"a body of a seventh of its mass", 80.0f, 1.5f, true},
+    };
+    float x = -6.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BodyId slab = restingSlab(x);  // 562 kg
+        stepSeconds(1.5f);
+        ASSERT_FALSE(physics.isActive(slab));
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.06f);
+        spec.position = glm::vec3(x - 0.5f, 0.25f + 0.06f, 0.0f);
+        spec.mass = c.mass;
+        const BodyId mover = physics.createBody(spec);
+        physics.setMotionType(mover, Motion::Kinematic, true);
+        bool woke = false;
+        glm::vec3 at = spec.position;
+        for (int i = 0; i < 20; ++i) {
+            at.x = std::min(at.x + c.speed * kStepTime, x + 0.6f);
+            physics.moveKinematic(mover, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), kStepTime);
+            physics.step(kStepTime);
+            woke = woke || physics.isActive(slab);
+        }
+        EXPECT_TRUE(boundsOverlap(mover, slab)) << "the scene must hold the pair in the broad phase";
+        EXPECT_EQ(woke, c.wakes);
+        physics.removeBody(mover);
+        x += 4.0f;
+    }
+}
+
 // A light body lying on a slab at rest keeps an island of its own: the slab
 // sleeps while the light body (which never sleeps here) stays awake on it, held
 // up as by the ground. Struck by a body of the light one's mass falling on it
@@ -532,4 +576,81 @@ TEST_F(QuickRest, CrumbsWokenByAFallingChunkSleepAgainSoon) {
         EXPECT_LT(farthest, 0.5f) << "a crumb thrown off across the floor";
         x += 3.0f;
     }
+}
+
+// A crate in a heap is jolted above its sleeping speeds for a step now and then
+// as the crumbs against it shift, and goes nowhere: with a crumb on it, their
+// island sleeps once the crate has stayed within the settle radius for the
+// settle time. Jolted the same way each time it creeps off (over 10 cm in 2 s)
+// and stays awake; alone it keeps the library's rule, which such jolts restart.
+TEST_F(QuickRest, ACrateJoltedInPlaceInAHeapSleeps) {
+    struct Case {
+        const char* name;
+        bool crumb;        // a crumb lies on the crate
+        bool alternating;  // each jolt the other way
+        bool sleeps;
+    };
+    const Case cases[] = {
+        {"with a crumb, jolted back and forth", true, true, true},
+        {"with a crumb, jolted one way", true, false, false},
+        {"alone, jolted back and forth", false, true, false},
+    };
+    float x = -4.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.2f);
+        spec.position = glm::vec3(x, 0.2f, 0.0f);
+        spec.mass = 64.0f;
+        spec.friction = 0.8f;
+        const BodyId crate = physics.createBody(spec);
+        const BodyId crumb = c.crumb ? chunk({x, 0.45f, 0.0f}) : kInvalidBodyId;
+        x += 3.0f;
+        stepSeconds(0.5f);
+        const glm::vec3 start = physics.bodyPosition(crate);
+        bool asleep = false;
+        int steps = 0;
+        for (; steps < 60 * 5 && !asleep; ++steps) {
+            // A third of a second apart, straight on the body as the solver's
+            // push would be: 0.6 m/s, which friction stops within 2-3 cm.
+            if (steps % 20 == 0) {
+                const float side = c.alternating && (steps / 20) % 2 == 1 ? -1.0f : 1.0f;
+                body(crate).setLinearVelocity(btVector3(0.6f * side, 0.0f, 0.0f));
+            }
+            physics.step(kStepTime);
+            asleep = !physics.isActive(crate);
+        }
+        EXPECT_EQ(asleep, c.sleeps);
+        if (!c.sleeps) continue;
+        EXPECT_FALSE(physics.isActive(crumb)) << "the island sleeps as a whole";
+        // Settled since it was laid down, half a second before the jolts began.
+        EXPECT_GE(steps + 30, 60 * 2) << "not before it has stayed put for the settle time";
+        EXPECT_LT(glm::length(physics.bodyPosition(crate) - start), 0.1f);
+    }
+}
+
+// A plain body's settling counts only under the rule it rests by: one jolted in
+// place for 3 s as a plain body (a man lying hurt), then made to rest quickly (he
+// dies), has not yet settled as a quick rester and sleeps only once it has held
+// still for the settle time since.
+TEST_F(QuickRest, SettlingStartsAnewWhenABodyComesToRestQuickly) {
+    BodySpec spec;
+    spec.halfExtents = glm::vec3(0.1f);
+    spec.position = glm::vec3(0.0f, 0.1f, 0.0f);
+    spec.friction = 0.8f;
+    const BodyId body = physics.createBody(spec);
+    const auto jolt = [&](int steps) {
+        bool asleep = false;
+        for (int i = 0; i < steps && !asleep; ++i) {
+            const float side = (i / 6) % 2 == 0 ? 1.0f : -1.0f;
+            this->body(body).setLinearVelocity(btVector3(0.3f * side, 0.0f, 0.0f));
+            physics.step(kStepTime);
+            asleep = !physics.isActive(body);
+        }
+        return asleep;
+    };
+    ASSERT_FALSE(jolt(60 * 3)) << "jolted, a plain body stays awake";
+    physics.setTimeBeforeSleep(body, 0.5f);
+    EXPECT_FALSE(jolt(60 * 3 / 2)) << "asleep before it settled as a quick rester";
+    EXPECT_TRUE(jolt(60)) << "settled for the settle time, it sleeps though it jitters";
 }
