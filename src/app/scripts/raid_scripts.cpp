@@ -212,6 +212,10 @@ bool wantedScript(ScenarioFrameContext& frame) {
         addWantedLevel(world, 4.0f);
     }
     if (crossed(9.0)) captureFrame(ctx, "/wanted0.bmp");
+    // The dispatch's officers come from random spots and often fall in the
+    // chase before they sight the player; one more walks up the street 22 m
+    // off with the player in plain view, so that bullets whistle past him.
+    if (crossed(11.0)) world.spawnPoliceOfficer(world.playerPosition() + glm::vec3(22.0f, 0.0f, 0.0f), 0);
     if (elapsed > 17.2) {
         const glm::vec3 P = world.playerPosition();
         world.setFixedCamera(true, P + glm::vec3(-6.0f, 5.0f, 8.0f), P + glm::vec3(0.0f, 2.0f, 0.0f));

@@ -51,10 +51,20 @@ bool runLineClear(const World& world, const glm::vec3& start, const glm::vec3& d
     return true;
 }
 
+// Whether the wall met along `d` at chest height is met face on (within about
+// 25 degrees): run at a wall on a slant, the robot glances off its face and
+// slides along it instead of going through.
+bool metFaceOn(const World& world, const glm::vec3& from, const glm::vec3& d, float reach) {
+    RayHit hit;
+    if (!world.physics.rayCast(from + kUp * 1.2f, d, reach, hit, BodyFilter{}, ~0u)) return false;
+    return wallMaterial(world.materialAt(hit.point + d * 0.05f)) && glm::dot(hit.normal, -d) > 0.9f;
+}
+
 // The nearest wall to run at: sixteen bearings, each stepped out from 3 m by
 // half a metre to 40 m at chest height until it meets brick, concrete,
-// plaster or glass. Answers the nearest such distance and its bearing, or 1e9
-// (the bearing left as it was) when no bearing meets one.
+// plaster or glass. Answers the nearest such distance whose wall is met face on
+// with a clear run line, and its bearing, or 1e9 (the bearing left as it was)
+// when no bearing has one.
 float nearestWall(const World& world, const glm::vec3& from, glm::vec3& heading) {
     float best = 1e9f;
     for (int b = 0; b < 16; ++b) {
@@ -62,7 +72,7 @@ float nearestWall(const World& world, const glm::vec3& from, glm::vec3& heading)
         const glm::vec3 d(std::cos(angle), 0.0f, std::sin(angle));
         for (float r = 3.0f; r < 40.0f; r += 0.5f) {
             if (!wallMaterial(world.materialAt(from + d * r + kUp * 1.2f))) continue;
-            if (r < best && runLineClear(world, from + d * (r - 6.0f), d)) {
+            if (r < best && metFaceOn(world, from, d, r + 0.5f) && runLineClear(world, from + d * (r - 6.0f), d)) {
                 best = r;
                 heading = d;
             }

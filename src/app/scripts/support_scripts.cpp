@@ -206,7 +206,10 @@ bool nadeScript(ScenarioFrameContext& frame) {
     if (crossed(1.0)) {
         shootAt(world, glm::vec3(-2.0f, 6.0f, 14.0f), kPistol);
     }
-    if (crossed(2.5)) world.placePlayerLookingAt(glm::vec3(-2.0f, 0.02f, -3.5f), glm::vec3(-2.0f, 1.2f, 14.0f));
+    // Then the player hides behind the wall at his back, beside the hole the
+    // soldier's bullets have made in it: in line with the hole, whether the
+    // soldier still saw him through it depended on how its bricks fell.
+    if (crossed(2.5)) world.placePlayerLookingAt(glm::vec3(-5.0f, 0.02f, -2.5f), glm::vec3(-2.0f, 0.8f, 1.0f));
     glm::vec3 grenade{0.0f};
     if (!warned && world.nearestEnemyGrenade(world.playerPosition(), 7.5f, grenade)) {
         warned = true;

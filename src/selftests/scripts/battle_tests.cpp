@@ -200,6 +200,14 @@ bool warRpgTest(ScenarioContext& ctx) {
         firedBase = rockets.personRocketsFired;
         atPlayerBase = rockets.personRocketsNearPlayer;
     }
+    // Whether the war's own rocket men have anybody in sight while the player
+    // is on foot follows the battle's course (one knocked down, another with no
+    // enemy in view, and none fired for the whole 14 s): a second gunner comes
+    // up the lane with a soldier of the player's side 35 m in front of him.
+    if (crossed(19.3)) {
+        world.spawnTeamPerson(glm::vec3(laneX, ground(world, laneX, -10.0f) + 0.3f, -10.0f), 2, 2, kRpg);
+        world.spawnTeamPerson(glm::vec3(laneX, ground(world, laneX, 25.0f) + 0.3f, 25.0f), 6, 1, -1);
+    }
     if (crossed(33.0)) {
         const int alive = world.hasPerson(gunner) ? (gunner->dead ? 0 : 1) : -1;
         std::printf("guerra rpg: a pie: tiraron %d RPG (%d a vos), el tirador vivo=%d\n",
