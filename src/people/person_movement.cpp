@@ -13,25 +13,23 @@
 #include "people/HomeArrival.h"
 #include "voxel/Random.h"
 #include "voxel/Skeleton.h"
+#include "world/FloorObject.h"
 #include "world/World.h"
 
 namespace {
 
 // What a person's feet follow: the static world and the fragments of fallen
-// ground and buildings lying in it. Following the static world alone, one who
-// walked off a floor's edge onto the rubble sank through it toward the ground
-// below at the drop's limit, and his kinematic parts shoved fragments of tonnes
-// out of the heap as they went. (Other loose things are no floor to him: a
-// balancing figure's own parts are loose pieces too.)
+// ground and buildings lying in it (floor objects that crush). Following the
+// static world alone, one who walked off a floor's edge onto the rubble sank
+// through it toward the ground below at the drop's limit, and his kinematic
+// parts shoved fragments of tonnes out of the heap as they went.
 class WalkedOnFilter : public BodyFilter {
 public:
     explicit WalkedOnFilter(const Physics& physics) : physics_(physics) {}
     bool shouldCollide(BodyId id) const override {
         if (physics_.motionType(id) == Motion::Static) return true;
-        const BodyTag* tag = tagOfKind(physics_.userData(id), BodyKind::VoxelObject);
-        const auto* o = tag != nullptr ? static_cast<const VoxelObject*>(tag->owner) : nullptr;
-        return o != nullptr && !o->destroyed && o->crushes && !o->balancerPart && o->ownerPerson == nullptr &&
-               o->bodyPart < 0 && o->holder == nullptr;
+        const VoxelObject* o = floorObject(physics_, id);
+        return o != nullptr && o->crushes;
     }
 
 private:

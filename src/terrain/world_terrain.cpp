@@ -8,30 +8,7 @@
 
 #include <glm/mat4x4.hpp>
 
-namespace {
-
-// Free-standing voxel objects one can stand on: crates, barrels, loose pieces,
-// vehicle bodies. Body parts (people's, balancers', the player's own ragdoll)
-// and things held in a hand are not floor.
-class FloorObjectFilter : public BodyFilter {
-public:
-    explicit FloorObjectFilter(const Physics& physics) : physics(physics) {}
-    bool shouldCollide(BodyId id) const override { return floorObject(physics, id) != nullptr; }
-
-    static const VoxelObject* floorObject(const Physics& physics, BodyId id) {
-        const BodyTag* tag = tagOfKind(physics.userData(id), BodyKind::VoxelObject);
-        if (tag == nullptr || tag->owner == nullptr) return nullptr;
-        const VoxelObject* o = static_cast<const VoxelObject*>(tag->owner);
-        if (o->destroyed || o->ownerPerson != nullptr || o->bodyPart >= 0 || o->balancerPart || o->holder != nullptr)
-            return nullptr;
-        return o;
-    }
-
-private:
-    const Physics& physics;
-};
-
-}  // namespace
+#include "world/FloorObject.h"
 
 void World::clearTerrainChunks() { terrain.clearChunks(physics); }
 
@@ -92,7 +69,7 @@ uint8_t World::terrainMaterialAt(const glm::vec3& point) const {
     if (!physics.rayCast(point + glm::vec3(0.0f, kReach, 0.0f), glm::vec3(0.0f, -1.0f, 0.0f), kReach, hit,
                          FloorObjectFilter(physics), RayMask::StaticAndMoving))
         return 0;
-    const VoxelObject* o = FloorObjectFilter::floorObject(physics, hit.bodyId);
+    const VoxelObject* o = floorObject(physics, hit.bodyId);
     if (o == nullptr) return 0;
     const glm::mat4 inverse = glm::inverse(physics.bodyTransform(o->body));
     return o->nearestVoxelMaterial(inverse, hit.point - glm::vec3(0.0f, 0.01f, 0.0f));

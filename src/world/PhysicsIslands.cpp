@@ -70,6 +70,25 @@ bool settledInPlace(const btRigidBody& body, const BodySlot& slot) {
     return radius * now.getRotation().angleShortestPath(slot.settleAnchor.getRotation()) <= kSettleRadius;
 }
 
+// One step of a body's settling: its time within kSettleRadius grows, or it
+// starts anew from where the body now is.
+void trackSettling(const btRigidBody& body, BodySlot& slot, btScalar timeStep) {
+    if (settledInPlace(body, slot)) {
+        slot.settledTime += timeStep;
+    } else {
+        slot.settleAnchor = body.getWorldTransform();
+        slot.settledTime = 0.0f;
+    }
+}
+
+// Whether the body moves and turns below its sleeping speeds.
+bool belowSleepingSpeeds(const btRigidBody& body) {
+    const btScalar linear = body.getLinearSleepingThreshold();
+    const btScalar angular = body.getAngularSleepingThreshold();
+    return body.getLinearVelocity().length2() < linear * linear &&
+           body.getAngularVelocity().length2() < angular * angular;
+}
+
 // Whether a moving kinematic body wakes a body it touches. The library's rule
 // wakes whatever it touches. A person's parts are kinematic while he stands, and
 // one walking over a fallen heap woke the fragments under his feet every step,
@@ -359,12 +378,7 @@ ContactIslandManager::Rest ContactIslandManager::atRest(const btCollisionObject*
     if (slot.settledTime < kSettleTime) return Rest::No;
     if (slot.timeBeforeSleep > 0.0f) return Rest::Yes;
     if (!slot.constraints.empty() || slot.sleepForbidden) return Rest::No;
-    const btRigidBody& body = *slot.body;
-    const btScalar linear = body.getLinearSleepingThreshold();
-    const btScalar angular = body.getAngularSleepingThreshold();
-    const bool slow = body.getLinearVelocity().length2() < linear * linear &&
-                      body.getAngularVelocity().length2() < angular * angular;
-    return slow ? Rest::InHeap : Rest::No;
+    return belowSleepingSpeeds(*slot.body) ? Rest::InHeap : Rest::No;
 }
 
 void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCollisionWorld* world,
@@ -534,30 +548,15 @@ void GameDynamicsWorld::updateActivationState(btScalar timeStep) {
             // A plain body tracks its settling too, for an island of quick resters
             // it lies in (ContactIslandManager::atRest).
             if (slot < slots_->size() && (*slots_)[slot].body.get() == body && !body->isStaticOrKinematicObject() &&
-                state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION) {
-                BodySlot& plain = (*slots_)[slot];
-                if (settledInPlace(*body, plain)) {
-                    plain.settledTime += timeStep;
-                } else {
-                    plain.settleAnchor = body->getWorldTransform();
-                    plain.settledTime = 0.0f;
-                }
-            }
+                state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION)
+                trackSettling(*body, (*slots_)[slot], timeStep);
         } else if (state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION) {
-            const btScalar linear = body->getLinearSleepingThreshold();
-            const btScalar angular = body->getAngularSleepingThreshold();
-            const bool slow = body->getLinearVelocity().length2() < linear * linear &&
-                              body->getAngularVelocity().length2() < angular * angular;
+            const bool slow = belowSleepingSpeeds(*body);
             // A body resting by drift also rests while it jitters in place; leaving
             // its neighbourhood above its resting speeds is a real move: no step's grace.
             const bool byDrift = quick->restDrift > 0.0f;
             const bool resting = (byDrift && withinRestDrift(*body, *quick)) || slow;
-            if (settledInPlace(*body, *quick)) {
-                quick->settledTime += timeStep;
-            } else {
-                quick->settleAnchor = body->getWorldTransform();
-                quick->settledTime = 0.0f;
-            }
+            trackSettling(*body, *quick, timeStep);
             if (resting) {
                 body->setDeactivationTime(body->getDeactivationTime() + timeStep);
                 quick->twitched = false;
