@@ -41,11 +41,13 @@
 //                                  until the heap slept again: how soon what a
 //                                  falling chunk woke settles
 //   asleep_at_end                  whether the heap was asleep when the run ended
-// The heap is the fragments and other loose pieces, the debris chunks, the dead
-// bodies and the props among them (not what fell off the map); it sleeps when
-// none of them is awake. A chunk that let go of a wall joins it as it lands (it
-// touches a moving body, or something holds it from below): until then it falls
-// onto the heap, and what it lands on wakes.
+// The heap is the fragments and other loose pieces, the debris chunks, and the
+// dead bodies and props among them (not what fell off the map): a dead body
+// that touches none of its pieces, nor shares an island with one (a man killed
+// on a floor the fall spared), is not of it. It sleeps when none of them is
+// awake. A chunk that let go of a wall joins it as it lands (it touches a
+// moving body, or something holds it from below): until then it falls onto the
+// heap, and what it lands on wakes.
 //   bodies, fragments, pairs       at the busiest step: bodies in the world, loose
 //                                  pieces, pairs of bodies in touch
 //   fragment_boxes                 the boxes of a loose piece's collision shape, on
@@ -316,11 +318,11 @@ void traceSleepBlockers(const World& world, int second) {
     std::fprintf(stderr, "\n");
 }
 
-// What a body is to the heap: fragments and other loose pieces, debris chunks
-// and dead bodies' parts are of it, and so is a prop in an island with one of
-// them; a living person's part or a vehicle is not, nor a prop on its own. A
-// body below the bottom of the terrain's grid has left the map and goes soon.
-enum class HeapRole { None, Heap, Prop, OffMap };
+// What a body is to the heap: fragments and other loose pieces and debris
+// chunks are of it, and so are a dead body's parts and a prop when they lie in
+// it (`Corpse`, `Prop`: see awakeBodies); a living person's part or a vehicle is
+// not. A body below the bottom of the terrain's grid has left the map and goes soon.
+enum class HeapRole { None, Heap, Corpse, Prop, OffMap };
 HeapRole heapRole(const World& world, const btRigidBody& body) {
     if (body.isStaticOrKinematicObject()) return HeapRole::None;
     if (body.getWorldTransform().getOrigin().y() < world.terrain.origin.y) return HeapRole::OffMap;
@@ -329,7 +331,7 @@ HeapRole heapRole(const World& world, const btRigidBody& body) {
     if (tagOfKind(slot.userData, BodyKind::DebrisChunk)) return HeapRole::Heap;
     if (const BodyTag* tag = tagOfKind(slot.userData, BodyKind::VoxelObject)) {
         const auto* o = static_cast<const VoxelObject*>(tag->owner);
-        if (o->ownerPerson != nullptr) return o->ownerPerson->isAlive() ? HeapRole::None : HeapRole::Heap;
+        if (o->ownerPerson != nullptr) return o->ownerPerson->isAlive() ? HeapRole::None : HeapRole::Corpse;
         if (o->loosePiece || o->crushes) return HeapRole::Heap;
         if (o->vehicleBody || o->hull || o->gunshipBody) return HeapRole::None;
     }
@@ -355,6 +357,35 @@ bool landed(const World& world, const btCollisionObject& chunk) {
     return down;
 }
 
+// The dead person a body is a part of; null for any other body.
+const Person* corpseOf(const World& world, const btCollisionObject& body) {
+    const BodySlot& slot = world.physics.impl()->slots[size_t(body.getUserIndex())];
+    const BodyTag* tag = tagOfKind(slot.userData, BodyKind::VoxelObject);
+    if (tag == nullptr) return nullptr;
+    const Person* person = static_cast<const VoxelObject*>(tag->owner)->ownerPerson;
+    return person != nullptr && !person->isAlive() ? person : nullptr;
+}
+
+// Whether a dead body lies in the heap: a part of it touches a piece of the
+// heap (a loose piece, a chunk), or is in an island with one (`heapIslands`).
+// A man killed on a floor the fall spared, whom a living man beside him kicks
+// as he shuffles about, is not of the heap.
+bool corpseInHeap(const World& world, const Person& person, const std::vector<int>& heapIslands) {
+    for (const VoxelObject* part : person.parts) {
+        if (part == nullptr || part->destroyed || !world.physics.isValid(part->body)) continue;
+        const btCollisionObject& body = *world.physics.impl()->find(part->body)->body;
+        if (std::find(heapIslands.begin(), heapIslands.end(), body.getIslandTag()) != heapIslands.end()) return true;
+        bool touches = false;
+        forEachTouching(world, body, [&world, &touches](const btPersistentManifold&, const btCollisionObject& other,
+                                                       const char*, float) {
+            const btRigidBody* moving = btRigidBody::upcast(&other);
+            touches = touches || (moving != nullptr && heapRole(world, *moving) == HeapRole::Heap);
+        });
+        if (touches) return true;
+    }
+    return false;
+}
+
 // `falling`: chunks that let go of a wall and have not landed yet. Such a chunk
 // is not of the heap: it falls onto it, and wakes it as it lands.
 AwakeCount awakeBodies(const World& world, const std::vector<uint32_t>& falling = {}) {
@@ -362,7 +393,7 @@ AwakeCount awakeBodies(const World& world, const std::vector<uint32_t>& falling 
     const Physics::Impl& impl = *world.physics.impl();
     const btAlignedObjectArray<btRigidBody*>& moving = impl.world->getNonStaticRigidBodies();
     std::vector<int> heapIslands;
-    std::vector<int> propIslands;
+    std::vector<const btRigidBody*> props, deadParts;
     std::vector<const btCollisionObject*> inFlight;
     for (const uint32_t id : falling)
         if (const BodySlot* slot = impl.find(id)) inFlight.push_back(slot->body.get());
@@ -376,10 +407,22 @@ AwakeCount awakeBodies(const World& world, const std::vector<uint32_t>& falling 
             ++n.heap;
             heapIslands.push_back(moving[i]->getIslandTag());
         }
-        if (role == HeapRole::Prop) propIslands.push_back(moving[i]->getIslandTag());
+        if (role == HeapRole::Prop) props.push_back(moving[i]);
+        if (role == HeapRole::Corpse) deadParts.push_back(moving[i]);
     }
-    for (const int island : propIslands)
-        n.heap += std::find(heapIslands.begin(), heapIslands.end(), island) != heapIslands.end() ? 1 : 0;
+    // Dead bodies lying in the heap, and props in an island with a piece of it
+    // or with such a dead body.
+    std::map<const Person*, bool> inHeap;
+    for (const btRigidBody* part : deadParts) {
+        const Person* person = corpseOf(world, *part);
+        auto known = inHeap.find(person);
+        if (known == inHeap.end()) known = inHeap.emplace(person, corpseInHeap(world, *person, heapIslands)).first;
+        if (!known->second) continue;
+        ++n.heap;
+        heapIslands.push_back(part->getIslandTag());
+    }
+    for (const btRigidBody* prop : props)
+        n.heap += std::find(heapIslands.begin(), heapIslands.end(), prop->getIslandTag()) != heapIslands.end() ? 1 : 0;
     return n;
 }
 
@@ -477,7 +520,8 @@ std::string wakeCause(const World& world, const std::vector<uint32_t>& letGo) {
     const char* kind = "a prop";
     float heaviest = -1.0f;
     for (int i = 0; i < moving.size(); ++i) {
-        if (!moving[i]->isActive() || heapRole(world, *moving[i]) != HeapRole::Heap) continue;
+        const HeapRole role = heapRole(world, *moving[i]);
+        if (!moving[i]->isActive() || (role != HeapRole::Heap && role != HeapRole::Corpse)) continue;
         float mass = 0.0f;
         const char* k = bodyKindName(world, moving[i], mass);
         if (mass > heaviest) {
