@@ -247,8 +247,9 @@ private:
 // either does can move the slab. A crumb (a debris body) far lighter than the
 // slab only yields to it, wherever it touches: a slab that came to rest on gore
 // is not held up by it, and settles onto what can hold it. Any other body as
-// much lighter (a limb) yields to it where it does not hold it up: a man wedged
-// between two slabs, pressing them from the side, no longer holds them awake.
+// much lighter (a limb) yields to it where it does not hold it up, and anywhere
+// once it sleeps: a man wedged between two slabs, pressing them from the side,
+// no longer holds them awake, nor does a hand groping under a slab asleep.
 // The light body's island takes their contact and solves it with the slab held
 // (it lies on the slab as on the ground); the slab's island leaves it out. The light body still
 // wakes the slab when it strikes it (closing faster than kStrikeSpeed; a body

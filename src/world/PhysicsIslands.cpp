@@ -298,7 +298,8 @@ void ContactIslandManager::updateActivationState(btCollisionWorld* world, btDisp
 // light one, within 60 degrees of straight up), or is a crumb (a debris body)
 // kYieldsBy times lighter, which only ever yields to it, or touches it without
 // holding it up while it is asleep or the light body is kYieldsBy times lighter
-// (a limb pressed against a slab's side).
+// (a limb pressed against a slab's side), or is kYieldsBy times lighter and
+// touches it anyhow while it is asleep (a hand wedged under a slab asleep).
 bool ContactIslandManager::restsOnHeavierAtRest(const btCollisionObject* a, const btCollisionObject* b,
                                                btCollisionAlgorithm* algorithm) {
     if (algorithm == nullptr) return false;
@@ -348,7 +349,12 @@ bool ContactIslandManager::restsOnHeavierAtRest(const btCollisionObject* a, cons
             ++points;
         }
     }
-    return points > 0 && (lies || crumb || ((yields || state == ISLAND_SLEEPING) && !holdsUp));
+    // Asleep, the heavy body does not wake for a body that only yields to it,
+    // even where it holds it up: a hurt man's severed hand wedged in a gap of a
+    // slab, twitching against it, woke the whole heap asleep around it. Taken
+    // away from under it (shot, cut up), the body wakes what it touched.
+    const bool asleep = state == ISLAND_SLEEPING;
+    return points > 0 && (lies || crumb || (yields && asleep) || ((yields || asleep) && !holdsUp));
 }
 
 bool ContactIslandManager::sweptContactJoins(btPersistentManifold* manifold) {

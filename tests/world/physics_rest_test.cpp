@@ -336,6 +336,56 @@ TEST_F(QuickRest, AFarLighterBodyPressingASlabFromTheSideLetsItSleep) {
     }
 }
 
+// A slab asleep across two kerbs, and a limb that never rests pushing up at its
+// underside from the ground (a hurt man's hand wedged under a slab of a heap
+// that has gone to sleep): one far lighter than the slab leaves it asleep, held
+// where it is; one only a hundred-odd times lighter wakes it, as any body
+// holding it up does.
+TEST_F(QuickRest, AFarLighterBodyPushingUpUnderASleepingSlabLeavesItAsleep) {
+    struct Case {
+        const char* name;
+        float mass;  // of the pushing box, kg
+        bool slabSleeps;
+    };
+    const Case cases[] = {{"2 kg under 1125 kg", 2.0f, true}, {"8 kg under 1125 kg", 8.0f, false}};
+    constexpr float kGap = 0.1f;  // between the ground and the slab's underside
+    constexpr float kHalf = kGap / 2.0f;
+    float x = -3.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const float side : {-0.6f, 0.6f}) {
+            BodySpec kerb;
+            kerb.motionType = Motion::Static;
+            kerb.layer = Layers::NON_MOVING;
+            kerb.halfExtents = glm::vec3(0.15f, kHalf, 0.75f);
+            kerb.position = glm::vec3(x + side, kHalf, 0.0f);
+            physics.createBody(kerb);
+        }
+        const BodyId slab = restingSlab(x, 1125.0f);
+        physics.setPosition(slab, glm::vec3(x, kGap + 0.125f, 0.0f));
+        stepSeconds(1.5f);
+        ASSERT_FALSE(physics.isActive(slab)) << "asleep on its kerbs";
+        BodySpec limbSpec;
+        limbSpec.halfExtents = glm::vec3(kHalf * 0.99f);
+        limbSpec.position = glm::vec3(x, kHalf * 0.99f, 0.0f);
+        limbSpec.mass = c.mass;
+        limbSpec.friction = 0.3f;
+        const BodyId limb = physics.createBody(limbSpec);
+        physics.setSleepAllowed(limb, false);
+        const glm::vec3 slabAt = physics.bodyPosition(slab);
+        bool asleep = true;
+        for (int i = 0; i < 2 * 60; ++i) {
+            physics.addForce(limb, glm::vec3(0.0f, 60.0f * c.mass, 0.0f));  // pushed up into the slab
+            physics.step(kStepTime);
+            asleep = asleep && !physics.isActive(slab);
+        }
+        EXPECT_EQ(asleep, c.slabSleeps);
+        EXPECT_LT(glm::length(physics.bodyPosition(slab) - slabAt), 0.005f) << "the push cannot move the slab";
+        EXPECT_LT(physics.bodyPosition(limb).y, kHalf + 0.005f) << "the limb stays under it";
+        x += 3.0f;
+    }
+}
+
 // An island of quick resters that no longer goes anywhere sleeps though one of
 // them never drops below its resting speeds: a box on another rocks back and
 // forth by a few centimetres each way, set so every step as a limb pinned under
