@@ -736,6 +736,7 @@ void Physics::deactivate(BodyId id) {
     slot->body->setActivationState(ISLAND_SLEEPING);
     slot->settleAnchor = slot->body->getWorldTransform();
     slot->settledTime = kSettleTime;
+    slot->asleepAfterStep = true;
 }
 
 void Physics::setSleepingThresholds(BodyId id, float linear, float angular) {

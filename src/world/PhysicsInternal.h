@@ -92,6 +92,7 @@ struct BodySlot {
     // stayed within kSettleRadius of where it was at `settleAnchor`.
     btTransform settleAnchor = btTransform::getIdentity();
     float settledTime = 0.0f;
+    bool asleepAfterStep = false;  // asleep when the last step ended
     // Rest by drift (world/RestByDrift.h): 0 rests by speeds; else the body rests
     // while its centre stays within `restDrift` m and its turn within `restTurn`
     // rad of the library frame where its rest began.
@@ -235,7 +236,9 @@ private:
 // island holds the whole heap, and a crumb of gore spinning where it lies, a
 // dead man's hand twitching under a slab or a piece rocking between two others
 // kept every piece awake for good though nothing visibly moved. Once the heap
-// has held still so long, it sleeps as a whole, the twitching with it. A plain
+// has held still so long, it sleeps as a whole, the twitching with it. A body
+// woken directly (its ground changed, a shot, a blast, a kinematic blow), not
+// through its island, settles anew before it counts as settled again. A plain
 // body in such an island (a crate in the rubble) counts as at rest once it has
 // settled as long and is below its sleeping speeds.
 //

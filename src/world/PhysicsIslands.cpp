@@ -70,14 +70,19 @@ bool settledInPlace(const btRigidBody& body, const BodySlot& slot) {
     return radius * now.getRotation().angleShortestPath(slot.settleAnchor.getRotation()) <= kSettleRadius;
 }
 
+// A body's settling starts anew from where it now is.
+void settleAnew(const btRigidBody& body, BodySlot& slot) {
+    slot.settleAnchor = body.getWorldTransform();
+    slot.settledTime = 0.0f;
+}
+
 // One step of a body's settling: its time within kSettleRadius grows, or it
 // starts anew from where the body now is.
 void trackSettling(const btRigidBody& body, BodySlot& slot, btScalar timeStep) {
     if (settledInPlace(body, slot)) {
         slot.settledTime += timeStep;
     } else {
-        slot.settleAnchor = body.getWorldTransform();
-        slot.settledTime = 0.0f;
+        settleAnew(body, slot);
     }
 }
 
@@ -510,6 +515,24 @@ void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCo
 
 void GameDynamicsWorld::calculateSimulationIslands() {
     BT_PROFILE("calculateSimulationIslands");
+    // A body woken since the last step (its ground dug away, a shot, a blast, a
+    // push) settles anew: one that had settled before it slept counted as at rest
+    // at once, and its island went back to sleep before it had moved, a piece
+    // of a heap left hanging over a hole or deaf to the shot that struck it.
+    // (One woken during a step, by a moving kinematic body, settles anew at the
+    // step's end; one woken through its island, as a library island wakes, keeps
+    // its settling.)
+    if (slots_ != nullptr) {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            const btRigidBody* body = m_nonStaticRigidBodies[i];
+            const auto index = static_cast<size_t>(body->getUserIndex());
+            if (index >= slots_->size() || (*slots_)[index].body.get() != body) continue;
+            BodySlot& slot = (*slots_)[index];
+            if (!slot.asleepAfterStep || body->getActivationState() != ACTIVE_TAG) continue;
+            settleAnew(*body, slot);
+            slot.asleepAfterStep = false;  // settles from here, not again at the step's end
+        }
+    }
     btSimulationIslandManager* islands = getSimulationIslandManager();
     islands->updateActivationState(getCollisionWorld(), getCollisionWorld()->getDispatcher());
     btUnionFind& unionFind = islands->getUnionFind();
@@ -593,6 +616,11 @@ void GameDynamicsWorld::updateActivationState(btScalar timeStep) {
             }
         } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
             body->setActivationState(ACTIVE_TAG);
+        }
+        if (slot < slots_->size() && (*slots_)[slot].body.get() == body) {
+            BodySlot& own = (*slots_)[slot];
+            if (own.asleepAfterStep && state == ACTIVE_TAG) settleAnew(*body, own);
+            own.asleepAfterStep = body->getActivationState() == ISLAND_SLEEPING;
         }
     }
 }

@@ -106,26 +106,35 @@ TEST_F(HeapRest, AFragmentAsleepWakesWhenDugAwayShotBlastedOrStruck) {
          },
          0.001f},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        // A block 4 m square and 1 m high, and on it a fragment of 36 cells.
-        build(glm::ivec3(12, 1, 12), glm::ivec3(27, 4, 27), MatConcrete);
-        dropConcrete(glm::ivec3(17, 6, 18), glm::ivec3(22, 6, 23), 90);
-        VoxelObject* piece = onlyFragment();
-        ASSERT_NE(piece, nullptr);
-        ASSERT_LT(timeToSleep(6.0f), 4.0f);
-        const glm::vec3 before = centre(*piece);
-        c.disturb(*piece);
-        bool woke = false;
-        for (int i = 0; i < 60; ++i) {
-            run(1);
-            ASSERT_FALSE(piece->destroyed);
-            woke = woke || world->physics.isActive(piece->body);
+    // Each on a fragment asleep by its speeds, and on one asleep as a settled
+    // piece of a heap sleeps (it had stayed put its settle time).
+    for (const bool settled : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(settled ? "settled" : "asleep");
+            TearDown();
+            SetUp();
+            // A block 4 m square and 1 m high, and on it a fragment of 36 cells.
+            build(glm::ivec3(12, 1, 12), glm::ivec3(27, 4, 27), MatConcrete);
+            dropConcrete(glm::ivec3(17, 6, 18), glm::ivec3(22, 6, 23), 90);
+            VoxelObject* piece = onlyFragment();
+            ASSERT_NE(piece, nullptr);
+            ASSERT_LT(timeToSleep(6.0f), 4.0f);
+            if (settled) {
+                world->physics.deactivate(piece->body);
+                run(10);
+            }
+            const glm::vec3 before = centre(*piece);
+            c.disturb(*piece);
+            bool woke = false;
+            for (int i = 0; i < 60; ++i) {
+                run(1);
+                ASSERT_FALSE(piece->destroyed);
+                woke = woke || world->physics.isActive(piece->body);
+            }
+            EXPECT_TRUE(woke);
+            EXPECT_GE(glm::length(centre(*piece) - before), c.moves);
         }
-        EXPECT_TRUE(woke);
-        EXPECT_GE(glm::length(centre(*piece) - before), c.moves);
     }
 }
 

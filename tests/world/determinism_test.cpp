@@ -247,8 +247,8 @@ TEST(ReproducibleRun, TwoWorldsStartedAlikeAndFedAlikeStayIdenticalEveryFrame) {
 // contact rules, say) changes what the next world does.
 TEST(PinnedBlastRun, ThreeBlastsAmongPeopleAndCratesLeaveTheRecordedWorld) {
     Renderer renderer;
-    const BlastOutcome recorded{0xb5553843a00f26e1ull, 0xa1e47af4ffa15da7ull, 0xaa4a889d87bfc263ull,
-                                0x2670f21555854b7ull, 0xd97c5d8848a7058full, 181, 8, 58, 415};
+    const BlastOutcome recorded{0xdfa7aad5c782880eull, 0x5c7f23bbc9e52f82ull, 0x18607409bd9e91ddull,
+                                0x4e9573218b755228ull, 0x1ca7a6411704f34dull, 181, 8, 53, 421};
     const BlastOutcome first = runBlasts(renderer);
     EXPECT_EQ(first, recorded);
     const BlastOutcome second = runBlasts(renderer);

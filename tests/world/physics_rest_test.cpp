@@ -386,6 +386,60 @@ TEST_F(QuickRest, AFarLighterBodyPushingUpUnderASleepingSlabLeavesItAsleep) {
     }
 }
 
+// A slab asleep as a settled piece of a heap sleeps (it had stayed put its
+// settle time), on a block: its block taken away, a shot, or a heavy kinematic
+// body driving into it wakes it, and it moves. Before, it counted as at rest the
+// moment it woke and went back to sleep before it had moved: hanging in the air
+// over the hole, or deaf to the shot.
+TEST_F(QuickRest, ASettledSlabAsleepMovesWhenItsGroundGoesOrABlowReachesIt) {
+    struct Case {
+        const char* name;
+        int disturbance;  // 0: its block removed; 1: an impulse; 2: a kinematic body pushing it
+        float moves;      // m, at least, within a second
+    };
+    const Case cases[] = {{"its block taken away", 0, 0.5f}, {"a shot into its side", 1, 0.2f},
+                          {"a heavy kinematic body driving into it", 2, 0.2f}};
+    float x = -6.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BodySpec blockSpec;
+        blockSpec.motionType = Motion::Static;
+        blockSpec.layer = Layers::NON_MOVING;
+        blockSpec.halfExtents = glm::vec3(0.75f, 0.5f, 0.75f);
+        blockSpec.position = glm::vec3(x, 0.5f, 0.0f);
+        const BodyId block = physics.createBody(blockSpec);
+        const BodyId slab = restingSlab(x, 1125.0f);
+        physics.setPosition(slab, glm::vec3(x, 1.125f, 0.0f));
+        stepSeconds(1.5f);
+        ASSERT_FALSE(physics.isActive(slab));
+        physics.deactivate(slab);  // asleep as a settled body
+        stepSeconds(0.5f);
+        ASSERT_FALSE(physics.isActive(slab));
+        const glm::vec3 before = physics.bodyPosition(slab);
+        BodyId mover = kInvalidBodyId;
+        if (c.disturbance == 0) physics.removeBody(block);
+        if (c.disturbance == 1) physics.addImpulse(slab, glm::vec3(1125.0f * 2.0f, 0.0f, 0.0f));
+        if (c.disturbance == 2) {
+            BodySpec spec;
+            spec.halfExtents = glm::vec3(0.1f);
+            spec.position = glm::vec3(x - 0.75f - 0.12f, 1.125f, 0.0f);
+            spec.mass = 600.0f;
+            mover = physics.createBody(spec);
+            physics.setMotionType(mover, Motion::Kinematic, true);
+        }
+        for (int i = 0; i < 60; ++i) {
+            if (mover != kInvalidBodyId) {
+                const glm::vec3 at(std::min(x - 0.87f + 0.8f * float(i + 1) * kStepTime, x - 0.3f), 1.125f, 0.0f);
+                physics.moveKinematic(mover, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), kStepTime);
+            }
+            physics.step(kStepTime);
+        }
+        EXPECT_GE(glm::length(physics.bodyPosition(slab) - before), c.moves);
+        if (mover != kInvalidBodyId) physics.removeBody(mover);
+        x += 4.0f;
+    }
+}
+
 // An island of quick resters that no longer goes anywhere sleeps though one of
 // them never drops below its resting speeds: a box on another rocks back and
 // forth by a few centimetres each way, set so every step as a limb pinned under
