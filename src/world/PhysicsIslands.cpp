@@ -525,10 +525,12 @@ void GameDynamicsWorld::calculateSimulationIslands() {
     if (slots_ != nullptr) {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             const btRigidBody* body = m_nonStaticRigidBodies[i];
+            // Asleep or settling, the body is passed over without reading its slot.
+            if (body->getActivationState() != ACTIVE_TAG) continue;
             const auto index = static_cast<size_t>(body->getUserIndex());
             if (index >= slots_->size() || (*slots_)[index].body.get() != body) continue;
             BodySlot& slot = (*slots_)[index];
-            if (!slot.asleepAfterStep || body->getActivationState() != ACTIVE_TAG) continue;
+            if (!slot.asleepAfterStep) continue;
             settleAnew(*body, slot);
             slot.asleepAfterStep = false;  // settles from here, not again at the step's end
         }
