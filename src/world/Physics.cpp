@@ -753,8 +753,7 @@ void Physics::setTimeBeforeSleep(BodyId id, float seconds) {
         impl_->quickSleepers += time > 0.0f ? 1 : -1;
         // Its settling starts anew under the other rule: a man who lay still a
         // while before he died has not yet rested as a corpse.
-        slot->settleAnchor = slot->body->getWorldTransform();
-        slot->settledTime = 0.0f;
+        settleAnew(*slot);
     }
     slot->timeBeforeSleep = time;
 }

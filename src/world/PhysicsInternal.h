@@ -107,6 +107,12 @@ struct BodySlot {
     std::vector<ConstraintId> constraints;  // joints on this body
 };
 
+// A body's settling starts anew from where it now is.
+inline void settleAnew(BodySlot& slot) {
+    slot.settleAnchor = slot.body->getWorldTransform();
+    slot.settledTime = 0.0f;
+}
+
 // Our own motor beside a library joint (world/PhysicsJoints.cpp): angular rows
 // that drive the joint toward a target orientation, or hold it with friction.
 class JointMotorConstraint;

@@ -70,19 +70,13 @@ bool settledInPlace(const btRigidBody& body, const BodySlot& slot) {
     return radius * now.getRotation().angleShortestPath(slot.settleAnchor.getRotation()) <= kSettleRadius;
 }
 
-// A body's settling starts anew from where it now is.
-void settleAnew(const btRigidBody& body, BodySlot& slot) {
-    slot.settleAnchor = body.getWorldTransform();
-    slot.settledTime = 0.0f;
-}
-
 // One step of a body's settling: its time within kSettleRadius grows, or it
 // starts anew from where the body now is.
 void trackSettling(const btRigidBody& body, BodySlot& slot, btScalar timeStep) {
     if (settledInPlace(body, slot)) {
         slot.settledTime += timeStep;
     } else {
-        settleAnew(body, slot);
+        settleAnew(slot);
     }
 }
 
@@ -531,7 +525,7 @@ void GameDynamicsWorld::calculateSimulationIslands() {
             if (index >= slots_->size() || (*slots_)[index].body.get() != body) continue;
             BodySlot& slot = (*slots_)[index];
             if (!slot.asleepAfterStep) continue;
-            settleAnew(*body, slot);
+            settleAnew(slot);
             slot.asleepAfterStep = false;  // settles from here, not again at the step's end
         }
     }
@@ -568,19 +562,17 @@ void GameDynamicsWorld::updateActivationState(btScalar timeStep) {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         if (body == nullptr) continue;
-        const auto slot = static_cast<size_t>(body->getUserIndex());
-        BodySlot* quick = slot < slots_->size() && (*slots_)[slot].body.get() == body &&
-                                  (*slots_)[slot].timeBeforeSleep > 0.0f
-                              ? &(*slots_)[slot]
-                              : nullptr;
+        const auto index = static_cast<size_t>(body->getUserIndex());
+        BodySlot* own = index < slots_->size() && (*slots_)[index].body.get() == body ? &(*slots_)[index] : nullptr;
+        BodySlot* quick = own != nullptr && own->timeBeforeSleep > 0.0f ? own : nullptr;
         const int state = body->getActivationState();
         if (quick == nullptr) {
             body->updateDeactivation(timeStep);
             // A plain body tracks its settling too, for an island of quick resters
             // it lies in (ContactIslandManager::atRest).
-            if (slot < slots_->size() && (*slots_)[slot].body.get() == body && !body->isStaticOrKinematicObject() &&
-                state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION)
-                trackSettling(*body, (*slots_)[slot], timeStep);
+            if (own != nullptr && !body->isStaticOrKinematicObject() && state != ISLAND_SLEEPING &&
+                state != DISABLE_DEACTIVATION)
+                trackSettling(*body, *own, timeStep);
         } else if (state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION) {
             const bool slow = belowSleepingSpeeds(*body);
             // A body resting by drift also rests while it jitters in place; leaving
@@ -619,10 +611,9 @@ void GameDynamicsWorld::updateActivationState(btScalar timeStep) {
         } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
             body->setActivationState(ACTIVE_TAG);
         }
-        if (slot < slots_->size() && (*slots_)[slot].body.get() == body) {
-            BodySlot& own = (*slots_)[slot];
-            if (own.asleepAfterStep && state == ACTIVE_TAG) settleAnew(*body, own);
-            own.asleepAfterStep = body->getActivationState() == ISLAND_SLEEPING;
+        if (own != nullptr) {
+            if (own->asleepAfterStep && state == ACTIVE_TAG) settleAnew(*own);
+            own->asleepAfterStep = body->getActivationState() == ISLAND_SLEEPING;
         }
     }
 }
