@@ -18,6 +18,10 @@
 //                                  sleeps (or the run ends)
 //   rest_ms                        the mean step once it sleeps (the last second
 //                                  when it never does; "settled" says which)
+//   asleep_ms, asleep_s            the mean step while the heap sleeps, over every
+//                                  step to 10 s that began with it asleep, though
+//                                  something woke it later, and how many seconds
+//                                  of steps that was (-1 and 0: it never slept)
 //   step_10s_ms                    the step at 10 s: the mean of the last half second
 //   sleep_s                        seconds from the cut until the heap sleeps (-1: never)
 //   first_sleep_s                  seconds from the cut until it first slept, though
@@ -64,8 +68,8 @@
 //                                  scene's bodies would cost as boxes
 //
 // Targets (release, one core): ratio at most 3, fall_worst_ms at most 6,
-// rest_ms at most 0.3. With TS_COLLAPSE_TRACE set, each second of the run prints
-// the fragments awake, the moving bodies awake (and of them those still above
+// rest_ms and asleep_ms at most 0.3. With TS_COLLAPSE_TRACE set, each second of
+// the run prints the fragments awake, the moving bodies awake (and of them those still above
 // their resting speeds, and the quick resters among those), the last step and
 // the debris chunks on standard error; set to 2, it also lists each body still
 // above its resting speeds in the last second (speeds, rest time, layer, place); set
@@ -498,6 +502,8 @@ struct Wake {
 
 struct RunFigures {
     double fallMean = 0, fallWorst = 0, restMs = 0, stepAt10 = 0;
+    double asleepMs = -1.0;
+    int asleepFrames = 0;  // steps to 10 s that began with the heap asleep
     int fallFrames = 0, bodies = 0, fragments = 0, pairs = 0;
     double fragmentBoxes = 0;  // the mean boxes of a fragment's collision shape, at the busiest step
     int awakeAt5 = 0, awakeAt10 = 0, heapAwakeAt5 = 0, heapAwakeAt10 = 0;
@@ -546,8 +552,10 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
     std::vector<int> letGoAt;                  // the frame each of them let go
     std::vector<uint32_t> falling;             // chunks that let go and have not landed yet
     int settledAt = -1, settledAt10 = -1, busiest = -1;
+    double asleepTotal = 0.0;
     for (int frame = 0; frame < kWakeRunFrames; ++frame) {
         if (frame >= kRunFrames && stuckBefore.empty() && settledAt >= 0) break;
+        const bool asleepBefore = settledAt >= 0;
         if (frame == livingLeaveAt) {
             for (const PersonPtr& person : world.people.list)
                 if (person && !person->removed && person->isAlive()) world.removePerson(*person);
@@ -556,6 +564,10 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
         const double before = profileTotals[kProfilePhysics];
         world.update(kStep, PlayerInput{});
         steps.push_back(profileTotals[kProfilePhysics] - before);
+        if (asleepBefore && frame < kRunFrames) {
+            asleepTotal += steps.back();
+            ++f.asleepFrames;
+        }
         stuck.clear();
         for (const std::unique_ptr<DebrisChunk>& chunk : world.particles.debris)
             if (chunk->stuckTimer >= 0.0f) stuck.push_back(chunk->bodyId);
@@ -680,6 +692,7 @@ RunFigures runAfterCut(World& world, int livingLeaveAt = -1) {
     f.fallMean /= double(f.fallFrames);
     for (int i = restFrom; i < kRunFrames; ++i) f.restMs += steps[size_t(i)];
     f.restMs /= double(std::max(kRunFrames - restFrom, 1));
+    if (f.asleepFrames > 0) f.asleepMs = asleepTotal / double(f.asleepFrames);
     for (int i = kRunFrames - kStepAt10Frames; i < kRunFrames; ++i) f.stepAt10 += steps[size_t(i)];
     f.stepAt10 /= double(kStepAt10Frames);
     return f;
@@ -728,6 +741,8 @@ void report(benchmark::State& state, const char* name, const RunFigures& f) {
     state.counters["fall_worst_ms"] = f.fallWorst;
     state.counters["fall_s"] = double(f.fallFrames) * kStep;
     state.counters["rest_ms"] = f.restMs;
+    state.counters["asleep_ms"] = f.asleepMs;
+    state.counters["asleep_s"] = double(f.asleepFrames) * kStep;
     state.counters["step_10s_ms"] = f.stepAt10;
     state.counters["settled"] = f.settled ? 1 : 0;
     state.counters["sleep_s"] = f.settled ? double(f.fallFrames) * kStep : -1.0;
