@@ -96,18 +96,57 @@ bool belowSleepingSpeeds(const btRigidBody& body) {
 // lighter than the one it touches (by its own mass, the one it has when it
 // moves freely) wakes it only with a blow that could give it kNudgeSpeed, as a
 // light body yielding to a slab does.
-bool kinematicWakes(const Physics::Impl& impl, const btCollisionObject* mover, const btCollisionObject* other) {
+//
+// Nor does such a body shove a heavy piece of a heap (a body that rests
+// quickly) once it is awake: the solver takes a kinematic body for one of
+// endless mass, and a man's leg of 4 kg swinging at 8 m/s against a fragment of
+// three tonnes threw it at 2.5 m/s and set the whole heap sliding. Their
+// contact is left out of the solve (the piece is to the light body as a
+// sleeping slab is: it passes into it), and a blow that wakes the piece gives it
+// the leg's momentum at the deepest point of their contact. Other heavy bodies
+// (a door, a car) meet a kinematic body as the library has them meet.
+struct KinematicTouch {
+    bool unsolved = false;  // a far lighter kinematic body against a piece of a heap
+    bool wakes = true;      // it wakes the other
+};
+
+KinematicTouch kinematicTouch(const Physics::Impl& impl, const btCollisionObject* mover, const btCollisionObject* other) {
     const btRigidBody* body = btRigidBody::upcast(other);
     const btRigidBody* moving = btRigidBody::upcast(mover);
     const uint32_t slot = Physics::Impl::slotOf(mover);
     if (body == nullptr || moving == nullptr || !(body->getInvMass() > 0.0f) || slot >= impl.slots.size() ||
         impl.slots[slot].body.get() != mover)
-        return true;
+        return {};
     const btScalar mass = impl.slots[slot].mass;
     const btScalar otherMass = 1.0f / body->getInvMass();
-    if (mass * ContactIslandManager::kLighterBy >= otherMass) return true;
+    if (mass * ContactIslandManager::kLighterBy >= otherMass) return {};
     const btScalar closing = (moving->getLinearVelocity() - body->getLinearVelocity()).length();
-    return mass * closing >= ContactIslandManager::kNudgeSpeed * otherMass;
+    const uint32_t otherSlot = Physics::Impl::slotOf(other);
+    const bool piece = otherSlot < impl.slots.size() && impl.slots[otherSlot].body.get() == other &&
+                       impl.slots[otherSlot].timeBeforeSleep > 0.0f;
+    return {piece, mass * closing >= ContactIslandManager::kNudgeSpeed * otherMass};
+}
+
+// The momentum a far lighter kinematic body's blow hands the heavy body it
+// wakes: its mass times its closing speed along the deepest contact's normal.
+void handOnBlow(const Physics::Impl& impl, const btPersistentManifold& manifold, bool moverIsFirst) {
+    const btCollisionObject* mover = moverIsFirst ? manifold.getBody0() : manifold.getBody1();
+    btRigidBody* body = btRigidBody::upcast(const_cast<btCollisionObject*>(moverIsFirst ? manifold.getBody1() : manifold.getBody0()));
+    const btRigidBody* moving = btRigidBody::upcast(mover);
+    if (body == nullptr || moving == nullptr || manifold.getNumContacts() == 0) return;
+    int deepest = 0;
+    for (int i = 1; i < manifold.getNumContacts(); ++i)
+        if (manifold.getContactPoint(i).getDistance() < manifold.getContactPoint(deepest).getDistance()) deepest = i;
+    const btManifoldPoint& point = manifold.getContactPoint(deepest);
+    // The normal points from the second body to the first: the push on the
+    // heavy body goes away from the mover.
+    const btVector3 push = moverIsFirst ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
+    const btVector3 at = moverIsFirst ? point.getPositionWorldOnB() : point.getPositionWorldOnA();
+    const btVector3 relative = at - body->getCenterOfMassPosition();
+    const btVector3 moverVelocity = moving->getVelocityInLocalPoint(at - moving->getCenterOfMassPosition());
+    const btScalar closing = (moverVelocity - body->getVelocityInLocalPoint(relative)).dot(push);
+    if (!(closing > 0.0f)) return;
+    body->applyImpulse(push * (impl.slots[Physics::Impl::slotOf(mover)].mass * closing), relative);
 }
 
 }  // namespace
@@ -430,7 +469,7 @@ void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCo
     }
 
     // The library's manifolds for the solver, in its order, with its wake of
-    // what a moving kinematic body touches (`kinematicWakes`); the contacts of light bodies lying
+    // what a moving kinematic body touches (`kinematicTouch`); the contacts of light bodies lying
     // on heavy ones in other islands go to the light bodies' islands.
     // By island, as the library sorts them: a manifold goes to its first body's
     // island, or the second's when the first has none.
@@ -450,13 +489,19 @@ void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCo
         const btCollisionObject* a = manifold->getBody0();
         const btCollisionObject* b = manifold->getBody1();
         if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING) continue;
-        if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse() &&
-            kinematicWakes(impl_, a, b))
-            const_cast<btCollisionObject*>(b)->activate();
-        if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse() &&
-            kinematicWakes(impl_, b, a))
-            const_cast<btCollisionObject*>(a)->activate();
-        if (!dispatcher->needsResponse(a, b)) continue;
+        bool unsolved = false;  // a far lighter kinematic body's touch
+        for (const bool firstMoves : {true, false}) {
+            const btCollisionObject* mover = firstMoves ? a : b;
+            btCollisionObject* other = const_cast<btCollisionObject*>(firstMoves ? b : a);
+            if (!mover->isKinematicObject() || mover->getActivationState() == ISLAND_SLEEPING || !mover->hasContactResponse())
+                continue;
+            const KinematicTouch touch = kinematicTouch(impl_, mover, other);
+            unsolved = unsolved || touch.unsolved;
+            if (!touch.wakes) continue;
+            other->activate();
+            if (touch.unsolved) handOnBlow(impl_, *manifold, firstMoves);
+        }
+        if (unsolved || !dispatcher->needsResponse(a, b)) continue;
         if (a->getIslandTag() >= 0 && b->getIslandTag() >= 0 && a->getIslandTag() != b->getIslandTag() &&
             manifold->getNumContacts() > 0) {
             // A light body lying on a heavy one at rest, or yielding to it: the light body's island takes it.

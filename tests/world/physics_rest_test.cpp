@@ -269,6 +269,57 @@ TEST_F(QuickRest, AKinematicBodyOnASlabAtRestWakesItOnlyWithABlowThatCouldStirIt
     }
 }
 
+// A kinematic body's blow that wakes a slab in the middle of a sleeping stack
+// (a man's swinging leg against a heap) wakes the stack with it, solved whole:
+// woken alone, the slab met the stored pushes of the slabs on it and under it
+// with nothing holding those slabs, and a 4 kg leg at 8 m/s threw three tonnes
+// of heap at 2.5 m/s and set it sliding for good.
+TEST_F(QuickRest, AKinematicBlowToASlabInASleepingStackMovesItOnlyAsMuchAsTheBlowCould) {
+    std::vector<BodyId> stack;
+    for (int level = 0; level < 3; ++level) {
+        BodySpec spec;
+        spec.halfExtents = glm::vec3(0.75f, 0.125f, 0.75f);
+        spec.position = glm::vec3(0.0f, 0.125f + 0.25f * float(level), 0.0f);
+        spec.friction = 0.8f;
+        const BodyId id = physics.createBody(spec);  // 562 kg
+        physics.setSleepingThresholds(id, 0.3f, 0.3f);
+        physics.setTimeBeforeSleep(id, 0.5f);
+        stack.push_back(id);
+    }
+    stepSeconds(2.0f);
+    std::vector<glm::vec3> rested;
+    for (const BodyId id : stack) {
+        ASSERT_FALSE(physics.isActive(id));
+        rested.push_back(physics.bodyPosition(id));
+    }
+    const BodyId middle = stack[1];
+    BodySpec leg;
+    leg.halfExtents = glm::vec3(0.06f);
+    leg.position = glm::vec3(-0.9f, 0.375f, 0.0f);
+    leg.mass = 4.0f;
+    const BodyId mover = physics.createBody(leg);
+    physics.setMotionType(mover, Motion::Kinematic, true);
+    glm::vec3 at = leg.position;
+    float fastest = 0.0f;
+    bool woke = false;
+    for (int i = 0; i < 6; ++i) {
+        at.x = std::min(at.x + 8.0f * kStepTime, -0.78f);
+        physics.moveKinematic(mover, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), kStepTime);
+        physics.step(kStepTime);
+        woke = woke || physics.isActive(middle);
+        for (const BodyId id : stack) fastest = std::max(fastest, glm::length(physics.linearVelocity(id)));
+    }
+    ASSERT_TRUE(woke) << "a blow that could give the slab 5 cm/s wakes it";
+    // 4 kg closing at 8 m/s can give 562 kg no more than about 6 cm/s.
+    EXPECT_LT(fastest, 0.1f);
+    physics.removeBody(mover);
+    stepSeconds(3.0f);
+    for (size_t i = 0; i < stack.size(); ++i) {
+        EXPECT_LT(glm::length(physics.bodyPosition(stack[i]) - rested[i]), 0.01f) << "slab " << i;
+        EXPECT_FALSE(physics.isActive(stack[i])) << "slab " << i;
+    }
+}
+
 // A light body lying on a slab at rest keeps an island of its own: the slab
 // sleeps while the light body (which never sleeps here) stays awake on it, held
 // up as by the ground. Struck by a body of the light one's mass falling on it

@@ -60,15 +60,16 @@ bool metFaceOn(const World& world, const glm::vec3& from, const glm::vec3& d, fl
     return wallMaterial(world.materialAt(hit.point + d * 0.05f)) && glm::dot(hit.normal, -d) > 0.9f;
 }
 
-// The nearest wall to run at: sixteen bearings, each stepped out from 3 m by
-// half a metre to 40 m at chest height until it meets brick, concrete,
+// The nearest wall to run at: sixty-four bearings, each stepped out from 3 m
+// by half a metre to 40 m at chest height until it meets brick, concrete,
 // plaster or glass. Answers the nearest such distance whose wall is met face on
 // with a clear run line, and its bearing, or 1e9 (the bearing left as it was)
-// when no bearing has one.
+// when no bearing has one. (With sixteen, a robot standing 0.8 m from where it
+// usually ends up met no wall face on along any of them.)
 float nearestWall(const World& world, const glm::vec3& from, glm::vec3& heading) {
     float best = 1e9f;
-    for (int b = 0; b < 16; ++b) {
-        const float angle = 0.3927f * float(b);
+    for (int b = 0; b < 64; ++b) {
+        const float angle = 0.098175f * float(b);
         const glm::vec3 d(std::cos(angle), 0.0f, std::sin(angle));
         for (float r = 3.0f; r < 40.0f; r += 0.5f) {
             if (!wallMaterial(world.materialAt(from + d * r + kUp * 1.2f))) continue;
