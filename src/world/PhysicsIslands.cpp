@@ -106,8 +106,9 @@ bool belowSleepingSpeeds(const btRigidBody& body) {
 // the leg's momentum at the deepest point of their contact. Other heavy bodies
 // (a door, a car) meet a kinematic body as the library has them meet.
 struct KinematicTouch {
-    bool unsolved = false;  // a far lighter kinematic body against a piece of a heap
-    bool wakes = true;      // it wakes the other
+    bool farLighter = false;  // the kinematic body is kLighterBy times lighter than the other
+    bool wakes = true;        // it wakes the other
+    btScalar mass = 0.0f;     // the kinematic body's own mass, when far lighter
 };
 
 KinematicTouch kinematicTouch(const Physics::Impl& impl, const btCollisionObject* mover, const btCollisionObject* other) {
@@ -121,15 +122,13 @@ KinematicTouch kinematicTouch(const Physics::Impl& impl, const btCollisionObject
     const btScalar otherMass = 1.0f / body->getInvMass();
     if (mass * ContactIslandManager::kLighterBy >= otherMass) return {};
     const btScalar closing = (moving->getLinearVelocity() - body->getLinearVelocity()).length();
-    const uint32_t otherSlot = Physics::Impl::slotOf(other);
-    const bool piece = otherSlot < impl.slots.size() && impl.slots[otherSlot].body.get() == other &&
-                       impl.slots[otherSlot].timeBeforeSleep > 0.0f;
-    return {piece, mass * closing >= ContactIslandManager::kNudgeSpeed * otherMass};
+    return {true, mass * closing >= ContactIslandManager::kNudgeSpeed * otherMass, mass};
 }
 
-// The momentum a far lighter kinematic body's blow hands the heavy body it
-// wakes: its mass times its closing speed along the deepest contact's normal.
-void handOnBlow(const Physics::Impl& impl, const btPersistentManifold& manifold, bool moverIsFirst) {
+// The momentum a far lighter kinematic body (of `mass`) hands the heavy body
+// its blow wakes: its mass times its closing speed along the deepest contact's
+// normal.
+void handOnBlow(const btPersistentManifold& manifold, bool moverIsFirst, btScalar mass) {
     const btCollisionObject* mover = moverIsFirst ? manifold.getBody0() : manifold.getBody1();
     btRigidBody* body = btRigidBody::upcast(const_cast<btCollisionObject*>(moverIsFirst ? manifold.getBody1() : manifold.getBody0()));
     const btRigidBody* moving = btRigidBody::upcast(mover);
@@ -146,7 +145,7 @@ void handOnBlow(const Physics::Impl& impl, const btPersistentManifold& manifold,
     const btVector3 moverVelocity = moving->getVelocityInLocalPoint(at - moving->getCenterOfMassPosition());
     const btScalar closing = (moverVelocity - body->getVelocityInLocalPoint(relative)).dot(push);
     if (!(closing > 0.0f)) return;
-    body->applyImpulse(push * (impl.slots[Physics::Impl::slotOf(mover)].mass * closing), relative);
+    body->applyImpulse(push * (mass * closing), relative);
 }
 
 }  // namespace
@@ -496,10 +495,11 @@ void ContactIslandManager::buildAndProcessIslands(btDispatcher* dispatcher, btCo
             if (!mover->isKinematicObject() || mover->getActivationState() == ISLAND_SLEEPING || !mover->hasContactResponse())
                 continue;
             const KinematicTouch touch = kinematicTouch(impl_, mover, other);
-            unsolved = unsolved || touch.unsolved;
+            const bool piece = touch.farLighter && restsQuickly(other);
+            unsolved = unsolved || piece;
             if (!touch.wakes) continue;
             other->activate();
-            if (touch.unsolved) handOnBlow(impl_, *manifold, firstMoves);
+            if (piece) handOnBlow(*manifold, firstMoves, touch.mass);
         }
         if (unsolved || !dispatcher->needsResponse(a, b)) continue;
         if (a->getIslandTag() >= 0 && b->getIslandTag() >= 0 && a->getIslandTag() != b->getIslandTag() &&

@@ -52,12 +52,13 @@ protected:
         physics.setSleepAllowed(id, false);
         return id;
     }
-    // A slab 1.5 m by 1.5 m and 0.25 m thick on the ground at `x` that rests as a
-    // fallen piece does; its mass from the density (562 kg) unless `mass` is given.
-    BodyId restingSlab(float x, float mass = 0.0f) {
+    // A slab 1.5 m by 1.5 m and 0.25 m thick at `x` that rests as a fallen piece
+    // does, on the ground unless its centre's height `y` is given; its mass from
+    // the density (562 kg) unless `mass` is given.
+    BodyId restingSlab(float x, float mass = 0.0f, float y = 0.125f) {
         BodySpec spec;
         spec.halfExtents = glm::vec3(0.75f, 0.125f, 0.75f);
-        spec.position = glm::vec3(x, 0.125f, 0.0f);
+        spec.position = glm::vec3(x, y, 0.0f);
         spec.mass = mass;
         spec.friction = 0.8f;
         const BodyId id = physics.createBody(spec);
@@ -276,16 +277,7 @@ TEST_F(QuickRest, AKinematicBodyOnASlabAtRestWakesItOnlyWithABlowThatCouldStirIt
 // of heap at 2.5 m/s and set it sliding for good.
 TEST_F(QuickRest, AKinematicBlowToASlabInASleepingStackMovesItOnlyAsMuchAsTheBlowCould) {
     std::vector<BodyId> stack;
-    for (int level = 0; level < 3; ++level) {
-        BodySpec spec;
-        spec.halfExtents = glm::vec3(0.75f, 0.125f, 0.75f);
-        spec.position = glm::vec3(0.0f, 0.125f + 0.25f * float(level), 0.0f);
-        spec.friction = 0.8f;
-        const BodyId id = physics.createBody(spec);  // 562 kg
-        physics.setSleepingThresholds(id, 0.3f, 0.3f);
-        physics.setTimeBeforeSleep(id, 0.5f);
-        stack.push_back(id);
-    }
+    for (int level = 0; level < 3; ++level) stack.push_back(restingSlab(0.0f, 0.0f, 0.125f + 0.25f * float(level)));
     stepSeconds(2.0f);
     std::vector<glm::vec3> rested;
     for (const BodyId id : stack) {
